@@ -1,0 +1,40 @@
+#pragma once
+// Unicode text helpers: White_Space trimming, full lower-casing, Turkish folding and
+// lossy UTF-8. Never the C locale functions.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace velmora::text {
+
+//! True for a code point with the Unicode White_Space property.
+bool is_white_space(char32_t code_point);
+
+//! The view without leading and trailing White_Space code points.
+std::string_view trim(std::string_view text);
+std::string_view trim_start(std::string_view text);
+std::string_view trim_end(std::string_view text);
+
+//! Full lower-casing with the root locale ("İ" becomes "i̇", "ẞ" becomes "ß").
+std::string to_lower(std::string_view text);
+//! Full upper-casing with the root locale.
+std::string to_upper(std::string_view text);
+
+//! Lower case with ı ğ ü ş ö ç replaced by i g u s o c.
+std::string fold_turkish(std::string_view text);
+
+//! Valid UTF-8 of the bytes: each maximal invalid subsequence becomes U+FFFD.
+std::string lossy_utf8(std::string_view bytes);
+bool is_valid_utf8(std::string_view bytes);
+
+//! Number of code points of valid UTF-8 text.
+std::size_t code_point_count(std::string_view text);
+
+//! Decodes the code point at `pos` of valid UTF-8 and advances `pos`; U+FFFD and one
+//! byte on an invalid sequence.
+char32_t next_code_point(std::string_view text, std::size_t& pos);
+void append_utf8(std::string& out, char32_t code_point);
+
+}  // namespace velmora::text
