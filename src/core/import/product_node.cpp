@@ -1,0 +1,139 @@
+#include "core/import/product_node.hpp"
+
+#include <cstdio>
+
+namespace velmora::import {
+namespace {
+
+char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; }
+
+bool ends_with_ascii_ci(std::string_view text, std::string_view suffix) {
+    if (suffix.size() > text.size()) return false;
+    const std::size_t start = text.size() - suffix.size();
+    for (std::size_t i = 0; i < suffix.size(); ++i) {
+        if (ascii_lower(text[start + i]) != ascii_lower(suffix[i])) return false;
+    }
+    return true;
+}
+
+// True when `text` contains "/" + `name` + "/", comparing ASCII letters case-insensitively.
+bool contains_segment_ci(std::string_view text, std::string_view name) {
+    const std::size_t needle = name.size() + 2;
+    if (text.size() < needle) return false;
+    for (std::size_t i = 0; i + needle <= text.size(); ++i) {
+        if (text[i] != '/' || text[i + needle - 1] != '/') continue;
+        bool same = true;
+        for (std::size_t k = 0; k < name.size() && same; ++k) {
+            same = ascii_lower(text[i + 1 + k]) == ascii_lower(name[k]);
+        }
+        if (same) return true;
+    }
+    return false;
+}
+
+void append_json_string(std::string& out, std::string_view text) {
+    out.push_back('"');
+    std::size_t run = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x20 && c != '"' && c != '\\') continue;
+        out.append(text.data() + run, i - run);
+        run = i + 1;
+        switch (c) {
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            case '\b':
+                out += "\\b";
+                break;
+            case '\f':
+                out += "\\f";
+                break;
+            default: {
+                char buffer[8];
+                std::snprintf(buffer, sizeof buffer, "\\u%04x", c);
+                out += buffer;
+            }
+        }
+    }
+    out.append(text.data() + run, text.size() - run);
+    out.push_back('"');
+}
+
+}  // namespace
+
+std::vector<std::string> node_values_by_name(const XmlProductNode& node, std::string_view suffix) {
+    std::vector<std::string> result;
+    for (const auto& [path, list] : node.repeated) {
+        if (ends_with_ascii_ci(path, suffix)) result.insert(result.end(), list.begin(), list.end());
+    }
+    return result;
+}
+
+std::optional<std::string_view> find_value_outside_containers(const XmlProductNode& node,
+                                                              std::string_view suffix,
+                                                              std::span<const std::string_view> containers) {
+    for (const auto& [path, value] : node.values) {
+        if (!ends_with_ascii_ci(path, suffix)) continue;
+        bool excluded = false;
+        for (const std::string_view container : containers) {
+            if (contains_segment_ci(path, container)) {
+                excluded = true;
+                break;
+            }
+        }
+        if (!excluded) return std::string_view(value);
+    }
+    return std::nullopt;
+}
+
+void write_node_values_json(const XmlProductNode& node, std::string& out) {
+    out += "{\"values\":{";
+    bool first = true;
+    for (const auto& [path, value] : node.values) {
+        if (!first) out.push_back(',');
+        first = false;
+        append_json_string(out, path);
+        out.push_back(':');
+        append_json_string(out, value);
+    }
+    out += "},\"repeated\":{";
+    first = true;
+    for (const auto& [path, list] : node.repeated) {
+        if (!first) out.push_back(',');
+        first = false;
+        append_json_string(out, path);
+        out += ":[";
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            if (i) out.push_back(',');
+            append_json_string(out, list[i]);
+        }
+        out.push_back(']');
+    }
+    out += "},\"variants\":[";
+    for (std::size_t i = 0; i < node.variants.size(); ++i) {
+        if (i) out.push_back(',');
+        write_node_values_json(node.variants[i], out);
+    }
+    out += "]}";
+}
+
+std::string node_values_json(const XmlProductNode& node) {
+    std::string out;
+    write_node_values_json(node, out);
+    return out;
+}
+
+}  // namespace velmora::import
