@@ -1,0 +1,180 @@
+// The HTTP client against a loopback cpp-httplib server.
+
+#include "platform/http_client.hpp"
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace velmora::http {
+namespace {
+
+using namespace std::chrono_literals;
+
+// A loopback server on a free port, stopped when the test ends.
+class LoopbackServer {
+public:
+    LoopbackServer() { port_ = server_.bind_to_any_port("127.0.0.1"); }
+    ~LoopbackServer() {
+        server_.stop();
+        if (thread_.joinable()) thread_.join();
+    }
+    //! Starts serving; routes are registered before.
+    void start() {
+        thread_ = std::thread([this] { server_.listen_after_bind(); });
+        for (int i = 0; i < 500 && !server_.is_running(); ++i) std::this_thread::sleep_for(2ms);
+    }
+    httplib::Server& server() { return server_; }
+    std::string url(const std::string& path) const {
+        return "http://127.0.0.1:" + std::to_string(port_) + path;
+    }
+
+private:
+    httplib::Server server_;
+    int port_ = 0;
+    std::thread thread_;
+};
+
+class HttpClientTest : public ::testing::Test {
+protected:
+    LoopbackServer loopback;
+    httplib::Server& server = loopback.server();
+};
+
+TEST_F(HttpClientTest, ReturnsStatusHeadersAndBodyForEachStatus) {
+    for (const int status : {200, 204, 404, 500}) {
+        server.Get("/s" + std::to_string(status), [status](const httplib::Request&, httplib::Response& res) {
+            res.status = status;
+            res.set_header("X-Answer", "yes");
+            if (status != 204) res.set_content("body " + std::to_string(status), "text/plain");
+        });
+    }
+    loopback.start();
+    for (const int status : {200, 204, 404, 500}) {
+        const Response response = send({.url = loopback.url("/s" + std::to_string(status))});
+        EXPECT_EQ(response.status, status);
+        EXPECT_EQ(response.header("x-answer").value_or(""), "yes");
+        EXPECT_EQ(response.body, status == 204 ? "" : "body " + std::to_string(status));
+    }
+}
+
+TEST_F(HttpClientTest, SendsTheGivenHeadersMethodAndBody) {
+    httplib::Request seen;
+    server.Post("/echo", [&seen](const httplib::Request& req, httplib::Response& res) {
+        seen = req;
+        res.set_content("{}", "application/json");
+    });
+    loopback.start();
+    Request request{.method = "POST",
+                    .url = loopback.url("/echo"),
+                    .headers = {{"User-Agent", "Test Agent"}, {"Accept", "application/json"}},
+                    .body = R"({"a":1})"};
+    request.headers.push_back({"Content-Type", "application/json"});
+    const Response response = send(request);
+    EXPECT_EQ(response.status, 200);
+    EXPECT_EQ(seen.method, "POST");
+    EXPECT_EQ(seen.body, R"({"a":1})");
+    EXPECT_EQ(seen.get_header_value("User-Agent"), "Test Agent");
+    EXPECT_EQ(seen.get_header_value("Accept"), "application/json");
+    EXPECT_FALSE(seen.has_header("Expect"));
+}
+
+TEST_F(HttpClientTest, TotalTimeOutCoversASlowBody) {
+    std::atomic<bool> stop{false};
+    server.Get("/slow", [&stop](const httplib::Request&, httplib::Response& res) {
+        res.set_chunked_content_provider("text/xml", [&stop](size_t offset, httplib::DataSink& sink) {
+            // Keeps data flowing, but far slower than the client's time-out allows.
+            for (int i = 0; i < 50 && !stop; ++i) std::this_thread::sleep_for(20ms);
+            sink.write("<a/>", 4);
+            if (offset > 64 || stop) sink.done();
+            return true;
+        });
+    });
+    loopback.start();
+    try {
+        send({.url = loopback.url("/slow"), .timeout = 300ms});
+        FAIL() << "expected a time-out";
+    } catch (const TransportError& error) {
+        EXPECT_TRUE(error.timed_out());
+        EXPECT_NE(std::string(error.what()).find("/slow"), std::string::npos);
+    }
+    stop = true;
+}
+
+TEST_F(HttpClientTest, RefusesOtherSchemesAndBadHeaders) {
+    loopback.start();
+    for (const char* url : {"ftp://127.0.0.1/feed.xml", "file:///etc/passwd", "gopher://127.0.0.1/", ""}) {
+        EXPECT_THROW(send({.url = url}), TransportError) << url;
+    }
+    EXPECT_THROW(send({.url = loopback.url("/"), .headers = {{"X-Bad", "a\r\nInjected: 1"}}}),
+                 TransportError);
+    EXPECT_THROW(send({.url = loopback.url("/"), .headers = {{"Bad Name", "x"}}}), TransportError);
+}
+
+TEST_F(HttpClientTest, FollowsRedirectsButNotToOtherSchemesOrWithCredentialsElsewhere) {
+    LoopbackServer other;
+    other.server().Get("/target", [](const httplib::Request& req, httplib::Response& res) {
+        res.set_content(req.has_header("Authorization") ? "leaked" : "other", "text/plain");
+    });
+    other.start();
+    server.Get("/here", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content("here", "text/plain");
+    });
+    server.Get("/same", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/here"); });
+    const std::string elsewhere = other.url("/target");
+    server.Get("/away",
+               [elsewhere](const httplib::Request&, httplib::Response& res) { res.set_redirect(elsewhere); });
+    server.Get("/ftp", [](const httplib::Request&, httplib::Response& res) {
+        res.set_redirect("ftp://127.0.0.1/x");
+    });
+
+    loopback.start();
+    const Response same = send({.url = loopback.url("/same")});
+    EXPECT_EQ(same.status, 200);
+    EXPECT_EQ(same.body, "here");
+    EXPECT_EQ(send({.url = loopback.url("/away")}).body, "other");
+    EXPECT_THROW(send({.url = loopback.url("/away"), .headers = {{"Authorization", "Bearer t"}}}),
+                 TransportError);
+    EXPECT_THROW(send({.url = loopback.url("/away"),
+                       .headers = {{"AccessKey", "k"}},
+                       .credential_headers = {"AccessKey"}}),
+                 TransportError);
+    EXPECT_THROW(send({.url = loopback.url("/ftp")}), TransportError);
+}
+
+TEST_F(HttpClientTest, StreamsTheBodyAfterTheHead) {
+    const std::string big(200000, 'x');
+    server.Get("/big",
+               [&big](const httplib::Request&, httplib::Response& res) { res.set_content(big, "text/xml"); });
+    loopback.start();
+    std::vector<std::string> order;
+    std::size_t received = 0;
+    const ResponseHead head = send_streaming(
+        {.url = loopback.url("/big")},
+        [&](const ResponseHead& h) {
+            order.push_back("head " + std::to_string(h.status));
+            return true;
+        },
+        [&](std::string_view chunk) {
+            if (received == 0) order.push_back("body");
+            received += chunk.size();
+        });
+    EXPECT_EQ(head.status, 200);
+    EXPECT_EQ(received, big.size());
+    EXPECT_EQ(order, (std::vector<std::string>{"head 200", "body"}));
+}
+
+TEST(HttpTexts, StatusErrorAndRedaction) {
+    EXPECT_EQ(status_error_text(404, "http://u:p@h/x"),
+              "HTTP status client error (404 Not Found) for url (http://h/x)");
+    EXPECT_EQ(status_error_text(500, "http://h/"),
+              "HTTP status server error (500 Internal Server Error) for url (http://h/)");
+    EXPECT_EQ(reason_phrase(299), "");
+    EXPECT_EQ(encode_path_segment("a b/ç"), "a%20b%2F%C3%A7");
+}
+
+}  // namespace
+}  // namespace velmora::http
