@@ -1,0 +1,427 @@
+#include "core/import/xml_reader.hpp"
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/error.hpp"
+#include "core/import/feed_encoding.hpp"
+#include "platform/text.hpp"
+
+namespace velmora::import {
+namespace {
+
+constexpr std::size_t kInitialCapacity = 256 * 1024;
+constexpr std::size_t kMaxReferenceName = 64;
+constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+
+bool is_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+bool is_ascii(std::string_view bytes) {
+    for (const char c : bytes) {
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    }
+    return true;
+}
+
+bool equals_ascii_ci(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
+        if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
+        if (x != y) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string XmlReadError::describe() const {
+    return "XML satır " + std::to_string(line) + ", sütun " + std::to_string(column) + ": " + message;
+}
+
+bool XmlAttributeIterator::next(XmlAttribute& attribute) {
+    const std::size_t size = raw_.size();
+    for (;;) {
+        while (pos_ < size && is_space(raw_[pos_])) ++pos_;
+        if (pos_ >= size) return false;
+        const std::size_t name_start = pos_;
+        while (pos_ < size && !is_space(raw_[pos_]) && raw_[pos_] != '=' && raw_[pos_] != '"' &&
+               raw_[pos_] != '\'' && raw_[pos_] != '/' && raw_[pos_] != '>') {
+            ++pos_;
+        }
+        const std::string_view name = raw_.substr(name_start, pos_ - name_start);
+        if (name.empty()) {
+            // Junk: skip one character, or a whole quoted run.
+            const char c = raw_[pos_];
+            if (c == '"' || c == '\'') {
+                const std::size_t close = raw_.find(c, pos_ + 1);
+                pos_ = close == std::string_view::npos ? size : close + 1;
+            } else {
+                ++pos_;
+            }
+            continue;
+        }
+        while (pos_ < size && is_space(raw_[pos_])) ++pos_;
+        if (pos_ >= size || raw_[pos_] != '=') continue;  // an attribute without a value
+        ++pos_;
+        while (pos_ < size && is_space(raw_[pos_])) ++pos_;
+        if (pos_ >= size) return false;
+        const char quote = raw_[pos_];
+        if (quote != '"' && quote != '\'') {
+            while (pos_ < size && !is_space(raw_[pos_])) ++pos_;  // an unquoted value
+            continue;
+        }
+        const std::size_t close = raw_.find(quote, pos_ + 1);
+        if (close == std::string_view::npos) {
+            pos_ = size;
+            return false;
+        }
+        const std::string_view value = raw_.substr(pos_ + 1, close - pos_ - 1);
+        pos_ = close + 1;
+        if (std::find(seen_.begin(), seen_.end(), name) != seen_.end()) continue;  // repeated
+        seen_.push_back(name);
+        attribute = {name, value};
+        return true;
+    }
+}
+
+XmlReader::XmlReader(std::unique_ptr<ByteSource> source) : source_(std::move(source)) {}
+
+XmlReader::XmlReader(std::string_view text) {
+    if (text.starts_with(kUtf8Bom)) text.remove_prefix(kUtf8Bom.size());
+    data_ = text.data();
+    capacity_ = end_ = text.size();
+    eof_ = true;
+}
+
+bool XmlReader::fill() {
+    if (eof_ || stopped_) return false;
+    try {
+        if (!owned_) {
+            source_ = utf8_feed_source(std::move(source_));
+            capacity_ = kInitialCapacity;
+            owned_ = std::make_unique<char[]>(capacity_);
+            data_ = owned_.get();
+        }
+        if (pos_ > 0) {
+            // Drop consumed bytes, keeping count of their lines for error positions.
+            const char* const start = owned_.get();
+            lines_ += static_cast<std::uint64_t>(std::count(start, start + pos_, '\n'));
+            const void* last = memrchr(start, '\n', pos_);
+            if (last)
+                last_line_start_ =
+                    base_ + static_cast<std::uint64_t>(static_cast<const char*>(last) - start) + 1;
+            std::memmove(owned_.get(), start + pos_, end_ - pos_);
+            base_ += pos_;
+            end_ -= pos_;
+            pos_ = 0;
+        }
+        if (end_ == capacity_) {
+            auto grown = std::make_unique<char[]>(capacity_ * 2);
+            std::memcpy(grown.get(), owned_.get(), end_);
+            owned_ = std::move(grown);
+            data_ = owned_.get();
+            capacity_ *= 2;
+        }
+        const std::size_t got = source_->read(owned_.get() + end_, capacity_ - end_);
+        if (got == 0) {
+            eof_ = true;
+            return false;
+        }
+        end_ += got;
+        return true;
+    } catch (const std::exception& error) {
+        fail(error.what(), end_);
+        return false;
+    }
+}
+
+bool XmlReader::fail(std::string message, std::size_t at) {
+    XmlReadError error;
+    error.message = std::move(message);
+    error.offset = base_ + at;
+    const char* const start = data_ ? data_ : "";
+    std::uint64_t line_start = last_line_start_;
+    std::uint64_t lines = lines_;
+    if (at > 0 && data_) {
+        lines += static_cast<std::uint64_t>(std::count(start, start + at, '\n'));
+        const void* last = memrchr(start, '\n', at);
+        if (last) line_start = base_ + static_cast<std::uint64_t>(static_cast<const char*>(last) - start) + 1;
+    }
+    error.line = lines + 1;
+    error.column = error.offset - line_start + 1;
+    error_ = std::move(error);
+    stopped_ = true;
+    return false;
+}
+
+void XmlReader::push_name(std::string_view name) {
+    starts_.push_back(path_.size());
+    path_ += '/';
+    if (is_ascii(name) || text::is_valid_utf8(name)) {
+        path_ += name;
+    } else {
+        path_ += text::lossy_utf8(name);
+    }
+}
+
+void XmlReader::pop_name() {
+    path_.resize(starts_.back());
+    starts_.pop_back();
+}
+
+std::string_view XmlReader::top_name() const { return std::string_view(path_).substr(starts_.back() + 1); }
+
+bool XmlReader::next(XmlEvent& event) {
+    if (stopped_ || finished_) return false;
+    if (pop_pending_) {
+        pop_name();
+        pop_pending_ = false;
+    }
+    if (pos_ >= end_ && !fill()) {
+        if (stopped_) return false;
+        if (!starts_.empty()) {
+            return fail("Belge beklenmedik biçimde bitti: <" + std::string(top_name()) + "> öğesi kapanmadı.",
+                        end_);
+        }
+        finished_ = true;
+        return false;
+    }
+    if (data_[pos_] == '<') return read_markup(event);
+    return read_text(event);
+}
+
+bool XmlReader::reference_length(std::size_t at, std::size_t limit, std::size_t& length) const {
+    const std::size_t stop = std::min(limit, at + 2 + kMaxReferenceName);
+    for (std::size_t i = at + 1; i < stop; ++i) {
+        const char c = data_[i];
+        if (c == ';') {
+            if (i == at + 1) return false;
+            length = i - at + 1;
+            return true;
+        }
+        if (is_space(c) || c == '&' || c == '<' || c == '>' || c == '"' || c == '\'') return false;
+    }
+    return false;
+}
+
+bool XmlReader::read_text(XmlEvent& event) {
+    // The text runs to the next '<' (or the end of the document).
+    std::size_t scanned = 0;
+    std::size_t limit = 0;
+    for (;;) {
+        const char* base = data_ + pos_;
+        const std::size_t available = end_ - pos_;
+        const void* lt = std::memchr(base + scanned, '<', available - scanned);
+        if (lt) {
+            limit = static_cast<std::size_t>(static_cast<const char*>(lt) - base);
+            break;
+        }
+        scanned = available;
+        if (!fill()) {
+            if (stopped_) return false;
+            limit = end_ - pos_;
+            break;
+        }
+    }
+    const char* base = data_ + pos_;
+    std::size_t length = 0;
+    if (base[0] == '&' && reference_length(pos_, pos_ + limit, length)) {
+        event.kind = XmlEventKind::Reference;
+        event.name = std::string_view(base + 1, length - 2);
+        event.text = {};
+        pos_ += length;
+        return true;
+    }
+    // Text ends where a reference begins; a stray '&' stays in the text.
+    std::size_t cut = limit;
+    std::size_t from = 1;
+    while (from < limit) {
+        const void* amp = std::memchr(base + from, '&', limit - from);
+        if (!amp) break;
+        const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(amp) - base);
+        if (reference_length(pos_ + at, pos_ + limit, length)) {
+            cut = at;
+            break;
+        }
+        from = at + 1;
+    }
+    event.kind = XmlEventKind::Text;
+    event.name = {};
+    event.text = std::string_view(base, cut);
+    pos_ += cut;
+    return true;
+}
+
+bool XmlReader::read_until(std::string_view terminator, std::size_t from, std::size_t& found) {
+    for (;;) {
+        const std::string_view window(data_ + pos_, end_ - pos_);
+        const std::size_t at = window.find(terminator, from);
+        if (at != std::string_view::npos) {
+            found = at;
+            return true;
+        }
+        if (window.size() + 1 > terminator.size())
+            from = std::max(from, window.size() + 1 - terminator.size());
+        if (!fill()) return false;
+    }
+}
+
+bool XmlReader::read_tag_end(std::size_t& found) {
+    // The first '>' outside a quoted attribute value.
+    std::size_t i = 1;
+    char quote = 0;
+    for (;;) {
+        const char* base = data_ + pos_;
+        const std::size_t available = end_ - pos_;
+        if (quote) {
+            const void* close = std::memchr(base + i, quote, available - i);
+            if (close) {
+                i = static_cast<std::size_t>(static_cast<const char*>(close) - base) + 1;
+                quote = 0;
+                continue;
+            }
+        } else {
+            const void* gt = std::memchr(base + i, '>', available - i);
+            const std::size_t limit =
+                gt ? static_cast<std::size_t>(static_cast<const char*>(gt) - base) : available;
+            const void* dq = std::memchr(base + i, '"', limit - i);
+            const void* sq = std::memchr(base + i, '\'', limit - i);
+            const char* q = static_cast<const char*>(dq);
+            if (sq && (!q || static_cast<const char*>(sq) < q)) q = static_cast<const char*>(sq);
+            if (q) {
+                quote = *q;
+                i = static_cast<std::size_t>(q - base) + 1;
+                continue;
+            }
+            if (gt) {
+                found = limit;
+                return true;
+            }
+        }
+        i = available;
+        if (!fill()) return false;
+    }
+}
+
+bool XmlReader::read_doctype_end(std::size_t& found) {
+    std::size_t i = 9;
+    int depth = 0;
+    char quote = 0;
+    for (;;) {
+        for (; pos_ + i < end_; ++i) {
+            const char c = data_[pos_ + i];
+            if (quote) {
+                if (c == quote) quote = 0;
+            } else if (c == '"' || c == '\'') {
+                quote = c;
+            } else if (c == '[') {
+                ++depth;
+            } else if (c == ']') {
+                if (depth > 0) --depth;
+            } else if (c == '>' && depth == 0) {
+                found = i;
+                return true;
+            }
+        }
+        if (!fill()) return false;
+    }
+}
+
+bool XmlReader::read_markup(XmlEvent& event) {
+    const auto need = [this](std::size_t count) {
+        while (end_ - pos_ < count) {
+            if (!fill()) return false;
+        }
+        return true;
+    };
+    if (!need(2)) return stopped_ ? false : fail("Belge bir etiketin içinde bitti.", pos_);
+    const char second = data_[pos_ + 1];
+    std::size_t found = 0;
+    event.name = {};
+    event.text = {};
+
+    if (second == '/') {
+        if (!read_until(">", 2, found)) {
+            return stopped_ ? false : fail("Kapanış etiketi tamamlanmadan belge bitti.", pos_);
+        }
+        std::string_view name(data_ + pos_ + 2, found - 2);
+        while (!name.empty() && is_space(name.back())) name.remove_suffix(1);
+        if (starts_.empty()) {
+            return fail("Açılmamış bir öğe için kapanış etiketi: </" + text::lossy_utf8(name) + ">.", pos_);
+        }
+        const std::string_view open = top_name();
+        if (name != open && (text::is_valid_utf8(name) || text::lossy_utf8(name) != open)) {
+            return fail("Kapanış etiketi </" + text::lossy_utf8(name) + "> açık <" + std::string(open) +
+                            "> öğesiyle eşleşmiyor.",
+                        pos_);
+        }
+        event.kind = XmlEventKind::EndTag;
+        event.name = name;
+        pop_pending_ = true;
+        pos_ += found + 1;
+        return true;
+    }
+
+    if (second == '!') {
+        if (need(4) && std::memcmp(data_ + pos_, "<!--", 4) == 0) {
+            if (!read_until("-->", 4, found))
+                return stopped_ ? false : fail("Yorum kapanmadan belge bitti.", pos_);
+            event.kind = XmlEventKind::Comment;
+            event.text = std::string_view(data_ + pos_ + 4, found - 4);
+            pos_ += found + 3;
+            return true;
+        }
+        if (stopped_) return false;
+        if (need(9) && std::memcmp(data_ + pos_, "<![CDATA[", 9) == 0) {
+            if (!read_until("]]>", 9, found)) {
+                return stopped_ ? false : fail("CDATA bölümü kapanmadan belge bitti.", pos_);
+            }
+            event.kind = XmlEventKind::CData;
+            event.text = std::string_view(data_ + pos_ + 9, found - 9);
+            pos_ += found + 3;
+            return true;
+        }
+        if (stopped_) return false;
+        if (end_ - pos_ >= 9 && equals_ascii_ci(std::string_view(data_ + pos_, 9), "<!DOCTYPE")) {
+            if (!read_doctype_end(found)) {
+                return stopped_ ? false : fail("Belge türü bildirimi kapanmadan belge bitti.", pos_);
+            }
+            event.kind = XmlEventKind::DocType;
+            event.text = std::string_view(data_ + pos_ + 9, found - 9);
+            pos_ += found + 1;
+            return true;
+        }
+        return fail("Geçersiz biçimlendirme: '<!' ile başlayan tanınmayan bölüm.", pos_);
+    }
+
+    if (second == '?') {
+        if (!read_until("?>", 2, found)) {
+            return stopped_ ? false : fail("İşlem talimatı kapanmadan belge bitti.", pos_);
+        }
+        const std::string_view content(data_ + pos_ + 2, found - 2);
+        const bool declaration = content.starts_with("xml") && (content.size() == 3 || is_space(content[3]));
+        event.kind = declaration ? XmlEventKind::Declaration : XmlEventKind::ProcessingInstruction;
+        event.text = content;
+        pos_ += found + 2;
+        return true;
+    }
+
+    if (!read_tag_end(found)) return stopped_ ? false : fail("Etiket tamamlanmadan belge bitti.", pos_);
+    std::string_view inner(data_ + pos_ + 1, found - 1);
+    const bool empty = !inner.empty() && inner.back() == '/';
+    if (empty) inner.remove_suffix(1);
+    std::size_t name_end = 0;
+    while (name_end < inner.size() && !is_space(inner[name_end]) && inner[name_end] != '/') ++name_end;
+    if (name_end == 0) return fail("Geçersiz etiket: öğe adı yok.", pos_);
+    event.kind = empty ? XmlEventKind::EmptyTag : XmlEventKind::StartTag;
+    event.name = inner.substr(0, name_end);
+    event.text = inner.substr(name_end);
+    push_name(event.name);
+    pop_pending_ = empty;
+    pos_ += found + 1;
+    return true;
+}
+
+}  // namespace velmora::import

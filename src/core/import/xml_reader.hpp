@@ -1,0 +1,130 @@
+#pragma once
+// A small, lenient pull tokenizer for supplier feeds.
+//
+// Events come in document order: start, end and empty-element tags (the raw attribute
+// bytes kept), text, CDATA, entity and character references as their own events, comments,
+// the XML declaration, processing instructions and the document type. No DTD is processed,
+// no namespace is resolved and nothing is trimmed. End tags must match the open element;
+// the end of the input with an element still open is an error. A '&' that does not start
+// a reference of the form "&name;" is kept as text.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/import/byte_source.hpp"
+
+namespace velmora::import {
+
+enum class XmlEventKind {
+    StartTag,
+    EndTag,
+    EmptyTag,
+    Text,
+    CData,
+    Reference,
+    Comment,
+    Declaration,
+    ProcessingInstruction,
+    DocType,
+};
+
+//! One event. Views point into the reader's buffer and stay valid until the next call.
+struct XmlEvent {
+    XmlEventKind kind = XmlEventKind::Text;
+    //! Tags: the qualified name as written; references: the name between '&' and ';'
+    //! ("amp", "#65", "#x41").
+    std::string_view name;
+    //! Start and empty tags: the raw attribute bytes after the name; text, CDATA, comments,
+    //! declarations, instructions and the document type: their raw content.
+    std::string_view text;
+};
+
+//! Why and where a pass stopped early.
+struct XmlReadError {
+    std::string message;       // Turkish, for the user
+    std::uint64_t offset = 0;  // byte offset in the (UTF-8) document
+    std::uint64_t line = 1;
+    std::uint64_t column = 1;  // in bytes, from 1
+    //! "XML satır {line}, sütun {column}: {message}"
+    std::string describe() const;
+};
+
+//! One attribute of a tag, both parts raw.
+struct XmlAttribute {
+    std::string_view name;
+    std::string_view value;
+};
+
+//! Walks a raw attribute list; malformed and repeated attributes are skipped.
+class XmlAttributeIterator {
+public:
+    explicit XmlAttributeIterator(std::string_view raw) : raw_(raw) {}
+    //! The next well-formed, not repeated attribute; false when none is left.
+    bool next(XmlAttribute& attribute);
+
+private:
+    std::string_view raw_;
+    std::size_t pos_ = 0;
+    std::vector<std::string_view> seen_;
+};
+
+//! The pull reader over a byte stream (converted to UTF-8 as the feed declares) or over a
+//! whole text in memory (not copied; already UTF-8).
+class XmlReader {
+public:
+    explicit XmlReader(std::unique_ptr<ByteSource> source);
+    explicit XmlReader(std::string_view text);
+    XmlReader(const XmlReader&) = delete;
+    XmlReader& operator=(const XmlReader&) = delete;
+    XmlReader(XmlReader&&) noexcept = default;
+    XmlReader& operator=(XmlReader&&) noexcept = default;
+
+    //! The next event; false at the end of the document or at an error (see `error`).
+    bool next(XmlEvent& event);
+
+    //! The path of the element the last event concerns: for a start or empty tag the tag's
+    //! own path, for an end tag the closed element's path, otherwise the enclosing element's
+    //! path ("" outside the root). Names are decoded as UTF-8 with U+FFFD.
+    std::string_view path() const { return path_; }
+    std::size_t depth() const { return starts_.size(); }
+    //! The error that stopped the pass, if any.
+    const std::optional<XmlReadError>& error() const { return error_; }
+    //! True once the whole document was read without error.
+    bool finished() const { return finished_; }
+
+private:
+    bool fill();
+    bool fail(std::string message, std::size_t at);
+    bool read_text(XmlEvent& event);
+    bool read_markup(XmlEvent& event);
+    bool read_until(std::string_view terminator, std::size_t from, std::size_t& found);
+    bool read_tag_end(std::size_t& found);
+    bool read_doctype_end(std::size_t& found);
+    bool reference_length(std::size_t at, std::size_t limit, std::size_t& length) const;
+    void push_name(std::string_view name);
+    void pop_name();
+    std::string_view top_name() const;
+
+    std::unique_ptr<ByteSource> source_;
+    std::unique_ptr<char[]> owned_;
+    const char* data_ = nullptr;  // owned_ in stream mode, the text in memory mode
+    std::size_t capacity_ = 0;
+    std::size_t pos_ = 0;                // start of unread data
+    std::size_t end_ = 0;                // end of data
+    bool eof_ = false;                   // the source has nothing more
+    std::uint64_t base_ = 0;             // document offset of data_[0]
+    std::uint64_t lines_ = 0;            // newlines in data dropped from the buffer
+    std::uint64_t last_line_start_ = 0;  // document offset after the last dropped newline
+    std::string path_;
+    std::vector<std::size_t> starts_;  // offset in path_ of each open element's "/"
+    bool pop_pending_ = false;
+    bool finished_ = false;
+    bool stopped_ = false;
+    std::optional<XmlReadError> error_;
+};
+
+}  // namespace velmora::import

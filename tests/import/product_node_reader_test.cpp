@@ -1,0 +1,226 @@
+// Product nodes from inline documents and from the broken-feed fixtures.
+
+#include "core/import/product_node_reader.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "core/import/byte_source.hpp"
+
+namespace velmora::import {
+namespace {
+
+const std::string kFixtures = std::string(VELMORA_FIXTURES_DIR) + "/xml/";
+
+// Hands out a few bytes per read, so every construct straddles buffer refills.
+class TrickleSource : public ByteSource {
+public:
+    TrickleSource(std::string bytes, std::size_t step) : bytes_(std::move(bytes)), step_(step) {}
+    std::size_t read(char* out, std::size_t max) override {
+        const std::size_t take = std::min({max, step_, bytes_.size() - pos_});
+        std::memcpy(out, bytes_.data() + pos_, take);
+        pos_ += take;
+        return take;
+    }
+
+private:
+    std::string bytes_;
+    std::size_t step_;
+    std::size_t pos_ = 0;
+};
+
+struct Pass {
+    std::vector<XmlProductNode> nodes;
+    std::optional<XmlReadError> error;
+};
+
+Pass read_all(ProductNodeReader reader) {
+    Pass pass;
+    while (auto node = next_product_node(reader)) pass.nodes.push_back(std::move(*node));
+    pass.error = reader.error();
+    EXPECT_EQ(reader.finished(), !pass.error.has_value());
+    return pass;
+}
+
+Pass read_text(std::string_view text, const std::string& path, std::optional<std::string> variant = {}) {
+    return read_all(ProductNodeReader(text, path, variant));
+}
+
+Pass read_stream(const std::string& bytes, const std::string& path, std::optional<std::string> variant = {},
+                 std::size_t step = 1) {
+    return read_all(open_product_node_reader(std::make_unique<TrickleSource>(bytes, step), path, variant));
+}
+
+Pass read_fixture(const std::string& name, const std::string& path) {
+    return read_all(open_product_node_reader(open_buffered_file(kFixtures + name), path, std::nullopt));
+}
+
+using Values = std::map<std::string, std::string, std::less<>>;
+using Repeated = std::map<std::string, std::vector<std::string>, std::less<>>;
+
+TEST(ProductNodeReader, FindsProductsOnlyAtTheExactPath) {
+    const std::string doc = R"(<a><p id="1"><n>x</n></p><p/><x><p><n>no</n></p></x><p><n>y</n></p></a>)";
+    const Pass pass = read_text(doc, "/a/p");
+    ASSERT_EQ(pass.nodes.size(), 2u);
+    EXPECT_EQ(pass.nodes[0].values, (Values{{"/a/p/@id", "1"}, {"/a/p/n", "x"}}));
+    EXPECT_EQ(pass.nodes[1].values, (Values{{"/a/p/n", "y"}}));
+    for (const char* path : {"/a/P", "/a/p/", "a/p"}) {
+        const Pass none = read_text(doc, path);
+        EXPECT_TRUE(none.nodes.empty()) << path;
+        EXPECT_FALSE(none.error) << path;
+    }
+}
+
+TEST(ProductNodeReader, KeepsTextUntrimmedJoinsPiecesAndSplitsAtChildren) {
+    const std::string doc =
+        "<a><p>direct<name>  Ad\n</name><c>A<!-- x -->B</c><d>A<e/>B</d><img>1</img><img>2</img>"
+        "<r>A &amp; B &lt;C&gt;</r><s>&amp; &amp;</s><t k='  v  ' u='x &amp; y'/></p></a>";
+    const Pass pass = read_text(doc, "/a/p");
+    ASSERT_EQ(pass.nodes.size(), 1u);
+    const XmlProductNode& node = pass.nodes[0];
+    EXPECT_EQ(node.values, (Values{{"/a/p/name", "  Ad\n"},
+                                   {"/a/p/c", "AB"},
+                                   {"/a/p/d", "B"},
+                                   {"/a/p/img", "2"},
+                                   {"/a/p/r", "A & B <C>"},
+                                   {"/a/p/s", "&&"},
+                                   {"/a/p/t/@k", "v"},
+                                   {"/a/p/t/@u", "x &amp; y"}}));
+    EXPECT_EQ(node.repeated.at("/a/p/d"), (std::vector<std::string>{"A", "B"}));
+    EXPECT_EQ(node.repeated.at("/a/p/img"), (std::vector<std::string>{"1", "2"}));
+}
+
+TEST(ProductNodeReader, FlattensVariantsIntoTheirOwnNodesAndTheProduct) {
+    const std::string doc = "<a><p><vs><v code='1'><size>S</size></v><v><size>M</size></v></vs></p></a>";
+    const Pass pass = read_text(doc, "/a/p", "/a/p/vs/v");
+    ASSERT_EQ(pass.nodes.size(), 1u);
+    const XmlProductNode& node = pass.nodes[0];
+    ASSERT_EQ(node.variants.size(), 2u);
+    EXPECT_EQ(node.variants[0].values, (Values{{"/a/p/vs/v/@code", "1"}, {"/a/p/vs/v/size", "S"}}));
+    EXPECT_EQ(node.variants[1].values, (Values{{"/a/p/vs/v/size", "M"}}));
+    EXPECT_EQ(node.repeated.at("/a/p/vs/v/size"), (std::vector<std::string>{"S", "M"}));
+    EXPECT_EQ(node.values.at("/a/p/vs/v/size"), "M");
+
+    EXPECT_TRUE(read_text(doc, "/a/p", "/a/vs/v").nodes.at(0).variants.empty());
+}
+
+TEST(ProductNodeReader, BrokenFeedKeepsCompletedProductsAndReportsWhere) {
+    const Pass pass = read_fixture("truncated_third_product.xml", "/catalog/product");
+    ASSERT_EQ(pass.nodes.size(), 2u);
+    EXPECT_EQ(pass.nodes[1].values.at("/catalog/product/sku"), "P2");
+    ASSERT_TRUE(pass.error);
+    EXPECT_EQ(pass.error->line, 5u);
+    EXPECT_NE(pass.error->describe().find("kapanmadı"), std::string::npos);
+
+    const Pass mismatch = read_text("<a><p><n>1</n></p><p><n>2</m></p></a>", "/a/p");
+    EXPECT_EQ(mismatch.nodes.size(), 1u);
+    ASSERT_TRUE(mismatch.error);
+    EXPECT_EQ(mismatch.error->column, 26u);
+    EXPECT_TRUE(read_text("<a></a></a>", "/a/p").error);
+}
+
+TEST(ProductNodeReader, ResolvesOnlyPredefinedAndCharacterReferences) {
+    const Pass pass = read_fixture("nbsp_and_numeric_references.xml", "/catalog/product");
+    ASSERT_EQ(pass.nodes.size(), 1u);
+    EXPECT_EQ(pass.nodes[0].values.at("/catalog/product/name"), "A&nbsp;B AB&#xZZ;&euro;&<C>");
+    EXPECT_EQ(pass.nodes[0].values.at("/catalog/product/note"), "&#0;&#xD800;");
+    EXPECT_EQ(pass.nodes[0].values.at("/catalog/product/note/@title"), "x &amp; y");
+    // Whitespace-only pieces between references are dropped; a stray '&' is plain text.
+    EXPECT_EQ(read_text("<a><p><n>H&M & Co</n></p></a>", "/a/p").nodes.at(0).values.at("/a/p/n"), "H&M & Co");
+}
+
+TEST(ProductNodeReader, FixturesOfOtherShapes) {
+    const Pass cdata = read_fixture("cdata_with_markup.xml", "/catalog/product");
+    EXPECT_EQ(cdata.nodes.at(0).values.at("/catalog/product/description"),
+              "Önce <b>kalın</b> & <i>eğik</i> sonra");
+
+    const Pass google = read_fixture("google_prefixes.xml", "/rss/channel/item");
+    ASSERT_EQ(google.nodes.size(), 2u);
+    EXPECT_EQ(google.nodes[0].values, (Values{{"/rss/channel/item/@xml:lang", "tr"},
+                                              {"/rss/channel/item/g:id", "A1"},
+                                              {"/rss/channel/item/g:price", "199.90"},
+                                              {"/rss/channel/item/g:price/@currency", "TRY"}}));
+
+    const Pass duplicate = read_fixture("duplicate_attribute.xml", "/catalog/product");
+    EXPECT_EQ(duplicate.nodes.at(0).values, (Values{{"/catalog/product/@color", "red"},
+                                                    {"/catalog/product/@id", "1"},
+                                                    {"/catalog/product/@size", "M"},
+                                                    {"/catalog/product/sku", "D1"}}));
+
+    const Pass empty = read_fixture("empty_product_element.xml", "/catalog/product");
+    ASSERT_EQ(empty.nodes.size(), 3u);
+    EXPECT_TRUE(empty.nodes[0].values.empty() && empty.nodes[0].repeated.empty());
+    EXPECT_TRUE(empty.nodes[1].values.empty());
+    EXPECT_EQ(empty.nodes[2].values, (Values{{"/catalog/product/sku", "E1"}}));
+}
+
+TEST(ProductNodeReader, ConvertsDeclaredEncodingsAndDropsTheBom) {
+    const std::string turkish = "Şık Çanta ığüöçİ";
+    const Pass iso = read_fixture("iso8859_9_declared.xml", "/catalog/product");
+    ASSERT_EQ(iso.nodes.size(), 1u);
+    EXPECT_EQ(iso.nodes[0].values.at("/catalog/product/name"), turkish);
+    EXPECT_EQ(iso.nodes[0].values.at("/catalog/product/brand/@marka"), "Öz");
+    EXPECT_EQ(iso.nodes[0].values.at("/catalog/product/brand"), "Ğ");
+
+    const Pass windows = read_fixture("windows1254_declared.xml", "/catalog/product");
+    EXPECT_EQ(windows.nodes.at(0).values.at("/catalog/product/name"), turkish + " €");
+
+    const Pass bom = read_fixture("utf8_bom.xml", "/catalog/product");
+    EXPECT_EQ(bom.nodes.at(0).values.at("/catalog/product/name"), "Bom");
+
+    const Pass invalid = read_fixture("invalid_utf8_undeclared.xml", "/catalog/product");
+    EXPECT_EQ(invalid.nodes.at(0).values.at("/catalog/product/name"),
+              "A\xEF\xBF\xBD"
+              "B");
+}
+
+TEST(ProductNodeReader, StreamingInTinyPiecesGivesTheSameNodes) {
+    for (const char* name :
+         {"cdata_with_markup.xml", "google_prefixes.xml", "nbsp_and_numeric_references.xml",
+          "duplicate_attribute.xml", "empty_product_element.xml", "truncated_third_product.xml"}) {
+        const std::string bytes = read_whole_file(kFixtures + name);
+        const std::string path =
+            std::string(name) == "google_prefixes.xml" ? "/rss/channel/item" : "/catalog/product";
+        const Pass whole = read_text(bytes, path);
+        for (const std::size_t step : {1u, 3u, 7u}) {
+            const Pass trickled = read_stream(bytes, path, std::nullopt, step);
+            ASSERT_EQ(trickled.nodes.size(), whole.nodes.size()) << name;
+            for (std::size_t i = 0; i < whole.nodes.size(); ++i) {
+                EXPECT_EQ(trickled.nodes[i].repeated, whole.nodes[i].repeated) << name;
+            }
+            EXPECT_EQ(trickled.error.has_value(), whole.error.has_value()) << name;
+        }
+    }
+    // A product far larger than the reader's buffer.
+    std::string big = "<a><p><n>";
+    big += std::string(1 << 20, 'x');
+    big += "</n></p></a>";
+    const Pass pass = read_stream(big, "/a/p", std::nullopt, 1 << 16);
+    EXPECT_EQ(pass.nodes.at(0).values.at("/a/p/n").size(), 1u << 20);
+}
+
+TEST(ProductNode, LookupsAndJson) {
+    XmlProductNode node;
+    node.values = {{"/a/p/Renk", "Kırmızı"},
+                   {"/a/p/variants/variant/barcode", "V1"},
+                   {"/a/p/barcode", "P1"},
+                   {"/a/p/urunrenk", "no"}};
+    node.repeated = {{"/a/p/Renk", {"Kırmızı"}}, {"/a/p/renk", {"Mavi"}}, {"/a/p/urunrenk", {"no"}}};
+    EXPECT_EQ(node_values_by_name(node, "/RENK"), (std::vector<std::string>{"Kırmızı", "Mavi"}));
+    EXPECT_EQ(find_value_outside_containers(node, "/barcode", kProductFieldContainers), "P1");
+    node.values.erase("/a/p/barcode");
+    EXPECT_FALSE(find_value_outside_containers(node, "/barcode", kProductFieldContainers));
+
+    XmlProductNode small;
+    small.values = {{"/a/\"q\"", "x\n\\\x01"}};
+    small.repeated = {{"/a/\"q\"", {"x\n\\\x01"}}};
+    small.variants.push_back(small);
+    EXPECT_EQ(
+        node_values_json(small),
+        R"({"values":{"/a/\"q\"":"x\n\\\u0001"},"repeated":{"/a/\"q\"":["x\n\\\u0001"]},"variants":[)"
+        R"({"values":{"/a/\"q\"":"x\n\\\u0001"},"repeated":{"/a/\"q\"":["x\n\\\u0001"]},"variants":[]}]})");
+}
+
+}  // namespace
+}  // namespace velmora::import
