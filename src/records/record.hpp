@@ -30,7 +30,8 @@ struct Defaulted {
 
     Defaulted() = default;
     Defaulted(T v) : value(std::move(v)) {}  // NOLINT: implicit on purpose
-    template <typename U, typename = std::enable_if_t<std::is_constructible_v<T, U&&>>>
+    template <typename U, typename = std::enable_if_t<!std::is_same_v<std::remove_cvref_t<U>, Defaulted> &&
+                                                      std::is_constructible_v<T, U&&>>>
     Defaulted(U&& v) : value(std::forward<U>(v)) {}  // NOLINT
     Defaulted& operator=(T v) {
         value = std::move(v);

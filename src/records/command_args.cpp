@@ -1,0 +1,80 @@
+#include "records/command_args.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+#include "core/error.hpp"
+
+namespace velmora {
+
+CommandArgs::CommandArgs(std::string command, CommandPayload payload)
+    : command_(std::move(command)), payload_(std::move(payload)) {
+    if (payload_.is_bytes()) return;
+    const std::string& text = payload_.data();
+    try {
+        detail::validate_json(text);
+    } catch (const JsonReadError& e) {
+        parse_error_ = e.what();
+        return;
+    }
+    detail::JsonCursor cursor(text, detail::ReadMode::Value);
+    if (cursor.peek_value() != '{') return;
+    for (auto& entry : cursor.scan_object()) {
+        detail::JsonCursor value(text, detail::ReadMode::Value);
+        value.seek(entry.value_pos);
+        value.skip_value();
+        members_.push_back({std::move(entry.key), entry.value_pos, value.pos() - entry.value_pos});
+    }
+}
+
+void CommandArgs::fail(std::string_view key, std::string_view reason) const {
+    throw Error(fmt::format("invalid args `{}` for command `{}`: {}", key, command_, reason));
+}
+
+std::optional<std::string_view> CommandArgs::find(std::string_view key) const {
+    if (parse_error_) fail(key, *parse_error_);
+    auto it = std::lower_bound(members_.begin(), members_.end(), key,
+                               [](const Member& m, std::string_view k) { return m.key < k; });
+    if (it == members_.end() || it->key != key) return std::nullopt;
+    return std::string_view(payload_.data()).substr(it->offset, it->length);
+}
+
+std::string_view CommandArgs::required_value(std::string_view key) const {
+    if (key.empty()) {
+        fail(key, fmt::format("command {} has an argument with no name with a non-optional value", command_));
+    }
+    if (payload_.is_bytes()) {
+        fail(key, fmt::format("command {} expected a value for key {} but the IPC call used a bytes payload",
+                              command_, key));
+    }
+    auto value = find(key);
+    if (!value) fail(key, fmt::format("command {} missing required key {}", command_, key));
+    return *value;
+}
+
+std::optional<std::string_view> CommandArgs::optional_value(std::string_view key) const {
+    if (payload_.is_bytes()) {
+        fail(key, fmt::format("command {} expected a value for key {} but the IPC call used a bytes payload",
+                              command_, key));
+    }
+    auto value = find(key);
+    if (!value || *value == "null") return std::nullopt;
+    return value;
+}
+
+std::int64_t CommandArgs::i64(std::string_view key) const {
+    return read_as<std::int64_t>(key, required_value(key));
+}
+
+std::optional<std::int64_t> CommandArgs::optional_i64(std::string_view key) const {
+    auto value = optional_value(key);
+    if (!value) return std::nullopt;
+    return read_as<std::int64_t>(key, *value);
+}
+
+std::string CommandArgs::text(std::string_view key) const {
+    return read_as<std::string>(key, required_value(key));
+}
+
+}  // namespace velmora

@@ -1,0 +1,103 @@
+#pragma once
+// The arguments of one command call, parsed once, and the readers a command entry uses
+// for them. Every refusal throws velmora::Error with the argument-error text
+// "invalid args `<key>` for command `<command>`: <reason>", so the body never runs.
+//
+//   velmora::CommandArgs args("check_product_readiness", payload);
+//   auto request = args.request<CheckProductReadinessRequest>();   // key `request`
+//   std::int64_t product_id = args.i64("productId");
+//   std::optional<std::int64_t> limit = args.optional_i64("limit");
+//
+// Arguments are read in the command's order; the first refusal ends the command.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "records/json_reader.hpp"
+#include "records/record.hpp"
+
+namespace velmora {
+
+//! A command call's payload as the shell delivered it: JSON text or raw bytes.
+class CommandPayload {
+public:
+    static CommandPayload json(std::string text) { return CommandPayload(std::move(text), false); }
+    static CommandPayload bytes(std::string raw) { return CommandPayload(std::move(raw), true); }
+
+    bool is_bytes() const { return is_bytes_; }
+    const std::string& data() const { return data_; }
+
+private:
+    CommandPayload(std::string data, bool is_bytes) : data_(std::move(data)), is_bytes_(is_bytes) {}
+    std::string data_;
+    bool is_bytes_;
+};
+
+//! The parsed arguments object of one call. A payload that is not an object has no keys;
+//! a repeated key holds its later value.
+class CommandArgs {
+public:
+    CommandArgs(std::string command, CommandPayload payload);
+
+    const std::string& command() const { return command_; }
+
+    //! The record under `request`; required (null is refused by the record's reading).
+    template <Record R>
+    R request() const {
+        return read_as<R>(kRequestKey, required_value(kRequestKey));
+    }
+
+    //! The record under `request`, or none when the key is absent or null.
+    template <Record R>
+    std::optional<R> optional_request() const {
+        auto value = optional_value(kRequestKey);
+        if (!value) return std::nullopt;
+        return read_as<R>(kRequestKey, *value);
+    }
+
+    //! A required signed 64-bit integer argument (`productId`, `limit`, ...).
+    std::int64_t i64(std::string_view key) const;
+    //! An optional integer argument: absent or null is none.
+    std::optional<std::int64_t> optional_i64(std::string_view key) const;
+    //! A required text argument, unchanged.
+    std::string text(std::string_view key) const;
+
+private:
+    static constexpr std::string_view kRequestKey = "request";
+
+    struct Member {
+        std::string key;
+        std::size_t offset;
+        std::size_t length;
+    };
+
+    //! The value text under `key`; refuses a bytes payload and a missing key.
+    std::string_view required_value(std::string_view key) const;
+    //! The value text under `key`, none when absent or null; refuses a bytes payload.
+    std::optional<std::string_view> optional_value(std::string_view key) const;
+    std::optional<std::string_view> find(std::string_view key) const;
+    [[noreturn]] void fail(std::string_view key, std::string_view reason) const;
+
+    template <typename T>
+    T read_as(std::string_view key, std::string_view value) const {
+        try {
+            detail::JsonCursor cursor(value, detail::ReadMode::Value);
+            T out{};
+            detail::read_value(cursor, out);
+            return out;
+        } catch (const JsonReadError& e) {
+            fail(key, e.what());
+        }
+    }
+
+    std::string command_;
+    CommandPayload payload_;
+    std::optional<std::string> parse_error_;
+    std::vector<Member> members_;  // ascending keys
+};
+
+}  // namespace velmora

@@ -1,0 +1,554 @@
+#include "records/json_cursor.hpp"
+
+#include <fmt/format.h>
+#include <unicode/uchar.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+#include "platform/text.hpp"
+#include "records/number_format.hpp"
+
+namespace velmora::detail {
+
+namespace {
+
+bool is_digit(int b) { return b >= '0' && b <= '9'; }
+
+int hex_value(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// Characters a found text writes as \u{…}: not printable, or combining.
+bool needs_unicode_escape(char32_t cp) {
+    if (cp == U' ') return false;
+    auto c = static_cast<UChar32>(cp);
+    switch (u_charType(c)) {
+        case U_CONTROL_CHAR:
+        case U_FORMAT_CHAR:
+        case U_SURROGATE:
+        case U_PRIVATE_USE_CHAR:
+        case U_UNASSIGNED:
+        case U_LINE_SEPARATOR:
+        case U_PARAGRAPH_SEPARATOR:
+        case U_SPACE_SEPARATOR:
+            return true;
+        default:
+            return u_hasBinaryProperty(c, UCHAR_GRAPHEME_EXTEND) != 0;
+    }
+}
+
+}  // namespace
+
+std::string describe_number(const JsonNumber& number) {
+    switch (number.kind) {
+        case JsonNumber::Kind::Unsigned:
+            return fmt::format("integer `{}`", number.u);
+        case JsonNumber::Kind::Signed:
+            return fmt::format("integer `{}`", number.i);
+        case JsonNumber::Kind::Float:
+            break;
+    }
+    return fmt::format("floating point `{}`", format_shortest(number.f, ExponentSign::Always));
+}
+
+std::string describe_string(std::string_view value) {
+    std::string out = "string \"";
+    std::size_t pos = 0;
+    while (pos < value.size()) {
+        std::size_t start = pos;
+        char32_t cp = text::next_code_point(value, pos);
+        switch (cp) {
+            case U'\0':
+                out += "\\0";
+                continue;
+            case U'\t':
+                out += "\\t";
+                continue;
+            case U'\n':
+                out += "\\n";
+                continue;
+            case U'\r':
+                out += "\\r";
+                continue;
+            case U'"':
+                out += "\\\"";
+                continue;
+            case U'\\':
+                out += "\\\\";
+                continue;
+            default:
+                break;
+        }
+        if (needs_unicode_escape(cp)) {
+            out += fmt::format("\\u{{{:x}}}", static_cast<std::uint32_t>(cp));
+        } else {
+            out.append(value, start, pos - start);
+        }
+    }
+    out.push_back('"');
+    return out;
+}
+
+void JsonCursor::fail_at(std::size_t index, std::string_view message) const {
+    if (mode_ == ReadMode::Value) throw JsonReadError(std::string(message));
+    std::string_view before = text_.substr(0, index);
+    std::size_t line_start = before.rfind('\n');
+    line_start = line_start == std::string_view::npos ? 0 : line_start + 1;
+    std::size_t line =
+        1 + static_cast<std::size_t>(std::count(before.begin(), before.begin() + line_start, '\n'));
+    throw JsonReadError(fmt::format("{} at line {} column {}", message, line, index - line_start));
+}
+
+void JsonCursor::fail_here(std::string_view message) const { fail_at(pos_, message); }
+
+void JsonCursor::fail_peek(std::string_view message) const {
+    fail_at(std::min(text_.size(), pos_ + 1), message);
+}
+
+int JsonCursor::skip_ws() {
+    while (pos_ < text_.size()) {
+        char c = text_[pos_];
+        if (c != ' ' && c != '\n' && c != '\t' && c != '\r') return static_cast<unsigned char>(c);
+        ++pos_;
+    }
+    return -1;
+}
+
+char JsonCursor::peek_value() {
+    int b = skip_ws();
+    if (b < 0) fail_peek("EOF while parsing a value");
+    return static_cast<char>(b);
+}
+
+void JsonCursor::parse_ident(std::string_view rest) {
+    for (char expected : rest) {
+        if (pos_ >= text_.size()) fail_here("EOF while parsing a value");
+        char next = text_[pos_++];
+        if (next != expected) fail_here("expected ident");
+    }
+}
+
+void JsonCursor::parse_null() {
+    eat();
+    parse_ident("ull");
+}
+
+bool JsonCursor::parse_bool() {
+    bool value = text_[pos_] == 't';
+    eat();
+    parse_ident(value ? "rue" : "alse");
+    return value;
+}
+
+JsonNumber JsonCursor::parse_number() { return scan_number(true); }
+
+JsonNumber JsonCursor::scan_number(bool compute) {
+    std::size_t start = pos_;
+    bool positive = true;
+    if (text_[pos_] == '-') {
+        positive = false;
+        eat();
+    }
+    auto peek = [&]() -> int { return pos_ < text_.size() ? static_cast<unsigned char>(text_[pos_]) : -1; };
+    if (pos_ >= text_.size()) fail_here("EOF while parsing a value");
+    char first = text_[pos_++];
+    std::uint64_t significand = 0;
+    bool is_float = false;
+    if (first == '0') {
+        if (is_digit(peek())) fail_peek("invalid number");
+    } else if (first >= '1' && first <= '9') {
+        significand = static_cast<std::uint64_t>(first - '0');
+        while (is_digit(peek())) {
+            auto digit = static_cast<std::uint64_t>(text_[pos_] - '0');
+            if (!is_float && significand > (UINT64_MAX - digit) / 10) is_float = true;
+            if (!is_float) significand = significand * 10 + digit;
+            eat();
+        }
+    } else {
+        fail_here("invalid number");
+    }
+    if (peek() == '.') {
+        is_float = true;
+        eat();
+        if (!is_digit(peek())) {
+            if (peek() >= 0) fail_peek("invalid number");
+            fail_peek("EOF while parsing a value");
+        }
+        while (is_digit(peek())) eat();
+    }
+    if (peek() == 'e' || peek() == 'E') {
+        is_float = true;
+        eat();
+        if (peek() == '+' || peek() == '-') eat();
+        if (pos_ >= text_.size()) fail_here("EOF while parsing a value");
+        char digit = text_[pos_++];
+        if (!is_digit(static_cast<unsigned char>(digit))) fail_here("invalid number");
+        while (is_digit(peek())) eat();
+    }
+
+    JsonNumber number;
+    if (!compute) return number;
+    if (!is_float) {
+        if (positive) {
+            number.u = significand;
+            return number;
+        }
+        if (significand == 0) {
+            number.kind = JsonNumber::Kind::Float;
+            number.f = -0.0;
+        } else if (significand <= static_cast<std::uint64_t>(INT64_MAX) + 1) {
+            number.kind = JsonNumber::Kind::Signed;
+            number.i = static_cast<std::int64_t>(0 - significand);
+        } else {
+            number.kind = JsonNumber::Kind::Float;
+            number.f = -static_cast<double>(significand);
+        }
+        return number;
+    }
+    number.kind = JsonNumber::Kind::Float;
+    const char* begin = text_.data() + start + (positive ? 0 : 1);
+    const char* end = text_.data() + pos_;
+    double value = 0.0;
+    auto [ptr, ec] = std::from_chars(begin, end, value);
+    if (ec == std::errc::result_out_of_range) {
+        // Overflow is refused; a value too small for a double reads as zero.
+        std::string_view digits(begin, static_cast<std::size_t>(end - begin));
+        std::size_t e = digits.find_first_of("eE");
+        bool tiny = e != std::string_view::npos && e + 1 < digits.size() && digits[e + 1] == '-';
+        if (!tiny) fail_here("number out of range");
+        value = 0.0;
+    }
+    number.f = positive ? value : -value;
+    return number;
+}
+
+std::uint32_t JsonCursor::hex_escape() {
+    if (text_.size() - pos_ < 4) {
+        pos_ = text_.size();
+        fail_here("EOF while parsing a string");
+    }
+    std::uint32_t value = 0;
+    bool valid = true;
+    for (int k = 0; k < 4; ++k) {
+        int h = hex_value(text_[pos_ + static_cast<std::size_t>(k)]);
+        if (h < 0) valid = false;
+        value = value * 16 + static_cast<std::uint32_t>(h < 0 ? 0 : h);
+    }
+    pos_ += 4;
+    if (!valid) fail_here("invalid escape");
+    return value;
+}
+
+void JsonCursor::scan_string(std::string* out) {
+    eat();  // the opening quote
+    std::size_t run = pos_;
+    std::size_t raw_start = pos_;
+    auto flush = [&]() {
+        if (out != nullptr) out->append(text_, run, pos_ - run);
+    };
+    while (true) {
+        if (pos_ >= text_.size()) fail_here("EOF while parsing a string");
+        auto c = static_cast<unsigned char>(text_[pos_]);
+        if (c == '"') {
+            flush();
+            ++pos_;
+            // Escapes are ASCII and decode to valid UTF-8, so the raw text decides.
+            if (!text::is_valid_utf8(text_.substr(raw_start, pos_ - 1 - raw_start))) {
+                fail_here("invalid unicode code point");
+            }
+            return;
+        }
+        if (c < 0x20) {
+            ++pos_;
+            fail_here("control character (\\u0000-\\u001F) found while parsing a string");
+        }
+        if (c != '\\') {
+            ++pos_;
+            continue;
+        }
+        flush();
+        ++pos_;
+        if (pos_ >= text_.size()) fail_here("EOF while parsing a string");
+        char e = text_[pos_++];
+        char plain = 0;
+        switch (e) {
+            case '"':
+                plain = '"';
+                break;
+            case '\\':
+                plain = '\\';
+                break;
+            case '/':
+                plain = '/';
+                break;
+            case 'b':
+                plain = '\b';
+                break;
+            case 'f':
+                plain = '\f';
+                break;
+            case 'n':
+                plain = '\n';
+                break;
+            case 'r':
+                plain = '\r';
+                break;
+            case 't':
+                plain = '\t';
+                break;
+            case 'u': {
+                std::uint32_t cp = hex_escape();
+                if (cp >= 0xDC00 && cp <= 0xDFFF) fail_here("lone leading surrogate in hex escape");
+                if (cp >= 0xD800 && cp <= 0xDBFF) {
+                    for (char expected : {'\\', 'u'}) {
+                        if (pos_ >= text_.size()) fail_here("EOF while parsing a string");
+                        if (text_[pos_] != expected) {
+                            ++pos_;
+                            fail_here("unexpected end of hex escape");
+                        }
+                        ++pos_;
+                    }
+                    std::uint32_t low = hex_escape();
+                    if (low < 0xDC00 || low > 0xDFFF) fail_here("lone leading surrogate in hex escape");
+                    cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+                }
+                if (out != nullptr) text::append_utf8(*out, cp);
+                break;
+            }
+            default:
+                fail_here("invalid escape");
+        }
+        if (plain != 0 && out != nullptr) out->push_back(plain);
+        run = pos_;
+    }
+}
+
+std::string JsonCursor::parse_string() {
+    std::string out;
+    scan_string(&out);
+    return out;
+}
+
+void JsonCursor::fail_invalid_type(std::string_view expected) {
+    std::string found;
+    switch (text_[pos_]) {
+        case 'n':
+            parse_null();
+            found = "null";
+            break;
+        case 't':
+        case 'f':
+            found = parse_bool() ? "boolean `true`" : "boolean `false`";
+            break;
+        case '"':
+            found = describe_string(parse_string());
+            break;
+        case '[':
+            found = "sequence";
+            break;
+        case '{':
+            found = "map";
+            break;
+        default:
+            if (text_[pos_] == '-' || is_digit(static_cast<unsigned char>(text_[pos_]))) {
+                found = describe_number(parse_number());
+                break;
+            }
+            fail_peek("expected value");
+    }
+    fail_here(fmt::format("invalid type: {}, expected {}", found, expected));
+}
+
+void JsonCursor::skip_value(SkipStyle style) {
+    // Iterative, so deeply nested input cannot exhaust the stack.
+    std::string frames;
+    while (true) {
+        char b = peek_value();
+        bool opened = false;
+        switch (b) {
+            case 'n':
+                parse_null();
+                break;
+            case 't':
+            case 'f':
+                parse_bool();
+                break;
+            case '"':
+                scan_string(nullptr);
+                break;
+            case '[':
+            case '{':
+                eat();
+                frames.push_back(b);
+                opened = true;
+                break;
+            default:
+                if (b == '-' || is_digit(static_cast<unsigned char>(b))) {
+                    scan_number(false);
+                    break;
+                }
+                fail_peek("expected value");
+        }
+        if (frames.empty()) return;
+        bool accept_comma = !opened;
+        bool after_comma = false;
+        // Close finished containers until a comma asks for the next value.
+        while (true) {
+            char frame = frames.back();
+            int c = skip_ws();
+            if (c == ',' && accept_comma) {
+                eat();
+                after_comma = true;
+                if (style == SkipStyle::Value) {
+                    int next = skip_ws();
+                    if ((next == ']' && frame == '[') || (next == '}' && frame == '{'))
+                        fail_peek("trailing comma");
+                }
+                break;
+            }
+            if ((c == ']' && frame == '[') || (c == '}' && frame == '{')) {
+                eat();
+                frames.pop_back();
+                if (frames.empty()) return;
+                accept_comma = true;
+                continue;
+            }
+            if (c < 0) fail_peek(frame == '[' ? "EOF while parsing a list" : "EOF while parsing an object");
+            if (accept_comma) fail_peek(frame == '[' ? "expected `,` or `]`" : "expected `,` or `}`");
+            break;
+        }
+        if (frames.back() == '{') {
+            int c = skip_ws();
+            if (c < 0)
+                fail_peek(after_comma && style == SkipStyle::Value ? "EOF while parsing a value"
+                                                                   : "EOF while parsing an object");
+            if (c != '"') fail_peek("key must be a string");
+            scan_string(nullptr);
+            c = skip_ws();
+            if (c < 0) fail_peek("EOF while parsing an object");
+            if (c != ':') fail_peek("expected `:`");
+            eat();
+        }
+    }
+}
+
+std::string_view JsonCursor::value_text() {
+    skip_ws();
+    std::size_t start = pos_;
+    skip_value();
+    return text_.substr(start, pos_ - start);
+}
+
+bool JsonCursor::next_element(bool& first) {
+    int b = skip_ws();
+    if (b == ']') return false;
+    if (b == ',' && !first) {
+        eat();
+        b = skip_ws();
+    } else if (b >= 0) {
+        if (!first) fail_peek("expected `,` or `]`");
+        first = false;
+    } else {
+        fail_peek("EOF while parsing a list");
+    }
+    if (b == ']') fail_peek("trailing comma");
+    if (b < 0) fail_peek("EOF while parsing a value");
+    return true;
+}
+
+void JsonCursor::end_array() {
+    int b = skip_ws();
+    if (b == ']') {
+        eat();
+        return;
+    }
+    if (b == ',') {
+        eat();
+        if (skip_ws() == ']') fail_peek("trailing comma");
+        fail_peek("trailing characters");
+    }
+    if (b < 0) fail_peek("EOF while parsing a list");
+    fail_peek("trailing characters");
+}
+
+std::optional<std::string> JsonCursor::next_key(bool& first) {
+    int b = skip_ws();
+    if (b == '}') return std::nullopt;
+    if (b == ',' && !first) {
+        eat();
+        b = skip_ws();
+    } else if (b >= 0) {
+        if (!first) fail_peek("expected `,` or `}`");
+        first = false;
+    } else {
+        fail_peek("EOF while parsing an object");
+    }
+    if (b == '"') return parse_string();
+    if (b == '}') fail_peek("trailing comma");
+    if (b < 0) fail_peek("EOF while parsing a value");
+    fail_peek("key must be a string");
+}
+
+void JsonCursor::object_colon() {
+    int b = skip_ws();
+    if (b == ':') {
+        eat();
+        return;
+    }
+    if (b < 0) fail_peek("EOF while parsing an object");
+    fail_peek("expected `:`");
+}
+
+void JsonCursor::end_object() {
+    int b = skip_ws();
+    if (b == '}') {
+        eat();
+        return;
+    }
+    if (b == ',') fail_peek("trailing comma");
+    if (b < 0) fail_peek("EOF while parsing an object");
+    fail_peek("trailing characters");
+}
+
+std::vector<ObjectEntry> JsonCursor::scan_object() {
+    eat();
+    std::vector<ObjectEntry> entries;
+    bool first = true;
+    while (auto key = next_key(first)) {
+        object_colon();
+        skip_ws();
+        entries.push_back({std::move(*key), pos_});
+        skip_value();
+    }
+    end_object();
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const ObjectEntry& a, const ObjectEntry& b) { return a.key < b.key; });
+    // A repeated key keeps its later value.
+    std::vector<ObjectEntry> unique;
+    unique.reserve(entries.size());
+    for (auto& entry : entries) {
+        if (!unique.empty() && unique.back().key == entry.key) {
+            unique.back() = std::move(entry);
+        } else {
+            unique.push_back(std::move(entry));
+        }
+    }
+    return unique;
+}
+
+void JsonCursor::end() {
+    if (skip_ws() >= 0) fail_peek("trailing characters");
+}
+
+void validate_json(std::string_view text) {
+    JsonCursor cursor(text, ReadMode::Text);
+    cursor.skip_value();
+    cursor.end();
+}
+
+}  // namespace velmora::detail

@@ -1,0 +1,127 @@
+#pragma once
+// A cursor over one JSON text for the record reader. It reads the grammar itself,
+// because the reading texts need what a tree parser throws away: the three number
+// forms (-0 is a float, integers beyond 64 bits are floats), repeated keys, and the
+// exact line and column where reading stopped. nlohmann::json holds free JSON values
+// once a value's text is known to be valid.
+//
+// Two modes share the grammar:
+// - Text: a stored JSON text read in one pass; object keys in text order; every error
+//   ends with " at line L column C".
+// - Value: an already validated text read as a parsed value; object keys in ascending
+//   byte order with a repeated key holding its later value; errors carry no position.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/error.hpp"
+
+namespace velmora {
+
+//! A refused JSON reading; what() is the reason text.
+class JsonReadError : public Error {
+public:
+    using Error::Error;
+};
+
+}  // namespace velmora
+
+namespace velmora::detail {
+
+enum class ReadMode { Text, Value };
+
+//! One JSON number in the form the reader gives it.
+struct JsonNumber {
+    enum class Kind { Unsigned, Signed, Float };
+    Kind kind = Kind::Unsigned;
+    std::uint64_t u = 0;
+    std::int64_t i = 0;
+    double f = 0.0;
+};
+
+//! "integer `5`", "integer `-1`", "floating point `2.5`".
+std::string describe_number(const JsonNumber& number);
+//! `string "a\"b"`: the text quoted with its special characters escaped.
+std::string describe_string(std::string_view text);
+
+//! Entries of one object in reading order, for the Value mode.
+struct ObjectEntry {
+    std::string key;
+    std::size_t value_pos = 0;
+};
+
+class JsonCursor {
+public:
+    JsonCursor(std::string_view text, ReadMode mode) : text_(text), mode_(mode) {}
+
+    ReadMode mode() const { return mode_; }
+    std::size_t pos() const { return pos_; }
+    void seek(std::size_t pos) { pos_ = pos; }
+
+    //! Skips blanks; the next byte, or -1 at the end.
+    int skip_ws();
+    void eat() { ++pos_; }
+    //! Skips blanks; the first byte of the next value (refuses the end of the text).
+    char peek_value();
+
+    //! At '-' or a digit.
+    JsonNumber parse_number();
+    //! At '"'.
+    std::string parse_string();
+    //! At 'n': reads null.
+    void parse_null();
+    //! At 't' or 'f'.
+    bool parse_bool();
+
+    //! Refuses the value at the cursor: "invalid type: <found>, expected <expected>".
+    [[noreturn]] void fail_invalid_type(std::string_view expected);
+    //! An error at the reading position.
+    [[noreturn]] void fail_here(std::string_view message) const;
+    //! An error at the byte after the reading position.
+    [[noreturn]] void fail_peek(std::string_view message) const;
+
+    //! How strictly a skipped value's separators are read: as a parsed JSON value
+    //! (a comma before a closing bracket is a trailing comma) or as an ignored field.
+    enum class SkipStyle { Value, Ignored };
+    //! Reads over one value, checking its grammar.
+    void skip_value(SkipStyle style = SkipStyle::Value);
+    //! Reads over one value and gives its text.
+    std::string_view value_text();
+
+    //! Array elements: call after eating '['.
+    bool next_element(bool& first);
+    //! After the last element: the closing ']'.
+    void end_array();
+
+    //! Object keys: call after eating '{'; the key, or none at the closing '}'.
+    std::optional<std::string> next_key(bool& first);
+    void object_colon();
+    //! After the last key: the closing '}'.
+    void end_object();
+    //! At '{': every entry with its value position, in ascending key order, a repeated
+    //! key keeping its later value; the cursor ends after the closing '}'.
+    std::vector<ObjectEntry> scan_object();
+
+    //! Only blanks may follow the value.
+    void end();
+
+private:
+    void parse_ident(std::string_view rest);
+    JsonNumber scan_number(bool compute);
+    void scan_string(std::string* out);
+    std::uint32_t hex_escape();
+    [[noreturn]] void fail_at(std::size_t index, std::string_view message) const;
+
+    std::string_view text_;
+    ReadMode mode_;
+    std::size_t pos_ = 0;
+};
+
+//! Checks that `text` is one JSON value with only blanks around it (Text-mode errors).
+void validate_json(std::string_view text);
+
+}  // namespace velmora::detail
