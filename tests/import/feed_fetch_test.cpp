@@ -1,0 +1,236 @@
+// Feed fetching and downloading against a loopback server, and local feed files.
+
+#include "core/import/feed_fetch.hpp"
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <sys/stat.h>
+
+#include <atomic>
+#include <fstream>
+#include <regex>
+#include <thread>
+
+#include "core/error.hpp"
+#include "core/import/product_node_reader.hpp"
+
+namespace velmora::import {
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+const std::string kFixtures = std::string(VELMORA_FIXTURES_DIR) + "/xml/";
+
+class LoopbackServer {
+public:
+    LoopbackServer() { port_ = server_.bind_to_any_port("127.0.0.1"); }
+    ~LoopbackServer() {
+        server_.stop();
+        if (thread_.joinable()) thread_.join();
+    }
+    void start() {
+        thread_ = std::thread([this] { server_.listen_after_bind(); });
+        for (int i = 0; i < 500 && !server_.is_running(); ++i) std::this_thread::sleep_for(2ms);
+    }
+    httplib::Server& server() { return server_; }
+    std::string url(const std::string& path) const {
+        return "http://127.0.0.1:" + std::to_string(port_) + path;
+    }
+
+private:
+    httplib::Server server_;
+    int port_ = 0;
+    std::thread thread_;
+};
+
+std::string error_of(const std::function<void()>& call) {
+    try {
+        call();
+    } catch (const Error& error) {
+        return error.what();
+    }
+    return "(no error)";
+}
+
+class FeedFetchTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        base = fs::temp_directory_path() / ("feed-fetch-test-" + std::to_string(::getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(base);
+        fs::create_directories(base);
+        settings.temp_base = base;
+        settings.analysis_timeout = 2s;
+        settings.download_timeout = 5s;
+        server.Get("/feed.xml", [this](const httplib::Request& req, httplib::Response& res) {
+            seen = req;
+            res.set_content(
+                read_whole_file(kFixtures + "truncated_third_product.xml") + "</name></product></catalog>",
+                "application/xml");
+        });
+        for (const int status : {204, 404, 500}) {
+            server.Get("/s" + std::to_string(status),
+                       [status](const httplib::Request&, httplib::Response& res) { res.status = status; });
+        }
+        server.Get("/iso.xml", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content(read_whole_file(kFixtures + "iso8859_9_declared.xml"), "text/xml");
+        });
+        server.Get("/slow.xml", [this](const httplib::Request&, httplib::Response& res) {
+            res.set_chunked_content_provider("text/xml", [this](size_t offset, httplib::DataSink& sink) {
+                for (int i = 0; i < 10 && !stop; ++i) std::this_thread::sleep_for(20ms);
+                const std::string piece = offset == 0 ? "<a>" : "<p><n>x</n></p>";
+                sink.write(piece.data(), piece.size());
+                if (offset > 40 || stop) {
+                    sink.write("</a>", 4);
+                    sink.done();
+                }
+                return true;
+            });
+        });
+        loopback.start();
+    }
+    void TearDown() override {
+        stop = true;
+        fs::remove_all(base);
+    }
+    std::vector<fs::path> files_left() const {
+        std::vector<fs::path> files;
+        for (const auto& entry : fs::recursive_directory_iterator(base)) {
+            if (entry.is_regular_file()) files.push_back(entry.path());
+        }
+        return files;
+    }
+    FeedSource url_source(const std::string& path) { return {"url", loopback.url(path), std::nullopt}; }
+
+    LoopbackServer loopback;
+    httplib::Server& server = loopback.server();
+    httplib::Request seen;
+    std::atomic<bool> stop{false};
+    fs::path base;
+    FeedFetchSettings settings;
+};
+
+TEST_F(FeedFetchTest, SourceChecksComeFirstInBothLoaders) {
+    const std::vector<std::pair<FeedSource, std::string>> cases = {
+        {{"url", std::nullopt, "/x"}, "XML kaynak URL bilgisi bulunamadi."},
+        {{"URL", "http://127.0.0.1:1/", std::nullopt}, "Desteklenmeyen XML kaynak tipi."},
+        {{"File", std::nullopt, "/x"}, "Desteklenmeyen XML kaynak tipi."},
+        {{"manual", std::nullopt, std::nullopt}, "Desteklenmeyen XML kaynak tipi."},
+        {{"file", "http://127.0.0.1:1/", std::nullopt}, "XML kaynak dosya yolu bulunamadi."},
+        {{"file", std::nullopt, "/nonexistent/feed.xml"}, "No such file or directory"},
+    };
+    for (const auto& [source, text] : cases) {
+        EXPECT_EQ(error_of([&] { load_xml_source_text(source, settings); }), text);
+        EXPECT_EQ(error_of([&] { download_xml_to_file(source, settings); }), text);
+    }
+}
+
+TEST_F(FeedFetchTest, SendsTheFeedHeadersAndNoCredentials) {
+    EXPECT_FALSE(fetch_xml_text(loopback.url("/feed.xml"), settings).empty());
+    EXPECT_EQ(seen.get_header_value("User-Agent"), "Velmora Desktop XML Analyzer");
+    EXPECT_EQ(seen.get_header_value("Accept"), "application/xml,text/xml,*/*");
+    EXPECT_EQ(seen.get_header_value("Accept-Encoding"), "identity");
+    EXPECT_FALSE(seen.has_header("Authorization"));
+    EXPECT_FALSE(seen.has_header("Cookie"));
+
+    download_xml_to_file(url_source("/feed.xml"), settings);
+    EXPECT_EQ(seen.get_header_value("User-Agent"), "Velmora Desktop XML Importer");
+    EXPECT_EQ(seen.get_header_value("Accept-Encoding"), "identity");
+}
+
+TEST_F(FeedFetchTest, StatusesGiveTheClientTextsOrEmptyFeeds) {
+    EXPECT_EQ(fetch_xml_text(loopback.url("/s204"), settings), "");
+    XmlFeedFile empty = download_xml_to_file(url_source("/s204"), settings);
+    ASSERT_TRUE(empty.temp_path);
+    EXPECT_EQ(fs::file_size(*empty.temp_path), 0u);
+
+    const std::string not_found = loopback.url("/s404");
+    EXPECT_EQ(error_of([&] { fetch_xml_text(not_found, settings); }),
+              "HTTP status client error (404 Not Found) for url (" + not_found + ")");
+    const std::string failing = loopback.url("/s500");
+    EXPECT_EQ(error_of([&] { download_xml_to_file(url_source("/s500"), settings); }),
+              "HTTP status server error (500 Internal Server Error) for url (" + failing + ")");
+    EXPECT_TRUE(error_of([&] {
+                    fetch_xml_text("ftp://127.0.0.1/feed.xml", settings);
+                }).starts_with("Desteklenmeyen URL şeması"));
+    EXPECT_NE(error_of([&] { fetch_xml_text("", settings); }), "(no error)");
+}
+
+TEST_F(FeedFetchTest, DownloadGoesToAPrivateFileThatIsRemovedWhenDropped) {
+    std::string path;
+    {
+        XmlFeedFile feed = download_xml_to_file(url_source("/feed.xml"), settings);
+        ASSERT_TRUE(feed.temp_path);
+        path = *feed.temp_path;
+        const std::string name = fs::path(path).filename().string();
+        EXPECT_TRUE(std::regex_match(
+            name, std::regex("quorrin-import-" + std::to_string(::getpid()) + "-[0-9]{19}\\.xml")))
+            << name;
+        struct stat file_info {
+        }, folder_info{};
+        ASSERT_EQ(::stat(path.c_str(), &file_info), 0);
+        ASSERT_EQ(::stat(fs::path(path).parent_path().c_str(), &folder_info), 0);
+        EXPECT_EQ(file_info.st_mode & 0777, 0600u);
+        EXPECT_EQ(folder_info.st_mode & 0777, 0700u);
+
+        ProductNodeReader reader = open_product_node_reader(std::move(feed.reader), "/catalog/product", {});
+        int count = 0;
+        while (next_product_node(reader)) ++count;
+        EXPECT_EQ(count, 3);
+        EXPECT_TRUE(reader.finished());
+    }
+    EXPECT_FALSE(fs::exists(path));
+    EXPECT_TRUE(files_left().empty());
+}
+
+TEST_F(FeedFetchTest, TimeOutsAreTotalAndAFailedDownloadLeavesNoFile) {
+    settings.analysis_timeout = 100ms;
+    const std::string text = error_of([&] { fetch_xml_text(loopback.url("/slow.xml"), settings); });
+    EXPECT_NE(text.find("timed out"), std::string::npos) << text;
+
+    const XmlFeedFile feed = download_xml_to_file(url_source("/slow.xml"), settings);
+    EXPECT_GT(fs::file_size(*feed.temp_path), 0u);
+
+    settings.download_timeout = 100ms;
+    EXPECT_NE(error_of([&] { download_xml_to_file(url_source("/slow.xml"), settings); }).find("timed out"),
+              std::string::npos);
+    EXPECT_EQ(files_left().size(), 1u);  // only the first, still held download
+}
+
+TEST_F(FeedFetchTest, TextsAreConvertedFromTheirDeclaredEncoding) {
+    const std::string text = fetch_xml_text(loopback.url("/iso.xml"), settings);
+    EXPECT_NE(text.find("Şık Çanta ığüöçİ"), std::string::npos);
+    const std::string from_file =
+        load_xml_source_text({"file", std::nullopt, kFixtures + "utf8_bom.xml"}, settings);
+    EXPECT_TRUE(from_file.starts_with("<?xml"));
+
+    XmlFeedFile local = download_xml_to_file({"file", std::nullopt, kFixtures + "utf8_bom.xml"}, settings);
+    EXPECT_FALSE(local.temp_path);
+    local.remove_temp_file();
+    EXPECT_TRUE(fs::exists(kFixtures + "utf8_bom.xml"));
+}
+
+TEST_F(FeedFetchTest, TempFilesNeverFollowALinkAndRefuseAnOpenFolder) {
+    const fs::path folder = private_feed_folder(base);
+    fs::permissions(folder, fs::perms::all);
+    EXPECT_NE(error_of([&] { private_feed_folder(base); }).find("güvenli değil"), std::string::npos);
+    fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace);
+    const fs::path elsewhere = base / "elsewhere";
+    fs::create_directory(elsewhere);
+    fs::permissions(elsewhere, fs::perms::owner_all, fs::perm_options::replace);
+    fs::remove(folder);
+    fs::create_directory_symlink(elsewhere, folder);
+    EXPECT_NE(error_of([&] { private_feed_folder(base); }).find("güvenli değil"), std::string::npos);
+    fs::remove(folder);
+
+    TempFeedFile first, second;
+    const int a = create_temp_feed_file(base, first);
+    const int b = create_temp_feed_file(base, second);
+    EXPECT_NE(first.path(), second.path());
+    ::close(a);
+    ::close(b);
+}
+
+}  // namespace
+}  // namespace velmora::import
