@@ -1,0 +1,36 @@
+# The GTK 3 + WebKitGTK window: the executable velmora-desktop from src/main.cpp and the
+# shell sources. Only this target includes GTK.
+
+pkg_check_modules(GTK3 REQUIRED IMPORTED_TARGET gtk+-3.0)
+pkg_check_modules(WEBKIT2GTK REQUIRED IMPORTED_TARGET webkit2gtk-4.1)
+
+file(GLOB_RECURSE velmora_shell_sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/src/platform/shell/*.cpp")
+
+# The window icon, embedded as PNG bytes.
+set(velmora_shell_icon "${CMAKE_SOURCE_DIR}/packaging/linux/icons/velmora-desktop-128.png")
+set(velmora_shell_icon_cpp "${CMAKE_BINARY_DIR}/generated/shell/window_icon_data.cpp")
+add_custom_command(
+  OUTPUT ${velmora_shell_icon_cpp}
+  COMMAND ${CMAKE_COMMAND} -DINPUT=${velmora_shell_icon} -DOUTPUT=${velmora_shell_icon_cpp}
+          -DSYMBOL=kWindowIconPng -P ${CMAKE_SOURCE_DIR}/cmake/EmbedBytes.cmake
+  DEPENDS ${velmora_shell_icon} ${CMAKE_SOURCE_DIR}/cmake/EmbedBytes.cmake
+  COMMENT "Embedding the window icon")
+
+add_executable(velmora-desktop src/main.cpp ${velmora_shell_sources} ${velmora_shell_icon_cpp})
+target_include_directories(velmora-desktop PRIVATE ${CMAKE_SOURCE_DIR}/src)
+target_link_libraries(velmora-desktop PRIVATE velmora_core PkgConfig::GTK3 PkgConfig::WEBKIT2GTK)
+if(TARGET velmora_assets)
+  target_link_libraries(velmora-desktop PRIVATE velmora_assets)
+  target_compile_definitions(velmora-desktop PRIVATE VELMORA_HAVE_ASSETS=1)
+endif()
+
+# The loopback fake of the central service in tests/core needs cpp-httplib on the link
+# line (Debian ships it as a compiled library without a CMake package). The tests are
+# added after this file, so the link is made at the end of the top directory.
+function(velmora_link_httplib_into_core_tests)
+  find_library(VELMORA_HTTPLIB_LIBRARY cpp-httplib)
+  if(TARGET tests_core AND VELMORA_HTTPLIB_LIBRARY)
+    target_link_libraries(tests_core PRIVATE ${VELMORA_HTTPLIB_LIBRARY})
+  endif()
+endfunction()
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL velmora_link_httplib_into_core_tests)
