@@ -1,0 +1,175 @@
+#include "core/import/feed_values.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <system_error>
+
+#include "platform/text.hpp"
+
+namespace velmora::import {
+namespace {
+
+// Replaces every occurrence of `needle` by `with`, left to right, non-overlapping.
+void replace_all(std::string& text, std::string_view needle, std::string_view with) {
+    std::size_t pos = text.find(needle);
+    if (pos == std::string::npos) return;
+    std::string out;
+    out.reserve(text.size());
+    std::size_t from = 0;
+    while (pos != std::string::npos) {
+        out.append(text, from, pos - from);
+        out.append(with);
+        from = pos + needle.size();
+        pos = text.find(needle, from);
+    }
+    out.append(text, from, std::string::npos);
+    text = std::move(out);
+}
+
+void erase_char(std::string& text, char c) { std::erase(text, c); }
+
+// Reads a whole decimal real ("-5", "12.50", "1e3"); absent for anything else and for
+// values out of range, infinities and not-a-number.
+std::optional<double> read_real(std::string_view text) {
+    if (!text.empty() && text.front() == '+') {
+        text.remove_prefix(1);
+        if (!text.empty() && text.front() == '-') return std::nullopt;
+    }
+    if (text.empty()) return std::nullopt;
+    double value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (end != text.data() + text.size()) return std::nullopt;
+    if (ec != std::errc() || !std::isfinite(value)) return std::nullopt;
+    return value;
+}
+
+}  // namespace
+
+std::optional<std::string_view> row_text(const MappedRow& row, std::string_view key) {
+    const auto found = row.find(key);
+    if (found == row.end()) return std::nullopt;
+    const std::string_view trimmed = text::trim(found->second);
+    if (trimmed.empty()) return std::nullopt;
+    return trimmed;
+}
+
+std::optional<std::string> row_value(const MappedRow& row, std::string_view key) {
+    const auto value = row_text(row, key);
+    if (!value) return std::nullopt;
+    return std::string(*value);
+}
+
+std::optional<std::string> row_value_or(const MappedRow& row, std::string_view key,
+                                        std::string_view companion, std::string_view fallback) {
+    if (auto value = row_value(row, key)) return value;
+    if (!row_text(row, companion)) return std::nullopt;
+    const std::string_view trimmed = text::trim(fallback);
+    if (trimmed.empty()) return std::nullopt;
+    return std::string(trimmed);
+}
+
+std::optional<std::string> clean_optional_text(std::optional<std::string> value) {
+    if (!value) return std::nullopt;
+    const std::string_view trimmed = text::trim(*value);
+    if (trimmed.empty()) return std::nullopt;
+    if (trimmed.size() == value->size()) return value;
+    return std::string(trimmed);
+}
+
+std::optional<double> parse_xml_price(const std::optional<std::string>& value) {
+    if (!value) return std::nullopt;
+    return parse_xml_price(std::optional<std::string_view>(*value));
+}
+
+std::optional<double> parse_xml_price(std::optional<std::string_view> value) {
+    if (!value) return std::nullopt;
+    std::string text(text::trim(*value));
+    replace_all(text, "TL", "");
+    replace_all(text, "TRY", "");
+    replace_all(text, "TRL", "");
+    erase_char(text, ' ');
+
+    const bool has_dot = text.find('.') != std::string::npos;
+    const bool has_comma = text.find(',') != std::string::npos;
+    if (has_dot && has_comma) {
+        erase_char(text, '.');
+        std::replace(text.begin(), text.end(), ',', '.');
+    } else if (has_comma) {
+        std::replace(text.begin(), text.end(), ',', '.');
+    } else if (has_dot) {
+        const std::size_t last = text.rfind('.');
+        if (text.find('.') != last) {
+            if (text.size() - last - 1 <= 2) {
+                std::string joined;
+                joined.reserve(text.size());
+                for (std::size_t i = 0; i < text.size(); ++i) {
+                    if (text[i] != '.' || i == last) joined.push_back(text[i]);
+                }
+                text = std::move(joined);
+            } else {
+                erase_char(text, '.');
+            }
+        }
+    }
+    return read_real(text);
+}
+
+std::optional<std::int64_t> parse_stock_text(const std::optional<std::string>& value) {
+    if (!value) return std::nullopt;
+    return parse_stock_text(std::optional<std::string_view>(*value));
+}
+
+std::optional<std::int64_t> parse_stock_text(std::optional<std::string_view> value) {
+    if (!value) return std::nullopt;
+    std::string text(text::trim(*value));
+    erase_char(text, '+');
+    replace_all(text, "Stokta", "1");
+    replace_all(text, "Var", "1");
+    replace_all(text, "Yok", "0");
+
+    std::string_view digits = text;
+    if (!digits.empty() && digits.front() == '-') digits.remove_prefix(1);
+    if (digits.empty()) return std::nullopt;
+    for (const char c : digits) {
+        if (c < '0' || c > '9') return std::nullopt;
+    }
+    std::int64_t result = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), result);
+    if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return result;
+}
+
+bool any_non_blank_text(const std::optional<std::string>& a, const std::optional<std::string>& b,
+                        const std::optional<std::string>& c) {
+    for (const auto* value : {&a, &b, &c}) {
+        if (*value && !text::trim(**value).empty()) return true;
+    }
+    return false;
+}
+
+std::optional<std::string_view> classify_price_stock_change(
+    std::optional<double> old_price, std::int64_t old_stock, std::string_view old_currency,
+    std::optional<double> new_price, std::int64_t new_stock, std::string_view new_currency) {
+    bool same_price = false;
+    if (!old_price && !new_price) {
+        same_price = true;
+    } else if (old_price && new_price) {
+        same_price = std::fabs(*old_price - *new_price) <= 0.0001;
+    }
+    const bool same_currency = text::trim(old_currency) == text::trim(new_currency);
+    const bool same_stock = old_stock == new_stock;
+    if (same_price && same_currency) {
+        if (same_stock) return std::nullopt;
+        return kChangeStock;
+    }
+    return same_stock ? kChangePrice : kChangePriceStock;
+}
+
+void remove_temp_feed_file(const std::optional<std::filesystem::path>& path) {
+    if (!path) return;
+    std::error_code ignored;
+    std::filesystem::remove(*path, ignored);
+}
+
+}  // namespace velmora::import

@@ -1,0 +1,60 @@
+#pragma once
+// Readers of feed texts: mapped-row look-ups, optional texts, prices, stock and the kind of
+// a price/stock change. None of them fails: an unreadable value is absent.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace velmora::import {
+
+//! Target field name to one text: the mapped row of a product or variant node. Rows built
+//! by the extraction hold only trimmed, non-blank texts; the readers trim all the same.
+using MappedRow = std::map<std::string, std::string, std::less<>>;
+
+//! The trimmed, non-blank text of `key`, borrowed from the row.
+std::optional<std::string_view> row_text(const MappedRow& row, std::string_view key);
+
+//! The trimmed text of `key` as a new text; absent when missing or blank.
+std::optional<std::string> row_value(const MappedRow& row, std::string_view key);
+
+//! `row_value` of `key`; failing that, the trimmed `fallback` when `companion` has a value
+//! (absent when the fallback is blank); otherwise absent. Gives an option a default name
+//! only when the option has a value.
+std::optional<std::string> row_value_or(const MappedRow& row, std::string_view key,
+                                        std::string_view companion, std::string_view fallback);
+
+//! The trimmed text; absent when the input is absent or blank.
+std::optional<std::string> clean_optional_text(std::optional<std::string> value);
+
+//! A feed price ("1.299,90 TL", "TRY 100", "12,50"); also read for tax rate and desi.
+//! Absent when unreadable or not finite.
+std::optional<double> parse_xml_price(const std::optional<std::string>& value);
+std::optional<double> parse_xml_price(std::optional<std::string_view> value);
+
+//! A feed stock text ("7", "15+", "Stokta", "Var", "Yok"); absent when unreadable.
+std::optional<std::int64_t> parse_stock_text(const std::optional<std::string>& value);
+std::optional<std::int64_t> parse_stock_text(std::optional<std::string_view> value);
+
+//! True when one of the three texts is non-blank.
+bool any_non_blank_text(const std::optional<std::string>& a, const std::optional<std::string>& b,
+                        const std::optional<std::string>& c);
+
+inline constexpr std::string_view kChangePrice = "price";
+inline constexpr std::string_view kChangeStock = "stock";
+inline constexpr std::string_view kChangePriceStock = "price_stock";
+
+//! The kind of change between a variant's stored price, stock and currency and those of a
+//! new import: "price", "stock", "price_stock", or absent when nothing changed.
+std::optional<std::string_view> classify_price_stock_change(
+    std::optional<double> old_price, std::int64_t old_stock, std::string_view old_currency,
+    std::optional<double> new_price, std::int64_t new_stock, std::string_view new_currency);
+
+//! Deletes the downloaded feed file, if any, ignoring every failure.
+void remove_temp_feed_file(const std::optional<std::filesystem::path>& path);
+
+}  // namespace velmora::import

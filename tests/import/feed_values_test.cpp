@@ -1,0 +1,140 @@
+// Prices, stock texts, optional texts, row readers and change kinds of feed values.
+
+#include "core/import/feed_values.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace velmora::import {
+namespace {
+
+TEST(ParseXmlPrice, ReadsSupplierPriceTexts) {
+    struct Case {
+        std::optional<std::string> input;
+        std::optional<double> expected;
+    };
+    const Case cases[] = {
+        {"1.299,90 TL", 1299.9},
+        {"TRY 100", 100},
+        {"100TL", 100},
+        {"  49,90 \t", 49.9},
+        {"1.234", 1.234},
+        {"1.234.567", 1234567},
+        {"1.234.56", 1234.56},
+        {"1.2.3", 12.3},
+        {"1 234,5", 1234.5},
+        {"1,234.56", 1.23456},
+        {"12,50", 12.5},
+        {"1,234,567", std::nullopt},
+        {"tl 100", std::nullopt},
+        {"100\u20BA", std::nullopt},
+        {"", std::nullopt},
+        {"   ", std::nullopt},
+        {std::nullopt, std::nullopt},
+        {"-5", -5},
+        {"+5", 5},
+        {"1e3", 1000},
+        {"100TRL", 100},
+        {"1\u00A0000", std::nullopt},  // a no-break space inside stays and spoils the number
+        {"abc", std::nullopt},
+        {"1e999", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const auto got = parse_xml_price(c.input);
+        SCOPED_TRACE(c.input.value_or("<none>"));
+        ASSERT_EQ(got.has_value(), c.expected.has_value());
+        if (got) {
+            EXPECT_DOUBLE_EQ(*got, *c.expected);
+        }
+    }
+}
+
+TEST(ParseXmlPrice, NonFiniteWordsAreNotPrices) {
+    for (const char* word : {"inf", "INF", "-inf", "+Infinity", "infinity", "nan", "NaN", "-nan", "nan(1)"}) {
+        EXPECT_FALSE(parse_xml_price(std::optional<std::string>(word))) << word;
+    }
+}
+
+TEST(ParseStockText, ReadsStockTexts) {
+    struct Case {
+        std::optional<std::string> input;
+        std::optional<std::int64_t> expected;
+    };
+    const Case cases[] = {
+        {"Stokta", 1},
+        {"Var", 1},
+        {"Yok", 0},
+        {" 7 ", 7},
+        {"+5", 5},
+        {"15+", 15},
+        {"-2", -2},
+        {"9223372036854775807", INT64_MAX},
+        {"var", std::nullopt},
+        {"Stokta Var", std::nullopt},
+        {"3.0", std::nullopt},
+        {"10 adet", std::nullopt},
+        {"9223372036854775808", std::nullopt},
+        {"-", std::nullopt},
+        {"", std::nullopt},
+        {std::nullopt, std::nullopt},
+        {"inf", std::nullopt},
+        {"nan", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.input.value_or("<none>"));
+        EXPECT_EQ(parse_stock_text(c.input), c.expected);
+    }
+}
+
+TEST(ClassifyPriceStockChange, NamesTheKindOfChange) {
+    EXPECT_EQ(classify_price_stock_change(100.0, 5, "TRY", 100.00005, 5, "TRY"), std::nullopt);
+    EXPECT_EQ(classify_price_stock_change(100.0, 5, "TRY", 100.0002, 5, "TRY"), "price");
+    EXPECT_EQ(classify_price_stock_change(std::nullopt, 5, "TRY", 10.0, 6, "TRY"), "price_stock");
+    EXPECT_EQ(classify_price_stock_change(10.0, 5, "TRY", std::nullopt, 5, "TRY"), "price");
+    EXPECT_EQ(classify_price_stock_change(std::nullopt, 5, "TRY", std::nullopt, 5, "TRY"), std::nullopt);
+    EXPECT_EQ(classify_price_stock_change(10.0, 5, "TRY", 10.0, 5, "USD"), "price");
+    EXPECT_EQ(classify_price_stock_change(10.0, 5, " TRY", 10.0, 6, "TRY"), "stock");
+    EXPECT_EQ(classify_price_stock_change(10.0, 5, "try", 10.0, 5, "TRY"), "price");
+}
+
+TEST(RowReaders, TrimAndDefaultOptionNames) {
+    const MappedRow colour_only{{"option_1_value", "Kırmızı"}};
+    EXPECT_EQ(row_value_or(colour_only, "option_1_name", "option_1_value", "Renk"), "Renk");
+    EXPECT_EQ(row_value_or(colour_only, "option_1_name", "option_1_value", ""), std::nullopt);
+    EXPECT_EQ(row_value_or(MappedRow{}, "option_1_name", "option_1_value", "Renk"), std::nullopt);
+    const MappedRow blank_name{{"option_1_name", "   "}, {"option_1_value", "M"}};
+    EXPECT_EQ(row_value_or(blank_name, "option_1_name", "option_1_value", "Renk"), "Renk");
+    const MappedRow named{{"option_1_name", " Beden "}, {"option_1_value", "M"}};
+    EXPECT_EQ(row_value_or(named, "option_1_name", "option_1_value", "Renk"), "Beden");
+
+    const MappedRow row{{"sku", "\u00A0AB-1\n"}, {"name", " \t "}};
+    EXPECT_EQ(row_value(row, "sku"), "AB-1");
+    EXPECT_EQ(row_value(row, "name"), std::nullopt);
+    EXPECT_EQ(row_value(row, "barcode"), std::nullopt);
+}
+
+TEST(CleanOptionalText, TrimsAndDropsBlank) {
+    EXPECT_EQ(clean_optional_text(std::string("  abc \u3000")), "abc");
+    EXPECT_EQ(clean_optional_text(std::string("abc")), "abc");
+    EXPECT_EQ(clean_optional_text(std::string(" \t\n ")), std::nullopt);
+    EXPECT_EQ(clean_optional_text(std::nullopt), std::nullopt);
+}
+
+TEST(AnyNonBlankText, FindsOneNonBlank) {
+    EXPECT_FALSE(any_non_blank_text(std::nullopt, std::string("  "), std::string("\u00A0")));
+    EXPECT_TRUE(any_non_blank_text(std::nullopt, std::nullopt, std::string(" x ")));
+}
+
+TEST(RemoveTempFeedFile, DeletesAndIgnoresFailures) {
+    const auto path = std::filesystem::temp_directory_path() / "xmlextract-remove-test.xml";
+    std::ofstream(path) << "<a/>";
+    ASSERT_TRUE(std::filesystem::exists(path));
+    remove_temp_feed_file(path);
+    EXPECT_FALSE(std::filesystem::exists(path));
+    remove_temp_feed_file(path);  // already gone
+    remove_temp_feed_file(std::nullopt);
+}
+
+}  // namespace
+}  // namespace velmora::import
