@@ -1,0 +1,425 @@
+#include "core/database/connection.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <list>
+#include <mutex>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace velmora::db {
+
+namespace detail {
+
+//! One open SQLite connection with its cache of prepared statements.
+struct RawConnection {
+    sqlite3* db = nullptr;
+    SteadyClock::time_point created;
+    SteadyClock::time_point idle_since;
+    bool query_only = false;
+    std::size_t cache_capacity = 100;
+    std::list<std::pair<std::string, sqlite3_stmt*>> lru;  // most recently used first
+    std::unordered_map<std::string_view, std::list<std::pair<std::string, sqlite3_stmt*>>::iterator> cache;
+
+    ~RawConnection() {
+        for (auto& entry : lru) sqlite3_finalize(entry.second);
+        if (db != nullptr) sqlite3_close_v2(db);
+    }
+
+    [[noreturn]] void fail() const {
+        throw DriverError::from_sqlite(sqlite3_extended_errcode(db), sqlite3_errmsg(db));
+    }
+
+    void exec(const char* sql) const {
+        if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) fail();
+    }
+
+    // A cached statement for `sql`, taken out of the cache while it is in use.
+    sqlite3_stmt* take(std::string_view sql) {
+        auto found = cache.find(sql);
+        if (found == cache.end()) return nullptr;
+        sqlite3_stmt* stmt = found->second->second;
+        auto entry = found->second;
+        cache.erase(found);
+        lru.erase(entry);
+        return stmt;
+    }
+
+    // Returns a statement to the cache, dropping the least recently used one when full.
+    void put(std::string sql, sqlite3_stmt* stmt) {
+        if (cache_capacity == 0 || cache.count(sql) != 0) {
+            sqlite3_finalize(stmt);
+            return;
+        }
+        lru.emplace_front(std::move(sql), stmt);
+        cache.emplace(std::string_view(lru.front().first), lru.begin());
+        while (lru.size() > cache_capacity) {
+            cache.erase(std::string_view(lru.back().first));
+            sqlite3_finalize(lru.back().second);
+            lru.pop_back();
+        }
+    }
+};
+
+//! The shared state of one pool: its idle connections, the open count and the queue
+//! of waiting callers.
+struct PoolState {
+    std::filesystem::path path;
+    PoolOptions options;
+    std::mutex mutex;
+    std::condition_variable returned;
+    std::deque<std::unique_ptr<RawConnection>> idle;
+    std::size_t open = 0;
+    bool closed = false;
+    bool query_only = false;
+    std::uint64_t next_ticket = 0;
+    std::deque<std::uint64_t> waiters;
+
+    SteadyClock::time_point now() const { return options.now ? options.now() : SteadyClock::now(); }
+
+    bool expired(const RawConnection& raw, SteadyClock::time_point at) const {
+        return at - raw.created > options.max_lifetime;
+    }
+
+    // Moves idle connections past their idle time or lifetime into `doomed`.
+    void sweep(std::vector<std::unique_ptr<RawConnection>>& doomed) {
+        const auto at = now();
+        for (auto it = idle.begin(); it != idle.end();) {
+            if (expired(**it, at) || at - (*it)->idle_since > options.idle_timeout) {
+                doomed.push_back(std::move(*it));
+                it = idle.erase(it);
+                --open;
+            } else {
+                ++it;
+            }
+        }
+    }
+
+    void drop_waiter(std::uint64_t ticket) {
+        auto it = std::find(waiters.begin(), waiters.end(), ticket);
+        if (it != waiters.end()) waiters.erase(it);
+    }
+};
+
+namespace {
+
+// Opens one connection with the connection settings.
+std::unique_ptr<RawConnection> open_connection(const PoolState& state, bool query_only) {
+    auto raw = std::make_unique<RawConnection>();
+    raw->cache_capacity = state.options.statement_cache_capacity;
+    const std::string name = state.path.string();
+    const int rc = sqlite3_open_v2(name.c_str(), &raw->db,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        std::string message = raw->db != nullptr ? sqlite3_errmsg(raw->db) : sqlite3_errstr(rc);
+        throw DriverError::from_sqlite(raw->db != nullptr ? sqlite3_extended_errcode(raw->db) : rc, message);
+    }
+    sqlite3_extended_result_codes(raw->db, 1);
+    sqlite3_busy_timeout(raw->db, static_cast<int>(state.options.busy_timeout.count()));
+    raw->exec("PRAGMA journal_mode = WAL; PRAGMA foreign_keys = ON; PRAGMA synchronous = NORMAL;");
+    if (query_only) {
+        raw->exec("PRAGMA query_only = ON;");
+        raw->query_only = true;
+    }
+    raw->created = state.now();
+    raw->idle_since = raw->created;
+    return raw;
+}
+
+// The test of an idle connection before it is handed out: not left inside a
+// transaction, or brought back out of one.
+bool healthy(RawConnection& raw) {
+    if (sqlite3_get_autocommit(raw.db) != 0) return true;
+    sqlite3_exec(raw.db, "ROLLBACK", nullptr, nullptr, nullptr);
+    return sqlite3_get_autocommit(raw.db) != 0;
+}
+
+}  // namespace
+}  // namespace detail
+
+// ---- Statement ----
+
+Statement::Statement(Statement&& other) noexcept
+    : owner_(other.owner_), sql_(std::move(other.sql_)), stmt_(std::exchange(other.stmt_, nullptr)) {}
+
+Statement::~Statement() {
+    if (stmt_ == nullptr) return;
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+    owner_->put(std::move(sql_), stmt_);
+}
+
+void Statement::check(int rc) const {
+    if (rc != SQLITE_OK) owner_->fail();
+}
+
+void Statement::bind_null(int index) { check(sqlite3_bind_null(stmt_, index)); }
+void Statement::bind_int64(int index, std::int64_t value) { check(sqlite3_bind_int64(stmt_, index, value)); }
+void Statement::bind_double(int index, double value) { check(sqlite3_bind_double(stmt_, index, value)); }
+void Statement::bind_text(int index, std::string_view value) {
+    check(sqlite3_bind_text64(stmt_, index, value.data(), value.size(), SQLITE_TRANSIENT, SQLITE_UTF8));
+}
+void Statement::bind_blob(int index, std::string_view value) {
+    check(sqlite3_bind_blob64(stmt_, index, value.data(), value.size(), SQLITE_TRANSIENT));
+}
+
+bool Statement::step() {
+    const int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_DONE) return false;
+    const std::string message = sqlite3_errmsg(owner_->db);
+    sqlite3_reset(stmt_);
+    throw DriverError::from_sqlite(rc, message);
+}
+
+std::int64_t Statement::run() {
+    while (step()) {
+    }
+    return sqlite3_changes64(owner_->db);
+}
+
+int Statement::column_index(std::string_view name) const {
+    const int count = sqlite3_column_count(stmt_);
+    for (int i = 0; i < count; ++i) {
+        const char* column = sqlite3_column_name(stmt_, i);
+        if (column != nullptr && name == column) return i;
+    }
+    throw Error(fmt::format("no column found for name: {}", name));
+}
+
+bool Statement::is_null(int index) const { return sqlite3_column_type(stmt_, index) == SQLITE_NULL; }
+std::int64_t Statement::column_int64(int index) const { return sqlite3_column_int64(stmt_, index); }
+double Statement::column_double(int index) const { return sqlite3_column_double(stmt_, index); }
+
+std::string Statement::column_text(int index) const {
+    const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, index));
+    return std::string(bytes != nullptr ? bytes : "",
+                       static_cast<std::size_t>(sqlite3_column_bytes(stmt_, index)));
+}
+
+std::optional<std::string> Statement::column_optional_text(int index) const {
+    if (is_null(index)) return std::nullopt;
+    return column_text(index);
+}
+
+std::string Statement::column_blob(int index) const {
+    const auto* bytes = static_cast<const char*>(sqlite3_column_blob(stmt_, index));
+    return std::string(bytes != nullptr ? bytes : "",
+                       static_cast<std::size_t>(sqlite3_column_bytes(stmt_, index)));
+}
+
+// ---- Connection ----
+
+Connection::Connection(std::shared_ptr<detail::PoolState> pool, std::unique_ptr<detail::RawConnection> raw)
+    : pool_(std::move(pool)), raw_(std::move(raw)) {}
+
+Connection::Connection(Connection&& other) noexcept = default;
+
+Connection& Connection::operator=(Connection&& other) noexcept {
+    if (this != &other) {
+        release();
+        pool_ = std::move(other.pool_);
+        raw_ = std::move(other.raw_);
+    }
+    return *this;
+}
+
+Connection::~Connection() { release(); }
+
+void Connection::release() {
+    if (!raw_ || !pool_) return;
+    std::unique_ptr<detail::RawConnection> doomed;
+    {
+        std::lock_guard lock(pool_->mutex);
+        const auto at = pool_->now();
+        if (pool_->closed || pool_->expired(*raw_, at) || !detail::healthy(*raw_)) {
+            doomed = std::move(raw_);
+            --pool_->open;
+        } else {
+            raw_->idle_since = at;
+            pool_->idle.push_back(std::move(raw_));
+        }
+    }
+    pool_->returned.notify_all();
+    pool_.reset();
+}
+
+Statement Connection::prepare(std::string_view sql) {
+    sqlite3_stmt* stmt = raw_->take(sql);
+    if (stmt == nullptr) {
+        const int rc = sqlite3_prepare_v3(raw_->db, sql.data(), static_cast<int>(sql.size()),
+                                          SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
+        if (rc != SQLITE_OK) raw_->fail();
+        if (stmt == nullptr) throw Error("error returned from database: (code: 21) empty statement");
+    }
+    return Statement(raw_.get(), std::string(sql), stmt);
+}
+
+void Connection::execute_batch(std::string_view sql) {
+    const std::string text(sql);
+    raw_->exec(text.c_str());
+}
+
+std::int64_t Connection::last_insert_rowid() const { return sqlite3_last_insert_rowid(raw_->db); }
+sqlite3* Connection::raw() const { return raw_->db; }
+
+// ---- Transaction ----
+
+Transaction::Transaction(Connection& connection, TransactionMode mode) : connection_(&connection) {
+    begin(mode);
+}
+
+Transaction::Transaction(Connection&& connection, TransactionMode mode)
+    : owned_(std::move(connection)), connection_(&*owned_) {
+    begin(mode);
+}
+
+Transaction::Transaction(Transaction&& other) noexcept
+    : owned_(std::move(other.owned_)),
+      connection_(owned_ ? &*owned_ : other.connection_),
+      active_(std::exchange(other.active_, false)) {}
+
+Transaction::~Transaction() {
+    if (active_) sqlite3_exec(connection_->raw(), "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+void Transaction::begin(TransactionMode mode) {
+    connection_->execute_batch(mode == TransactionMode::Immediate ? "BEGIN IMMEDIATE" : "BEGIN");
+    active_ = true;
+}
+
+void Transaction::commit() {
+    connection_->execute_batch("COMMIT");
+    active_ = false;
+}
+
+void Transaction::rollback() {
+    if (!active_) return;
+    active_ = false;
+    connection_->execute_batch("ROLLBACK");
+}
+
+// ---- Pool ----
+
+Connection Pool::acquire() const {
+    if (!state_) throw DriverError::pool_closed();
+    auto& state = *state_;
+    std::vector<std::unique_ptr<detail::RawConnection>> doomed;
+    std::unique_lock lock(state.mutex);
+    const auto deadline = SteadyClock::now() + state.options.acquire_timeout;
+    const std::uint64_t ticket = state.next_ticket++;
+    state.waiters.push_back(ticket);
+    for (;;) {
+        if (state.closed) {
+            state.drop_waiter(ticket);
+            state.returned.notify_all();
+            throw DriverError::pool_closed();
+        }
+        if (state.waiters.front() == ticket) {
+            state.sweep(doomed);
+            while (!state.idle.empty()) {
+                auto raw = std::move(state.idle.front());
+                state.idle.pop_front();
+                if (!detail::healthy(*raw)) {
+                    doomed.push_back(std::move(raw));
+                    --state.open;
+                    continue;
+                }
+                state.waiters.pop_front();
+                const bool query_only = state.query_only;
+                lock.unlock();
+                state.returned.notify_all();
+                doomed.clear();
+                if (raw->query_only != query_only) {
+                    Connection lease(state_, std::move(raw));
+                    lease.execute_batch(query_only ? "PRAGMA query_only = ON;" : "PRAGMA query_only = OFF;");
+                    lease.raw_->query_only = query_only;
+                    return lease;
+                }
+                return Connection(state_, std::move(raw));
+            }
+            if (state.open < state.options.max_connections) {
+                ++state.open;
+                state.waiters.pop_front();
+                const bool query_only = state.query_only;
+                lock.unlock();
+                state.returned.notify_all();
+                doomed.clear();
+                try {
+                    return Connection(state_, detail::open_connection(state, query_only));
+                } catch (...) {
+                    {
+                        std::lock_guard relock(state.mutex);
+                        --state.open;
+                    }
+                    state.returned.notify_all();
+                    throw;
+                }
+            }
+        }
+        if (state.returned.wait_until(lock, deadline) == std::cv_status::timeout &&
+            SteadyClock::now() >= deadline) {
+            state.drop_waiter(ticket);
+            state.returned.notify_all();
+            throw DriverError::pool_timed_out();
+        }
+    }
+}
+
+void Pool::close() const {
+    if (!state_) return;
+    std::deque<std::unique_ptr<detail::RawConnection>> doomed;
+    {
+        std::lock_guard lock(state_->mutex);
+        state_->closed = true;
+        state_->open -= state_->idle.size();
+        doomed.swap(state_->idle);
+    }
+    state_->returned.notify_all();
+}
+
+void Pool::set_query_only(bool on) const {
+    if (!state_) return;
+    std::lock_guard lock(state_->mutex);
+    state_->query_only = on;
+    for (auto& raw : state_->idle) {
+        if (raw->query_only == on) continue;
+        raw->exec(on ? "PRAGMA query_only = ON;" : "PRAGMA query_only = OFF;");
+        raw->query_only = on;
+    }
+}
+
+std::size_t Pool::open_connections() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->open;
+}
+
+std::size_t Pool::idle_connections() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->idle.size();
+}
+
+std::size_t Pool::waiting_callers() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->waiters.size();
+}
+
+const std::filesystem::path& Pool::path() const { return state_->path; }
+
+Pool connect_sqlite_pool(const std::filesystem::path& path, const PoolOptions& options) {
+    auto state = std::make_shared<detail::PoolState>();
+    state->path = path;
+    state->options = options;
+    Pool pool;
+    pool.state_ = std::move(state);
+    // The first connection is opened now and goes back to the idle set.
+    pool.acquire();
+    return pool;
+}
+
+}  // namespace velmora::db

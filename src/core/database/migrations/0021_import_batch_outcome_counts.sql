@@ -1,0 +1,3 @@
+ALTER TABLE import_batches ADD COLUMN created_items INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE import_batches ADD COLUMN updated_items INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE import_batches ADD COLUMN skipped_items INTEGER NOT NULL DEFAULT 0;

@@ -1,0 +1,283 @@
+// The pool over real SQLite files: connection settings on every connection, the eager
+// first connection, limits, arrival order, time-outs, transactions and the idle sweep.
+
+#include "core/database/connection.hpp"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <thread>
+#include <vector>
+
+#include "database/temp_folder.hpp"
+
+namespace velmora::db {
+namespace {
+
+using velmora::testing::TempFolder;
+
+std::string pragma_text(Connection& connection, const char* pragma) {
+    Statement stmt = connection.prepare(pragma);
+    EXPECT_TRUE(stmt.step());
+    return stmt.column_text(0);
+}
+
+// Waits (bounded) until `count` callers wait for a connection of `pool`.
+void wait_for_waiters(const Pool& pool, std::size_t count) {
+    for (int i = 0; i < 2000 && pool.waiting_callers() < count; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(pool.waiting_callers(), count);
+}
+
+TEST(ConnectSqlitePool, CreatesMissingFileInWalModeWithTheFirstConnectionOpen) {
+    TempFolder folder;
+    const auto path = folder / "new.sqlite";
+    Pool pool = connect_sqlite_pool(path);
+    EXPECT_TRUE(std::filesystem::exists(path));
+    EXPECT_EQ(pool.open_connections(), 1u);
+    EXPECT_EQ(pool.idle_connections(), 1u);
+    Connection connection = pool.acquire();
+    EXPECT_EQ(pragma_text(connection, "PRAGMA journal_mode"), "wal");
+}
+
+TEST(ConnectSqlitePool, MissingFolderFailsWithCannotOpenAndCreatesNothing) {
+    TempFolder folder;
+    const auto path = folder / "missing" / "db.sqlite";
+    try {
+        connect_sqlite_pool(path);
+        FAIL() << "opened";
+    } catch (const DriverError& e) {
+        EXPECT_STREQ(e.what(), "error returned from database: (code: 14) unable to open database file");
+        EXPECT_EQ(e.result_code(), SQLITE_CANTOPEN);
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder / "missing"));
+}
+
+TEST(Pool, EveryConnectionHasTheSettings) {
+    TempFolder folder;
+    Pool pool = connect_sqlite_pool(folder / "db.sqlite");
+    std::vector<Connection> leases;
+    for (int i = 0; i < 4; ++i) leases.push_back(pool.acquire());
+    EXPECT_EQ(pool.open_connections(), 4u);
+    for (auto& connection : leases) {
+        EXPECT_EQ(pragma_text(connection, "PRAGMA journal_mode"), "wal");
+        EXPECT_EQ(pragma_text(connection, "PRAGMA foreign_keys"), "1");
+        EXPECT_EQ(pragma_text(connection, "PRAGMA synchronous"), "1");  // NORMAL
+        EXPECT_EQ(pragma_text(connection, "PRAGMA busy_timeout"), "5000");
+    }
+}
+
+TEST(Pool, ForeignKeysAreEnforcedOnFirstAndLaterConnections) {
+    TempFolder folder;
+    Pool pool = connect_sqlite_pool(folder / "db.sqlite");
+    pool.execute("CREATE TABLE parent (id INTEGER PRIMARY KEY)");
+    pool.execute("CREATE TABLE child (id INTEGER PRIMARY KEY, parent_id INTEGER REFERENCES parent(id))");
+    pool.execute("INSERT INTO parent (id) VALUES (1)");
+    pool.execute("INSERT INTO child (id, parent_id) VALUES (1, 1)");
+    std::vector<Connection> leases;
+    for (int i = 0; i < 4; ++i) leases.push_back(pool.acquire());
+    for (auto& connection : leases) {
+        try {
+            connection.execute("DELETE FROM parent WHERE id = 1");
+            FAIL() << "deleted";
+        } catch (const DriverError& e) {
+            EXPECT_STREQ(e.what(), "error returned from database: (code: 19) FOREIGN KEY constraint failed");
+        }
+    }
+}
+
+TEST(Pool, FifthLeaseWaitsForAReturnedConnection) {
+    TempFolder folder;
+    PoolOptions options;
+    options.acquire_timeout = std::chrono::seconds(20);
+    Pool pool = connect_sqlite_pool(folder / "db.sqlite", options);
+    std::vector<Connection> leases;
+    for (int i = 0; i < 4; ++i) leases.push_back(pool.acquire());
+    std::atomic<bool> got{false};
+    auto fifth = std::async(std::launch::async, [&] {
+        Connection connection = pool.acquire();
+        got = true;
+        return connection.query_int64("SELECT 7");
+    });
+    wait_for_waiters(pool, 1);
+    EXPECT_FALSE(got);
+    leases.pop_back();
+    EXPECT_EQ(fifth.get(), 7);
+    EXPECT_EQ(pool.open_connections(), 4u);
+}
+
+TEST(Pool, FifthLeaseTimesOutWithTheDriverText) {
+    TempFolder folder;
+    PoolOptions options;
+    options.acquire_timeout = std::chrono::milliseconds(100);
+    Pool pool = connect_sqlite_pool(folder / "db.sqlite", options);
+    std::vector<Transaction> open;
+    for (int i = 0; i < 4; ++i) open.push_back(pool.begin());
+    try {
+        pool.begin();
+        FAIL() << "leased a fifth connection";
+    } catch (const DriverError& e) {
+        EXPECT_EQ(e.kind(), DriverError::Kind::PoolTimedOut);
+        EXPECT_STREQ(e.what(), "pool timed out while waiting for an open connection");
+    }
+    open.clear();
+    EXPECT_EQ(pool.query_int64("SELECT 1"), 1);
+}
+
+TEST(Pool, WaitersAreServedInArrivalOrder) {
+    TempFolder folder;
+    PoolOptions options;
+    options.max_connections = 1;
+    Pool pool = connect_sqlite_pool(folder / "db.sqlite", options);
+    std::optional<Connection> held(pool.acquire());
+    std::mutex order_mutex;
+    std::vector<int> order;
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 3; ++i) {
+        threads.emplace_back([&, i] {
+            Connection connection = pool.acquire();
+            std::lock_guard lock(order_mutex);
+            order.push_back(i);
+        });
+        // Each waiter is queued before the next one starts.
+        wait_for_waiters(pool, static_cast<std::size_t>(i) + 1);
+    }
+    held.reset();
+    for (auto& thread : threads) thread.join();
+    EXPECT_EQ(order, (std::vector<int>{0, 1, 2}));
+}
+
+TEST(Pool, ClosedPoolRefusesLeases) {
+    TempFolder folder;
+    Pool pool = connect_sqlite_pool(folder / "db.sqlite");
+    pool.close();
+    EXPECT_EQ(pool.open_connections(), 0u);
+    try {
+        pool.acquire();
+        FAIL();
+    } catch (const DriverError& e) {
+        EXPECT_STREQ(e.what(), "attempted to acquire a connection on a closed pool");
+    }
+}
+
+TEST(Pool, CopiesShareConnections) {
+    TempFolder folder;
+    Pool pool = connect_sqlite_pool(folder / "db.sqlite");
+    Pool copy = pool;
+    EXPECT_TRUE(copy.same_pool(pool));
+    Connection lease = copy.acquire();
+    EXPECT_EQ(pool.idle_connections(), 0u);
+}
+
+TEST(Transaction, RollsBackUnlessCommitted) {
+    TempFolder folder;
+    Pool pool = connect_sqlite_pool(folder / "db.sqlite");
+    pool.execute("CREATE TABLE t (v INTEGER)");
+    {
+        Transaction tx = pool.begin_write();
+        tx.execute("INSERT INTO t (v) VALUES (?)", 1);
+    }
+    EXPECT_EQ(pool.query_int64("SELECT COUNT(*) FROM t"), 0);
+    {
+        Transaction tx = pool.begin_write();
+        tx.execute("INSERT INTO t (v) VALUES (?)", 2);
+        tx.commit();
+    }
+    EXPECT_EQ(pool.query_int64("SELECT COUNT(*) FROM t"), 1);
+}
+
+TEST(Transaction, WriteTransactionTakesTheWriteLockAtBegin) {
+    TempFolder folder;
+    PoolOptions options;
+    options.busy_timeout = std::chrono::milliseconds(50);
+    Pool pool = connect_sqlite_pool(folder / "db.sqlite", options);
+    pool.execute("CREATE TABLE t (v INTEGER)");
+    Transaction writer = pool.begin_write();
+    Transaction reader = pool.begin();  // deferred: no lock yet
+    EXPECT_EQ(reader.connection().query_int64("SELECT COUNT(*) FROM t"), 0);
+    try {
+        Transaction second = pool.begin_write();
+        FAIL() << "two writers";
+    } catch (const DriverError& e) {
+        EXPECT_STREQ(e.what(), "error returned from database: (code: 5) database is locked");
+    }
+}
+
+TEST(Statement, BindsPositionallyAndReadsColumnsByName) {
+    TempFolder folder;
+    Pool pool = connect_sqlite_pool(folder / "db.sqlite");
+    Connection connection = pool.acquire();
+    connection.execute(
+        "CREATE TABLE t (id INTEGER PRIMARY KEY, name TEXT, price REAL, note TEXT, data BLOB)");
+    std::optional<std::string> none;
+    connection.execute("INSERT INTO t (name, price, note, data) VALUES (?, ?, ?, ?)", std::string("Çay"), 2.5,
+                       none, Blob{std::string_view("\0\1", 2)});
+    EXPECT_EQ(connection.last_insert_rowid(), 1);
+    Statement stmt = connection.prepare("SELECT id, name, price, note, data FROM t WHERE id = ?");
+    stmt.bind_all(1);
+    ASSERT_TRUE(stmt.step());
+    EXPECT_EQ(stmt.column_int64("id"), 1);
+    EXPECT_EQ(stmt.column_text("name"), "Çay");
+    EXPECT_DOUBLE_EQ(stmt.column_double(stmt.column_index("price")), 2.5);
+    EXPECT_TRUE(stmt.is_null(stmt.column_index("note")));
+    EXPECT_EQ(stmt.column_blob(4), std::string("\0\1", 2));
+    EXPECT_NE(stmt.raw(), nullptr);
+    EXPECT_THROW(stmt.column_index("missing"), Error);
+    EXPECT_FALSE(stmt.step());
+}
+
+TEST(Statement, CachedStatementsAreReusedWithFreshBindings) {
+    TempFolder folder;
+    Pool pool = connect_sqlite_pool(folder / "db.sqlite");
+    Connection connection = pool.acquire();
+    sqlite3_stmt* first = nullptr;
+    {
+        Statement stmt = connection.prepare("SELECT ?");
+        first = stmt.raw();
+        stmt.bind_all(5);
+        ASSERT_TRUE(stmt.step());
+    }
+    Statement again = connection.prepare("SELECT ?");
+    EXPECT_EQ(again.raw(), first);
+    ASSERT_TRUE(again.step());
+    EXPECT_TRUE(again.is_null(0));
+    // The same text prepared while the cached one is in use gets its own statement.
+    Statement nested = connection.prepare("SELECT ?");
+    EXPECT_NE(nested.raw(), first);
+}
+
+TEST(Pool, SweepClosesOldConnectionsAndTheNextOneRunsThePragmasAgain) {
+    TempFolder folder;
+    auto now = std::make_shared<SteadyClock::time_point>(SteadyClock::now());
+    PoolOptions options;
+    options.now = [now] { return *now; };
+    Pool pool = connect_sqlite_pool(folder / "db.sqlite", options);
+    EXPECT_EQ(pool.open_connections(), 1u);
+    *now += std::chrono::seconds(601);
+    Connection connection = pool.acquire();
+    EXPECT_EQ(pool.open_connections(), 1u);
+    EXPECT_EQ(pragma_text(connection, "PRAGMA foreign_keys"), "1");
+    EXPECT_EQ(pragma_text(connection, "PRAGMA journal_mode"), "wal");
+    // A connection past its lifetime is closed when it comes back.
+    *now += std::chrono::seconds(1801);
+    { Connection done = std::move(connection); }
+    EXPECT_EQ(pool.open_connections(), 0u);
+}
+
+TEST(Pool, QueryOnlyRefusesWritesOnEveryConnection) {
+    TempFolder folder;
+    Pool pool = connect_sqlite_pool(folder / "db.sqlite");
+    pool.execute("CREATE TABLE t (v INTEGER)");
+    pool.set_query_only(true);
+    std::vector<Connection> leases;
+    for (int i = 0; i < 4; ++i) leases.push_back(pool.acquire());
+    for (auto& connection : leases) {
+        EXPECT_EQ(connection.query_int64("SELECT COUNT(*) FROM t"), 0);
+        EXPECT_THROW(connection.execute("INSERT INTO t (v) VALUES (1)"), DriverError);
+    }
+}
+
+}  // namespace
+}  // namespace velmora::db

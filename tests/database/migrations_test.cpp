@@ -1,0 +1,380 @@
+// The profile database schema and the migration runner on real files: a new database,
+// the history table, and the refusals (dirty, missing, modified, failing migration).
+
+#include "core/database/migrations.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "core/database/database.hpp"
+#include "database/temp_folder.hpp"
+
+namespace velmora::db {
+namespace {
+
+using velmora::testing::TempFolder;
+
+std::vector<std::string> names(const Pool& pool, const char* sql) {
+    Connection connection = pool.acquire();
+    Statement stmt = connection.prepare(sql);
+    std::vector<std::string> out;
+    while (stmt.step()) out.push_back(stmt.column_text(0));
+    return out;
+}
+
+std::vector<std::string> tables(const Pool& pool) {
+    return names(pool,
+                 "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' "
+                 "AND name != 'schema_migrations' ORDER BY name");
+}
+
+std::string migration_error(const std::filesystem::path& path) {
+    try {
+        open_profile_database(path);
+    } catch (const DatabaseError& e) {
+        EXPECT_EQ(e.kind(), DatabaseError::Kind::Migration);
+        return e.what();
+    }
+    return "opened";
+}
+
+TEST(ProfileMigrations, EmbedsTheTwentyFourFilesWithCrLfLineEnds) {
+    const auto& list = profile_migrations();
+    ASSERT_EQ(list.size(), 24u);
+    const std::vector<std::string> descriptions = {"initial",
+                                                   "indexes",
+                                                   "product marketplace syncs",
+                                                   "orders invoices",
+                                                   "invoice provider accounts",
+                                                   "attribute value mappings",
+                                                   "marketplace batch tracking",
+                                                   "local catalog",
+                                                   "product option names",
+                                                   "app settings",
+                                                   "product marketplace fields",
+                                                   "local options",
+                                                   "seed local options",
+                                                   "xml catalog mappings",
+                                                   "xml rejected options",
+                                                   "xml missing product policy",
+                                                   "xml price stock policy",
+                                                   "xml price stock schedule",
+                                                   "product change job tracking",
+                                                   "price stock change history",
+                                                   "import batch outcome counts",
+                                                   "marketplace variant links",
+                                                   "marketplace live snapshot",
+                                                   "product marketplace management"};
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        EXPECT_EQ(list[i].version, static_cast<std::int64_t>(i) + 1);
+        EXPECT_EQ(list[i].description, descriptions[i]);
+        const std::string& sql = list[i].sql;
+        ASSERT_GE(sql.size(), 2u);
+        EXPECT_EQ(sql.substr(sql.size() - 2), "\r\n") << list[i].version;
+        for (std::size_t at = sql.find('\n'); at != std::string::npos; at = sql.find('\n', at + 1))
+            ASSERT_TRUE(at > 0 && sql[at - 1] == '\r') << "bare LF in migration " << list[i].version;
+    }
+}
+
+TEST(ProfileMigrations, EmbeddedBytesEqualTheFilesInTheTree) {
+    const std::filesystem::path dir =
+        std::filesystem::path(VELMORA_SOURCE_DIR) / "src/core/database/migrations";
+    std::set<std::string> seen;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::stringstream bytes;
+        bytes << in.rdbuf();
+        const std::int64_t version = std::stoll(entry.path().filename().string().substr(0, 4));
+        ASSERT_GE(version, 1);
+        ASSERT_LE(version, 24);
+        EXPECT_EQ(profile_migrations()[static_cast<std::size_t>(version - 1)].sql, bytes.str());
+        seen.insert(entry.path().filename().string());
+    }
+    EXPECT_EQ(seen.size(), 24u);
+}
+
+TEST(OpenProfileDatabase, NewFileGetsTheWholeSchemaAndHistory) {
+    TempFolder folder;
+    Pool pool = open_profile_database(folder / "quorrin.sqlite");
+    EXPECT_EQ(tables(pool).size(), 37u);
+    EXPECT_EQ(
+        names(pool, "SELECT name FROM sqlite_master WHERE type = 'index' AND name LIKE 'idx\\_%' ESCAPE '\\'")
+            .size(),
+        59u);
+    // Every index of the schema is either an idx_ index or one the engine keeps for a key.
+    EXPECT_EQ(
+        names(pool,
+              "SELECT name FROM sqlite_master WHERE type = 'index' AND name NOT LIKE 'idx\\_%' ESCAPE '\\' "
+              "AND name NOT LIKE 'sqlite_autoindex_%'")
+            .size(),
+        0u);
+    EXPECT_EQ(names(pool, "SELECT name FROM sqlite_master WHERE type IN ('trigger', 'view')").size(), 0u);
+
+    Connection connection = pool.acquire();
+    Statement history = connection.prepare(
+        "SELECT version, description, success, length(checksum), typeof(checksum), execution_time, "
+        "installed_on "
+        "FROM schema_migrations ORDER BY version");
+    std::int64_t expected = 1;
+    while (history.step()) {
+        EXPECT_EQ(history.column_int64(0), expected);
+        EXPECT_EQ(history.column_text(1),
+                  profile_migrations()[static_cast<std::size_t>(expected - 1)].description);
+        EXPECT_EQ(history.column_int64(2), 1);
+        EXPECT_EQ(history.column_int64(3), 48);
+        EXPECT_EQ(history.column_text(4), "blob");
+        EXPECT_GE(history.column_int64(5), 0);
+        EXPECT_EQ(history.column_text(6).size(), 19u);  // "YYYY-MM-DD HH:MM:SS"
+        ++expected;
+    }
+    EXPECT_EQ(expected, 25);
+}
+
+TEST(OpenProfileDatabase, SeedRowsAreTheOnlyRows) {
+    TempFolder folder;
+    Pool pool = open_profile_database(folder / "quorrin.sqlite");
+    for (const auto& table : tables(pool)) {
+        const std::int64_t count = pool.query_int64("SELECT COUNT(*) FROM " + table);
+        if (table == "marketplaces") {
+            EXPECT_EQ(count, 4);
+        } else if (table == "local_options") {
+            EXPECT_EQ(count, 10);
+        } else if (table == "local_option_values") {
+            EXPECT_EQ(count, 31);
+        } else {
+            EXPECT_EQ(count, 0) << table;
+        }
+    }
+    EXPECT_EQ(
+        names(pool,
+              "SELECT id || ':' || code || ':' || name || ':' || is_active FROM marketplaces ORDER BY id"),
+        (std::vector<std::string>{"1:trendyol:Trendyol:1", "2:pazarama:Pazarama:1", "3:opencart:Opencart:1",
+                                  "4:woocommerce:WooCommerce:1"}));
+    EXPECT_EQ(
+        names(pool, "SELECT id || ':' || name || ':' || normalized_name FROM local_options ORDER BY id"),
+        (std::vector<std::string>{"1:Renk:renk", "2:Beden:beden", "3:Numara:numara", "4:Boy:boy",
+                                  "5:Boyut:boyut", "6:Uzunluk:uzunluk", "7:Materyal:materyal",
+                                  "8:Desen:desen", "9:Hacim:hacim", "10:Ağırlık:agirlik"}));
+    EXPECT_EQ(names(pool,
+                    "SELECT o.normalized_name || '=' || COUNT(v.id) FROM local_options o "
+                    "LEFT JOIN local_option_values v ON v.option_id = o.id GROUP BY o.id ORDER BY o.id"),
+              (std::vector<std::string>{"renk=10", "beden=6", "numara=9", "boy=0", "boyut=0", "uzunluk=0",
+                                        "materyal=3", "desen=3", "hacim=0", "agirlik=0"}));
+    EXPECT_EQ(names(pool,
+                    "SELECT value || '/' || normalized_value FROM local_option_values WHERE option_id = 8 "
+                    "ORDER BY id"),
+              (std::vector<std::string>{"Düz/duz", "Çizgili/cizgili", "Desenli/desenli"}));
+    // Seed stamps are the engine's datetime('now') text.
+    EXPECT_EQ(names(pool, "SELECT created_at FROM local_options WHERE id = 1")[0].size(), 19u);
+}
+
+TEST(OpenProfileDatabase, SchemaKeysAndDefaultsHold) {
+    TempFolder folder;
+    Pool pool = open_profile_database(folder / "quorrin.sqlite");
+    Connection c = pool.acquire();
+    c.execute_batch(
+        "INSERT INTO suppliers (name, created_at, updated_at) VALUES ('S', 't', 't');"
+        "INSERT INTO xml_sources (supplier_id, name, source_type, created_at, updated_at) VALUES (1, 'X', "
+        "'url', "
+        "'t', 't');");
+    Statement source = c.prepare(
+        "SELECT missing_product_policy, missing_grace_days, missing_drop_threshold_percent, "
+        "missing_send_stock_zero, "
+        "missing_auto_passive, price_stock_update_policy, price_stock_check_enabled, "
+        "price_stock_check_interval_minutes, auth_type, variant_mode FROM xml_sources");
+    ASSERT_TRUE(source.step());
+    EXPECT_EQ(source.column_text(0), "passive_stock_zero_after_grace");
+    EXPECT_EQ(source.column_int64(1), 2);
+    EXPECT_EQ(sqlite3_column_type(source.raw(), 2), SQLITE_FLOAT);
+    EXPECT_DOUBLE_EQ(source.column_double(2), 70.0);
+    EXPECT_EQ(source.column_int64(3), 1);
+    EXPECT_EQ(source.column_int64(4), 1);
+    EXPECT_EQ(source.column_text(5), "auto_price_stock");
+    EXPECT_EQ(source.column_int64(6), 0);
+    EXPECT_EQ(source.column_int64(7), 240);
+    EXPECT_EQ(source.column_text(8), "none");
+    EXPECT_EQ(source.column_text(9), "single");
+
+    const auto fails = [&](const std::string& sql, const std::string& text) {
+        try {
+            c.execute_batch(sql);
+            ADD_FAILURE() << "accepted: " << sql;
+        } catch (const DriverError& e) {
+            EXPECT_NE(std::string(e.what()).find(text), std::string::npos) << e.what();
+        }
+    };
+    fails("DELETE FROM suppliers WHERE id = 1", "FOREIGN KEY constraint failed");
+    fails(
+        "INSERT INTO xml_catalog_mappings (xml_source_id, mapping_type, source_value, created_at, "
+        "updated_at) "
+        "VALUES (1, 'Brand', 'a', 't', 't')",
+        "CHECK constraint failed");
+    fails(
+        "INSERT INTO local_option_values (option_id, value, normalized_value, created_at, updated_at) "
+        "VALUES (99, 'x', 'x', 't', 't')",
+        "FOREIGN KEY constraint failed");
+    fails(
+        "INSERT INTO local_option_values (option_id, value, normalized_value, created_at, updated_at) "
+        "VALUES (1, 'Siyah', 'siyah', 't', 't')",
+        "UNIQUE constraint failed");
+    c.execute_batch(
+        "INSERT INTO local_option_values (option_id, value, normalized_value, created_at, updated_at) "
+        "VALUES (2, 'siyah', 'siyah', 't', 't')");
+
+    // Cascade of a change's history, and the job reference without an action.
+    c.execute_batch(
+        "INSERT INTO products (supplier_id, xml_source_id, name, created_at, updated_at) VALUES (1, 1, 'P', "
+        "'t', 't');"
+        "INSERT INTO jobs (job_type, status, priority, created_at, updated_at) VALUES ('sync_price_stock', "
+        "'pending', 70, 't', 't');"
+        "INSERT INTO product_changes (product_id, change_type, detected_at, queued_job_id) VALUES (1, "
+        "'price', "
+        "'t', 1);"
+        "INSERT INTO product_change_price_stock_history (change_id, product_id, job_id, event_type, status, "
+        "created_at) VALUES (1, 1, 1, 'queued', 'pending', 't');");
+    EXPECT_EQ(c.query_int64("SELECT attempt_count * 10 + max_attempts FROM jobs"), 3);
+    fails("DELETE FROM jobs WHERE id = 1", "FOREIGN KEY constraint failed");
+    c.execute_batch("DELETE FROM product_changes WHERE id = 1");
+    EXPECT_EQ(c.query_int64("SELECT COUNT(*) FROM product_change_price_stock_history"), 0);
+    c.execute_batch("DELETE FROM jobs WHERE id = 1");
+}
+
+TEST(OpenProfileDatabase, ReopeningAnUpToDateDatabaseWritesNothing) {
+    TempFolder folder;
+    const auto path = folder / "quorrin.sqlite";
+    { open_profile_database(path); }
+    Pool pool = open_profile_database(path);
+    const std::int64_t before = pool.query_int64("PRAGMA data_version");
+    open_profile_database(path);
+    EXPECT_EQ(pool.query_int64("SELECT COUNT(*) FROM schema_migrations"), 24);
+    EXPECT_EQ(pool.query_int64("PRAGMA data_version"), before);
+}
+
+TEST(OpenProfileDatabase, RecordedVersionMissingFromTheListIsRefusedBeforeAnyMigration) {
+    TempFolder folder;
+    const auto path = folder / "quorrin.sqlite";
+    {
+        Pool pool = connect_sqlite_pool(path);
+        run_profile_migrations(pool, {make_migration(25, "future", "CREATE TABLE future (id INTEGER);\r\n")});
+    }
+    EXPECT_EQ(
+        migration_error(path),
+        "migration error: migration 25 was previously applied but is missing in the resolved migrations");
+    Pool pool = connect_sqlite_pool(path);
+    EXPECT_EQ(pool.query_int64("SELECT COUNT(*) FROM schema_migrations"), 1);
+    EXPECT_EQ(pool.query_int64("SELECT COUNT(*) FROM sqlite_master WHERE name = 'suppliers'"), 0);
+}
+
+TEST(OpenProfileDatabase, ModifiedVersionIsRefusedAfterEarlierMissingOnesAreApplied) {
+    TempFolder folder;
+    const auto path = folder / "quorrin.sqlite";
+    const auto& list = profile_migrations();
+    {
+        Pool pool = connect_sqlite_pool(path);
+        run_profile_migrations(pool, {list[0]});
+        ProfileMigration third = list[2];
+        third = make_migration(3, third.description, third.sql);
+        run_profile_migrations(pool, {list[0], third});
+        // Record another checksum for version 3.
+        pool.execute("UPDATE schema_migrations SET checksum = zeroblob(48) WHERE version = 3");
+    }
+    EXPECT_EQ(migration_error(path),
+              "migration error: migration 3 was previously applied but has been modified");
+    Pool pool = connect_sqlite_pool(path);
+    EXPECT_EQ(names(pool, "SELECT version FROM schema_migrations ORDER BY version"),
+              (std::vector<std::string>{"1", "2", "3"}));
+}
+
+TEST(OpenProfileDatabase, LineEndsAreTheText) {
+    TempFolder folder;
+    Pool pool = connect_sqlite_pool(folder / "db.sqlite");
+    run_profile_migrations(pool, {make_migration(1, "initial", "CREATE TABLE a (id INTEGER);\r\n")});
+    try {
+        run_profile_migrations(pool, {make_migration(1, "initial", "CREATE TABLE a (id INTEGER);\n")});
+        FAIL();
+    } catch (const MigrateError& e) {
+        EXPECT_STREQ(e.what(), "migration 1 was previously applied but has been modified");
+    }
+}
+
+TEST(OpenProfileDatabase, DirtyRowIsRefusedFirst) {
+    TempFolder folder;
+    const auto path = folder / "quorrin.sqlite";
+    {
+        Pool pool = open_profile_database(path);
+        pool.execute("UPDATE schema_migrations SET success = 0 WHERE version IN (7, 9)");
+        pool.execute(
+            "INSERT INTO schema_migrations (version, description, success, checksum, execution_time) "
+            "VALUES (30, 'x', 1, zeroblob(48), 0)");
+    }
+    EXPECT_EQ(migration_error(path),
+              "migration error: migration 7 is partially applied; fix and remove row from "
+              "`schema_migrations` table");
+}
+
+TEST(OpenProfileDatabase, FailingMigrationLeavesNoPartialChange) {
+    TempFolder folder;
+    const auto path = folder / "quorrin.sqlite";
+    {
+        // A table that migration 10 creates already exists, after a statement that would
+        // otherwise have succeeded in the same migration.
+        Pool pool = connect_sqlite_pool(path);
+        pool.execute("CREATE TABLE app_settings (key TEXT PRIMARY KEY)");
+    }
+    const std::string text = migration_error(path);
+    EXPECT_EQ(text,
+              "migration error: while executing migration 10: error returned from database: (code: 1) table "
+              "app_settings already exists");
+    Pool pool = connect_sqlite_pool(path);
+    EXPECT_EQ(pool.query_int64("SELECT MAX(version) FROM schema_migrations"), 9);
+    EXPECT_EQ(pool.query_int64("SELECT COUNT(*) FROM pragma_table_info('app_settings')"), 1);
+
+    std::vector<ProfileMigration> list(profile_migrations().begin(), profile_migrations().begin() + 9);
+    list.push_back(
+        make_migration(10, "two steps", "CREATE TABLE extra (id INTEGER);\r\nCREATE TABLE broken (;\r\n"));
+    EXPECT_THROW(run_profile_migrations(pool, list), MigrateError);
+    EXPECT_EQ(pool.query_int64("SELECT COUNT(*) FROM sqlite_master WHERE name = 'extra'"), 0);
+    EXPECT_EQ(pool.query_int64("SELECT COUNT(*) FROM schema_migrations WHERE version = 10"), 0);
+}
+
+TEST(OpenProfileDatabase, Migration8TurnsExistingBrandsAndCategoriesIntoLocalEntries) {
+    TempFolder folder;
+    Pool pool = connect_sqlite_pool(folder / "db.sqlite");
+    const auto& all = profile_migrations();
+    run_profile_migrations(pool, std::vector<ProfileMigration>(all.begin(), all.begin() + 7));
+    pool.execute(
+        "INSERT INTO suppliers (name, created_at, updated_at) VALUES ('S', '2024-01-01', '2024-01-01')");
+    pool.execute(
+        "INSERT INTO xml_sources (supplier_id, name, source_type, created_at, updated_at) "
+        "VALUES (1, 'X', 'url', 't', 't')");
+    const char* insert =
+        "INSERT INTO products (supplier_id, xml_source_id, name, brand, category_path, created_at, "
+        "updated_at) "
+        "VALUES (1, 1, 'P', ?, ?, ?, ?)";
+    pool.execute(insert, " Alfa", "Giyim > Tişört", "2024-01-02", "2024-02-01");
+    pool.execute(insert, "alfa ", "Giyim > Tişört", "2024-01-01", "2024-03-01");
+    pool.execute(insert, "ALFA", std::nullopt, "2024-01-03", "2024-01-03");
+    pool.execute(insert, "Çilek", "  ", "2024-01-03", "2024-01-03");
+    pool.execute(insert, "çilek", std::nullopt, "2024-01-03", "2024-01-03");
+    pool.execute(insert, "   ", std::nullopt, "2024-01-03", "2024-01-03");
+    run_profile_migrations(pool);
+
+    EXPECT_EQ(names(pool,
+                    "SELECT normalized_name || '|' || created_at || '|' || updated_at FROM local_brands "
+                    "ORDER BY normalized_name"),
+              (std::vector<std::string>{"alfa|2024-01-01|2024-03-01", "Çilek|2024-01-03|2024-01-03",
+                                        "çilek|2024-01-03|2024-01-03"}));
+    EXPECT_EQ(pool.query_int64("SELECT COUNT(DISTINCT local_brand_id) FROM products WHERE id <= 3"), 1);
+    EXPECT_EQ(pool.query_int64("SELECT COUNT(*) FROM products WHERE local_brand_id IS NULL"), 1);
+    EXPECT_EQ(names(pool,
+                    "SELECT name || '|' || full_path || '|' || normalized_path || '|' || "
+                    "COALESCE(parent_id, 'null') FROM local_categories"),
+              (std::vector<std::string>{"Giyim > Tişört|Giyim > Tişört|giyim > tişört|null"}));
+    EXPECT_EQ(pool.query_int64("SELECT COUNT(*) FROM products WHERE local_category_id = 1"), 2);
+}
+
+}  // namespace
+}  // namespace velmora::db
