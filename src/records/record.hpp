@@ -8,7 +8,8 @@
 //   };
 //   VELMORA_RECORD(SaveLocalBrandRequest, name)
 //
-// Members are listed in declared order. Kinds: int64_t, uint64_t, uint8_t (list
+// Members are listed in declared order; VELMORA_RECORD_EXTENDS puts a base record's
+// members first. Kinds: int64_t, uint64_t, uint8_t (list
 // elements), double, bool, std::string, nlohmann::json (any JSON value), another
 // record, std::vector<T>, std::optional<T> (may be absent or null) and Defaulted<T>
 // (absent takes the member's initial value; null is refused like any other wrong value).
@@ -67,9 +68,10 @@ constexpr std::string_view record_name() {
     return velmora_record_name(static_cast<const T*>(nullptr));
 }
 
-//! Descriptors of the record's public members, in declared order.
+//! Descriptors of the record's public members in declared order, a base record's first.
 template <Record T>
-using record_members = boost::describe::describe_members<T, boost::describe::mod_public>;
+using record_members =
+    boost::describe::describe_members<T, boost::describe::mod_public | boost::describe::mod_inherited>;
 
 //! Number of fields of the record.
 template <Record T>
@@ -80,4 +82,9 @@ inline constexpr std::size_t record_field_count = boost::mp11::mp_size<record_me
 //! Describes a record once: its members in declared order and its name.
 #define VELMORA_RECORD(R, ...)                  \
     BOOST_DESCRIBE_STRUCT(R, (), (__VA_ARGS__)) \
+    [[maybe_unused]] inline constexpr std::string_view velmora_record_name(const R*) { return #R; }
+
+//! Describes a record whose first fields are those of the record `Base` it derives from.
+#define VELMORA_RECORD_EXTENDS(R, Base, ...)        \
+    BOOST_DESCRIBE_STRUCT(R, (Base), (__VA_ARGS__)) \
     [[maybe_unused]] inline constexpr std::string_view velmora_record_name(const R*) { return #R; }

@@ -1,0 +1,166 @@
+#pragma once
+// Results of the order and invoice commands.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "records/record.hpp"
+
+namespace velmora {
+
+//! `import_marketplace_orders`.
+struct OrderImportResult {
+    std::uint64_t marketplace_count = 0;
+    std::uint64_t order_count = 0;
+    std::uint64_t item_count = 0;
+    std::string message;
+};
+VELMORA_RECORD(OrderImportResult, marketplace_count, order_count, item_count, message)
+
+//! One order of the overview's recent orders.
+struct MarketplaceOrderListItem {
+    std::int64_t id = 0;
+    std::string marketplace_name;
+    std::string marketplace_order_id;
+    std::optional<std::string> order_number;
+    std::string status;
+    std::string invoice_status;
+    double gross_total = 0.0;
+    std::string currency;
+    std::optional<std::string> ordered_at;
+    std::string updated_at;
+    std::int64_t item_count = 0;
+    std::int64_t matched_item_count = 0;
+};
+VELMORA_RECORD(MarketplaceOrderListItem, id, marketplace_name, marketplace_order_id, order_number, status,
+               invoice_status, gross_total, currency, ordered_at, updated_at, item_count, matched_item_count)
+
+//! One invoice of the overview's recent invoices.
+struct InvoiceListItem {
+    std::int64_t id = 0;
+    std::int64_t order_id = 0;
+    std::string marketplace_name;
+    std::string marketplace_order_id;
+    std::optional<std::string> provider_code;
+    std::string invoice_type;
+    std::optional<std::string> invoice_number;
+    std::string status;
+    std::optional<std::string> marketplace_submission_status;
+    std::optional<std::string> issued_at;
+    std::string updated_at;
+};
+VELMORA_RECORD(InvoiceListItem, id, order_id, marketplace_name, marketplace_order_id, provider_code,
+               invoice_type, invoice_number, status, marketplace_submission_status, issued_at, updated_at)
+
+//! `orders_invoices_overview`.
+struct OrdersInvoicesOverview {
+    std::int64_t order_count = 0;
+    std::int64_t pending_invoice_count = 0;
+    std::int64_t invoice_count = 0;
+    std::int64_t draft_invoice_count = 0;
+    std::int64_t pending_marketplace_submission_count = 0;
+    std::int64_t submitted_invoice_count = 0;
+    std::vector<MarketplaceOrderListItem> recent_orders;
+    std::vector<InvoiceListItem> recent_invoices;
+};
+VELMORA_RECORD(OrdersInvoicesOverview, order_count, pending_invoice_count, invoice_count, draft_invoice_count,
+               pending_marketplace_submission_count, submitted_invoice_count, recent_orders, recent_invoices)
+
+//! One line of an order.
+struct MarketplaceOrderLine {
+    std::int64_t id = 0;
+    std::optional<std::int64_t> product_id;
+    std::optional<std::int64_t> variant_id;
+    std::optional<std::string> marketplace_line_id;
+    std::optional<std::string> sku;
+    std::optional<std::string> barcode;
+    std::string product_name;
+    std::int64_t quantity = 0;
+    double unit_price = 0.0;
+    std::optional<double> tax_rate;
+    double tax_amount = 0.0;
+    double line_total = 0.0;
+    std::optional<std::string> matched_product_name;
+    std::optional<std::string> matched_variant_sku;
+};
+VELMORA_RECORD(MarketplaceOrderLine, id, product_id, variant_id, marketplace_line_id, sku, barcode,
+               product_name, quantity, unit_price, tax_rate, tax_amount, line_total, matched_product_name,
+               matched_variant_sku)
+
+//! `marketplace_order_detail`; a total that is not finite is written as null.
+struct MarketplaceOrderDetail {
+    std::int64_t id = 0;
+    std::string marketplace_name;
+    std::string marketplace_order_id;
+    std::optional<std::string> order_number;
+    std::string status;
+    std::string invoice_status;
+    std::optional<std::string> buyer_name;
+    std::optional<std::string> buyer_email;
+    std::optional<std::string> buyer_phone;
+    std::optional<std::string> shipping_address;
+    std::optional<std::string> billing_address;
+    double gross_total = 0.0;
+    double tax_total = 0.0;
+    double discount_total = 0.0;
+    std::string currency;
+    std::optional<std::string> ordered_at;
+    std::string updated_at;
+    std::vector<MarketplaceOrderLine> items;
+    std::vector<std::string> readiness_messages;
+};
+VELMORA_RECORD(MarketplaceOrderDetail, id, marketplace_name, marketplace_order_id, order_number, status,
+               invoice_status, buyer_name, buyer_email, buyer_phone, shipping_address, billing_address,
+               gross_total, tax_total, discount_total, currency, ordered_at, updated_at, items,
+               readiness_messages)
+
+//! The state of one invoice after a draft or a marketplace submission.
+struct InvoiceStatusResult {
+    std::int64_t invoice_id = 0;
+    std::int64_t order_id = 0;
+    std::string status;
+    std::string message;
+};
+VELMORA_RECORD(InvoiceStatusResult, invoice_id, order_id, status, message)
+
+//! One issued invoice document.
+struct InvoiceDocumentResult {
+    std::int64_t invoice_id = 0;
+    std::int64_t order_id = 0;
+    std::string invoice_number;
+    std::string document_url;
+    std::string status;
+    std::string message;
+};
+VELMORA_RECORD(InvoiceDocumentResult, invoice_id, order_id, invoice_number, document_url, status, message)
+
+//! `create_invoice_drafts_for_pending_orders`.
+struct InvoiceDraftBatchResult {
+    std::uint64_t created_count = 0;
+    std::uint64_t skipped_count = 0;
+    std::string message;
+    std::vector<InvoiceStatusResult> drafts;
+};
+VELMORA_RECORD(InvoiceDraftBatchResult, created_count, skipped_count, message, drafts)
+
+//! `issue_draft_invoices`.
+struct InvoiceIssueBatchResult {
+    std::uint64_t issued_count = 0;
+    std::uint64_t skipped_count = 0;
+    std::string message;
+    std::vector<InvoiceDocumentResult> invoices;
+};
+VELMORA_RECORD(InvoiceIssueBatchResult, issued_count, skipped_count, message, invoices)
+
+//! `submit_issued_invoices_to_marketplace`.
+struct InvoiceSubmitBatchResult {
+    std::uint64_t submitted_count = 0;
+    std::uint64_t skipped_count = 0;
+    std::string message;
+    std::vector<InvoiceStatusResult> invoices;
+};
+VELMORA_RECORD(InvoiceSubmitBatchResult, submitted_count, skipped_count, message, invoices)
+
+}  // namespace velmora

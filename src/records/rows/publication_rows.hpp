@@ -1,0 +1,157 @@
+#pragma once
+// Marketplace sync records as rows, and the publication matrix of accounts and products.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "records/record.hpp"
+#include "records/rows/product_rows.hpp"
+
+namespace velmora {
+
+//! One sync record as a line of a marketplace's publish log.
+struct PublishSyncRow {
+    std::int64_t id = 0;
+    std::int64_t product_id = 0;
+    std::int64_t marketplace_id = 0;
+    std::string product_name;
+    std::optional<std::string> brand;
+    std::optional<std::string> category_path;
+    std::string marketplace_name;
+    std::string marketplace_code;
+    std::optional<std::string> external_product_id;
+    std::optional<std::string> last_publish_status;
+    std::optional<std::string> last_publish_message;
+    std::optional<std::string> last_published_at;
+    std::optional<std::string> last_publish_batch_id;
+    std::optional<std::string> last_publish_batch_status;
+    std::optional<std::string> last_publish_batch_checked_at;
+    std::string updated_at;
+};
+VELMORA_RECORD(PublishSyncRow, id, product_id, marketplace_id, product_name, brand, category_path,
+               marketplace_name, marketplace_code, external_product_id, last_publish_status,
+               last_publish_message, last_published_at, last_publish_batch_id, last_publish_batch_status,
+               last_publish_batch_checked_at, updated_at)
+
+//! One product's sync record with one marketplace, in full.
+struct ProductMarketplaceSyncRow {
+    std::int64_t id = 0;
+    std::int64_t product_id = 0;
+    std::int64_t marketplace_id = 0;
+    std::string marketplace_name;
+    std::string marketplace_code;
+    std::optional<std::string> external_product_id;
+    std::optional<double> marketplace_sale_price;
+    std::optional<std::int64_t> marketplace_stock_quantity;
+    std::optional<std::string> marketplace_currency;
+    std::optional<std::string> marketplace_listing_status;
+    std::optional<std::string> marketplace_last_seen_at;
+    std::int64_t is_managed = 0;
+    std::optional<std::string> management_note;
+    std::optional<std::string> management_updated_at;
+    std::optional<std::string> last_publish_status;
+    std::optional<std::string> last_publish_message;
+    std::optional<std::string> last_published_at;
+    std::optional<std::string> last_publish_batch_id;
+    std::optional<std::string> last_publish_batch_status;
+    std::optional<std::string> last_publish_batch_checked_at;
+    std::optional<std::string> last_price_stock_status;
+    std::optional<std::string> last_price_stock_message;
+    std::optional<std::string> last_price_stock_synced_at;
+    std::optional<std::string> last_price_stock_batch_id;
+    std::optional<std::string> last_price_stock_batch_status;
+    std::optional<std::string> last_price_stock_batch_checked_at;
+    std::string updated_at;
+};
+VELMORA_RECORD(ProductMarketplaceSyncRow, id, product_id, marketplace_id, marketplace_name, marketplace_code,
+               external_product_id, marketplace_sale_price, marketplace_stock_quantity, marketplace_currency,
+               marketplace_listing_status, marketplace_last_seen_at, is_managed, management_note,
+               management_updated_at, last_publish_status, last_publish_message, last_published_at,
+               last_publish_batch_id, last_publish_batch_status, last_publish_batch_checked_at,
+               last_price_stock_status, last_price_stock_message, last_price_stock_synced_at,
+               last_price_stock_batch_id, last_price_stock_batch_status, last_price_stock_batch_checked_at,
+               updated_at)
+
+//! The part of a sync record that the publication matrix shows (internal).
+struct ProductMarketplaceSyncBriefRow {
+    std::int64_t id = 0;
+    std::int64_t product_id = 0;
+    std::int64_t marketplace_id = 0;
+    std::optional<std::string> external_product_id;
+    std::optional<double> marketplace_sale_price;
+    std::optional<std::int64_t> marketplace_stock_quantity;
+    std::optional<std::string> marketplace_currency;
+    std::optional<std::string> marketplace_listing_status;
+    std::optional<std::string> marketplace_last_seen_at;
+    std::int64_t is_managed = 0;
+    std::optional<std::string> last_publish_status;
+    std::optional<std::string> last_publish_message;
+    std::optional<std::string> last_published_at;
+    std::optional<std::string> last_price_stock_status;
+    std::optional<std::string> last_price_stock_message;
+    std::optional<std::string> last_price_stock_synced_at;
+    std::string updated_at;
+};
+VELMORA_RECORD(ProductMarketplaceSyncBriefRow, id, product_id, marketplace_id, external_product_id,
+               marketplace_sale_price, marketplace_stock_quantity, marketplace_currency,
+               marketplace_listing_status, marketplace_last_seen_at, is_managed, last_publish_status,
+               last_publish_message, last_published_at, last_price_stock_status, last_price_stock_message,
+               last_price_stock_synced_at, updated_at)
+
+//! One connected marketplace account: a column of the publication matrix.
+struct MarketplaceAccountOptionRow {
+    std::int64_t marketplace_id = 0;
+    std::string marketplace_code;
+    std::string marketplace_name;
+    std::int64_t account_id = 0;
+    std::string account_name;
+};
+VELMORA_RECORD(MarketplaceAccountOptionRow, marketplace_id, marketplace_code, marketplace_name, account_id,
+               account_name)
+
+//! One cell of the matrix: the column's account and the product's sync record, if any.
+//! Without a sync record every field from `sync_id` on is none, and `is_managed` is 1.
+struct MarketplacePublicationCell {
+    std::int64_t marketplace_id = 0;
+    std::string marketplace_code;
+    std::string marketplace_name;
+    std::int64_t account_id = 0;
+    std::string account_name;
+    std::optional<std::int64_t> sync_id;
+    std::optional<std::string> external_product_id;
+    std::optional<double> marketplace_sale_price;
+    std::optional<std::int64_t> marketplace_stock_quantity;
+    std::optional<std::string> marketplace_currency;
+    std::optional<std::string> marketplace_listing_status;
+    std::optional<std::string> marketplace_last_seen_at;
+    std::int64_t is_managed = 1;
+    std::optional<std::string> last_publish_status;
+    std::optional<std::string> last_publish_message;
+    std::optional<std::string> last_published_at;
+    std::optional<std::string> last_price_stock_status;
+    std::optional<std::string> last_price_stock_message;
+    std::optional<std::string> last_price_stock_synced_at;
+    std::optional<std::string> updated_at;
+};
+VELMORA_RECORD(MarketplacePublicationCell, marketplace_id, marketplace_code, marketplace_name, account_id,
+               account_name, sync_id, external_product_id, marketplace_sale_price, marketplace_stock_quantity,
+               marketplace_currency, marketplace_listing_status, marketplace_last_seen_at, is_managed,
+               last_publish_status, last_publish_message, last_published_at, last_price_stock_status,
+               last_price_stock_message, last_price_stock_synced_at, updated_at)
+
+//! One product of the matrix: the twelve search-row fields and one cell per column.
+struct MarketplacePublicationProductRow : ProductSearchRow {
+    std::vector<MarketplacePublicationCell> marketplaces;
+};
+VELMORA_RECORD_EXTENDS(MarketplacePublicationProductRow, ProductSearchRow, marketplaces)
+
+//! The answer of `list_marketplace_publication_matrix`.
+struct MarketplacePublicationMatrix {
+    std::vector<MarketplaceAccountOptionRow> columns;
+    std::vector<MarketplacePublicationProductRow> products;
+};
+VELMORA_RECORD(MarketplacePublicationMatrix, columns, products)
+
+}  // namespace velmora
