@@ -54,6 +54,15 @@ std::optional<std::string_view> row_text(const MappedRow& row, std::string_view 
     return trimmed;
 }
 
+void set_row_text(MappedRow& row, std::string_view key, std::string_view value) {
+    const auto found = row.find(key);
+    if (found != row.end()) {
+        found->second.assign(value);
+    } else {
+        row.emplace(std::string(key), std::string(value));
+    }
+}
+
 std::optional<std::string> row_value(const MappedRow& row, std::string_view key) {
     const auto value = row_text(row, key);
     if (!value) return std::nullopt;

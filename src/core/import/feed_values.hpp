@@ -19,6 +19,9 @@ using MappedRow = std::map<std::string, std::string, std::less<>>;
 //! The trimmed, non-blank text of `key`, borrowed from the row.
 std::optional<std::string_view> row_text(const MappedRow& row, std::string_view key);
 
+//! Stores `value` under `key`, replacing an earlier text.
+void set_row_text(MappedRow& row, std::string_view key, std::string_view value);
+
 //! The trimmed text of `key` as a new text; absent when missing or blank.
 std::optional<std::string> row_value(const MappedRow& row, std::string_view key);
 

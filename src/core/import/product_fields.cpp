@@ -1,0 +1,125 @@
+#include "core/import/product_fields.hpp"
+
+#include <algorithm>
+#include <vector>
+
+namespace velmora::import {
+namespace {
+
+constexpr std::string_view kImageKeys[] = {"image_url", "image_url_2", "image_url_3", "image_url_4",
+                                           "image_url_5"};
+
+char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; }
+
+bool ends_with_ascii_ci(std::string_view text, std::string_view suffix) {
+    if (suffix.size() > text.size()) return false;
+    const std::size_t start = text.size() - suffix.size();
+    for (std::size_t i = 0; i < suffix.size(); ++i) {
+        if (ascii_lower(text[start + i]) != ascii_lower(suffix[i])) return false;
+    }
+    return true;
+}
+
+// True when `text` contains "/" + `name` + "/", ASCII letters compared case-insensitively.
+bool contains_segment_ci(std::string_view text, std::string_view name) {
+    const std::size_t needle = name.size() + 2;
+    for (std::size_t i = 0; i + needle <= text.size(); ++i) {
+        if (text[i] != '/' || text[i + needle - 1] != '/') continue;
+        bool same = true;
+        for (std::size_t k = 0; k < name.size() && same; ++k)
+            same = ascii_lower(text[i + 1 + k]) == ascii_lower(name[k]);
+        if (same) return true;
+    }
+    return false;
+}
+
+// Stores the distinct pieces of the path's texts as the product images; false when no
+// piece is left.
+bool store_image_list(MappedRow& row, const XmlProductNode& node, std::string_view path) {
+    const auto found = node.repeated.find(path);
+    if (found == node.repeated.end()) return false;
+    std::vector<std::string_view> pieces;
+    constexpr std::size_t kMax = std::size(kImageKeys);
+    for (const std::string& value : found->second) {
+        for_each_list_piece(value, [&](std::string_view piece) {
+            if (pieces.size() < kMax && std::find(pieces.begin(), pieces.end(), piece) == pieces.end()) {
+                pieces.push_back(piece);
+            }
+        });
+        if (pieces.size() == kMax) break;
+    }
+    if (pieces.empty()) return false;
+    for (std::size_t i = 0; i < pieces.size(); ++i)
+        row.insert_or_assign(std::string(kImageKeys[i]), std::string(pieces[i]));
+    return true;
+}
+
+}  // namespace
+
+std::optional<std::string_view> find_value_outside_containers(const XmlProductNode& node,
+                                                              std::string_view suffix,
+                                                              std::span<const std::string_view> containers,
+                                                              std::string_view product_node_path) {
+    for (const auto& [path, value] : node.values) {
+        if (!ends_with_ascii_ci(path, suffix)) continue;
+        std::string_view below = path;
+        if (!product_node_path.empty() && below.size() > product_node_path.size() &&
+            below.starts_with(product_node_path) && below[product_node_path.size()] == '/') {
+            below.remove_prefix(product_node_path.size());
+        }
+        const bool excluded =
+            std::any_of(containers.begin(), containers.end(),
+                        [&](std::string_view container) { return contains_segment_ci(below, container); });
+        if (!excluded) return std::string_view(value);
+    }
+    return std::nullopt;
+}
+
+MappedRow apply_field_mappings(const XmlProductNode& node, std::span<const FieldMappingRule> mappings) {
+    MappedRow row;
+    for (const FieldMappingRule& mapping : mappings) {
+        const std::string_view path = text::trim(mapping.source_field_path);
+        if (mapping.target_field == "image_url" && !path.empty() && store_image_list(row, node, path))
+            continue;
+
+        std::string_view value;
+        if (!path.empty()) {
+            const auto found = node.values.find(path);
+            if (found != node.values.end()) value = text::trim(found->second);
+        }
+        if (value.empty() && mapping.default_value) value = text::trim(*mapping.default_value);
+        if (!value.empty()) set_row_text(row, mapping.target_field, value);
+    }
+    return row;
+}
+
+void extract_xml_product(MappedRow& row, const XmlProductNode& node, std::string_view product_node_path) {
+    if (!row_text(row, "external_product_code")) {
+        for (const std::string_view suffix : kProductPathAliases) {
+            const auto found =
+                find_value_outside_containers(node, suffix, kProductFieldContainers, product_node_path);
+            if (!found) continue;
+            const std::string_view trimmed = text::trim(*found);
+            if (trimmed.empty()) continue;
+            set_row_text(row, "external_product_code", trimmed);
+            break;
+        }
+    }
+    if (!row_text(row, "group_code")) {
+        if (const auto code = row_text(row, "external_product_code"))
+            set_row_text(row, "group_code", std::string(*code));
+    }
+}
+
+XmlImportItemOutcome row_identity_fields(std::string status, const MappedRow& row,
+                                         std::optional<std::string> message) {
+    return XmlImportItemOutcome{std::move(status),
+                                std::nullopt,
+                                row_value(row, "name"),
+                                row_value(row, "external_product_code"),
+                                row_value(row, "external_variant_code"),
+                                row_value(row, "group_code"),
+                                std::move(message)};
+}
+
+}  // namespace velmora::import

@@ -1,0 +1,71 @@
+#pragma once
+// The mapped row of a product node: mapped values first, then the product identity from
+// well-known feed tags, and the identity fields of an import item.
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "core/import/feed_values.hpp"
+#include "core/import/mapping_vocabulary.hpp"
+#include "core/import/product_node.hpp"
+#include "platform/text.hpp"
+#include "records/record.hpp"
+
+namespace velmora::import {
+
+//! The outcome of one feed item of an import run.
+struct XmlImportItemOutcome {
+    std::string status;
+    std::optional<std::string> outcome;
+    std::optional<std::string> product_name;
+    std::optional<std::string> external_product_code;
+    std::optional<std::string> external_variant_code;
+    std::optional<std::string> group_code;
+    std::optional<std::string> message;
+};
+VELMORA_RECORD(XmlImportItemOutcome, status, outcome, product_name, external_product_code,
+               external_variant_code, group_code, message)
+
+//! Name suffixes tried, in order, for the product code of a node.
+inline constexpr std::string_view kProductPathAliases[] = {
+    "/productId",   "/product_id",    "/Product_id",  "/ProductID",    "/urunKartiID",
+    "/UrunKartiID", "/urun_karti_id", "/productCode", "/product_code", "/Product_code"};
+
+//! As the reader's look-up, but the container test sees only the part of each path below
+//! `product_node_path`, so a product element that is itself named like a container
+//! (/rss/channel/item) does not hide its own fields. Paths outside the product path are
+//! tested whole.
+std::optional<std::string_view> find_value_outside_containers(const XmlProductNode& node,
+                                                              std::string_view suffix,
+                                                              std::span<const std::string_view> containers,
+                                                              std::string_view product_node_path);
+
+//! The mapped row of a node: each mapping's value at its exact path (trimmed, non-blank),
+//! otherwise its default; `image_url` mappings spread up to five distinct images over
+//! `image_url` .. `image_url_5`. A later mapping of a target replaces an earlier one.
+MappedRow apply_field_mappings(const XmlProductNode& node, std::span<const FieldMappingRule> mappings);
+
+//! Completes `external_product_code` from the fixed product tags (outside variant, option
+//! and item lists) when the mappings left it blank, and `group_code` from it.
+void extract_xml_product(MappedRow& row, const XmlProductNode& node, std::string_view product_node_path);
+
+//! A new item outcome with the row's trimmed identity fields.
+XmlImportItemOutcome row_identity_fields(std::string status, const MappedRow& row,
+                                         std::optional<std::string> message);
+
+//! Calls `piece` with each trimmed, non-empty piece of `text` split at "|", "," and ";".
+template <typename F>
+void for_each_list_piece(std::string_view text, F&& piece) {
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find_first_of("|,;", start);
+        if (end == std::string_view::npos) end = text.size();
+        const std::string_view trimmed = text::trim(text.substr(start, end - start));
+        if (!trimmed.empty()) piece(trimmed);
+        start = end + 1;
+    }
+}
+
+}  // namespace velmora::import

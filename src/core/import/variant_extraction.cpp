@@ -1,0 +1,289 @@
+#include "core/import/variant_extraction.hpp"
+
+#include <array>
+#include <unordered_map>
+
+#include "core/import/catalog_text.hpp"
+#include "core/import/product_fields.hpp"
+#include "platform/text.hpp"
+
+namespace velmora::import {
+namespace {
+
+using Suffixes = std::span<const std::string_view>;
+
+constexpr std::string_view kVariantCodeAliases[] = {
+    "/variantId",   "/variant_id",  "/varyantId",    "/varyant_id",  "/variationId", "/variation_id",
+    "/varyasyonID", "/varyasyonId", "/varyasyon_id", "/VaryasyonID", "/id"};
+constexpr std::string_view kBarcodeAliases[] = {"/barcode", "/barkod", "/ean", "/gtin"};
+constexpr std::string_view kGtinAliases[] = {"/gtin", "/ean"};
+constexpr std::string_view kDesiAliases[] = {"/desi", "/dimensionalWeight"};
+constexpr std::string_view kWeightAliases[] = {"/agirlik", "/ağırlık", "/weight", "/kg", "/gram"};
+constexpr std::string_view kStockAliases[] = {"/quantity",  "/qty",         "/stock",
+                                              "/stok",      "/stokMiktari", "/stok_adedi",
+                                              "/stokAdedi", "/StokAdedi",   "/adet"};
+constexpr std::string_view kSkuAliases[] = {"/productCode", "/product_code", "/sku",        "/stockCode",
+                                            "/stokKodu",    "/StokKodu",     "/variantCode"};
+constexpr std::string_view kSalePriceAliases[] = {"/price",       "/salePrice",   "/sale_price", "/fiyat",
+                                                  "/satisFiyati", "/SatisFiyati", "/satışFiyatı"};
+constexpr std::string_view kPurchasePriceAliases[] = {"/purchasePrice", "/purchase_price", "/buyingPrice",
+                                                      "/buying_price",  "/alisFiyati",     "/AlisFiyati"};
+constexpr std::string_view kCurrencyAliases[] = {"/currency",       "/currencyCode",   "/currency_code",
+                                                 "/paraBirimiKodu", "/ParaBirimiKodu", "/paraBirimi",
+                                                 "/ParaBirimi"};
+constexpr std::string_view kTaxAliases[] = {"/tax", "/taxRate",  "/tax_rate", "/vat",
+                                            "/kdv", "/kdvOrani", "/KdvOrani"};
+constexpr std::string_view kVariantImageAliases[] = {"/image", "/image1",       "/imageUrl",    "/image_url",
+                                                     "/resim", "/resim1",       "/picture",     "/photo",
+                                                     "/foto",  "/variantImage", "/varyantResim"};
+
+constexpr std::string_view kSingleNameAliases[] = {"/optionName",     "/option_name", "/attributeName",
+                                                   "/attribute_name", "/secenekAd",   "/SecenekAd",
+                                                   "/ozellikAd"};
+constexpr std::string_view kSingleValueAliases[] = {"/optionValue",     "/option_value", "/attributeValue",
+                                                    "/attribute_value", "/secenekDeger", "/SecenekDeger",
+                                                    "/ozellikDeger"};
+
+struct ContainerPair {
+    std::string_view name_suffix;
+    std::string_view value_suffix;
+};
+constexpr ContainerPair kOptionContainers[] = {{"/spec/@name", "/spec"},
+                                               {"/option/@name", "/option"},
+                                               {"/attribute/@name", "/attribute"},
+                                               {"/secenek/@name", "/secenek"},
+                                               {"/ozellik/@name", "/ozellik"}};
+
+constexpr std::string_view kOptionNameWords[] = {
+    "renk",  "size",     "color",    "colour",  "beden",  "boy",   "boyut", "numara", "desen",
+    "model", "materyal", "material", "secenek", "option", "name1", "name2", "name3"};
+
+constexpr std::string_view kMergedFields[] = {"external_variant_code",
+                                              "sku",
+                                              "barcode",
+                                              "purchase_price",
+                                              "sale_price",
+                                              "currency",
+                                              "tax_rate",
+                                              "stock_quantity",
+                                              "weight",
+                                              "desi",
+                                              "gtin",
+                                              "variant_image_url"};
+
+// The numbered option suffixes of option k ("/name1", "/variant1Value", ...), built once.
+struct NumberedSuffixes {
+    std::array<std::string, 9> name_text, value_text;
+    std::array<std::string_view, 9> names, values;
+};
+
+const std::array<NumberedSuffixes, 3>& numbered_suffixes() {
+    static const std::array<NumberedSuffixes, 3> all = [] {
+        constexpr std::pair<std::string_view, std::string_view> kName[] = {
+            {"/name", ""},          {"/optionName", ""},      {"/option_name_", ""},
+            {"/attributeName", ""}, {"/attribute_name_", ""}, {"/secenek", "Adi"},
+            {"/Secenek", "Adi"},    {"/varyant", "Adi"},      {"/variant", "Name"}};
+        constexpr std::pair<std::string_view, std::string_view> kValue[] = {
+            {"/value", ""},          {"/optionValue", ""},      {"/option_value_", ""},
+            {"/attributeValue", ""}, {"/attribute_value_", ""}, {"/secenek", "Deger"},
+            {"/Secenek", "Deger"},   {"/varyant", "Deger"},     {"/variant", "Value"}};
+        std::array<NumberedSuffixes, 3> result;
+        for (int k = 0; k < 3; ++k) {
+            const std::string digit(1, static_cast<char>('1' + k));
+            for (int i = 0; i < 9; ++i) {
+                result[k].name_text[i] = std::string(kName[i].first) + digit + std::string(kName[i].second);
+                result[k].value_text[i] =
+                    std::string(kValue[i].first) + digit + std::string(kValue[i].second);
+            }
+            for (int i = 0; i < 9; ++i) {
+                result[k].names[i] = result[k].name_text[i];
+                result[k].values[i] = result[k].value_text[i];
+            }
+        }
+        return result;
+    }();
+    return all;
+}
+
+char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; }
+
+bool ends_with_ascii_ci(std::string_view text, std::string_view suffix) {
+    if (suffix.size() > text.size()) return false;
+    const std::size_t start = text.size() - suffix.size();
+    for (std::size_t i = 0; i < suffix.size(); ++i) {
+        if (ascii_lower(text[start + i]) != ascii_lower(suffix[i])) return false;
+    }
+    return true;
+}
+
+void store_option(MappedRow& row, int slot, std::string_view name, std::string_view value) {
+    set_row_text(row, kOptionNameKeys[slot], name);
+    set_row_text(row, kOptionValueKeys[slot], value);
+}
+
+// Step 2..5: the options of the variant element.
+void read_variant_options(MappedRow& row, const XmlProductNode& variant) {
+    std::vector<std::pair<std::string_view, std::string_view>> numbered;
+    for (const NumberedSuffixes& k : numbered_suffixes()) {
+        const auto name = first_value_by_aliases(variant, k.names);
+        const auto value = first_value_by_aliases(variant, k.values);
+        if (name && value) numbered.emplace_back(*name, *value);
+    }
+    if (!numbered.empty()) {
+        clear_option_fields(row);
+        for (std::size_t j = 0; j < numbered.size(); ++j)
+            store_option(row, static_cast<int>(j), numbered[j].first, numbered[j].second);
+        return;
+    }
+
+    for (const ContainerPair& container : kOptionContainers) {
+        const std::vector<std::string> names = node_values_by_name(variant, container.name_suffix);
+        if (names.empty()) continue;
+        const std::vector<std::string> values = node_values_by_name(variant, container.value_suffix);
+        if (values.empty()) continue;
+        clear_option_fields(row);
+        const std::size_t pairs = std::min({names.size(), values.size(), std::size_t{3}});
+        for (std::size_t j = 0; j < pairs; ++j) {
+            const std::string_view name = text::trim(names[j]);
+            const std::string_view value = text::trim(values[j]);
+            if (!name.empty()) set_row_text(row, kOptionNameKeys[j], name);
+            if (!value.empty()) set_row_text(row, kOptionValueKeys[j], value);
+        }
+        break;
+    }
+
+    const auto name = first_value_by_aliases(variant, kSingleNameAliases);
+    const auto value = first_value_by_aliases(variant, kSingleValueAliases);
+    if (name && value) {
+        clear_option_fields(row);
+        store_option(row, 0, *name, *value);
+    }
+}
+
+// Step 6: the fixed-name tags of the variant element.
+void read_variant_aliases(MappedRow& row, const XmlProductNode& variant) {
+    fill_row_from_aliases(row, variant, "external_variant_code", kVariantCodeAliases);
+    fill_row_from_aliases(row, variant, "barcode", kBarcodeAliases);
+    fill_row_from_aliases(row, variant, "gtin", kGtinAliases);
+    fill_row_from_aliases(row, variant, "desi", kDesiAliases);
+    fill_row_from_aliases(row, variant, "weight", kWeightAliases);
+    fill_row_from_aliases(row, variant, "stock_quantity", kStockAliases);
+    if (const auto sku = first_value_by_aliases(variant, kSkuAliases)) {
+        set_row_text(row, "sku", *sku);
+    } else {
+        fill_row_from_aliases(row, variant, "sku", kBarcodeAliases);
+    }
+    if (const auto price = first_value_by_aliases(variant, kSalePriceAliases)) {
+        const auto parsed = parse_xml_price(price);
+        if (parsed && *parsed > 0) set_row_text(row, "sale_price", *price);
+    }
+    fill_row_from_aliases(row, variant, "purchase_price", kPurchasePriceAliases);
+    fill_row_from_aliases(row, variant, "currency", kCurrencyAliases);
+    fill_row_from_aliases(row, variant, "tax_rate", kTaxAliases);
+    fill_row_from_aliases(row, variant, "variant_image_url", kVariantImageAliases);
+}
+
+// Step 7: a variant code that is really an option name is no code.
+void drop_option_word_code(MappedRow& row) {
+    const auto code = row_text(row, "external_variant_code");
+    if (!code) return;
+    const std::string folded = fold_turkish(*code);
+    bool is_name = false;
+    for (int k = 1; k <= 3 && !is_name; ++k) is_name = option_name_equals(row, folded, k);
+    for (const std::string_view word : kOptionNameWords) is_name = is_name || folded == word;
+    if (is_name) row.erase(row.find("external_variant_code"));
+}
+
+void merge_duplicate(MappedRow& kept, const MappedRow& duplicate) {
+    for (const std::string_view field : kMergedFields) {
+        if (row_text(kept, field)) continue;
+        if (const auto value = row_text(duplicate, field)) set_row_text(kept, field, *value);
+    }
+    for (int k = 0; k < 3; ++k) {
+        const auto value = row_text(duplicate, kOptionValueKeys[k]);
+        const auto name = row_text(duplicate, kOptionNameKeys[k]);
+        if (!value || !name) continue;
+        bool present = false;
+        for (int j = 0; j < 3 && !present; ++j) {
+            const auto kept_name = kept.find(kOptionNameKeys[j]);
+            const auto kept_value = kept.find(kOptionValueKeys[j]);
+            present = kept_name != kept.end() && kept_value != kept.end() && kept_name->second == *name &&
+                      kept_value->second == *value;
+        }
+        if (present) continue;
+        for (int j = 0; j < 3; ++j) {
+            if (row_text(kept, kOptionValueKeys[j])) continue;
+            store_option(kept, j, *name, *value);
+            break;
+        }
+    }
+}
+
+}  // namespace
+
+std::optional<std::string_view> first_value_by_aliases(const XmlProductNode& node, Suffixes suffixes) {
+    for (const std::string_view suffix : suffixes) {
+        for (const auto& [path, value] : node.values) {
+            if (!ends_with_ascii_ci(path, suffix)) continue;
+            const std::string_view trimmed = text::trim(value);
+            if (!trimmed.empty()) return trimmed;
+            break;
+        }
+    }
+    return std::nullopt;
+}
+
+void fill_row_from_aliases(MappedRow& row, const XmlProductNode& node, std::string_view target,
+                           Suffixes suffixes) {
+    if (const auto value = first_value_by_aliases(node, suffixes)) set_row_text(row, target, *value);
+}
+
+std::string variant_identity_key(const MappedRow& row, std::size_t position) {
+    for (const std::string_view field :
+         {std::string_view("external_variant_code"), std::string_view("sku"), std::string_view("barcode")}) {
+        if (const auto value = row_text(row, field)) {
+            std::string key(field);
+            key.push_back(':');
+            key.append(*value);
+            return key;
+        }
+    }
+    std::string options;
+    bool first = true;
+    for (int k = 1; k <= 3; ++k) {
+        const auto pair = option_pair_text(row, k);
+        if (!pair) continue;
+        if (!first) options.push_back('|');
+        first = false;
+        options += *pair;
+    }
+    if (!options.empty()) return "options:" + options;
+    return "index:" + std::to_string(position);
+}
+
+std::vector<MappedRow> extract_xml_variants(const MappedRow& product_row, const XmlProductNode& node,
+                                            std::span<const FieldMappingRule> mappings) {
+    std::vector<MappedRow> rows;
+    if (node.variants.empty()) return rows;
+    std::unordered_map<std::string, std::size_t> index_of_key;
+    for (std::size_t n = 0; n < node.variants.size(); ++n) {
+        const XmlProductNode& variant = node.variants[n];
+        MappedRow row = product_row;
+        for (auto& [key, value] : apply_field_mappings(variant, mappings))
+            row.insert_or_assign(key, std::move(value));
+        read_variant_options(row, variant);
+        read_variant_aliases(row, variant);
+        drop_option_word_code(row);
+
+        std::string key = variant_identity_key(row, n);
+        const auto [found, inserted] = index_of_key.try_emplace(std::move(key), rows.size());
+        if (inserted) {
+            rows.push_back(std::move(row));
+        } else {
+            merge_duplicate(rows[found->second], row);
+        }
+    }
+    return rows;
+}
+
+}  // namespace velmora::import
