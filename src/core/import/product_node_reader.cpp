@@ -1,5 +1,6 @@
 #include "core/import/product_node_reader.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 
@@ -26,27 +27,10 @@ bool all_ascii(std::string_view bytes) {
     return true;
 }
 
-bool is_ascii_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+constexpr std::size_t kMaxInternedPaths = 1 << 16;
+constexpr std::size_t kMaxRankedPaths = 4096;
 
-// Adds `value` at `path`: a new value, or a continuation of the last one.
-void add_value(XmlProductNode& node, std::string_view path, std::string_view value, bool continuation) {
-    auto list = node.repeated.find(path);
-    if (continuation && list != node.repeated.end() && !list->second.empty()) {
-        std::string& last = list->second.back();
-        last.append(value);
-        node.values.find(path)->second = last;
-        return;
-    }
-    if (list == node.repeated.end())
-        list = node.repeated.emplace(std::string(path), std::vector<std::string>{}).first;
-    list->second.emplace_back(value);
-    auto entry = node.values.find(path);
-    if (entry == node.values.end()) {
-        node.values.emplace(std::string(path), std::string(value));
-    } else {
-        entry->second.assign(value);
-    }
-}
+bool is_ascii_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 }  // namespace
 
@@ -120,8 +104,96 @@ bool ProductNodeReader::is_inside_product(std::string_view path) const {
     return path.size() > n && path[n] == '/' && path.starts_with(product_node_path_);
 }
 
+std::uint32_t ProductNodeReader::intern(std::string_view path) {
+    const auto found = path_ids_.find(path);
+    if (found != path_ids_.end()) return found->second;
+    const auto id = static_cast<std::uint32_t>(paths_.size());
+    paths_.emplace_back(path);
+    path_ids_.emplace(std::string(path), id);
+    return id;
+}
+
+void ProductNodeReader::begin(NodeBuilder& builder) {
+    // A feed whose paths never repeat must not grow the table without end: start afresh
+    // when no node refers to it.
+    if (paths_.size() > kMaxInternedPaths && !product_.open && !variant_.open) {
+        path_ids_.clear();
+        paths_.clear();
+        rank_.clear();
+        ranked_ = 0;
+        product_.slot.clear();
+        product_.stamp.clear();
+        variant_.slot.clear();
+        variant_.stamp.clear();
+        element_path_known_ = false;
+        has_last_text_path_ = false;
+    }
+    builder.entries.clear();
+    builder.variants.clear();
+    ++builder.generation;
+    builder.open = true;
+}
+
+void ProductNodeReader::add_value(NodeBuilder& builder, std::uint32_t path, std::string_view value,
+                                  bool continuation) {
+    if (builder.slot.size() <= path) {
+        builder.slot.resize(paths_.size());
+        builder.stamp.resize(paths_.size(), 0);
+    }
+    if (builder.stamp[path] == builder.generation) {
+        std::vector<std::string>& values = builder.entries[builder.slot[path]].values;
+        if (continuation && !values.empty()) {
+            values.back().append(value);
+        } else {
+            values.emplace_back(value);
+        }
+        return;
+    }
+    builder.stamp[path] = builder.generation;
+    builder.slot[path] = static_cast<std::uint32_t>(builder.entries.size());
+    builder.entries.push_back({path, {std::string(value)}});
+}
+
+void ProductNodeReader::sort_entries(NodeBuilder& builder) {
+    // Sorted by path, every insertion lands at the end of the maps. Paths rarely change
+    // from one product to the next, so their order is computed once and reused.
+    using Entry = NodeBuilder::Entry;
+    const bool all_ranked = std::all_of(builder.entries.begin(), builder.entries.end(),
+                                        [this](const Entry& entry) { return entry.path < ranked_; });
+    if (!all_ranked && paths_.size() <= kMaxRankedPaths) {
+        std::vector<std::uint32_t> order(paths_.size());
+        for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+        std::sort(order.begin(), order.end(),
+                  [this](std::uint32_t a, std::uint32_t b) { return paths_[a] < paths_[b]; });
+        rank_.assign(paths_.size(), 0);
+        for (std::uint32_t i = 0; i < order.size(); ++i) rank_[order[i]] = i;
+        ranked_ = paths_.size();
+    } else if (!all_ranked) {
+        std::sort(builder.entries.begin(), builder.entries.end(),
+                  [this](const Entry& a, const Entry& b) { return paths_[a.path] < paths_[b.path]; });
+        return;
+    }
+    std::sort(builder.entries.begin(), builder.entries.end(),
+              [this](const Entry& a, const Entry& b) { return rank_[a.path] < rank_[b.path]; });
+}
+
+XmlProductNode ProductNodeReader::build(NodeBuilder& builder) {
+    sort_entries(builder);
+    XmlProductNode node;
+    for (NodeBuilder::Entry& entry : builder.entries) {
+        const std::string& path = paths_[entry.path];
+        node.values.emplace_hint(node.values.end(), path, entry.values.back());
+        node.repeated.emplace_hint(node.repeated.end(), path, std::move(entry.values));
+    }
+    node.variants = std::move(builder.variants);
+    builder.entries.clear();
+    builder.variants.clear();
+    builder.open = false;
+    return node;
+}
+
 void ProductNodeReader::record_attributes(std::string_view path, std::string_view raw) {
-    if (!product_ && !variant_) return;
+    if (!product_.open && !variant_.open) return;
     if (raw.empty()) return;
     if (path != product_node_path_ && !is_inside_product(path)) return;
     XmlAttributeIterator attributes(raw);
@@ -134,21 +206,24 @@ void ProductNodeReader::record_attributes(std::string_view path, std::string_vie
         attribute_path_.assign(path);
         attribute_path_ += "/@";
         append_lossy_utf8(attribute_path_, attribute.name);
-        if (product_) add_value(*product_, attribute_path_, value, false);
-        if (variant_) add_value(*variant_, attribute_path_, value, false);
+        const std::uint32_t id = intern(attribute_path_);
+        if (product_.open) add_value(product_, id, value, false);
+        if (variant_.open) add_value(variant_, id, value, false);
     }
 }
 
 void ProductNodeReader::record_text(std::string_view path, std::string_view piece) {
     if (!is_inside_product(path)) return;
     if (is_blank_text(piece)) return;
-    const bool continuation = has_last_text_path_ && last_text_path_ == path;
-    if (product_) add_value(*product_, path, piece, continuation);
-    if (variant_) add_value(*variant_, path, piece, continuation);
-    if (!continuation) {
-        last_text_path_.assign(path);
-        has_last_text_path_ = true;
+    if (!element_path_known_) {
+        element_path_id_ = intern(path);
+        element_path_known_ = true;
     }
+    const bool continuation = has_last_text_path_ && last_text_path_ == element_path_id_;
+    if (product_.open) add_value(product_, element_path_id_, piece, continuation);
+    if (variant_.open) add_value(variant_, element_path_id_, piece, continuation);
+    last_text_path_ = element_path_id_;
+    has_last_text_path_ = true;
 }
 
 std::optional<XmlProductNode> ProductNodeReader::next() {
@@ -158,26 +233,24 @@ std::optional<XmlProductNode> ProductNodeReader::next() {
         switch (event.kind) {
             case XmlEventKind::StartTag:
                 has_last_text_path_ = false;
-                if (path == product_node_path_) product_.emplace();
-                if (variant_node_path_ && path == *variant_node_path_) variant_.emplace();
+                element_path_known_ = false;
+                if (path == product_node_path_) begin(product_);
+                if (variant_node_path_ && path == *variant_node_path_) begin(variant_);
                 record_attributes(path, event.text);
                 break;
             case XmlEventKind::EmptyTag:
                 has_last_text_path_ = false;
+                element_path_known_ = false;
                 record_attributes(path, event.text);
                 break;
             case XmlEventKind::EndTag: {
-                std::optional<XmlProductNode> result;
-                if (variant_node_path_ && path == *variant_node_path_ && variant_) {
-                    if (product_) product_->variants.push_back(std::move(*variant_));
-                    variant_.reset();
-                }
-                if (path == product_node_path_ && product_) {
-                    result = std::move(product_);
-                    product_.reset();
-                }
                 has_last_text_path_ = false;
-                if (result) return result;
+                element_path_known_ = false;
+                if (variant_node_path_ && path == *variant_node_path_ && variant_.open) {
+                    XmlProductNode variant = build(variant_);
+                    if (product_.open) product_.variants.push_back(std::move(variant));
+                }
+                if (path == product_node_path_ && product_.open) return build(product_);
                 break;
             }
             case XmlEventKind::Text:
@@ -197,8 +270,8 @@ std::optional<XmlProductNode> ProductNodeReader::next() {
                 break;  // comments, declarations, instructions, document type
         }
     }
-    product_.reset();
-    variant_.reset();
+    product_.open = false;
+    variant_.open = false;
     return std::nullopt;
 }
 

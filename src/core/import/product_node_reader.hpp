@@ -1,10 +1,13 @@
 #pragma once
 // Streams the product elements of a feed, one flattened `XmlProductNode` at a time.
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "core/import/byte_source.hpp"
 #include "core/import/product_node.hpp"
@@ -33,16 +36,46 @@ public:
     bool finished() const { return reader_.finished(); }
 
 private:
+    //! Values gathered for one node, keyed by interned path, turned into maps at its end.
+    struct NodeBuilder {
+        struct Entry {
+            std::uint32_t path = 0;
+            std::vector<std::string> values;
+        };
+        std::vector<Entry> entries;
+        std::vector<std::uint32_t> slot;   // per path id: index into `entries`
+        std::vector<std::uint32_t> stamp;  // per path id: `generation` when `slot` is valid
+        std::uint32_t generation = 0;
+        std::vector<XmlProductNode> variants;
+        bool open = false;
+    };
+
+    std::uint32_t intern(std::string_view path);
+    void begin(NodeBuilder& builder);
+    void add_value(NodeBuilder& builder, std::uint32_t path, std::string_view value, bool continuation);
+    XmlProductNode build(NodeBuilder& builder);
+    void sort_entries(NodeBuilder& builder);
     void record_attributes(std::string_view path, std::string_view raw);
-    void record_text(std::string_view path, std::string_view raw);
+    void record_text(std::string_view path, std::string_view piece);
     bool is_inside_product(std::string_view path) const;
+
+    struct PathHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    };
 
     XmlReader reader_;
     std::string product_node_path_;
     std::optional<std::string> variant_node_path_;
-    std::optional<XmlProductNode> product_;
-    std::optional<XmlProductNode> variant_;
-    std::string last_text_path_;
+    NodeBuilder product_;
+    NodeBuilder variant_;
+    std::unordered_map<std::string, std::uint32_t, PathHash, std::equal_to<>> path_ids_;
+    std::vector<std::string> paths_;
+    std::vector<std::uint32_t> rank_;  // byte-order rank of each of the first `ranked_` paths
+    std::size_t ranked_ = 0;
+    std::uint32_t element_path_id_ = 0;  // id of the reader's current path when valid
+    bool element_path_known_ = false;
+    std::uint32_t last_text_path_ = 0;
     bool has_last_text_path_ = false;
     std::string scratch_;
     std::string attribute_path_;
