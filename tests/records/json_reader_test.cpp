@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "records/profile_records.hpp"
 #include "records/requests/catalog_requests.hpp"
 #include "records/requests/marketplace_requests.hpp"
 #include "records/requests/product_pool_requests.hpp"
@@ -141,6 +142,31 @@ TEST(JsonReaderTest, RefusedValueWinsAndKeysAreVisitedInByteOrder) {
     EXPECT_EQ(reason<DeleteLocalBrandRequest>(R"({"id":4,"extra":{"x":[1,true]},"zz":1.5})"), "ok");
     // A repeated key holds its later value.
     EXPECT_EQ(read_record<DeleteLocalBrandRequest>(R"({"id":1,"id":2})").id, 2);
+}
+
+TEST(JsonReaderTest, ProfileRequestsFollowTheSameRules) {
+    EXPECT_EQ(reason<UpdateProfileThemeRequest>(R"({"theme_key":"rose"})"), "missing field `profile_id`");
+    EXPECT_EQ(reason<UpdateProfileThemeRequest>(R"({"profile_id":3})"), "missing field `theme_key`");
+    EXPECT_EQ(reason<UpdateProfileThemeRequest>(R"({"theme_key":3})"),
+              "invalid type: integer `3`, expected a string");
+    EXPECT_EQ(reason<CreateProfileRequest>(R"({"name":2,"catalog_scope":1})"),
+              "invalid type: integer `1`, expected a string");
+    EXPECT_EQ(reason<CreateProfileRequest>(R"({"name":null})"), "invalid type: null, expected a string");
+    EXPECT_EQ(reason<CreateProfileRequest>(R"({"Name":"A"})"), "missing field `name`");
+    auto profile = read_record<CreateProfileRequest>(R"({"name":"A","catalog_scope":null})");
+    EXPECT_FALSE(profile.catalog_scope.has_value());
+    EXPECT_FALSE(profile.main_catalog_profile_id.has_value());
+    EXPECT_EQ(reason<ActivateProfileRequest>(R"({"id":3})"), "missing field `profile_id`");
+    EXPECT_EQ(read_record<UpdateProfileThemeRequest>(R"({"profile_id":1,"theme_key":"  Rose "})").theme_key,
+              "  Rose ");
+}
+
+TEST(JsonReaderTest, DeepNestingIsReadWithoutRecursion) {
+    std::string deep(200000, '[');
+    EXPECT_EQ(reason<DeleteLocalBrandRequest>(R"({"x":)" + deep),
+              "EOF while parsing a list at line 1 column 200005");
+    EXPECT_EQ(reason<DeleteLocalBrandRequest>(R"({"id":1,"x":)" + deep + std::string(200000, ']') + "}"),
+              "ok");
 }
 
 TEST(JsonReaderTest, OptionalAndDefaultedPresence) {

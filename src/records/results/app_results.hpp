@@ -1,6 +1,7 @@
 #pragma once
-// Results of the health, job, catalogue-sync and payload-preview commands. The version
-// check's records live with the central service client (core/central_api).
+// Results of the job, catalogue-sync and payload-preview commands. The version
+// check's records live with the central service client (core/central_api), the health
+// answer with its command (commands/health).
 
 #include <cstdint>
 #include <nlohmann/json.hpp>
@@ -12,13 +13,6 @@
 #include "records/rows/job_rows.hpp"
 
 namespace velmora {
-
-//! `health_check`.
-struct HealthStatus {
-    std::string app;
-    std::string status;
-};
-VELMORA_RECORD(HealthStatus, app, status)
 
 //! The outcome of one job run.
 struct JobRunResult {
