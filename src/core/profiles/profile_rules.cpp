@@ -1,0 +1,105 @@
+#include "core/profiles/profile_rules.hpp"
+
+#include <fmt/format.h>
+
+#include <array>
+#include <chrono>
+#include <system_error>
+
+#include "core/error.hpp"
+#include "platform/clock.hpp"
+#include "platform/text.hpp"
+
+namespace velmora {
+
+namespace {
+
+constexpr std::array<std::string_view, 10> kThemeKeys = {
+    "default", "emerald", "indigo", "rose", "amber", "slate", "cyan", "forest", "graphite", "violet"};
+
+char32_t fold_turkish_letter(char32_t c) {
+    switch (c) {
+        case U'ç':
+            return U'c';
+        case U'ö':
+            return U'o';
+        case U'ü':
+            return U'u';
+        case U'ğ':
+            return U'g';
+        case U'ı':
+            return U'i';
+        case U'ş':
+            return U's';
+        default:
+            return c;
+    }
+}
+
+bool is_ascii_alnum(char32_t c) {
+    return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z') || (c >= U'0' && c <= U'9');
+}
+
+}  // namespace
+
+std::string validate_profile_name(std::string_view name) {
+    const std::string_view trimmed = text::trim(name);
+    if (trimmed.empty()) throw Error("Profil adı zorunlu.");
+    return std::string(trimmed);
+}
+
+std::string normalize_catalog_scope(const std::optional<std::string>& scope) {
+    const std::string_view trimmed = text::trim(scope ? std::string_view(*scope) : kScopePrivate);
+    if (trimmed == kScopeMainCatalog) return std::string(kScopeMainCatalog);
+    if (trimmed == kScopePrivate || trimmed.empty()) return std::string(kScopePrivate);
+    throw Error("Ürün havuzu modu geçersiz. Kendi ürün havuzu veya ana katalogdan kullan seçilmeli.");
+}
+
+std::string normalize_theme_key(std::string_view key) {
+    std::string lowered(text::trim(key));
+    for (char& c : lowered) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    for (std::string_view theme : kThemeKeys) {
+        if (lowered == theme) return lowered;
+    }
+    throw Error("Seçilen profil teması desteklenmiyor.");
+}
+
+std::string profile_code_from_name(std::string_view name) {
+    const std::string lowered = text::to_lower(name);
+    std::string slug;
+    std::size_t pos = 0;
+    while (pos < lowered.size()) {
+        const char32_t c = fold_turkish_letter(text::next_code_point(lowered, pos));
+        if (is_ascii_alnum(c)) {
+            slug.push_back(static_cast<char>(c));
+        } else if (slug.empty() || slug.back() != '-') {
+            slug.push_back('-');
+        }
+    }
+    const auto first = slug.find_first_not_of('-');
+    if (first == std::string::npos) {
+        const auto seconds =
+            std::chrono::duration_cast<std::chrono::seconds>(clock::now().time_since_epoch()).count();
+        return fmt::format("profil-{}", seconds);
+    }
+    const auto last = slug.find_last_not_of('-');
+    return slug.substr(first, last - first + 1);
+}
+
+std::string unique_profile_code(const db::Pool& registry, const std::string& base,
+                                const std::filesystem::path& profiles_dir) {
+    std::string candidate = base;
+    for (std::int64_t counter = 2;; ++counter) {
+        const bool in_registry =
+            registry.query_int64("SELECT COUNT(*) FROM profiles WHERE code = ?", candidate) != 0;
+        // A folder left without a row (a failed creation or removal) is never adopted.
+        std::error_code error;
+        const bool on_disk = std::filesystem::exists(profiles_dir / candidate, error) || error;
+        if (!in_registry && !on_disk) return candidate;
+        candidate = fmt::format("{}-{}", base, counter);
+    }
+}
+
+}  // namespace velmora

@@ -1,0 +1,127 @@
+#include "core/profiles/registry.hpp"
+
+#include <fmt/format.h>
+
+#include <system_error>
+
+#include "core/database/database.hpp"
+#include "core/profiles/profile_queries.hpp"
+#include "platform/clock.hpp"
+#include "platform/text.hpp"
+
+namespace velmora {
+
+namespace {
+
+constexpr const char* kCreateProfilesTable =
+    "CREATE TABLE IF NOT EXISTS profiles (\n"
+    "    id INTEGER PRIMARY KEY AUTOINCREMENT,\n"
+    "    name TEXT NOT NULL,\n"
+    "    code TEXT NOT NULL UNIQUE,\n"
+    "    database_path TEXT NOT NULL,\n"
+    "    catalog_scope TEXT NOT NULL DEFAULT 'private',\n"
+    "    main_catalog_profile_id INTEGER,\n"
+    "    theme_key TEXT NOT NULL DEFAULT 'default',\n"
+    "    is_active INTEGER NOT NULL DEFAULT 0,\n"
+    "    created_at TEXT NOT NULL,\n"
+    "    updated_at TEXT NOT NULL,\n"
+    "    FOREIGN KEY (main_catalog_profile_id) REFERENCES profiles(id)\n"
+    ")";
+
+// Creates `folder` with its missing parents; a failure is the Io variant.
+void create_folder(const std::filesystem::path& folder) {
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error) throw db::ProfileError::io(error.message());
+}
+
+// Runs `step`, turning a driver error into the registry's Database variant.
+template <typename F>
+auto registry_step(F&& step) -> decltype(step()) {
+    try {
+        return step();
+    } catch (const db::ProfileError&) {
+        throw;
+    } catch (const Error& e) {
+        throw db::ProfileError::database(e);
+    }
+}
+
+// At least one profile, and at least one of them active.
+void ensure_default_profile(const db::Pool& registry, const std::filesystem::path& profiles_dir) {
+    const std::int64_t count =
+        registry_step([&] { return registry.query_int64("SELECT COUNT(*) FROM profiles"); });
+    if (count > 0) {
+        registry_step([&] {
+            if (registry.query_int64("SELECT COUNT(*) FROM profiles WHERE is_active = 1") == 0) {
+                registry.execute(
+                    "UPDATE profiles SET is_active = 1 WHERE id = (SELECT id FROM profiles ORDER BY id LIMIT "
+                    "1)");
+            }
+        });
+        return;
+    }
+    const std::string now = clock::now_rfc3339();
+    const auto database_path = profiles_dir / "default" / kProfileDatabaseFileName;
+    create_folder(database_path.parent_path());
+    registry_step([&] {
+        registry.execute(
+            "INSERT INTO profiles (name, code, database_path, catalog_scope, main_catalog_profile_id, "
+            "theme_key, "
+            "is_active, created_at, updated_at) VALUES (?, ?, ?, 'private', NULL, 'default', 1, ?, ?)",
+            "Ana Profil", "default", path_display(database_path), now, now);
+    });
+}
+
+}  // namespace
+
+std::string path_display(const std::filesystem::path& path) { return text::lossy_utf8(path.string()); }
+
+void ensure_column(const db::Pool& pool, std::string_view table, std::string_view column,
+                   std::string_view definition) {
+    db::Connection connection = pool.acquire();
+    {
+        db::Statement info = connection.prepare(fmt::format("PRAGMA table_info({})", table));
+        const int name = info.column_index("name");
+        while (info.step()) {
+            if (sqlite3_column_type(info.raw(), name) == SQLITE_TEXT && info.column_text(name) == column)
+                return;
+        }
+    }
+    connection.execute_batch(fmt::format("ALTER TABLE {} ADD COLUMN {} {}", table, column, definition));
+}
+
+void ensure_registry_schema(const db::Pool& registry) {
+    registry.execute(kCreateProfilesTable);
+    ensure_column(registry, "profiles", "catalog_scope", "TEXT NOT NULL DEFAULT 'private'");
+    ensure_column(registry, "profiles", "main_catalog_profile_id", "INTEGER");
+    ensure_column(registry, "profiles", "theme_key", "TEXT NOT NULL DEFAULT 'default'");
+}
+
+InitializedRegistry init_registry(const std::filesystem::path& app_data_dir) {
+    InitializedRegistry result;
+    result.profiles_dir = app_data_dir / "profiles";
+    create_folder(result.profiles_dir);
+
+    result.app_db_path = app_data_dir / "app.db";
+    result.registry_pool = registry_step([&] { return db::connect_sqlite_pool(result.app_db_path); });
+    registry_step([&] { ensure_registry_schema(result.registry_pool); });
+    ensure_default_profile(result.registry_pool, result.profiles_dir);
+
+    auto active = registry_step([&] { return load_active_profile(result.registry_pool); });
+    if (!active) throw db::ProfileError::missing_active_profile();
+    result.active_profile = std::move(*active);
+
+    // The stored path as it is; a deleted folder or file is made again.
+    result.active_database_path = std::filesystem::path(result.active_profile.database_path);
+    if (result.active_database_path.has_parent_path())
+        create_folder(result.active_database_path.parent_path());
+    try {
+        result.active_pool = db::open_profile_database(result.active_database_path);
+    } catch (const db::DatabaseError& e) {
+        throw db::ProfileError::business_database(e);
+    }
+    return result;
+}
+
+}  // namespace velmora

@@ -1,0 +1,48 @@
+#pragma once
+// The registry database `app.db` and the start-up that prepares it: the folder layout,
+// the `profiles` table and its upgrade columns, a default profile on the first start,
+// at least one active profile, and the active profile's database opened and migrated.
+
+#include <filesystem>
+#include <string_view>
+
+#include "core/database/connection.hpp"
+#include "records/profile_records.hpp"
+
+namespace velmora {
+
+//! Name of every profile's database file inside its folder.
+inline constexpr std::string_view kProfileDatabaseFileName = "quorrin.sqlite";
+
+//! What start-up hands to AppState.
+struct InitializedRegistry {
+    std::filesystem::path app_db_path;
+    std::filesystem::path profiles_dir;
+    db::Pool registry_pool;
+    ProfileRecord active_profile;
+    std::filesystem::path active_database_path;
+    db::Pool active_pool;
+};
+
+//! Start-up of the registry in the application-data folder `app_data_dir` (which must
+//! exist). Throws db::ProfileError.
+InitializedRegistry init_registry(const std::filesystem::path& app_data_dir);
+
+//! Same as init_registry.
+inline InitializedRegistry initialize_registry(const std::filesystem::path& app_data_dir) {
+    return init_registry(app_data_dir);
+}
+
+//! Creates the `profiles` table when missing and adds its upgrade columns. Throws the
+//! driver's error.
+void ensure_registry_schema(const db::Pool& registry);
+
+//! Adds `column` with `definition` to `table` unless a column of that exact name exists.
+//! The three texts are fixed texts of the program, never user input.
+void ensure_column(const db::Pool& pool, std::string_view table, std::string_view column,
+                   std::string_view definition);
+
+//! The display text of a path (invalid UTF-8 shows U+FFFD).
+std::string path_display(const std::filesystem::path& path);
+
+}  // namespace velmora

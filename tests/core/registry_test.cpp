@@ -1,0 +1,225 @@
+// Registry start-up on real folders: first start, repairs, upgrades, recreated
+// databases, and the registry queries' ordering.
+
+#include "core/profiles/registry.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "core/database/database.hpp"
+#include "core/profiles/profile_queries.hpp"
+#include "database/temp_folder.hpp"
+#include "platform/clock.hpp"
+
+namespace velmora {
+namespace {
+
+using velmora::testing::TempFolder;
+
+// A registry with rows written directly, for the repair and ordering cases.
+db::Pool registry_with(const TempFolder& folder, const std::vector<std::string>& inserts) {
+    std::filesystem::create_directories(folder / "profiles");
+    db::Pool pool = db::connect_sqlite_pool(folder / "app.db");
+    ensure_registry_schema(pool);
+    for (const auto& sql : inserts) pool.execute(sql);
+    return pool;
+}
+
+std::string row(const std::string& code, int active, const std::string& updated_at,
+                const TempFolder& folder) {
+    const auto path = (folder / "profiles" / code / "quorrin.sqlite").string();
+    return "INSERT INTO profiles (name, code, database_path, is_active, created_at, updated_at) VALUES ('" +
+           code + "', '" + code + "', '" + path + "', " + std::to_string(active) + ", 't0', '" + updated_at +
+           "')";
+}
+
+TEST(InitRegistry, EmptyFolderGetsTheDefaultProfile) {
+    TempFolder folder;
+    InitializedRegistry registry = init_registry(folder.path());
+    const auto database = folder / "profiles" / "default" / "quorrin.sqlite";
+    EXPECT_TRUE(std::filesystem::exists(folder / "app.db"));
+    EXPECT_TRUE(std::filesystem::exists(database));
+    EXPECT_EQ(registry.app_db_path, folder / "app.db");
+    EXPECT_EQ(registry.profiles_dir, folder / "profiles");
+    EXPECT_EQ(registry.active_database_path, database);
+
+    auto profiles = load_profiles(registry.registry_pool);
+    ASSERT_EQ(profiles.size(), 1u);
+    const ProfileRecord& p = profiles[0];
+    EXPECT_EQ(p.name, "Ana Profil");
+    EXPECT_EQ(p.code, "default");
+    EXPECT_EQ(p.is_active, 1);
+    EXPECT_EQ(p.catalog_scope, "private");
+    EXPECT_EQ(p.theme_key, "default");
+    EXPECT_FALSE(p.main_catalog_profile_id);
+    EXPECT_EQ(p.created_at, p.updated_at);
+    clock::TimePoint parsed;
+    EXPECT_TRUE(clock::parse_rfc3339(p.created_at, parsed));
+    EXPECT_NE(p.created_at.find("+00:00"), std::string::npos);
+    EXPECT_EQ(p.database_path, database.string());
+    EXPECT_TRUE(std::filesystem::path(p.database_path).is_absolute());
+    EXPECT_EQ(registry.active_pool.query_int64("SELECT COUNT(*) FROM schema_migrations"), 24);
+    EXPECT_EQ(registry.active_profile.id, p.id);
+}
+
+TEST(InitRegistry, SecondStartAddsNothing) {
+    TempFolder folder;
+    const auto first = init_registry(folder.path());
+    const auto second = init_registry(folder.path());
+    EXPECT_EQ(second.registry_pool.query_int64("SELECT COUNT(*) FROM profiles"), 1);
+    EXPECT_EQ(second.active_profile.id, first.active_profile.id);
+    EXPECT_EQ(second.active_profile.updated_at, first.active_profile.updated_at);
+}
+
+TEST(InitRegistry, NoActiveRowActivatesTheLowestIdWithoutTouchingItsStamp) {
+    TempFolder folder;
+    {
+        registry_with(folder, {row("b", 0, "2024-05-01T00:00:00+00:00", folder),
+                               row("a", 0, "2024-01-01T00:00:00+00:00", folder)});
+    }
+    const auto registry = init_registry(folder.path());
+    EXPECT_EQ(registry.active_profile.code, "b");
+    EXPECT_EQ(registry.active_profile.updated_at, "2024-05-01T00:00:00+00:00");
+    EXPECT_EQ(registry.registry_pool.query_int64("SELECT COUNT(*) FROM profiles WHERE is_active = 1"), 1);
+    EXPECT_TRUE(std::filesystem::exists(folder / "profiles" / "b" / "quorrin.sqlite"));
+}
+
+TEST(InitRegistry, SeveralActiveRowsStayAndTheLatestIsLoaded) {
+    TempFolder folder;
+    {
+        registry_with(folder, {row("a", 1, "2024-01-01T00:00:00+00:00", folder),
+                               row("b", 1, "2024-03-01T00:00:00+00:00", folder),
+                               row("c", 1, "2024-03-01T00:00:00+00:00", folder),
+                               row("d", 0, "2025-01-01T00:00:00+00:00", folder)});
+    }
+    const auto registry = init_registry(folder.path());
+    EXPECT_EQ(registry.active_profile.code, "c");  // equal stamps: the greater id
+    EXPECT_EQ(registry.registry_pool.query_int64("SELECT COUNT(*) FROM profiles WHERE is_active = 1"), 3);
+    std::vector<std::string> order;
+    for (const auto& p : load_profiles(registry.registry_pool)) order.push_back(p.code);
+    EXPECT_EQ(order, (std::vector<std::string>{"c", "b", "a", "d"}));
+}
+
+TEST(InitRegistry, OldLayoutGetsTheThreeColumnsOnce) {
+    TempFolder folder;
+    {
+        db::Pool pool = db::connect_sqlite_pool(folder / "app.db");
+        pool.execute(
+            "CREATE TABLE profiles (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL, code TEXT NOT "
+            "NULL "
+            "UNIQUE, database_path TEXT NOT NULL, is_active INTEGER NOT NULL DEFAULT 0, created_at TEXT NOT "
+            "NULL, "
+            "updated_at TEXT NOT NULL)");
+        pool.execute(
+            "INSERT INTO profiles (name, code, database_path, is_active, created_at, updated_at) VALUES "
+            "('Eski', 'eski', ?, 1, 't', 't')",
+            (folder / "profiles" / "eski" / "quorrin.sqlite").string());
+    }
+    auto registry = init_registry(folder.path());
+    db::Connection connection = registry.registry_pool.acquire();
+    db::Statement info = connection.prepare("SELECT name FROM pragma_table_info('profiles') ORDER BY cid");
+    std::vector<std::string> columns;
+    while (info.step()) columns.push_back(info.column_text(0));
+    EXPECT_EQ(columns, (std::vector<std::string>{"id", "name", "code", "database_path", "is_active",
+                                                 "created_at", "updated_at", "catalog_scope",
+                                                 "main_catalog_profile_id", "theme_key"}));
+    EXPECT_EQ(registry.active_profile.catalog_scope, "private");
+    EXPECT_EQ(registry.active_profile.theme_key, "default");
+    EXPECT_FALSE(registry.active_profile.main_catalog_profile_id);
+    ensure_registry_schema(registry.registry_pool);  // again: nothing changes
+    EXPECT_EQ(connection.query_int64("SELECT COUNT(*) FROM pragma_table_info('profiles')"), 10);
+}
+
+TEST(InitRegistry, DeletedActiveDatabaseIsRecreatedEmpty) {
+    TempFolder folder;
+    { init_registry(folder.path()); }
+    std::filesystem::remove_all(folder / "profiles" / "default");
+    auto registry = init_registry(folder.path());
+    EXPECT_TRUE(std::filesystem::exists(folder / "profiles" / "default" / "quorrin.sqlite"));
+    EXPECT_EQ(registry.active_pool.query_int64("SELECT COUNT(*) FROM schema_migrations"), 24);
+    EXPECT_EQ(registry.active_pool.query_int64("SELECT COUNT(*) FROM suppliers"), 0);
+}
+
+TEST(InitRegistry, StrayProfileDatabaseInTheDataFolderIsIgnored) {
+    TempFolder folder;
+    { std::ofstream(folder / "quorrin.sqlite") << "not a database"; }
+    auto registry = init_registry(folder.path());
+    EXPECT_EQ(registry.active_profile.code, "default");
+    std::ifstream in(folder / "quorrin.sqlite");
+    std::string content;
+    std::getline(in, content);
+    EXPECT_EQ(content, "not a database");
+}
+
+TEST(InitRegistry, FailuresCarryTheirPrefixes) {
+    TempFolder folder;
+    // app.db is a folder: the registry cannot be opened.
+    std::filesystem::create_directories(folder / "app.db");
+    try {
+        init_registry(folder.path());
+        FAIL();
+    } catch (const db::ProfileError& e) {
+        EXPECT_EQ(e.kind(), db::ProfileError::Kind::Database);
+        EXPECT_EQ(
+            std::string(e.what()).rfind("profile database error: error returned from database: (code: ", 0),
+            0u)
+            << e.what();
+    }
+
+    TempFolder second;
+    {
+        auto registry = init_registry(second.path());
+        registry.active_pool.execute(
+            "UPDATE schema_migrations SET checksum = zeroblob(48) WHERE version = 3");
+    }
+    try {
+        init_registry(second.path());
+        FAIL();
+    } catch (const db::ProfileError& e) {
+        EXPECT_EQ(e.kind(), db::ProfileError::Kind::BusinessDatabase);
+        EXPECT_STREQ(
+            e.what(),
+            "business database error: migration error: migration 3 was previously applied but has been "
+            "modified");
+    }
+
+    TempFolder third;
+    { std::ofstream(third / "profiles") << "a file where the folder goes"; }
+    try {
+        init_registry(third.path());
+        FAIL();
+    } catch (const db::ProfileError& e) {
+        EXPECT_EQ(e.kind(), db::ProfileError::Kind::Io);
+        EXPECT_EQ(std::string(e.what()).rfind("profile io error: ", 0), 0u);
+    }
+    EXPECT_STREQ(db::ProfileError::missing_active_profile().what(), "active profile was not found");
+}
+
+TEST(ProfileQueries, NullScopeAndThemeReadAsDefaultsAndMissingIdsFail) {
+    TempFolder folder;
+    db::Pool pool = db::connect_sqlite_pool(folder / "app.db");
+    pool.execute(
+        "CREATE TABLE profiles (id INTEGER PRIMARY KEY, name TEXT, code TEXT, database_path TEXT, "
+        "catalog_scope TEXT, main_catalog_profile_id INTEGER, theme_key TEXT, is_active INTEGER, "
+        "created_at TEXT, updated_at TEXT)");
+    EXPECT_TRUE(load_profiles(pool).empty());
+    EXPECT_FALSE(load_active_profile(pool));
+    pool.execute("INSERT INTO profiles VALUES (1, 'A', 'a', '/x', NULL, NULL, NULL, 0, 't', 't')");
+    const ProfileRecord a = load_profile(pool, 1);
+    EXPECT_EQ(a.catalog_scope, "private");
+    EXPECT_EQ(a.theme_key, "default");
+    EXPECT_EQ(a.product_count, 0);
+    for (std::int64_t id : {0, -1, 2}) {
+        try {
+            load_profile(pool, id);
+            FAIL();
+        } catch (const Error& e) {
+            EXPECT_STREQ(e.what(), "Profil bulunamadı.");
+        }
+    }
+    EXPECT_FALSE(load_active_profile(pool));
+}
+
+}  // namespace
+}  // namespace velmora
