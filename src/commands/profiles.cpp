@@ -1,0 +1,171 @@
+#include "commands/profiles.hpp"
+
+#include <fmt/format.h>
+
+#include <system_error>
+
+#include "core/database/database.hpp"
+#include "core/profiles/overview.hpp"
+#include "core/profiles/profile_queries.hpp"
+#include "core/profiles/profile_rules.hpp"
+#include "platform/clock.hpp"
+
+namespace velmora {
+
+namespace {
+
+ProfilesOverview overview_of(const AppState& state) {
+    const std::filesystem::path active = state.active_database_path();
+    return build_profiles_overview(state.registry_pool(), active);
+}
+
+// Creates `folder` with its missing parents; the file system's text on failure.
+void create_folder(const std::filesystem::path& folder) {
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error) throw Error(error.message());
+}
+
+// Opens and migrates a profile database; the DatabaseError's text on failure.
+db::Pool open_database(const std::filesystem::path& path) { return db::open_profile_database(path); }
+
+// Component-wise comparison of two paths ("a//b" and "a/./b" are the same); nothing
+// is resolved on disk.
+bool same_path(const std::filesystem::path& a, const std::filesystem::path& b) {
+    const auto normal = [](const std::filesystem::path& p) {
+        std::filesystem::path out;
+        for (const auto& part : p) {
+            if (part == "." || part.empty()) continue;
+            out /= part;
+        }
+        return out;
+    };
+    return normal(a) == normal(b);
+}
+
+// Removes the deleted profile's folder profiles_dir/<code>, only when it is a real
+// direct child of profiles_dir. Throws with the file system's text when it cannot.
+void remove_profile_folder(const AppState& state, const ProfileRecord& profile) {
+    std::error_code error;
+    if (!std::filesystem::exists(std::filesystem::path(profile.database_path), error)) return;
+    const std::filesystem::path code(profile.code);
+    const std::string prefix = "Profil silindi ancak profil klasörü kaldırılamadı: ";
+    if (profile.code.empty() || code.has_parent_path() || code == "." || code == ".." ||
+        !code.has_filename()) {
+        throw Error(prefix + "profil kodu geçerli bir klasör adı değil.");
+    }
+    const std::filesystem::path folder = state.profiles_dir() / code;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(folder, error))) return;
+    const auto canonical_folder = std::filesystem::canonical(folder, error);
+    if (error) throw Error(prefix + error.message());
+    const auto canonical_root = std::filesystem::canonical(state.profiles_dir(), error);
+    if (error) throw Error(prefix + error.message());
+    if (std::filesystem::is_symlink(std::filesystem::symlink_status(folder)) ||
+        canonical_folder.parent_path() != canonical_root) {
+        throw Error(prefix + "klasör profiller klasörünün içinde değil.");
+    }
+    std::filesystem::remove_all(folder, error);
+    if (error) throw Error(prefix + error.message());
+}
+
+}  // namespace
+
+ProfilesOverview list_profiles(AppState& state) { return overview_of(state); }
+
+ProfilesOverview create_profile(AppState& state, const CreateProfileRequest& request) {
+    const std::string name = validate_profile_name(request.name);
+    const std::string scope = normalize_catalog_scope(request.catalog_scope);
+    const std::string now = clock::now_rfc3339();
+    const db::Pool& registry = state.registry_pool();
+    const std::string code =
+        unique_profile_code(registry, profile_code_from_name(name), state.profiles_dir());
+
+    std::optional<std::int64_t> main_catalog_profile_id;
+    if (scope == kScopeMainCatalog) {
+        if (!request.main_catalog_profile_id || *request.main_catalog_profile_id <= 0) {
+            throw Error("Ana katalogdan kullanmak için bir ürün havuzu seçmelisiniz.");
+        }
+        const ProfileRecord main = load_profile(registry, *request.main_catalog_profile_id);
+        if (main.catalog_scope != kScopePrivate) {
+            throw Error("Ana katalog olarak sadece kendi ürün havuzu olan bir profil seçilebilir.");
+        }
+        main_catalog_profile_id = main.id;
+    }
+
+    const std::filesystem::path database_path = state.profiles_dir() / code / kProfileDatabaseFileName;
+    if (database_path.has_parent_path()) create_folder(database_path.parent_path());
+    { open_database(database_path); }  // created and migrated, then closed again
+
+    const std::int64_t is_active = registry.query_int64("SELECT COUNT(*) FROM profiles") == 0 ? 1 : 0;
+    registry.execute(
+        "INSERT INTO profiles (name, code, database_path, catalog_scope, main_catalog_profile_id, theme_key, "
+        "is_active, created_at, updated_at) VALUES (?, ?, ?, ?, ?, 'default', ?, ?, ?)",
+        name, code, path_display(database_path), scope, main_catalog_profile_id, is_active, now, now);
+    return overview_of(state);
+}
+
+ProfileActivationResult activate_profile(AppState& state, const ActivateProfileRequest& request) {
+    if (request.profile_id <= 0) throw Error("Aktifleştirilecek profil seçilmeli.");
+    std::lock_guard serial(state.activation_mutex());
+    const db::Pool& registry = state.registry_pool();
+    ProfileRecord profile = load_profile(registry, request.profile_id);
+    const std::string now = clock::now_rfc3339();
+
+    // The database first: a profile whose database cannot be opened is not activated.
+    const std::filesystem::path database_path(profile.database_path);
+    if (database_path.has_parent_path()) create_folder(database_path.parent_path());
+    db::Pool pool = open_database(database_path);
+
+    {
+        db::Transaction tx = registry.begin_write();
+        tx.execute("UPDATE profiles SET is_active = 0, updated_at = ?", now);
+        tx.execute("UPDATE profiles SET is_active = 1, updated_at = ? WHERE id = ?", now, request.profile_id);
+        tx.commit();
+    }
+
+    state.replace_active_profile(ActiveProfileRuntime{std::move(pool), database_path, profile.catalog_scope,
+                                                      profile.main_catalog_profile_id});
+
+    profile.is_active = 1;
+    profile.updated_at = now;
+    profile.product_count = 0;
+    profile.active_marketplace_count = 0;
+    return ProfileActivationResult{std::move(profile), false,
+                                   "Profil değiştirildi. Yeni çalışma alanı hazır."};
+}
+
+ProfilesOverview delete_profile(AppState& state, const DeleteProfileRequest& request) {
+    const std::filesystem::path active = state.active_database_path();
+    if (request.profile_id <= 0) throw Error("Silinecek profil seçilmeli.");
+    const db::Pool& registry = state.registry_pool();
+    const ProfileRecord profile = load_profile(registry, request.profile_id);
+    if (profile.is_active == 1 || same_path(std::filesystem::path(profile.database_path), active)) {
+        throw Error("Şu an kullanılan profil silinemez. Önce başka bir profile geçin.");
+    }
+    const std::int64_t dependants = registry.query_int64(
+        "SELECT COUNT(*) FROM profiles WHERE main_catalog_profile_id = ?", request.profile_id);
+    if (dependants > 0) {
+        // clang-format off
+        throw Error(fmt::format("Bu profil {} alt profil tarafından ana katalog olarak kullanılıyor. Önce bu profilleri silin veya ürün havuzu modlarını değiştirin.", dependants));
+        // clang-format on
+    }
+    {
+        db::Transaction tx = registry.begin_write();
+        tx.execute("DELETE FROM profiles WHERE id = ?", request.profile_id);
+        tx.commit();
+    }
+    remove_profile_folder(state, profile);
+    return build_profiles_overview(registry, active);
+}
+
+ProfilesOverview update_profile_theme(AppState& state, const UpdateProfileThemeRequest& request) {
+    if (request.profile_id <= 0) throw Error("Tema güncellenecek profil seçilmeli.");
+    const std::string key = normalize_theme_key(request.theme_key);
+    const std::string now = clock::now_rfc3339();
+    const std::int64_t changed = state.registry_pool().execute(
+        "UPDATE profiles SET theme_key = ?, updated_at = ? WHERE id = ?", key, now, request.profile_id);
+    if (changed == 0) throw Error("Profil bulunamadı.");
+    return overview_of(state);
+}
+
+}  // namespace velmora

@@ -1,0 +1,81 @@
+#pragma once
+// The one application state: where the registry and the profile folders are, the
+// registry pool, and the active profile's runtime behind a reader-writer lock. Readers
+// copy one value under the read lock; only a profile activation replaces the runtime.
+
+#include <cstdint>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <shared_mutex>
+#include <string>
+
+#include "core/database/connection.hpp"
+#include "core/profiles/registry.hpp"
+
+namespace velmora {
+
+//! The active profile's database pool and the facts every command needs about it;
+//! always replaced as a whole.
+struct ActiveProfileRuntime {
+    db::Pool pool;
+    std::filesystem::path database_path;
+    std::string catalog_scope;
+    std::optional<std::int64_t> main_catalog_profile_id;
+};
+
+//! The catalogue scope and linked profile of the active profile, read together.
+struct ActiveCatalogLink {
+    db::Pool pool;
+    std::string catalog_scope;
+    std::optional<std::int64_t> main_catalog_profile_id;
+};
+
+class AppState {
+public:
+    //! From the registry start-up: its paths, registry pool and active profile.
+    explicit AppState(InitializedRegistry registry);
+    AppState(std::filesystem::path app_db_path, std::filesystem::path profiles_dir, db::Pool registry_pool,
+             ActiveProfileRuntime active);
+    AppState(const AppState&) = delete;
+    AppState& operator=(const AppState&) = delete;
+
+    const std::filesystem::path& app_db_path() const { return app_db_path_; }
+    const std::filesystem::path& profiles_dir() const { return profiles_dir_; }
+    const db::Pool& registry_pool() const { return registry_pool_; }
+
+    //! Copies of the active runtime's fields, each under the read lock.
+    db::Pool active_pool() const;
+    std::filesystem::path active_database_path() const;
+    std::string active_catalog_scope() const;
+    std::optional<std::int64_t> active_main_catalog_profile_id() const;
+    //! Pool, scope and linked id of one and the same active profile.
+    ActiveCatalogLink active_catalog_link() const;
+
+    //! Replaces the whole runtime under the write lock; the previous pool handle is
+    //! released after the lock (its pool closes when no command holds a copy).
+    void replace_active_profile(ActiveProfileRuntime runtime);
+
+    //! Serialises profile activations, so the registry's active row and the runtime
+    //! always name the same profile.
+    std::mutex& activation_mutex() const { return activation_mutex_; }
+
+private:
+    std::filesystem::path app_db_path_;
+    std::filesystem::path profiles_dir_;
+    db::Pool registry_pool_;
+    mutable std::shared_mutex active_mutex_;
+    ActiveProfileRuntime active_;
+    mutable std::mutex activation_mutex_;
+};
+
+//! The catalogue-owner guard: throws for a `main_catalog` active profile, whose
+//! catalogue master data is read-only.
+void ensure_catalog_editable(const AppState& state);
+
+//! The pool that holds the active profile's catalogue: the active pool for a profile
+//! with its own catalogue, or a new pool on the linked main catalogue's database,
+//! migrated and then made read-only. Throws velmora::Error with the user's text.
+db::Pool resolve_catalog_database(const AppState& state);
+
+}  // namespace velmora

@@ -1,0 +1,140 @@
+// The application state: accessors, the catalogue-owner guard, the runtime swap and
+// the catalogue resolver, on real registry and profile databases.
+
+#include "core/app_state.hpp"
+
+#include <gtest/gtest.h>
+
+#include "core/database/database.hpp"
+#include "database/temp_folder.hpp"
+
+namespace velmora {
+namespace {
+
+using velmora::testing::TempFolder;
+
+constexpr const char* kGuardText =
+    "Bu profil ana katalogdan ürün kullanıyor. Ürün, XML, marka, kategori ve seçenek ana verileri sadece ana "
+    "katalog profilinde düzenlenebilir.";
+
+class AppStateTest : public ::testing::Test {
+protected:
+    AppStateTest() : state(init_registry(folder.path())) {}
+
+    // Adds a profile row with its own migrated database; answers its id.
+    std::int64_t add_profile(const std::string& code, const std::string& scope,
+                             std::optional<std::int64_t> main) {
+        const auto path = folder / "profiles" / code / "quorrin.sqlite";
+        std::filesystem::create_directories(path.parent_path());
+        db::open_profile_database(path);
+        state.registry_pool().execute(
+            "INSERT INTO profiles (name, code, database_path, catalog_scope, main_catalog_profile_id, "
+            "created_at, "
+            "updated_at) VALUES (?, ?, ?, ?, ?, 't', 't')",
+            code, code, path.string(), scope, main);
+        return state.registry_pool().query_int64("SELECT id FROM profiles WHERE code = ?", code);
+    }
+
+    void switch_to(const std::string& scope, std::optional<std::int64_t> main) {
+        state.replace_active_profile(
+            ActiveProfileRuntime{state.active_pool(), state.active_database_path(), scope, main});
+    }
+
+    std::string guard_error() {
+        try {
+            ensure_catalog_editable(state);
+        } catch (const Error& e) {
+            return e.what();
+        }
+        return "editable";
+    }
+
+    std::string resolve_error() {
+        try {
+            resolve_catalog_database(state);
+        } catch (const Error& e) {
+            return e.what();
+        }
+        return "resolved";
+    }
+
+    TempFolder folder;
+    AppState state;
+};
+
+TEST_F(AppStateTest, BuiltFromTheRegistryStartUp) {
+    EXPECT_EQ(state.app_db_path(), folder / "app.db");
+    EXPECT_EQ(state.profiles_dir(), folder / "profiles");
+    EXPECT_EQ(state.active_database_path(), folder / "profiles" / "default" / "quorrin.sqlite");
+    EXPECT_EQ(state.active_catalog_scope(), "private");
+    EXPECT_FALSE(state.active_main_catalog_profile_id());
+    EXPECT_EQ(state.active_pool().query_int64("SELECT COUNT(*) FROM marketplaces"), 4);
+}
+
+TEST_F(AppStateTest, GuardRefusesOnlyTheExactMainCatalogScope) {
+    EXPECT_EQ(guard_error(), "editable");
+    switch_to("main_catalog", 7);
+    EXPECT_EQ(guard_error(), kGuardText);
+    for (const char* other : {"Main_Catalog", "", "shared", "private"}) {
+        switch_to(other, std::nullopt);
+        EXPECT_EQ(guard_error(), "editable") << other;
+    }
+}
+
+TEST_F(AppStateTest, CopiedPoolOutlivesTheSwap) {
+    db::Pool old_pool = state.active_pool();
+    const auto other = folder / "other.sqlite";
+    state.replace_active_profile(
+        ActiveProfileRuntime{db::open_profile_database(other), other, "private", {}});
+    EXPECT_FALSE(state.active_pool().same_pool(old_pool));
+    EXPECT_EQ(state.active_database_path(), other);
+    old_pool.execute("INSERT INTO suppliers (name, created_at, updated_at) VALUES ('old', 't', 't')");
+    EXPECT_EQ(state.active_pool().query_int64("SELECT COUNT(*) FROM suppliers"), 0);
+}
+
+TEST_F(AppStateTest, PrivateProfileResolvesToTheActivePool) {
+    EXPECT_TRUE(resolve_catalog_database(state).same_pool(state.active_pool()));
+    switch_to("", std::nullopt);
+    EXPECT_TRUE(resolve_catalog_database(state).same_pool(state.active_pool()));
+}
+
+TEST_F(AppStateTest, MainCatalogResolvesToANewReadOnlyPoolOfTheLinkedDatabase) {
+    const std::int64_t main = add_profile("ana", "private", std::nullopt);
+    db::open_profile_database(folder / "profiles" / "ana" / "quorrin.sqlite")
+        .execute("INSERT INTO suppliers (name, created_at, updated_at) VALUES ('main', 't', 't')");
+    switch_to("main_catalog", main);
+    db::Pool first = resolve_catalog_database(state);
+    db::Pool second = resolve_catalog_database(state);
+    EXPECT_FALSE(first.same_pool(second));
+    EXPECT_FALSE(first.same_pool(state.active_pool()));
+    EXPECT_EQ(first.query_int64("SELECT COUNT(*) FROM suppliers"), 1);
+    try {
+        first.execute("INSERT INTO suppliers (name, created_at, updated_at) VALUES ('x', 't', 't')");
+        FAIL() << "wrote into the main catalogue";
+    } catch (const db::DriverError& e) {
+        EXPECT_EQ(e.result_code(), SQLITE_READONLY);
+    }
+}
+
+TEST_F(AppStateTest, ResolverFailures) {
+    switch_to("main_catalog", std::nullopt);
+    EXPECT_EQ(resolve_error(),
+              "Bu profil ana katalog kullanıyor ancak bağlı ana katalog profili bulunamadı.");
+    switch_to("main_catalog", 999);
+    EXPECT_EQ(resolve_error(), "Bağlı ana katalog profili bulunamadı.");
+
+    // Folder present, file missing: a new migrated database.
+    const std::int64_t linked = add_profile("bos", "private", std::nullopt);
+    std::filesystem::remove(folder / "profiles" / "bos" / "quorrin.sqlite");
+    switch_to("main_catalog", linked);
+    EXPECT_EQ(resolve_catalog_database(state).query_int64("SELECT COUNT(*) FROM schema_migrations"), 24);
+
+    // Folder missing: cannot open, and no folder is made.
+    std::filesystem::remove_all(folder / "profiles" / "bos");
+    EXPECT_EQ(resolve_error(),
+              "database error: error returned from database: (code: 14) unable to open database file");
+    EXPECT_FALSE(std::filesystem::exists(folder / "profiles" / "bos"));
+}
+
+}  // namespace
+}  // namespace velmora

@@ -1,0 +1,351 @@
+// The profile commands and database_status end to end on a real registry and real
+// profile folders: create, activate, delete, theme, the overview and their refusals.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "commands/database.hpp"
+#include "commands/profiles.hpp"
+#include "core/database/database.hpp"
+#include "database/temp_folder.hpp"
+#include "records/json_writer.hpp"
+
+namespace velmora {
+namespace {
+
+using velmora::testing::TempFolder;
+
+class ProfileCommandsTest : public ::testing::Test {
+protected:
+    ProfileCommandsTest() : state(init_registry(folder.path())) {}
+
+    template <typename F>
+    std::string error_of(F&& f) {
+        try {
+            f();
+        } catch (const Error& e) {
+            return e.what();
+        }
+        return "no error";
+    }
+
+    const ProfileRecord& by_code(const ProfilesOverview& overview, const std::string& code) {
+        for (const auto& p : overview.profiles)
+            if (p.code == code) return p;
+        throw std::runtime_error("no profile " + code);
+    }
+
+    std::int64_t create(const std::string& name, std::optional<std::string> scope = std::nullopt,
+                        std::optional<std::int64_t> main = std::nullopt) {
+        const ProfilesOverview overview = create_profile(state, CreateProfileRequest{name, scope, main});
+        std::int64_t id = 0;
+        for (const auto& p : overview.profiles) id = std::max(id, p.id);
+        return id;
+    }
+
+    TempFolder folder;
+    AppState state;
+};
+
+TEST_F(ProfileCommandsTest, ListShowsTheDefaultProfileWithCountsAndTheRunningPath) {
+    state.active_pool().execute(
+        "INSERT INTO suppliers (name, created_at, updated_at) VALUES ('S', 't', 't')");
+    state.active_pool().execute(
+        "INSERT INTO xml_sources (supplier_id, name, source_type, created_at, updated_at) VALUES (1, 'X', "
+        "'f', 't', 't')");
+    state.active_pool().execute(
+        "INSERT INTO products (supplier_id, xml_source_id, name, created_at, updated_at) "
+        "VALUES (1, 1, 'P', 't', 't')");
+    const char* account =
+        "INSERT INTO marketplace_accounts (marketplace_id, name, credentials_encrypted, is_active, "
+        "created_at, updated_at) VALUES (?, 'a', ?, ?, 't', 't')";
+    state.active_pool().execute(account, 1, "keyring:v1:x", 1);
+    state.active_pool().execute(account, 1, "keyring:v1:y", 1);  // same marketplace: counted once
+    state.active_pool().execute(account, 2, "   ", 1);
+    state.active_pool().execute(account, 3, "k", 0);
+    state.active_pool().execute("UPDATE marketplaces SET is_active = 0 WHERE id = 4");
+    state.active_pool().execute(account, 4, "k", 1);
+
+    const ProfilesOverview overview = list_profiles(state);
+    ASSERT_EQ(overview.profiles.size(), 1u);
+    ASSERT_TRUE(overview.active_profile);
+    EXPECT_EQ(overview.active_profile->product_count, 1);
+    EXPECT_EQ(overview.active_profile->active_marketplace_count, 1);
+    EXPECT_EQ(overview.profiles[0].product_count, 1);
+    EXPECT_EQ(overview.active_profile_database_path,
+              (folder / "profiles" / "default" / "quorrin.sqlite").string());
+    const std::string json = write_json(overview);
+    EXPECT_EQ(
+        json.find("{\"profiles\":[{\"id\":1,\"name\":\"Ana Profil\",\"code\":\"default\",\"database_path\":"),
+        0u)
+        << json;
+    EXPECT_NE(json.find("\"main_catalog_profile_id\":null,\"theme_key\":\"default\",\"is_active\":1,"
+                        "\"product_count\":1,\"active_marketplace_count\":1,"),
+              std::string::npos);
+}
+
+TEST_F(ProfileCommandsTest, OverviewToleratesBrokenProfileDatabases) {
+    const std::int64_t gone = create("Silinen");
+    const std::int64_t plain = create("Boş Dosya");
+    std::filesystem::remove(folder / "profiles" / "silinen" / "quorrin.sqlite");
+    {
+        // Not migrated: no products table, but accounts and marketplaces exist.
+        std::filesystem::remove(folder / "profiles" / "bos-dosya" / "quorrin.sqlite");
+        db::Pool pool = db::connect_sqlite_pool(folder / "profiles" / "bos-dosya" / "quorrin.sqlite");
+        pool.execute("CREATE TABLE marketplaces (id INTEGER PRIMARY KEY, code TEXT, is_active INTEGER)");
+        pool.execute(
+            "CREATE TABLE marketplace_accounts (marketplace_id INTEGER, is_active INTEGER, "
+            "credentials_encrypted TEXT)");
+        pool.execute("INSERT INTO marketplaces VALUES (1, 'trendyol', 1)");
+        pool.execute("INSERT INTO marketplace_accounts VALUES (1, 1, 'k')");
+    }
+    const ProfilesOverview overview = list_profiles(state);
+    EXPECT_EQ(overview.profiles.size(), 3u);
+    for (const auto& p : overview.profiles) {
+        if (p.id == gone) EXPECT_EQ(p.product_count + p.active_marketplace_count, 0);
+        if (p.id == plain) {
+            EXPECT_EQ(p.product_count, 0);
+            EXPECT_EQ(p.active_marketplace_count, 1);
+        }
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder / "profiles" / "silinen" / "quorrin.sqlite"));
+}
+
+TEST_F(ProfileCommandsTest, CreateMakesAnInactiveProfileWithItsOwnMigratedDatabase) {
+    const ProfilesOverview overview =
+        create_profile(state, CreateProfileRequest{"  Çiçek Mağazası ", std::string("private"), 1});
+    const ProfileRecord& created = by_code(overview, "cicek-magazasi");
+    EXPECT_EQ(created.name, "Çiçek Mağazası");
+    EXPECT_EQ(created.is_active, 0);
+    EXPECT_FALSE(created.main_catalog_profile_id);  // ignored for a private profile
+    EXPECT_EQ(created.theme_key, "default");
+    EXPECT_EQ(created.created_at, created.updated_at);
+    const auto path = folder / "profiles" / "cicek-magazasi" / "quorrin.sqlite";
+    EXPECT_EQ(created.database_path, path.string());
+    EXPECT_EQ(db::open_profile_database(path).query_int64("SELECT COUNT(*) FROM schema_migrations"), 24);
+    EXPECT_EQ(overview.active_profile->code, "default");
+    EXPECT_EQ(state.active_database_path(), folder / "profiles" / "default" / "quorrin.sqlite");
+
+    // The same name again: base-2 in a folder of its own.
+    const ProfilesOverview again = create_profile(state, CreateProfileRequest{"Çiçek Mağazası", {}, {}});
+    EXPECT_EQ(by_code(again, "cicek-magazasi-2").name, "Çiçek Mağazası");
+    EXPECT_TRUE(std::filesystem::exists(folder / "profiles" / "cicek-magazasi-2" / "quorrin.sqlite"));
+}
+
+TEST_F(ProfileCommandsTest, CreateNeverAdoptsALeftoverFolder) {
+    std::filesystem::create_directories(folder / "profiles" / "depo");
+    { std::ofstream(folder / "profiles" / "depo" / "left-behind.txt") << "x"; }
+    const ProfilesOverview overview = create_profile(state, CreateProfileRequest{"Depo", {}, {}});
+    EXPECT_EQ(by_code(overview, "depo-2").database_path,
+              (folder / "profiles" / "depo-2" / "quorrin.sqlite").string());
+}
+
+TEST_F(ProfileCommandsTest, CreateRefusals) {
+    const std::int64_t linked = create("Bağlı", std::string("main_catalog"), 1);
+    const std::vector<std::pair<CreateProfileRequest, std::string>> cases = {
+        {{" ", {}, {}}, "Profil adı zorunlu."},
+        {{"A", std::string("MAIN_CATALOG"), {}},
+         "Ürün havuzu modu geçersiz. Kendi ürün havuzu veya ana katalogdan kullan seçilmeli."},
+        {{"A", std::string("main_catalog"), {}},
+         "Ana katalogdan kullanmak için bir ürün havuzu seçmelisiniz."},
+        {{"A", std::string("main_catalog"), 0},
+         "Ana katalogdan kullanmak için bir ürün havuzu seçmelisiniz."},
+        {{"A", std::string("main_catalog"), -3},
+         "Ana katalogdan kullanmak için bir ürün havuzu seçmelisiniz."},
+        {{"A", std::string("main_catalog"), 999}, "Profil bulunamadı."},
+        {{"A", std::string("main_catalog"), linked},
+         "Ana katalog olarak sadece kendi ürün havuzu olan bir profil seçilebilir."},
+    };
+    for (const auto& [request, text] : cases)
+        EXPECT_EQ(error_of([&] { create_profile(state, request); }), text);
+    EXPECT_EQ(state.registry_pool().query_int64("SELECT COUNT(*) FROM profiles"), 2);
+    EXPECT_FALSE(std::filesystem::exists(folder / "profiles" / "a"));
+    EXPECT_EQ(state.registry_pool().query_int64(
+                  "SELECT main_catalog_profile_id FROM profiles WHERE code = 'bagli'"),
+              1);
+}
+
+TEST_F(ProfileCommandsTest, ActivateSwitchesRegistryAndRuntime) {
+    const std::int64_t main = create("Ana Katalog");
+    const std::int64_t child = create("Şube", std::string("main_catalog"), main);
+    db::Pool before = state.active_pool();
+
+    const ProfileActivationResult result = activate_profile(state, ActivateProfileRequest{child});
+    EXPECT_EQ(result.profile.id, child);
+    EXPECT_EQ(result.profile.is_active, 1);
+    EXPECT_FALSE(result.requires_restart);
+    EXPECT_EQ(result.message, "Profil değiştirildi. Yeni çalışma alanı hazır.");
+    EXPECT_EQ(state.active_catalog_scope(), "main_catalog");
+    EXPECT_EQ(state.active_main_catalog_profile_id(), main);
+    EXPECT_EQ(state.active_database_path(), folder / "profiles" / "sube" / "quorrin.sqlite");
+    EXPECT_FALSE(state.active_pool().same_pool(before));
+    EXPECT_EQ(state.registry_pool().query_int64("SELECT COUNT(*) FROM profiles WHERE is_active = 1"), 1);
+    EXPECT_EQ(state.registry_pool().query_int64("SELECT COUNT(DISTINCT updated_at) FROM profiles"), 1);
+    const std::string json = write_json(result);
+    EXPECT_NE(json.find("\"is_active\":1,\"product_count\":0,\"active_marketplace_count\":0,"),
+              std::string::npos);
+    EXPECT_NE(
+        json.find(
+            "},\"requires_restart\":false,\"message\":\"Profil değiştirildi. Yeni çalışma alanı hazır.\"}"),
+        std::string::npos)
+        << json;
+
+    const ProfilesOverview overview = list_profiles(state);
+    std::vector<std::int64_t> order;
+    for (const auto& p : overview.profiles) order.push_back(p.id);
+    EXPECT_EQ(order, (std::vector<std::int64_t>{child, main, 1}));
+
+    // Back to a private profile: writes are allowed again at once.
+    activate_profile(state, ActivateProfileRequest{main});
+    EXPECT_NO_THROW(ensure_catalog_editable(state));
+    // Activating the active profile again still runs every step.
+    db::Pool current = state.active_pool();
+    activate_profile(state, ActivateProfileRequest{main});
+    EXPECT_FALSE(state.active_pool().same_pool(current));
+}
+
+TEST_F(ProfileCommandsTest, ActivateRecreatesAMissingDatabase) {
+    const std::int64_t id = create("Yeni");
+    std::filesystem::remove_all(folder / "profiles" / "yeni");
+    activate_profile(state, ActivateProfileRequest{id});
+    EXPECT_EQ(state.active_pool().query_int64("SELECT COUNT(*) FROM schema_migrations"), 24);
+}
+
+TEST_F(ProfileCommandsTest, BrokenProfileDatabaseIsNotActivated) {
+    const std::int64_t id = create("Bozuk");
+    db::open_profile_database(folder / "profiles" / "bozuk" / "quorrin.sqlite")
+        .execute("UPDATE schema_migrations SET checksum = zeroblob(48) WHERE version = 5");
+    db::Pool before = state.active_pool();
+    const auto stamps = [&] {
+        db::Connection connection = state.registry_pool().acquire();
+        db::Statement stmt = connection.prepare("SELECT updated_at || is_active FROM profiles ORDER BY id");
+        std::vector<std::string> out;
+        while (stmt.step()) out.push_back(stmt.column_text(0));
+        return out;
+    };
+    const auto before_stamps = stamps();
+    EXPECT_EQ(error_of([&] { activate_profile(state, ActivateProfileRequest{id}); }),
+              "migration error: migration 5 was previously applied but has been modified");
+    EXPECT_TRUE(state.active_pool().same_pool(before));
+    EXPECT_EQ(state.registry_pool().query_int64("SELECT id FROM profiles WHERE is_active = 1"), 1);
+    EXPECT_EQ(state.registry_pool().query_int64("SELECT COUNT(*) FROM profiles WHERE is_active = 1"), 1);
+    EXPECT_EQ(stamps(), before_stamps);  // the registry was not switched
+
+    EXPECT_EQ(error_of([&] { activate_profile(state, ActivateProfileRequest{0}); }),
+              "Aktifleştirilecek profil seçilmeli.");
+    EXPECT_EQ(error_of([&] { activate_profile(state, ActivateProfileRequest{77}); }), "Profil bulunamadı.");
+}
+
+TEST_F(ProfileCommandsTest, DeleteRemovesRowAndFolder) {
+    const std::int64_t id = create("Geçici");
+    const auto dir = folder / "profiles" / "gecici";
+    std::filesystem::create_directories(dir / "exports");
+    { std::ofstream(dir / "exports" / "urunler.csv") << "a;b"; }
+    const ProfilesOverview overview = delete_profile(state, DeleteProfileRequest{id});
+    EXPECT_EQ(overview.profiles.size(), 1u);
+    EXPECT_FALSE(std::filesystem::exists(dir));
+    EXPECT_TRUE(std::filesystem::exists(folder / "profiles" / "default" / "quorrin.sqlite"));
+    // The code is free again.
+    EXPECT_EQ(by_code(create_profile(state, CreateProfileRequest{"Geçici", {}, {}}), "gecici").is_active, 0);
+}
+
+TEST_F(ProfileCommandsTest, DeleteRefusals) {
+    const std::int64_t main = create("Ana");
+    const std::int64_t a = create("A", std::string("main_catalog"), main);
+    const std::int64_t b = create("B", std::string("main_catalog"), main);
+    EXPECT_EQ(error_of([&] { delete_profile(state, DeleteProfileRequest{0}); }),
+              "Silinecek profil seçilmeli.");
+    EXPECT_EQ(error_of([&] { delete_profile(state, DeleteProfileRequest{-1}); }),
+              "Silinecek profil seçilmeli.");
+    EXPECT_EQ(error_of([&] { delete_profile(state, DeleteProfileRequest{99}); }), "Profil bulunamadı.");
+    EXPECT_EQ(error_of([&] { delete_profile(state, DeleteProfileRequest{1}); }),
+              "Şu an kullanılan profil silinemez. Önce başka bir profile geçin.");
+    EXPECT_EQ(error_of([&] { delete_profile(state, DeleteProfileRequest{main}); }),
+              "Bu profil 2 alt profil tarafından ana katalog olarak kullanılıyor. Önce bu profilleri silin "
+              "veya ürün "
+              "havuzu modlarını değiştirin.");
+    delete_profile(state, DeleteProfileRequest{a});
+    delete_profile(state, DeleteProfileRequest{b});
+    delete_profile(state, DeleteProfileRequest{main});
+    EXPECT_EQ(state.registry_pool().query_int64("SELECT COUNT(*) FROM profiles"), 1);
+
+    // An inactive row whose path names the running database, component by component.
+    const std::int64_t twin = create("Eş");
+    state.registry_pool().execute("UPDATE profiles SET database_path = ? WHERE id = ?",
+                                  (folder / "profiles" / "." / "default" / "quorrin.sqlite").string(), twin);
+    EXPECT_EQ(error_of([&] { delete_profile(state, DeleteProfileRequest{twin}); }),
+              "Şu an kullanılan profil silinemez. Önce başka bir profile geçin.");
+}
+
+TEST_F(ProfileCommandsTest, DeleteNeverRemovesTheFolderOfAPathOutsideProfiles) {
+    const std::int64_t id = create("Dış");
+    const auto outside = folder / "outside";
+    std::filesystem::create_directories(outside);
+    { std::ofstream(outside / "quorrin.sqlite") << "precious"; }
+    { std::ofstream(outside / "other.txt") << "precious"; }
+    state.registry_pool().execute("UPDATE profiles SET database_path = ? WHERE id = ?",
+                                  (outside / "quorrin.sqlite").string(), id);
+    delete_profile(state, DeleteProfileRequest{id});
+    EXPECT_TRUE(std::filesystem::exists(outside / "quorrin.sqlite"));
+    EXPECT_TRUE(std::filesystem::exists(outside / "other.txt"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "profiles" / "dis"));  // its own folder goes
+}
+
+TEST_F(ProfileCommandsTest, DeleteLeavesTheFolderWhenTheDatabaseFileIsMissing) {
+    const std::int64_t id = create("Eksik");
+    const auto dir = folder / "profiles" / "eksik";
+    std::filesystem::remove(dir / "quorrin.sqlite");
+    { std::ofstream(dir / "note.txt") << "x"; }
+    delete_profile(state, DeleteProfileRequest{id});
+    EXPECT_EQ(state.registry_pool().query_int64("SELECT COUNT(*) FROM profiles WHERE id = ?", id), 0);
+    EXPECT_TRUE(std::filesystem::exists(dir / "note.txt"));
+}
+
+TEST_F(ProfileCommandsTest, DeleteReportsAFolderThatCannotBeRemoved) {
+    const std::int64_t id = create("Bağ");
+    const auto dir = folder / "profiles" / "bag";
+    const auto elsewhere = folder / "elsewhere";
+    std::filesystem::rename(dir, elsewhere);
+    std::filesystem::create_directory_symlink(elsewhere, dir);
+    const std::string text = error_of([&] { delete_profile(state, DeleteProfileRequest{id}); });
+    EXPECT_EQ(text.rfind("Profil silindi ancak profil klasörü kaldırılamadı: ", 0), 0u) << text;
+    EXPECT_TRUE(std::filesystem::exists(elsewhere / "quorrin.sqlite"));
+    EXPECT_EQ(state.registry_pool().query_int64("SELECT COUNT(*) FROM profiles WHERE id = ?", id), 0);
+}
+
+TEST_F(ProfileCommandsTest, UpdateThemeStoresTheNormalisedKey) {
+    const ProfilesOverview overview = update_profile_theme(state, UpdateProfileThemeRequest{1, "  Forest "});
+    EXPECT_EQ(overview.active_profile->theme_key, "forest");
+    const std::string first = overview.active_profile->updated_at;
+    EXPECT_EQ(update_profile_theme(state, UpdateProfileThemeRequest{1, "forest"}).active_profile->theme_key,
+              "forest");
+    EXPECT_GE(list_profiles(state).active_profile->updated_at, first);
+    EXPECT_EQ(error_of([&] {
+                  update_profile_theme(state, UpdateProfileThemeRequest{0, "forest"});
+              }),
+              "Tema güncellenecek profil seçilmeli.");
+    EXPECT_EQ(error_of([&] {
+                  update_profile_theme(state, UpdateProfileThemeRequest{99, "blue"});
+              }),
+              "Seçilen profil teması desteklenmiyor.");
+    EXPECT_EQ(error_of([&] {
+                  update_profile_theme(state, UpdateProfileThemeRequest{99, "rose"});
+              }),
+              "Profil bulunamadı.");
+}
+
+TEST_F(ProfileCommandsTest, DatabaseStatusOfTheActiveProfile) {
+    const std::int64_t id = create("Durum");
+    activate_profile(state, ActivateProfileRequest{id});
+    state.active_pool().execute(
+        "INSERT INTO suppliers (name, is_active, created_at, updated_at) VALUES ('S', 0, 't', 't')");
+    const DatabaseStatus status = database_status(state);
+    EXPECT_EQ(write_json(status), "{\"engine\":\"sqlite\",\"mode\":\"wal\",\"status\":\"ready\",\"path\":\"" +
+                                      (folder / "profiles" / "durum" / "quorrin.sqlite").string() +
+                                      "\",\"app_db_path\":\"" + (folder / "app.db").string() +
+                                      "\",\"supplier_count\":1}");
+}
+
+}  // namespace
+}  // namespace velmora
