@@ -1,0 +1,112 @@
+// Events of the pull reader, attribute lists and feed encodings.
+
+#include "core/import/xml_reader.hpp"
+
+#include <gtest/gtest.h>
+
+#include "core/import/feed_encoding.hpp"
+
+namespace velmora::import {
+namespace {
+
+// The events of a document as one line each: kind, path, name and text.
+std::vector<std::string> events_of(std::string_view text, std::optional<XmlReadError>* error = nullptr) {
+    static const char* const kinds[] = {"start", "end",     "empty", "text", "cdata",
+                                        "ref",   "comment", "decl",  "pi",   "doctype"};
+    XmlReader reader(text);
+    XmlEvent event;
+    std::vector<std::string> out;
+    while (reader.next(event)) {
+        std::string line = kinds[static_cast<int>(event.kind)];
+        line += " " + std::string(reader.path());
+        if (!event.name.empty()) line += " name=" + std::string(event.name);
+        if (!event.text.empty()) line += " [" + std::string(event.text) + "]";
+        out.push_back(line);
+    }
+    if (error) *error = reader.error();
+    return out;
+}
+
+TEST(XmlReader, ReportsEveryKindOfEventInOrder) {
+    const std::string doc =
+        "\xEF\xBB\xBF<?xml version=\"1.0\"?><!DOCTYPE a [<!ENTITY e \"<x>\">]><?pi data?>"
+        "<a k=\"1 > 0\" j='\"'><!-- c --><b/>t&amp;u&#65;<![CDATA[<i>]]></a>";
+    EXPECT_EQ(events_of(doc), (std::vector<std::string>{
+                                  "decl  [xml version=\"1.0\"]",
+                                  "doctype  [ a [<!ENTITY e \"<x>\">]]",
+                                  "pi  [pi data]",
+                                  "start /a name=a [ k=\"1 > 0\" j='\"']",
+                                  "comment /a [ c ]",
+                                  "empty /a/b name=b",
+                                  "text /a [t]",
+                                  "ref /a name=amp",
+                                  "text /a [u]",
+                                  "ref /a name=#65",
+                                  "cdata /a [<i>]",
+                                  "end /a name=a",
+                              }));
+}
+
+TEST(XmlReader, KeepsStrayAmpersandsAndNamesAsWritten) {
+    EXPECT_EQ(events_of("<g:a xmlns:g='x'>A & B &c d; &;</g:a >"),
+              (std::vector<std::string>{"start /g:a name=g:a [ xmlns:g='x']", "text /g:a [A & B &c d; &;]",
+                                        "end /g:a name=g:a"}));
+}
+
+TEST(XmlReader, StopsWithAPositionOnMalformedInput) {
+    struct Case {
+        std::string doc;
+        std::uint64_t line, column;
+    };
+    const std::vector<Case> cases = {
+        {"<a>\n<b></c></a>", 2, 4},  // mismatched end tag
+        {"<a></a></a>", 1, 8},       // end tag without open element
+        {"<a><b>", 1, 7},            // end of input inside elements
+        {"<a><!-- open", 1, 4},      // unterminated comment
+        {"<a><![CDATA[x", 1, 4},     // unterminated CDATA
+        {"<a title=\"x>", 1, 1},     // unterminated tag
+        {"<a>< b/></a>", 1, 4},      // no element name
+        {"<a><!x></a>", 1, 4},       // unknown markup
+    };
+    for (const Case& c : cases) {
+        std::optional<XmlReadError> error;
+        events_of(c.doc, &error);
+        ASSERT_TRUE(error) << c.doc;
+        EXPECT_EQ(error->line, c.line) << c.doc << ": " << error->describe();
+        EXPECT_EQ(error->column, c.column) << c.doc << ": " << error->describe();
+    }
+    std::optional<XmlReadError> none;
+    events_of("", &none);
+    EXPECT_FALSE(none);
+}
+
+TEST(XmlReader, AttributeListsSkipMalformedAndRepeatedOnes) {
+    XmlAttributeIterator attributes(R"( a="1" a="2" b = '3' flag c=unquoted d="4" "junk" e='x"y' f="open)");
+    std::vector<std::string> seen;
+    XmlAttribute attribute;
+    while (attributes.next(attribute))
+        seen.push_back(std::string(attribute.name) + "=" + std::string(attribute.value));
+    EXPECT_EQ(seen, (std::vector<std::string>{"a=1", "b=3", "d=4", "e=x\"y"}));
+}
+
+TEST(FeedEncoding, DecidesWhatToConvert) {
+    EXPECT_EQ(feed_encoding_to_convert("<?xml version='1.0' encoding='ISO-8859-9'?><a/>"), "ISO-8859-9");
+    EXPECT_EQ(feed_encoding_to_convert("\xEF\xBB\xBF<?xml version=\"1.0\" encoding = \"windows-1254\" ?>"),
+              "windows-1254");
+    for (const char* head : {"<?xml version='1.0' encoding='UTF-8'?>", "<?xml version='1.0'?>", "<a/>",
+                             "<?xml encoding='utf-16'?><a/>", "<?xml encoding='no-such-charset'?>",
+                             "<?xml encoding='US-ASCII'?>"}) {
+        EXPECT_FALSE(feed_encoding_to_convert(head)) << head;
+    }
+    EXPECT_EQ(decode_feed_bytes("<?xml encoding='no-such-charset'?><a>\xFE</a>"),
+              "<?xml encoding='no-such-charset'?><a>\xEF\xBF\xBD</a>");
+    // UTF-16 with its byte-order mark.
+    const std::string utf16("\xFF\xFE<\0a\0>\0\x5F\x01<\0/\0a\0>\0", 18);
+    EXPECT_EQ(decode_feed_bytes(utf16), "<a>ş</a>");
+    // A windows-1254 byte without a character becomes U+FFFD.
+    EXPECT_EQ(decode_feed_bytes("<?xml encoding='windows-1254'?><a>\xFE\x81</a>"),
+              "<?xml encoding='windows-1254'?><a>ş\xEF\xBF\xBD</a>");
+}
+
+}  // namespace
+}  // namespace velmora::import
