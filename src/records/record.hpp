@@ -9,12 +9,11 @@
 //   VELMORA_RECORD(SaveLocalBrandRequest, name)
 //
 // Members are listed in declared order; VELMORA_RECORD_EXTENDS puts a base record's
-// members first. Kinds: int64_t, uint64_t, uint8_t (list
-// elements), double, bool, std::string, nlohmann::json (any JSON value), another
-// record, std::vector<T>, std::optional<T> (may be absent or null) and Defaulted<T>
-// (absent takes the member's initial value; null is refused like any other wrong value;
-// Defaulted<std::optional<T>> for a field that may be null and may also be left out at
-// the end of the array form).
+// members first. Kinds: int64_t, uint64_t, uint8_t (list elements), double, bool,
+// std::string, nlohmann::json (any JSON value), another record, std::vector<T>,
+// std::optional<T> (may be absent or null) and Defaulted<T> (absent takes the member's
+// initial value; null is refused like any other wrong value). Defaulted<std::optional<T>>
+// is a field that may be null and may also be left out at the end of the array form.
 
 #include <boost/describe/class.hpp>
 #include <boost/describe/members.hpp>
