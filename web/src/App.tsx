@@ -1,0 +1,160 @@
+// The frame of the interface: shared state, loaders, start-up, navigation, the
+// profile-switch banner and the theme class. Views receive what they need from here.
+
+import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { errorText, hasBridge, invoke, listen, type Unlisten } from './bridge';
+import { ProfileSwitchBanner } from './components/ProfileSwitchBanner';
+import { Sidebar } from './components/Sidebar';
+import {
+  ENTRY_LOADS,
+  PRIVATE_CATALOG_RELOAD_LOADS,
+  PROFILE_RELOAD_LOADS,
+  STARTUP_LOADS,
+  startLoads,
+  type LoaderKey,
+} from './frame/loads';
+import { createAdmission, RESTRICTED_VIEWS, type ViewKey } from './frame/navigation';
+import {
+  activeDatabasePath,
+  currentProfile,
+  isMainCatalogProfile,
+  isSwitchPending,
+  registryActiveProfile,
+} from './frame/profiles';
+import { useProfileSettings } from './frame/useProfileSettings';
+import { themeClassKey } from './themes';
+import type { DatabaseStatus, ProfilesOverview, ProgressPayload } from './types';
+import { BUILT_VIEWS } from './views';
+import { Settings } from './views/Settings';
+
+const admission = createAdmission(BUILT_VIEWS);
+
+const MAIN_CATALOG_NOTICE =
+  'Bu profil ana katalogdan ürün kullanıyor. XML, kategori, marka ve seçenek yönetimi ana katalog profilinde yapılır.';
+
+export function App() {
+  const [activeView, setActiveView] = useState<ViewKey>(admission.initialView);
+  const [databaseStatus, setDatabaseStatus] = useState<DatabaseStatus | null>(null);
+  const [profileOverview, setProfileOverview] = useState<ProfilesOverview | null>(null);
+  const [profileMessage, setProfileMessage] = useState<string | null>(null);
+  const [isRestartingApp, setIsRestartingApp] = useState(false);
+  const [, setPublishedImportProgress] = useState<ProgressPayload | null>(null);
+  const [, setOrderImportProgress] = useState<ProgressPayload | null>(null);
+
+  // Loaders: each stores its answer and swallows its failure.
+  const refreshDatabaseStatus = useCallback(async () => {
+    try {
+      setDatabaseStatus(await invoke<DatabaseStatus>('database_status', {}));
+    } catch {
+      setDatabaseStatus(null);
+    }
+  }, []);
+
+  const refreshProfiles = useCallback(async () => {
+    try {
+      setProfileOverview(await invoke<ProfilesOverview>('list_profiles', {}));
+    } catch (error) {
+      setProfileOverview(null);
+      setProfileMessage(errorText(error));
+    }
+  }, []);
+
+  const loaders = useMemo<Record<LoaderKey, () => Promise<void>>>(
+    () => ({ refreshDatabaseStatus, refreshProfiles }),
+    [refreshDatabaseStatus, refreshProfiles],
+  );
+
+  const settings = useProfileSettings({ profileOverview, setProfileOverview, setProfileMessage, refreshProfiles });
+
+  // Derived values.
+  const databasePath = activeDatabasePath(profileOverview, databaseStatus);
+  const current = currentProfile(profileOverview);
+  const registryActive = registryActiveProfile(profileOverview);
+  const switchPending = isSwitchPending(current, registryActive);
+  const isCatalogReadOnly = isMainCatalogProfile(current);
+  const renderedView = admission.renderedView(activeView, isCatalogReadOnly);
+
+  // Start-up: subscribe to the progress events, then the start-up loads.
+  useEffect(() => {
+    const subscriptions: Promise<Unlisten | null>[] = [];
+    if (hasBridge()) {
+      const subscribe = <T,>(event: string, handler: (payload: T) => void) =>
+        subscriptions.push(listen<T>(event, handler).catch(() => null));
+      subscribe<ProgressPayload>('published-products-import-progress', setPublishedImportProgress);
+      subscribe<ProgressPayload>('marketplace-orders-import-progress', setOrderImportProgress);
+    }
+    startLoads(STARTUP_LOADS, loaders);
+    return () => {
+      for (const subscription of subscriptions) void subscription.then((unlisten) => unlisten?.());
+    };
+    // Runs once per page load.
+  }, []);
+
+  // Entry loads of a view when it becomes the rendered view.
+  useEffect(() => {
+    if (renderedView !== activeView) return;
+    startLoads(ENTRY_LOADS[renderedView] ?? [], loaders);
+  }, [renderedView, activeView]);
+
+  // Profile reload whenever the database in use takes a new value.
+  const lastDatabasePath = useRef<string | null>(null);
+  useEffect(() => {
+    if (databasePath === '' || databasePath === lastDatabasePath.current) return;
+    const first = lastDatabasePath.current === null;
+    lastDatabasePath.current = databasePath;
+    if (!first) setProfileMessage('Aktif profil değişti. Profil verileri yeniden yüklendi.');
+    startLoads(PROFILE_RELOAD_LOADS, loaders);
+    if (!isCatalogReadOnly) startLoads(PRIVATE_CATALOG_RELOAD_LOADS, loaders);
+  }, [databasePath]);
+
+  // View admission: a view the profile may not open gives way to the fallback view.
+  useEffect(() => {
+    if (admission.isAdmitted(activeView, isCatalogReadOnly)) return;
+    setActiveView(admission.fallbackView(isCatalogReadOnly));
+    if (isCatalogReadOnly && RESTRICTED_VIEWS.has(activeView)) setProfileMessage(MAIN_CATALOG_NOTICE);
+  }, [activeView, isCatalogReadOnly]);
+
+  const handleRestartApplication = useCallback(async () => {
+    setProfileMessage(null);
+    setIsRestartingApp(true);
+    try {
+      await invoke('restart_app', {});
+    } catch (error) {
+      setProfileMessage(`Uygulama yeniden başlatılamadı: ${errorText(error)}`);
+      setIsRestartingApp(false);
+    }
+  }, []);
+
+  const restart = () => void handleRestartApplication();
+
+  return (
+    <div className={`app-shell profile-theme-${themeClassKey(current?.theme_key)}`}>
+      <Sidebar
+        entries={admission.visibleEntries(isCatalogReadOnly)}
+        renderedView={renderedView}
+        profileName={current?.name ?? null}
+        profileNote={isCatalogReadOnly ? 'Ana katalog bağlı' : 'Kendi ürün havuzu'}
+        onNavigate={setActiveView}
+      />
+      <main className="workspace">
+        {switchPending && (
+          <ProfileSwitchBanner
+            targetName={registryActive?.name ?? null}
+            currentName={current?.name ?? null}
+            isRestartingApp={isRestartingApp}
+            onRestart={restart}
+          />
+        )}
+        {renderedView === 'settings' && (
+          <Settings
+            profileOverview={profileOverview}
+            profileMessage={profileMessage}
+            settings={settings}
+            isRestartingApp={isRestartingApp}
+            handleRestartApplication={restart}
+          />
+        )}
+      </main>
+    </div>
+  );
+}

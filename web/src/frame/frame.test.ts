@@ -1,0 +1,148 @@
+import { describe, expect, it } from 'vitest';
+import { THEMES, chosenThemeKey, themeClassKey, themeName } from '../themes';
+import type { ProfileRecord, ProfilesOverview } from '../types';
+import { createAdmission, focusPlan, NAV_ENTRIES, VIEW_KEYS, type ViewKey } from './navigation';
+import {
+  activeDatabasePath,
+  currentProfile,
+  isSwitchPending,
+  privateProfiles,
+  profileInUse,
+  registryActiveProfile,
+} from './profiles';
+
+function profile(id: number, extra: Partial<ProfileRecord> = {}): ProfileRecord {
+  return {
+    id,
+    name: `Profil ${id}`,
+    code: `profil-${id}`,
+    database_path: `/data/profiles/profil-${id}/quorrin.sqlite`,
+    catalog_scope: 'private',
+    main_catalog_profile_id: null,
+    theme_key: 'default',
+    is_active: 0,
+    product_count: 0,
+    active_marketplace_count: 0,
+    created_at: '2026-01-01T00:00:00+00:00',
+    updated_at: '2026-01-01T00:00:00+00:00',
+    ...extra,
+  };
+}
+
+function overview(profiles: ProfileRecord[], path: string): ProfilesOverview {
+  return { profiles, active_profile: profiles.find((p) => p.is_active === 1) ?? null, active_profile_database_path: path };
+}
+
+describe('admission', () => {
+  const everything = createAdmission(new Set<ViewKey>(VIEW_KEYS));
+  const settingsOnly = createAdmission(new Set<ViewKey>(['settings']));
+
+  it('lists all fourteen entries in order for a profile with its own catalogue', () => {
+    expect(everything.visibleEntries(false).map((e) => e.label)).toEqual(NAV_ENTRIES.map((e) => e.label));
+    expect(NAV_ENTRIES.filter((e) => e.key !== null)).toHaveLength(13);
+  });
+
+  it('hides the seven catalogue-editing entries for a main-catalogue profile', () => {
+    expect(everything.visibleEntries(true).map((e) => e.label)).toEqual([
+      'Dashboard',
+      'Ürün Havuzu',
+      'Yayın Yönetimi',
+      'Pazaryerleri',
+      'Dışa Aktarım',
+      'Siparişler',
+      'Joblar',
+      'Ayarlar',
+    ]);
+  });
+
+  it('renders the fallback view in place of a view that is not admitted', () => {
+    expect(everything.renderedView('catalog', true)).toBe('products');
+    expect(everything.renderedView('catalog', false)).toBe('catalog');
+    expect(everything.renderedView('no-such-view', false)).toBe('dashboard');
+    expect(everything.initialView).toBe('dashboard');
+  });
+
+  it('offers only the views that are built', () => {
+    expect(settingsOnly.visibleEntries(false).map((e) => e.label)).toEqual(['Joblar', 'Ayarlar']);
+    expect(settingsOnly.initialView).toBe('settings');
+    expect(settingsOnly.renderedView('dashboard', false)).toBe('settings');
+    expect(settingsOnly.fallbackView(true)).toBe('settings');
+    expect(settingsOnly.isAdmitted('settings', true)).toBe(true);
+  });
+});
+
+describe('focus hand-offs', () => {
+  it.each([
+    ['price_stock_pending', 'xml-price-stock', 'priceStockReport', 'pending'],
+    ['price_stock_failed', 'xml-price-stock', 'priceStockReport', 'failed'],
+  ])('%s opens the report with its filters reset', (target, view, slot, status) => {
+    const plan = focusPlan(target);
+    expect(plan).toMatchObject({ view, slot, reset: { kind: 'price-stock', sourceFilter: '', statusFilter: status, typeFilter: 'all' } });
+  });
+
+  it.each([
+    ['products', 'products', 'productPool'],
+    ['marketplaces', 'marketplaces', null],
+    ['settings', 'settings', null],
+    ['jobs', 'xml-sources', 'xmlSources'],
+    ['xml_ready_import', 'xml-sources', 'xmlSources'],
+    ['anything', 'xml-sources', 'xmlSources'],
+  ])('%s opens %s', (target, view, slot) => {
+    expect(focusPlan(target)).toMatchObject({ view, slot });
+  });
+});
+
+describe('profile derivations', () => {
+  const a = profile(1, { is_active: 1 });
+  const b = profile(2);
+  const main = profile(3, { catalog_scope: 'main_catalog', main_catalog_profile_id: 1 });
+
+  it('finds the profile in use by its database path, else the registry-active profile', () => {
+    expect(currentProfile(overview([a, b], b.database_path))?.id).toBe(2);
+    expect(currentProfile(overview([a, b], '/elsewhere.sqlite'))?.id).toBe(1);
+    expect(profileInUse(overview([a, b], '/elsewhere.sqlite'))).toBeNull();
+    expect(currentProfile(null)).toBeNull();
+  });
+
+  it('sees an unfinished switch when the registry names another profile', () => {
+    const pending = overview([profile(1), profile(2, { is_active: 1 })], a.database_path);
+    expect(isSwitchPending(profileInUse(pending), registryActiveProfile(pending))).toBe(true);
+    const settled = overview([a, b], a.database_path);
+    expect(isSwitchPending(profileInUse(settled), registryActiveProfile(settled))).toBe(false);
+    const noActive = overview([profile(1), profile(2)], a.database_path);
+    expect(isSwitchPending(profileInUse(noActive), registryActiveProfile(noActive))).toBe(false);
+  });
+
+  it('takes the active path from the overview, else from the database status', () => {
+    const status = { engine: 'sqlite', mode: 'wal', status: 'ready', path: '/s.sqlite', app_db_path: '/app.db', supplier_count: 0 };
+    expect(activeDatabasePath(overview([a], '/o.sqlite'), status)).toBe('/o.sqlite');
+    expect(activeDatabasePath(null, status)).toBe('/s.sqlite');
+    expect(activeDatabasePath(null, null)).toBe('');
+  });
+
+  it('lists the private profiles in order', () => {
+    expect(privateProfiles(overview([main, b, a], a.database_path)).map((p) => p.id)).toEqual([2, 1]);
+    expect(privateProfiles(null)).toEqual([]);
+  });
+});
+
+describe('themes', () => {
+  it('offers the ten themes in order', () => {
+    expect(THEMES.map((t) => t.key)).toEqual([
+      'default', 'emerald', 'indigo', 'rose', 'amber', 'slate', 'cyan', 'forest', 'graphite', 'violet',
+    ]);
+  });
+
+  it.each([
+    ['forest', 'forest', 'Forest', 'forest'],
+    ['emerald', 'emerald', 'Zümrüt', 'emerald'],
+    ['sunset', 'default', 'Velmora', 'sunset'],
+    ['Forest', 'default', 'Velmora', 'Forest'],
+    [null, 'default', 'Velmora', 'default'],
+    [undefined, 'default', 'Velmora', 'default'],
+  ])('theme key %s', (key, className, name, chosen) => {
+    expect(themeClassKey(key)).toBe(className);
+    expect(themeName(key)).toBe(name);
+    expect(chosenThemeKey(key)).toBe(chosen);
+  });
+});

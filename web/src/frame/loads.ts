@@ -1,0 +1,26 @@
+// Which loaders the frame starts, and when. A subsystem's loader joins these lists,
+// in its place, when its commands exist.
+
+import type { ViewKey } from './navigation';
+
+/** The loaders of `App`, by name. */
+export type LoaderKey = 'refreshDatabaseStatus' | 'refreshProfiles';
+
+/** Start-up loads, started in this order without waiting between them. */
+export const STARTUP_LOADS: readonly LoaderKey[] = ['refreshDatabaseStatus', 'refreshProfiles'];
+
+/** Loads started whenever a view is entered. */
+export const ENTRY_LOADS: Partial<Record<ViewKey, readonly LoaderKey[]>> = {
+  settings: ['refreshProfiles'],
+};
+
+/** Loads started whenever the database in use changes (the first one included). */
+export const PROFILE_RELOAD_LOADS: readonly LoaderKey[] = ['refreshDatabaseStatus'];
+
+/** Of the profile reload, the loads that only a profile with its own catalogue runs. */
+export const PRIVATE_CATALOG_RELOAD_LOADS: readonly LoaderKey[] = [];
+
+/** Runs the named loaders at once, in order, without waiting for them. */
+export function startLoads(keys: readonly LoaderKey[], loaders: Record<LoaderKey, () => Promise<void>>): void {
+  for (const key of keys) void loaders[key]();
+}

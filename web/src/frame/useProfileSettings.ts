@@ -1,0 +1,176 @@
+// State and handlers of the profile and version parts of the settings view. Called
+// from `App`, so the state outlives the view.
+
+import { useState } from 'react';
+import { errorText, invoke } from '../bridge';
+import type { AppVersionCheck, ProfileActivationResult, ProfileRecord, ProfilesOverview } from '../types';
+import { privateProfiles, profileInUse, registryActiveProfile } from './profiles';
+import { versionCheckMessage } from '../views/settings/versionStatus';
+
+interface FrameHooks {
+  profileOverview: ProfilesOverview | null;
+  setProfileOverview: (overview: ProfilesOverview | null) => void;
+  setProfileMessage: (message: string | null) => void;
+  refreshProfiles: () => Promise<void>;
+}
+
+export function useProfileSettings({ profileOverview, setProfileOverview, setProfileMessage, refreshProfiles }: FrameHooks) {
+  const [profileName, setProfileName] = useState('');
+  const [profileCatalogScope, setScope] = useState<'private' | 'main_catalog'>('private');
+  const [profileMainCatalogProfileId, setProfileMainCatalogProfileId] = useState('');
+  const [isCreatingProfile, setIsCreatingProfile] = useState(false);
+  const [activatingProfileId, setActivatingProfileId] = useState<number | null>(null);
+  const [deleteProfileCandidate, setDeleteProfileCandidate] = useState<ProfileRecord | null>(null);
+  const [deletingProfileId, setDeletingProfileId] = useState<number | null>(null);
+  const [updatingProfileThemeId, setUpdatingProfileThemeId] = useState<number | null>(null);
+  const [centralAppVersion, setCentralAppVersion] = useState<AppVersionCheck | null>(null);
+  const [isCheckingCentralAppVersion, setIsChecking] = useState(false);
+
+  /** Choosing a scope: `private` empties the main-catalogue choice; `main_catalog` preselects the first private profile. */
+  function setProfileCatalogScope(scope: 'private' | 'main_catalog') {
+    setScope(scope);
+    if (scope === 'private') {
+      setProfileMainCatalogProfileId('');
+      return;
+    }
+    const first = privateProfiles(profileOverview)[0];
+    if (profileMainCatalogProfileId === '' && first) setProfileMainCatalogProfileId(String(first.id));
+  }
+
+  async function handleCreateProfile() {
+    setProfileMessage(null);
+    if (profileCatalogScope === 'main_catalog' && profileMainCatalogProfileId === '') {
+      setProfileMessage('Ana katalogdan kullanmak için ürün havuzu olan bir profil seçmelisiniz.');
+      return;
+    }
+    setIsCreatingProfile(true);
+    try {
+      const overview = await invoke<ProfilesOverview>('create_profile', {
+        request: {
+          name: profileName,
+          catalog_scope: profileCatalogScope,
+          main_catalog_profile_id:
+            profileCatalogScope === 'main_catalog' ? Number(profileMainCatalogProfileId) : null,
+        },
+      });
+      setProfileOverview(overview);
+      setProfileName('');
+      setScope('private');
+      setProfileMainCatalogProfileId('');
+      setProfileMessage('Profil oluşturuldu. İsterseniz bu profili aktif profil olarak seçebilirsiniz.');
+    } catch (error) {
+      setProfileMessage(errorText(error));
+    } finally {
+      setIsCreatingProfile(false);
+    }
+  }
+
+  async function handleActivateProfile(profileId: number) {
+    setProfileMessage(null);
+    setActivatingProfileId(profileId);
+    try {
+      const result = await invoke<ProfileActivationResult>('activate_profile', { request: { profile_id: profileId } });
+      await refreshProfiles();
+      setProfileMessage(result.message);
+    } catch (error) {
+      setProfileMessage(errorText(error));
+    } finally {
+      setActivatingProfileId(null);
+    }
+  }
+
+  function handleDeleteProfile(profile: ProfileRecord) {
+    const inUse = profile.database_path === profileOverview?.active_profile_database_path;
+    const registryActive = registryActiveProfile(profileOverview)?.id === profile.id || profile.is_active === 1;
+    if (inUse || registryActive) {
+      setProfileMessage(
+        `${profile.name} profili şu anda kullanılan profil olduğu için silinemez. Önce başka bir profili aktif hale getirin.`,
+      );
+      return;
+    }
+    setProfileMessage(null);
+    setDeleteProfileCandidate(profile);
+  }
+
+  function handleCancelDeleteProfile() {
+    setDeleteProfileCandidate(null);
+  }
+
+  async function handleConfirmDeleteProfile() {
+    const candidate = deleteProfileCandidate;
+    if (!candidate) return;
+    setProfileMessage(null);
+    setDeletingProfileId(candidate.id);
+    try {
+      const overview = await invoke<ProfilesOverview>('delete_profile', { request: { profile_id: candidate.id } });
+      setProfileOverview(overview);
+      void refreshProfiles();
+      setProfileMessage(`${candidate.name} profili silindi.`);
+      setDeleteProfileCandidate(null);
+    } catch (error) {
+      setProfileMessage(`Profil silinemedi: ${errorText(error)}`);
+    } finally {
+      setDeletingProfileId(null);
+    }
+  }
+
+  async function handleUpdateProfileTheme(profileId: number, themeKey: string) {
+    setProfileMessage(null);
+    setUpdatingProfileThemeId(profileId);
+    try {
+      const overview = await invoke<ProfilesOverview>('update_profile_theme', {
+        request: { profile_id: profileId, theme_key: themeKey },
+      });
+      setProfileOverview(overview);
+      setProfileMessage('Profil teması kaydedildi.');
+    } catch (error) {
+      setProfileMessage(errorText(error));
+    } finally {
+      setUpdatingProfileThemeId(null);
+    }
+  }
+
+  async function handleCheckCentralAppVersion() {
+    setProfileMessage(null);
+    setIsChecking(true);
+    try {
+      const answer = await invoke<AppVersionCheck>('check_central_app_version', {});
+      setCentralAppVersion(answer);
+      setProfileMessage(versionCheckMessage(answer));
+    } catch (error) {
+      setProfileMessage(errorText(error));
+    } finally {
+      setIsChecking(false);
+    }
+  }
+
+  return {
+    profileName,
+    setProfileName,
+    profileCatalogScope,
+    setProfileCatalogScope,
+    profileMainCatalogProfileId,
+    setProfileMainCatalogProfileId,
+    isCreatingProfile,
+    activatingProfileId,
+    deleteProfileCandidate,
+    deletingProfileId,
+    updatingProfileThemeId,
+    centralAppVersion,
+    isCheckingCentralAppVersion,
+    handleCreateProfile,
+    handleActivateProfile,
+    handleDeleteProfile,
+    handleCancelDeleteProfile,
+    handleConfirmDeleteProfile,
+    handleUpdateProfileTheme,
+    handleCheckCentralAppVersion,
+  };
+}
+
+export type ProfileSettings = ReturnType<typeof useProfileSettings>;
+
+/** Whether a profile row may be deleted: neither in use nor registry-active. */
+export function isDeletable(profile: ProfileRecord, overview: ProfilesOverview | null): boolean {
+  return profileInUse(overview)?.id !== profile.id && profile.database_path !== overview?.active_profile_database_path && profile.is_active !== 1;
+}

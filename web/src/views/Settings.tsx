@@ -1,0 +1,160 @@
+// The settings view: profiles and their themes, and the version check.
+
+import { useState } from 'react';
+import { RefreshCw } from 'lucide-react';
+import { formatCount } from '../format';
+import { isSwitchPending, privateProfiles, profileInUse, registryActiveProfile } from '../frame/profiles';
+import type { ProfileSettings } from '../frame/useProfileSettings';
+import type { ProfilesOverview } from '../types';
+import { DeleteProfileDialog } from './settings/DeleteProfileDialog';
+import { ProfileCreateForm } from './settings/ProfileCreateForm';
+import { ProfileList } from './settings/ProfileList';
+import { ProfileThemePanel } from './settings/ProfileThemePanel';
+import { UpdateStatusCard } from './settings/UpdateStatusCard';
+
+type SettingsTab = 'profile' | 'sync';
+
+const TABS: { key: SettingsTab; label: string }[] = [
+  { key: 'profile', label: 'Profiller' },
+  { key: 'sync', label: 'Senkronizasyon' },
+];
+
+export interface SettingsProps {
+  profileOverview: ProfilesOverview | null;
+  profileMessage: string | null;
+  settings: ProfileSettings;
+  isRestartingApp: boolean;
+  handleRestartApplication: () => void;
+}
+
+export function Settings({ profileOverview, profileMessage, settings, isRestartingApp, handleRestartApplication }: SettingsProps) {
+  const [tab, setTab] = useState<SettingsTab>('profile');
+  const active = profileOverview?.active_profile ?? null;
+  const inUse = profileInUse(profileOverview);
+  const registryActive = registryActiveProfile(profileOverview);
+  const pending = isSwitchPending(inUse, registryActive);
+
+  return (
+    <section className="settings-view">
+      <header className="topbar">
+        <div>
+          <h1>Ayarlar</h1>
+          <p>Uygulama genelinde kullanılacak servis bağlantılarını yönetin.</p>
+        </div>
+      </header>
+
+      {profileMessage && (
+        <div className="inline-message" role="status" data-testid="profile-message">
+          {profileMessage}
+        </div>
+      )}
+
+      {settings.deleteProfileCandidate && (
+        <DeleteProfileDialog
+          candidate={settings.deleteProfileCandidate}
+          isDeleting={settings.deletingProfileId !== null}
+          onCancel={settings.handleCancelDeleteProfile}
+          onConfirm={() => void settings.handleConfirmDeleteProfile()}
+        />
+      )}
+
+      <section className="panel settings-overview-panel">
+        <div className="panel-header">
+          <div>
+            <h2>Kontrol Merkezi</h2>
+            <p>Çalışma profillerini, profil temasını ve uygulama sürümünü buradan yönetin.</p>
+          </div>
+        </div>
+        <div className="metrics-grid compact-metrics">
+          <div className="metric-card" data-testid="active-profile-card">
+            <span>Aktif profil</span>
+            <strong>{active ? active.name : 'Profil yok'}</strong>
+            <small>
+              {active
+                ? `${formatCount(active.product_count)} ürün · ${formatCount(active.active_marketplace_count)} aktif pazaryeri`
+                : '-'}
+            </small>
+          </div>
+        </div>
+      </section>
+
+      <div className="settings-tabs" role="tablist" aria-label="Ayar bölümleri">
+        {TABS.map((entry) => (
+          <button
+            key={entry.key}
+            type="button"
+            role="tab"
+            aria-selected={tab === entry.key}
+            className={tab === entry.key ? 'active' : undefined}
+            onClick={() => setTab(entry.key)}
+          >
+            {entry.label}
+          </button>
+        ))}
+      </div>
+
+      {tab === 'profile' && (
+        <section className="panel profile-management-panel">
+          <div className="panel-header">
+            <div>
+              <h2>Çalışma profilleri</h2>
+              <p>Profil ürün havuzu bağımsız olabilir veya ana katalogdan beslenebilir.</p>
+            </div>
+          </div>
+          <ProfileCreateForm
+            name={settings.profileName}
+            scope={settings.profileCatalogScope}
+            mainCatalogProfileId={settings.profileMainCatalogProfileId}
+            privateProfiles={privateProfiles(profileOverview)}
+            isCreating={settings.isCreatingProfile}
+            onNameChange={settings.setProfileName}
+            onScopeChange={settings.setProfileCatalogScope}
+            onMainCatalogChange={settings.setProfileMainCatalogProfileId}
+            onSubmit={() => void settings.handleCreateProfile()}
+          />
+          {inUse && (
+            <ProfileThemePanel
+              profile={inUse}
+              isUpdating={settings.updatingProfileThemeId === inUse.id}
+              onChoose={(id, key) => void settings.handleUpdateProfileTheme(id, key)}
+            />
+          )}
+          {pending && (
+            <div className="profile-session-warning" role="status" data-testid="settings-switch-banner">
+              <RefreshCw size={20} aria-hidden="true" />
+              <div>
+                <strong>{registryActive?.name ?? 'Seçilen profil'} için geçiş tamamlanıyor</strong>
+                <p>
+                  {`Şu an çalışan oturum ${inUse?.name ?? 'mevcut profil'} veritabanını kullanıyor. Ürünler, XML kaynakları, pazaryeri hesapları ve menü yetkileri yeni profile göre yenileniyor.`}
+                </p>
+              </div>
+              <button type="button" className="small-action" disabled={isRestartingApp} onClick={handleRestartApplication}>
+                <RefreshCw size={16} aria-hidden="true" />
+                {isRestartingApp ? 'Yeniden başlatılıyor' : 'Sorun devam ederse yeniden başlat'}
+              </button>
+            </div>
+          )}
+          {profileOverview && (
+            <ProfileList
+              profiles={profileOverview.profiles}
+              inUseId={inUse?.id ?? null}
+              registryActiveId={registryActive?.id ?? null}
+              activatingProfileId={settings.activatingProfileId}
+              deletingProfileId={settings.deletingProfileId}
+              onActivate={(id) => void settings.handleActivateProfile(id)}
+              onDelete={settings.handleDeleteProfile}
+            />
+          )}
+        </section>
+      )}
+
+      {tab === 'sync' && (
+        <UpdateStatusCard
+          answer={settings.centralAppVersion}
+          isChecking={settings.isCheckingCentralAppVersion}
+          onCheck={() => void settings.handleCheckCentralAppVersion()}
+        />
+      )}
+    </section>
+  );
+}

@@ -1,0 +1,6 @@
+// The views built into this interface. The frame admits and lists only these; a view
+// joins by adding its key here and its rendering in App.
+
+import type { ViewKey } from '../frame/navigation';
+
+export const BUILT_VIEWS: ReadonlySet<ViewKey> = new Set<ViewKey>(['settings']);

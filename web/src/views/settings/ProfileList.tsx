@@ -1,0 +1,67 @@
+// The list of profiles with their choose and delete buttons.
+
+import { formatCount } from '../../format';
+import type { ProfileRecord } from '../../types';
+
+interface Props {
+  profiles: ProfileRecord[];
+  inUseId: number | null;
+  registryActiveId: number | null;
+  activatingProfileId: number | null;
+  deletingProfileId: number | null;
+  onActivate: (profileId: number) => void;
+  onDelete: (profile: ProfileRecord) => void;
+}
+
+export function ProfileList(props: Props) {
+  const { profiles, inUseId, registryActiveId, activatingProfileId, deletingProfileId } = props;
+  const busy = activatingProfileId !== null || deletingProfileId !== null;
+  return (
+    <div className="profile-list">
+      {profiles.map((profile) => {
+        const inUse = profile.id === inUseId;
+        const registryActive = profile.id === registryActiveId;
+        const rowClass = ['profile-row', inUse ? 'active' : '', registryActive && !inUse ? 'pending' : '']
+          .filter(Boolean)
+          .join(' ');
+        const mainCatalog = profile.catalog_scope === 'main_catalog';
+        return (
+          <div key={profile.id} className={rowClass} data-profile-code={profile.code}>
+            <div className="profile-row-text">
+              <strong>{profile.name}</strong>
+              <span>{`${profile.code} · ${mainCatalog ? 'Ana katalog bağlı' : 'Kendi ürün havuzu'}`}</span>
+              <span className="profile-row-state">
+                {inUse ? 'Şu an kullanılan profil' : registryActive ? 'Aktif profil olarak seçildi' : 'Bu profile geçilebilir'}
+              </span>
+              <small>
+                {mainCatalog
+                  ? `Ana ürün havuzu okunur · ${formatCount(profile.active_marketplace_count)} aktif pazaryeri`
+                  : `${formatCount(profile.product_count)} ürün · ${formatCount(profile.active_marketplace_count)} aktif pazaryeri`}
+              </small>
+            </div>
+            <div className="profile-row-actions">
+              <button
+                type="button"
+                className="small-action"
+                disabled={inUse || busy}
+                onClick={() => props.onActivate(profile.id)}
+              >
+                {inUse ? 'Seçili' : activatingProfileId === profile.id ? 'Seçiliyor' : 'Seç'}
+              </button>
+              {!inUse && !registryActive && (
+                <button
+                  type="button"
+                  className="small-action danger"
+                  disabled={busy}
+                  onClick={() => props.onDelete(profile)}
+                >
+                  {deletingProfileId === profile.id ? 'Siliniyor' : 'Sil'}
+                </button>
+              )}
+            </div>
+          </div>
+        );
+      })}
+    </div>
+  );
+}
