@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <thread>
 
 #include "commands/database.hpp"
 #include "commands/profiles.hpp"
 #include "core/database/database.hpp"
+#include "core/profiles/overview.hpp"
+#include "core/profiles/profile_queries.hpp"
 #include "database/temp_folder.hpp"
 #include "records/json_writer.hpp"
 
@@ -203,6 +206,30 @@ TEST_F(ProfileCommandsTest, ActivateSwitchesRegistryAndRuntime) {
     db::Pool current = state.active_pool();
     activate_profile(state, ActivateProfileRequest{main});
     EXPECT_FALSE(state.active_pool().same_pool(current));
+}
+
+TEST_F(ProfileCommandsTest, ConcurrentActivationsLeaveRegistryAndRuntimeOnOneProfile) {
+    const std::int64_t a = create("A");
+    const std::int64_t b = create("B");
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 6; ++i) {
+        threads.emplace_back([&, i] { activate_profile(state, ActivateProfileRequest{i % 2 == 0 ? a : b}); });
+    }
+    for (auto& thread : threads) thread.join();
+    const std::int64_t active =
+        state.registry_pool().query_int64("SELECT id FROM profiles WHERE is_active = 1");
+    EXPECT_EQ(state.active_database_path(),
+              std::filesystem::path(load_profile(state.registry_pool(), active).database_path));
+}
+
+TEST_F(ProfileCommandsTest, EmptyRegistryOverviewStillNamesTheRunningPath) {
+    state.registry_pool().execute("DELETE FROM profiles");
+    const ProfilesOverview overview = build_profiles_overview(state.registry_pool(), "/run/quorrin.sqlite");
+    EXPECT_TRUE(overview.profiles.empty());
+    EXPECT_FALSE(overview.active_profile);
+    EXPECT_EQ(
+        write_json(overview),
+        R"({"profiles":[],"active_profile":null,"active_profile_database_path":"/run/quorrin.sqlite"})");
 }
 
 TEST_F(ProfileCommandsTest, ActivateRecreatesAMissingDatabase) {
