@@ -86,6 +86,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
 
+    // A converted feed streamed in small reads gives the products of its decoded text.
+    if (feed_encoding_to_convert(raw.substr(0, 1024))) {
+        ProductNodeReader whole(std::string_view(text), "/a/p", std::string("/a/p/v"));
+        const auto expected = all_nodes(whole);
+        ProductNodeReader trickled(std::make_unique<TrickleSource>(raw, 2), "/a/p", std::string("/a/p/v"));
+        if (!same(expected, all_nodes(trickled))) __builtin_trap();
+    }
+
 #if VELMORA_FUZZ_ANALYSIS
     analyze_xml_structure(text);
 #endif

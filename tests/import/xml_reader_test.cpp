@@ -108,5 +108,19 @@ TEST(FeedEncoding, DecidesWhatToConvert) {
               "<?xml encoding='windows-1254'?><a>ş\xEF\xBF\xBD</a>");
 }
 
+TEST(FeedEncoding, StreamingConversionServesAnyReadSize) {
+    std::string feed = "<?xml version='1.0' encoding='ISO-8859-9'?><a>";
+    for (int i = 0; i < 5000; ++i) feed += "\xDE\xFD\xF0\xDD x ";  // Şığİ
+    feed += "</a>";
+    const std::string expected = decode_feed_bytes(feed);
+    for (const std::size_t size : {1u, 2u, 3u, 5u, 4096u}) {
+        auto source = utf8_feed_source(std::make_unique<MemorySource>(feed));
+        std::string got;
+        std::vector<char> chunk(size);
+        while (const std::size_t n = source->read(chunk.data(), size)) got.append(chunk.data(), n);
+        EXPECT_EQ(got, expected) << size;
+    }
+}
+
 }  // namespace
 }  // namespace velmora::import

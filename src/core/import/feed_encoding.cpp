@@ -67,6 +67,45 @@ public:
     ~IconvSource() override { iconv_close(converter_); }
 
     std::size_t read(char* out, std::size_t max) override {
+        if (max == 0) return 0;
+        // Output left over from a request too small for one whole character.
+        if (pending_begin_ < pending_.size()) {
+            const std::size_t take = std::min(max, pending_.size() - pending_begin_);
+            std::memcpy(out, pending_.data() + pending_begin_, take);
+            pending_begin_ += take;
+            return take;
+        }
+        if (max < kMinOutput) {
+            pending_.resize(kMinOutput);
+            pending_.resize(convert(pending_.data(), kMinOutput));
+            pending_begin_ = 0;
+            if (pending_.empty()) return 0;
+            return read(out, max);
+        }
+        return convert(out, max);
+    }
+
+private:
+    // Moves unread input to the front and reads more; false at the end of the input.
+    bool refill() {
+        if (inner_done_) return false;
+        std::memmove(input_.data(), input_.data() + begin_, end_ - begin_);
+        end_ -= begin_;
+        begin_ = 0;
+        const std::size_t got = inner_->read(input_.data() + end_, input_.size() - end_);
+        if (got == 0) {
+            inner_done_ = true;
+            return false;
+        }
+        end_ += got;
+        pending_incomplete_ = false;
+        return true;
+    }
+
+    static constexpr std::size_t kMinOutput = 16;
+
+    // Converts into `out` (at least `kMinOutput` bytes); 0 only at the end of the input.
+    std::size_t convert(char* out, std::size_t max) {
         std::size_t written = 0;
         while (written + kReplacement.size() < max) {
             if (begin_ == end_ || pending_incomplete_) {
@@ -102,25 +141,10 @@ public:
         return written;
     }
 
-private:
-    // Moves unread input to the front and reads more; false at the end of the input.
-    bool refill() {
-        if (inner_done_) return false;
-        std::memmove(input_.data(), input_.data() + begin_, end_ - begin_);
-        end_ -= begin_;
-        begin_ = 0;
-        const std::size_t got = inner_->read(input_.data() + end_, input_.size() - end_);
-        if (got == 0) {
-            inner_done_ = true;
-            return false;
-        }
-        end_ += got;
-        pending_incomplete_ = false;
-        return true;
-    }
-
     iconv_t converter_;
     std::unique_ptr<ByteSource> inner_;
+    std::string pending_;
+    std::size_t pending_begin_ = 0;
     std::vector<char> input_;
     std::size_t begin_ = 0;
     std::size_t end_ = 0;

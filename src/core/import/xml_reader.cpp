@@ -12,6 +12,7 @@ namespace {
 
 constexpr std::size_t kInitialCapacity = 256 * 1024;
 constexpr std::size_t kMaxReferenceName = 64;
+constexpr std::size_t kMinReadSize = 4096;
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
@@ -117,7 +118,7 @@ bool XmlReader::fill() {
             end_ -= pos_;
             pos_ = 0;
         }
-        if (end_ == capacity_) {
+        if (capacity_ - end_ < kMinReadSize) {
             auto grown = std::make_unique<char[]>(capacity_ * 2);
             std::memcpy(grown.get(), owned_.get(), end_);
             owned_ = std::move(grown);
