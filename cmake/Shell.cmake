@@ -16,21 +16,27 @@ add_custom_command(
   DEPENDS ${velmora_shell_icon} ${CMAKE_SOURCE_DIR}/cmake/EmbedBytes.cmake
   COMMENT "Embedding the window icon")
 
-add_executable(velmora-desktop src/main.cpp ${velmora_shell_sources} ${velmora_shell_icon_cpp})
-target_include_directories(velmora-desktop PRIVATE ${CMAKE_SOURCE_DIR}/src)
-target_link_libraries(velmora-desktop PRIVATE velmora_core PkgConfig::GTK3 PkgConfig::WEBKIT2GTK)
+# The shell as a library, so its rules can be tested; the executable adds only main.cpp.
+add_library(velmora_shell STATIC ${velmora_shell_sources} ${velmora_shell_icon_cpp})
+target_include_directories(velmora_shell PUBLIC ${CMAKE_SOURCE_DIR}/src)
+target_link_libraries(velmora_shell PUBLIC velmora_core PkgConfig::GTK3 PkgConfig::WEBKIT2GTK)
 if(TARGET velmora_assets)
-  target_link_libraries(velmora-desktop PRIVATE velmora_assets)
-  target_compile_definitions(velmora-desktop PRIVATE VELMORA_HAVE_ASSETS=1)
+  target_link_libraries(velmora_shell PUBLIC velmora_assets)
+  target_compile_definitions(velmora_shell PRIVATE VELMORA_HAVE_ASSETS=1)
 endif()
 
-# The loopback fake of the central service in tests/core needs cpp-httplib on the link
-# line (Debian ships it as a compiled library without a CMake package). The tests are
-# added after this file, so the link is made at the end of the top directory.
-function(velmora_link_httplib_into_core_tests)
-  find_library(VELMORA_HTTPLIB_LIBRARY cpp-httplib)
-  if(TARGET tests_core AND VELMORA_HTTPLIB_LIBRARY)
-    target_link_libraries(tests_core PRIVATE ${VELMORA_HTTPLIB_LIBRARY})
-  endif()
-endfunction()
-cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL velmora_link_httplib_into_core_tests)
+add_executable(velmora-desktop src/main.cpp)
+target_link_libraries(velmora-desktop PRIVATE velmora_shell)
+target_compile_definitions(velmora-desktop PRIVATE VELMORA_WITH_SHELL=1)
+
+# Tests of the shell's rules (label "shell"); the window itself is tested by
+# tests/smoke/window_smoke under Xvfb.
+file(GLOB velmora_shell_tests CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/smoke/*_test.cpp")
+if(velmora_shell_tests)
+  find_package(GTest REQUIRED)
+  include(GoogleTest)
+  add_executable(tests_shell ${velmora_shell_tests})
+  target_link_libraries(tests_shell PRIVATE velmora_shell GTest::gtest GTest::gtest_main)
+  enable_testing()
+  gtest_discover_tests(tests_shell DISCOVERY_TIMEOUT 60 PROPERTIES LABELS shell)
+endif()

@@ -12,7 +12,9 @@
 #include <string>
 #include <thread>
 
+#include "commands/app_version.hpp"
 #include "core/error.hpp"
+#include "lib/startup.hpp"
 
 namespace velmora {
 namespace {
@@ -24,10 +26,8 @@ constexpr const char* kRelease =
     R"("sha256":"ab","notes":"Yeni","is_required":1,"is_active":1,"released_at":"2026-01-02T03:04:05+00:00",)"
     R"("created_at":"2026-01-01T00:00:00+00:00"})";
 
-constexpr const char* kReleaseAnswer =
-    R"({"id":7,"version":"0.2.0","platform":"linux","download_url":"https://example.test/v.tar.gz",)"
-    R"("sha256":"ab","notes":"Yeni","is_required":1,"is_active":1,"released_at":"2026-01-02T03:04:05+00:00",)"
-    R"("created_at":"2026-01-01T00:00:00+00:00"})";
+// The release is passed on unchanged, in its declared key order.
+constexpr const char* kReleaseAnswer = kRelease;
 
 // A fake central service on 127.0.0.1: answers /app/version with the body and status set
 // by the test and records the query it was asked.
@@ -260,6 +260,24 @@ TEST_F(SettingsFileTest, UnreadableFileIsAnError) {
         } catch (const Error& e) {
             EXPECT_TRUE(std::string(e.what()).starts_with("Uygulama ayar dosyası okunamadı")) << e.what();
         }
+    }
+}
+
+TEST_F(SettingsFileTest, TheCommandUsesTheBaseUrlOfTheApplicationDataDirectory) {
+    FakeCentral central;
+    central.reply(200, std::string(R"({"ok":true,"version":)") + kRelease + "}");
+    const std::unique_ptr<AppState> state = start_up(dir);
+    write(R"({"central_base_url":")" + central.base() + R"(/"})");
+    EXPECT_EQ(serialize_app_version_check(check_app_version(*state)),
+              std::string(R"({"current_version":"0.1.0","latest":)") + kReleaseAnswer + "}");
+    EXPECT_EQ(central.requests(), 1);
+
+    write(R"({"central_base_url":"ftp://c.test"})");
+    try {
+        check_app_version(*state);
+        ADD_FAILURE();
+    } catch (const Error& e) {
+        EXPECT_STREQ(e.what(), "Merkez API adresi http veya https ile başlamalı.");
     }
 }
 

@@ -1,0 +1,28 @@
+#pragma once
+// The link opener: a page script hands clicks on links that open a new window (target
+// "_blank", or Ctrl or Shift held) with an http, https, mailto or tel address to the
+// system's default handler; navigation away from the embedded origin never happens in
+// the view.
+
+#include <webkit2/webkit2.h>
+
+#include <string_view>
+
+namespace velmora::shell {
+
+//! True for the schemes the opener hands to the system: http, https, mailto, tel (an
+//! http(s) address must also parse as a URI with a host).
+bool is_openable_url(std::string_view url);
+
+//! Opens `url` with the system's default handler when `is_openable_url`; refused
+//! addresses are ignored. Answers whether it was handed over.
+bool open_url(std::string_view url);
+
+//! Adds the page script and its message handler to `manager`.
+void install_link_opener(WebKitUserContentManager* manager);
+
+//! Keeps `view` on the embedded origin: other navigations are cancelled and, when the
+//! user started them, handed to `open_url`; no new window is ever opened.
+void guard_navigation(WebKitWebView* view);
+
+}  // namespace velmora::shell

@@ -1,0 +1,135 @@
+#include "platform/shell/shell_app.hpp"
+
+#include <glib-unix.h>
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "lib/startup.hpp"
+#include "platform/app_dirs.hpp"
+#include "platform/shell/command_host.hpp"
+#include "platform/shell/link_opener.hpp"
+#include "platform/shell/scheme_handler.hpp"
+#include "platform/shell/shell_config.hpp"
+#include "platform/shell/web_events.hpp"
+
+namespace velmora::shell {
+
+namespace {
+
+// The web view's own storage (local storage, caches) lives apart from the application's
+// files, under the application-data directory when it can be determined.
+WebKitWebContext* create_web_context() {
+    WebKitWebsiteDataManager* data = nullptr;
+    if (auto base = app_dirs::user_data_dir()) {
+        const std::filesystem::path dir = *base / std::string(app_dirs::kApplicationId) / "webview";
+        data = webkit_website_data_manager_new("base-data-directory", (dir / "data").c_str(),
+                                               "base-cache-directory", (dir / "cache").c_str(), nullptr);
+    } else {
+        data = webkit_website_data_manager_new_ephemeral();
+    }
+    WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
+    g_object_unref(data);
+    register_velmora_scheme(context);
+    return context;
+}
+
+void set_window_icon(GtkWindow* window, const WindowIcon& icon) {
+    if (icon.rgba.empty()) return;
+    GdkPixbuf* pixbuf = gdk_pixbuf_new_from_data(icon.rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, icon.width,
+                                                 icon.height, icon.width * 4, nullptr, nullptr);
+    gtk_window_set_icon(window, pixbuf);
+    g_object_unref(pixbuf);
+}
+
+// The window `main` with its web view, loading the start page.
+WebKitWebView* create_main_window(const ShellConfig& config, WebKitWebContext* context) {
+    GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_widget_set_name(window, config.window_label.c_str());
+    gtk_window_set_title(GTK_WINDOW(window), config.title.c_str());
+    gtk_window_set_default_size(GTK_WINDOW(window), config.width, config.height);
+    GdkGeometry hints{};
+    hints.min_width = config.min_width;
+    hints.min_height = config.min_height;
+    gtk_window_set_geometry_hints(GTK_WINDOW(window), nullptr, &hints, GDK_HINT_MIN_SIZE);
+    set_window_icon(GTK_WINDOW(window), config.icon);
+    g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+
+    WebKitUserContentManager* content = webkit_user_content_manager_new();
+    install_link_opener(content);
+    auto* view = WEBKIT_WEB_VIEW(
+        g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content, nullptr));
+    g_object_unref(content);
+
+    WebKitSettings* settings = webkit_web_view_get_settings(view);
+    webkit_settings_set_enable_javascript(settings, TRUE);
+#ifndef NDEBUG
+    webkit_settings_set_enable_developer_extras(settings, TRUE);
+#else
+    webkit_settings_set_enable_developer_extras(settings, FALSE);
+#endif
+    guard_navigation(view);
+
+    gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+    webkit_web_view_load_uri(view, config.start_url.c_str());
+    gtk_widget_show_all(window);
+    return view;
+}
+
+gboolean quit_on_signal(gpointer) {
+    gtk_main_quit();
+    return G_SOURCE_CONTINUE;
+}
+
+// The setup hook: the application-data directory and the native side's start-up.
+std::unique_ptr<CommandHost> setup(WebKitWebView* view) {
+    return start_command_host([view](std::string_view name, std::string payload_json) {
+        emit_to_page(view, name, std::move(payload_json));
+    });
+}
+
+}  // namespace
+
+int run(int argc, char** argv) {
+    const ShellConfig config = build_shell_config_on_thread();
+
+    g_set_prgname(config.application_id.c_str());
+    g_set_application_name(config.product_name.c_str());
+    GError* error = nullptr;
+    if (!gtk_init_with_args(&argc, &argv, nullptr, nullptr, nullptr, &error)) {
+        std::fprintf(stderr, "failed to run Velmora Desktop: %s\n",
+                     error != nullptr ? error->message : "cannot open display");
+        g_clear_error(&error);
+        return 1;
+    }
+
+    WebKitWebContext* context = create_web_context();
+    WebKitWebView* view = create_main_window(config, context);
+
+    // The page's first requests wait in the main loop until setup has returned.
+    std::unique_ptr<CommandHost> host;
+    try {
+        host = setup(view);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", setup_failure_message(e.what()).c_str());
+        return 1;
+    }
+    set_command_host(host.get());
+
+    g_unix_signal_add(SIGTERM, quit_on_signal, nullptr);
+    g_unix_signal_add(SIGINT, quit_on_signal, nullptr);
+    gtk_main();
+
+    set_command_host(nullptr);
+    std::fflush(stderr);
+    // Running command tasks may still hold the state; the process ends here without
+    // waiting for them, as a closed window ends the application.
+    std::_Exit(0);
+}
+
+}  // namespace velmora::shell

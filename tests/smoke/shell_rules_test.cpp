@@ -1,0 +1,48 @@
+// The shell's rules that need no window: which addresses the link opener hands to the
+// system, what counts as the embedded origin, and the script that delivers an event.
+
+#include <gtest/gtest.h>
+
+#include "platform/shell/link_opener.hpp"
+#include "platform/shell/scheme.hpp"
+#include "platform/shell/web_events.hpp"
+
+namespace velmora::shell {
+namespace {
+
+TEST(LinkOpenerTest, OnlyHttpHttpsMailtoAndTelGoToTheSystem) {
+    for (const char* url : {"https://example.com/a?b=c", "http://example.com", "HTTPS://Example.com/",
+                            "mailto:satis@example.com", "tel:+905551112233"}) {
+        EXPECT_TRUE(is_openable_url(url)) << url;
+    }
+    for (const char* url :
+         {"file:///etc/passwd", "javascript:alert(1)", "velmora://localhost/index.html", "ftp://example.com",
+          "data:text/html,x", "https://", "http:///path", "example.com", "", "smb://host/share"}) {
+        EXPECT_FALSE(is_openable_url(url)) << url;
+    }
+}
+
+TEST(SchemeTest, EmbeddedOriginIsTheSchemeAndHostExactly) {
+    for (const char* uri :
+         {"velmora://localhost", "velmora://localhost/", "velmora://localhost/ipc/list_profiles",
+          "velmora://localhost?x", "velmora://localhost#top"}) {
+        EXPECT_TRUE(is_embedded_origin_uri(uri)) << uri;
+    }
+    for (const char* uri : {"velmora://localhost.evil.test/", "velmora://localhost:8080/", "velmora://other/",
+                            "https://localhost/", "velmora:localhost", ""}) {
+        EXPECT_FALSE(is_embedded_origin_uri(uri)) << uri;
+    }
+}
+
+TEST(WebEventsTest, EventScriptDispatchesTheBridgesDomEvent) {
+    EXPECT_EQ(
+        event_script("marketplace-orders-import-progress", R"({"current":1})"),
+        R"(window.dispatchEvent(new CustomEvent("velmora-event",{detail:{event:"marketplace-orders-import-progress",payload:{"current":1}}}));)");
+    // A name is always a quoted JS string, whatever it holds.
+    EXPECT_EQ(
+        event_script("a\"</script>", ""),
+        R"(window.dispatchEvent(new CustomEvent("velmora-event",{detail:{event:"a\"</script>",payload:null}}));)");
+}
+
+}  // namespace
+}  // namespace velmora::shell
