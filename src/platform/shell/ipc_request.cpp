@@ -14,8 +14,8 @@ namespace velmora::shell {
 
 namespace {
 
-// Developer trace of command names and outcomes on stderr (never arguments or values),
-// switched on with VELMORA_SHELL_TRACE=1.
+// Developer trace of command names and outcomes on stderr (error texts, never arguments
+// or values), switched on with VELMORA_SHELL_TRACE=1.
 bool trace_enabled() {
     static const bool enabled = [] {
         const char* value = std::getenv("VELMORA_SHELL_TRACE");
@@ -97,8 +97,13 @@ public:
     static void answer(const std::shared_ptr<PendingCall>& call, CommandAnswer answer) {
         if (call->answered_.exchange(true)) return;
         post_to_main([call, answer = std::move(answer)] {
-            if (trace_enabled())
-                std::fprintf(stderr, "ipc %s %s\n", call->name_.c_str(), answer.ok ? "ok" : "error");
+            if (trace_enabled()) {
+                if (answer.ok) {
+                    std::fprintf(stderr, "ipc %s ok\n", call->name_.c_str());
+                } else {
+                    std::fprintf(stderr, "ipc %s error: %s\n", call->name_.c_str(), answer.text.c_str());
+                }
+            }
             finish_with_body(call->request_, 200, "OK", "application/json", answer_envelope(answer));
         });
     }
