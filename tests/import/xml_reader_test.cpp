@@ -58,6 +58,8 @@ TEST(XmlReader, StopsWithAPositionOnMalformedInput) {
         std::string doc;
         std::uint64_t line, column;
     };
+    std::string deep;
+    for (int i = 0; i < 1025; ++i) deep += "<a>";
     const std::vector<Case> cases = {
         {"<a>\n<b></c></a>", 2, 4},  // mismatched end tag
         {"<a></a></a>", 1, 8},       // end tag without open element
@@ -67,6 +69,7 @@ TEST(XmlReader, StopsWithAPositionOnMalformedInput) {
         {"<a title=\"x>", 1, 1},     // unterminated tag
         {"<a>< b/></a>", 1, 4},      // no element name
         {"<a><!x></a>", 1, 4},       // unknown markup
+        {deep, 1, 1024 * 3 + 1},     // nesting deeper than 1024 levels
     };
     for (const Case& c : cases) {
         std::optional<XmlReadError> error;

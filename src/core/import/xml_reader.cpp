@@ -13,6 +13,9 @@ namespace {
 constexpr std::size_t kInitialCapacity = 256 * 1024;
 constexpr std::size_t kMaxReferenceName = 64;
 constexpr std::size_t kMinReadSize = 4096;
+// Deeper nesting is refused: every open level lengthens each path, so a small document
+// of endless nesting would cost memory quadratic in its size.
+constexpr std::size_t kMaxDepth = 1024;
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
@@ -416,6 +419,9 @@ bool XmlReader::read_markup(XmlEvent& event) {
     std::size_t name_end = 0;
     while (name_end < inner.size() && !is_space(inner[name_end]) && inner[name_end] != '/') ++name_end;
     if (name_end == 0) return fail("Geçersiz etiket: öğe adı yok.", pos_);
+    if (starts_.size() >= kMaxDepth) {
+        return fail("Öğeler " + std::to_string(kMaxDepth) + " düzeyden daha derin iç içe geçmiş.", pos_);
+    }
     event.kind = empty ? XmlEventKind::EmptyTag : XmlEventKind::StartTag;
     event.name = inner.substr(0, name_end);
     event.text = inner.substr(name_end);

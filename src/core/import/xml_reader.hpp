@@ -5,7 +5,8 @@
 // bytes kept), text, CDATA, entity and character references as their own events, comments,
 // the XML declaration, processing instructions and the document type. No DTD is processed,
 // no namespace is resolved and nothing is trimmed. End tags must match the open element;
-// the end of the input with an element still open is an error. A '&' that does not start
+// the end of the input with an element still open is an error, and so is nesting deeper
+// than 1024 elements. A '&' that does not start
 // a reference of the form "&name;" is kept as text.
 
 #include <cstdint>
