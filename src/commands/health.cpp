@@ -1,0 +1,7 @@
+#include "commands/health.hpp"
+
+namespace velmora {
+
+HealthStatus health_check() { return {"velmora-desktop", "ok"}; }
+
+}  // namespace velmora

@@ -1,0 +1,142 @@
+#include "lib/command_catalogue.hpp"
+
+#include <array>
+
+namespace velmora {
+
+namespace {
+
+constexpr std::array<std::string_view, 115> kCatalogue = {
+    // application core
+    "health_check",
+    "restart_app",
+    "check_central_app_version",
+    // storage and profiles
+    "database_status",
+    "list_profiles",
+    "create_profile",
+    "activate_profile",
+    "delete_profile",
+    "update_profile_theme",
+    // local catalogue and mappings
+    "list_local_brands",
+    "save_local_brand",
+    "update_local_brand",
+    "delete_local_brand",
+    "search_local_brands",
+    "list_source_brands",
+    "sync_trendyol_brands_to_local",
+    "list_local_categories",
+    "save_local_category",
+    "update_local_category",
+    "delete_local_category",
+    "search_local_categories",
+    "list_source_categories",
+    "list_local_options",
+    "save_local_option",
+    "list_local_option_values",
+    "save_local_option_value",
+    "list_brand_mappings",
+    "save_brand_mapping",
+    "list_category_mappings",
+    "save_category_mapping",
+    "list_attribute_mappings",
+    "save_attribute_mapping",
+    "list_attribute_value_mappings",
+    "save_attribute_value_mapping",
+    "list_marketplaces",
+    "list_marketplace_brands",
+    "list_marketplace_category_attributes",
+    "list_marketplace_attribute_values",
+    // products, variants and images
+    "list_products",
+    "list_product_variants",
+    "create_product_variant",
+    "update_product_variant",
+    "create_manual_product",
+    "update_product",
+    "delete_products",
+    "delete_products_by_xml_source",
+    "get_primary_product_image",
+    "save_primary_product_image",
+    "get_bunny_settings",
+    "save_bunny_settings",
+    "upload_product_image_to_bunny",
+    "create_supplier",
+    "list_suppliers",
+    // XML sources, field mappings and analysis
+    "create_xml_source",
+    "list_xml_sources",
+    "update_xml_source_product_node_path",
+    "save_field_mappings",
+    "list_field_mappings",
+    "delete_xml_source",
+    "analyze_xml_url",
+    "analyze_xml_source",
+    "simulate_xml_template",
+    "simulate_xml_source",
+    "analyze_xml_catalog_matches",
+    "save_xml_catalog_mappings",
+    "get_xml_source_health_report",
+    // XML import runs and price/stock changes
+    "import_xml_source",
+    "list_xml_price_stock_changes",
+    "list_xml_price_stock_change_history",
+    "enqueue_xml_price_stock_changes",
+    "update_xml_source_missing_policy",
+    // marketplace adapters
+    "preview_product_marketplace_payload",
+    // marketplace accounts, catalogue sync, publication and readiness
+    "save_marketplace_account",
+    "list_marketplace_accounts",
+    "test_marketplace_account",
+    "sync_marketplace_catalog",
+    "sync_trendyol_categories_to_local",
+    "list_marketplace_categories",
+    "list_marketplace_publication_matrix",
+    "list_marketplace_publish_syncs",
+    "list_product_marketplace_syncs",
+    "update_product_marketplace_management",
+    "list_marketplace_variant_links",
+    "delete_marketplace_variant_link",
+    "save_published_product_manual_match",
+    "get_trendyol_published_product_counts",
+    "import_trendyol_published_products",
+    "check_product_readiness",
+    "list_product_readiness",
+    // orders and invoices
+    "import_marketplace_orders",
+    "orders_invoices_overview",
+    "marketplace_order_detail",
+    "create_invoice_draft_for_order",
+    "create_invoice_drafts_for_pending_orders",
+    "issue_invoice",
+    "issue_draft_invoices",
+    "submit_invoice_to_marketplace",
+    "submit_issued_invoices_to_marketplace",
+    "list_invoice_provider_accounts",
+    "save_invoice_provider_account",
+    // job queue and runner
+    "run_due_jobs",
+    "run_next_job",
+    "list_jobs",
+    "clear_jobs",
+    "retry_failed_job",
+    "enqueue_import_xml_source",
+    "enqueue_publish_product",
+    "enqueue_publish_products_batch",
+    "enqueue_sync_price_stock",
+    "enqueue_open_marketplace_product_sale",
+    "enqueue_close_marketplace_product_sale",
+    "enqueue_marketplace_batch_recheck",
+    "enqueue_orders_invoice_workflow",
+    // catalogue exports
+    "export_products_csv",
+    "export_products_xlsx",
+};
+
+}  // namespace
+
+std::span<const std::string_view> command_catalogue() { return kCatalogue; }
+
+}  // namespace velmora

@@ -1,0 +1,25 @@
+#pragma once
+// The command entries the command table points at, one small function per command:
+// read the arguments in catalogue order, call the body, write its result as JSON.
+// Each area's entries live in entries/<area>_entries.cpp.
+
+#include <string>
+
+#include "lib/command_router.hpp"
+
+namespace velmora::entries {
+
+// application core (core_entries.cpp)
+std::string health_check(const CommandCall& call);
+std::string restart_app(const CommandCall& call);
+std::string check_central_app_version(const CommandCall& call);
+
+// storage and profiles (profile_entries.cpp)
+std::string database_status(const CommandCall& call);
+std::string list_profiles(const CommandCall& call);
+std::string create_profile(const CommandCall& call);
+std::string activate_profile(const CommandCall& call);
+std::string delete_profile(const CommandCall& call);
+std::string update_profile_theme(const CommandCall& call);
+
+}  // namespace velmora::entries

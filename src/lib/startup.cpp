@@ -1,0 +1,26 @@
+#include "lib/startup.hpp"
+
+#include <fmt/format.h>
+
+#include <system_error>
+
+#include "core/error.hpp"
+#include "core/profiles/registry.hpp"
+#include "platform/app_dirs.hpp"
+
+namespace velmora {
+
+std::filesystem::path resolve_app_data_dir() { return app_dirs::app_data_dir(); }
+
+std::unique_ptr<AppState> start_up(const std::filesystem::path& app_data_dir) {
+    std::error_code error;
+    std::filesystem::create_directories(app_data_dir, error);
+    if (error) throw Error(error.message());
+    return std::make_unique<AppState>(init_registry(app_data_dir));
+}
+
+std::string setup_failure_message(std::string_view error_text) {
+    return fmt::format("Failed to setup app: error encountered during setup hook: {}", error_text);
+}
+
+}  // namespace velmora

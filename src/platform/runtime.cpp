@@ -1,0 +1,59 @@
+#include "platform/runtime.hpp"
+
+#include <algorithm>
+
+namespace velmora {
+
+TaskPool::TaskPool(std::size_t threads) {
+    if (threads == 0) threads = default_thread_count();
+    workers_.reserve(threads);
+    for (std::size_t i = 0; i < threads; ++i) workers_.emplace_back([this] { work(); });
+}
+
+TaskPool::~TaskPool() { shutdown(); }
+
+std::size_t TaskPool::default_thread_count() {
+    return std::max<std::size_t>(4, std::thread::hardware_concurrency());
+}
+
+bool TaskPool::post(std::function<void()> task) {
+    {
+        std::lock_guard lock(mutex_);
+        if (stopping_) return false;
+        queue_.push_back(std::move(task));
+    }
+    ready_.notify_one();
+    return true;
+}
+
+void TaskPool::shutdown() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    ready_.notify_all();
+    for (auto& worker : workers_) {
+        if (worker.joinable()) worker.join();
+    }
+}
+
+void TaskPool::work() {
+    for (;;) {
+        std::function<void()> task;
+        {
+            std::unique_lock lock(mutex_);
+            ready_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+            // Queued tasks still run after shutdown() so every call gets its answer.
+            if (queue_.empty()) return;
+            task = std::move(queue_.front());
+            queue_.pop_front();
+        }
+        try {
+            task();
+        } catch (...) {
+            // Contained here; the command boundary has already answered the call.
+        }
+    }
+}
+
+}  // namespace velmora

@@ -1,0 +1,51 @@
+#pragma once
+// The asynchronous runtime of the process: a fixed pool of worker threads that runs
+// every command task.
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace velmora {
+
+//! A fixed pool of worker threads fed from one FIFO queue. Tasks are detached: nobody
+//! waits for or cancels a task once it is posted. An exception that escapes a task is
+//! swallowed, so one task never takes a worker (or the process) down with it.
+class TaskPool {
+public:
+    //! Starts `threads` workers (at least one); 0 picks `default_thread_count()`.
+    explicit TaskPool(std::size_t threads = 0);
+    //! Stops accepting tasks, runs the ones already queued, joins the workers.
+    ~TaskPool();
+
+    TaskPool(const TaskPool&) = delete;
+    TaskPool& operator=(const TaskPool&) = delete;
+
+    //! Queues `task`. Answers false (and drops the task unrun) once the pool is stopping.
+    bool post(std::function<void()> task);
+
+    //! Stops accepting tasks and waits until the queued and running ones have finished.
+    //! Called by the destructor; safe to call more than once, but not from a worker.
+    void shutdown();
+
+    //! Number of worker threads.
+    std::size_t size() const { return workers_.size(); }
+
+    //! The number of hardware threads, at least 4.
+    static std::size_t default_thread_count();
+
+private:
+    void work();
+
+    std::mutex mutex_;
+    std::condition_variable ready_;
+    std::deque<std::function<void()>> queue_;
+    bool stopping_ = false;
+    std::vector<std::thread> workers_;
+};
+
+}  // namespace velmora

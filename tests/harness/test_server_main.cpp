@@ -1,0 +1,249 @@
+// velmora-test-server: the native side on 127.0.0.1 for browser and black-box tests.
+// The same start-up as the window, the same command router behind POST /ipc/<command>,
+// progress events as Server-Sent Events on GET /events, the embedded interface on GET.
+//
+//   velmora-test-server --data-dir DIR [--port N]
+//   -> listening on http://127.0.0.1:PORT/?token=TOKEN
+
+#include <httplib.h>
+#include <openssl/crypto.h>
+#include <openssl/rand.h>
+#include <pthread.h>
+#include <signal.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <future>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "core/error.hpp"
+#include "event_stream.hpp"
+#include "lib/command_router.hpp"
+#include "lib/restart.hpp"
+#include "lib/startup.hpp"
+#include "platform/runtime.hpp"
+
+#ifdef VELMORA_HAVE_ASSETS
+#include "assets/embedded_assets.hpp"
+#endif
+
+namespace {
+
+using velmora::harness::EventStream;
+
+struct Options {
+    std::string data_dir;
+    int port = 0;
+    std::string restart_executable = velmora::kSelfExecutable;  // tests point it elsewhere
+};
+
+[[noreturn]] void usage(const std::string& problem) {
+    std::fprintf(stderr, "velmora-test-server: %s\nusage: velmora-test-server --data-dir DIR [--port N]\n",
+                 problem.c_str());
+    std::exit(2);
+}
+
+Options parse_options(int argc, char** argv) {
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        auto value = [&]() -> std::string {
+            if (i + 1 >= argc) usage(arg + " needs a value");
+            return argv[++i];
+        };
+        if (arg == "--data-dir") {
+            options.data_dir = value();
+        } else if (arg == "--port") {
+            std::string text = value();
+            char* end = nullptr;
+            long port = std::strtol(text.c_str(), &end, 10);
+            if (text.empty() || *end != '\0' || port < 0 || port > 65535) usage("bad port " + text);
+            options.port = static_cast<int>(port);
+        } else if (arg == "--restart-exec") {
+            options.restart_executable = value();
+        } else {
+            usage("unknown option " + arg);
+        }
+    }
+    if (options.data_dir.empty()) usage("--data-dir is required");
+    return options;
+}
+
+std::string random_token() {
+    unsigned char bytes[32];
+    if (RAND_bytes(bytes, sizeof bytes) != 1) {
+        std::fputs("velmora-test-server: no random bytes for the token\n", stderr);
+        std::exit(1);
+    }
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string token;
+    for (unsigned char byte : bytes) {
+        token += kHex[byte >> 4];
+        token += kHex[byte & 0xf];
+    }
+    return token;
+}
+
+bool same_secret(const std::string& given, const std::string& token) {
+    return given.size() == token.size() && CRYPTO_memcmp(given.data(), token.data(), token.size()) == 0;
+}
+
+void forbid(httplib::Response& res, const char* why) {
+    res.status = 403;
+    res.set_content(why, "text/plain; charset=utf-8");
+}
+
+//! Only this server's own origin, with its token where the route needs one.
+httplib::Server::HandlerResponse check_request(const httplib::Request& req, httplib::Response& res,
+                                               const std::string& authority, const std::string& token) {
+    if (req.get_header_value("Host") != authority) {
+        forbid(res, "forbidden host");
+        return httplib::Server::HandlerResponse::Handled;
+    }
+    if (req.has_header("Origin") && req.get_header_value("Origin") != "http://" + authority) {
+        forbid(res, "forbidden origin");
+        return httplib::Server::HandlerResponse::Handled;
+    }
+    bool needs_token = req.path.rfind("/ipc/", 0) == 0 || req.path == "/events";
+    if (needs_token) {
+        std::string given =
+            req.path == "/events" ? req.get_param_value("token") : req.get_header_value("X-Velmora-Token");
+        if (!same_secret(given, token)) {
+            forbid(res, "forbidden");
+            return httplib::Server::HandlerResponse::Handled;
+        }
+    }
+    return httplib::Server::HandlerResponse::Unhandled;
+}
+
+void serve_ipc(const velmora::CommandRouter& router, EventStream& events, const httplib::Request& req,
+               httplib::Response& res) {
+    std::string command = req.matches[1];
+    bool bytes = req.get_header_value("Content-Type").rfind("application/octet-stream", 0) == 0;
+    auto payload = bytes ? velmora::CommandPayload::bytes(req.body)
+                         : velmora::CommandPayload::json(req.body.empty() ? std::string("{}") : req.body);
+
+    auto answer = std::make_shared<std::promise<velmora::CommandAnswer>>();
+    auto future = answer->get_future();
+    router.dispatch(command, std::move(payload),
+                    [answer](velmora::CommandAnswer a) { answer->set_value(std::move(a)); });
+    velmora::CommandAnswer result = future.get();
+    // The command's events go out before its answer.
+    events.wait_delivered(std::chrono::seconds(5));
+    res.status = 200;
+    res.set_header("Cache-Control", "no-store");
+    res.set_content(velmora::answer_envelope(result), "application/json");
+}
+
+void serve_events(EventStream& events, httplib::Response& res) {
+    std::uint64_t id = events.subscribe();
+    res.set_header("Cache-Control", "no-store");
+    res.set_chunked_content_provider(
+        "text/event-stream",
+        [&events, id, opened = false](std::size_t, httplib::DataSink& sink) mutable {
+            if (!opened) {
+                opened = true;
+                std::string hello = ": connected\n\n";
+                return sink.write(hello.data(), hello.size());
+            }
+            auto text = events.next(id, std::chrono::seconds(15));
+            if (!text) {
+                sink.done();
+                return true;
+            }
+            // An empty text after the wait keeps the connection checked for a client gone.
+            std::string chunk = text->empty() ? std::string(": keep-alive\n\n") : *text;
+            if (!sink.write(chunk.data(), chunk.size())) return false;
+            events.mark_written(id);
+            return true;
+        },
+        [&events, id](bool) { events.unsubscribe(id); });
+}
+
+void serve_asset(const httplib::Request& req, httplib::Response& res) {
+#ifdef VELMORA_HAVE_ASSETS
+    velmora::assets::ServedAsset asset;
+    switch (velmora::assets::serve_asset(req.path, asset)) {
+        case velmora::assets::ServeStatus::Found:
+            if (asset.start_page) {
+                res.set_header("Content-Security-Policy",
+                               std::string(velmora::assets::content_security_policy()));
+                res.set_header("Cache-Control", "no-store");
+            }
+            res.set_content(std::move(asset.body), asset.mime_type);
+            return;
+        case velmora::assets::ServeStatus::Undecodable:
+            res.status = 500;
+            res.set_content("asset cannot be decoded", "text/plain; charset=utf-8");
+            return;
+        case velmora::assets::ServeStatus::NotFound:
+            break;
+    }
+#endif
+    res.status = 404;
+    res.set_content("not found", "text/plain; charset=utf-8");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options options = parse_options(argc, argv);
+
+    // Signals are taken by one waiting thread; every other thread keeps them blocked.
+    sigset_t stop_signals;
+    sigemptyset(&stop_signals);
+    sigaddset(&stop_signals, SIGTERM);
+    sigaddset(&stop_signals, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
+    signal(SIGPIPE, SIG_IGN);
+
+    EventStream events;
+    std::unique_ptr<velmora::AppState> state;
+    try {
+        state = velmora::start_up(options.data_dir);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", velmora::setup_failure_message(e.what()).c_str());
+        return 1;
+    }
+
+    velmora::TaskPool pool;
+    velmora::CommandRouter router({*state, events, pool, velmora::make_restart(options.restart_executable)});
+
+    httplib::Server server;
+    server.new_task_queue = [] { return new httplib::ThreadPool(64); };
+    int port = options.port == 0 ? server.bind_to_any_port("127.0.0.1")
+                                 : (server.bind_to_port("127.0.0.1", options.port) ? options.port : -1);
+    if (port <= 0) {
+        std::fprintf(stderr, "velmora-test-server: cannot listen on 127.0.0.1:%d\n", options.port);
+        return 1;
+    }
+    const std::string authority = "127.0.0.1:" + std::to_string(port);
+    const std::string token = random_token();
+
+    server.set_pre_routing_handler([&](const httplib::Request& req, httplib::Response& res) {
+        return check_request(req, res, authority, token);
+    });
+    server.Post(R"(/ipc/(.*))", [&](const httplib::Request& req, httplib::Response& res) {
+        serve_ipc(router, events, req, res);
+    });
+    server.Get("/events",
+               [&](const httplib::Request&, httplib::Response& res) { serve_events(events, res); });
+    server.Get(R"(/.*)", serve_asset);
+
+    std::thread([&] {
+        int signal_number = 0;
+        sigwait(&stop_signals, &signal_number);
+        events.close();
+        server.stop();
+    }).detach();
+
+    std::cout << "listening on http://" << authority << "/?token=" << token << std::endl;
+    server.listen_after_bind();
+    events.close();
+    pool.shutdown();
+    return 0;
+}
