@@ -90,6 +90,16 @@ TEST(XmlReader, AttributeListsSkipMalformedAndRepeatedOnes) {
     while (attributes.next(attribute))
         seen.push_back(std::string(attribute.name) + "=" + std::string(attribute.value));
     EXPECT_EQ(seen, (std::vector<std::string>{"a=1", "b=3", "d=4", "e=x\"y"}));
+
+    std::string many;
+    for (int i = 0; i < 40; ++i) many += " a" + std::to_string(i % 20) + "='" + std::to_string(i) + "'";
+    XmlAttributeIterator long_list(many);
+    std::size_t count = 0;
+    while (long_list.next(attribute)) {
+        EXPECT_EQ(attribute.value, std::string(attribute.name.substr(1)));
+        ++count;
+    }
+    EXPECT_EQ(count, 20u);
 }
 
 TEST(FeedEncoding, DecidesWhatToConvert) {

@@ -71,9 +71,17 @@ bool is_below(std::string_view path, std::string_view parent) {
     return path.size() > parent.size() && path[parent.size()] == '/' && path.starts_with(parent);
 }
 
+bool is_normalised(std::string_view word) {
+    return std::all_of(word.begin(), word.end(),
+                       [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); });
+}
+
 bool contains_any(std::string_view normalised, std::span<const std::string_view> words) {
     for (const std::string_view word : words) {
-        if (normalised.find(normalize_field_name(word)) != std::string_view::npos) return true;
+        const bool found = is_normalised(word)
+                               ? normalised.find(word) != std::string_view::npos
+                               : normalised.find(normalize_field_name(word)) != std::string_view::npos;
+        if (found) return true;
     }
     return false;
 }

@@ -44,6 +44,17 @@ std::string XmlReadError::describe() const {
     return "XML satır " + std::to_string(line) + ", sütun " + std::to_string(column) + ": " + message;
 }
 
+bool XmlAttributeIterator::seen_before(std::string_view name) {
+    constexpr std::size_t kLinearLimit = 16;
+    if (seen_.size() < kLinearLimit) {
+        if (std::find(seen_.begin(), seen_.end(), name) != seen_.end()) return true;
+        seen_.push_back(name);
+        if (seen_.size() == kLinearLimit) seen_many_.insert(seen_.begin(), seen_.end());
+        return false;
+    }
+    return !seen_many_.insert(name).second;
+}
+
 bool XmlAttributeIterator::next(XmlAttribute& attribute) {
     const std::size_t size = raw_.size();
     for (;;) {
@@ -83,8 +94,7 @@ bool XmlAttributeIterator::next(XmlAttribute& attribute) {
         }
         const std::string_view value = raw_.substr(pos_ + 1, close - pos_ - 1);
         pos_ = close + 1;
-        if (std::find(seen_.begin(), seen_.end(), name) != seen_.end()) continue;  // repeated
-        seen_.push_back(name);
+        if (seen_before(name)) continue;  // repeated
         attribute = {name, value};
         return true;
     }

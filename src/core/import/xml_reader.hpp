@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "core/import/byte_source.hpp"
@@ -68,9 +69,12 @@ public:
     bool next(XmlAttribute& attribute);
 
 private:
+    bool seen_before(std::string_view name);
+
     std::string_view raw_;
     std::size_t pos_ = 0;
     std::vector<std::string_view> seen_;
+    std::unordered_set<std::string_view> seen_many_;  // used once a tag has many attributes
 };
 
 //! The pull reader over a byte stream (converted to UTF-8 as the feed declares) or over a
