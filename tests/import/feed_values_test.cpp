@@ -130,7 +130,7 @@ TEST(RemoveTempFeedFile, DeletesAndIgnoresFailures) {
     const auto path = std::filesystem::temp_directory_path() / "xmlextract-remove-test.xml";
     std::ofstream(path) << "<a/>";
     ASSERT_TRUE(std::filesystem::exists(path));
-    remove_temp_feed_file(path);
+    remove_temp_feed_file(std::optional<std::string>(path.string()));  // as the feed file holds it
     EXPECT_FALSE(std::filesystem::exists(path));
     remove_temp_feed_file(path);  // already gone
     remove_temp_feed_file(std::nullopt);

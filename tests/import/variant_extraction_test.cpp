@@ -116,6 +116,15 @@ TEST(ExtractXmlVariants, SalePriceTagMustBePositive) {
               "19,90");
 }
 
+// Fixed tag names match whole last segments: a prefixed g:price is read only through a mapping.
+TEST(ExtractXmlVariants, PrefixedTagsOnlyThroughMappings) {
+    const MappedRow product{{"sale_price", "50"}};
+    EXPECT_EQ(variants_of("<v><sku>S</sku><g:price>5</g:price></v>", product).at(0).at("sale_price"), "50");
+    const auto mapped = variants_of("<v><sku>S</sku><g:price>5</g:price></v>", product,
+                                    {rule("/a/p/vs/v/g:price", "sale_price")});
+    EXPECT_EQ(mapped.at(0).at("sale_price"), "5");
+}
+
 TEST(ExtractXmlVariants, SkuFallsBackToBarcodeTags) {
     const auto rows = variants_of("<v><barkod>869</barkod></v>");
     EXPECT_EQ(rows.at(0).at("sku"), "869");
