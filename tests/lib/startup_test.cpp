@@ -1,0 +1,46 @@
+// The start-up shared by the window and the test server.
+
+#include "lib/startup.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "core/error.hpp"
+#include "database/temp_folder.hpp"
+
+namespace velmora {
+namespace {
+
+TEST(StartUp, CreatesTheMissingDataFolderAndItsRegistry) {
+    testing::TempFolder folder;
+    auto data = folder / "a" / "b" / "com.velmora.desktop";
+    auto state = start_up(data);
+    EXPECT_EQ(state->app_db_path(), data / "app.db");
+    EXPECT_EQ(state->profiles_dir(), data / "profiles");
+    EXPECT_TRUE(std::filesystem::exists(data / "app.db"));
+    EXPECT_TRUE(std::filesystem::exists(state->active_database_path()));
+    EXPECT_EQ(state->active_catalog_scope(), "private");
+}
+
+TEST(StartUp, ASecondStartReusesTheExistingFolder) {
+    testing::TempFolder folder;
+    auto first_path = start_up(folder.path())->active_database_path();
+    EXPECT_EQ(start_up(folder.path())->active_database_path(), first_path);
+}
+
+TEST(StartUp, AFolderThatCannotBeCreatedFailsWithTheSystemText) {
+    testing::TempFolder folder;
+    std::ofstream(folder / "file") << "x";
+    try {
+        start_up(folder / "file" / "data");
+        FAIL() << "no error";
+    } catch (const Error& e) {
+        EXPECT_STREQ(e.what(), "Not a directory");
+        EXPECT_EQ(setup_failure_message(e.what()),
+                  "Failed to setup app: error encountered during setup hook: Not a directory");
+    }
+}
+
+}  // namespace
+}  // namespace velmora
