@@ -35,16 +35,34 @@ constexpr const char* kPageScript = R"JS((function () {
   });
 })();)JS";
 
-void on_open_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer) {
+void delete_opener(gpointer data, GClosure*) { delete static_cast<UrlOpener*>(data); }
+
+// The page's word is not trusted: every address is checked again here.
+void open_checked(gpointer opener, const char* url) {
+    if (url != nullptr && is_openable_url(url)) (*static_cast<UrlOpener*>(opener))(url);
+}
+
+bool launch(const std::string& url) {
+    GError* error = nullptr;
+    if (!g_app_info_launch_default_for_uri(url.c_str(), nullptr, &error)) {
+        std::fprintf(stderr, "Bağlantı açılamadı: %s\n",
+                     error != nullptr ? error->message : "bilinmeyen hata");
+        g_clear_error(&error);
+        return false;
+    }
+    return true;
+}
+
+void on_open_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
     JSCValue* value = webkit_javascript_result_get_js_value(result);
     if (!jsc_value_is_string(value)) return;
     char* url = jsc_value_to_string(value);
-    open_url(url);
+    open_checked(data, url);
     g_free(url);
 }
 
 gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
-                          gpointer) {
+                          gpointer data) {
     if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
         type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
         return FALSE;
@@ -61,7 +79,9 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
     // Another origin (a link, a dropped file, a script) or a new window: never in the
     // view. Only what the user started goes to the system, and only with an allowed scheme.
     webkit_policy_decision_ignore(decision);
-    if (!embedded && uri != nullptr && webkit_navigation_action_is_user_gesture(action)) open_url(uri);
+    if (!embedded && uri != nullptr && webkit_navigation_action_is_user_gesture(action)) {
+        open_checked(data, uri);
+    }
     return TRUE;
 }
 
@@ -88,31 +108,26 @@ bool is_openable_url(std::string_view url) {
     return has_host;
 }
 
-bool open_url(std::string_view url) {
-    if (!is_openable_url(url)) return false;
-    const std::string text(url);
-    GError* error = nullptr;
-    if (!g_app_info_launch_default_for_uri(text.c_str(), nullptr, &error)) {
-        std::fprintf(stderr, "Bağlantı açılamadı: %s\n",
-                     error != nullptr ? error->message : "bilinmeyen hata");
-        g_clear_error(&error);
-        return false;
-    }
-    return true;
+bool open_url(std::string_view url) { return is_openable_url(url) && launch(std::string(url)); }
+
+UrlOpener default_url_opener() {
+    return [](const std::string& url) { launch(url); };
 }
 
-void install_link_opener(WebKitUserContentManager* manager) {
+void install_link_opener(WebKitUserContentManager* manager, UrlOpener opener) {
     WebKitUserScript* script =
         webkit_user_script_new(kPageScript, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
                                WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     webkit_user_content_manager_add_script(manager, script);
     webkit_user_script_unref(script);
-    g_signal_connect(manager, "script-message-received::velmoraOpener", G_CALLBACK(on_open_message), nullptr);
+    g_signal_connect_data(manager, "script-message-received::velmoraOpener", G_CALLBACK(on_open_message),
+                          new UrlOpener(std::move(opener)), delete_opener, GConnectFlags(0));
     webkit_user_content_manager_register_script_message_handler(manager, kHandlerName);
 }
 
-void guard_navigation(WebKitWebView* view) {
-    g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
+void guard_navigation(WebKitWebView* view, UrlOpener opener) {
+    g_signal_connect_data(view, "decide-policy", G_CALLBACK(on_decide_policy),
+                          new UrlOpener(std::move(opener)), delete_opener, GConnectFlags(0));
 }
 
 }  // namespace velmora::shell

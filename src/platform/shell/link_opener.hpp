@@ -6,6 +6,8 @@
 
 #include <webkit2/webkit2.h>
 
+#include <functional>
+#include <string>
 #include <string_view>
 
 namespace velmora::shell {
@@ -18,11 +20,19 @@ bool is_openable_url(std::string_view url);
 //! addresses are ignored. Answers whether it was handed over.
 bool open_url(std::string_view url);
 
-//! Adds the page script and its message handler to `manager`.
-void install_link_opener(WebKitUserContentManager* manager);
+//! Launches an address that `is_openable_url` accepted (the system's default handler in
+//! the program; a recorder in tests).
+using UrlOpener = std::function<void(const std::string& url)>;
+
+//! Launches with the system's default handler through GIO.
+UrlOpener default_url_opener();
+
+//! Adds the page script and its message handler to `manager`; the addresses the script
+//! sends go to `opener`.
+void install_link_opener(WebKitUserContentManager* manager, UrlOpener opener = default_url_opener());
 
 //! Keeps `view` on the embedded origin: other navigations are cancelled and, when the
-//! user started them, handed to `open_url`; no new window is ever opened.
-void guard_navigation(WebKitWebView* view);
+//! user started them, handed to `opener`; no new window is ever opened.
+void guard_navigation(WebKitWebView* view, UrlOpener opener = default_url_opener());
 
 }  // namespace velmora::shell
