@@ -105,6 +105,19 @@ std::string to_upper(std::string_view text) {
 }
 
 std::string fold_turkish(std::string_view text) {
+    // "İ" becomes a plain "i" before lower-casing, which would give "i" + U+0307.
+    std::string dotless;
+    if (text.find("\xC4\xB0") != std::string_view::npos) {
+        dotless.reserve(text.size());
+        std::size_t from = 0, at;
+        while ((at = text.find("\xC4\xB0", from)) != std::string_view::npos) {
+            dotless.append(text, from, at - from);
+            dotless += 'i';
+            from = at + 2;
+        }
+        dotless.append(text, from);
+        text = dotless;
+    }
     const std::string lower = to_lower(text);
     std::string out;
     out.reserve(lower.size());

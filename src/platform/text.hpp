@@ -22,7 +22,8 @@ std::string to_lower(std::string_view text);
 //! Full upper-casing with the root locale.
 std::string to_upper(std::string_view text);
 
-//! Lower case with ı ğ ü ş ö ç replaced by i g u s o c.
+//! Turkish folding: "İ" and "I" become "i", then lower case, then ı ğ ü ş ö ç become
+//! i g u s o c. Nothing else changes.
 std::string fold_turkish(std::string_view text);
 
 //! Valid UTF-8 of the bytes: each maximal invalid subsequence becomes U+FFFD.

@@ -21,6 +21,7 @@ TEST(Text, LowerCasesFullyWithRootLocale) {
 
 TEST(Text, FoldsTurkishLetters) {
     EXPECT_EQ(text::fold_turkish("Çiğ Köfte ŞÜÖ ıı"), "cig kofte suo ii");
+    EXPECT_EQ(text::fold_turkish("İSTANBUL Iğdır"), "istanbul igdir");
 }
 
 TEST(Text, LossyUtf8ReplacesMaximalSubparts) {

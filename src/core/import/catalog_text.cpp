@@ -7,8 +7,6 @@
 namespace velmora::import {
 namespace {
 
-constexpr std::string_view kCapitalDottedI = "\xC4\xB0";  // İ
-
 // Replaces every occurrence of `needle` by `with`, left to right, non-overlapping.
 void replace_all(std::string& text, std::string_view needle, std::string_view with) {
     std::size_t pos = text.find(needle);
@@ -29,14 +27,6 @@ void replace_all(std::string& text, std::string_view needle, std::string_view wi
 bool is_separator(char c) { return c == '-' || c == '_' || c == '/' || c == '>'; }
 
 }  // namespace
-
-std::string fold_turkish(std::string_view input) {
-    // Root-locale lower-casing turns "İ" into "i" + U+0307; map it to a plain "i" first.
-    if (input.find(kCapitalDottedI) == std::string_view::npos) return text::fold_turkish(input);
-    std::string dotless(input);
-    replace_all(dotless, kCapitalDottedI, "i");
-    return text::fold_turkish(dotless);
-}
 
 std::string normalize_category_words(std::string_view input) {
     std::string folded = fold_turkish(input);

@@ -10,14 +10,15 @@
 #include <utility>
 #include <vector>
 
+#include "platform/text.hpp"
+
 namespace velmora::import {
 
 //! Distinct texts with their occurrence counts, ordered by text in byte order.
 using TextCounts = std::map<std::string, std::uint64_t, std::less<>>;
 
-//! Turkish-aware lower case with ı ğ ü ş ö ç reduced to i g u s o c; "İ" and "I" become a
-//! plain "i" (no combining dot). Nothing else changes.
-std::string fold_turkish(std::string_view text);
+//! Turkish folding of feed and catalogue texts (one rule for the whole system).
+using text::fold_turkish;
 
 //! The comparison key of brands, categories, option names and values: folded, a few
 //! category word forms unified, "&" read as "ve", "-", "_", "/" and ">" read as spaces,
