@@ -1,0 +1,134 @@
+// Runs the command cases under cases/: each file is one session on a fresh data folder
+// with a fixed clock, its calls sent in order through the program's router.
+//
+//   # comment
+//   command <name> <arguments JSON; {} when left out>
+//   bytes <name> <raw payload>
+//   ok <JSON>       the answer's value, exactly ($DATA = the data folder)
+//   has <JSON>      the value holds these keys (recursively; arrays by position, same length)
+//   error <text>    the error text, exactly
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "core/app_state.hpp"
+#include "core/event_sink.hpp"
+#include "database/temp_folder.hpp"
+#include "lib/command_router.hpp"
+#include "lib/restart.hpp"
+#include "lib/startup.hpp"
+#include "platform/clock.hpp"
+#include "platform/runtime.hpp"
+
+namespace velmora {
+namespace {
+
+std::vector<std::string> case_files() {
+    std::vector<std::string> names;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(VELMORA_SOURCE_DIR "/tests/commands/cases")) {
+        if (entry.path().extension() == ".case") names.push_back(entry.path().stem().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string replace_all(std::string text, std::string_view from, std::string_view to) {
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+        text.replace(at, from.size(), to);
+    }
+    return text;
+}
+
+//! Why `actual` does not hold `expected`, or empty when it does.
+std::string subset_mismatch(const nlohmann::json& expected, const nlohmann::json& actual,
+                            const std::string& at) {
+    if (expected.is_object()) {
+        if (!actual.is_object()) return at + ": not an object";
+        for (const auto& [key, value] : expected.items()) {
+            if (!actual.contains(key)) return at + "." + key + ": missing";
+            auto why = subset_mismatch(value, actual[key], at + "." + key);
+            if (!why.empty()) return why;
+        }
+        return {};
+    }
+    if (expected.is_array()) {
+        if (!actual.is_array() || actual.size() != expected.size()) return at + ": array length differs";
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            auto why = subset_mismatch(expected[i], actual[i], at + "[" + std::to_string(i) + "]");
+            if (!why.empty()) return why;
+        }
+        return {};
+    }
+    return expected == actual ? std::string() : at + ": " + actual.dump() + " is not " + expected.dump();
+}
+
+class CommandCases : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(CommandCases, AnswerAsWritten) {
+    clock::TimePoint fixed{};
+    ASSERT_TRUE(clock::parse_rfc3339("2026-03-01T10:00:00+00:00", fixed));
+    clock::ScopedSource frozen([fixed] { return fixed; });
+    testing::TempFolder folder;
+    const auto data = folder / "data";
+    auto state = start_up(data);
+    NullEventSink events;
+    TaskPool pool(2);
+    CommandRouter router({*state, events, pool, make_restart("/nonexistent/velmora-desktop")});
+
+    std::ifstream in(std::string(VELMORA_SOURCE_DIR "/tests/commands/cases/") + GetParam() + ".case");
+    ASSERT_TRUE(in.good());
+    std::string line;
+    int number = 0;
+    std::optional<CommandAnswer> answer;
+    std::string sent;
+    while (std::getline(in, line)) {
+        ++number;
+        if (line.empty() || line[0] == '#') continue;
+        std::size_t space = line.find(' ');
+        std::string verb = line.substr(0, space);
+        std::string rest = space == std::string::npos ? "" : line.substr(space + 1);
+        std::string where = GetParam() + ".case:" + std::to_string(number);
+
+        if (verb == "command" || verb == "bytes") {
+            std::size_t name_end = rest.find(' ');
+            std::string name = rest.substr(0, name_end);
+            std::string body = name_end == std::string::npos ? "" : rest.substr(name_end + 1);
+            auto payload = verb == "bytes" ? CommandPayload::bytes(body)
+                                           : CommandPayload::json(body.empty() ? "{}" : body);
+            std::promise<CommandAnswer> promise;
+            auto future = promise.get_future();
+            router.dispatch(name, payload, [&promise](CommandAnswer a) { promise.set_value(std::move(a)); });
+            answer = future.get();
+            sent = line;
+            continue;
+        }
+        ASSERT_TRUE(answer.has_value()) << where << ": expectation without a command";
+        std::string expected = replace_all(rest, "$DATA", data.string());
+        if (verb == "ok") {
+            EXPECT_TRUE(answer->ok) << where << " " << sent << "\n  error: " << answer->text;
+            EXPECT_EQ(answer->text, expected) << where << " " << sent;
+        } else if (verb == "error") {
+            EXPECT_FALSE(answer->ok) << where << " " << sent << "\n  value: " << answer->text;
+            EXPECT_EQ(answer->text, expected) << where << " " << sent;
+        } else if (verb == "has") {
+            ASSERT_TRUE(answer->ok) << where << " " << sent << "\n  error: " << answer->text;
+            auto why =
+                subset_mismatch(nlohmann::json::parse(expected), nlohmann::json::parse(answer->text), "$");
+            EXPECT_EQ(why, "") << where << " " << sent << "\n  value: " << answer->text;
+        } else {
+            FAIL() << where << ": unknown line " << line;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, CommandCases, ::testing::ValuesIn(case_files()),
+                         [](const auto& info) { return info.param; });
+
+}  // namespace
+}  // namespace velmora
