@@ -1,15 +1,18 @@
-// The link opener's page script and the navigation guard in a real WebKitGTK view (run
-// under Xvfb): which clicks reach the opener, and that the page never leaves its origin.
+// The shell in a real WebKitGTK view (run under Xvfb): which clicks the link opener hands
+// to the system, that the page never leaves its origin, and command calls over /ipc/.
 
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/shell/command_host.hpp"
 #include "platform/shell/link_opener.hpp"
 #include "platform/shell/scheme_handler.hpp"
+#include "platform/shell/web_events.hpp"
 
 namespace velmora::shell {
 namespace {
@@ -24,6 +27,30 @@ constexpr const char* kPage = R"HTML(<!doctype html><html><body>
 <a id="cancelled" href="https://example.com/cancelled" target="_blank" onclick="event.preventDefault()">g</a>
 <a id="no_href" target="_blank">h</a>
 </body></html>)HTML";
+
+// A router that echoes each call: `echo` answers its payload (or the bytes' size), `fail`
+// answers an error, `drop` never answers, `event` sends an event before answering; any
+// other name is not found.
+class EchoHost final : public CommandHost {
+public:
+    explicit EchoHost(WebKitWebView* view) : view_(view) {}
+    void dispatch(std::string name, CommandPayload payload, CommandResponder respond) override {
+        if (name == "echo") {
+            respond(CommandAnswer::success(payload.is_bytes() ? std::to_string(payload.data().size())
+                                                              : payload.data()));
+        } else if (name == "fail") {
+            respond(CommandAnswer::failure("Tedarikci adi bos olamaz."));
+        } else if (name == "event") {
+            emit_to_page(view_, "marketplace-orders-import-progress", R"({"current":1})");
+            respond(CommandAnswer::success("null"));
+        } else if (name != "drop") {
+            respond(CommandAnswer::failure("Command " + name + " not found"));
+        }
+    }
+
+private:
+    WebKitWebView* view_;
+};
 
 // Runs the main loop until `done` is set (bounded).
 void spin_until(const bool& done) {
@@ -96,6 +123,36 @@ protected:
             init + "})); 'done'");
     }
 
+    // Runs `expression` as an async function's result, awaiting the promise.
+    std::string await_js(const std::string& expression) {
+        struct Wait {
+            bool done = false;
+            std::string value;
+        } wait;
+        const std::string body = "return " + expression + ";";
+        webkit_web_view_call_async_javascript_function(
+            view, body.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
+            +[](GObject* source, GAsyncResult* result, gpointer data) {
+                auto* w = static_cast<Wait*>(data);
+                GError* error = nullptr;
+                JSCValue* value = webkit_web_view_call_async_javascript_function_finish(
+                    WEBKIT_WEB_VIEW(source), result, &error);
+                if (value != nullptr) {
+                    char* text = jsc_value_to_string(value);
+                    w->value = text;
+                    g_free(text);
+                    g_object_unref(value);
+                } else {
+                    w->value = std::string("JS error: ") + (error != nullptr ? error->message : "?");
+                    g_clear_error(&error);
+                }
+                w->done = true;
+            },
+            &wait);
+        spin_until(wait.done);
+        return wait.value;
+    }
+
     WebKitWebContext* context = nullptr;
     WebKitWebView* view = nullptr;
     GtkWidget* window = nullptr;
@@ -148,13 +205,67 @@ TEST_F(PageScriptTest, NavigationAwayIsCancelledAndOnlyAllowedSchemesReachTheSys
     EXPECT_STREQ(webkit_web_view_get_uri(view), "velmora://localhost/index.html");
 }
 
+class IpcTest : public PageScriptTest {
+protected:
+    void SetUp() override {
+        PageScriptTest::SetUp();
+        host = std::make_unique<EchoHost>(view);
+        set_command_host(host.get());
+    }
+    void TearDown() override {
+        set_command_host(nullptr);
+        PageScriptTest::TearDown();
+    }
+    // POSTs `body` to /ipc/<name> from the page and answers "<status> <body>".
+    std::string call(const std::string& name, const std::string& body,
+                     const std::string& type = "application/json", const std::string& method = "POST") {
+        return await_js("fetch('velmora://localhost/ipc/" + name + "', {method: '" + method +
+                        "', headers: {'Content-Type': '" + type + "'}" +
+                        (method == "POST" ? ", body: " + body : std::string()) +
+                        "}).then(async function (r) { return r.status + ' ' + await r.text(); })");
+    }
+    std::unique_ptr<EchoHost> host;
+};
+
+TEST_F(IpcTest, CommandCallsAreAnsweredWithTheEnvelope) {
+    EXPECT_EQ(call("echo", R"('{"productId":5}')"), R"(200 {"ok":true,"value":{"productId":5}})");
+    EXPECT_EQ(call("echo", "''"), R"(200 {"ok":true,"value":{}})");
+    EXPECT_EQ(call("echo", "new Uint8Array([1,2,3])", "application/octet-stream"),
+              R"(200 {"ok":true,"value":3})");
+    EXPECT_EQ(call("fail", "'{}'"), R"(200 {"ok":false,"error":"Tedarikci adi bos olamaz."})");
+    EXPECT_EQ(call("List_Profiles", "'{}'"), R"(200 {"ok":false,"error":"Command List_Profiles not found"})");
+    EXPECT_EQ(call("drop", "'{}'"), R"(200 {"ok":false,"error":"Komut yanıt vermeden sonlandı."})");
+}
+
+TEST_F(IpcTest, OnlyPostCallsFromTheEmbeddedPageAreTaken) {
+    EXPECT_EQ(call("echo", "", "application/json", "GET").substr(0, 4), "403 ");
+
+    // A page of another origin never loads in the view, and nothing it could send is taken.
+    webkit_web_view_load_html(view, "<p>x</p>", "https://evil.test/");
+    run("'settled'");
+    const std::string uri = webkit_web_view_get_uri(view);
+    EXPECT_FALSE(uri.starts_with("https://evil.test")) << uri;
+    if (!uri.starts_with("velmora://localhost")) {
+        EXPECT_FALSE(call("echo", "'{}'").starts_with("200 ")) << uri;
+    }
+}
+
+TEST_F(IpcTest, EventsOfACommandArriveBeforeItsAnswer) {
+    run("window.seen = []; window.addEventListener('velmora-event', function (e) { "
+        "window.seen.push(e.detail.event + ' ' + JSON.stringify(e.detail.payload)); }); 'done'");
+    EXPECT_EQ(
+        await_js("fetch('velmora://localhost/ipc/event', {method: 'POST', body: '{}'}).then(function () { "
+                 "return window.seen.join('|'); })"),
+        R"(marketplace-orders-import-progress {"current":1})");
+}
+
 }  // namespace
 }  // namespace velmora::shell
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     if (!gtk_init_check(&argc, &argv)) {
-        std::fputs("page_script_window_test: no display (run it under xvfb-run)\n", stderr);
+        std::fputs("shell_window_test: no display (run it under xvfb-run)\n", stderr);
         return 1;
     }
     return RUN_ALL_TESTS();
