@@ -1,0 +1,74 @@
+// The test server fixture: a fresh velmora-test-server with an empty data folder for
+// every test, and the page opened on its start page with the token.
+
+import { test as base, expect } from '@playwright/test';
+import { spawn, type ChildProcess } from 'node:child_process';
+import { existsSync, mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { createInterface } from 'node:readline';
+import { fileURLToPath } from 'node:url';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+
+/** The server binary: $VELMORA_TEST_SERVER, else the default build folder's. */
+function serverBinary(): string {
+  const fromEnv = process.env.VELMORA_TEST_SERVER;
+  const candidate = fromEnv ? path.resolve(fromEnv) : path.resolve(here, '../../build/velmora-test-server');
+  if (!existsSync(candidate)) throw new Error(`velmora-test-server not found at ${candidate}`);
+  return candidate;
+}
+
+export interface TestServer {
+  /** The start page with its token, as the server printed it. */
+  url: string;
+  origin: string;
+  token: string;
+  dataDir: string;
+  /** Calls a command directly, as the page would. */
+  invoke<T = unknown>(command: string, args?: Record<string, unknown>): Promise<T>;
+}
+
+function waitForListening(child: ChildProcess): Promise<string> {
+  return new Promise((resolve, reject) => {
+    const lines = createInterface({ input: child.stdout! });
+    const errors: string[] = [];
+    child.stderr!.on('data', (chunk: Buffer) => errors.push(chunk.toString()));
+    lines.on('line', (line) => {
+      const match = /^listening on (http:\/\/127\.0\.0\.1:\d+\/\?token=[0-9a-zA-Z]+)$/.exec(line.trim());
+      if (match) resolve(match[1]!);
+    });
+    child.once('exit', (code) => reject(new Error(`velmora-test-server ended (${code}): ${errors.join('')}`)));
+  });
+}
+
+export const test = base.extend<{ server: TestServer }>({
+  server: async ({}, use) => {
+    const dataDir = mkdtempSync(path.join(tmpdir(), 'velmora-e2e-'));
+    const child = spawn(serverBinary(), ['--data-dir', dataDir, '--port', '0'], {
+      stdio: ['ignore', 'pipe', 'pipe'],
+    });
+    try {
+      const url = await waitForListening(child);
+      const parsed = new URL(url);
+      const token = parsed.searchParams.get('token')!;
+      const invoke = async <T,>(command: string, args: Record<string, unknown> = {}): Promise<T> => {
+        const response = await fetch(`${parsed.origin}/ipc/${command}`, {
+          method: 'POST',
+          headers: { 'Content-Type': 'application/json', 'X-Velmora-Token': token },
+          body: JSON.stringify(args),
+        });
+        const body = (await response.json()) as { ok: boolean; value?: T; error?: string };
+        if (!body.ok) throw new Error(body.error);
+        return body.value as T;
+      };
+      await use({ url, origin: parsed.origin, token, dataDir, invoke });
+    } finally {
+      child.kill('SIGTERM');
+      await new Promise((resolve) => (child.exitCode !== null ? resolve(null) : child.once('exit', resolve)));
+      rmSync(dataDir, { recursive: true, force: true });
+    }
+  },
+});
+
+export { expect };

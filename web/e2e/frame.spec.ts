@@ -1,0 +1,83 @@
+// The frame: start-up loads, navigation, the theme class and the switch banner.
+
+import { execFileSync } from 'node:child_process';
+import path from 'node:path';
+import { expect, test } from './fixtures';
+import { AppFrame } from './pages/AppFrame';
+import { SettingsPage } from './pages/SettingsPage';
+
+test('start-up loads leave in their order and the page opens on the settings', async ({ page, server }) => {
+  const commands: string[] = [];
+  page.on('request', (request) => {
+    const url = new URL(request.url());
+    if (url.pathname.startsWith('/ipc/')) {
+      commands.push(url.pathname.slice('/ipc/'.length));
+      expect(request.method()).toBe('POST');
+      expect(request.headers()['x-velmora-token']).toBe(server.token);
+    }
+  });
+  const frame = new AppFrame(page);
+  await frame.open(server.url);
+
+  // Start-up (status, profiles), the settings view's entry load, then the profile
+  // reload once the database in use is known.
+  await expect.poll(() => commands.length).toBeGreaterThanOrEqual(4);
+  expect(commands.slice(0, 4)).toEqual(['database_status', 'list_profiles', 'list_profiles', 'database_status']);
+
+  const settings = new SettingsPage(page);
+  await expect(settings.heading).toBeVisible();
+  await expect(frame.profileCard).toContainText('Ana Profil');
+  await expect(settings.activeProfileCard).toContainText('Ana Profil');
+  await expect(settings.activeProfileCard).toContainText('0 ürün · 0 aktif pazaryeri');
+  // The first known database path reloads without a message.
+  await expect(settings.message).toHaveCount(0);
+  await frame.expectTheme('default');
+});
+
+test('navigation offers only the views that exist, with Joblar disabled', async ({ page, server }) => {
+  const frame = new AppFrame(page);
+  await frame.open(server.url);
+  expect(await frame.navLabels()).toEqual(['Joblar', 'Ayarlar']);
+  await expect(frame.navEntry('Joblar')).toBeDisabled();
+  await expect(frame.navEntry('Ayarlar')).toHaveClass(/\bactive\b/);
+
+  const settings = new SettingsPage(page);
+  await settings.tab('Senkronizasyon').click();
+  await expect(settings.tab('Senkronizasyon')).toHaveAttribute('aria-selected', 'true');
+  await expect(settings.updateCard).toContainText('Merkez sunucudan uygulama sürümü okunmadı.');
+  await expect(settings.nameField).toHaveCount(0);
+  // The profile card leads to the settings, whose tab starts at the profiles again.
+  await frame.profileCard.click();
+  await settings.tab('Profiller').click();
+  await expect(settings.nameField).toBeVisible();
+});
+
+test('an unfinished profile switch shows both banners with the restart button', async ({ page, server }) => {
+  const frame = new AppFrame(page);
+  const settings = new SettingsPage(page);
+  await frame.open(server.url);
+  await settings.createProfile('Depo Profili');
+  await settings.expectMessage('Profil oluşturuldu. İsterseniz bu profili aktif profil olarak seçebilirsiniz.');
+
+  // The registry names the new profile active while the running session still
+  // uses the first one (as after a switch whose runtime part has not happened).
+  execFileSync('sqlite3', [
+    path.join(server.dataDir, 'app.db'),
+    "UPDATE profiles SET is_active = CASE code WHEN 'depo-profili' THEN 1 ELSE 0 END",
+  ]);
+
+  await page.reload();
+  await expect(frame.switchBanner).toContainText('Depo Profili için geçiş tamamlanıyor');
+  await expect(frame.switchBanner).toContainText(
+    'Şu an çalışan oturum Ana Profil veritabanını kullanıyor. Profil verileri yenileniyor; işlem bitince menüler ve yetkiler yeni profile göre güncellenir.',
+  );
+  await expect(frame.switchBanner.getByRole('button', { name: 'Sorun devam ederse yeniden başlat' })).toBeEnabled();
+  await expect(settings.switchBanner).toContainText('Depo Profili için geçiş tamamlanıyor');
+  await expect(settings.switchBanner).toContainText(
+    'Şu an çalışan oturum Ana Profil veritabanını kullanıyor. Ürünler, XML kaynakları, pazaryeri hesapları ve menü yetkileri yeni profile göre yenileniyor.',
+  );
+  await expect(settings.row('depo-profili')).toHaveClass(/\bpending\b/);
+  await expect(settings.row('depo-profili')).toContainText('Aktif profil olarak seçildi');
+  await expect(settings.rowButton('depo-profili', 'Sil')).toHaveCount(0);
+  await expect(settings.row('default')).toHaveClass(/\bactive\b/);
+});
