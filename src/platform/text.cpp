@@ -68,7 +68,8 @@ std::string_view trim_end(std::string_view text) {
     std::size_t end = text.size();
     while (end > 0) {
         std::size_t start = end - 1;
-        while (start > 0 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80 && end - start < 4) --start;
+        while (start > 0 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80 && end - start < 4)
+            --start;
         std::size_t pos = start;
         const char32_t cp = next_code_point(text, pos);
         if (pos != end || !is_white_space(cp)) break;
@@ -93,13 +94,15 @@ std::string to_lower(std::string_view text) {
             if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
         return out;
     }
-    auto value = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+    auto value =
+        icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
     value.toLower(icu::Locale::getRoot());
     return from_unicode(value);
 }
 
 std::string to_upper(std::string_view text) {
-    auto value = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+    auto value =
+        icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
     value.toUpper(icu::Locale::getRoot());
     return from_unicode(value);
 }
@@ -126,13 +129,26 @@ std::string fold_turkish(std::string_view text) {
         const std::size_t start = pos;
         const char32_t cp = next_code_point(lower, pos);
         switch (cp) {
-            case U'ı': out += 'i'; break;
-            case U'ğ': out += 'g'; break;
-            case U'ü': out += 'u'; break;
-            case U'ş': out += 's'; break;
-            case U'ö': out += 'o'; break;
-            case U'ç': out += 'c'; break;
-            default: out.append(lower, start, pos - start);
+            case U'ı':
+                out += 'i';
+                break;
+            case U'ğ':
+                out += 'g';
+                break;
+            case U'ü':
+                out += 'u';
+                break;
+            case U'ş':
+                out += 's';
+                break;
+            case U'ö':
+                out += 'o';
+                break;
+            case U'ç':
+                out += 'c';
+                break;
+            default:
+                out.append(lower, start, pos - start);
         }
     }
     return out;
@@ -186,13 +202,22 @@ char32_t next_code_point(std::string_view text, std::size_t& pos) {
         pos += 1;
         return 0xFFFD;
     }
-    const auto b = [&](std::size_t i) { return static_cast<char32_t>(static_cast<unsigned char>(text[pos + i])); };
+    const auto b = [&](std::size_t i) {
+        return static_cast<char32_t>(static_cast<unsigned char>(text[pos + i]));
+    };
     char32_t cp;
     switch (length) {
-        case 1: cp = b(0); break;
-        case 2: cp = ((b(0) & 0x1F) << 6) | (b(1) & 0x3F); break;
-        case 3: cp = ((b(0) & 0x0F) << 12) | ((b(1) & 0x3F) << 6) | (b(2) & 0x3F); break;
-        default: cp = ((b(0) & 0x07) << 18) | ((b(1) & 0x3F) << 12) | ((b(2) & 0x3F) << 6) | (b(3) & 0x3F);
+        case 1:
+            cp = b(0);
+            break;
+        case 2:
+            cp = ((b(0) & 0x1F) << 6) | (b(1) & 0x3F);
+            break;
+        case 3:
+            cp = ((b(0) & 0x0F) << 12) | ((b(1) & 0x3F) << 6) | (b(2) & 0x3F);
+            break;
+        default:
+            cp = ((b(0) & 0x07) << 18) | ((b(1) & 0x3F) << 12) | ((b(2) & 0x3F) << 6) | (b(3) & 0x3F);
     }
     pos += length;
     return cp;
@@ -214,6 +239,34 @@ void append_utf8(std::string& out, char32_t cp) {
         out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
         out += static_cast<char>(0x80 | (cp & 0x3F));
     }
+}
+
+bool equals_ascii_ci(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
+    return true;
+}
+
+bool ends_with_ascii_ci(std::string_view text, std::string_view suffix) {
+    return suffix.size() <= text.size() && equals_ascii_ci(text.substr(text.size() - suffix.size()), suffix);
+}
+
+void replace_all(std::string& text, std::string_view needle, std::string_view with) {
+    if (needle.empty()) return;
+    std::size_t pos = text.find(needle);
+    if (pos == std::string::npos) return;
+    std::string out;
+    out.reserve(text.size() + 8);
+    std::size_t from = 0;
+    while (pos != std::string::npos) {
+        out.append(text, from, pos - from);
+        out.append(with);
+        from = pos + needle.size();
+        pos = text.find(needle, from);
+    }
+    out.append(text, from, std::string::npos);
+    text = std::move(out);
 }
 
 }  // namespace velmora::text

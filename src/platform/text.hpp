@@ -38,4 +38,12 @@ std::size_t code_point_count(std::string_view text);
 char32_t next_code_point(std::string_view text, std::size_t& pos);
 void append_utf8(std::string& out, char32_t code_point);
 
+//! ASCII-only case helpers, for names that the system compares without Unicode rules.
+constexpr char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; }
+bool equals_ascii_ci(std::string_view a, std::string_view b);
+bool ends_with_ascii_ci(std::string_view text, std::string_view suffix);
+
+//! Replaces every occurrence of `needle` by `with`, left to right, non-overlapping.
+void replace_all(std::string& text, std::string_view needle, std::string_view with);
+
 }  // namespace velmora::text

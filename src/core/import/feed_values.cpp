@@ -10,22 +10,7 @@
 namespace velmora::import {
 namespace {
 
-// Replaces every occurrence of `needle` by `with`, left to right, non-overlapping.
-void replace_all(std::string& text, std::string_view needle, std::string_view with) {
-    std::size_t pos = text.find(needle);
-    if (pos == std::string::npos) return;
-    std::string out;
-    out.reserve(text.size());
-    std::size_t from = 0;
-    while (pos != std::string::npos) {
-        out.append(text, from, pos - from);
-        out.append(with);
-        from = pos + needle.size();
-        pos = text.find(needle, from);
-    }
-    out.append(text, from, std::string::npos);
-    text = std::move(out);
-}
+using text::replace_all;
 
 void erase_char(std::string& text, char c) { std::erase(text, c); }
 

@@ -3,22 +3,16 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/text.hpp"
+
 namespace velmora::import {
 namespace {
 
+using text::ascii_lower;
+using text::ends_with_ascii_ci;
+
 constexpr std::string_view kImageKeys[] = {"image_url", "image_url_2", "image_url_3", "image_url_4",
                                            "image_url_5"};
-
-char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; }
-
-bool ends_with_ascii_ci(std::string_view text, std::string_view suffix) {
-    if (suffix.size() > text.size()) return false;
-    const std::size_t start = text.size() - suffix.size();
-    for (std::size_t i = 0; i < suffix.size(); ++i) {
-        if (ascii_lower(text[start + i]) != ascii_lower(suffix[i])) return false;
-    }
-    return true;
-}
 
 // True when `text` contains "/" + `name` + "/", ASCII letters compared case-insensitively.
 bool contains_segment_ci(std::string_view text, std::string_view name) {

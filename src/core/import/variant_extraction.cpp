@@ -10,6 +10,8 @@
 namespace velmora::import {
 namespace {
 
+using text::ends_with_ascii_ci;
+
 using Suffixes = std::span<const std::string_view>;
 
 constexpr std::string_view kVariantCodeAliases[] = {
@@ -103,17 +105,6 @@ const std::array<NumberedSuffixes, 3>& numbered_suffixes() {
         return result;
     }();
     return all;
-}
-
-char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; }
-
-bool ends_with_ascii_ci(std::string_view text, std::string_view suffix) {
-    if (suffix.size() > text.size()) return false;
-    const std::size_t start = text.size() - suffix.size();
-    for (std::size_t i = 0; i < suffix.size(); ++i) {
-        if (ascii_lower(text[start + i]) != ascii_lower(suffix[i])) return false;
-    }
-    return true;
 }
 
 void store_option(MappedRow& row, int slot, std::string_view name, std::string_view value) {
