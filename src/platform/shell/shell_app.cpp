@@ -22,14 +22,17 @@ namespace velmora::shell {
 
 namespace {
 
-// The web view's own storage (local storage, caches) lives apart from the application's
-// files, under the application-data directory when it can be determined.
+// The web view's own storage (local storage and the like) lives in the folder `webview`
+// of the application-data directory, its caches in the user's cache folder; without a
+// data folder the web view keeps nothing.
 WebKitWebContext* create_web_context() {
     WebKitWebsiteDataManager* data = nullptr;
     if (auto base = app_dirs::user_data_dir()) {
-        const std::filesystem::path dir = *base / std::string(app_dirs::kApplicationId) / "webview";
-        data = webkit_website_data_manager_new("base-data-directory", (dir / "data").c_str(),
-                                               "base-cache-directory", (dir / "cache").c_str(), nullptr);
+        const std::string id(app_dirs::kApplicationId);
+        const std::filesystem::path dir = *base / id / "webview";
+        const std::filesystem::path cache = std::filesystem::path(g_get_user_cache_dir()) / id / "webview";
+        data = webkit_website_data_manager_new("base-data-directory", dir.c_str(), "base-cache-directory",
+                                               cache.c_str(), nullptr);
     } else {
         data = webkit_website_data_manager_new_ephemeral();
     }
