@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <stdexcept>
 
 #include "platform/shell/main_thread.hpp"
 #include "platform/shell/scheme.hpp"
@@ -48,18 +49,25 @@ bool from_embedded_origin(WebKitURISchemeRequest* request) {
     return page != nullptr && is_embedded_origin_uri(page);
 }
 
+// The whole request body; throws with the stream's text when it cannot be read.
 std::string read_body(WebKitURISchemeRequest* request) {
     std::string body;
     GInputStream* stream = webkit_uri_scheme_request_get_http_body(request);
     if (stream == nullptr) return body;
     char buffer[16384];
+    GError* error = nullptr;
     for (;;) {
         gsize read = 0;
-        if (!g_input_stream_read_all(stream, buffer, sizeof buffer, &read, nullptr, nullptr)) break;
+        if (!g_input_stream_read_all(stream, buffer, sizeof buffer, &read, nullptr, &error)) break;
         body.append(buffer, read);
         if (read < sizeof buffer) break;
     }
     g_object_unref(stream);
+    if (error != nullptr) {
+        std::string text = error->message;
+        g_error_free(error);
+        throw std::runtime_error(text);
+    }
     return body;
 }
 
@@ -159,7 +167,15 @@ void handle_ipc_request(WebKitURISchemeRequest* request, CommandHost* host) {
 
     const std::string content_type =
         header_value(webkit_uri_scheme_request_get_http_headers(request), "Content-Type");
-    std::string body = read_body(request);
+    std::string body;
+    try {
+        body = read_body(request);
+    } catch (const std::exception& e) {
+        finish_with_body(
+            request, 200, "OK", "application/json",
+            answer_envelope(CommandAnswer::failure(std::string("Komut argümanları okunamadı: ") + e.what())));
+        return;
+    }
     CommandPayload payload = std::string_view(content_type).starts_with("application/octet-stream")
                                  ? CommandPayload::bytes(std::move(body))
                                  : CommandPayload::json(body.empty() ? "{}" : std::move(body));
