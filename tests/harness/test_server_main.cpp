@@ -10,6 +10,7 @@
 #include <openssl/rand.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/socket.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -215,12 +216,20 @@ int main(int argc, char** argv) {
 
     httplib::Server server;
     server.new_task_queue = [] { return new httplib::ThreadPool(64); };
+    // The library listens with a backlog of 5; a burst of callers (the concurrent
+    // tests, a browser opening its connections) would see refused connections.
+    int listening_socket = -1;
+    server.set_socket_options([&listening_socket](socket_t sock) {
+        httplib::default_socket_options(sock);
+        listening_socket = sock;
+    });
     int port = options.port == 0 ? server.bind_to_any_port("127.0.0.1")
                                  : (server.bind_to_port("127.0.0.1", options.port) ? options.port : -1);
     if (port <= 0) {
         std::fprintf(stderr, "velmora-test-server: cannot listen on 127.0.0.1:%d\n", options.port);
         return 1;
     }
+    if (listening_socket >= 0) ::listen(listening_socket, SOMAXCONN);
     const std::string authority = "127.0.0.1:" + std::to_string(port);
     const std::string token = random_token();
 

@@ -1,0 +1,222 @@
+// velmora-test-server from the outside: real HTTP over loopback on a temporary data folder.
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <atomic>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <thread>
+
+#include "database/temp_folder.hpp"
+#include "server_process.hpp"
+
+namespace velmora {
+namespace {
+
+using nlohmann::json;
+using testing::ServerProcess;
+using testing::TempFolder;
+
+//! A started server on a fresh data folder and calls to its /ipc/ route.
+class TestServer : public ::testing::Test {
+protected:
+    void start(std::vector<std::string> extra = {}) {
+        std::vector<std::string> arguments = {"--data-dir", (folder_ / "data").string()};
+        arguments.insert(arguments.end(), extra.begin(), extra.end());
+        server_ = std::make_unique<ServerProcess>(arguments);
+        ASSERT_TRUE(server_->wait_listening()) << server_->last_line();
+    }
+
+    httplib::Client client() const {
+        httplib::Client c("127.0.0.1", server_->port());
+        c.set_read_timeout(60, 0);
+        return c;
+    }
+
+    //! POSTs `body` to /ipc/<command> with the token; answers the parsed envelope.
+    json ipc(const std::string& command, const std::string& body = "{}",
+             const std::string& content_type = "application/json") const {
+        auto c = client();
+        auto res = c.Post(("/ipc/" + command).c_str(), {{"X-Velmora-Token", server_->token()}}, body,
+                          content_type.c_str());
+        if (!res) return json{{"transport", httplib::to_string(res.error())}};
+        EXPECT_EQ(res->status, 200) << command;
+        return json::parse(res->body);
+    }
+
+    //! The call's value; fails the test on an error answer.
+    json value(const std::string& command, const std::string& body = "{}") const {
+        json answer = ipc(command, body);
+        EXPECT_EQ(answer.value("ok", false), true) << command << ": " << answer.dump();
+        return answer.value("value", json());
+    }
+
+    //! The call's error text; fails the test on a success.
+    std::string error(const std::string& command, const std::string& body = "{}",
+                      const std::string& content_type = "application/json") const {
+        json answer = ipc(command, body, content_type);
+        EXPECT_EQ(answer.value("ok", true), false) << command << ": " << answer.dump();
+        return answer.value("error", std::string());
+    }
+
+    TempFolder folder_;
+    std::unique_ptr<ServerProcess> server_;
+};
+
+TEST_F(TestServer, AnswersHealthCheckAndRefusesForeignCallers) {
+    start();
+    EXPECT_EQ(ipc("health_check"),
+              json::parse(R"({"ok":true,"value":{"app":"velmora-desktop","status":"ok"}})"));
+    EXPECT_EQ(ipc("health_check", ""), ipc("health_check"));
+
+    auto status = [&](const httplib::Headers& headers, const std::string& path = "/ipc/health_check") {
+        auto c = client();
+        auto res = path.starts_with("/ipc/") ? c.Post(path.c_str(), headers, "{}", "application/json")
+                                             : c.Get(path.c_str(), headers);
+        return res ? res->status : -1;
+    };
+    const std::string origin = "http://127.0.0.1:" + std::to_string(server_->port());
+    EXPECT_EQ(status({}), 403);
+    EXPECT_EQ(status({{"X-Velmora-Token", "wrong"}}), 403);
+    EXPECT_EQ(status({{"X-Velmora-Token", server_->token() + "0"}}), 403);
+    EXPECT_EQ(status({{"X-Velmora-Token", server_->token()}, {"Origin", "http://evil.example"}}), 403);
+    EXPECT_EQ(status({{"X-Velmora-Token", server_->token()},
+                      {"Origin", "http://localhost:" + std::to_string(server_->port())}}),
+              403);
+    EXPECT_EQ(status({{"X-Velmora-Token", server_->token()},
+                      {"Host", "localhost:" + std::to_string(server_->port())}}),
+              403);
+    EXPECT_EQ(status({{"X-Velmora-Token", server_->token()}, {"Origin", origin}}), 200);
+    EXPECT_EQ(status({}, "/events"), 403);
+    EXPECT_EQ(status({}, "/events?token=wrong"), 403);
+    EXPECT_EQ(status({{"Host", "evil.example"}}, "/"), 403);
+}
+
+TEST_F(TestServer, RoutesNamesExactlyAndTakesOctetStreamAsBytes) {
+    start();
+    EXPECT_EQ(error("list_jobs%20"), "Command list_jobs  not found");
+    EXPECT_EQ(error("List_jobs"), "Command List_jobs not found");
+    EXPECT_EQ(
+        error("create_profile", R"({"request":{"name":"x"}})", "application/octet-stream"),
+        "invalid args `request` for command `create_profile`: command create_profile expected a value for "
+        "key request but the IPC call used a bytes payload");
+    EXPECT_TRUE(error("create_profile", "{not json")
+                    .starts_with("invalid args `request` for command `create_profile`: "));
+    EXPECT_EQ(value("health_check")["status"], "ok");
+}
+
+TEST_F(TestServer, RunsTheProfileCommandsOnItsDataFolder) {
+    start();
+    const auto data = folder_ / "data";
+    json overview = value("list_profiles");
+    ASSERT_EQ(overview["profiles"].size(), 1u);
+    EXPECT_EQ(overview["active_profile"]["code"], "default");
+    EXPECT_EQ(value("database_status")["app_db_path"], (data / "app.db").string());
+
+    overview = value("create_profile", R"({"request":{"name":"Kış Sezonu"}})");
+    ASSERT_EQ(overview["profiles"].size(), 2u);
+    EXPECT_EQ(overview["profiles"][1]["code"], "kis-sezonu");
+    EXPECT_TRUE(std::filesystem::exists(data / "profiles" / "kis-sezonu" / "quorrin.sqlite"));
+
+    json activated = value("activate_profile", R"({"request":{"profile_id":2}})");
+    EXPECT_EQ(activated["profile"]["is_active"], 1);
+    EXPECT_EQ(value("database_status")["path"],
+              (data / "profiles" / "kis-sezonu" / "quorrin.sqlite").string());
+
+    overview = value("update_profile_theme", R"({"request":{"profile_id":1,"theme_key":"cyan"}})");
+    EXPECT_EQ(overview["active_profile"]["id"], 2);
+    EXPECT_EQ(error("update_profile_theme", R"({"request":{"profile_id":1,"theme_key":"yok"}})"),
+              "Seçilen profil teması desteklenmiyor.");
+
+    EXPECT_EQ(error("delete_profile", R"({"request":{"profile_id":2}})"),
+              "Şu an kullanılan profil silinemez. Önce başka bir profile geçin.");
+    value("activate_profile", R"({"request":[1]})");
+    overview = value("delete_profile", R"({"request":{"profile_id":2}})");
+    ASSERT_EQ(overview["profiles"].size(), 1u);
+    EXPECT_EQ(overview["profiles"][0]["theme_key"], "cyan");
+    EXPECT_FALSE(std::filesystem::exists(data / "profiles" / "kis-sezonu"));
+}
+
+TEST_F(TestServer, ManyConcurrentCallsEachGetTheirOwnAnswer) {
+    start();
+    std::atomic<int> right{0};
+    std::vector<std::thread> callers;
+    for (int t = 0; t < 32; ++t) {
+        callers.emplace_back([&, t] {
+            for (int i = 0; i < 8; ++i) {
+                json answer = (t + i) % 2 == 0 ? ipc("health_check") : ipc("list_profiles");
+                bool ok = (t + i) % 2 == 0 ? answer.value("value", json())["status"] == "ok"
+                                           : answer.value("value", json())["profiles"].size() == 1u;
+                if (ok) right++;
+            }
+        });
+    }
+    for (auto& caller : callers) caller.join();
+    EXPECT_EQ(right.load(), 32 * 8);
+}
+
+TEST_F(TestServer, OpensTheEventStreamWithTheToken) {
+    start();
+    auto c = client();
+    std::string received;
+    auto res = c.Get(("/events?token=" + server_->token()).c_str(), [&](const char* data, size_t length) {
+        received.append(data, length);
+        return received.find("\n\n") == std::string::npos;  // stop after the first message
+    });
+    EXPECT_EQ(received, ": connected\n\n");
+    EXPECT_EQ(value("health_check")["status"], "ok");  // a closed stream leaves the server fine
+}
+
+TEST_F(TestServer, AFailedRestartStaysUpAndAnswersTheError) {
+    start({"--restart-exec", (folder_ / "missing-program").string()});
+    EXPECT_EQ(error("restart_app"), "Uygulama yeniden başlatılamadı: No such file or directory");
+    EXPECT_EQ(value("list_profiles")["profiles"].size(), 1u);
+}
+
+TEST_F(TestServer, RestartReplacesTheProcessAndOpensTheActivatedProfile) {
+    start();
+    value("create_profile", R"({"request":{"name":"Yeni"}})");
+    value("activate_profile", R"({"request":{"profile_id":2}})");
+    int old_port = server_->port();
+    std::string old_token = server_->token();
+
+    json answer = ipc("restart_app");
+    EXPECT_TRUE(answer.contains("transport")) << "restart answered: " << answer.dump();
+    ASSERT_TRUE(server_->wait_listening()) << server_->last_line();
+    EXPECT_NE(server_->token(), old_token);
+    (void)old_port;
+
+    json overview = value("list_profiles");
+    EXPECT_EQ(overview["active_profile"]["code"], "yeni");
+    EXPECT_EQ(value("database_status")["path"],
+              (folder_ / "data" / "profiles" / "yeni" / "quorrin.sqlite").string());
+    EXPECT_EQ(server_->stop(SIGTERM), 0);
+}
+
+TEST_F(TestServer, ExitsCleanlyOnTermAndInt) {
+    for (int signal_number : {SIGTERM, SIGINT}) {
+        start();
+        // An open event stream must not hold the shutdown up.
+        std::thread listener([port = server_->port(), token = server_->token()] {
+            httplib::Client c("127.0.0.1", port);
+            c.Get(("/events?token=" + token).c_str(), [](const char*, size_t) { return true; });
+        });
+        EXPECT_EQ(value("health_check")["status"], "ok");
+        EXPECT_EQ(server_->stop(signal_number), 0) << signal_number;
+        listener.join();
+    }
+}
+
+TEST(TestServerStartUp, AFailedStartUpEndsWithTheSetupMessage) {
+    TempFolder folder;
+    std::ofstream(folder / "file") << "x";
+    ServerProcess server({"--data-dir", (folder / "file" / "data").string()});
+    EXPECT_FALSE(server.wait_listening());
+    EXPECT_EQ(server.wait_exit(), 1);
+    EXPECT_EQ(server.error_text(),
+              "Failed to setup app: error encountered during setup hook: Not a directory\n");
+}
+
+}  // namespace
+}  // namespace velmora
