@@ -74,7 +74,7 @@ describe('version check', () => {
     });
   });
 
-  it.each(['javascript:alert(1)', 'file:///etc/passwd', 'not a url', ''])(
+  it.each(['http://example.com/velmora.tar.gz', 'javascript:alert(1)', 'file:///etc/passwd', 'not a url', ''])(
     'offers no link for the address %s',
     (url) => {
       expect(updateStatus(check(release({ download_url: url })))).toMatchObject({ downloadUrl: null, linkPending: true });

@@ -48,7 +48,7 @@ export function updateStatus(answer: AppVersionCheck | null): UpdateStatus {
   const differs = answer.current_version !== latest.version;
   const required = latest.is_required === 1;
   const released = latest.released_at ? `Yayın: ${formatShortDateTime(latest.released_at)}` : 'Yayın tarihi belirtilmedi.';
-  const downloadUrl = isWebAddress(latest.download_url) ? latest.download_url : null;
+  const downloadUrl = isSecureWebAddress(latest.download_url) ? latest.download_url : null;
   return {
     tone: differs ? (required ? 'danger' : 'warning') : null,
     title: `Mevcut ${answer.current_version} · Merkez ${latest.version}`,
@@ -63,12 +63,12 @@ export function updateStatus(answer: AppVersionCheck | null): UpdateStatus {
   };
 }
 
-/** Only http and https addresses are offered as a download link. */
-function isWebAddress(url: string | null): url is string {
+/** Only an https address is offered as a download link. */
+function isSecureWebAddress(url: string | null): url is string {
   if (!url) return false;
   try {
     const parsed = new URL(url);
-    return parsed.protocol === 'http:' || parsed.protocol === 'https:';
+    return parsed.protocol === 'https:' && parsed.host !== '';
   } catch {
     return false;
   }
