@@ -12,6 +12,7 @@
 #include <signal.h>
 #include <sys/socket.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <future>
@@ -243,16 +244,21 @@ int main(int argc, char** argv) {
                [&](const httplib::Request&, httplib::Response& res) { serve_events(events, res); });
     server.Get(R"(/.*)", serve_asset);
 
-    std::thread([&] {
+    std::atomic<bool> signalled{false};
+    std::thread stopper([&] {
         int signal_number = 0;
         sigwait(&stop_signals, &signal_number);
+        signalled = true;
         events.close();
         server.stop();
-    }).detach();
+    });
 
     std::cout << "listening on http://" << authority << "/?token=" << token << std::endl;
-    server.listen_after_bind();
+    bool listened = server.listen_after_bind();
+    // The listener ended on its own: wake the stopper so it can be joined.
+    if (!signalled) ::kill(::getpid(), SIGTERM);
+    stopper.join();
     events.close();
     pool.shutdown();
-    return 0;
+    return listened ? 0 : 1;
 }
