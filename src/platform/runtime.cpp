@@ -13,7 +13,8 @@ TaskPool::TaskPool(std::size_t threads) {
 TaskPool::~TaskPool() { shutdown(); }
 
 std::size_t TaskPool::default_thread_count() {
-    return std::max<std::size_t>(4, std::thread::hardware_concurrency());
+    // Bodies block on the database and the network, so the pool is wider than the CPU.
+    return std::max<std::size_t>(8, 2 * std::thread::hardware_concurrency());
 }
 
 bool TaskPool::post(std::function<void()> task) {

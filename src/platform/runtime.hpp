@@ -35,7 +35,7 @@ public:
     //! Number of worker threads.
     std::size_t size() const { return workers_.size(); }
 
-    //! The number of hardware threads, at least 4.
+    //! Twice the number of hardware threads, at least 8.
     static std::size_t default_thread_count();
 
 private:

@@ -35,7 +35,7 @@ TEST(TaskPool, ATaskThatThrowsDoesNotStopItsWorker) {
 TEST(TaskPool, ZeroThreadsPicksTheDefault) {
     TaskPool pool(0);
     EXPECT_EQ(pool.size(), TaskPool::default_thread_count());
-    EXPECT_GE(pool.size(), 4u);
+    EXPECT_GE(pool.size(), 8u);
 }
 
 }  // namespace
