@@ -6,18 +6,13 @@
 #include <memory>
 #include <mutex>
 
+#include "platform/text.hpp"
+
 namespace velmora::http {
 namespace {
 
-char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; }
-
-bool equals_ascii_ci(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
-    }
-    return true;
-}
+using text::ascii_lower;
+using text::equals_ascii_ci;
 
 void global_init() {
     static std::once_flag once;

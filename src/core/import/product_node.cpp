@@ -2,19 +2,13 @@
 
 #include <cstdio>
 
+#include "platform/text.hpp"
+
 namespace velmora::import {
 namespace {
 
-char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; }
-
-bool ends_with_ascii_ci(std::string_view text, std::string_view suffix) {
-    if (suffix.size() > text.size()) return false;
-    const std::size_t start = text.size() - suffix.size();
-    for (std::size_t i = 0; i < suffix.size(); ++i) {
-        if (ascii_lower(text[start + i]) != ascii_lower(suffix[i])) return false;
-    }
-    return true;
-}
+using text::ascii_lower;
+using text::ends_with_ascii_ci;
 
 // True when `text` contains "/" + `name` + "/", comparing ASCII letters case-insensitively.
 bool contains_segment_ci(std::string_view text, std::string_view name) {

@@ -10,6 +10,8 @@
 namespace velmora::import {
 namespace {
 
+using text::equals_ascii_ci;
+
 constexpr std::size_t kInitialCapacity = 256 * 1024;
 constexpr std::size_t kMaxReferenceName = 64;
 constexpr std::size_t kMinReadSize = 4096;
@@ -23,17 +25,6 @@ bool is_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; 
 bool is_ascii(std::string_view bytes) {
     for (const char c : bytes) {
         if (static_cast<unsigned char>(c) >= 0x80) return false;
-    }
-    return true;
-}
-
-bool equals_ascii_ci(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
-        if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
-        if (x != y) return false;
     }
     return true;
 }
