@@ -39,6 +39,10 @@ TEST(ParseXmlPrice, ReadsSupplierPriceTexts) {
         {"1\u00A0000", std::nullopt},  // a no-break space inside stays and spoils the number
         {"abc", std::nullopt},
         {"1e999", std::nullopt},
+        {"1e-400", 0.0},  // too small for a double: zero, not absent
+        {"-0,000001e-320", 0.0},
+        {"123456e-330", 0.0},
+        {"1" + std::string(400, '0') + "e-1", std::nullopt},
     };
     for (const Case& c : cases) {
         const auto got = parse_xml_price(c.input);

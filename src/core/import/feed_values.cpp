@@ -14,8 +14,34 @@ using text::replace_all;
 
 void erase_char(std::string& text, char c) { std::erase(text, c); }
 
+// True when a decimal number text that does not fit a double is too small rather than
+// too large: its leading significant digit lies below the units place.
+bool is_underflow(std::string_view text) {
+    if (!text.empty() && text.front() == '-') text.remove_prefix(1);
+    const std::size_t e = text.find_first_of("eE");
+    const std::string_view mantissa = text.substr(0, e);
+    std::int64_t exponent = 0;
+    if (e != std::string_view::npos) {
+        std::string_view digits = text.substr(e + 1);
+        bool negative = false;
+        if (!digits.empty() && (digits.front() == '-' || digits.front() == '+')) {
+            negative = digits.front() == '-';
+            digits.remove_prefix(1);
+        }
+        for (const char c : digits)
+            exponent = std::min<std::int64_t>(exponent * 10 + (c - '0'), 1'000'000'000);
+        if (negative) exponent = -exponent;
+    }
+    const std::size_t point = std::min(mantissa.find('.'), mantissa.size());
+    const std::size_t lead = mantissa.find_first_of("123456789");
+    if (lead == std::string_view::npos) return true;
+    const std::int64_t place =
+        lead < point ? static_cast<std::int64_t>(point - lead - 1) : -static_cast<std::int64_t>(lead - point);
+    return place + exponent < 0;
+}
+
 // Reads a whole decimal real ("-5", "12.50", "1e3"); absent for anything else and for
-// values out of range, infinities and not-a-number.
+// values too large for a double, infinities and not-a-number. Values too small read as 0.
 std::optional<double> read_real(std::string_view text) {
     if (!text.empty() && text.front() == '+') {
         text.remove_prefix(1);
@@ -25,6 +51,7 @@ std::optional<double> read_real(std::string_view text) {
     double value = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (end != text.data() + text.size()) return std::nullopt;
+    if (ec == std::errc::result_out_of_range && is_underflow(text)) return text.front() == '-' ? -0.0 : 0.0;
     if (ec != std::errc() || !std::isfinite(value)) return std::nullopt;
     return value;
 }
