@@ -14,19 +14,6 @@ using text::ends_with_ascii_ci;
 constexpr std::string_view kImageKeys[] = {"image_url", "image_url_2", "image_url_3", "image_url_4",
                                            "image_url_5"};
 
-// True when `text` contains "/" + `name` + "/", ASCII letters compared case-insensitively.
-bool contains_segment_ci(std::string_view text, std::string_view name) {
-    const std::size_t needle = name.size() + 2;
-    for (std::size_t i = 0; i + needle <= text.size(); ++i) {
-        if (text[i] != '/' || text[i + needle - 1] != '/') continue;
-        bool same = true;
-        for (std::size_t k = 0; k < name.size() && same; ++k)
-            same = ascii_lower(text[i + 1 + k]) == ascii_lower(name[k]);
-        if (same) return true;
-    }
-    return false;
-}
-
 // Stores the distinct pieces of the path's texts as the product images; false when no
 // piece is left.
 bool store_image_list(MappedRow& row, const XmlProductNode& node, std::string_view path) {
@@ -49,25 +36,6 @@ bool store_image_list(MappedRow& row, const XmlProductNode& node, std::string_vi
 }
 
 }  // namespace
-
-std::optional<std::string_view> find_value_outside_containers(const XmlProductNode& node,
-                                                              std::string_view suffix,
-                                                              std::span<const std::string_view> containers,
-                                                              std::string_view product_node_path) {
-    for (const auto& [path, value] : node.values) {
-        if (!ends_with_ascii_ci(path, suffix)) continue;
-        std::string_view below = path;
-        if (!product_node_path.empty() && below.size() > product_node_path.size() &&
-            below.starts_with(product_node_path) && below[product_node_path.size()] == '/') {
-            below.remove_prefix(product_node_path.size());
-        }
-        const bool excluded =
-            std::any_of(containers.begin(), containers.end(),
-                        [&](std::string_view container) { return contains_segment_ci(below, container); });
-        if (!excluded) return std::string_view(value);
-    }
-    return std::nullopt;
-}
 
 MappedRow apply_field_mappings(const XmlProductNode& node, std::span<const FieldMappingRule> mappings) {
     MappedRow row;

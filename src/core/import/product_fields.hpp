@@ -33,15 +33,6 @@ inline constexpr std::string_view kProductPathAliases[] = {
     "/productId",   "/product_id",    "/Product_id",  "/ProductID",    "/urunKartiID",
     "/UrunKartiID", "/urun_karti_id", "/productCode", "/product_code", "/Product_code"};
 
-//! As the reader's look-up, but the container test sees only the part of each path below
-//! `product_node_path`, so a product element that is itself named like a container
-//! (/rss/channel/item) does not hide its own fields. Paths outside the product path are
-//! tested whole.
-std::optional<std::string_view> find_value_outside_containers(const XmlProductNode& node,
-                                                              std::string_view suffix,
-                                                              std::span<const std::string_view> containers,
-                                                              std::string_view product_node_path);
-
 //! The mapped row of a node: each mapping's value at its exact path (trimmed, non-blank),
 //! otherwise its default; `image_url` mappings spread up to five distinct images over
 //! `image_url` .. `image_url_5`. A later mapping of a target replaces an earlier one.

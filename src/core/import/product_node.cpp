@@ -1,5 +1,6 @@
 #include "core/import/product_node.hpp"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/text.hpp"
@@ -78,16 +79,18 @@ std::vector<std::string> node_values_by_name(const XmlProductNode& node, std::st
 
 std::optional<std::string_view> find_value_outside_containers(const XmlProductNode& node,
                                                               std::string_view suffix,
-                                                              std::span<const std::string_view> containers) {
+                                                              std::span<const std::string_view> containers,
+                                                              std::string_view product_node_path) {
     for (const auto& [path, value] : node.values) {
         if (!ends_with_ascii_ci(path, suffix)) continue;
-        bool excluded = false;
-        for (const std::string_view container : containers) {
-            if (contains_segment_ci(path, container)) {
-                excluded = true;
-                break;
-            }
+        std::string_view below = path;
+        if (!product_node_path.empty() && below.size() > product_node_path.size() &&
+            below.starts_with(product_node_path) && below[product_node_path.size()] == '/') {
+            below.remove_prefix(product_node_path.size());
         }
+        const bool excluded =
+            std::any_of(containers.begin(), containers.end(),
+                        [&](std::string_view container) { return contains_segment_ci(below, container); });
         if (!excluded) return std::string_view(value);
     }
     return std::nullopt;

@@ -38,11 +38,15 @@ struct XmlProductNode {
 std::vector<std::string> node_values_by_name(const XmlProductNode& node, std::string_view suffix);
 
 //! The last value of a path ending (ASCII case-insensitively) with `suffix`, skipping paths
-//! that contain "/" + container + "/" for any of `containers`. The first qualifying path in
-//! byte order wins; absent when none qualifies. The view borrows from `node.values`.
+//! that contain "/" + container + "/" for any of `containers`. Only the part of a path below
+//! `product_node_path` is tested, so a product element that is itself named like a container
+//! (/rss/channel/item) does not hide its own fields; paths outside it are tested whole. The
+//! first qualifying path in byte order wins; absent when none qualifies. The view borrows
+//! from `node.values`.
 std::optional<std::string_view> find_value_outside_containers(const XmlProductNode& node,
                                                               std::string_view suffix,
-                                                              std::span<const std::string_view> containers);
+                                                              std::span<const std::string_view> containers,
+                                                              std::string_view product_node_path = {});
 
 //! The container names product-level field look-ups skip (variant, option and item lists).
 inline constexpr std::string_view kProductFieldContainers[] = {"variants", "variant", "varyantlar", "varyant",
