@@ -3,7 +3,6 @@
 #include "core/import/feed_fetch.hpp"
 
 #include <gtest/gtest.h>
-#include <httplib.h>
 #include <sys/stat.h>
 
 #include <atomic>
@@ -13,6 +12,7 @@
 
 #include "core/error.hpp"
 #include "core/import/product_node_reader.hpp"
+#include "fakes/loopback_server.hpp"
 
 namespace velmora::import {
 namespace {
@@ -22,27 +22,7 @@ namespace fs = std::filesystem;
 
 const std::string kFixtures = std::string(VELMORA_FIXTURES_DIR) + "/xml/";
 
-class LoopbackServer {
-public:
-    LoopbackServer() { port_ = server_.bind_to_any_port("127.0.0.1"); }
-    ~LoopbackServer() {
-        server_.stop();
-        if (thread_.joinable()) thread_.join();
-    }
-    void start() {
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-        for (int i = 0; i < 500 && !server_.is_running(); ++i) std::this_thread::sleep_for(2ms);
-    }
-    httplib::Server& server() { return server_; }
-    std::string url(const std::string& path) const {
-        return "http://127.0.0.1:" + std::to_string(port_) + path;
-    }
-
-private:
-    httplib::Server server_;
-    int port_ = 0;
-    std::thread thread_;
-};
+using velmora::testing::LoopbackServer;
 
 std::string error_of(const std::function<void()>& call) {
     try {

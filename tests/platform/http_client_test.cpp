@@ -3,40 +3,19 @@
 #include "platform/http_client.hpp"
 
 #include <gtest/gtest.h>
-#include <httplib.h>
 
 #include <atomic>
 #include <chrono>
 #include <thread>
+
+#include "fakes/loopback_server.hpp"
 
 namespace velmora::http {
 namespace {
 
 using namespace std::chrono_literals;
 
-// A loopback server on a free port, stopped when the test ends.
-class LoopbackServer {
-public:
-    LoopbackServer() { port_ = server_.bind_to_any_port("127.0.0.1"); }
-    ~LoopbackServer() {
-        server_.stop();
-        if (thread_.joinable()) thread_.join();
-    }
-    //! Starts serving; routes are registered before.
-    void start() {
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-        for (int i = 0; i < 500 && !server_.is_running(); ++i) std::this_thread::sleep_for(2ms);
-    }
-    httplib::Server& server() { return server_; }
-    std::string url(const std::string& path) const {
-        return "http://127.0.0.1:" + std::to_string(port_) + path;
-    }
-
-private:
-    httplib::Server server_;
-    int port_ = 0;
-    std::thread thread_;
-};
+using velmora::testing::LoopbackServer;
 
 class HttpClientTest : public ::testing::Test {
 protected:
