@@ -66,8 +66,8 @@ std::string unexpected_failure_text(const std::exception* cause);
 
 class CommandRouter {
 public:
-    //! Routes over `table` (the program's table unless a test gives its own). Throws
-    //! std::logic_error on a name that occurs twice.
+    //! Routes over `table` (the program's table unless a test gives its own), which must
+    //! outlive the router and its tasks. Throws std::logic_error on a name that occurs twice.
     explicit CommandRouter(CommandServices services, std::span<const CommandRoute> table);
     explicit CommandRouter(CommandServices services);
 

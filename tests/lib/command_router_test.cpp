@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <fstream>
 #include <set>
 #include <stdexcept>
 #include <thread>
@@ -65,6 +66,18 @@ TEST_F(CommandRouterTest, EveryCatalogueNameIsRoutedOrNotFound) {
             EXPECT_EQ(result.answer.text, "Command " + std::string(name) + " not found");
         }
     }
+}
+
+// The version check goes out to the network, so it is routed here with a base URL that
+// the check refuses before any request: its body's text comes back unchanged.
+TEST_F(CommandRouterTest, TheVersionCheckReadsTheSettingOfTheDataFolder) {
+    CommandRouter router(services());
+    std::ofstream(state_->app_db_path().parent_path() / "settings.json")
+        << R"({"central_base_url":"ftp://c.test"})";
+    auto result = call(router, "check_central_app_version", CommandPayload::json(R"({"extra":1})"));
+    EXPECT_TRUE(result.taken);
+    EXPECT_FALSE(result.answer.ok);
+    EXPECT_EQ(result.answer.text, "Merkez API adresi http veya https ile başlamalı.");
 }
 
 TEST_F(CommandRouterTest, NearMissNamesAreRefusedWithTheNameAsSent) {
