@@ -192,7 +192,9 @@ JsonNumber JsonCursor::scan_number(bool compute) {
     }
 
     JsonNumber number;
-    if (!compute) return number;
+    // A float is converted even when only checked, so a number too large for a double
+    // refuses the whole text wherever it stands, read or passed over.
+    if (!compute && !is_float) return number;
     if (!is_float) {
         if (positive) {
             number.u = significand;

@@ -264,6 +264,11 @@ TEST(JsonReaderTest, SyntaxErrorsOfTheWholeTextCarryTheirPosition) {
     EXPECT_EQ(reason<DeleteLocalBrandRequest>(R"({"id":1,})"), "trailing comma at line 1 column 9");
     EXPECT_EQ(reason<DeleteLocalBrandRequest>("{\"id\":1} x"), "trailing characters at line 1 column 10");
     EXPECT_EQ(reason<DeleteLocalBrandRequest>("{\"id\":"), "EOF while parsing a value at line 1 column 6");
+    // A number no double can hold is bad JSON, also under a key that is passed over.
+    EXPECT_EQ(reason<DeleteLocalBrandRequest>(R"({"id":1,"x":1e999})"),
+              "number out of range at line 1 column 17");
+    EXPECT_EQ(text_reason<DeleteLocalBrandRequest>(R"({"id":1,"x":1e999})"),
+              "number out of range at line 1 column 17");
 }
 
 TEST(JsonReaderTest, StoredTextReadingKeepsTextOrderAndPositions) {
