@@ -61,13 +61,21 @@ std::string column_text(sqlite3_stmt* stmt, int index) {
 
 }  // namespace
 
-int find_column(sqlite3_stmt* stmt, const char* name) {
+int column_index(sqlite3_stmt* stmt, const char* name) {
     int count = sqlite3_column_count(stmt);
     for (int i = 0; i < count; ++i) {
         const char* column = sqlite3_column_name(stmt, i);
         if (column != nullptr && std::strcmp(column, name) == 0) return i;
     }
-    throw Error(fmt::format("no column found for name: {}", name));
+    return -1;
+}
+
+void fail_missing_column(const char* name) { throw Error(fmt::format("no column found for name: {}", name)); }
+
+int find_column(sqlite3_stmt* stmt, const char* name) {
+    int index = column_index(stmt, name);
+    if (index < 0) fail_missing_column(name);
+    return index;
 }
 
 void check_column_index(sqlite3_stmt* stmt, int index) {

@@ -24,6 +24,10 @@ namespace velmora {
 namespace detail {
 //! Index of the result column named exactly `name`; throws the column error when none.
 int find_column(sqlite3_stmt* stmt, const char* name);
+//! Index of the result column named exactly `name`, or -1 when there is none.
+int column_index(sqlite3_stmt* stmt, const char* name);
+//! Throws the column error for `name`.
+[[noreturn]] void fail_missing_column(const char* name);
 //! Throws the position error when the row has no column `index`.
 void check_column_index(sqlite3_stmt* stmt, int index);
 
@@ -36,22 +40,27 @@ void read_column(sqlite3_stmt* stmt, int index, std::optional<std::string>& out)
 void read_column(sqlite3_stmt* stmt, int index, bool& out);
 }  // namespace detail
 
-//! Reads rows of one statement into T by column name; the columns are found once.
+//! Reads rows of one statement into T by column name; the columns are found once. A
+//! missing column fails the reading of a row at its field, so the first failing field in
+//! declared order names the error, and a statement without rows never fails.
 template <Record T>
 class RowMapper {
 public:
     explicit RowMapper(sqlite3_stmt* stmt) : stmt_(stmt) {
         std::size_t i = 0;
         boost::mp11::mp_for_each<record_members<T>>(
-            [&](auto member) { columns_[i++] = detail::find_column(stmt_, member.name); });
+            [&](auto member) { columns_[i++] = detail::column_index(stmt_, member.name); });
     }
 
     //! The record of the statement's current row.
     T read() const {
         T row{};
         std::size_t i = 0;
-        boost::mp11::mp_for_each<record_members<T>>(
-            [&](auto member) { detail::read_column(stmt_, columns_[i++], row.*member.pointer); });
+        boost::mp11::mp_for_each<record_members<T>>([&](auto member) {
+            int column = columns_[i++];
+            if (column < 0) detail::fail_missing_column(member.name);
+            detail::read_column(stmt_, column, row.*member.pointer);
+        });
         return row;
     }
 

@@ -102,6 +102,10 @@ TEST_F(RowMapperTest, RefusesOtherStorageClassesAndMissingColumns) {
          "error occurred while decoding column \"label\": invalid utf-8 sequence"},
         {"SELECT 1 AS id, 'a' AS Label, NULL AS note, NULL AS parent_id, NULL AS tax_rate",
          "no column found for name: label"},
+        // The first failing field in declared order names the error.
+        {"SELECT 'x' AS id, 'a' AS label, NULL AS parent_id, NULL AS tax_rate",
+         "error occurred while decoding column \"id\": mismatched types; integer field (SQL type INTEGER) is "
+         "not compatible with SQL type TEXT"},
     };
     for (const auto& c : cases) EXPECT_EQ(error_of(c.sql), c.error) << c.sql;
 }
