@@ -43,6 +43,16 @@ function waitForListening(child: ChildProcess): Promise<string> {
 }
 
 export const test = base.extend<{ server: TestServer }>({
+  // The start page is served with a strict Content-Security-Policy: a test fails when
+  // the page breaks it (an inline style or script, a file from elsewhere).
+  page: async ({ page }, use) => {
+    const violations: string[] = [];
+    page.on('console', (message) => {
+      if (message.text().includes('Content Security Policy')) violations.push(message.text());
+    });
+    await use(page);
+    expect(violations, 'Content-Security-Policy violations').toEqual([]);
+  },
   server: async ({}, use) => {
     const dataDir = mkdtempSync(path.join(tmpdir(), 'velmora-e2e-'));
     const child = spawn(serverBinary(), ['--data-dir', dataDir, '--port', '0'], {

@@ -81,3 +81,36 @@ test('an unfinished profile switch shows both banners with the restart button', 
   await expect(settings.rowButton('depo-profili', 'Sil')).toHaveCount(0);
   await expect(settings.row('default')).toHaveClass(/\bactive\b/);
 });
+
+test('a render error shows the error screen, and "Yeniden yükle" opens the page again', async ({ page, server }) => {
+  const logged: string[] = [];
+  page.on('console', (message) => {
+    if (message.type() === 'error') logged.push(message.text());
+  });
+  // An overview without its profile list cannot be drawn: the frame throws while rendering.
+  await page.route('**/ipc/list_profiles', (route) =>
+    route.fulfill({
+      status: 200,
+      contentType: 'application/json',
+      body: JSON.stringify({ ok: true, value: { profiles: null, active_profile: null, active_profile_database_path: '' } }),
+    }),
+  );
+  await page.goto(server.url);
+
+  const screen = page.locator('.app-error-screen');
+  await expect(screen.getByRole('heading', { name: 'Velmora ekranı yüklenemedi', exact: true })).toBeVisible();
+  await expect(screen.locator('.app-error-panel > p')).toHaveText(
+    'Profil değişimi sırasında beklenmeyen bir ekran hatası oluştu. Uygulamayı yenileyip aynı profille tekrar açmayı deneyin.',
+  );
+  await expect(screen.locator('pre')).toContainText("reading 'find'");
+  await expect(page.locator('.app-shell')).toHaveCount(0);
+  // The screen stands outside the frame and keeps its own colours.
+  await expect(screen).toHaveCSS('background-color', 'rgb(245, 247, 251)');
+  expect(logged.some((text) => text.startsWith('Velmora ekran hatası'))).toBe(true);
+
+  await page.unroute('**/ipc/list_profiles');
+  await screen.getByRole('button', { name: 'Yeniden yükle', exact: true }).click();
+  await expect(page.locator('.app-shell')).toBeVisible();
+  await expect(screen).toHaveCount(0);
+  await expect(page.locator('.sidebar-profile-card')).toContainText('Ana Profil');
+});
