@@ -55,13 +55,13 @@ void remove_profile_folder(const AppState& state, const ProfileRecord& profile) 
         throw Error(prefix + "profil kodu geçerli bir klasör adı değil.");
     }
     const std::filesystem::path folder = state.profiles_dir() / code;
-    if (!std::filesystem::exists(std::filesystem::symlink_status(folder, error))) return;
+    const auto folder_status = std::filesystem::symlink_status(folder, error);
+    if (!std::filesystem::exists(folder_status)) return;
     const auto canonical_folder = std::filesystem::canonical(folder, error);
     if (error) throw Error(prefix + error.message());
     const auto canonical_root = std::filesystem::canonical(state.profiles_dir(), error);
     if (error) throw Error(prefix + error.message());
-    if (std::filesystem::is_symlink(std::filesystem::symlink_status(folder)) ||
-        canonical_folder.parent_path() != canonical_root) {
+    if (std::filesystem::is_symlink(folder_status) || canonical_folder.parent_path() != canonical_root) {
         throw Error(prefix + "klasör profiller klasörünün içinde değil.");
     }
     std::filesystem::remove_all(folder, error);

@@ -116,6 +116,27 @@ TEST_F(AppStateTest, MainCatalogResolvesToANewReadOnlyPoolOfTheLinkedDatabase) {
     }
 }
 
+TEST_F(AppStateTest, ResolverBringsAnOlderLinkedDatabaseUpToDate) {
+    const auto path = folder / "profiles" / "eski" / "quorrin.sqlite";
+    std::filesystem::create_directories(path.parent_path());
+    {
+        db::Pool pool = db::connect_sqlite_pool(path);
+        const auto& all = db::profile_migrations();
+        db::run_profile_migrations(pool, {all.begin(), all.end() - 1});
+    }
+    state.registry_pool().execute(
+        "INSERT INTO profiles (name, code, database_path, created_at, updated_at) VALUES ('Eski', 'eski', ?, "
+        "'t', 't')",
+        path.string());
+    switch_to("main_catalog",
+              state.registry_pool().query_int64("SELECT id FROM profiles WHERE code = 'eski'"));
+    db::Pool pool = resolve_catalog_database(state);
+    EXPECT_EQ(pool.query_int64("SELECT MAX(version) FROM schema_migrations"), 24);
+    EXPECT_EQ(pool.query_int64("SELECT COUNT(*) FROM pragma_table_info('product_marketplace_syncs') "
+                               "WHERE name = 'is_managed'"),
+              1);
+}
+
 TEST_F(AppStateTest, ResolverFailures) {
     switch_to("main_catalog", std::nullopt);
     EXPECT_EQ(resolve_error(),

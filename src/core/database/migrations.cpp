@@ -49,13 +49,14 @@ std::int64_t elapsed_nanoseconds(std::chrono::steady_clock::time_point start) {
 }
 
 void apply(Connection& connection, const ProfileMigration& migration) {
-    const auto start = std::chrono::steady_clock::now();
     std::optional<Transaction> tx;
     try {
         tx.emplace(connection, TransactionMode::Immediate);
     } catch (const Error& e) {
         run_failed(e);
     }
+    // Timed from inside the transaction to the end of its commit.
+    const auto start = std::chrono::steady_clock::now();
     try {
         connection.execute_batch(migration.sql);
     } catch (const Error& e) {
