@@ -130,10 +130,22 @@ bool is_redirect_status(long status) {
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
+bool deliver_head(Exchange& exchange);
+void read_status(Exchange& exchange);
+
 size_t on_header_line(char* data, size_t size, size_t count, void* user) {
     auto* exchange = static_cast<Exchange*>(user);
     std::string_view line(data, size * count);
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+    if (line.empty()) {
+        // End of a head: a final, non-redirect one is handed on now, before any body byte,
+        // so a failure while reading the body is told apart from a failed connection.
+        read_status(*exchange);
+        if (exchange->head.status >= 200 && !exchange->is_redirect && !exchange->head_done &&
+            !deliver_head(*exchange))
+            return 0;
+        return size * count;
+    }
     if (line.starts_with("HTTP/")) {
         exchange->head.headers.clear();  // a new response (1xx interim or the next hop)
         return size * count;
@@ -176,8 +188,10 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
     const size_t length = size * count;
     if (exchange->first_body) {
         exchange->first_body = false;
-        read_status(*exchange);
-        if (!exchange->is_redirect && !deliver_head(*exchange)) return 0;
+        if (!exchange->head_done) {
+            read_status(*exchange);
+            if (!exchange->is_redirect && !deliver_head(*exchange)) return 0;
+        }
     }
     if (exchange->is_redirect) return length;  // a redirect's own body is dropped
     try {

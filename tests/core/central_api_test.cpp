@@ -3,7 +3,6 @@
 #include "core/central_api.hpp"
 
 #include <gtest/gtest.h>
-#include <httplib.h>
 
 #include <chrono>
 #include <filesystem>
@@ -15,6 +14,7 @@
 #include "commands/app_version.hpp"
 #include "core/error.hpp"
 #include "lib/startup.hpp"
+#include "fakes/loopback_server.hpp"
 
 namespace velmora {
 namespace {
@@ -34,7 +34,6 @@ constexpr const char* kReleaseAnswer = kRelease;
 class FakeCentral {
 public:
     FakeCentral() {
-        port_ = server_.bind_to_any_port("127.0.0.1");
         server_.Get("/app/version", [this](const httplib::Request& req, httplib::Response& res) {
             std::lock_guard lock(mutex_);
             last_target_ = req.target;
@@ -45,6 +44,14 @@ public:
         server_.Get("/slow/app/version", [](const httplib::Request&, httplib::Response& res) {
             std::this_thread::sleep_for(600ms);
             res.set_content(R"({"ok":true})", "application/json");
+        });
+        // Sends the head, then stalls before the first body byte.
+        server_.Get("/silent/app/version", [](const httplib::Request&, httplib::Response& res) {
+            res.set_chunked_content_provider("application/json", [](size_t, httplib::DataSink& sink) {
+                std::this_thread::sleep_for(600ms);
+                sink.done();
+                return true;
+            });
         });
         // Sends the head and a first chunk, then stalls before the rest of the body.
         server_.Get("/stall/app/version", [](const httplib::Request&, httplib::Response& res) {
@@ -58,12 +65,7 @@ public:
                 return true;
             });
         });
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-        for (int i = 0; i < 500 && !server_.is_running(); ++i) std::this_thread::sleep_for(2ms);
-    }
-    ~FakeCentral() {
-        server_.stop();
-        thread_.join();
+        loopback_.start();
     }
     void reply(int status, std::string body, std::string content_type = "application/json") {
         std::lock_guard lock(mutex_);
@@ -71,7 +73,7 @@ public:
         body_ = std::move(body);
         content_type_ = std::move(content_type);
     }
-    std::string base() const { return "http://127.0.0.1:" + std::to_string(port_); }
+    std::string base() const { return loopback_.base(); }
     std::string last_target() {
         std::lock_guard lock(mutex_);
         return last_target_;
@@ -82,9 +84,8 @@ public:
     }
 
 private:
-    httplib::Server server_;
-    int port_ = 0;
-    std::thread thread_;
+    testing::LoopbackServer loopback_;
+    httplib::Server& server_ = loopback_.server();
     std::mutex mutex_;
     int status_ = 200;
     std::string body_ = R"({"ok":true})";
@@ -198,6 +199,7 @@ TEST(CentralApiTest, TimeOutBeforeTheReplyIsAConnectionFailureAfterItAReadFailur
     FakeCentral central;
     EXPECT_TRUE(error_of(central.base() + "/slow", 150ms).starts_with("Merkez API bağlantı hatası: "));
     EXPECT_TRUE(error_of(central.base() + "/stall", 150ms).starts_with("Merkez API yanıtı okunamadı: "));
+    EXPECT_TRUE(error_of(central.base() + "/silent", 150ms).starts_with("Merkez API yanıtı okunamadı: "));
 }
 
 TEST(CentralApiTest, ConnectionRefusedIsAConnectionFailure) {

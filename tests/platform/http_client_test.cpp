@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <optional>
 #include <thread>
 
 #include "fakes/loopback_server.hpp"
@@ -144,6 +145,33 @@ TEST_F(HttpClientTest, StreamsTheBodyAfterTheHead) {
     EXPECT_EQ(head.status, 200);
     EXPECT_EQ(received, big.size());
     EXPECT_EQ(order, (std::vector<std::string>{"head 200", "body"}));
+}
+
+TEST_F(HttpClientTest, HandsTheHeadOnBeforeABodyThatNeverComes) {
+    std::atomic<bool> stop{false};
+    server.Get("/stalled", [&stop](const httplib::Request&, httplib::Response& res) {
+        res.set_chunked_content_provider("application/json", [&stop](size_t, httplib::DataSink& sink) {
+            for (int i = 0; i < 50 && !stop; ++i) std::this_thread::sleep_for(20ms);
+            sink.done();
+            return true;
+        });
+    });
+    loopback.start();
+    std::optional<long> head_status;
+    try {
+        send_streaming(
+            {.url = loopback.url("/stalled"), .timeout = 300ms},
+            [&](const ResponseHead& h) {
+                head_status = h.status;
+                return true;
+            },
+            [](std::string_view) {});
+        FAIL() << "expected a time-out";
+    } catch (const TransportError& error) {
+        EXPECT_TRUE(error.timed_out());
+    }
+    EXPECT_EQ(head_status, 200);
+    stop = true;
 }
 
 TEST(HttpTexts, StatusErrorAndRedaction) {
