@@ -84,14 +84,15 @@ public:
     }
 
 private:
-    testing::LoopbackServer loopback_;
-    httplib::Server& server_ = loopback_.server();
     std::mutex mutex_;
     int status_ = 200;
     std::string body_ = R"({"ok":true})";
     std::string content_type_ = "application/json";
     std::string last_target_;
     int requests_ = 0;
+    // Last, so the server stops before the state its handlers use goes away.
+    testing::LoopbackServer loopback_;
+    httplib::Server& server_ = loopback_.server();
 };
 
 // The answer text of a failing check.
