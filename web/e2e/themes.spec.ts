@@ -1,0 +1,72 @@
+// The theme classes of the frame as the browser applies them: the sidebar, the
+// active marker, the accent and the layers that keep their own colours.
+
+import { expect, test } from './fixtures';
+import { AppFrame } from './pages/AppFrame';
+
+function rgb(hex: string): string {
+  const value = Number.parseInt(hex.slice(1), 16);
+  return `rgb(${(value >> 16) & 255}, ${(value >> 8) & 255}, ${value & 255})`;
+}
+
+// key, sidebar background, active marker, strong accent
+const THEMES: [string, string, string, string][] = [
+  ['default', '#101827', '#10bfa5', '#0f8f80'],
+  ['emerald', '#052e2b', '#10b981', '#047857'],
+  ['indigo', '#171636', '#818cf8', '#4f46e5'],
+  ['rose', '#35111d', '#fb7185', '#be123c'],
+  ['amber', '#2f2311', '#f59e0b', '#b45309'],
+  ['slate', '#172033', '#60a5fa', '#2563eb'],
+  ['cyan', '#062531', '#06b6d4', '#0e7490'],
+  ['forest', '#102114', '#84cc16', '#4d7c0f'],
+  ['graphite', '#111113', '#d1d5db', '#3f3f46'],
+  ['violet', '#241239', '#a78bfa', '#7c3aed'],
+  // A class that names no theme, and no theme class at all, keep the defaults.
+  ['sunset', '#101827', '#10bfa5', '#0f8f80'],
+  ['', '#101827', '#10bfa5', '#0f8f80'],
+];
+
+test('each theme class recolours the frame, and pills and the workspace keep their own colours', async ({
+  page,
+  server,
+}) => {
+  const frame = new AppFrame(page);
+  await frame.open(server.url);
+  await expect(page.locator('.profile-theme-current')).toBeVisible();
+  // A synced pill inside the frame: its two-class rule outweighs the theme layer.
+  await page.evaluate(() => {
+    const pill = document.createElement('span');
+    pill.className = 'sync-status-pill synced';
+    pill.id = 'probe-pill';
+    document.querySelector('.workspace')!.appendChild(pill);
+  });
+
+  for (const [key, sidebar, marker, accent] of THEMES) {
+    await page.evaluate((name) => {
+      document.querySelector('.app-shell')!.className = name ? `app-shell profile-theme-${name}` : 'app-shell';
+    }, key);
+    const seen = await page.evaluate(() => {
+      const css = (selector: string, property: string, pseudo?: string) =>
+        getComputedStyle(document.querySelector(selector)!, pseudo).getPropertyValue(property);
+      return {
+        sidebar: css('.sidebar', 'background-color'),
+        marker: css('.nav-item.active', 'background-color', '::before'),
+        current: css('.profile-theme-current', 'color'),
+        workspace: css('.workspace', 'background-color'),
+        pill: css('#probe-pill', 'color'),
+        pillBackground: css('#probe-pill', 'background-color'),
+        // Outside the frame only the root tokens apply.
+        body: css('body', 'background-color'),
+      };
+    });
+    expect(seen, `theme ${key || '(none)'}`).toEqual({
+      sidebar: rgb(sidebar),
+      marker: rgb(marker),
+      current: rgb(accent),
+      workspace: rgb('#ffffff'),
+      pill: rgb('#166534'),
+      pillBackground: rgb('#dcfce7'),
+      body: rgb('#f4f7fb'),
+    });
+  }
+});
