@@ -1,5 +1,6 @@
 #include "lib/command_answer.hpp"
 
+#include "platform/json_text.hpp"
 #include "records/json_writer.hpp"
 
 namespace velmora {
@@ -12,7 +13,7 @@ std::string answer_envelope(const CommandAnswer& answer) {
         out += answer.text.empty() ? "null" : answer.text;
     } else {
         out += R"({"ok":false,"error":)";
-        detail::append_json_string(out, answer.text);
+        json_text::append_string(out, answer.text);
     }
     out.push_back('}');
     return out;

@@ -14,12 +14,12 @@
 #include <type_traits>
 #include <vector>
 
+#include "platform/json_text.hpp"
 #include "records/record.hpp"
 
 namespace velmora {
 
 namespace detail {
-void append_json_string(std::string& out, std::string_view text);
 void append_json_double(std::string& out, double value);
 void append_json_free(std::string& out, const nlohmann::json& value);
 }  // namespace detail
@@ -34,7 +34,7 @@ void append_json(std::string& out, const T& value) {
     } else if constexpr (std::is_floating_point_v<T>) {
         detail::append_json_double(out, static_cast<double>(value));
     } else if constexpr (std::is_convertible_v<const T&, std::string_view>) {
-        detail::append_json_string(out, std::string_view(value));
+        json_text::append_string(out, std::string_view(value));
     } else if constexpr (std::is_same_v<T, nlohmann::json>) {
         detail::append_json_free(out, value);
     } else if constexpr (std::is_same_v<T, std::nullopt_t>) {
@@ -47,7 +47,7 @@ void append_json(std::string& out, const T& value) {
         boost::mp11::mp_for_each<record_members<T>>([&](auto member) {
             if (!first) out.push_back(',');
             first = false;
-            detail::append_json_string(out, member.name);
+            json_text::append_string(out, member.name);
             out.push_back(':');
             append_json(out, value.*member.pointer);
         });

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/json_text.hpp"
 #include "platform/text.hpp"
 
 namespace velmora::import {
@@ -24,47 +25,6 @@ bool contains_segment_ci(std::string_view text, std::string_view name) {
         if (same) return true;
     }
     return false;
-}
-
-void append_json_string(std::string& out, std::string_view text) {
-    out.push_back('"');
-    std::size_t run = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (c >= 0x20 && c != '"' && c != '\\') continue;
-        out.append(text.data() + run, i - run);
-        run = i + 1;
-        switch (c) {
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            case '\b':
-                out += "\\b";
-                break;
-            case '\f':
-                out += "\\f";
-                break;
-            default: {
-                char buffer[8];
-                std::snprintf(buffer, sizeof buffer, "\\u%04x", c);
-                out += buffer;
-            }
-        }
-    }
-    out.append(text.data() + run, text.size() - run);
-    out.push_back('"');
 }
 
 }  // namespace
@@ -102,20 +62,20 @@ void write_node_values_json(const XmlProductNode& node, std::string& out) {
     for (const auto& [path, value] : node.values) {
         if (!first) out.push_back(',');
         first = false;
-        append_json_string(out, path);
+        json_text::append_string(out, path);
         out.push_back(':');
-        append_json_string(out, value);
+        json_text::append_string(out, value);
     }
     out += "},\"repeated\":{";
     first = true;
     for (const auto& [path, list] : node.repeated) {
         if (!first) out.push_back(',');
         first = false;
-        append_json_string(out, path);
+        json_text::append_string(out, path);
         out += ":[";
         for (std::size_t i = 0; i < list.size(); ++i) {
             if (i) out.push_back(',');
-            append_json_string(out, list[i]);
+            json_text::append_string(out, list[i]);
         }
         out.push_back(']');
     }
