@@ -31,14 +31,8 @@ struct Expect {
     bool last_has_default = false;  // an array one short is then complete
 };
 
-template <typename T>
-struct IsOptional : std::false_type {};
-template <typename T>
-struct IsOptional<std::optional<T>> : std::true_type {};
-template <typename T>
-struct IsVector : std::false_type {};
-template <typename T>
-struct IsVector<std::vector<T>> : std::true_type {};
+using detail::IsOptional;
+using detail::IsVector;
 
 // A valid JSON value of each member kind.
 template <typename M>
