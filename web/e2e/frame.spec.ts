@@ -114,3 +114,21 @@ test('a render error shows the error screen, and "Yeniden yükle" opens the page
   await expect(screen).toHaveCount(0);
   await expect(page.locator('.sidebar-profile-card')).toContainText('Ana Profil');
 });
+
+test('without a profile overview the frame keeps its defaults and shows the error', async ({ page, server }) => {
+  await page.route('**/ipc/list_profiles', (route) =>
+    route.fulfill({ status: 200, contentType: 'application/json', body: JSON.stringify({ ok: false, error: 'Profil kaydı okunamadı.' }) }),
+  );
+  const frame = new AppFrame(page);
+  const settings = new SettingsPage(page);
+  await frame.open(server.url);
+  await settings.expectMessage('Profil kaydı okunamadı.');
+  await expect(frame.profileCard).toContainText('Ana Profil');
+  await frame.expectTheme('default');
+  await expect(settings.activeProfileCard).toContainText('Profil yok');
+  await expect(settings.activeProfileCard.locator('small')).toHaveText('-');
+  await expect(settings.themePanel).toHaveCount(0);
+  await expect(page.locator('.profile-list')).toHaveCount(0);
+  await expect(frame.switchBanner).toHaveCount(0);
+  expect(await frame.navLabels()).toEqual(['Joblar', 'Ayarlar']);
+});
