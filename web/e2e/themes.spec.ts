@@ -70,3 +70,49 @@ test('each theme class recolours the frame, and pills and the workspace keep the
     });
   }
 });
+
+// markup of the probe (outer classes > inner classes), text, background
+const TONES: [string, string, string][] = [
+  ['sync-status', '#475569', '#f1f5f9'],
+  ['sync-status failed', '#991b1b', '#fee2e2'],
+  ['order-status-pill', '#92400e', '#fef3c7'],
+  ['order-status-pill success', '#166534', '#dcfce7'],
+  ['order-status-pill active', '#1d4ed8', '#dbeafe'],
+  ['change-type-badge', '#3730a3', '#eef2ff'],
+  ['change-type-badge stock', '#166534', '#dcfce7'],
+  ['change-type-badge price_stock', '#075985', '#e0f2fe'],
+  ['published-import-status created', '#0f766e', '#ccfbf1'],
+  ['publish-sync-status warning', '#9a3412', '#fff7ed'],
+  ['catalog-score review', '#92400e', '#fef3c7'],
+  ['job-status-badge success', '#047857', '#ecfdf5'],
+  ['product-stock-pill', '#15803d', '#f0fdf4'],
+  ['product-stock-pill danger', '#b91c1c', '#fef2f2'],
+  ['product-count-pill', '#4d7c0f', '#f7fee7'],
+  ['confidence-review > mapping-confidence-badge', '#92400e', '#fef3c7'],
+  ['mapping-row confidence-matched has-diagnostic > mapping-confidence-badge', '#991b1b', '#fee2e2'],
+  ['marketplace-account-badges > muted', '#475569', '#f1f5f9'],
+];
+
+test('the status tones keep their colours inside a themed frame', async ({ page, server }) => {
+  const frame = new AppFrame(page);
+  await frame.open(server.url);
+  const seen = await page.evaluate((rows) => {
+    const shell = document.querySelector('.app-shell')!;
+    shell.className = 'app-shell profile-theme-forest';
+    return rows.map(([markup]) => {
+      const [outer, inner] = markup.split(' > ');
+      const probe = document.createElement('span');
+      probe.className = outer!;
+      let target = probe;
+      if (inner) {
+        target = document.createElement('span');
+        target.className = inner;
+        probe.appendChild(target);
+      }
+      shell.querySelector('.workspace')!.appendChild(probe);
+      const style = getComputedStyle(target);
+      return [markup, style.color, style.backgroundColor, style.borderRadius];
+    });
+  }, TONES);
+  expect(seen).toEqual(TONES.map(([markup, text, background]) => [markup, rgb(text), rgb(background), '999px']));
+});
