@@ -128,3 +128,26 @@ test('deleting a profile asks first and can be cancelled', async ({ page, server
   await expect(settings.row('gecici-profil')).toHaveCount(0);
   await expect(frame.profileCard).toContainText('Ana Profil');
 });
+
+test('without a private profile the main-catalogue choice cannot be sent', async ({ page, server }) => {
+  // An overview whose only profile reads another catalogue (not reachable through the
+  // commands, which always keep one private profile).
+  const overview = await server.invoke<{ profiles: { catalog_scope: string }[] }>('list_profiles');
+  for (const profile of overview.profiles) profile.catalog_scope = 'main_catalog';
+  await page.route('**/ipc/list_profiles', (route) =>
+    route.fulfill({ status: 200, contentType: 'application/json', body: JSON.stringify({ ok: true, value: overview }) }),
+  );
+  const sent: string[] = [];
+  page.on('request', (request) => sent.push(new URL(request.url()).pathname));
+
+  const frame = new AppFrame(page);
+  const settings = new SettingsPage(page);
+  await frame.open(server.url);
+  await settings.nameField.fill('Bayi');
+  await settings.scopeOption('Ana katalogdan kullan').click();
+  await expect(settings.mainCatalogSelect).toBeDisabled();
+  await expect(settings.mainCatalogSelect.locator('option')).toHaveText(['Önce kendi ürün havuzu olan profil oluşturun']);
+  await settings.createButton.click();
+  await settings.expectMessage('Ana katalogdan kullanmak için ürün havuzu olan bir profil seçmelisiniz.');
+  expect(sent).not.toContain('/ipc/create_profile');
+});
