@@ -2,7 +2,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <fmt/format.h>
 #include <linux/close_range.h>
 #include <pthread.h>
 #include <signal.h>
@@ -21,10 +20,8 @@ namespace velmora {
 
 namespace {
 
-[[noreturn]] void fail(int error_number) {
-    throw Error(
-        fmt::format("Uygulama yeniden başlatılamadı: {}", std::system_category().message(error_number)));
-}
+// The system's text alone: the interface puts its own lead-in before it.
+[[noreturn]] void fail(int error_number) { throw Error(std::system_category().message(error_number)); }
 
 //! Marks every descriptor above stderr close-on-exec.
 void close_inherited_descriptors_on_exec() {

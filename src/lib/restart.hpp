@@ -17,8 +17,8 @@ std::vector<std::string> current_arguments();
 //! Replaces the process with `executable` started with `arguments` (the first is the
 //! program name) and the current environment. Descriptors above the standard streams are
 //! marked close-on-exec first, so listening sockets and database files stay behind.
-//! Returns only by throwing velmora::Error "Uygulama yeniden başlatılamadı: {}" with the
-//! system's text; the process then keeps running.
+//! Returns only by throwing velmora::Error with the system's text (the interface shows it
+//! behind "Uygulama yeniden başlatılamadı: "); the process then keeps running.
 [[noreturn]] void reexec(const std::string& executable, const std::vector<std::string>& arguments);
 
 //! The restart of `restart_app`: re-executes `executable` with the current arguments.

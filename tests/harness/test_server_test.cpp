@@ -185,7 +185,7 @@ TEST_F(TestServer, OpensTheEventStreamWithTheToken) {
 
 TEST_F(TestServer, AFailedRestartStaysUpAndAnswersTheError) {
     start({"--restart-exec", (folder_ / "missing-program").string()});
-    EXPECT_EQ(error("restart_app"), "Uygulama yeniden başlatılamadı: No such file or directory");
+    EXPECT_EQ(error("restart_app"), "No such file or directory");
     EXPECT_EQ(value("list_profiles")["profiles"].size(), 1u);
 }
 

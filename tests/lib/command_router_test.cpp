@@ -164,7 +164,7 @@ TEST_F(CommandRouterTest, AFailedRestartAnswersTheErrorOnTheCallingThreadAndStay
     EXPECT_TRUE(taken);
     EXPECT_EQ(answered_on, std::this_thread::get_id());
     EXPECT_FALSE(answer.ok);
-    EXPECT_EQ(answer.text, "Uygulama yeniden başlatılamadı: No such file or directory");
+    EXPECT_EQ(answer.text, "No such file or directory");
     EXPECT_EQ(call(router, "reads_limit", CommandPayload::json(R"({"limit":1})")).answer.text, "1");
 }
 
