@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/shell/command_host.hpp"
@@ -29,8 +30,8 @@ constexpr const char* kPage = R"HTML(<!doctype html><html><body>
 </body></html>)HTML";
 
 // A router that echoes each call: `echo` answers its payload (or the bytes' size), `fail`
-// answers an error, `drop` never answers, `event` sends an event before answering; any
-// other name is not found.
+// answers an error, `drop` never answers, `event` sends an event before answering, `hold`
+// keeps its responder for the test to answer later; any other name is not found.
 class EchoHost final : public CommandHost {
 public:
     explicit EchoHost(WebKitWebView* view) : view_(view) {}
@@ -43,10 +44,14 @@ public:
         } else if (name == "event") {
             emit_to_page(view_, "marketplace-orders-import-progress", R"({"current":1})");
             respond(CommandAnswer::success("null"));
+        } else if (name == "hold") {
+            held = std::move(respond);
         } else if (name != "drop") {
             respond(CommandAnswer::failure("Command " + name + " not found"));
         }
     }
+
+    CommandResponder held;
 
 private:
     WebKitWebView* view_;
@@ -84,7 +89,7 @@ protected:
         ASSERT_TRUE(loaded);
     }
     void TearDown() override {
-        gtk_widget_destroy(window);
+        if (window != nullptr) gtk_widget_destroy(window);
         g_object_unref(context);
     }
 
@@ -257,6 +262,32 @@ TEST_F(IpcTest, EventsOfACommandArriveBeforeItsAnswer) {
         await_js("fetch('velmora://localhost/ipc/event', {method: 'POST', body: '{}'}).then(function () { "
                  "return window.seen.join('|'); })"),
         R"(marketplace-orders-import-progress {"current":1})");
+}
+
+// Work from the worker threads that reaches the main thread after the view is gone (an
+// event, a late answer) must not touch the destroyed view or its request.
+TEST_F(IpcTest, EventsAndAnswersAfterTheViewIsGoneAreDropped) {
+    run("fetch('velmora://localhost/ipc/hold', {method: 'POST', body: '{}'}); 'sent'");
+    for (int i = 0; i < 2000 && !host->held; ++i) g_main_context_iteration(nullptr, TRUE);
+    ASSERT_TRUE(host->held);
+    auto emit = page_event_emitter(view);
+    emit("marketplace-orders-import-progress", "{}");  // queued while the view still lives
+
+    GWeakRef probe;
+    g_weak_ref_init(&probe, view);
+    gtk_widget_destroy(window);
+    window = nullptr;
+    view = nullptr;
+    GObject* still_there = static_cast<GObject*>(g_weak_ref_get(&probe));
+    EXPECT_EQ(still_there, nullptr) << "the view outlived its window";
+    if (still_there != nullptr) g_object_unref(still_there);
+    g_weak_ref_clear(&probe);
+    std::thread([&] {
+        emit("marketplace-orders-import-progress", "{}");
+        host->held(CommandAnswer::success("null"));
+        host->held = nullptr;
+    }).join();
+    for (int i = 0; i < 100; ++i) g_main_context_iteration(nullptr, FALSE);
 }
 
 }  // namespace

@@ -44,8 +44,11 @@ WebKitWebContext* create_web_context() {
 
 void set_window_icon(GtkWindow* window, const WindowIcon& icon) {
     if (icon.rgba.empty()) return;
-    GdkPixbuf* pixbuf = gdk_pixbuf_new_from_data(icon.rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, icon.width,
-                                                 icon.height, icon.width * 4, nullptr, nullptr);
+    // The pixbuf keeps its own copy: the window may outlive the configuration.
+    GBytes* bytes = g_bytes_new(icon.rgba.data(), icon.rgba.size());
+    GdkPixbuf* pixbuf = gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, icon.width, icon.height,
+                                                  icon.width * 4);
+    g_bytes_unref(bytes);
     gtk_window_set_icon(window, pixbuf);
     g_object_unref(pixbuf);
 }
@@ -91,9 +94,7 @@ gboolean quit_on_signal(gpointer) {
 
 // The setup hook: the application-data directory and the native side's start-up.
 std::unique_ptr<CommandHost> setup(WebKitWebView* view) {
-    return start_command_host([view](std::string_view name, std::string payload_json) {
-        emit_to_page(view, name, std::move(payload_json));
-    });
+    return start_command_host(page_event_emitter(view));
 }
 
 }  // namespace
