@@ -22,6 +22,33 @@ TEST(LinkOpenerTest, OnlyHttpHttpsMailtoAndTelGoToTheSystem) {
     }
 }
 
+TEST(LinkOpenerTest, OnlyPlainUserStartedNavigationsGoToTheSystem) {
+    struct Case {
+        const char* url;
+        bool user_gesture;
+        unsigned button;
+        unsigned modifiers;
+        bool handed;
+    };
+    const Case cases[] = {
+        {"https://example.com/", true, GDK_BUTTON_PRIMARY, 0, true},
+        {"https://example.com/", true, 0, 0, true},  // a key press on a focused link
+        {"mailto:satis@example.com", true, GDK_BUTTON_PRIMARY, GDK_CONTROL_MASK, true},
+        {"https://example.com/", true, GDK_BUTTON_PRIMARY, GDK_SHIFT_MASK, true},
+        {"https://example.com/", false, GDK_BUTTON_PRIMARY, 0, false},  // a script, not the user
+        {"https://example.com/", true, GDK_BUTTON_MIDDLE, 0, false},
+        {"https://example.com/", true, GDK_BUTTON_SECONDARY, 0, false},
+        {"https://example.com/", true, GDK_BUTTON_PRIMARY, GDK_MOD1_MASK, false},  // Alt
+        {"https://example.com/", true, GDK_BUTTON_PRIMARY, GDK_META_MASK, false},
+        {"https://example.com/", true, GDK_BUTTON_PRIMARY, GDK_SUPER_MASK, false},
+        {"file:///etc/hostname", true, GDK_BUTTON_PRIMARY, 0, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(hands_navigation_to_system(c.url, c.user_gesture, c.button, c.modifiers), c.handed)
+            << c.url << " button " << c.button << " modifiers " << c.modifiers;
+    }
+}
+
 TEST(SchemeTest, EmbeddedOriginIsTheSchemeAndHostExactly) {
     for (const char* uri :
          {"velmora://localhost", "velmora://localhost/", "velmora://localhost/ipc/list_profiles",

@@ -79,8 +79,11 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
     // Another origin (a link, a dropped file, a script) or a new window: never in the
     // view. Only what the user started goes to the system, and only with an allowed scheme.
     webkit_policy_decision_ignore(decision);
-    if (!embedded && uri != nullptr && webkit_navigation_action_is_user_gesture(action)) {
-        open_checked(data, uri);
+    if (!embedded && uri != nullptr &&
+        hands_navigation_to_system(uri, webkit_navigation_action_is_user_gesture(action),
+                                   webkit_navigation_action_get_mouse_button(action),
+                                   webkit_navigation_action_get_modifiers(action))) {
+        (*static_cast<UrlOpener*>(data))(uri);
     }
     return TRUE;
 }
@@ -106,6 +109,14 @@ bool is_openable_url(std::string_view url) {
     const bool has_host = host != nullptr && *host != '\0';
     g_uri_unref(parsed);
     return has_host;
+}
+
+bool hands_navigation_to_system(std::string_view url, bool user_gesture, unsigned mouse_button,
+                                unsigned modifiers) {
+    // A middle-button, Alt or Meta click on a link never goes to the system.
+    constexpr unsigned kRefused = GDK_MOD1_MASK | GDK_META_MASK | GDK_SUPER_MASK;
+    return user_gesture && mouse_button <= GDK_BUTTON_PRIMARY && (modifiers & kRefused) == 0 &&
+           is_openable_url(url);
 }
 
 bool open_url(std::string_view url) { return is_openable_url(url) && launch(std::string(url)); }

@@ -16,6 +16,12 @@ namespace velmora::shell {
 //! http(s) address must also parse as a URI with a host).
 bool is_openable_url(std::string_view url);
 
+//! Whether a navigation that leaves the embedded origin goes to the system: only when the
+//! user started it, with the primary button (or none, as for a key press), with neither
+//! Alt nor Meta held (`modifiers` are GDK modifier bits), and `is_openable_url` accepts it.
+bool hands_navigation_to_system(std::string_view url, bool user_gesture, unsigned mouse_button,
+                                unsigned modifiers);
+
 //! Opens `url` with the system's default handler when `is_openable_url`; refused
 //! addresses are ignored. Answers whether it was handed over.
 bool open_url(std::string_view url);
