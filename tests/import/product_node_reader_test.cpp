@@ -198,6 +198,18 @@ TEST(ProductNodeReader, StreamingInTinyPiecesGivesTheSameNodes) {
     big += "</n></p></a>";
     const Pass pass = read_stream(big, "/a/p", std::nullopt, 1 << 16);
     EXPECT_EQ(pass.nodes.at(0).values.at("/a/p/n").size(), 1u << 20);
+
+    // One text cut into many pieces by references, growing the buffer on the way.
+    std::string escaped = "<a><p><d>";
+    std::string expected;
+    for (int i = 0; i < 40000; ++i) {
+        escaped += "&lt;b&gt;x";
+        expected += "<b>x";
+    }
+    escaped += "</d></p></a>";
+    const Pass pieces = read_stream(escaped, "/a/p", std::nullopt, 4096);
+    EXPECT_EQ(pieces.nodes.at(0).values.at("/a/p/d"), expected);
+    EXPECT_EQ(read_text(escaped, "/a/p").nodes.at(0).values.at("/a/p/d"), expected);
 }
 
 TEST(ProductNode, LookupsAndJson) {

@@ -212,23 +212,29 @@ bool XmlReader::reference_length(std::size_t at, std::size_t limit, std::size_t&
 }
 
 bool XmlReader::read_text(XmlEvent& event) {
-    // The text runs to the next '<' (or the end of the document).
+    // The text runs to the next '<' (or the end of the document). Its position is kept, so
+    // a text cut into many pieces by references is scanned once, not once per piece.
     std::size_t scanned = 0;
     std::size_t limit = 0;
-    for (;;) {
-        const char* base = data_ + pos_;
-        const std::size_t available = end_ - pos_;
-        const void* lt = std::memchr(base + scanned, '<', available - scanned);
-        if (lt) {
-            limit = static_cast<std::size_t>(static_cast<const char*>(lt) - base);
-            break;
+    if (text_end_ > base_ + pos_) {
+        limit = static_cast<std::size_t>(text_end_ - base_) - pos_;
+    } else {
+        for (;;) {
+            const char* base = data_ + pos_;
+            const std::size_t available = end_ - pos_;
+            const void* lt = std::memchr(base + scanned, '<', available - scanned);
+            if (lt) {
+                limit = static_cast<std::size_t>(static_cast<const char*>(lt) - base);
+                break;
+            }
+            scanned = available;
+            if (!fill()) {
+                if (stopped_) return false;
+                limit = end_ - pos_;
+                break;
+            }
         }
-        scanned = available;
-        if (!fill()) {
-            if (stopped_) return false;
-            limit = end_ - pos_;
-            break;
-        }
+        text_end_ = base_ + pos_ + limit;
     }
     const char* base = data_ + pos_;
     std::size_t length = 0;

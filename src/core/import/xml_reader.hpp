@@ -124,6 +124,7 @@ private:
     std::uint64_t base_ = 0;             // document offset of data_[0]
     std::uint64_t lines_ = 0;            // newlines in data dropped from the buffer
     std::uint64_t last_line_start_ = 0;  // document offset after the last dropped newline
+    std::uint64_t text_end_ = 0;         // document offset where the current text ends
     std::string path_;
     std::vector<std::size_t> starts_;  // offset in path_ of each open element's "/"
     bool pop_pending_ = false;
