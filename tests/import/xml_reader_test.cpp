@@ -104,8 +104,11 @@ TEST(XmlReader, AttributeListsSkipMalformedAndRepeatedOnes) {
 
 TEST(FeedEncoding, DecidesWhatToConvert) {
     EXPECT_EQ(feed_encoding_to_convert("<?xml version='1.0' encoding='ISO-8859-9'?><a/>"), "ISO-8859-9");
-    EXPECT_EQ(feed_encoding_to_convert("\xEF\xBB\xBF<?xml version=\"1.0\" encoding = \"windows-1254\" ?>"),
-              "windows-1254");
+    EXPECT_EQ(feed_encoding_to_convert("<?xml version=\"1.0\" encoding = \"windows-1254\" ?>"), "windows-1254");
+    // A UTF-8 byte-order mark wins over the declaration, so UTF-8 letters stay intact.
+    EXPECT_FALSE(feed_encoding_to_convert("\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"windows-1254\"?>"));
+    EXPECT_EQ(decode_feed_bytes("\xEF\xBB\xBF<?xml encoding='windows-1254'?><a>ş</a>"),
+              "<?xml encoding='windows-1254'?><a>ş</a>");
     for (const char* head : {"<?xml version='1.0' encoding='UTF-8'?>", "<?xml version='1.0'?>", "<a/>",
                              "<?xml encoding='utf-16'?><a/>", "<?xml encoding='no-such-charset'?>",
                              "<?xml encoding='US-ASCII'?>"}) {

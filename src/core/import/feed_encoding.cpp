@@ -177,7 +177,8 @@ private:
 
 std::optional<std::string> feed_encoding_to_convert(std::string_view head) {
     if (head.starts_with("\xFF\xFE") || head.starts_with("\xFE\xFF")) return "UTF-16";
-    if (head.starts_with(kUtf8Bom)) head.remove_prefix(kUtf8Bom.size());
+    // A UTF-8 byte-order mark wins over any declaration: the text was written as UTF-8.
+    if (head.starts_with(kUtf8Bom)) return std::nullopt;
     std::optional<std::string> declared = declared_encoding(head);
     if (!declared) return std::nullopt;
     const std::string lower = ascii_lower(*declared);
