@@ -4,6 +4,7 @@ import { defineConfig } from '@playwright/test';
 // browser is downloaded and nothing leaves the machine.
 export default defineConfig({
   testDir: './e2e',
+  testMatch: '**/*.e2e.ts',
   fullyParallel: true,
   workers: 2,
   retries: 0,
