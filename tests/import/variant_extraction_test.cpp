@@ -63,7 +63,7 @@ TEST(ExtractXmlVariants, OptionLayouts) {
          {{"option_1_name", "Materyal"}, {"option_1_value", "Pamuk"}}},
         {"<spec name=\"A\">1</spec><spec name=\"B\">2</spec><spec name=\"C\"/>",
          {{"option_1_name", "A"}, {"option_1_value", "1"}, {"option_2_name", "B"}, {"option_2_value", "2"}}},
-        // An empty spec records no text, so names and texts pair by position.
+        // An empty <spec> element records no text, so names and texts pair by position.
         {"<spec name=\"A\">1</spec><spec name=\"B\"></spec><spec name=\"C\">3</spec>",
          {{"option_1_name", "A"}, {"option_1_value", "1"}, {"option_2_name", "B"}, {"option_2_value", "3"}}},
         {"<spec name=\"A\"/><spec name=\"B\"/>", options_of(product)},

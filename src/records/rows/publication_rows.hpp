@@ -113,12 +113,7 @@ VELMORA_RECORD(MarketplaceAccountOptionRow, marketplace_id, marketplace_code, ma
 
 //! One cell of the matrix: the column's account and the product's sync record, if any.
 //! Without a sync record every field from `sync_id` on is none, and `is_managed` is 1.
-struct MarketplacePublicationCell {
-    std::int64_t marketplace_id = 0;
-    std::string marketplace_code;
-    std::string marketplace_name;
-    std::int64_t account_id = 0;
-    std::string account_name;
+struct MarketplacePublicationCell : MarketplaceAccountOptionRow {
     std::optional<std::int64_t> sync_id;
     std::optional<std::string> external_product_id;
     std::optional<double> marketplace_sale_price;
@@ -135,11 +130,11 @@ struct MarketplacePublicationCell {
     std::optional<std::string> last_price_stock_synced_at;
     std::optional<std::string> updated_at;
 };
-VELMORA_RECORD(MarketplacePublicationCell, marketplace_id, marketplace_code, marketplace_name, account_id,
-               account_name, sync_id, external_product_id, marketplace_sale_price, marketplace_stock_quantity,
-               marketplace_currency, marketplace_listing_status, marketplace_last_seen_at, is_managed,
-               last_publish_status, last_publish_message, last_published_at, last_price_stock_status,
-               last_price_stock_message, last_price_stock_synced_at, updated_at)
+VELMORA_RECORD_EXTENDS(MarketplacePublicationCell, MarketplaceAccountOptionRow, sync_id, external_product_id,
+                       marketplace_sale_price, marketplace_stock_quantity, marketplace_currency,
+                       marketplace_listing_status, marketplace_last_seen_at, is_managed, last_publish_status,
+                       last_publish_message, last_published_at, last_price_stock_status,
+                       last_price_stock_message, last_price_stock_synced_at, updated_at)
 
 //! One product of the matrix: the twelve search-row fields and one cell per column.
 struct MarketplacePublicationProductRow : ProductSearchRow {
