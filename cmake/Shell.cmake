@@ -4,7 +4,7 @@
 pkg_check_modules(GTK3 REQUIRED IMPORTED_TARGET gtk+-3.0)
 pkg_check_modules(WEBKIT2GTK REQUIRED IMPORTED_TARGET webkit2gtk-4.1)
 
-file(GLOB_RECURSE velmora_shell_sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/src/platform/shell/*.cpp")
+file(GLOB_RECURSE velmora_shell_sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/src/shell/*.cpp")
 
 # The window icon, embedded as PNG bytes.
 set(velmora_shell_icon "${CMAKE_SOURCE_DIR}/packaging/linux/icons/velmora-desktop-128.png")

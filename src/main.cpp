@@ -1,6 +1,6 @@
 // Process entry of Velmora Desktop: the window build hands the process to the shell.
 #ifdef VELMORA_WITH_SHELL
-#include "platform/shell/shell_app.hpp"
+#include "shell/shell_app.hpp"
 
 int main(int argc, char** argv) { return velmora::shell::run(argc, argv); }
 #else

@@ -6,7 +6,7 @@
 #include <sstream>
 #include <system_error>
 
-#include "core/error.hpp"
+#include "platform/error.hpp"
 #include "platform/http_client.hpp"
 #include "platform/text.hpp"
 #include "records/json_reader.hpp"

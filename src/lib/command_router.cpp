@@ -5,7 +5,7 @@
 #include <memory>
 #include <stdexcept>
 
-#include "core/error.hpp"
+#include "platform/error.hpp"
 #include "lib/command_table.hpp"
 #include "platform/runtime.hpp"
 

@@ -14,7 +14,7 @@
 #include <iterator>
 #include <system_error>
 
-#include "core/error.hpp"
+#include "platform/error.hpp"
 
 namespace velmora {
 

@@ -4,7 +4,7 @@
 
 #include <system_error>
 
-#include "core/error.hpp"
+#include "platform/error.hpp"
 #include "core/profiles/registry.hpp"
 #include "platform/app_dirs.hpp"
 

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "core/error.hpp"
+#include "platform/error.hpp"
 
 namespace velmora::app_dirs {
 

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "core/error.hpp"
+#include "platform/error.hpp"
 
 namespace velmora {
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "core/error.hpp"
+#include "platform/error.hpp"
 #include "platform/text.hpp"
 
 namespace velmora::detail {

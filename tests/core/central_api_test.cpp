@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "commands/app_version.hpp"
-#include "core/error.hpp"
+#include "platform/error.hpp"
 #include "lib/startup.hpp"
 #include "fakes/loopback_server.hpp"
 

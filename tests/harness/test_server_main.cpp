@@ -22,7 +22,7 @@
 #include <string>
 #include <thread>
 
-#include "core/error.hpp"
+#include "platform/error.hpp"
 #include "event_stream.hpp"
 #include "lib/command_router.hpp"
 #include "lib/restart.hpp"

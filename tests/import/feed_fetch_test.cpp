@@ -10,7 +10,7 @@
 #include <regex>
 #include <thread>
 
-#include "core/error.hpp"
+#include "platform/error.hpp"
 #include "core/import/product_node_reader.hpp"
 #include "fakes/loopback_server.hpp"
 

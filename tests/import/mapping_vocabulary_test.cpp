@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/error.hpp"
+#include "platform/error.hpp"
 
 namespace velmora::import {
 namespace {

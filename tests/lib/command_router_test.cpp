@@ -12,7 +12,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "core/error.hpp"
+#include "platform/error.hpp"
 #include "lib/command_catalogue.hpp"
 #include "lib/command_table.hpp"
 #include "lib/restart.hpp"

@@ -6,7 +6,7 @@
 
 #include <fstream>
 
-#include "core/error.hpp"
+#include "platform/error.hpp"
 #include "database/temp_folder.hpp"
 
 namespace velmora {

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "core/error.hpp"
+#include "platform/error.hpp"
 
 namespace velmora {
 namespace {

@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/shell/link_opener.hpp"
-#include "platform/shell/scheme.hpp"
-#include "platform/shell/web_events.hpp"
+#include "shell/link_opener.hpp"
+#include "shell/scheme.hpp"
+#include "shell/web_events.hpp"
 
 namespace velmora::shell {
 namespace {

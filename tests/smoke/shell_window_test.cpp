@@ -10,10 +10,10 @@
 #include <thread>
 #include <vector>
 
-#include "platform/shell/command_host.hpp"
-#include "platform/shell/link_opener.hpp"
-#include "platform/shell/scheme_handler.hpp"
-#include "platform/shell/web_events.hpp"
+#include "shell/command_host.hpp"
+#include "shell/link_opener.hpp"
+#include "shell/scheme_handler.hpp"
+#include "shell/web_events.hpp"
 
 namespace velmora::shell {
 namespace {

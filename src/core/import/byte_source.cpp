@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "core/error.hpp"
+#include "platform/error.hpp"
 #include "platform/text.hpp"
 
 namespace velmora::import {

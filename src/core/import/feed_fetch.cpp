@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-#include "core/error.hpp"
+#include "platform/error.hpp"
 #include "core/import/feed_encoding.hpp"
 #include "platform/clock.hpp"
 #include "platform/http_client.hpp"

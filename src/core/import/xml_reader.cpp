@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/error.hpp"
+#include "platform/error.hpp"
 #include "core/import/feed_encoding.hpp"
 #include "platform/text.hpp"
 

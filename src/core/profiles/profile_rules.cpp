@@ -6,7 +6,7 @@
 #include <chrono>
 #include <system_error>
 
-#include "core/error.hpp"
+#include "platform/error.hpp"
 #include "platform/clock.hpp"
 #include "platform/text.hpp"
 

@@ -1,4 +1,4 @@
-#include "platform/shell/main_thread.hpp"
+#include "shell/main_thread.hpp"
 
 #include <glib.h>
 

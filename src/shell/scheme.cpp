@@ -1,4 +1,4 @@
-#include "platform/shell/scheme.hpp"
+#include "shell/scheme.hpp"
 
 namespace velmora::shell {
 

@@ -1,4 +1,4 @@
-#include "platform/shell/ipc_request.hpp"
+#include "shell/ipc_request.hpp"
 
 #include <gio/gio.h>
 
@@ -8,8 +8,8 @@
 #include <memory>
 #include <stdexcept>
 
-#include "platform/shell/main_thread.hpp"
-#include "platform/shell/scheme.hpp"
+#include "shell/main_thread.hpp"
+#include "shell/scheme.hpp"
 
 namespace velmora::shell {
 

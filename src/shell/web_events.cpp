@@ -1,9 +1,9 @@
-#include "platform/shell/web_events.hpp"
+#include "shell/web_events.hpp"
 
 #include <memory>
 #include <nlohmann/json.hpp>
 
-#include "platform/shell/main_thread.hpp"
+#include "shell/main_thread.hpp"
 
 namespace velmora::shell {
 

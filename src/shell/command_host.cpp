@@ -1,4 +1,4 @@
-#include "platform/shell/command_host.hpp"
+#include "shell/command_host.hpp"
 
 #include "core/app_state.hpp"
 #include "core/event_sink.hpp"

@@ -1,4 +1,4 @@
-#include "platform/shell/shell_config.hpp"
+#include "shell/shell_config.hpp"
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <pthread.h>
@@ -11,8 +11,8 @@
 
 #include "core/central_api.hpp"
 #include "platform/app_dirs.hpp"
-#include "platform/shell/embedded_icon.hpp"
-#include "platform/shell/scheme.hpp"
+#include "shell/embedded_icon.hpp"
+#include "shell/scheme.hpp"
 
 namespace velmora::shell {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/shell/command_host.hpp"
+#include "shell/command_host.hpp"
 
 namespace velmora::shell {
 

@@ -1,11 +1,11 @@
-#include "platform/shell/link_opener.hpp"
+#include "shell/link_opener.hpp"
 
 #include <gio/gio.h>
 
 #include <cstdio>
 #include <string>
 
-#include "platform/shell/scheme.hpp"
+#include "shell/scheme.hpp"
 
 namespace velmora::shell {
 

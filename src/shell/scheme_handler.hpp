@@ -3,7 +3,7 @@
 
 #include <webkit2/webkit2.h>
 
-#include "platform/shell/command_host.hpp"
+#include "shell/command_host.hpp"
 
 namespace velmora::shell {
 

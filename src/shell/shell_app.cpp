@@ -1,4 +1,4 @@
-#include "platform/shell/shell_app.hpp"
+#include "shell/shell_app.hpp"
 
 #include <glib-unix.h>
 #include <gtk/gtk.h>
@@ -12,11 +12,11 @@
 
 #include "lib/startup.hpp"
 #include "platform/app_dirs.hpp"
-#include "platform/shell/command_host.hpp"
-#include "platform/shell/link_opener.hpp"
-#include "platform/shell/scheme_handler.hpp"
-#include "platform/shell/shell_config.hpp"
-#include "platform/shell/web_events.hpp"
+#include "shell/command_host.hpp"
+#include "shell/link_opener.hpp"
+#include "shell/scheme_handler.hpp"
+#include "shell/shell_config.hpp"
+#include "shell/web_events.hpp"
 
 namespace velmora::shell {
 

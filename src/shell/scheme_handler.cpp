@@ -1,4 +1,4 @@
-#include "platform/shell/scheme_handler.hpp"
+#include "shell/scheme_handler.hpp"
 
 #include <gio/gio.h>
 #include <libsoup/soup.h>
@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/shell/ipc_request.hpp"
-#include "platform/shell/scheme.hpp"
+#include "shell/ipc_request.hpp"
+#include "shell/scheme.hpp"
 
 #ifdef VELMORA_HAVE_ASSETS
 #include "assets/embedded_assets.hpp"
