@@ -57,10 +57,14 @@ test('a main-catalogue profile starts from the first private profile', async ({ 
   await settings.expectMessage('Aktif profil değişti. Profil verileri yeniden yüklendi.');
   await settings.rowButton('default', 'Sil').click();
   await settings.dialog.getByRole('button', { name: 'Profili Sil' }).click();
-  await settings.expectMessage(
+  // The refusal shows inside the dialog, in the danger tone; the list is reloaded.
+  await expect(settings.dialogError).toHaveText(
     'Profil silinemedi: Bu profil 1 alt profil tarafından ana katalog olarak kullanılıyor. Önce bu profilleri silin veya ürün havuzu modlarını değiştirin.',
   );
+  await expect(settings.dialogError).toHaveClass(/\bdanger\b/);
+  await expect(settings.dialogError).toBeInViewport();
   await expect(settings.dialog).toBeVisible();
+  await expect(settings.row('default')).toBeVisible();
   await settings.dialog.getByRole('button', { name: 'Vazgeç' }).click();
   await expect(settings.dialog).toHaveCount(0);
 });

@@ -21,7 +21,7 @@ import {
   isSwitchPending,
   registryActiveProfile,
 } from './frame/profiles';
-import { useProfileSettings } from './frame/useProfileSettings';
+import { useProfileSettings, type Notice } from './frame/useProfileSettings';
 import { themeClassKey } from './themes';
 import type { DatabaseStatus, ProfilesOverview, ProgressPayload } from './types';
 import { BUILT_VIEWS } from './views';
@@ -36,7 +36,11 @@ export function App() {
   const [activeView, setActiveView] = useState<ViewKey>(admission.initialView);
   const [databaseStatus, setDatabaseStatus] = useState<DatabaseStatus | null>(null);
   const [profileOverview, setProfileOverview] = useState<ProfilesOverview | null>(null);
-  const [profileMessage, setProfileMessage] = useState<string | null>(null);
+  const [profileMessage, setProfileNotice] = useState<Notice | null>(null);
+  const setProfileMessage = useCallback(
+    (text: string | null, tone: Notice['tone'] = 'success') => setProfileNotice(text === null ? null : { text, tone }),
+    [],
+  );
   const [isRestartingApp, setIsRestartingApp] = useState(false);
   const [, setPublishedImportProgress] = useState<ProgressPayload | null>(null);
   const [, setOrderImportProgress] = useState<ProgressPayload | null>(null);
@@ -55,7 +59,7 @@ export function App() {
       setProfileOverview(await invoke<ProfilesOverview>('list_profiles', {}));
     } catch (error) {
       setProfileOverview(null);
-      setProfileMessage(errorText(error));
+      setProfileMessage(errorText(error), 'danger');
     }
   }, []);
 
@@ -120,7 +124,7 @@ export function App() {
     try {
       await invoke('restart_app', {});
     } catch (error) {
-      setProfileMessage(`Uygulama yeniden başlatılamadı: ${errorText(error)}`);
+      setProfileMessage(`Uygulama yeniden başlatılamadı: ${errorText(error)}`, 'danger');
       setIsRestartingApp(false);
     }
   }, []);
@@ -128,7 +132,7 @@ export function App() {
   const restart = () => void handleRestartApplication();
 
   return (
-    <div className={`app-shell profile-theme-${themeClassKey(current?.theme_key)}`}>
+    <div className={`app-shell profile-theme-${themeClassKey(current?.theme_key)}`} lang="tr">
       <Sidebar
         entries={admission.visibleEntries(isCatalogReadOnly)}
         renderedView={renderedView}

@@ -12,6 +12,7 @@ export class SettingsPage {
   readonly themePanel: Locator;
   readonly currentTheme: Locator;
   readonly dialog: Locator;
+  readonly dialogError: Locator;
   readonly switchBanner: Locator;
   readonly updateCard: Locator;
 
@@ -25,6 +26,7 @@ export class SettingsPage {
     this.themePanel = page.getByRole('region', { name: 'Profil teması' });
     this.currentTheme = this.themePanel.locator('.profile-theme-current');
     this.dialog = page.getByRole('dialog');
+    this.dialogError = this.dialog.getByRole('alert');
     this.switchBanner = page.getByTestId('settings-switch-banner');
     this.updateCard = page.locator('.update-status-card');
   }

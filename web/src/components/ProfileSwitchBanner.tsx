@@ -14,8 +14,8 @@ export function ProfileSwitchBanner({ targetName, currentName, isRestartingApp, 
     <div className="profile-session-warning" role="status">
       <RefreshCw size={20} aria-hidden="true" />
       <div>
-        <strong>{targetName ?? 'Seçilen profil'} için geçiş tamamlanıyor</strong>
-        <p>
+        <strong className="text-wrap">{targetName ?? 'Seçilen profil'} için geçiş tamamlanıyor</strong>
+        <p className="text-wrap">
           {`Şu an çalışan oturum ${currentName ?? 'mevcut profil'} veritabanını kullanıyor. Profil verileri yenileniyor; işlem bitince menüler ve yetkiler yeni profile göre güncellenir.`}
         </p>
       </div>

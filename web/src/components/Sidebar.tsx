@@ -1,6 +1,7 @@
 // The sidebar: brand, the current profile's card and the navigation.
 
 import type { NavEntry, ViewKey } from '../frame/navigation';
+import { ClippedText } from './ClippedText';
 import { NAV_ICONS } from './icons';
 
 interface Props {
@@ -23,7 +24,7 @@ export function Sidebar({ entries, renderedView, profileName, profileNote, onNav
       </div>
       <button type="button" className="sidebar-profile-card" onClick={() => onNavigate('settings')}>
         <span>Çalışma profili</span>
-        <strong>{profileName ?? 'Ana Profil'}</strong>
+        <ClippedText as="strong" text={profileName ?? 'Ana Profil'} />
         <small>{profileNote}</small>
       </button>
       <nav className="nav-list" aria-label="Ana menü">

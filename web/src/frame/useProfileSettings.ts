@@ -3,14 +3,21 @@
 
 import { useState } from 'react';
 import { errorText, invoke } from '../bridge';
+import { useSingleFlight } from '../components/useSingleFlight';
 import type { AppVersionCheck, ProfileActivationResult, ProfileRecord, ProfilesOverview } from '../types';
 import { privateProfiles, profileInUse, registryActiveProfile } from './profiles';
 import { versionCheckMessage } from '../views/settings/versionStatus';
 
+/** A status line of the frame; errors take the danger tone. */
+export interface Notice {
+  text: string;
+  tone: 'success' | 'danger';
+}
+
 interface FrameHooks {
   profileOverview: ProfilesOverview | null;
   setProfileOverview: (overview: ProfilesOverview | null) => void;
-  setProfileMessage: (message: string | null) => void;
+  setProfileMessage: (message: string | null, tone?: Notice['tone']) => void;
   refreshProfiles: () => Promise<void>;
 }
 
@@ -18,13 +25,17 @@ export function useProfileSettings({ profileOverview, setProfileOverview, setPro
   const [profileName, setProfileName] = useState('');
   const [profileCatalogScope, setScope] = useState<'private' | 'main_catalog'>('private');
   const [profileMainCatalogProfileId, setProfileMainCatalogProfileId] = useState('');
-  const [isCreatingProfile, setIsCreatingProfile] = useState(false);
   const [activatingProfileId, setActivatingProfileId] = useState<number | null>(null);
   const [deleteProfileCandidate, setDeleteProfileCandidate] = useState<ProfileRecord | null>(null);
+  const [deleteProfileError, setDeleteProfileError] = useState<string | null>(null);
   const [deletingProfileId, setDeletingProfileId] = useState<number | null>(null);
   const [updatingProfileThemeId, setUpdatingProfileThemeId] = useState<number | null>(null);
   const [centralAppVersion, setCentralAppVersion] = useState<AppVersionCheck | null>(null);
-  const [isCheckingCentralAppVersion, setIsChecking] = useState(false);
+  // One flight per action; activating and deleting share one, as the list's buttons do.
+  const creating = useSingleFlight();
+  const listAction = useSingleFlight();
+  const themeUpdate = useSingleFlight();
+  const versionCheck = useSingleFlight();
 
   /** Choosing a scope: `private` empties the main-catalogue choice; `main_catalog` preselects the first private profile. */
   function setProfileCatalogScope(scope: 'private' | 'main_catalog') {
@@ -38,12 +49,15 @@ export function useProfileSettings({ profileOverview, setProfileOverview, setPro
   }
 
   async function handleCreateProfile() {
+    await creating.run(createProfile);
+  }
+
+  async function createProfile() {
     setProfileMessage(null);
     if (profileCatalogScope === 'main_catalog' && profileMainCatalogProfileId === '') {
-      setProfileMessage('Ana katalogdan kullanmak için ürün havuzu olan bir profil seçmelisiniz.');
+      setProfileMessage('Ana katalogdan kullanmak için ürün havuzu olan bir profil seçmelisiniz.', 'danger');
       return;
     }
-    setIsCreatingProfile(true);
     try {
       const overview = await invoke<ProfilesOverview>('create_profile', {
         request: {
@@ -59,13 +73,15 @@ export function useProfileSettings({ profileOverview, setProfileOverview, setPro
       setProfileMainCatalogProfileId('');
       setProfileMessage('Profil oluşturuldu. İsterseniz bu profili aktif profil olarak seçebilirsiniz.');
     } catch (error) {
-      setProfileMessage(errorText(error));
-    } finally {
-      setIsCreatingProfile(false);
+      setProfileMessage(errorText(error), 'danger');
     }
   }
 
   async function handleActivateProfile(profileId: number) {
+    await listAction.run(() => activateProfile(profileId));
+  }
+
+  async function activateProfile(profileId: number) {
     setProfileMessage(null);
     setActivatingProfileId(profileId);
     try {
@@ -73,7 +89,7 @@ export function useProfileSettings({ profileOverview, setProfileOverview, setPro
       await refreshProfiles();
       setProfileMessage(result.message);
     } catch (error) {
-      setProfileMessage(errorText(error));
+      setProfileMessage(errorText(error), 'danger');
     } finally {
       setActivatingProfileId(null);
     }
@@ -85,36 +101,50 @@ export function useProfileSettings({ profileOverview, setProfileOverview, setPro
     if (inUse || registryActive) {
       setProfileMessage(
         `${profile.name} profili şu anda kullanılan profil olduğu için silinemez. Önce başka bir profili aktif hale getirin.`,
+        'danger',
       );
       return;
     }
     setProfileMessage(null);
+    setDeleteProfileError(null);
     setDeleteProfileCandidate(profile);
   }
 
   function handleCancelDeleteProfile() {
     setDeleteProfileCandidate(null);
+    setDeleteProfileError(null);
   }
 
   async function handleConfirmDeleteProfile() {
     const candidate = deleteProfileCandidate;
     if (!candidate) return;
+    await listAction.run(() => deleteProfile(candidate));
+  }
+
+  /** Deletes a profile; its refusal stays inside the dialog. The list is reloaded after
+   *  any answer, so a row that is gone never stays listed. */
+  async function deleteProfile(candidate: ProfileRecord) {
     setProfileMessage(null);
+    setDeleteProfileError(null);
     setDeletingProfileId(candidate.id);
     try {
       const overview = await invoke<ProfilesOverview>('delete_profile', { request: { profile_id: candidate.id } });
       setProfileOverview(overview);
-      void refreshProfiles();
       setProfileMessage(`${candidate.name} profili silindi.`);
       setDeleteProfileCandidate(null);
     } catch (error) {
-      setProfileMessage(`Profil silinemedi: ${errorText(error)}`);
+      setDeleteProfileError(`Profil silinemedi: ${errorText(error)}`);
     } finally {
       setDeletingProfileId(null);
     }
+    await refreshProfiles();
   }
 
   async function handleUpdateProfileTheme(profileId: number, themeKey: string) {
+    await themeUpdate.run(() => updateProfileTheme(profileId, themeKey));
+  }
+
+  async function updateProfileTheme(profileId: number, themeKey: string) {
     setProfileMessage(null);
     setUpdatingProfileThemeId(profileId);
     try {
@@ -124,23 +154,24 @@ export function useProfileSettings({ profileOverview, setProfileOverview, setPro
       setProfileOverview(overview);
       setProfileMessage('Profil teması kaydedildi.');
     } catch (error) {
-      setProfileMessage(errorText(error));
+      setProfileMessage(errorText(error), 'danger');
     } finally {
       setUpdatingProfileThemeId(null);
     }
   }
 
   async function handleCheckCentralAppVersion() {
+    await versionCheck.run(checkCentralAppVersion);
+  }
+
+  async function checkCentralAppVersion() {
     setProfileMessage(null);
-    setIsChecking(true);
     try {
       const answer = await invoke<AppVersionCheck>('check_central_app_version', {});
       setCentralAppVersion(answer);
       setProfileMessage(versionCheckMessage(answer));
     } catch (error) {
-      setProfileMessage(errorText(error));
-    } finally {
-      setIsChecking(false);
+      setProfileMessage(errorText(error), 'danger');
     }
   }
 
@@ -151,13 +182,14 @@ export function useProfileSettings({ profileOverview, setProfileOverview, setPro
     setProfileCatalogScope,
     profileMainCatalogProfileId,
     setProfileMainCatalogProfileId,
-    isCreatingProfile,
+    isCreatingProfile: creating.running,
     activatingProfileId,
     deleteProfileCandidate,
+    deleteProfileError,
     deletingProfileId,
     updatingProfileThemeId,
     centralAppVersion,
-    isCheckingCentralAppVersion,
+    isCheckingCentralAppVersion: versionCheck.running,
     handleCreateProfile,
     handleActivateProfile,
     handleDeleteProfile,

@@ -4,7 +4,8 @@ import { useState } from 'react';
 import { RefreshCw } from 'lucide-react';
 import { formatCount } from '../format';
 import { isSwitchPending, privateProfiles, profileInUse, registryActiveProfile } from '../frame/profiles';
-import type { ProfileSettings } from '../frame/useProfileSettings';
+import type { Notice, ProfileSettings } from '../frame/useProfileSettings';
+import { ClippedText } from '../components/ClippedText';
 import type { ProfilesOverview } from '../types';
 import { DeleteProfileDialog } from './settings/DeleteProfileDialog';
 import { ProfileCreateForm } from './settings/ProfileCreateForm';
@@ -21,7 +22,7 @@ const TABS: { key: SettingsTab; label: string }[] = [
 
 export interface SettingsProps {
   profileOverview: ProfilesOverview | null;
-  profileMessage: string | null;
+  profileMessage: Notice | null;
   settings: ProfileSettings;
   isRestartingApp: boolean;
   handleRestartApplication: () => void;
@@ -44,8 +45,12 @@ export function Settings({ profileOverview, profileMessage, settings, isRestarti
       </header>
 
       {profileMessage && (
-        <div className="inline-message" role="status" data-testid="profile-message">
-          {profileMessage}
+        <div
+          className={`inline-message notice-area text-wrap${profileMessage.tone === 'danger' ? ' danger' : ''}`}
+          role={profileMessage.tone === 'danger' ? 'alert' : 'status'}
+          data-testid="profile-message"
+        >
+          {profileMessage.text}
         </div>
       )}
 
@@ -53,6 +58,7 @@ export function Settings({ profileOverview, profileMessage, settings, isRestarti
         <DeleteProfileDialog
           candidate={settings.deleteProfileCandidate}
           isDeleting={settings.deletingProfileId !== null}
+          error={settings.deleteProfileError}
           onCancel={settings.handleCancelDeleteProfile}
           onConfirm={() => void settings.handleConfirmDeleteProfile()}
         />
@@ -68,7 +74,7 @@ export function Settings({ profileOverview, profileMessage, settings, isRestarti
         <div className="metrics-grid compact-metrics">
           <div className="metric-card" data-testid="active-profile-card">
             <span>Aktif profil</span>
-            <strong>{active ? active.name : 'Profil yok'}</strong>
+            <ClippedText as="strong" text={active ? active.name : 'Profil yok'} />
             <small>
               {active
                 ? `${formatCount(active.product_count)} ürün · ${formatCount(active.active_marketplace_count)} aktif pazaryeri`
@@ -123,8 +129,8 @@ export function Settings({ profileOverview, profileMessage, settings, isRestarti
             <div className="profile-session-warning" role="status" data-testid="settings-switch-banner">
               <RefreshCw size={20} aria-hidden="true" />
               <div>
-                <strong>{registryActive?.name ?? 'Seçilen profil'} için geçiş tamamlanıyor</strong>
-                <p>
+                <strong className="text-wrap">{registryActive?.name ?? 'Seçilen profil'} için geçiş tamamlanıyor</strong>
+                <p className="text-wrap">
                   {`Şu an çalışan oturum ${inUse?.name ?? 'mevcut profil'} veritabanını kullanıyor. Ürünler, XML kaynakları, pazaryeri hesapları ve menü yetkileri yeni profile göre yenileniyor.`}
                 </p>
               </div>

@@ -1,5 +1,6 @@
 // The list of profiles with their choose and delete buttons.
 
+import { ClippedText } from '../../components/ClippedText';
 import { formatCount } from '../../format';
 import type { ProfileRecord } from '../../types';
 
@@ -28,8 +29,8 @@ export function ProfileList(props: Props) {
         return (
           <div key={profile.id} className={rowClass} data-profile-code={profile.code}>
             <div className="profile-row-text">
-              <strong>{profile.name}</strong>
-              <span>{`${profile.code} · ${mainCatalog ? 'Ana katalog bağlı' : 'Kendi ürün havuzu'}`}</span>
+              <ClippedText as="strong" text={profile.name} />
+              <ClippedText text={`${profile.code} · ${mainCatalog ? 'Ana katalog bağlı' : 'Kendi ürün havuzu'}`} />
               <span className="profile-row-state">
                 {inUse ? 'Şu an kullanılan profil' : registryActive ? 'Aktif profil olarak seçildi' : 'Bu profile geçilebilir'}
               </span>

@@ -14,9 +14,9 @@ export function ProfileThemePanel({ profile, isUpdating, onChoose }: Props) {
   return (
     <section className="profile-theme-panel" aria-label="Profil teması">
       <div className="panel-header compact">
-        <div>
+        <div className="panel-header-text">
           <span className="section-kicker">Profil görünümü</span>
-          <strong>{profile.name} için uygulama teması</strong>
+          <strong className="text-wrap">{profile.name} için uygulama teması</strong>
           <p>Bu ayar profile özeldir; menü, zemin, kartlar ve ana vurgu renkleri birlikte değişir.</p>
         </div>
         <span className="profile-theme-current">{themeName(profile.theme_key)}</span>

@@ -1,0 +1,98 @@
+// The settings view under a user's rough hands: long names, repeated clicks, the
+// keyboard in the delete dialog, Turkish capitals and where its answers appear.
+
+import { expect, test } from './fixtures';
+import { AppFrame } from './pages/AppFrame';
+import { SettingsPage } from './pages/SettingsPage';
+
+const CREATED = 'Profil oluşturuldu. İsterseniz bu profili aktif profil olarak seçebilirsiniz.';
+
+test('three clicks in one task create one profile', async ({ page, server }) => {
+  const frame = new AppFrame(page);
+  const settings = new SettingsPage(page);
+  await frame.open(server.url);
+
+  await settings.nameField.fill('Tek Tık');
+  await settings.createButton.evaluate((button: HTMLButtonElement) => {
+    button.click();
+    button.click();
+    button.click();
+  });
+  await settings.expectMessage(CREATED);
+  await expect(settings.row('tek-tik')).toHaveCount(1);
+  const overview = await server.invoke<{ profiles: { code: string }[] }>('list_profiles');
+  expect(overview.profiles.map((profile) => profile.code).sort()).toEqual(['default', 'tek-tik']);
+});
+
+test('the delete dialog keeps the keyboard and gives focus back', async ({ page, server }) => {
+  const frame = new AppFrame(page);
+  const settings = new SettingsPage(page);
+  await frame.open(server.url);
+  await settings.createProfile('Klavye');
+  await settings.expectMessage(CREATED);
+
+  const opener = settings.rowButton('klavye', 'Sil');
+  await opener.focus();
+  await page.keyboard.press('Enter');
+  await expect(settings.dialog).toBeVisible();
+  await expect(settings.dialog.getByRole('button', { name: 'Vazgeç' })).toBeFocused();
+
+  // Tab and Shift+Tab go round inside the dialog.
+  const inside = () => page.evaluate(() => document.querySelector('[role="dialog"]')!.contains(document.activeElement));
+  for (let i = 0; i < 5; i += 1) {
+    await page.keyboard.press('Tab');
+    expect(await inside()).toBe(true);
+  }
+  for (let i = 0; i < 5; i += 1) {
+    await page.keyboard.press('Shift+Tab');
+    expect(await inside()).toBe(true);
+  }
+
+  // Escape is "Vazgeç": nothing is deleted and focus returns to the opener.
+  await page.keyboard.press('Escape');
+  await expect(settings.dialog).toHaveCount(0);
+  await expect(opener).toBeFocused();
+  await expect(settings.row('klavye')).toHaveCount(1);
+
+  // Deleting reloads the list and shows its message in view.
+  await opener.click();
+  await settings.dialog.getByRole('button', { name: 'Profili Sil' }).click();
+  await settings.expectMessage('Klavye profili silindi.');
+  await expect(settings.message).toBeInViewport();
+  await expect(settings.row('klavye')).toHaveCount(0);
+});
+
+test('captions are upper-cased the Turkish way and errors take the danger tone', async ({ page, server }) => {
+  const frame = new AppFrame(page);
+  const settings = new SettingsPage(page);
+  await frame.open(server.url);
+
+  await expect(page.locator('html')).toHaveAttribute('lang', 'en');
+  await expect(frame.shell).toHaveAttribute('lang', 'tr');
+  await expect(frame.profileCard.locator('span').first()).toHaveText('ÇALIŞMA PROFİLİ', { useInnerText: true });
+  await expect(settings.themePanel.locator('.section-kicker')).toHaveText('PROFİL GÖRÜNÜMÜ', { useInnerText: true });
+
+  await settings.createButton.click();
+  await settings.expectMessage('Profil adı zorunlu.');
+  await expect(settings.message).toHaveClass(/\bdanger\b/);
+  await settings.createProfile('Renk');
+  await settings.expectMessage(CREATED);
+  await expect(settings.message).not.toHaveClass(/\bdanger\b/);
+});
+
+test('a message after an action at the bottom of a long list is in view', async ({ page, server }) => {
+  await page.setViewportSize({ width: 1120, height: 720 });
+  for (let i = 1; i <= 12; i += 1) {
+    await server.invoke('create_profile', {
+      request: { name: `Mağaza ${i}`, catalog_scope: 'private', main_catalog_profile_id: null },
+    });
+  }
+  const frame = new AppFrame(page);
+  const settings = new SettingsPage(page);
+  await frame.open(server.url);
+  const last = settings.rowButton('magaza-12', 'Seç');
+  await last.scrollIntoViewIfNeeded();
+  await last.click();
+  await settings.expectMessage('Aktif profil değişti. Profil verileri yeniden yüklendi.');
+  await expect(settings.message).toBeInViewport();
+});
