@@ -21,6 +21,17 @@ constexpr std::array kTable = {
     CommandRoute{"activate_profile", entries::activate_profile},
     CommandRoute{"delete_profile", entries::delete_profile},
     CommandRoute{"update_profile_theme", entries::update_profile_theme},
+    // XML sources
+    CommandRoute{"create_xml_source", entries::create_xml_source},
+    CommandRoute{"list_xml_sources", entries::list_xml_sources},
+    CommandRoute{"update_xml_source_product_node_path", entries::update_xml_source_product_node_path},
+    CommandRoute{"delete_xml_source", entries::delete_xml_source},
+    CommandRoute{"save_field_mappings", entries::save_field_mappings},
+    CommandRoute{"list_field_mappings", entries::list_field_mappings},
+    CommandRoute{"analyze_xml_url", entries::analyze_xml_url},
+    CommandRoute{"analyze_xml_source", entries::analyze_xml_source},
+    CommandRoute{"simulate_xml_template", entries::simulate_xml_template},
+    CommandRoute{"simulate_xml_source", entries::simulate_xml_source},
 };
 
 }  // namespace

@@ -22,4 +22,16 @@ std::string activate_profile(const CommandCall& call);
 std::string delete_profile(const CommandCall& call);
 std::string update_profile_theme(const CommandCall& call);
 
+// XML sources (xml_source_entries.cpp)
+std::string create_xml_source(const CommandCall& call);
+std::string list_xml_sources(const CommandCall& call);
+std::string update_xml_source_product_node_path(const CommandCall& call);
+std::string delete_xml_source(const CommandCall& call);
+std::string save_field_mappings(const CommandCall& call);
+std::string list_field_mappings(const CommandCall& call);
+std::string analyze_xml_url(const CommandCall& call);
+std::string analyze_xml_source(const CommandCall& call);
+std::string simulate_xml_template(const CommandCall& call);
+std::string simulate_xml_source(const CommandCall& call);
+
 }  // namespace velmora::entries

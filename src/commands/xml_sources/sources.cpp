@@ -1,0 +1,145 @@
+#include <fmt/format.h>
+
+#include "commands/xml_sources/xml_sources.hpp"
+#include "core/import/feed_url.hpp"
+#include "core/import/feed_values.hpp"
+#include "core/xml_sources/source_rows.hpp"
+#include "platform/clock.hpp"
+#include "platform/text.hpp"
+
+namespace velmora {
+
+namespace {
+
+std::string trimmed(std::string_view text) { return std::string(text::trim(text)); }
+
+// Points the source's products at the manual source "Manuel Giriş", made (with the
+// manual supplier) on first use.
+void move_products_to_manual_source(db::Transaction& tx, std::int64_t source_id, const std::string& now) {
+    db::Connection& connection = tx.connection();
+    std::int64_t supplier_id = 0;
+    {
+        db::Statement find = connection.prepare("SELECT id FROM suppliers WHERE code = 'manual' LIMIT 1");
+        if (find.step()) supplier_id = find.column_int64(0);
+    }
+    if (supplier_id == 0) {
+        connection.execute(
+            "INSERT INTO suppliers (name, code, is_active, created_at, updated_at) VALUES ('Manuel Ürün', "
+            "'manual', 1, ?, ?)",
+            now, now);
+        supplier_id = connection.last_insert_rowid();
+    }
+    std::int64_t manual_id = 0;
+    {
+        db::Statement find = connection.prepare(
+            "SELECT id FROM xml_sources WHERE source_type = 'manual' AND name = 'Manuel Giriş' LIMIT 1");
+        if (find.step()) manual_id = find.column_int64(0);
+    }
+    if (manual_id == 0) {
+        connection.execute(
+            "INSERT INTO xml_sources (supplier_id, name, source_type, variant_mode, is_active, created_at, "
+            "updated_at) VALUES (?, 'Manuel Giriş', 'manual', 'single', 1, ?, ?)",
+            supplier_id, now, now);
+        manual_id = connection.last_insert_rowid();
+    }
+    connection.execute("UPDATE products SET xml_source_id = ?, updated_at = ? WHERE xml_source_id = ?",
+                       manual_id, now, source_id);
+}
+
+}  // namespace
+
+XmlSourceRow create_xml_source(const AppState& state, const CreateXmlSourceRequest& request) {
+    ensure_catalog_editable(state);
+    const std::string name = trimmed(request.name);
+    if (name.empty()) throw Error("XML kaynak adi bos olamaz.");
+    const std::string source_type = trimmed(request.source_type);
+    if (source_type != "url" && source_type != "file") throw Error("XML kaynak tipi url veya file olmali.");
+    const auto source_url = import::clean_optional_text(request.source_url);
+    const auto file_path = import::clean_optional_text(request.file_path);
+    if (source_type == "url" && !source_url) throw Error("URL tipi kaynak icin XML URL zorunludur.");
+    if (source_type == "file" && !file_path) throw Error("Dosya tipi kaynak icin dosya yolu zorunludur.");
+    const std::string variant_mode = trimmed(request.variant_mode);
+    if (variant_mode != "single" && variant_mode != "nested" && variant_mode != "grouped_rows" &&
+        variant_mode != "auto") {
+        throw Error("Varyant modu single, nested, grouped_rows veya auto olmali.");
+    }
+
+    // The duplicate test and the insert run in one write transaction, so two creations of
+    // one URL at the same moment cannot both pass the test.
+    const db::Pool pool = state.active_pool();
+    db::Transaction tx = pool.begin_write();
+    if (source_type == "url") {
+        const std::string normal = import::normalize_source_url(*source_url);
+        auto existing =
+            import::find_source_by_normalized_url(load_url_source_briefs(tx.connection()), normal);
+        if (existing) {
+            throw Error(fmt::format("Bu XML URL zaten '{}' kaynağı olarak ekli. Yeni oturum oluşturulmadı.",
+                                    existing->name));
+        }
+    }
+    const std::string now = clock::now_rfc3339();
+    tx.execute(
+        "INSERT INTO xml_sources (supplier_id, name, source_type, source_url, file_path, product_node_path, "
+        "variant_mode, group_code_field, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+        request.supplier_id, name, source_type, source_url, file_path,
+        import::clean_optional_text(request.product_node_path), variant_mode,
+        import::clean_optional_text(request.group_code_field), now, now);
+    const std::int64_t id = tx.connection().last_insert_rowid();
+    tx.commit();
+    return get_xml_source_item(state.active_pool(), id);
+}
+
+std::vector<XmlSourceRow> list_xml_sources(const AppState& state) {
+    return list_xml_source_rows(state.active_pool());
+}
+
+XmlSourceRow update_xml_source_product_node_path(const AppState& state,
+                                                 const UpdateXmlSourceProductNodePathRequest& request) {
+    ensure_catalog_editable(state);
+    const std::string path = trimmed(request.product_node_path);
+    if (path.empty()) throw Error(fmt::format("{} bos olamaz.", "Ürün node path"));
+    const std::string now = clock::now_rfc3339();
+    state.active_pool().execute("UPDATE xml_sources SET product_node_path = ?, updated_at = ? WHERE id = ?",
+                                path, now, request.xml_source_id);
+    return get_xml_source_item(state.active_pool(), request.xml_source_id);
+}
+
+DeletedCountResult delete_xml_source(const AppState& state, const DeleteXmlSourceRequest& request) {
+    ensure_catalog_editable(state);
+    const std::int64_t id = request.id;
+    if (id < 1) throw Error("Geçerli bir XML kaynağı seçilmeli.");
+    const db::Pool pool = state.active_pool();
+    db::Transaction tx = pool.begin_write();
+    db::Connection& connection = tx.connection();
+    // A running import writes to the source's batches and products; deleting under it
+    // would leave the run writing to a source that is gone.
+    const std::int64_t running = connection.query_int64(
+        "SELECT COUNT(*) FROM jobs WHERE job_type = 'import_xml' AND related_entity_type = 'xml_source' AND "
+        "related_entity_id = ? AND status = 'running'",
+        id);
+    if (running > 0) {
+        throw Error(
+            "Bu XML kaynağının içe aktarımı sürüyor. Aktarım bittikten sonra kaynağı silebilirsiniz.");
+    }
+    const std::int64_t products =
+        connection.query_int64("SELECT COUNT(*) FROM products WHERE xml_source_id = ?", id);
+    if (products > 0) {
+        if (request.delete_products.get()) {
+            throw Error(fmt::format(
+                "Bu XML kaynağına bağlı {} ürün var. Önce ürünleri silme işlemi tamamlanmalı.", products));
+        }
+        move_products_to_manual_source(tx, id, clock::now_rfc3339());
+    }
+    connection.execute("DELETE FROM raw_import_items WHERE xml_source_id = ?", id);
+    connection.execute("DELETE FROM import_batches WHERE xml_source_id = ?", id);
+    connection.execute("DELETE FROM xml_field_mappings WHERE xml_source_id = ?", id);
+    connection.execute("DELETE FROM xml_catalog_mappings WHERE xml_source_id = ?", id);
+    connection.execute("DELETE FROM xml_rejected_options WHERE xml_source_id = ?", id);
+    connection.execute("DELETE FROM jobs WHERE related_entity_type = 'xml_source' AND related_entity_id = ?",
+                       id);
+    const std::int64_t deleted = connection.execute("DELETE FROM xml_sources WHERE id = ?", id);
+    tx.commit();
+    return DeletedCountResult{static_cast<std::uint64_t>(deleted)};
+}
+
+}  // namespace velmora

@@ -1,0 +1,63 @@
+#pragma once
+// Bodies of the XML source commands: the sources themselves, their field mappings, the
+// structure analysis and previews of a feed, the catalogue decisions and the health report.
+// Each takes the application state and its request and answers its result record;
+// failures are thrown as velmora::Error with the text the user sees.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/app_state.hpp"
+#include "core/import/xml_analysis.hpp"
+#include "core/xml_sources/simulation.hpp"
+#include "records/requests/xml_catalog_requests.hpp"
+#include "records/requests/xml_source_requests.hpp"
+#include "records/results/app_results.hpp"
+#include "records/results/xml_results.hpp"
+#include "records/rows/xml_rows.hpp"
+
+namespace velmora {
+
+// sources.cpp
+
+//! `create_xml_source`: a new "url" or "file" source; a URL already used by a "url"
+//! source is refused. The duplicate test and the insert share one write transaction.
+XmlSourceRow create_xml_source(const AppState& state, const CreateXmlSourceRequest& request);
+
+//! `list_xml_sources`: every source of the active profile, newest first.
+std::vector<XmlSourceRow> list_xml_sources(const AppState& state);
+
+//! `update_xml_source_product_node_path`: stores a new product node path.
+XmlSourceRow update_xml_source_product_node_path(const AppState& state,
+                                                 const UpdateXmlSourceProductNodePathRequest& request);
+
+//! `delete_xml_source`: removes a source with its batches, mappings, decisions and jobs;
+//! its products are kept under the manual source unless the caller deleted them first.
+//! Refused while an import of the source runs.
+DeletedCountResult delete_xml_source(const AppState& state, const DeleteXmlSourceRequest& request);
+
+// field_mappings.cpp
+
+//! `save_field_mappings`: replaces the source's whole mapping set in one transaction.
+std::vector<FieldMappingRow> save_field_mappings(const AppState& state,
+                                                 const SaveFieldMappingsRequest& request);
+
+//! `list_field_mappings`: the source's mappings by target field.
+std::vector<FieldMappingRow> list_field_mappings(const AppState& state, std::int64_t xml_source_id);
+
+// analysis.cpp
+
+//! `analyze_xml_url`: the structure analysis of the feed at a URL.
+import::XmlStructureAnalysis analyze_xml_url(const AnalyzeXmlUrlRequest& request);
+
+//! `analyze_xml_source`: the structure analysis of a saved source's feed.
+import::XmlStructureAnalysis analyze_xml_source(const AppState& state, std::int64_t source_id);
+
+//! `simulate_xml_template`: preview products of a URL feed with unsaved mappings.
+XmlPreview simulate_xml_template(const SimulateXmlTemplateRequest& request);
+
+//! `simulate_xml_source`: preview products of a saved source with its saved mappings.
+XmlPreview simulate_xml_source(const AppState& state, const SimulateXmlSourceRequest& request);
+
+}  // namespace velmora

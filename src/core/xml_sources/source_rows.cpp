@@ -1,0 +1,122 @@
+#include "core/xml_sources/source_rows.hpp"
+
+#include <string_view>
+
+#include "core/xml_sources/row_query.hpp"
+
+namespace velmora {
+
+using xml_sources::read_one;
+using xml_sources::read_rows;
+
+namespace {
+
+// The source row: one grouped left join for the product counts, one correlated
+// sub-query per further field. The single form adds "WHERE s.id = ?" before the grouping.
+constexpr std::string_view kSourceRowSelect = R"sql(
+SELECT s.id, s.supplier_id, sup.name AS supplier_name, s.name, s.source_type, s.source_url, s.file_path,
+  s.product_node_path, s.variant_mode, s.group_code_field, s.is_active,
+  COUNT(p.id) AS product_count,
+  COALESCE(SUM(CASE WHEN p.local_category_id IS NOT NULL THEN 1 ELSE 0 END), 0) AS catalog_category_ready_count,
+  COALESCE(SUM(CASE WHEN p.local_brand_id IS NOT NULL THEN 1 ELSE 0 END), 0) AS catalog_brand_ready_count,
+  COALESCE(SUM(CASE WHEN p.local_category_id IS NOT NULL AND p.local_brand_id IS NOT NULL THEN 1 ELSE 0 END), 0)
+    AS catalog_ready_count,
+  COUNT(p.id) - COALESCE(SUM(CASE WHEN p.local_category_id IS NOT NULL AND p.local_brand_id IS NOT NULL
+    THEN 1 ELSE 0 END), 0) AS catalog_pending_count,
+  s.last_imported_at, s.missing_product_policy, s.missing_grace_days, s.missing_drop_threshold_percent,
+  s.missing_send_stock_zero, s.missing_auto_passive, s.price_stock_update_policy, s.price_stock_check_enabled,
+  s.price_stock_check_interval_minutes, s.last_price_stock_checked_at,
+  (SELECT b.status FROM import_batches b WHERE b.xml_source_id = s.id
+     ORDER BY b.started_at DESC, b.id DESC LIMIT 1) AS last_import_status,
+  (SELECT COUNT(*) FROM product_changes c JOIN products cp ON cp.id = c.product_id
+     WHERE cp.xml_source_id = s.id AND c.change_type IN ('price', 'stock', 'price_stock')
+       AND c.status = 'pending') AS pending_price_stock_changes,
+  (SELECT COUNT(*) FROM product_changes c JOIN products cp ON cp.id = c.product_id
+     WHERE cp.xml_source_id = s.id AND c.change_type IN ('price', 'stock', 'price_stock')
+       AND c.status = 'queued') AS queued_price_stock_changes,
+  (SELECT COUNT(*) FROM product_changes c JOIN products cp ON cp.id = c.product_id
+     WHERE cp.xml_source_id = s.id AND c.change_type IN ('price', 'stock', 'price_stock')
+       AND c.status = 'failed') AS failed_price_stock_changes,
+  (SELECT MAX(c.detected_at) FROM product_changes c JOIN products cp ON cp.id = c.product_id
+     WHERE cp.xml_source_id = s.id AND c.change_type IN ('price', 'stock', 'price_stock'))
+     AS last_price_stock_change_at,
+  (SELECT j.status FROM jobs j WHERE j.job_type = 'import_xml' AND j.related_entity_type = 'xml_source'
+     AND j.related_entity_id = s.id AND j.status IN ('pending', 'running')
+     ORDER BY CASE WHEN j.status = 'running' THEN 0 ELSE 1 END, j.created_at ASC, j.id ASC LIMIT 1)
+     AS active_import_job_status,
+  (SELECT COUNT(*) FROM jobs j WHERE j.job_type = 'import_xml' AND j.related_entity_type = 'xml_source'
+     AND j.related_entity_id = s.id AND j.status IN ('pending', 'running')) AS active_import_job_count,
+  COALESCE((SELECT b.total_items FROM import_batches b WHERE b.xml_source_id = s.id
+     ORDER BY b.started_at DESC, b.id DESC LIMIT 1), 0) AS last_import_total_items,
+  COALESCE((SELECT b.imported_items FROM import_batches b WHERE b.xml_source_id = s.id
+     ORDER BY b.started_at DESC, b.id DESC LIMIT 1), 0) AS last_import_imported_items,
+  COALESCE((SELECT b.failed_items FROM import_batches b WHERE b.xml_source_id = s.id
+     ORDER BY b.started_at DESC, b.id DESC LIMIT 1), 0) AS last_import_failed_items,
+  COALESCE((SELECT b.created_items FROM import_batches b WHERE b.xml_source_id = s.id
+     ORDER BY b.started_at DESC, b.id DESC LIMIT 1), 0) AS last_import_created_items,
+  COALESCE((SELECT b.updated_items FROM import_batches b WHERE b.xml_source_id = s.id
+     ORDER BY b.started_at DESC, b.id DESC LIMIT 1), 0) AS last_import_updated_items,
+  COALESCE((SELECT b.skipped_items FROM import_batches b WHERE b.xml_source_id = s.id
+     ORDER BY b.started_at DESC, b.id DESC LIMIT 1), 0) AS last_import_skipped_items,
+  s.created_at, s.updated_at
+FROM xml_sources s
+JOIN suppliers sup ON sup.id = s.supplier_id
+LEFT JOIN products p ON p.xml_source_id = s.id
+)sql";
+
+constexpr std::string_view kConfigSelect =
+    "SELECT id, supplier_id, source_type, source_url, file_path, product_node_path, missing_product_policy, "
+    "missing_grace_days, missing_drop_threshold_percent, missing_send_stock_zero, missing_auto_passive, "
+    "price_stock_update_policy FROM xml_sources WHERE id = ?";
+
+}  // namespace
+
+XmlSourceRow get_xml_source_item(const db::Pool& pool, std::int64_t source_id) {
+    const std::string sql = std::string(kSourceRowSelect) + "WHERE s.id = ? GROUP BY s.id";
+    return read_one<XmlSourceRow>(pool, sql, source_id);
+}
+
+std::vector<XmlSourceRow> list_xml_source_rows(const db::Pool& pool) {
+    const std::string sql =
+        std::string(kSourceRowSelect) + "GROUP BY s.id ORDER BY s.created_at DESC, s.id DESC";
+    return read_rows<XmlSourceRow>(pool, sql);
+}
+
+XmlSourceConfigRow load_xml_source_config(const db::Pool& pool, std::int64_t source_id) {
+    return read_one<XmlSourceConfigRow>(pool, kConfigSelect, source_id);
+}
+
+std::vector<XmlSourceBrief> load_url_source_briefs(db::Connection& connection) {
+    return read_rows<XmlSourceBrief>(
+        connection,
+        "SELECT id, name, source_url FROM xml_sources WHERE source_type = 'url' AND source_url IS NOT NULL");
+}
+
+std::vector<FieldMappingRow> load_field_mappings(const db::Pool& pool, std::int64_t source_id) {
+    return read_rows<FieldMappingRow>(pool,
+                                      "SELECT id, xml_source_id, source_field_path, target_field, "
+                                      "transform_type, default_value, is_required, "
+                                      "created_at, updated_at FROM xml_field_mappings WHERE xml_source_id = "
+                                      "? ORDER BY target_field ASC, id ASC",
+                                      source_id);
+}
+
+std::vector<import::FieldMappingRule> load_simulation_mappings(const db::Pool& pool, std::int64_t source_id) {
+    db::Connection connection = pool.acquire();
+    db::Statement stmt = connection.prepare(
+        "SELECT source_field_path, target_field, default_value FROM xml_field_mappings WHERE xml_source_id = "
+        "? "
+        "ORDER BY id ASC");
+    stmt.bind(1, source_id);
+    std::vector<import::FieldMappingRule> rules;
+    while (stmt.step()) {
+        import::FieldMappingRule rule;
+        rule.source_field_path = stmt.column_text(0);
+        rule.target_field = stmt.column_text(1);
+        rule.default_value = stmt.column_optional_text(2);
+        rules.push_back(std::move(rule));
+    }
+    return rules;
+}
+
+}  // namespace velmora
