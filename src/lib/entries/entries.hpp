@@ -34,4 +34,8 @@ std::string analyze_xml_source(const CommandCall& call);
 std::string simulate_xml_template(const CommandCall& call);
 std::string simulate_xml_source(const CommandCall& call);
 
+// catalogue exports (export_entries.cpp)
+std::string export_products_csv(const CommandCall& call);
+std::string export_products_xlsx(const CommandCall& call);
+
 }  // namespace velmora::entries

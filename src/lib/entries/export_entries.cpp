@@ -1,0 +1,17 @@
+#include "commands/exports.hpp"
+#include "lib/entries/entries.hpp"
+#include "records/json_writer.hpp"
+
+namespace velmora::entries {
+
+std::string export_products_csv(const CommandCall& call) {
+    auto request = call.args.optional_request<ProductCsvExportRequest>();
+    return write_json(velmora::export_products_csv(call.state, request));
+}
+
+std::string export_products_xlsx(const CommandCall& call) {
+    auto request = call.args.optional_request<ProductCsvExportRequest>();
+    return write_json(velmora::export_products_xlsx(call.state, request));
+}
+
+}  // namespace velmora::entries
