@@ -57,14 +57,20 @@ Pass read_fixture(const std::string& name, const std::string& path) {
 }
 
 using Values = std::map<std::string, std::string, std::less<>>;
-using Repeated = std::map<std::string, std::vector<std::string>, std::less<>>;
+using Strings = std::vector<std::string>;
+
+Values values_of(XmlNode node) {
+    Values values;
+    for (const auto& [path, value] : node.values()) values.emplace(path, value);
+    return values;
+}
 
 TEST(ProductNodeReader, FindsProductsOnlyAtTheExactPath) {
     const std::string doc = R"(<a><p id="1"><n>x</n></p><p/><x><p><n>no</n></p></x><p><n>y</n></p></a>)";
     const Pass pass = read_text(doc, "/a/p");
     ASSERT_EQ(pass.nodes.size(), 2u);
-    EXPECT_EQ(pass.nodes[0].values, (Values{{"/a/p/@id", "1"}, {"/a/p/n", "x"}}));
-    EXPECT_EQ(pass.nodes[1].values, (Values{{"/a/p/n", "y"}}));
+    EXPECT_EQ(values_of(pass.nodes[0]), (Values{{"/a/p/@id", "1"}, {"/a/p/n", "x"}}));
+    EXPECT_EQ(values_of(pass.nodes[1]), (Values{{"/a/p/n", "y"}}));
     for (const char* path : {"/a/P", "/a/p/", "a/p"}) {
         const Pass none = read_text(doc, path);
         EXPECT_TRUE(none.nodes.empty()) << path;
@@ -79,16 +85,16 @@ TEST(ProductNodeReader, KeepsTextUntrimmedJoinsPiecesAndSplitsAtChildren) {
     const Pass pass = read_text(doc, "/a/p");
     ASSERT_EQ(pass.nodes.size(), 1u);
     const XmlProductNode& node = pass.nodes[0];
-    EXPECT_EQ(node.values, (Values{{"/a/p/name", "  Ad\n"},
-                                   {"/a/p/c", "AB"},
-                                   {"/a/p/d", "B"},
-                                   {"/a/p/img", "2"},
-                                   {"/a/p/r", "A & B <C>"},
-                                   {"/a/p/s", "&&"},
-                                   {"/a/p/t/@k", "v"},
-                                   {"/a/p/t/@u", "x &amp; y"}}));
-    EXPECT_EQ(node.repeated.at("/a/p/d"), (std::vector<std::string>{"A", "B"}));
-    EXPECT_EQ(node.repeated.at("/a/p/img"), (std::vector<std::string>{"1", "2"}));
+    EXPECT_EQ(values_of(node), (Values{{"/a/p/name", "  Ad\n"},
+                                       {"/a/p/c", "AB"},
+                                       {"/a/p/d", "B"},
+                                       {"/a/p/img", "2"},
+                                       {"/a/p/r", "A & B <C>"},
+                                       {"/a/p/s", "&&"},
+                                       {"/a/p/t/@k", "v"},
+                                       {"/a/p/t/@u", "x &amp; y"}}));
+    EXPECT_EQ(node.repeated().at("/a/p/d").to_strings(), (Strings{"A", "B"}));
+    EXPECT_EQ(node.repeated().at("/a/p/img").to_strings(), (Strings{"1", "2"}));
 }
 
 TEST(ProductNodeReader, FlattensVariantsIntoTheirOwnNodesAndTheProduct) {
@@ -96,19 +102,19 @@ TEST(ProductNodeReader, FlattensVariantsIntoTheirOwnNodesAndTheProduct) {
     const Pass pass = read_text(doc, "/a/p", "/a/p/vs/v");
     ASSERT_EQ(pass.nodes.size(), 1u);
     const XmlProductNode& node = pass.nodes[0];
-    ASSERT_EQ(node.variants.size(), 2u);
-    EXPECT_EQ(node.variants[0].values, (Values{{"/a/p/vs/v/@code", "1"}, {"/a/p/vs/v/size", "S"}}));
-    EXPECT_EQ(node.variants[1].values, (Values{{"/a/p/vs/v/size", "M"}}));
-    EXPECT_EQ(node.repeated.at("/a/p/vs/v/size"), (std::vector<std::string>{"S", "M"}));
-    EXPECT_EQ(node.values.at("/a/p/vs/v/size"), "M");
+    ASSERT_EQ(node.variants().size(), 2u);
+    EXPECT_EQ(values_of(node.variants()[0]), (Values{{"/a/p/vs/v/@code", "1"}, {"/a/p/vs/v/size", "S"}}));
+    EXPECT_EQ(values_of(node.variants()[1]), (Values{{"/a/p/vs/v/size", "M"}}));
+    EXPECT_EQ(node.repeated().at("/a/p/vs/v/size").to_strings(), (Strings{"S", "M"}));
+    EXPECT_EQ(node.values().at("/a/p/vs/v/size"), "M");
 
-    EXPECT_TRUE(read_text(doc, "/a/p", "/a/vs/v").nodes.at(0).variants.empty());
+    EXPECT_TRUE(read_text(doc, "/a/p", "/a/vs/v").nodes.at(0).variants().empty());
 }
 
 TEST(ProductNodeReader, BrokenFeedKeepsCompletedProductsAndReportsWhere) {
     const Pass pass = read_fixture("truncated_third_product.xml", "/catalog/product");
     ASSERT_EQ(pass.nodes.size(), 2u);
-    EXPECT_EQ(pass.nodes[1].values.at("/catalog/product/sku"), "P2");
+    EXPECT_EQ(pass.nodes[1].values().at("/catalog/product/sku"), "P2");
     ASSERT_TRUE(pass.error);
     EXPECT_EQ(pass.error->line, 5u);
     EXPECT_NE(pass.error->describe().find("kapanmadı"), std::string::npos);
@@ -123,54 +129,55 @@ TEST(ProductNodeReader, BrokenFeedKeepsCompletedProductsAndReportsWhere) {
 TEST(ProductNodeReader, ResolvesOnlyPredefinedAndCharacterReferences) {
     const Pass pass = read_fixture("nbsp_and_numeric_references.xml", "/catalog/product");
     ASSERT_EQ(pass.nodes.size(), 1u);
-    EXPECT_EQ(pass.nodes[0].values.at("/catalog/product/name"), "A&nbsp;B AB&#xZZ;&euro;&<C>");
-    EXPECT_EQ(pass.nodes[0].values.at("/catalog/product/note"), "&#0;&#xD800;");
-    EXPECT_EQ(pass.nodes[0].values.at("/catalog/product/note/@title"), "x &amp; y");
+    EXPECT_EQ(pass.nodes[0].values().at("/catalog/product/name"), "A&nbsp;B AB&#xZZ;&euro;&<C>");
+    EXPECT_EQ(pass.nodes[0].values().at("/catalog/product/note"), "&#0;&#xD800;");
+    EXPECT_EQ(pass.nodes[0].values().at("/catalog/product/note/@title"), "x &amp; y");
     // Whitespace-only pieces between references are dropped; a stray '&' is plain text.
-    EXPECT_EQ(read_text("<a><p><n>H&M & Co</n></p></a>", "/a/p").nodes.at(0).values.at("/a/p/n"), "H&M & Co");
+    EXPECT_EQ(read_text("<a><p><n>H&M & Co</n></p></a>", "/a/p").nodes.at(0).values().at("/a/p/n"),
+              "H&M & Co");
 }
 
 TEST(ProductNodeReader, FixturesOfOtherShapes) {
     const Pass cdata = read_fixture("cdata_with_markup.xml", "/catalog/product");
-    EXPECT_EQ(cdata.nodes.at(0).values.at("/catalog/product/description"),
+    EXPECT_EQ(cdata.nodes.at(0).values().at("/catalog/product/description"),
               "Önce <b>kalın</b> & <i>eğik</i> sonra");
 
     const Pass google = read_fixture("google_prefixes.xml", "/rss/channel/item");
     ASSERT_EQ(google.nodes.size(), 2u);
-    EXPECT_EQ(google.nodes[0].values, (Values{{"/rss/channel/item/@xml:lang", "tr"},
-                                              {"/rss/channel/item/g:id", "A1"},
-                                              {"/rss/channel/item/g:price", "199.90"},
-                                              {"/rss/channel/item/g:price/@currency", "TRY"}}));
+    EXPECT_EQ(values_of(google.nodes[0]), (Values{{"/rss/channel/item/@xml:lang", "tr"},
+                                                  {"/rss/channel/item/g:id", "A1"},
+                                                  {"/rss/channel/item/g:price", "199.90"},
+                                                  {"/rss/channel/item/g:price/@currency", "TRY"}}));
 
     const Pass duplicate = read_fixture("duplicate_attribute.xml", "/catalog/product");
-    EXPECT_EQ(duplicate.nodes.at(0).values, (Values{{"/catalog/product/@color", "red"},
-                                                    {"/catalog/product/@id", "1"},
-                                                    {"/catalog/product/@size", "M"},
-                                                    {"/catalog/product/sku", "D1"}}));
+    EXPECT_EQ(values_of(duplicate.nodes.at(0)), (Values{{"/catalog/product/@color", "red"},
+                                                        {"/catalog/product/@id", "1"},
+                                                        {"/catalog/product/@size", "M"},
+                                                        {"/catalog/product/sku", "D1"}}));
 
     const Pass empty = read_fixture("empty_product_element.xml", "/catalog/product");
     ASSERT_EQ(empty.nodes.size(), 3u);
-    EXPECT_TRUE(empty.nodes[0].values.empty() && empty.nodes[0].repeated.empty());
-    EXPECT_TRUE(empty.nodes[1].values.empty());
-    EXPECT_EQ(empty.nodes[2].values, (Values{{"/catalog/product/sku", "E1"}}));
+    EXPECT_TRUE(empty.nodes[0].values().empty() && empty.nodes[0].repeated().empty());
+    EXPECT_TRUE(empty.nodes[1].values().empty());
+    EXPECT_EQ(values_of(empty.nodes[2]), (Values{{"/catalog/product/sku", "E1"}}));
 }
 
 TEST(ProductNodeReader, ConvertsDeclaredEncodingsAndDropsTheBom) {
     const std::string turkish = "Şık Çanta ığüöçİ";
     const Pass iso = read_fixture("iso8859_9_declared.xml", "/catalog/product");
     ASSERT_EQ(iso.nodes.size(), 1u);
-    EXPECT_EQ(iso.nodes[0].values.at("/catalog/product/name"), turkish);
-    EXPECT_EQ(iso.nodes[0].values.at("/catalog/product/brand/@marka"), "Öz");
-    EXPECT_EQ(iso.nodes[0].values.at("/catalog/product/brand"), "Ğ");
+    EXPECT_EQ(iso.nodes[0].values().at("/catalog/product/name"), turkish);
+    EXPECT_EQ(iso.nodes[0].values().at("/catalog/product/brand/@marka"), "Öz");
+    EXPECT_EQ(iso.nodes[0].values().at("/catalog/product/brand"), "Ğ");
 
     const Pass windows = read_fixture("windows1254_declared.xml", "/catalog/product");
-    EXPECT_EQ(windows.nodes.at(0).values.at("/catalog/product/name"), turkish + " €");
+    EXPECT_EQ(windows.nodes.at(0).values().at("/catalog/product/name"), turkish + " €");
 
     const Pass bom = read_fixture("utf8_bom.xml", "/catalog/product");
-    EXPECT_EQ(bom.nodes.at(0).values.at("/catalog/product/name"), "Bom");
+    EXPECT_EQ(bom.nodes.at(0).values().at("/catalog/product/name"), "Bom");
 
     const Pass invalid = read_fixture("invalid_utf8_undeclared.xml", "/catalog/product");
-    EXPECT_EQ(invalid.nodes.at(0).values.at("/catalog/product/name"),
+    EXPECT_EQ(invalid.nodes.at(0).values().at("/catalog/product/name"),
               "A\xEF\xBF\xBD"
               "B");
 }
@@ -187,7 +194,7 @@ TEST(ProductNodeReader, StreamingInTinyPiecesGivesTheSameNodes) {
             const Pass trickled = read_stream(bytes, path, std::nullopt, step);
             ASSERT_EQ(trickled.nodes.size(), whole.nodes.size()) << name;
             for (std::size_t i = 0; i < whole.nodes.size(); ++i) {
-                EXPECT_EQ(trickled.nodes[i].repeated, whole.nodes[i].repeated) << name;
+                EXPECT_EQ(node_values_json(trickled.nodes[i]), node_values_json(whole.nodes[i])) << name;
             }
             EXPECT_EQ(trickled.error.has_value(), whole.error.has_value()) << name;
         }
@@ -197,7 +204,7 @@ TEST(ProductNodeReader, StreamingInTinyPiecesGivesTheSameNodes) {
     big += std::string(1 << 20, 'x');
     big += "</n></p></a>";
     const Pass pass = read_stream(big, "/a/p", std::nullopt, 1 << 16);
-    EXPECT_EQ(pass.nodes.at(0).values.at("/a/p/n").size(), 1u << 20);
+    EXPECT_EQ(pass.nodes.at(0).values().at("/a/p/n").size(), 1u << 20);
 
     // One text cut into many pieces by references, growing the buffer on the way.
     std::string escaped = "<a><p><d>";
@@ -208,30 +215,47 @@ TEST(ProductNodeReader, StreamingInTinyPiecesGivesTheSameNodes) {
     }
     escaped += "</d></p></a>";
     const Pass pieces = read_stream(escaped, "/a/p", std::nullopt, 4096);
-    EXPECT_EQ(pieces.nodes.at(0).values.at("/a/p/d"), expected);
-    EXPECT_EQ(read_text(escaped, "/a/p").nodes.at(0).values.at("/a/p/d"), expected);
+    EXPECT_EQ(pieces.nodes.at(0).values().at("/a/p/d"), expected);
+    EXPECT_EQ(read_text(escaped, "/a/p").nodes.at(0).values().at("/a/p/d"), expected);
 }
 
 TEST(ProductNode, LookupsAndJson) {
-    XmlProductNode node;
-    node.values = {{"/a/p/Renk", "Kırmızı"},
-                   {"/a/p/variants/variant/barcode", "V1"},
-                   {"/a/p/barcode", "P1"},
-                   {"/a/p/urunrenk", "no"}};
-    node.repeated = {{"/a/p/Renk", {"Kırmızı"}}, {"/a/p/renk", {"Mavi"}}, {"/a/p/urunrenk", {"no"}}};
-    EXPECT_EQ(node_values_by_name(node, "/RENK"), (std::vector<std::string>{"Kırmızı", "Mavi"}));
+    const Pass pass = read_text(
+        "<a><p><Renk>Kırmızı</Renk><variants><variant><barcode>V1</barcode></variant></variants>"
+        "<barcode>P1</barcode><urunrenk>no</urunrenk><renk>Mavi</renk></p>"
+        "<p><variants><variant><barcode>V2</barcode></variant></variants></p></a>",
+        "/a/p");
+    ASSERT_EQ(pass.nodes.size(), 2u);
+    const XmlProductNode& node = pass.nodes[0];
+    EXPECT_EQ(node_values_by_name(node, "/RENK"), (std::vector<std::string_view>{"Kırmızı", "Mavi"}));
     EXPECT_EQ(find_value_outside_containers(node, "/barcode", kProductFieldContainers), "P1");
-    node.values.erase("/a/p/barcode");
-    EXPECT_FALSE(find_value_outside_containers(node, "/barcode", kProductFieldContainers));
+    // The answers remembered per path are shared by the nodes of one pass.
+    EXPECT_FALSE(find_value_outside_containers(pass.nodes[1], "/barcode", kProductFieldContainers));
+    EXPECT_EQ(find_value_outside_containers(pass.nodes[1], "/barcode", {}), "V2");
+    EXPECT_EQ(node.value_at("/a/p/renk"), "Mavi");
+    EXPECT_FALSE(node.value_at("/a/p/ren"));
+    EXPECT_EQ(node.values().find("/a/p/x"), node.values().end());
 
-    XmlProductNode small;
-    small.values = {{"/a/\"q\"", "x\n\\\x01"}};
-    small.repeated = {{"/a/\"q\"", {"x\n\\\x01"}}};
-    small.variants.push_back(small);
-    EXPECT_EQ(
-        node_values_json(small),
-        R"({"values":{"/a/\"q\"":"x\n\\\u0001"},"repeated":{"/a/\"q\"":["x\n\\\u0001"]},"variants":[)"
-        R"({"values":{"/a/\"q\"":"x\n\\\u0001"},"repeated":{"/a/\"q\"":["x\n\\\u0001"]},"variants":[]}]})");
+    const Pass small = read_text("<a><p><v>x\n\\&#1;</v></p></a>", "/a/p", "/a/p/v");
+    EXPECT_EQ(node_values_json(small.nodes.at(0)),
+              R"({"values":{"/a/p/v":"x\n\\\u0001"},"repeated":{"/a/p/v":["x\n\\\u0001"]},"variants":[)"
+              R"({"values":{"/a/p/v":"x\n\\\u0001"},"repeated":{"/a/p/v":["x\n\\\u0001"]},"variants":[]}]})");
+}
+
+TEST(ProductNodeReader, RefillsOneNodeAndKeepsEarlierNodesValid) {
+    const std::string doc = "<a><p id='1'><n>x</n><vs><v><s>S</s></v></vs></p><p><n>y</n></p></a>";
+    ProductNodeReader reader(doc, "/a/p", std::string("/a/p/vs/v"));
+    XmlProductNode node;
+    ASSERT_TRUE(next_product_node(reader, node));
+    EXPECT_EQ(values_of(node), (Values{{"/a/p/@id", "1"}, {"/a/p/n", "x"}, {"/a/p/vs/v/s", "S"}}));
+    EXPECT_EQ(node.variants().size(), 1u);
+    const XmlProductNode first = node;
+    ASSERT_TRUE(next_product_node(reader, node));
+    EXPECT_EQ(values_of(node), (Values{{"/a/p/n", "y"}}));
+    EXPECT_TRUE(node.variants().empty());
+    EXPECT_FALSE(next_product_node(reader, node));
+    EXPECT_TRUE(reader.finished());
+    EXPECT_EQ(values_of(first.variants()[0]), (Values{{"/a/p/vs/v/s", "S"}}));
 }
 
 }  // namespace

@@ -16,12 +16,13 @@ constexpr std::string_view kImageKeys[] = {"image_url", "image_url_2", "image_ur
 
 // Stores the distinct pieces of the path's texts as the product images; false when no
 // piece is left.
-bool store_image_list(MappedRow& row, const XmlProductNode& node, std::string_view path) {
-    const auto found = node.repeated.find(path);
-    if (found == node.repeated.end()) return false;
+bool store_image_list(MappedRow& row, XmlNode node, std::string_view path) {
+    const XmlNodeRepeated repeated = node.repeated();
+    const auto found = repeated.find(path);
+    if (found == repeated.end()) return false;
     std::vector<std::string_view> pieces;
     constexpr std::size_t kMax = std::size(kImageKeys);
-    for (const std::string& value : found->second) {
+    for (const std::string_view value : found->second) {
         for_each_list_piece(value, [&](std::string_view piece) {
             if (pieces.size() < kMax && std::find(pieces.begin(), pieces.end(), piece) == pieces.end()) {
                 pieces.push_back(piece);
@@ -37,7 +38,7 @@ bool store_image_list(MappedRow& row, const XmlProductNode& node, std::string_vi
 
 }  // namespace
 
-MappedRow apply_field_mappings(const XmlProductNode& node, std::span<const FieldMappingRule> mappings) {
+MappedRow apply_field_mappings(XmlNode node, std::span<const FieldMappingRule> mappings) {
     MappedRow row;
     for (const FieldMappingRule& mapping : mappings) {
         const std::string_view path = text::trim(mapping.source_field_path);
@@ -46,8 +47,7 @@ MappedRow apply_field_mappings(const XmlProductNode& node, std::span<const Field
 
         std::string_view value;
         if (!path.empty()) {
-            const auto found = node.values.find(path);
-            if (found != node.values.end()) value = text::trim(found->second);
+            if (const auto found = node.value_at(path)) value = text::trim(*found);
         }
         if (value.empty() && mapping.default_value) value = text::trim(*mapping.default_value);
         if (!value.empty()) set_row_text(row, mapping.target_field, value);
@@ -55,7 +55,7 @@ MappedRow apply_field_mappings(const XmlProductNode& node, std::span<const Field
     return row;
 }
 
-void extract_xml_product(MappedRow& row, const XmlProductNode& node, std::string_view product_node_path) {
+void extract_xml_product(MappedRow& row, XmlNode node, std::string_view product_node_path) {
     if (!row_text(row, "external_product_code")) {
         for (const std::string_view suffix : kProductPathAliases) {
             const auto found =

@@ -36,11 +36,11 @@ inline constexpr std::string_view kProductPathAliases[] = {
 //! The mapped row of a node: each mapping's value at its exact path (trimmed, non-blank),
 //! otherwise its default; `image_url` mappings spread up to five distinct images over
 //! `image_url` .. `image_url_5`. A later mapping of a target replaces an earlier one.
-MappedRow apply_field_mappings(const XmlProductNode& node, std::span<const FieldMappingRule> mappings);
+MappedRow apply_field_mappings(XmlNode node, std::span<const FieldMappingRule> mappings);
 
 //! Completes `external_product_code` from the fixed product tags (outside variant, option
 //! and item lists) when the mappings left it blank, and `group_code` from it.
-void extract_xml_product(MappedRow& row, const XmlProductNode& node, std::string_view product_node_path);
+void extract_xml_product(MappedRow& row, XmlNode node, std::string_view product_node_path);
 
 //! A new item outcome with the row's trimmed identity fields.
 XmlImportItemOutcome row_identity_fields(std::string status, const MappedRow& row,

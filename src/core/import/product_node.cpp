@@ -1,7 +1,6 @@
 #include "core/import/product_node.hpp"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "platform/json_text.hpp"
 #include "platform/text.hpp"
@@ -27,39 +26,144 @@ bool contains_segment_ci(std::string_view text, std::string_view name) {
     return false;
 }
 
+void append_key_part(std::string& key, std::string_view part) {
+    key += std::to_string(part.size());
+    key += ':';
+    key += part;
+}
+
 }  // namespace
 
-std::vector<std::string> node_values_by_name(const XmlProductNode& node, std::string_view suffix) {
-    std::vector<std::string> result;
-    for (const auto& [path, list] : node.repeated) {
-        if (ends_with_ascii_ci(path, suffix)) result.insert(result.end(), list.begin(), list.end());
+std::uint32_t XmlPathTable::add(std::string_view path) {
+    paths_.emplace_back(path);
+    return static_cast<std::uint32_t>(paths_.size() - 1);
+}
+
+XmlPathTable::Answers XmlPathTable::answers(std::string_view key) const {
+    std::unique_lock<std::mutex> lock(mutex_);
+    auto found = answers_.find(key);
+    if (found == answers_.end())
+        found = answers_.emplace(std::string(key), std::vector<std::uint64_t>{}).first;
+    return Answers(std::move(lock), &found->second);
+}
+
+namespace detail {
+
+std::pair<std::string_view, std::string_view> MakeLastValue::operator()(const XmlProductNode* node,
+                                                                        const XmlPathGroup& group) const {
+    return {group.path, node->text_of(node->order_[group.first + group.count - 1])};
+}
+
+std::pair<std::string_view, XmlValueList> MakeValueList::operator()(const XmlProductNode* node,
+                                                                    const XmlPathGroup& group) const {
+    return {group.path, XmlValueList(node, node->order_.data() + group.first, group.count)};
+}
+
+}  // namespace detail
+
+XmlNode::XmlNode(const XmlProductNode& product) : node_(&product), slice_(0) {}
+
+std::span<const detail::XmlPathGroup> XmlNode::groups() const {
+    if (node_->slices_.empty()) return {};
+    const XmlProductNode::Slice& slice = node_->slices_[slice_];
+    return std::span<const detail::XmlPathGroup>(node_->groups_)
+        .subspan(slice.group_begin, slice.group_end - slice.group_begin);
+}
+
+XmlNodeValues XmlNode::values() const { return XmlNodeValues(node_, groups()); }
+
+XmlNodeRepeated XmlNode::repeated() const { return XmlNodeRepeated(node_, groups()); }
+
+XmlNodeVariants XmlNode::variants() const {
+    const std::size_t count = slice_ == 0 && !node_->slices_.empty() ? node_->slices_.size() - 1 : 0;
+    return XmlNodeVariants(node_, count);
+}
+
+std::optional<std::string_view> XmlNode::value_at(std::string_view path) const {
+    const XmlNodeValues map = values();
+    const auto found = map.find(path);
+    if (found == map.end()) return std::nullopt;
+    return found->second;
+}
+
+std::size_t XmlNode::size() const {
+    if (node_->slices_.empty()) return 0;
+    const XmlProductNode::Slice& slice = node_->slices_[slice_];
+    return slice.value_end - slice.value_begin;
+}
+
+const XmlNodeValue& XmlNode::value(std::size_t i) const {
+    return node_->values_[node_->slices_[slice_].value_begin + i];
+}
+
+std::string_view XmlNode::text(const XmlNodeValue& value) const {
+    return std::string_view(node_->arena_).substr(value.offset, value.length);
+}
+
+std::string_view XmlNode::path(std::uint32_t id) const { return node_->paths_->path(id); }
+
+const XmlPathTable& XmlNode::paths() const {
+    static const XmlPathTable kEmpty;
+    return node_->paths_ ? *node_->paths_ : kEmpty;
+}
+
+void XmlProductNode::clear() {
+    arena_.clear();
+    values_.clear();
+    groups_.clear();
+    order_.clear();
+    slices_.clear();
+}
+
+std::vector<std::string_view> node_values_by_name(XmlNode node, std::string_view suffix) {
+    std::vector<std::string_view> result;
+    const XmlNodeRepeated repeated = node.repeated();
+    if (repeated.empty()) return result;
+    std::string key = "name-suffix ";
+    key += suffix;
+    XmlPathTable::Answers answers = node.paths().answers(key);
+    for (auto it = repeated.begin(); it != repeated.end(); ++it) {
+        const detail::XmlPathGroup& group = it.group();
+        if (!answers.get(group.id, [&] { return ends_with_ascii_ci(group.path, suffix); })) continue;
+        const XmlValueList list = it->second;
+        result.insert(result.end(), list.begin(), list.end());
     }
     return result;
 }
 
-std::optional<std::string_view> find_value_outside_containers(const XmlProductNode& node,
-                                                              std::string_view suffix,
+std::optional<std::string_view> find_value_outside_containers(XmlNode node, std::string_view suffix,
                                                               std::span<const std::string_view> containers,
                                                               std::string_view product_node_path) {
-    for (const auto& [path, value] : node.values) {
-        if (!ends_with_ascii_ci(path, suffix)) continue;
-        std::string_view below = path;
-        if (!product_node_path.empty() && below.size() > product_node_path.size() &&
-            below.starts_with(product_node_path) && below[product_node_path.size()] == '/') {
-            below.remove_prefix(product_node_path.size());
-        }
-        const bool excluded =
-            std::any_of(containers.begin(), containers.end(),
-                        [&](std::string_view container) { return contains_segment_ci(below, container); });
-        if (!excluded) return std::string_view(value);
+    const auto groups = node.groups();
+    if (groups.empty()) return std::nullopt;
+    std::string key = "outside ";
+    append_key_part(key, suffix);
+    append_key_part(key, product_node_path);
+    for (const std::string_view container : containers) append_key_part(key, container);
+    XmlPathTable::Answers answers = node.paths().answers(key);
+    const XmlNodeValues values = node.values();
+    for (auto it = values.begin(); it != values.end(); ++it) {
+        const std::string_view path = it.group().path;
+        const bool qualifies = answers.get(it.group().id, [&] {
+            if (!ends_with_ascii_ci(path, suffix)) return false;
+            std::string_view below = path;
+            if (!product_node_path.empty() && below.size() > product_node_path.size() &&
+                below.starts_with(product_node_path) && below[product_node_path.size()] == '/') {
+                below.remove_prefix(product_node_path.size());
+            }
+            return std::none_of(containers.begin(), containers.end(), [&](std::string_view container) {
+                return contains_segment_ci(below, container);
+            });
+        });
+        if (qualifies) return it->second;
     }
     return std::nullopt;
 }
 
-void write_node_values_json(const XmlProductNode& node, std::string& out) {
+void write_node_values_json(XmlNode node, std::string& out) {
     out += "{\"values\":{";
     bool first = true;
-    for (const auto& [path, value] : node.values) {
+    for (const auto& [path, value] : node.values()) {
         if (!first) out.push_back(',');
         first = false;
         json_text::append_string(out, path);
@@ -68,26 +172,30 @@ void write_node_values_json(const XmlProductNode& node, std::string& out) {
     }
     out += "},\"repeated\":{";
     first = true;
-    for (const auto& [path, list] : node.repeated) {
+    for (const auto& [path, list] : node.repeated()) {
         if (!first) out.push_back(',');
         first = false;
         json_text::append_string(out, path);
         out += ":[";
-        for (std::size_t i = 0; i < list.size(); ++i) {
-            if (i) out.push_back(',');
-            json_text::append_string(out, list[i]);
+        bool first_value = true;
+        for (const std::string_view value : list) {
+            if (!first_value) out.push_back(',');
+            first_value = false;
+            json_text::append_string(out, value);
         }
         out.push_back(']');
     }
     out += "},\"variants\":[";
-    for (std::size_t i = 0; i < node.variants.size(); ++i) {
-        if (i) out.push_back(',');
-        write_node_values_json(node.variants[i], out);
+    bool first_variant = true;
+    for (const XmlNode variant : node.variants()) {
+        if (!first_variant) out.push_back(',');
+        first_variant = false;
+        write_node_values_json(variant, out);
     }
     out += "]}";
 }
 
-std::string node_values_json(const XmlProductNode& node) {
+std::string node_values_json(XmlNode node) {
     std::string out;
     write_node_values_json(node, out);
     return out;

@@ -9,6 +9,11 @@
 namespace velmora::import {
 namespace {
 
+constexpr std::size_t kMaxInternedPaths = 1 << 16;
+constexpr std::size_t kMaxRankedPaths = 4096;
+
+bool is_ascii_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
 bool all_ascii(std::string_view bytes) {
     const char* p = bytes.data();
     std::size_t n = bytes.size();
@@ -19,18 +24,27 @@ bool all_ascii(std::string_view bytes) {
         p += 8;
         n -= 8;
     }
-    while (n > 0) {
+    for (; n > 0; ++p, --n) {
         if (static_cast<unsigned char>(*p) >= 0x80) return false;
-        ++p;
-        --n;
     }
     return true;
 }
 
-constexpr std::size_t kMaxInternedPaths = 1 << 16;
-constexpr std::size_t kMaxRankedPaths = 4096;
-
-bool is_ascii_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+// The character of a valid character reference ("#65", "#x41"), else 0.
+char32_t character_reference(std::string_view name) {
+    if (name.size() < 2 || name[0] != '#') return 0;
+    std::string_view digits = name.substr(1);
+    int base = 10;
+    if (digits[0] == 'x') {
+        digits.remove_prefix(1);
+        base = 16;
+    }
+    std::uint32_t code = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), code, base);
+    const bool valid = !digits.empty() && error == std::errc() && end == digits.data() + digits.size() &&
+                       code != 0 && code <= 0x10FFFF && !(code >= 0xD800 && code <= 0xDFFF);
+    return valid ? static_cast<char32_t>(code) : 0;
+}
 
 }  // namespace
 
@@ -43,236 +57,337 @@ void append_lossy_utf8(std::string& out, std::string_view bytes) {
 }
 
 bool is_blank_text(std::string_view text) {
-    bool ascii = true;
     for (const char c : text) {
-        if (static_cast<unsigned char>(c) >= 0x80) {
-            ascii = false;
-            break;
-        }
+        if (static_cast<unsigned char>(c) >= 0x80) return text::trim(text).empty();
         if (!is_ascii_space(c)) return false;
     }
-    if (ascii) return true;
-    return text::trim(text).empty();
+    return true;
+}
+
+bool append_reference(std::string& out, std::string_view name) {
+    if (!all_ascii(name) && !text::is_valid_utf8(name)) return false;
+    if (const char32_t code = character_reference(name)) {
+        text::append_utf8(out, code);
+    } else if (name == "lt") {
+        out += '<';
+    } else if (name == "gt") {
+        out += '>';
+    } else if (name == "amp") {
+        out += '&';
+    } else if (name == "quot") {
+        out += '"';
+    } else if (name == "apos") {
+        out += '\'';
+    } else {
+        out += '&';
+        out += name;
+        out += ';';
+    }
+    return true;
 }
 
 std::optional<std::string> resolve_reference(std::string_view name) {
-    if (!text::is_valid_utf8(name)) return std::nullopt;
-    if (name.size() > 1 && name[0] == '#') {
-        std::string_view digits = name.substr(1);
-        int base = 10;
-        if (digits[0] == 'x') {
-            digits.remove_prefix(1);
-            base = 16;
-        }
-        std::uint32_t code = 0;
-        const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), code, base);
-        const bool valid = !digits.empty() && error == std::errc() && end == digits.data() + digits.size() &&
-                           code != 0 && code <= 0x10FFFF && !(code >= 0xD800 && code <= 0xDFFF);
-        if (valid) {
-            std::string out;
-            text::append_utf8(out, static_cast<char32_t>(code));
-            return out;
-        }
-    } else if (name == "lt") {
-        return "<";
-    } else if (name == "gt") {
-        return ">";
-    } else if (name == "amp") {
-        return "&";
-    } else if (name == "quot") {
-        return "\"";
-    } else if (name == "apos") {
-        return "'";
-    }
-    return "&" + std::string(name) + ";";
+    std::string out;
+    if (!append_reference(out, name)) return std::nullopt;
+    return out;
 }
 
 ProductNodeReader::ProductNodeReader(std::unique_ptr<ByteSource> source, std::string product_node_path,
                                      std::optional<std::string> variant_node_path)
     : reader_(std::move(source)),
       product_node_path_(std::move(product_node_path)),
-      variant_node_path_(std::move(variant_node_path)) {}
+      variant_node_path_(std::move(variant_node_path)) {
+    reader_.set_skip_blank_text(true);
+    reset_paths();
+}
 
 ProductNodeReader::ProductNodeReader(std::string_view text, std::string product_node_path,
                                      std::optional<std::string> variant_node_path)
     : reader_(text),
       product_node_path_(std::move(product_node_path)),
-      variant_node_path_(std::move(variant_node_path)) {}
-
-bool ProductNodeReader::is_inside_product(std::string_view path) const {
-    const std::size_t n = product_node_path_.size();
-    return path.size() > n && path[n] == '/' && path.starts_with(product_node_path_);
+      variant_node_path_(std::move(variant_node_path)) {
+    reader_.set_skip_blank_text(true);
+    reset_paths();
 }
 
-std::uint32_t ProductNodeReader::intern(std::string_view path) {
-    const auto found = path_ids_.find(path);
-    if (found != path_ids_.end()) return found->second;
-    const auto id = static_cast<std::uint32_t>(paths_.size());
-    paths_.emplace_back(path);
-    path_ids_.emplace(std::string(path), id);
+void ProductNodeReader::reset_paths() {
+    // The names of the open elements, to intern them again in the new table.
+    std::vector<std::string> open_names;
+    open_names.reserve(open_.size());
+    for (const std::uint32_t id : open_) open_names.emplace_back(entries_[id].name);
+    table_ = std::make_shared<XmlPathTable>();
+    entries_.clear();
+    children_.clear();
+    rank_.clear();
+    ranked_ = 0;
+    slot_.clear();
+    stamp_.clear();
+    has_last_text_path_ = false;
+    std::fill(last_closed_.begin(), last_closed_.end(), kNone);
+    // Id 0 is the document itself, the parent of the root element.
+    const std::uint32_t root = table_->add("");
+    entries_.push_back({table_->path(root), {}, kNone, kNone, 0});
+    std::uint32_t parent = 0;
+    for (std::size_t depth = 0; depth < open_names.size(); ++depth) {
+        parent = make_path(parent, open_names[depth], false);
+        open_[depth] = parent;
+    }
+}
+
+std::uint32_t ProductNodeReader::make_path(std::uint32_t parent, std::string_view name, bool attribute) {
+    const PathEntry& up = entries_[parent];
+    scratch_.assign(up.path);
+    scratch_ += attribute ? "/@" : "/";
+    scratch_ += name;
+    const std::uint32_t id = table_->add(scratch_);
+    const std::string_view path = table_->path(id);
+    PathEntry entry;
+    entry.path = path;
+    entry.name = path.substr(path.size() - name.size() - (attribute ? 1 : 0));
+    const bool under_product = (up.flags & (kIsProduct | kInside)) != 0;
+    if (attribute) {
+        // Attributes of the product element itself are recorded too.
+        if (under_product) entry.flags |= kInside;
+    } else {
+        if (under_product) entry.flags |= kInside;
+        if (path == product_node_path_) entry.flags |= kIsProduct;
+        if (variant_node_path_ && path == *variant_node_path_) entry.flags |= kIsVariant;
+    }
+    entries_.push_back(entry);
+    children_.emplace(ChildKey{parent, attribute, attribute ? entry.name.substr(1) : entry.name}, id);
     return id;
 }
 
-void ProductNodeReader::begin(NodeBuilder& builder) {
-    // A feed whose paths never repeat must not grow the table without end: start afresh
-    // when no node refers to it.
-    if (paths_.size() > kMaxInternedPaths && !product_.open && !variant_.open) {
-        path_ids_.clear();
-        paths_.clear();
-        rank_.clear();
-        ranked_ = 0;
-        product_.slot.clear();
-        product_.stamp.clear();
-        variant_.slot.clear();
-        variant_.stamp.clear();
-        element_path_known_ = false;
-        has_last_text_path_ = false;
-    }
-    builder.entries.clear();
-    builder.variants.clear();
-    ++builder.generation;
-    builder.open = true;
-}
-
-void ProductNodeReader::add_value(NodeBuilder& builder, std::uint32_t path, std::string_view value,
-                                  bool continuation) {
-    if (builder.slot.size() <= path) {
-        builder.slot.resize(paths_.size());
-        builder.stamp.resize(paths_.size(), 0);
-    }
-    if (builder.stamp[path] == builder.generation) {
-        std::vector<std::string>& values = builder.entries[builder.slot[path]].values;
-        if (continuation && !values.empty()) {
-            values.back().append(value);
+std::uint32_t ProductNodeReader::open_element(std::string_view name) {
+    if (table_->size() > kMaxInternedPaths && !product_open_) reset_paths();
+    const std::size_t depth = open_.size();
+    const std::uint32_t parent = depth == 0 ? 0 : open_.back();
+    if (last_closed_.size() <= depth + 1) last_closed_.resize(depth + 2, kNone);
+    // Feeds repeat one layout: the element that followed the previous sibling last time is
+    // most likely the one opening now.
+    const std::uint32_t previous = last_closed_[depth];
+    const std::uint32_t guess =
+        previous != kNone ? entries_[previous].next_sibling : entries_[parent].first_child;
+    std::uint32_t id;
+    if (guess != kNone && entries_[guess].name == name) {
+        id = guess;
+    } else {
+        const auto found = children_.find(ChildKey{parent, false, name});
+        id = found != children_.end() ? found->second : make_path(parent, name, false);
+        if (previous != kNone) {
+            entries_[previous].next_sibling = id;
         } else {
-            values.emplace_back(value);
+            entries_[parent].first_child = id;
         }
-        return;
     }
-    builder.stamp[path] = builder.generation;
-    builder.slot[path] = static_cast<std::uint32_t>(builder.entries.size());
-    builder.entries.push_back({path, {std::string(value)}});
+    open_.push_back(id);
+    last_closed_[depth + 1] = kNone;
+    return id;
 }
 
-void ProductNodeReader::sort_entries(NodeBuilder& builder) {
-    // Sorted by path, every insertion lands at the end of the maps. Paths rarely change
-    // from one product to the next, so their order is computed once and reused.
-    using Entry = NodeBuilder::Entry;
-    const bool all_ranked = std::all_of(builder.entries.begin(), builder.entries.end(),
-                                        [this](const Entry& entry) { return entry.path < ranked_; });
-    if (!all_ranked && paths_.size() <= kMaxRankedPaths) {
-        std::vector<std::uint32_t> order(paths_.size());
-        for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
-        std::sort(order.begin(), order.end(),
-                  [this](std::uint32_t a, std::uint32_t b) { return paths_[a] < paths_[b]; });
-        rank_.assign(paths_.size(), 0);
-        for (std::uint32_t i = 0; i < order.size(); ++i) rank_[order[i]] = i;
-        ranked_ = paths_.size();
-    } else if (!all_ranked) {
-        std::sort(builder.entries.begin(), builder.entries.end(),
-                  [this](const Entry& a, const Entry& b) { return paths_[a.path] < paths_[b.path]; });
-        return;
-    }
-    std::sort(builder.entries.begin(), builder.entries.end(),
-              [this](const Entry& a, const Entry& b) { return rank_[a.path] < rank_[b.path]; });
+std::uint32_t ProductNodeReader::attribute_path(std::uint32_t element, std::string_view name) {
+    const auto found = children_.find(ChildKey{element, true, name});
+    if (found != children_.end()) return found->second;
+    return make_path(element, name, true);
 }
 
-XmlProductNode ProductNodeReader::build(NodeBuilder& builder) {
-    sort_entries(builder);
-    XmlProductNode node;
-    for (NodeBuilder::Entry& entry : builder.entries) {
-        const std::string& path = paths_[entry.path];
-        node.values.emplace_hint(node.values.end(), path, entry.values.back());
-        node.repeated.emplace_hint(node.repeated.end(), path, std::move(entry.values));
-    }
-    node.variants = std::move(builder.variants);
-    builder.entries.clear();
-    builder.variants.clear();
-    builder.open = false;
-    return node;
+void ProductNodeReader::begin_product(XmlProductNode& node) {
+    node.clear();
+    node.slices_.emplace_back();  // the product's own slice, filled at its end
+    product_open_ = true;
+    variant_open_ = false;
 }
 
-void ProductNodeReader::record_attributes(std::string_view path, std::string_view raw) {
-    if (!product_.open && !variant_.open) return;
-    if (raw.empty()) return;
-    if (path != product_node_path_ && !is_inside_product(path)) return;
+void ProductNodeReader::record_attributes(XmlProductNode& node, std::uint32_t element, std::string_view raw) {
+    if (!product_open_ || raw.empty()) return;
+    if ((entries_[element].flags & (kIsProduct | kInside)) == 0) return;
     XmlAttributeIterator attributes(raw);
     XmlAttribute attribute;
     while (attributes.next(attribute)) {
-        scratch_.clear();
-        append_lossy_utf8(scratch_, attribute.value);
-        const std::string_view value = text::trim(scratch_);
-        if (value.empty()) continue;
-        attribute_path_.assign(path);
-        attribute_path_ += "/@";
-        append_lossy_utf8(attribute_path_, attribute.name);
-        const std::uint32_t id = intern(attribute_path_);
-        if (product_.open) add_value(product_, id, value, false);
-        if (variant_.open) add_value(variant_, id, value, false);
+        const std::size_t start = node.arena_.size();
+        reader_.append_text(node.arena_, attribute.value);
+        std::string_view value = std::string_view(node.arena_).substr(start);
+        const std::string_view trimmed = text::trim(value);
+        if (trimmed.empty()) {
+            node.arena_.resize(start);
+            continue;
+        }
+        const std::size_t lead = static_cast<std::size_t>(trimmed.data() - value.data());
+        if (lead > 0)
+            std::memmove(node.arena_.data() + start, node.arena_.data() + start + lead, trimmed.size());
+        node.arena_.resize(start + trimmed.size());
+        std::uint32_t id;
+        if (reader_.is_clean(attribute.name)) {
+            id = attribute_path(element, attribute.name);
+        } else {
+            scratch_.clear();
+            append_lossy_utf8(scratch_, attribute.name);
+            const std::string name = scratch_;
+            id = attribute_path(element, name);
+        }
+        node.values_.push_back(
+            {id, static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(trimmed.size())});
     }
 }
 
-void ProductNodeReader::record_text(std::string_view path, std::string_view piece) {
-    if (!is_inside_product(path)) return;
-    if (is_blank_text(piece)) return;
-    if (!element_path_known_) {
-        element_path_id_ = intern(path);
-        element_path_known_ = true;
+void ProductNodeReader::record_piece(XmlProductNode& node, std::uint32_t path, std::string_view bytes,
+                                     bool reference) {
+    const bool continuation = has_last_text_path_ && last_text_path_ == path && !node.values_.empty();
+    const std::size_t start = node.arena_.size();
+    if (reference) {
+        if (!append_reference(node.arena_, bytes)) return;
+    } else {
+        reader_.append_text(node.arena_, bytes);
     }
-    const bool continuation = has_last_text_path_ && last_text_path_ == element_path_id_;
-    if (product_.open) add_value(product_, element_path_id_, piece, continuation);
-    if (variant_.open) add_value(variant_, element_path_id_, piece, continuation);
-    last_text_path_ = element_path_id_;
+    const std::string_view piece = std::string_view(node.arena_).substr(start);
+    // A blank piece is dropped, except white space a reference produced inside a value.
+    if (is_blank_text(piece) && !(reference && continuation && !piece.empty())) {
+        node.arena_.resize(start);
+        return;
+    }
+    if (continuation) {
+        node.values_.back().length += static_cast<std::uint32_t>(piece.size());
+    } else {
+        node.values_.push_back(
+            {path, static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(piece.size())});
+    }
+    last_text_path_ = path;
     has_last_text_path_ = true;
 }
 
-std::optional<XmlProductNode> ProductNodeReader::next() {
+void ProductNodeReader::rank_paths(std::size_t group_begin, XmlProductNode& node) {
+    // Paths rarely change from one product to the next, so their byte order is computed
+    // once and reused.
+    using Group = detail::XmlPathGroup;
+    const auto first = node.groups_.begin() + static_cast<std::ptrdiff_t>(group_begin);
+    const bool all_ranked =
+        std::all_of(first, node.groups_.end(), [this](const Group& group) { return group.id < ranked_; });
+    if (!all_ranked && entries_.size() <= kMaxRankedPaths) {
+        std::vector<std::uint32_t> order(entries_.size());
+        for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+        std::sort(order.begin(), order.end(),
+                  [this](std::uint32_t a, std::uint32_t b) { return entries_[a].path < entries_[b].path; });
+        rank_.assign(entries_.size(), 0);
+        for (std::uint32_t i = 0; i < order.size(); ++i) rank_[order[i]] = i;
+        ranked_ = entries_.size();
+    } else if (!all_ranked) {
+        std::sort(first, node.groups_.end(), [](const Group& a, const Group& b) { return a.path < b.path; });
+        return;
+    }
+    std::sort(first, node.groups_.end(),
+              [this](const Group& a, const Group& b) { return rank_[a.id] < rank_[b.id]; });
+}
+
+void ProductNodeReader::finish(XmlProductNode& node) {
+    product_open_ = false;
+    variant_open_ = false;
+    node.slices_[0].value_begin = 0;
+    node.slices_[0].value_end = static_cast<std::uint32_t>(node.values_.size());
+    if (slot_.size() < entries_.size()) {
+        slot_.resize(entries_.size());
+        stamp_.resize(entries_.size(), 0);
+    }
+    for (XmlProductNode::Slice& slice : node.slices_) {
+        if (++generation_ == 0) {
+            std::fill(stamp_.begin(), stamp_.end(), 0);
+            generation_ = 1;
+        }
+        const std::size_t group_begin = node.groups_.size();
+        for (std::uint32_t i = slice.value_begin; i < slice.value_end; ++i) {
+            const std::uint32_t id = node.values_[i].path;
+            if (stamp_[id] != generation_) {
+                stamp_[id] = generation_;
+                slot_[id] = static_cast<std::uint32_t>(node.groups_.size());
+                node.groups_.push_back({entries_[id].path, id, 0, 0});
+            }
+            ++node.groups_[slot_[id]].count;
+        }
+        rank_paths(group_begin, node);
+        // Each group's values follow each other in `order_`, in document order.
+        auto position = static_cast<std::uint32_t>(node.order_.size());
+        for (std::size_t g = group_begin; g < node.groups_.size(); ++g) {
+            detail::XmlPathGroup& group = node.groups_[g];
+            group.first = position;
+            slot_[group.id] = position;
+            position += group.count;
+        }
+        node.order_.resize(position);
+        for (std::uint32_t i = slice.value_begin; i < slice.value_end; ++i)
+            node.order_[slot_[node.values_[i].path]++] = i;
+        slice.group_begin = static_cast<std::uint32_t>(group_begin);
+        slice.group_end = static_cast<std::uint32_t>(node.groups_.size());
+    }
+    node.paths_ = table_;
+}
+
+bool ProductNodeReader::next(XmlProductNode& node) {
     XmlEvent event;
     while (reader_.next(event)) {
-        const std::string_view path = reader_.path();
         switch (event.kind) {
-            case XmlEventKind::StartTag:
+            case XmlEventKind::StartTag: {
                 has_last_text_path_ = false;
-                element_path_known_ = false;
-                if (path == product_node_path_) begin(product_);
-                if (variant_node_path_ && path == *variant_node_path_) begin(variant_);
-                record_attributes(path, event.text);
+                const std::uint32_t id = open_element(reader_.current_name());
+                const std::uint8_t flags = entries_[id].flags;
+                if (flags & kIsProduct) begin_product(node);
+                if ((flags & kIsVariant) && product_open_) {
+                    variant_open_ = true;
+                    variant_begin_ = static_cast<std::uint32_t>(node.values_.size());
+                }
+                record_attributes(node, id, event.text);
                 break;
-            case XmlEventKind::EmptyTag:
+            }
+            case XmlEventKind::EmptyTag: {
                 has_last_text_path_ = false;
-                element_path_known_ = false;
-                record_attributes(path, event.text);
+                const std::uint32_t id = open_element(reader_.current_name());
+                record_attributes(node, id, event.text);
+                last_closed_[open_.size() - 1] = id;
+                open_.pop_back();
                 break;
+            }
             case XmlEventKind::EndTag: {
                 has_last_text_path_ = false;
-                element_path_known_ = false;
-                if (variant_node_path_ && path == *variant_node_path_ && variant_.open) {
-                    XmlProductNode variant = build(variant_);
-                    if (product_.open) product_.variants.push_back(std::move(variant));
+                const std::uint32_t id = open_.back();
+                const std::uint8_t flags = entries_[id].flags;
+                open_.pop_back();
+                last_closed_[open_.size()] = id;
+                if ((flags & kIsVariant) && variant_open_) {
+                    variant_open_ = false;
+                    if (product_open_) {
+                        XmlProductNode::Slice slice;
+                        slice.value_begin = variant_begin_;
+                        slice.value_end = static_cast<std::uint32_t>(node.values_.size());
+                        node.slices_.push_back(slice);
+                    }
                 }
-                if (path == product_node_path_ && product_.open) return build(product_);
+                if ((flags & kIsProduct) && product_open_) {
+                    finish(node);
+                    return true;
+                }
                 break;
             }
             case XmlEventKind::Text:
             case XmlEventKind::CData:
-                if (!is_inside_product(path)) break;
-                scratch_.clear();
-                append_lossy_utf8(scratch_, event.text);
-                record_text(path, scratch_);
-                break;
             case XmlEventKind::Reference: {
-                if (!is_inside_product(path)) break;
-                const std::optional<std::string> resolved = resolve_reference(event.name);
-                if (resolved) record_text(path, *resolved);
+                if (!product_open_ || open_.empty()) break;
+                const std::uint32_t id = open_.back();
+                if ((entries_[id].flags & kInside) == 0) break;
+                record_piece(node, id, event.kind == XmlEventKind::Reference ? event.name : event.text,
+                             event.kind == XmlEventKind::Reference);
                 break;
             }
             default:
                 break;  // comments, declarations, instructions, document type
         }
     }
-    product_.open = false;
-    variant_.open = false;
-    return std::nullopt;
+    product_open_ = false;
+    variant_open_ = false;
+    return false;
+}
+
+std::optional<XmlProductNode> ProductNodeReader::next() {
+    XmlProductNode node;
+    if (!next(node)) return std::nullopt;
+    return node;
 }
 
 ProductNodeReader open_product_node_reader(std::unique_ptr<ByteSource> source,

@@ -1,5 +1,5 @@
 #pragma once
-// Streams the product elements of a feed, one flattened `XmlProductNode` at a time.
+// Streams the product elements of a feed, one flat `XmlProductNode` at a time.
 
 #include <cstdint>
 #include <memory>
@@ -15,9 +15,14 @@
 
 namespace velmora::import {
 
-//! One forward pass over one feed. Holds only the open element path, the product and
-//! variant under construction and the reader's buffer, so memory is bounded by the largest
+//! One forward pass over one feed. Holds only the open element path (as path ids), the
+//! product under construction and the reader's buffer, so memory is bounded by the largest
 //! product, not by the feed.
+//!
+//! Element and attribute paths are interned as a tree, (parent id, name) → id; whether an
+//! id is the product node, lies inside it or is the variant node is decided once, when the
+//! id is made. A table that grows past 65,536 paths starts afresh between products (nodes
+//! already handed out keep the table they were made with).
 class ProductNodeReader {
 public:
     ProductNodeReader(std::unique_ptr<ByteSource> source, std::string product_node_path,
@@ -26,8 +31,11 @@ public:
     ProductNodeReader(std::string_view text, std::string product_node_path,
                       std::optional<std::string> variant_node_path);
 
-    //! The next complete product, or absent at the end of the document or at the first
-    //! reader error. Call `error()` to tell the two apart.
+    //! Refills `node` with the next complete product; false at the end of the document or
+    //! at the first reader error (call `error()` to tell the two apart). The node's buffers
+    //! are reused, so a loop over one node allocates nothing per product once warm.
+    bool next(XmlProductNode& node);
+    //! The next complete product as a new node, or absent at the end (or at an error).
     std::optional<XmlProductNode> next();
 
     //! The error that ended the pass early; a product being read then was lost.
@@ -36,49 +44,62 @@ public:
     bool finished() const { return reader_.finished(); }
 
 private:
-    //! Values gathered for one node, keyed by interned path, turned into maps at its end.
-    struct NodeBuilder {
-        struct Entry {
-            std::uint32_t path = 0;
-            std::vector<std::string> values;
-        };
-        std::vector<Entry> entries;
-        std::vector<std::uint32_t> slot;   // per path id: index into `entries`
-        std::vector<std::uint32_t> stamp;  // per path id: `generation` when `slot` is valid
-        std::uint32_t generation = 0;
-        std::vector<XmlProductNode> variants;
-        bool open = false;
+    static constexpr std::uint32_t kNone = 0xFFFFFFFF;
+    enum Flag : std::uint8_t {
+        kIsProduct = 1,  // the product node path itself
+        kInside = 2,     // strictly below the product node path
+        kIsVariant = 4,  // the variant node path
+    };
+    struct PathEntry {
+        std::string_view path;               // in `table_`
+        std::string_view name;               // the last segment ("@id" for an attribute)
+        std::uint32_t first_child = kNone;   // the child opened first last time
+        std::uint32_t next_sibling = kNone;  // the sibling opened after this one last time
+        std::uint8_t flags = 0;
+    };
+    struct ChildKey {
+        std::uint32_t parent;
+        bool attribute;
+        std::string_view name;
+        bool operator==(const ChildKey&) const = default;
+    };
+    struct ChildHash {
+        std::size_t operator()(const ChildKey& key) const {
+            return std::hash<std::string_view>{}(key.name) ^
+                   (std::size_t{key.parent} * 0x9E3779B97F4A7C15ULL) ^ key.attribute;
+        }
     };
 
-    std::uint32_t intern(std::string_view path);
-    void begin(NodeBuilder& builder);
-    void add_value(NodeBuilder& builder, std::uint32_t path, std::string_view value, bool continuation);
-    XmlProductNode build(NodeBuilder& builder);
-    void sort_entries(NodeBuilder& builder);
-    void record_attributes(std::string_view path, std::string_view raw);
-    void record_text(std::string_view path, std::string_view piece);
-    bool is_inside_product(std::string_view path) const;
-
-    struct PathHash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
-    };
+    void reset_paths();
+    std::uint32_t make_path(std::uint32_t parent, std::string_view name, bool attribute);
+    std::uint32_t open_element(std::string_view name);
+    std::uint32_t attribute_path(std::uint32_t element, std::string_view name);
+    void begin_product(XmlProductNode& node);
+    void record_attributes(XmlProductNode& node, std::uint32_t element, std::string_view raw);
+    void record_piece(XmlProductNode& node, std::uint32_t path, std::string_view bytes, bool reference);
+    void finish(XmlProductNode& node);
+    void rank_paths(std::size_t group_begin, XmlProductNode& node);
 
     XmlReader reader_;
     std::string product_node_path_;
     std::optional<std::string> variant_node_path_;
-    NodeBuilder product_;
-    NodeBuilder variant_;
-    std::unordered_map<std::string, std::uint32_t, PathHash, std::equal_to<>> path_ids_;
-    std::vector<std::string> paths_;
+    std::shared_ptr<XmlPathTable> table_;
+    std::vector<PathEntry> entries_;
+    std::unordered_map<ChildKey, std::uint32_t, ChildHash> children_;
+    std::vector<std::uint32_t> open_;         // ids of the open elements, root first
+    std::vector<std::uint32_t> last_closed_;  // per depth: the element closed last under the open parent
+    bool product_open_ = false;
+    bool variant_open_ = false;
+    std::uint32_t variant_begin_ = 0;
+    bool has_last_text_path_ = false;
+    std::uint32_t last_text_path_ = 0;
+    // Grouping values by path at the end of a product.
+    std::vector<std::uint32_t> slot_;
+    std::vector<std::uint32_t> stamp_;
+    std::uint32_t generation_ = 0;
     std::vector<std::uint32_t> rank_;  // byte-order rank of each of the first `ranked_` paths
     std::size_t ranked_ = 0;
-    std::uint32_t element_path_id_ = 0;  // id of the reader's current path when valid
-    bool element_path_known_ = false;
-    std::uint32_t last_text_path_ = 0;
-    bool has_last_text_path_ = false;
     std::string scratch_;
-    std::string attribute_path_;
 };
 
 //! Takes ownership of the stream and copies both paths; reads nothing and cannot fail.
@@ -89,10 +110,18 @@ ProductNodeReader open_product_node_reader(std::unique_ptr<ByteSource> source,
 //! The next complete product node, or absent at the end (or at a reader error).
 inline std::optional<XmlProductNode> next_product_node(ProductNodeReader& reader) { return reader.next(); }
 
+//! Refills `node` with the next complete product node; false at the end (or at a reader
+//! error). The node's buffers are reused from product to product.
+inline bool next_product_node(ProductNodeReader& reader, XmlProductNode& node) { return reader.next(node); }
+
 //! The text a reference stands for: a valid character reference gives its character, the
 //! five predefined names their character, anything else "&name;" unchanged; absent for a
 //! name that is not valid UTF-8.
 std::optional<std::string> resolve_reference(std::string_view name);
+
+//! Appends what a reference stands for (as `resolve_reference`); false, appending nothing,
+//! for a name that is not valid UTF-8.
+bool append_reference(std::string& out, std::string_view name);
 
 //! True when the text is empty or only White_Space.
 bool is_blank_text(std::string_view text);

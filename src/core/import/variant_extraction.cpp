@@ -113,7 +113,7 @@ void store_option(MappedRow& row, int slot, std::string_view name, std::string_v
 }
 
 // Step 2..5: the options of the variant element.
-void read_variant_options(MappedRow& row, const XmlProductNode& variant) {
+void read_variant_options(MappedRow& row, XmlNode variant) {
     std::vector<std::pair<std::string_view, std::string_view>> numbered;
     for (const NumberedSuffixes& k : numbered_suffixes()) {
         const auto name = first_value_by_aliases(variant, k.names);
@@ -128,9 +128,9 @@ void read_variant_options(MappedRow& row, const XmlProductNode& variant) {
     }
 
     for (const ContainerPair& container : kOptionContainers) {
-        const std::vector<std::string> names = node_values_by_name(variant, container.name_suffix);
+        const std::vector<std::string_view> names = node_values_by_name(variant, container.name_suffix);
         if (names.empty()) continue;
-        const std::vector<std::string> values = node_values_by_name(variant, container.value_suffix);
+        const std::vector<std::string_view> values = node_values_by_name(variant, container.value_suffix);
         if (values.empty()) continue;
         clear_option_fields(row);
         const std::size_t pairs = std::min({names.size(), values.size(), std::size_t{3}});
@@ -152,7 +152,7 @@ void read_variant_options(MappedRow& row, const XmlProductNode& variant) {
 }
 
 // Step 6: the fixed-name tags of the variant element.
-void read_variant_aliases(MappedRow& row, const XmlProductNode& variant) {
+void read_variant_aliases(MappedRow& row, XmlNode variant) {
     fill_row_from_aliases(row, variant, "external_variant_code", kVariantCodeAliases);
     fill_row_from_aliases(row, variant, "barcode", kBarcodeAliases);
     fill_row_from_aliases(row, variant, "gtin", kGtinAliases);
@@ -212,11 +212,42 @@ void merge_duplicate(MappedRow& kept, const MappedRow& duplicate) {
 
 }  // namespace
 
-std::optional<std::string_view> first_value_by_aliases(const XmlProductNode& node, Suffixes suffixes) {
+std::optional<std::string_view> first_value_by_aliases(XmlNode node, Suffixes suffixes) {
+    const XmlNodeValues values = node.values();
+    if (values.empty() || suffixes.empty()) return std::nullopt;
+    constexpr std::size_t kMaxRemembered = 63;
+    if (suffixes.size() > kMaxRemembered) {
+        for (const std::string_view suffix : suffixes) {
+            for (const auto& [path, value] : values) {
+                if (!ends_with_ascii_ci(path, suffix)) continue;
+                const std::string_view trimmed = text::trim(value);
+                if (!trimmed.empty()) return trimmed;
+                break;
+            }
+        }
+        return std::nullopt;
+    }
+    // Per path: which of the suffixes it ends with, one bit each.
+    thread_local std::string key;
+    key.assign("aliases");
     for (const std::string_view suffix : suffixes) {
-        for (const auto& [path, value] : node.values) {
-            if (!ends_with_ascii_ci(path, suffix)) continue;
-            const std::string_view trimmed = text::trim(value);
+        key += '\0';
+        key += suffix;
+    }
+    XmlPathTable::Answers answers = node.paths().answers(key);
+    for (std::size_t s = 0; s < suffixes.size(); ++s) {
+        const std::uint64_t bit = std::uint64_t{1} << s;
+        for (auto it = values.begin(); it != values.end(); ++it) {
+            const detail::XmlPathGroup& group = it.group();
+            const std::uint64_t ends = answers.mask(group.id, [&] {
+                std::uint64_t mask = 0;
+                for (std::size_t i = 0; i < suffixes.size(); ++i) {
+                    if (ends_with_ascii_ci(group.path, suffixes[i])) mask |= std::uint64_t{1} << i;
+                }
+                return mask;
+            });
+            if (!(ends & bit)) continue;
+            const std::string_view trimmed = text::trim(it->second);
             if (!trimmed.empty()) return trimmed;
             break;
         }
@@ -224,8 +255,7 @@ std::optional<std::string_view> first_value_by_aliases(const XmlProductNode& nod
     return std::nullopt;
 }
 
-void fill_row_from_aliases(MappedRow& row, const XmlProductNode& node, std::string_view target,
-                           Suffixes suffixes) {
+void fill_row_from_aliases(MappedRow& row, XmlNode node, std::string_view target, Suffixes suffixes) {
     if (const auto value = first_value_by_aliases(node, suffixes)) set_row_text(row, target, *value);
 }
 
@@ -252,13 +282,14 @@ std::string variant_identity_key(const MappedRow& row, std::size_t position) {
     return "index:" + std::to_string(position);
 }
 
-std::vector<MappedRow> extract_xml_variants(const MappedRow& product_row, const XmlProductNode& node,
+std::vector<MappedRow> extract_xml_variants(const MappedRow& product_row, XmlNode node,
                                             std::span<const FieldMappingRule> mappings) {
     std::vector<MappedRow> rows;
-    if (node.variants.empty()) return rows;
+    const XmlNodeVariants variants = node.variants();
+    if (variants.empty()) return rows;
     std::unordered_map<std::string, std::size_t> index_of_key;
-    for (std::size_t n = 0; n < node.variants.size(); ++n) {
-        const XmlProductNode& variant = node.variants[n];
+    for (std::size_t n = 0; n < variants.size(); ++n) {
+        const XmlNode variant = variants[n];
         MappedRow row = product_row;
         for (auto& [key, value] : apply_field_mappings(variant, mappings))
             row.insert_or_assign(key, std::move(value));

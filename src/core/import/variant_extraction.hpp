@@ -16,12 +16,13 @@
 namespace velmora::import {
 
 //! The trimmed text of the first path (in path order) that ends with a suffix, suffixes
-//! tried in order; a blank text moves on to the next suffix.
-std::optional<std::string_view> first_value_by_aliases(const XmlProductNode& node,
+//! tried in order; a blank text moves on to the next suffix. Which suffixes a path ends
+//! with is decided once per path of the pass.
+std::optional<std::string_view> first_value_by_aliases(XmlNode node,
                                                        std::span<const std::string_view> suffixes);
 
 //! Stores `first_value_by_aliases` under `target` when it gives a text.
-void fill_row_from_aliases(MappedRow& row, const XmlProductNode& node, std::string_view target,
+void fill_row_from_aliases(MappedRow& row, XmlNode node, std::string_view target,
                            std::span<const std::string_view> suffixes);
 
 //! The key that identifies a variant within its product: its variant code, SKU, barcode,
@@ -30,7 +31,7 @@ std::string variant_identity_key(const MappedRow& row, std::size_t position);
 
 //! One row per distinct variant element of the product node, in document order; empty
 //! when the node has no variant elements.
-std::vector<MappedRow> extract_xml_variants(const MappedRow& product_row, const XmlProductNode& node,
+std::vector<MappedRow> extract_xml_variants(const MappedRow& product_row, XmlNode node,
                                             std::span<const FieldMappingRule> mappings);
 
 }  // namespace velmora::import

@@ -98,8 +98,7 @@ std::vector<std::string> product_image_urls(const MappedRow& row) {
     return images;
 }
 
-XmlPreviewProduct build_xml_preview_product(const XmlProductNode& node,
-                                            std::span<const FieldMappingRule> mappings,
+XmlPreviewProduct build_xml_preview_product(XmlNode node, std::span<const FieldMappingRule> mappings,
                                             std::string_view product_node_path) {
     MappedRow row = apply_field_mappings(node, mappings);
     extract_xml_product(row, node, product_node_path);

@@ -43,8 +43,7 @@ std::optional<std::string> fallback_variant_node_path(std::span<const FieldMappi
                                                       std::string_view product_node_path);
 
 //! The preview of one product node read at `product_node_path`.
-XmlPreviewProduct build_xml_preview_product(const XmlProductNode& node,
-                                            std::span<const FieldMappingRule> mappings,
+XmlPreviewProduct build_xml_preview_product(XmlNode node, std::span<const FieldMappingRule> mappings,
                                             std::string_view product_node_path);
 
 //! The distinct image URLs of the row's five image fields, in order.

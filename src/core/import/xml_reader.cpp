@@ -1,10 +1,15 @@
 #include "core/import/xml_reader.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
-#include "platform/error.hpp"
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/import/feed_encoding.hpp"
+#include "platform/error.hpp"
 #include "platform/text.hpp"
 
 namespace velmora::import {
@@ -20,13 +25,101 @@ constexpr std::size_t kMinReadSize = 4096;
 constexpr std::size_t kMaxDepth = 1024;
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 
+constexpr std::size_t kValidateAhead = 64 * 1024;
+
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-bool is_ascii(std::string_view bytes) {
-    for (const char c : bytes) {
-        if (static_cast<unsigned char>(c) >= 0x80) return false;
+// The scans below look at 16 bytes at a time where SSE2 is there (always on x86-64).
+
+// The first byte of [p, end) that is `a` or `b`; `end` when there is none.
+const char* find_either(const char* p, const char* end, char a, char b) {
+#if defined(__SSE2__)
+    const __m128i va = _mm_set1_epi8(a);
+    const __m128i vb = _mm_set1_epi8(b);
+    while (end - p >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const int mask = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, va), _mm_cmpeq_epi8(v, vb)));
+        if (mask) return p + std::countr_zero(static_cast<unsigned>(mask));
+        p += 16;
     }
-    return true;
+#endif
+    for (; p < end; ++p) {
+        if (*p == a || *p == b) return p;
+    }
+    return end;
+}
+
+// The first byte of [p, end) that is `a`, `b` or `c`; `end` when there is none.
+const char* find_any(const char* p, const char* end, char a, char b, char c) {
+#if defined(__SSE2__)
+    const __m128i va = _mm_set1_epi8(a);
+    const __m128i vb = _mm_set1_epi8(b);
+    const __m128i vc = _mm_set1_epi8(c);
+    while (end - p >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i hits =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, va), _mm_cmpeq_epi8(v, vb)), _mm_cmpeq_epi8(v, vc));
+        const int mask = _mm_movemask_epi8(hits);
+        if (mask) return p + std::countr_zero(static_cast<unsigned>(mask));
+        p += 16;
+    }
+#endif
+    for (; p < end; ++p) {
+        if (*p == a || *p == b || *p == c) return p;
+    }
+    return end;
+}
+
+std::uint64_t count_newlines(const char* p, std::size_t n) {
+    std::uint64_t count = 0;
+    const char* const end = p + n;
+#if defined(__SSE2__)
+    const __m128i nl = _mm_set1_epi8('\n');
+    while (end - p >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        count += static_cast<std::uint64_t>(
+            std::popcount(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, nl)))));
+        p += 16;
+    }
+#endif
+    for (; p < end; ++p) count += *p == '\n';
+    return count;
+}
+
+// The length of the longest prefix of whole, valid UTF-8 sequences.
+std::size_t valid_utf8_prefix(const char* p, std::size_t n) {
+    std::size_t i = 0;
+    while (i < n) {
+#if defined(__SSE2__)
+        while (n - i >= 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+            const int mask = _mm_movemask_epi8(v);
+            if (mask) {
+                i += static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(mask)));
+                break;
+            }
+            i += 16;
+        }
+        if (i >= n) break;
+#endif
+        const auto lead = static_cast<unsigned char>(p[i]);
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        }
+        const std::size_t length = lead >= 0xC2 && lead <= 0xDF   ? 2
+                                   : lead >= 0xE0 && lead <= 0xEF ? 3
+                                   : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                                  : 0;
+        if (length == 0 || n - i < length || !text::is_valid_utf8(std::string_view(p + i, length))) break;
+        i += length;
+    }
+    return i;
+}
+
+bool is_ascii(std::string_view bytes) {
+    return std::none_of(bytes.begin(), bytes.end(),
+                        [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
 }
 
 }  // namespace
@@ -36,11 +129,10 @@ std::string XmlReadError::describe() const {
 }
 
 bool XmlAttributeIterator::seen_before(std::string_view name) {
-    constexpr std::size_t kLinearLimit = 16;
-    if (seen_.size() < kLinearLimit) {
-        if (std::find(seen_.begin(), seen_.end(), name) != seen_.end()) return true;
-        seen_.push_back(name);
-        if (seen_.size() == kLinearLimit) seen_many_.insert(seen_.begin(), seen_.end());
+    if (seen_count_ < kLinearLimit) {
+        if (std::find(seen_, seen_ + seen_count_, name) != seen_ + seen_count_) return true;
+        seen_[seen_count_++] = name;
+        if (seen_count_ == kLinearLimit) seen_many_.insert(seen_, seen_ + seen_count_);
         return false;
     }
     return !seen_many_.insert(name).second;
@@ -112,7 +204,7 @@ bool XmlReader::fill() {
         if (pos_ > 0) {
             // Drop consumed bytes, keeping count of their lines for error positions.
             const char* const start = owned_.get();
-            lines_ += static_cast<std::uint64_t>(std::count(start, start + pos_, '\n'));
+            lines_ += count_newlines(start, pos_);
             const void* last = memrchr(start, '\n', pos_);
             if (last)
                 last_line_start_ =
@@ -150,7 +242,7 @@ bool XmlReader::fail(std::string message, std::size_t at) {
     std::uint64_t line_start = last_line_start_;
     std::uint64_t lines = lines_;
     if (at > 0 && data_) {
-        lines += static_cast<std::uint64_t>(std::count(start, start + at, '\n'));
+        lines += count_newlines(start, at);
         const void* last = memrchr(start, '\n', at);
         if (last) line_start = base_ + static_cast<std::uint64_t>(static_cast<const char*>(last) - start) + 1;
     }
@@ -164,7 +256,7 @@ bool XmlReader::fail(std::string message, std::size_t at) {
 void XmlReader::push_name(std::string_view name) {
     starts_.push_back(path_.size());
     path_ += '/';
-    if (is_ascii(name) || text::is_valid_utf8(name)) {
+    if (is_clean(name)) {
         path_ += name;
     } else {
         path_ += text::lossy_utf8(name);
@@ -184,17 +276,65 @@ bool XmlReader::next(XmlEvent& event) {
         pop_name();
         pop_pending_ = false;
     }
-    if (pos_ >= end_ && !fill()) {
-        if (stopped_) return false;
-        if (!starts_.empty()) {
-            return fail("Belge beklenmedik biçimde bitti: <" + std::string(top_name()) + "> öğesi kapanmadı.",
-                        end_);
+    for (;;) {
+        if (pos_ >= end_ && !fill()) {
+            if (stopped_) return false;
+            if (!starts_.empty()) {
+                return fail(
+                    "Belge beklenmedik biçimde bitti: <" + std::string(top_name()) + "> öğesi kapanmadı.",
+                    end_);
+            }
+            finished_ = true;
+            return false;
         }
-        finished_ = true;
-        return false;
+        if (data_[pos_] == '<') return read_markup(event);
+        if (skip_blank_text_ && is_space(data_[pos_])) {
+            if (skip_blank_text()) continue;
+            if (stopped_) return false;
+        }
+        return read_text(event);
     }
-    if (data_[pos_] == '<') return read_markup(event);
-    return read_text(event);
+}
+
+bool XmlReader::skip_blank_text() {
+    std::size_t i = 0;
+    for (;;) {
+        while (pos_ + i < end_ && is_space(data_[pos_ + i])) ++i;
+        if (pos_ + i < end_) {
+            if (data_[pos_ + i] != '<') return false;
+            pos_ += i;
+            return true;
+        }
+        if (!fill()) {
+            if (stopped_) return false;
+            pos_ = end_;
+            return true;
+        }
+    }
+}
+
+bool XmlReader::is_clean(std::string_view piece) {
+    if (piece.empty()) return true;
+    if (!data_ || piece.data() < data_ || piece.data() + piece.size() > data_ + end_) {
+        return is_ascii(piece) || text::is_valid_utf8(piece);
+    }
+    const std::uint64_t begin = base_ + static_cast<std::uint64_t>(piece.data() - data_);
+    const std::uint64_t end = begin + piece.size();
+    if (begin >= clean_begin_ && end <= clean_end_) return true;
+    if (begin < clean_begin_ || begin > clean_end_ || clean_end_ < base_) clean_begin_ = clean_end_ = begin;
+    const auto from = static_cast<std::size_t>(clean_end_ - base_);
+    const std::size_t to =
+        std::min(end_, std::max(static_cast<std::size_t>(end - base_), from + kValidateAhead));
+    clean_end_ += valid_utf8_prefix(data_ + from, to - from);
+    return end <= clean_end_;
+}
+
+void XmlReader::append_text(std::string& out, std::string_view piece) {
+    if (is_clean(piece)) {
+        out.append(piece);
+    } else {
+        out.append(text::lossy_utf8(piece));
+    }
 }
 
 bool XmlReader::reference_length(std::size_t at, std::size_t limit, std::size_t& length) const {
@@ -211,56 +351,46 @@ bool XmlReader::reference_length(std::size_t at, std::size_t limit, std::size_t&
     return false;
 }
 
+bool XmlReader::reference_at(std::size_t at, std::size_t& length) {
+    // A reference name is short: make sure its longest form is in the buffer.
+    while (end_ - pos_ < at + 2 + kMaxReferenceName) {
+        if (!fill()) break;
+    }
+    if (stopped_) return false;
+    return reference_length(pos_ + at, end_, length);
+}
+
 bool XmlReader::read_text(XmlEvent& event) {
-    // The text runs to the next '<' (or the end of the document). Its position is kept, so
-    // a text cut into many pieces by references is scanned once, not once per piece.
-    std::size_t scanned = 0;
-    std::size_t limit = 0;
-    if (text_end_ > base_ + pos_) {
-        limit = static_cast<std::size_t>(text_end_ - base_) - pos_;
-    } else {
-        for (;;) {
-            const char* base = data_ + pos_;
-            const std::size_t available = end_ - pos_;
-            const void* lt = std::memchr(base + scanned, '<', available - scanned);
-            if (lt) {
-                limit = static_cast<std::size_t>(static_cast<const char*>(lt) - base);
-                break;
-            }
-            scanned = available;
-            if (!fill()) {
-                if (stopped_) return false;
-                limit = end_ - pos_;
-                break;
-            }
-        }
-        text_end_ = base_ + pos_ + limit;
-    }
-    const char* base = data_ + pos_;
+    // The text runs to the next '<' or to the next reference; a stray '&' stays in it.
     std::size_t length = 0;
-    if (base[0] == '&' && reference_length(pos_, pos_ + limit, length)) {
-        event.kind = XmlEventKind::Reference;
-        event.name = std::string_view(base + 1, length - 2);
-        event.text = {};
-        pos_ += length;
-        return true;
+    if (data_[pos_] == '&') {
+        if (reference_at(0, length)) {
+            event.kind = XmlEventKind::Reference;
+            event.name = std::string_view(data_ + pos_ + 1, length - 2);
+            event.text = {};
+            pos_ += length;
+            return true;
+        }
+        if (stopped_) return false;
     }
-    // Text ends where a reference begins; a stray '&' stays in the text.
-    std::size_t cut = limit;
-    std::size_t from = 1;
-    while (from < limit) {
-        const void* amp = std::memchr(base + from, '&', limit - from);
-        if (!amp) break;
-        const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(amp) - base);
-        if (reference_length(pos_ + at, pos_ + limit, length)) {
-            cut = at;
+    std::size_t cut = 1;
+    for (;;) {
+        const char* const base = data_ + pos_;
+        const char* const hit = find_either(base + cut, data_ + end_, '<', '&');
+        cut = static_cast<std::size_t>(hit - base);
+        if (hit == data_ + end_) {
+            if (fill()) continue;
+            if (stopped_) return false;
             break;
         }
-        from = at + 1;
+        if (*hit == '<') break;
+        if (reference_at(cut, length)) break;
+        if (stopped_) return false;
+        ++cut;
     }
     event.kind = XmlEventKind::Text;
     event.name = {};
-    event.text = std::string_view(base, cut);
+    event.text = std::string_view(data_ + pos_, cut);
     pos_ += cut;
     return true;
 }
@@ -284,34 +414,24 @@ bool XmlReader::read_tag_end(std::size_t& found) {
     std::size_t i = 1;
     char quote = 0;
     for (;;) {
-        const char* base = data_ + pos_;
-        const std::size_t available = end_ - pos_;
-        if (quote) {
-            const void* close = std::memchr(base + i, quote, available - i);
-            if (close) {
-                i = static_cast<std::size_t>(static_cast<const char*>(close) - base) + 1;
+        const char* const base = data_ + pos_;
+        const char* const stop = data_ + end_;
+        const char* const hit =
+            quote ? find_either(base + i, stop, quote, quote) : find_any(base + i, stop, '>', '"', '\'');
+        if (hit != stop) {
+            i = static_cast<std::size_t>(hit - base);
+            if (quote) {
                 quote = 0;
-                continue;
-            }
-        } else {
-            const void* gt = std::memchr(base + i, '>', available - i);
-            const std::size_t limit =
-                gt ? static_cast<std::size_t>(static_cast<const char*>(gt) - base) : available;
-            const void* dq = std::memchr(base + i, '"', limit - i);
-            const void* sq = std::memchr(base + i, '\'', limit - i);
-            const char* q = static_cast<const char*>(dq);
-            if (sq && (!q || static_cast<const char*>(sq) < q)) q = static_cast<const char*>(sq);
-            if (q) {
-                quote = *q;
-                i = static_cast<std::size_t>(q - base) + 1;
-                continue;
-            }
-            if (gt) {
-                found = limit;
+            } else if (*hit == '>') {
+                found = i;
                 return true;
+            } else {
+                quote = *hit;
             }
+            ++i;
+            continue;
         }
-        i = available;
+        i = end_ - pos_;
         if (!fill()) return false;
     }
 }

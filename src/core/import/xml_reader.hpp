@@ -69,11 +69,13 @@ public:
     bool next(XmlAttribute& attribute);
 
 private:
+    static constexpr std::size_t kLinearLimit = 16;
     bool seen_before(std::string_view name);
 
     std::string_view raw_;
     std::size_t pos_ = 0;
-    std::vector<std::string_view> seen_;
+    std::string_view seen_[kLinearLimit];
+    std::size_t seen_count_ = 0;
     std::unordered_set<std::string_view> seen_many_;  // used once a tag has many attributes
 };
 
@@ -96,6 +98,19 @@ public:
     //! path ("" outside the root). Names are decoded as UTF-8 with U+FFFD.
     std::string_view path() const { return path_; }
     std::size_t depth() const { return starts_.size(); }
+    //! The name of the innermost open element, decoded as in `path()` (for a start or empty
+    //! tag: the tag's own name).
+    std::string_view current_name() const { return starts_.empty() ? std::string_view() : top_name(); }
+
+    //! Whether text that is only ASCII white space up to the next tag is reported. Readers
+    //! that drop blank text skip it here, before it becomes an event.
+    void set_skip_blank_text(bool skip) { skip_blank_text_ = skip; }
+
+    //! True when `piece`, a view into the current event, is valid UTF-8. The buffer is
+    //! validated once, ahead of the pieces, so most pieces cost no extra pass.
+    bool is_clean(std::string_view piece);
+    //! Appends a piece of the current event as UTF-8, invalid sequences replaced by U+FFFD.
+    void append_text(std::string& out, std::string_view piece);
     //! The error that stopped the pass, if any.
     const std::optional<XmlReadError>& error() const { return error_; }
     //! True once the whole document was read without error.
@@ -105,6 +120,8 @@ private:
     bool fill();
     bool fail(std::string message, std::size_t at);
     bool read_text(XmlEvent& event);
+    bool skip_blank_text();
+    bool reference_at(std::size_t at, std::size_t& length);
     bool read_markup(XmlEvent& event);
     bool read_until(std::string_view terminator, std::size_t from, std::size_t& found);
     bool read_tag_end(std::size_t& found);
@@ -124,12 +141,14 @@ private:
     std::uint64_t base_ = 0;             // document offset of data_[0]
     std::uint64_t lines_ = 0;            // newlines in data dropped from the buffer
     std::uint64_t last_line_start_ = 0;  // document offset after the last dropped newline
-    std::uint64_t text_end_ = 0;         // document offset where the current text ends
+    std::uint64_t clean_begin_ = 0;      // document offsets of bytes known to be valid UTF-8
+    std::uint64_t clean_end_ = 0;
     std::string path_;
     std::vector<std::size_t> starts_;  // offset in path_ of each open element's "/"
     bool pop_pending_ = false;
     bool finished_ = false;
     bool stopped_ = false;
+    bool skip_blank_text_ = false;
     std::optional<XmlReadError> error_;
 };
 
