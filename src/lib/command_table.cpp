@@ -35,6 +35,8 @@ constexpr std::array kTable = {
     // catalogue exports
     CommandRoute{"export_products_csv", entries::export_products_csv},
     CommandRoute{"export_products_xlsx", entries::export_products_xlsx},
+    // marketplace adapters
+    CommandRoute{"preview_product_marketplace_payload", entries::preview_product_marketplace_payload},
 };
 
 }  // namespace

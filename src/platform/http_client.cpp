@@ -124,6 +124,8 @@ struct Exchange {
     const HeadHandler* on_head = nullptr;
     const ChunkHandler* on_chunk = nullptr;
     bool follow = false;
+    std::optional<std::size_t> max_body_bytes;
+    std::size_t body_bytes = 0;  // of the final response
 };
 
 bool is_redirect_status(long status) {
@@ -194,6 +196,12 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
         }
     }
     if (exchange->is_redirect) return length;  // a redirect's own body is dropped
+    exchange->body_bytes += length;
+    if (exchange->max_body_bytes && exchange->body_bytes > *exchange->max_body_bytes) {
+        exchange->failure =
+            std::make_exception_ptr(TransportError(body_limit_text(*exchange->max_body_bytes)));
+        return 0;
+    }
     try {
         if (exchange->on_chunk && *exchange->on_chunk) (*exchange->on_chunk)(std::string_view(data, length));
     } catch (...) {
@@ -257,6 +265,7 @@ ResponseHead send_streaming(const Request& request, const HeadHandler& on_head,
         exchange.on_head = &on_head;
         exchange.on_chunk = &on_chunk;
         exchange.follow = hop < request.max_redirects;
+        exchange.max_body_bytes = request.max_body_bytes;
         char error_buffer[CURL_ERROR_SIZE] = {};
 
         curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
@@ -337,6 +346,13 @@ Response send(const Request& request) {
     response.headers = head.headers;
     response.url = head.url;
     return response;
+}
+
+std::string body_limit_text(std::size_t limit) {
+    constexpr std::size_t kMiB = 1024 * 1024;
+    const std::string amount =
+        limit % kMiB == 0 ? std::to_string(limit / kMiB) + " MiB" : std::to_string(limit) + " bayt";
+    return "Yanıt gövdesi " + amount + " sınırını aşıyor.";
 }
 
 std::string_view reason_phrase(long status) {

@@ -3,6 +3,7 @@
 // redirects followed only when they keep credentials at their origin.
 
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -31,6 +32,9 @@ struct Request {
     std::optional<std::chrono::milliseconds> timeout;
     //! Redirects followed at most; 0 answers a redirect response as it is.
     int max_redirects = 10;
+    //! Largest final body accepted; a longer one ends the exchange with a TransportError
+    //! after the head was handed on. None reads any length.
+    std::optional<std::size_t> max_body_bytes;
 };
 
 //! The final response of an exchange.
@@ -79,6 +83,9 @@ Response send(const Request& request);
 //! `on_chunk` without holding it. Returns the head. Throws `TransportError` on a transport
 //! failure; an exception thrown by a handler is passed on unchanged.
 ResponseHead send_streaming(const Request& request, const HeadHandler& on_head, const ChunkHandler& on_chunk);
+
+//! The refusal of a body longer than `limit` bytes: "Yanıt gövdesi 64 MiB sınırını aşıyor."
+std::string body_limit_text(std::size_t limit);
 
 //! The reason phrase of a status from our own table ("Not Found"); empty when unknown.
 std::string_view reason_phrase(long status);

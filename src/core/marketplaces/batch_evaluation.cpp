@@ -1,0 +1,309 @@
+#include "core/marketplaces/batch_evaluation.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "core/marketplaces/marketplace_http_client.hpp"
+#include "platform/text.hpp"
+
+namespace velmora::marketplace {
+
+namespace {
+
+using text::equals_ascii_ci;
+
+const Keys kItemStatusKeys = {"status", "state", "requestStatus", "itemStatus"};
+const Keys kFailureKeys = {"failureReasons", "failureReason", "failures",    "errors",        "error",
+                           "messages",       "message",       "description", "rejectReasons", "rejectReason"};
+const Keys kIdentityKeys = {"barcode",       "barCode",   "gtin",        "ean",         "stockCode",
+                            "stock_code",    "sku",       "merchantSku", "productCode", "product_code",
+                            "productMainId", "modelCode", "code",        "id",          "requestItemId"};
+const Keys kBarcodeKeys = {"barcode", "barCode", "gtin", "ean"};
+const Keys kSkuKeys = {"stockCode", "stock_code", "sku", "merchantSku"};
+const Keys kCodeKeys = {"productCode", "product_code", "productMainId", "modelCode",
+                        "code",        "id",           "requestItemId"};
+const Keys kItemContainers = {"item",
+                              "data",
+                              "items",
+                              "result",
+                              "results",
+                              "content",
+                              "response",
+                              "batchrequestresult",
+                              "batchrequestresults"};
+const Keys kErrorContainers = {"item", "data", "items", "result", "results", "response"};
+const Keys kErrorTextKeys = {"error", "errors", "message", "messages", "description", "failureReasons"};
+const Keys kStatusContainers = {"item", "data", "items", "result", "results", "response"};
+
+// One summary line with the marketplace's own texts it shows; only those take part in
+// the failure test of the message.
+struct Line {
+    std::string text;
+    std::vector<std::string> sources;
+};
+
+bool is_one_of_ci(std::string_view key, Keys keys) {
+    return std::any_of(keys.begin(), keys.end(),
+                       [key](std::string_view k) { return equals_ascii_ci(key, k); });
+}
+
+bool has_any_key_ignore_case(const Json& value, Keys keys) {
+    if (!value.is_object()) return false;
+    for (const auto& [key, member] : value.items()) {
+        (void)member;
+        if (is_one_of_ci(key, keys)) return true;
+    }
+    return false;
+}
+
+std::string lower_ascii(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) c = text::ascii_lower(c);
+    return out;
+}
+
+void collect_value_texts(const Json& value, std::vector<std::string>& texts) {
+    if (value.is_null()) return;
+    if (value.is_array() || value.is_object()) {
+        for (const Json& element : value) {
+            collect_value_texts(element, texts);
+            if (texts.size() >= 8) return;
+        }
+        return;
+    }
+    std::string leaf = value.is_string() ? value.get<std::string>() : value.dump();
+    const std::string_view trimmed = text::trim(leaf);
+    if (trimmed.empty()) return;
+    texts.push_back(truncate_error_body(trimmed));
+}
+
+void collect_status_texts(const Json& value, std::vector<std::string>& texts, int depth) {
+    if (depth > 4 || texts.size() >= 20) return;
+    if (value.is_array()) {
+        std::size_t n = 0;
+        for (const Json& element : value) {
+            if (n++ >= 20) break;
+            collect_status_texts(element, texts, depth + 1);
+        }
+    } else if (value.is_object()) {
+        for (const auto& [key, member] : value.items()) {
+            if (equals_ascii_ci(key, "status")) {
+                if (member.is_string()) texts.push_back(member.get<std::string>());
+            } else if (is_one_of_ci(key, kStatusContainers)) {
+                collect_status_texts(member, texts, depth + 1);
+            }
+        }
+    }
+}
+
+void parse_batch_result_items(const Json& value, std::vector<Line>& lines, int depth) {
+    if (depth > 5 || lines.size() > 7) return;
+    if (value.is_array()) {
+        int success = 0, failed = 0, pending = 0;
+        std::size_t n = 0;
+        for (const Json& element : value) {
+            if (n++ >= 20) break;
+            const auto status = json_first_text(element, kItemStatusKeys);
+            if (!status) continue;
+            switch (classify_batch_status(*status, "")) {
+                case BatchStatusClass::Success:
+                    ++success;
+                    break;
+                case BatchStatusClass::Failed:
+                    ++failed;
+                    break;
+                case BatchStatusClass::Pending:
+                    ++pending;
+                    break;
+            }
+        }
+        if (success + failed + pending > 0) {
+            lines.push_back(
+                {fmt::format("Kalem özeti: {} başarılı, {} hatalı, {} bekliyor", success, failed, pending),
+                 {}});
+        }
+        n = 0;
+        for (const Json& element : value) {
+            if (n++ >= 5 || lines.size() >= 8) break;
+            parse_batch_result_items(element, lines, depth + 1);
+        }
+        return;
+    }
+    if (!value.is_object()) return;
+    const auto status = json_first_text(value, kItemStatusKeys);
+    const bool is_item = status || has_any_key_ignore_case(value, kFailureKeys) ||
+                         has_any_key_ignore_case(value, kIdentityKeys);
+    if (is_item) {
+        std::vector<std::string> messages;
+        for (const auto& [key, member] : value.items()) {
+            if (is_one_of_ci(key, kFailureKeys)) collect_value_texts(member, messages);
+        }
+        std::vector<std::string> parts;
+        std::vector<std::string> sources;
+        const auto add = [&](std::string_view label, const std::optional<std::string>& part) {
+            if (!part) return;
+            parts.push_back(fmt::format("{}={}", label, *part));
+            sources.push_back(*part);
+        };
+        add("barkod", json_first_text(value, kBarcodeKeys));
+        add("sku", json_first_text(value, kSkuKeys));
+        add("kod", json_first_text(value, kCodeKeys));
+        add("durum", status);
+        std::vector<std::string> unique;
+        for (std::string& message : messages) {
+            if (std::find(unique.begin(), unique.end(), message) == unique.end())
+                unique.push_back(std::move(message));
+        }
+        if (unique.size() > 3) unique.resize(3);
+        if (!unique.empty()) {
+            parts.push_back("hata=" + fmt::format("{}", fmt::join(unique, " | ")));
+            sources.insert(sources.end(), unique.begin(), unique.end());
+        }
+        if (!parts.empty()) {
+            lines.push_back(
+                {"Kalem sonucu: " + fmt::format("{}", fmt::join(parts, ", ")), std::move(sources)});
+            return;
+        }
+    }
+    for (const auto& [key, member] : value.items()) {
+        if (lines.size() > 7) break;
+        if (is_one_of_ci(key, kItemContainers)) parse_batch_result_items(member, lines, depth + 1);
+    }
+}
+
+void collect_error_texts(const Json& value, std::vector<Line>& lines, int depth) {
+    if (depth > 4 || lines.size() > 7) return;
+    if (value.is_array()) {
+        std::size_t n = 0;
+        for (const Json& element : value) {
+            if (n++ >= 5 || lines.size() > 7) break;
+            collect_error_texts(element, lines, depth + 1);
+        }
+        return;
+    }
+    if (!value.is_object()) return;
+    for (const auto& [key, member] : value.items()) {
+        if (is_one_of_ci(key, kErrorContainers)) {
+            collect_error_texts(member, lines, depth + 1);
+        } else if (is_one_of_ci(key, kErrorTextKeys)) {
+            // The texts land on the same list as the lines, so its bound counts them too.
+            std::vector<std::string> texts;
+            texts.reserve(lines.size());
+            for (const Line& line : lines) texts.push_back(line.text);
+            const std::size_t before = texts.size();
+            collect_value_texts(member, texts);
+            for (std::size_t i = before; i < texts.size(); ++i) lines.push_back({texts[i], {texts[i]}});
+        }
+        if (lines.size() > 7) break;
+    }
+}
+
+// The distinct summary lines, first occurrence kept, at most 8.
+std::vector<Line> summary_lines(const Json& answer) {
+    std::vector<Line> lines;
+    if (auto id = json_text_at_path(answer, "batchRequestId"))
+        lines.push_back({"batchRequestId=" + *id, {*id}});
+    if (auto status = json_text_at_path(answer, "status")) lines.push_back({"status=" + *status, {*status}});
+    parse_batch_result_items(answer, lines, 0);
+    collect_error_texts(answer, lines, 0);
+    std::vector<Line> unique;
+    for (Line& line : lines) {
+        const bool seen =
+            std::any_of(unique.begin(), unique.end(), [&line](const Line& u) { return u.text == line.text; });
+        if (!seen) unique.push_back(std::move(line));
+    }
+    if (unique.size() > 8) unique.resize(8);
+    return unique;
+}
+
+std::optional<std::string> join_lines(const std::vector<Line>& lines) {
+    if (lines.empty()) return std::nullopt;
+    std::string out;
+    for (const Line& line : lines) {
+        if (!out.empty()) out += "; ";
+        out += line.text;
+    }
+    if (out.empty()) return std::nullopt;
+    return out;
+}
+
+bool contains(std::string_view haystack, std::string_view needle) {
+    return haystack.find(needle) != std::string_view::npos;
+}
+
+}  // namespace
+
+BatchStatusClass classify_batch_status(std::string_view status, std::string_view message) {
+    const std::string s = lower_ascii(status);
+    const std::string m = lower_ascii(message);
+    if (contains(s, "fail") || contains(s, "reject") || contains(s, "error") ||
+        contains(m, "failurereason") || contains(m, "hata")) {
+        return BatchStatusClass::Failed;
+    }
+    if (contains(s, "success") || contains(s, "complete") || s == "done") return BatchStatusClass::Success;
+    return BatchStatusClass::Pending;
+}
+
+std::optional<std::string> summarize_batch_answer(const Json& answer) {
+    return join_lines(summary_lines(answer));
+}
+
+MarketplaceBatchResult evaluate_batch_result(std::string marketplace_code, std::string batch_request_id,
+                                             const Json& answer,
+                                             const std::optional<std::string>& status_path,
+                                             const std::optional<std::string>& message_path) {
+    std::optional<std::string> status;
+    if (status_path) status = json_text_at_path(answer, *status_path);
+    if (!status) status = json_text_at_path(answer, "status");
+    if (!status) {
+        std::vector<std::string> found;
+        collect_status_texts(answer, found, 0);
+        const auto is = [](BatchStatusClass wanted) {
+            return [wanted](const std::string& s) { return classify_batch_status(s, "") == wanted; };
+        };
+        if (std::any_of(found.begin(), found.end(), is(BatchStatusClass::Failed))) {
+            status = "FAILED";
+        } else if (!found.empty() && std::all_of(found.begin(), found.end(), is(BatchStatusClass::Success))) {
+            status = "SUCCESS";
+        } else if (!found.empty()) {
+            status = "PENDING";
+        } else {
+            status = "unknown";
+        }
+    }
+
+    // The message shown, and the marketplace's own texts in it.
+    std::optional<std::string> message;
+    std::string marketplace_texts;
+    if (message_path) message = json_text_at_path(answer, *message_path);
+    if (message) {
+        marketplace_texts = *message;
+    } else {
+        const std::vector<Line> lines = summary_lines(answer);
+        message = join_lines(lines);
+        for (const Line& line : lines) {
+            for (const std::string& source : line.sources) {
+                marketplace_texts += source;
+                marketplace_texts += '\n';
+            }
+        }
+        if (!message) message = "Batch sonucu alındı: status=" + *status;
+    }
+
+    const BatchStatusClass verdict = classify_batch_status(*status, marketplace_texts);
+    return {.marketplace_code = std::move(marketplace_code),
+            .batch_request_id = std::move(batch_request_id),
+            .status = std::move(*status),
+            .message = std::move(*message),
+            .is_completed = verdict != BatchStatusClass::Pending,
+            .is_success = verdict == BatchStatusClass::Success};
+}
+
+std::string append_api_message(std::string message, const std::optional<std::string>& api_message) {
+    if (!api_message) return message;
+    return message + " API mesajı: " + *api_message;
+}
+
+}  // namespace velmora::marketplace

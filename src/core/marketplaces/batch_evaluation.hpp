@@ -1,0 +1,37 @@
+#pragma once
+// Turns a marketplace's batch answer into a short summary and a batch verdict. The walks
+// are bounded (depth, elements per array, lines), so an answer with thousands of items
+// costs little; nothing here fails.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/marketplaces/answer_readers.hpp"
+
+namespace velmora::marketplace {
+
+enum class BatchStatusClass { Pending, Success, Failed };
+
+//! Failed when the status holds "fail", "reject" or "error" or the message holds
+//! "failurereason" or "hata" (ASCII case ignored, nothing trimmed); success when the
+//! status holds "success" or "complete" or is "done"; otherwise pending.
+BatchStatusClass classify_batch_status(std::string_view status, std::string_view message);
+
+//! At most 8 distinct lines joined by "; ": the batch id, the status, item counts and
+//! item lines, then error texts. None when nothing was found.
+std::optional<std::string> summarize_batch_answer(const Json& answer);
+
+//! The verdict of a batch answer. The status comes from `status_path`, the top-level
+//! `status` or the statuses found in the answer; the message from `message_path` or the
+//! summary. Only texts that came from the marketplace take part in the message test: the
+//! words the summary writes itself ("… 0 hatalı …", "hata=") never make a batch failed.
+MarketplaceBatchResult evaluate_batch_result(std::string marketplace_code, std::string batch_request_id,
+                                             const Json& answer,
+                                             const std::optional<std::string>& status_path,
+                                             const std::optional<std::string>& message_path);
+
+//! "{message} API mesajı: {api_message}", or the message alone without one.
+std::string append_api_message(std::string message, const std::optional<std::string>& api_message);
+
+}  // namespace velmora::marketplace

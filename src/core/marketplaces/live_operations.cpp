@@ -1,0 +1,230 @@
+#include "core/marketplaces/live_operations.hpp"
+
+#include <fmt/format.h>
+
+#include "core/marketplaces/batch_evaluation.hpp"
+#include "core/marketplaces/order_normalizer.hpp"
+#include "platform/error.hpp"
+#include "platform/text.hpp"
+#include "records/json_writer.hpp"
+
+namespace velmora::marketplace {
+
+namespace {
+
+constexpr std::uint64_t kBrandPageSize = 1000;
+constexpr std::uint64_t kBrandPageLimit = 1000;
+
+// One kind of send: its settings, its label in error texts and its success sentence.
+struct SendKind {
+    SettingsField mode;
+    SettingsField path;
+    SettingsField method;
+    SettingsField message_path;
+    std::string_view label;
+    std::string_view success;
+    bool summary_fallback;
+};
+
+constexpr SendKind kProductSend{&MarketplaceHttpSettings::submit_mode,
+                                &MarketplaceHttpSettings::submit_path,
+                                &MarketplaceHttpSettings::submit_method,
+                                &MarketplaceHttpSettings::submit_response_message_path,
+                                "ürün gönderim",
+                                "Canlı ürün gönderim HTTP isteği başarılı.",
+                                true};
+constexpr SendKind kPriceStockSend{&MarketplaceHttpSettings::price_stock_mode,
+                                   &MarketplaceHttpSettings::price_stock_path,
+                                   &MarketplaceHttpSettings::price_stock_method,
+                                   &MarketplaceHttpSettings::price_stock_response_message_path,
+                                   "fiyat/stok",
+                                   "Canlı fiyat/stok HTTP isteği başarılı.",
+                                   true};
+constexpr SendKind kInvoiceLinkSend{&MarketplaceHttpSettings::invoice_submission_mode,
+                                    &MarketplaceHttpSettings::invoice_submission_path,
+                                    &MarketplaceHttpSettings::invoice_submission_method,
+                                    &MarketplaceHttpSettings::invoice_submission_response_message_path,
+                                    "fatura link gönderim",
+                                    "Canlı fatura link gönderim HTTP isteği başarılı.",
+                                    false};
+
+struct SendOutcome {
+    Json answer;
+    std::string message;
+};
+
+std::string upper_ascii(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return out;
+}
+
+// Sends `body` by the send kind's settings and reads its answer and message.
+SendOutcome send_live(const MarketplaceHttpClient& client, const LiveGate& gate, const SendKind& kind,
+                      const std::string& body) {
+    const MarketplaceHttpSettings& settings = gate.settings;
+    const std::string method_text = (settings.*kind.method).value_or("POST");
+    const std::string path = fill_path_placeholders(gate.path, settings.supplier_id);
+    const std::string url = marketplace_url(gate.base_url, path);
+    const std::string method = upper_ascii(method_text);
+    if (method != "PUT" && method != "POST" && method != "PATCH")
+        throw Error("Desteklenmeyen submit_method: " + method);
+
+    http::Request request;
+    request.method = method;
+    request.url = url;
+    request.body = body;
+    request.headers.push_back({"Content-Type", "application/json"});
+    apply_marketplace_auth(request, settings.auth_type, gate.credentials);
+    apply_self_integration_agent(request, settings.supplier_id);
+    request.headers.push_back({"Accept", "application/json"});
+
+    MarketplaceAnswer answer;
+    try {
+        answer = exchange(client, std::move(request));
+    } catch (const MarketplaceExchangeError& e) {
+        if (e.head_received)
+            throw Error(fmt::format("Pazaryeri {} cevabı okunamadı: {}", kind.label, e.text));
+        throw Error(fmt::format("Pazaryeri {} isteği başarısız: {}", kind.label, e.text));
+    }
+    if (answer.status < 200 || answer.status > 299) {
+        std::optional<std::string> detail;
+        try {
+            detail = summarize_batch_answer(parse_json_text(answer.body));
+        } catch (const Error&) {
+        }
+        throw Error(fmt::format("Pazaryeri {} isteği hata döndü: {}. Detay: {}", kind.label,
+                                status_text(answer.status),
+                                detail ? *detail : truncate_error_body(answer.body)));
+    }
+    SendOutcome outcome;
+    if (!text::trim(answer.body).empty()) {
+        try {
+            outcome.answer = parse_json_text(answer.body);
+        } catch (const Error& e) {
+            throw Error(fmt::format("Pazaryeri {} JSON cevabı parse edilemedi: {}", kind.label, e.what()));
+        }
+    }
+    std::optional<std::string> api_message;
+    if (const auto& message_path = settings.*kind.message_path)
+        api_message = json_text_at_path(outcome.answer, *message_path);
+    if (!api_message && kind.summary_fallback) api_message = summarize_batch_answer(outcome.answer);
+    outcome.message = append_api_message(std::string(kind.success), api_message);
+    return outcome;
+}
+
+std::optional<std::pair<LiveGate, SendOutcome>> send_if_live(const MarketplaceHttpClient& client,
+                                                             const Account& account, const SendKind& kind,
+                                                             const std::string& body,
+                                                             std::string_view default_path) {
+    auto gate = open_live_gate(account, kind.mode, kind.path, default_path);
+    if (!gate) return std::nullopt;
+    SendOutcome outcome = send_live(client, *gate, kind, body);
+    return std::pair{std::move(*gate), std::move(outcome)};
+}
+
+}  // namespace
+
+std::optional<LiveGate> open_live_gate(const Account& account, SettingsField mode, SettingsField path,
+                                       std::string_view default_path) {
+    auto settings = parse_marketplace_http_settings(account.settings);
+    if (!settings || !is_live_mode((*settings).*mode)) return std::nullopt;
+    LiveGate gate;
+    gate.base_url = required_setting_text(settings->base_url, "base_url");
+    gate.path = ((*settings).*path).value_or(std::string(default_path));
+    gate.credentials = parse_marketplace_credentials(account.credentials_encrypted);
+    gate.settings = std::move(*settings);
+    return gate;
+}
+
+std::optional<OrderList> fetch_orders_live(const MarketplaceHttpClient& client, const Account& account,
+                                           std::string_view default_path) {
+    auto gate = open_live_gate(account, &MarketplaceHttpSettings::order_mode,
+                               &MarketplaceHttpSettings::order_path, default_path);
+    if (!gate) return std::nullopt;
+    const MarketplaceHttpSettings& s = gate->settings;
+    const Json answer = marketplace_request_json(client, s.auth_type, s.supplier_id, gate->base_url,
+                                                 gate->path, gate->credentials);
+    const Json& orders = json_array_at_path(
+        answer, {s.order_array_path.value_or("orders"), "orders", "content", "data.orders", "data.content"});
+    return normalize_marketplace_orders(orders, s.order_items_path.value_or("items"));
+}
+
+std::optional<MarketplaceCatalog> fetch_catalog_live(const MarketplaceHttpClient& client,
+                                                     const Account& account,
+                                                     std::string_view default_category_path,
+                                                     std::string_view default_brand_path) {
+    auto gate = open_live_gate(account, &MarketplaceHttpSettings::catalog_mode,
+                               &MarketplaceHttpSettings::category_path, default_category_path);
+    if (!gate) return std::nullopt;
+    const MarketplaceHttpSettings& s = gate->settings;
+    const std::string brand_path = s.brand_path.value_or(std::string(default_brand_path));
+    const auto get = [&](std::string_view path) {
+        return marketplace_request_json(client, s.auth_type, s.supplier_id, gate->base_url, path,
+                                        gate->credentials);
+    };
+    const Json category_answer = get(gate->path);
+
+    MarketplaceCatalog catalog;
+    if (account.code == "trendyol" && brand_path.find("/integration/product/brands") != std::string::npos) {
+        // Brands come in pages of 1000, one request after another, up to a short page.
+        for (std::uint64_t page = 0; page < kBrandPageLimit; ++page) {
+            const Json answer =
+                get(append_query_pairs(brand_path, {{"page", page}, {"size", kBrandPageSize}}));
+            std::vector<MarketplaceCatalogBrand> brands =
+                parse_marketplace_brands(json_array_at_single_path(answer, "brands"));
+            const std::size_t count = brands.size();
+            catalog.brands.insert(catalog.brands.end(), std::make_move_iterator(brands.begin()),
+                                  std::make_move_iterator(brands.end()));
+            if (count < kBrandPageSize) break;
+        }
+    } else {
+        const Json answer = get(brand_path);
+        catalog.brands = parse_marketplace_brands(
+            json_array_at_single_path(answer, s.brand_array_path.value_or("brands")));
+    }
+    catalog.categories =
+        parse_categories_at_path(category_answer, s.category_array_path.value_or("categories"));
+    return catalog;
+}
+
+std::optional<MarketplaceSubmitResult> submit_product_live(const MarketplaceHttpClient& client,
+                                                           const Account& account, const std::string& body,
+                                                           std::string_view default_path) {
+    auto sent = send_if_live(client, account, kProductSend, body, default_path);
+    if (!sent) return std::nullopt;
+    const auto& [gate, outcome] = *sent;
+    MarketplaceSubmitResult result{.marketplace_code = account.code,
+                                   .message = outcome.message,
+                                   .external_product_id = std::nullopt,
+                                   .batch_request_id = std::nullopt};
+    if (gate.settings.submit_response_id_path)
+        result.external_product_id =
+            json_text_at_path(outcome.answer, *gate.settings.submit_response_id_path);
+    result.batch_request_id = json_text_at_path(outcome.answer, "batchRequestId");
+    return result;
+}
+
+std::optional<MarketplacePriceStockResult> submit_price_stock_live(const MarketplaceHttpClient& client,
+                                                                   const Account& account,
+                                                                   const std::string& body,
+                                                                   std::string_view default_path) {
+    auto sent = send_if_live(client, account, kPriceStockSend, body, default_path);
+    if (!sent) return std::nullopt;
+    const SendOutcome& outcome = sent->second;
+    return MarketplacePriceStockResult{
+        .marketplace_code = account.code,
+        .message = outcome.message,
+        .batch_request_id = json_text_at_path(outcome.answer, "batchRequestId")};
+}
+
+std::optional<MarketplaceInvoiceLinkResult> submit_invoice_link_live(
+    const MarketplaceHttpClient& client, const Account& account, const MarketplaceInvoiceLinkPayload& payload,
+    std::string_view default_path) {
+    auto sent = send_if_live(client, account, kInvoiceLinkSend, write_json(payload), default_path);
+    if (!sent) return std::nullopt;
+    return MarketplaceInvoiceLinkResult{.marketplace_code = account.code, .message = sent->second.message};
+}
+
+}  // namespace velmora::marketplace

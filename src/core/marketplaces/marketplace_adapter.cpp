@@ -1,0 +1,73 @@
+#include "core/marketplaces/marketplace_adapter.hpp"
+
+#include <fmt/format.h>
+
+#include "core/marketplaces/generic_adapter.hpp"
+#include "core/marketplaces/pazarama_adapter.hpp"
+#include "core/marketplaces/trendyol_adapter.hpp"
+#include "platform/error.hpp"
+#include "platform/text.hpp"
+#include "records/json_reader.hpp"
+
+namespace velmora::marketplace {
+
+namespace {
+
+const TrendyolAdapter kTrendyol;
+const PazaramaAdapter kPazarama;
+const GenericAdapter kGeneric;
+
+// Reads a stored JSON text into R after trimming; none for an absent or blank text.
+template <typename R>
+std::optional<R> read_stored(const std::optional<std::string>& text, std::string_view failure) {
+    if (!text) return std::nullopt;
+    const std::string_view trimmed = text::trim(*text);
+    if (trimmed.empty()) return std::nullopt;
+    try {
+        return read_record_from_text<R>(trimmed);
+    } catch (const JsonReadError& e) {
+        throw Error(fmt::format(fmt::runtime(failure), e.what()));
+    }
+}
+
+}  // namespace
+
+OrderList MarketplaceAdapter::fetch_order_pages(const Account& account,
+                                                const MarketplaceOrderPageRequest& window) const {
+    return fetch_orders(account, window.limit);
+}
+
+MarketplaceBatchResult MarketplaceAdapter::check_batch_result(const Account&,
+                                                              const std::string& batch_request_id) const {
+    return {.marketplace_code = std::string(code()),
+            .batch_request_id = batch_request_id,
+            .status = "unsupported",
+            .message = "Bu pazaryeri için batch sonuç sorgulama desteklenmiyor.",
+            .is_completed = true,
+            .is_success = true};
+}
+
+const MarketplaceAdapter& adapter_for_code(std::string_view code) {
+    if (code == "trendyol") return kTrendyol;
+    if (code == "pazarama") return kPazarama;
+    return kGeneric;
+}
+
+std::optional<MarketplaceHttpSettings> parse_marketplace_http_settings(
+    const std::optional<std::string>& text) {
+    return read_stored<MarketplaceHttpSettings>(text, "Pazaryeri HTTP ayarlari gecersiz: {}");
+}
+
+MarketplaceCredentials parse_marketplace_credentials(const std::optional<std::string>& text) {
+    return read_stored<MarketplaceCredentials>(text, "Pazaryeri credential JSON gecersiz: {}")
+        .value_or(MarketplaceCredentials{});
+}
+
+MarketplaceProductDefaults parse_marketplace_product_defaults(const std::optional<std::string>& text) {
+    return read_stored<MarketplaceProductDefaults>(text, "Pazaryeri ürün varsayılan ayarları geçersiz: {}")
+        .value_or(MarketplaceProductDefaults{});
+}
+
+bool is_live_mode(const std::optional<std::string>& mode) { return mode && *mode == "live"; }
+
+}  // namespace velmora::marketplace

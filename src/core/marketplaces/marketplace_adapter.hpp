@@ -1,0 +1,75 @@
+#pragma once
+// The one interface of every marketplace integration, its factory and the readers of an
+// account's settings and credentials texts.
+//
+//   const MarketplaceAdapter& adapter = adapter_for_code(account.code);
+//   MarketplaceCatalog catalog = adapter.fetch_catalog(account);
+//
+// Each operation either calls the marketplace (its mode key in the account's settings is
+// exactly "live") or answers locally with a preview text or demo data and sends nothing.
+// Operations run on the caller's task, one request after another, and store nothing.
+// Every failure throws velmora::Error with the text the user sees; the caller records or
+// shows it unchanged. Adapters hold no state: one instance serves any number of calls.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/marketplaces/marketplace_records.hpp"
+
+namespace velmora::marketplace {
+
+using Account = MarketplaceAccountCredentialsRow;
+using OrderList = std::vector<NormalizedMarketplaceOrder>;
+
+class MarketplaceAdapter {
+public:
+    virtual ~MarketplaceAdapter() = default;
+
+    //! "trendyol", "pazarama" or "generic".
+    virtual std::string_view code() const = 0;
+    //! Categories (flattened, pre-order) and brands of the marketplace.
+    virtual MarketplaceCatalog fetch_catalog(const Account& account) const = 0;
+    //! Orders of one plain read; `limit` is carried but not applied.
+    virtual OrderList fetch_orders(const Account& account, std::int64_t limit) const = 0;
+    //! Orders of a window. Default: `fetch_orders` with the window's limit.
+    virtual OrderList fetch_order_pages(const Account& account,
+                                        const MarketplaceOrderPageRequest& window) const;
+    //! Sends one product with all its variants.
+    virtual MarketplaceSubmitResult publish_products(const Account& account,
+                                                     MarketplaceProductPayload payload) const = 0;
+    //! Sends new prices and stock of one product's variants.
+    virtual MarketplacePriceStockResult update_price_stock(const Account& account,
+                                                           MarketplacePriceStockPayload payload) const = 0;
+    //! The outcome of an earlier batch. Default: "unsupported", completed and successful.
+    virtual MarketplaceBatchResult check_batch_result(const Account& account,
+                                                      const std::string& batch_request_id) const;
+    //! Tells the marketplace where an order's invoice document is.
+    virtual MarketplaceInvoiceLinkResult send_invoice_link(const Account& account,
+                                                           MarketplaceInvoiceLinkPayload payload) const = 0;
+};
+
+//! The adapter for a marketplace code: exactly "trendyol" or "pazarama", every other code
+//! (capitals, spaces and the empty code included) the generic adapter. Never fails and
+//! allocates nothing.
+const MarketplaceAdapter& adapter_for_code(std::string_view code);
+
+//! The account's settings; none for an absent or blank text. A text that does not read
+//! throws "Pazaryeri HTTP ayarlari gecersiz: {}".
+std::optional<MarketplaceHttpSettings> parse_marketplace_http_settings(
+    const std::optional<std::string>& text);
+
+//! The account's credentials; all fields absent for an absent or blank text. A text that
+//! does not read throws "Pazaryeri credential JSON gecersiz: {}".
+MarketplaceCredentials parse_marketplace_credentials(const std::optional<std::string>& text);
+
+//! The product defaults in an account's settings text; all absent for a blank text. A
+//! text that does not read throws "Pazaryeri ürün varsayılan ayarları geçersiz: {}".
+MarketplaceProductDefaults parse_marketplace_product_defaults(const std::optional<std::string>& text);
+
+//! True only for the exact mode text "live" (case-sensitive, untrimmed).
+bool is_live_mode(const std::optional<std::string>& mode);
+
+}  // namespace velmora::marketplace

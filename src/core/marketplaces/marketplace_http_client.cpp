@@ -1,0 +1,301 @@
+#include "core/marketplaces/marketplace_http_client.hpp"
+
+#include <fmt/format.h>
+#include <iconv.h>
+
+#include <cerrno>
+
+#include "platform/error.hpp"
+#include "platform/text.hpp"
+#include "records/json_reader.hpp"
+
+namespace velmora::marketplace {
+
+namespace {
+
+std::string base64(std::string_view bytes) {
+    static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    out.reserve((bytes.size() + 2) / 3 * 4);
+    std::size_t i = 0;
+    for (; i + 2 < bytes.size(); i += 3) {
+        const unsigned n = (static_cast<unsigned char>(bytes[i]) << 16) |
+                           (static_cast<unsigned char>(bytes[i + 1]) << 8) |
+                           static_cast<unsigned char>(bytes[i + 2]);
+        out += kAlphabet[(n >> 18) & 63];
+        out += kAlphabet[(n >> 12) & 63];
+        out += kAlphabet[(n >> 6) & 63];
+        out += kAlphabet[n & 63];
+    }
+    if (i < bytes.size()) {
+        unsigned n = static_cast<unsigned char>(bytes[i]) << 16;
+        if (i + 1 < bytes.size()) n |= static_cast<unsigned char>(bytes[i + 1]) << 8;
+        out += kAlphabet[(n >> 18) & 63];
+        out += kAlphabet[(n >> 12) & 63];
+        out += i + 1 < bytes.size() ? kAlphabet[(n >> 6) & 63] : '=';
+        out += '=';
+    }
+    return out;
+}
+
+void set_header(http::Request& request, std::string_view name, std::string value) {
+    for (http::Header& header : request.headers) {
+        if (text::equals_ascii_ci(header.name, name)) {
+            header.value = std::move(value);
+            return;
+        }
+    }
+    request.headers.push_back({std::string(name), std::move(value)});
+}
+
+std::string ascii_lower_copy(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) c = text::ascii_lower(c);
+    return out;
+}
+
+// The charset parameter of a content type, lower-cased; none when absent.
+std::optional<std::string> content_type_charset(std::string_view content_type) {
+    const std::string lower = ascii_lower_copy(content_type);
+    std::size_t at = lower.find("charset=");
+    if (at == std::string::npos) return std::nullopt;
+    std::string_view value = std::string_view(lower).substr(at + 8);
+    value = value.substr(0, value.find(';'));
+    value = text::trim(value);
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+        value = value.substr(1, value.size() - 2);
+    if (value.empty()) return std::nullopt;
+    return std::string(value);
+}
+
+// The body as UTF-8 by its charset; undecodable bytes become U+FFFD. An unknown charset
+// is read as UTF-8.
+std::string decode_body(std::string_view bytes, const std::optional<std::string>& charset) {
+    if (!charset || *charset == "utf-8" || *charset == "utf8" || *charset == "us-ascii")
+        return text::lossy_utf8(bytes);
+    const iconv_t converter = iconv_open("UTF-8", charset->c_str());
+    if (converter == reinterpret_cast<iconv_t>(-1)) return text::lossy_utf8(bytes);
+    std::string out;
+    out.reserve(bytes.size() + bytes.size() / 2);
+    char* in = const_cast<char*>(bytes.data());
+    std::size_t in_left = bytes.size();
+    char buffer[4096];
+    while (in_left > 0) {
+        char* target = buffer;
+        std::size_t out_left = sizeof buffer;
+        const std::size_t result = iconv(converter, &in, &in_left, &target, &out_left);
+        out.append(buffer, static_cast<std::size_t>(target - buffer));
+        if (result == static_cast<std::size_t>(-1)) {
+            if (errno == E2BIG) continue;
+            out += "\xEF\xBF\xBD";  // an invalid or truncated sequence: skip one byte
+            ++in;
+            --in_left;
+        }
+    }
+    iconv_close(converter);
+    return text::lossy_utf8(out);
+}
+
+[[noreturn]] void fail_read_side(const MarketplaceExchangeError& error) {
+    if (error.head_received) throw Error("Pazaryeri HTTP cevabi okunamadi: " + error.text);
+    throw Error("Pazaryeri HTTP istegi basarisiz: " + error.text);
+}
+
+}  // namespace
+
+MarketplaceHttpClient build_marketplace_http_client() { return MarketplaceHttpClient{}; }
+
+std::string required_setting_text(const std::optional<std::string>& value, std::string_view name) {
+    if (value) {
+        const std::string_view trimmed = text::trim(*value);
+        if (!trimmed.empty()) return std::string(trimmed);
+    }
+    throw Error(fmt::format("{} bos olamaz.", name));
+}
+
+std::string marketplace_url(const std::optional<std::string>& base_url, std::string_view path) {
+    std::string_view base = base_url ? text::trim(*base_url) : std::string_view{};
+    if (base.empty()) throw Error("base_url bos olamaz.");
+    std::string_view trimmed_path = text::trim(path);
+    if (trimmed_path.empty()) throw Error("path bos olamaz.");
+    while (!base.empty() && base.back() == '/') base.remove_suffix(1);
+    const std::string legacy(kLegacyGatewayHost);
+    if (text::equals_ascii_ci(base, "http://" + legacy) || text::equals_ascii_ci(base, "https://" + legacy))
+        base = kCurrentGatewayBase;
+    while (!base.empty() && base.back() == '/') base.remove_suffix(1);
+    while (!trimmed_path.empty() && trimmed_path.front() == '/') trimmed_path.remove_prefix(1);
+    return std::string(base) + "/" + std::string(trimmed_path);
+}
+
+std::string fill_path_placeholders(std::string_view path, const std::optional<std::string>& supplier_id) {
+    std::string out(path);
+    if (out.find("{supplierId}") == std::string::npos && out.find("{sellerId}") == std::string::npos)
+        return out;
+    const std::string id = http::encode_path_segment(required_setting_text(supplier_id, "supplier_id"));
+    text::replace_all(out, "{supplierId}", id);
+    text::replace_all(out, "{sellerId}", id);
+    return out;
+}
+
+void apply_marketplace_auth(http::Request& request, const std::optional<std::string>& auth_type,
+                            const MarketplaceCredentials& credentials) {
+    const std::string type = auth_type.value_or("none");
+    if (type == "none") return;
+    if (type == "basic") {
+        const std::string key = required_setting_text(credentials.api_key, "api_key");
+        const std::string secret = required_setting_text(credentials.api_secret, "api_secret");
+        set_header(request, "Authorization", "Basic " + base64(key + ":" + secret));
+    } else if (type == "bearer") {
+        set_header(request, "Authorization", "Bearer " + required_setting_text(credentials.token, "token"));
+    } else if (type == "api-key-header") {
+        set_header(request, "x-api-key", required_setting_text(credentials.api_key, "api_key"));
+        request.credential_headers.push_back("x-api-key");
+    } else {
+        throw Error("Desteklenmeyen auth_type: " + type);
+    }
+    // A redirect could carry the credentials elsewhere: none is followed.
+    request.max_redirects = 0;
+}
+
+void apply_self_integration_agent(http::Request& request, const std::optional<std::string>& supplier_id) {
+    if (!supplier_id) return;
+    const std::string_view trimmed = text::trim(*supplier_id);
+    if (trimmed.empty()) return;
+    set_header(request, "User-Agent", fmt::format("{} - SelfIntegration", trimmed));
+}
+
+std::string truncate_error_body(std::string_view body) {
+    constexpr std::size_t kLimit = 500;
+    if (body.size() <= kLimit) return std::string(body);
+    std::size_t cut = kLimit;
+    // Step back over continuation bytes to the start of the character at the cut.
+    while (cut > 0 && (static_cast<unsigned char>(body[cut]) & 0xC0) == 0x80) --cut;
+    return std::string(body.substr(0, cut)) + "...";
+}
+
+std::string append_query_pairs(std::string url,
+                               std::initializer_list<std::pair<std::string_view, std::uint64_t>> pairs) {
+    bool first = true;
+    for (const auto& [name, value] : pairs) {
+        url += first ? (url.find('?') == std::string::npos ? '?' : '&') : '&';
+        first = false;
+        url += name;
+        url += '=';
+        url += std::to_string(value);
+    }
+    return url;
+}
+
+std::string build_query_string(std::string url,
+                               const std::vector<std::pair<std::string, std::string>>& pairs) {
+    if (pairs.empty()) return url;
+    url += url.find('?') == std::string::npos ? '?' : '&';
+    bool first = true;
+    for (const auto& [name, value] : pairs) {
+        if (!first) url += '&';
+        first = false;
+        url += name;
+        url += '=';
+        url += http::encode_path_segment(value);
+    }
+    return url;
+}
+
+std::string status_text(long status) {
+    const std::string_view reason = http::reason_phrase(status);
+    return fmt::format("{:03} {}", status,
+                       reason.empty() ? std::string_view("<unknown status code>") : reason);
+}
+
+MarketplaceAnswer exchange(const MarketplaceHttpClient& client, http::Request request) {
+    bool has_agent = false;
+    for (const http::Header& header : request.headers)
+        has_agent = has_agent || text::equals_ascii_ci(header.name, "User-Agent");
+    if (!has_agent) request.headers.insert(request.headers.begin(), {"User-Agent", client.user_agent});
+    request.timeout = client.timeout;
+    request.max_body_bytes = client.max_body_bytes;
+
+    MarketplaceAnswer answer;
+    std::string raw;
+    std::optional<std::string> charset;
+    bool head_received = false;
+    try {
+        const http::ResponseHead head = http::send_streaming(
+            request,
+            [&](const http::ResponseHead& h) {
+                head_received = true;
+                for (const http::Header& header : h.headers) {
+                    if (text::equals_ascii_ci(header.name, "Content-Type")) {
+                        charset = content_type_charset(header.value);
+                        break;
+                    }
+                }
+                return true;
+            },
+            [&raw](std::string_view chunk) { raw.append(chunk); });
+        answer.status = head.status;
+    } catch (const http::TransportError& e) {
+        throw MarketplaceExchangeError{head_received, e.what()};
+    }
+    answer.body = decode_body(raw, charset);
+    return answer;
+}
+
+Json parse_json_text(std::string_view text) {
+    try {
+        return read_record<Json>(text);
+    } catch (const JsonReadError& e) {
+        throw Error(e.what());
+    }
+}
+
+Json marketplace_request_json(const MarketplaceHttpClient& client,
+                              const std::optional<std::string>& auth_type,
+                              const std::optional<std::string>& supplier_id,
+                              const std::optional<std::string>& base_url, std::string_view path,
+                              const MarketplaceCredentials& credentials) {
+    const std::string filled = fill_path_placeholders(path, supplier_id);
+    http::Request request;
+    request.method = "GET";
+    request.url = marketplace_url(base_url, filled);
+    apply_marketplace_auth(request, auth_type, credentials);
+    apply_self_integration_agent(request, supplier_id);
+    set_header(request, "Accept", "application/json");
+
+    MarketplaceAnswer answer;
+    try {
+        answer = exchange(client, std::move(request));
+    } catch (const MarketplaceExchangeError& e) {
+        fail_read_side(e);
+    }
+    if (answer.status < 200 || answer.status > 299) {
+        throw Error(fmt::format("Pazaryeri HTTP istegi hata dondu: {}. Govde: {}", status_text(answer.status),
+                                truncate_error_body(answer.body)));
+    }
+    try {
+        return parse_json_text(answer.body);
+    } catch (const Error& e) {
+        throw Error(std::string("Pazaryeri JSON cevabi parse edilemedi: ") + e.what());
+    }
+}
+
+std::uint64_t count_approved_products(const MarketplaceHttpClient& client,
+                                      const std::optional<std::string>& base_url,
+                                      const std::string& supplier_id,
+                                      const MarketplaceCredentials& credentials,
+                                      const std::optional<std::string>& auth_type,
+                                      const std::optional<std::string>& status_filter) {
+    std::string path = fmt::format("/integration/product/sellers/{}/products/approved?page=0&size=1",
+                                   http::encode_path_segment(supplier_id));
+    if (status_filter) {
+        // The filter goes into the query as it is: only the known listing states pass.
+        if (*status_filter != "onSale" && *status_filter != "notOnSale")
+            throw Error("Desteklenmeyen ürün durumu filtresi: " + *status_filter);
+        path += "&status=" + *status_filter;
+    }
+    const Json answer = marketplace_request_json(client, auth_type, supplier_id, base_url, path, credentials);
+    const auto total = json_first_integer(answer, {"totalElements", "total_elements", "total"});
+    return total && *total > 0 ? static_cast<std::uint64_t>(*total) : 0;
+}
+
+}  // namespace velmora::marketplace

@@ -1,0 +1,229 @@
+#include "core/marketplaces/product_payload_builder.hpp"
+
+#include <fmt/format.h>
+
+#include "core/marketplaces/marketplace_adapter.hpp"
+#include "core/text_utils.hpp"
+#include "platform/error.hpp"
+#include "platform/text.hpp"
+#include "records/row_mapper.hpp"
+
+namespace velmora::marketplace {
+
+namespace {
+
+constexpr std::string_view kNoRow = "no rows returned by a query that expected to return at least one row";
+
+struct PayloadProductRow {
+    std::int64_t id = 0;
+    std::string name;
+    std::optional<std::string> description;
+    std::optional<std::string> brand;
+    std::optional<std::string> category_path;
+    std::string marketplace_category_id;
+    std::string marketplace_brand_id;
+};
+VELMORA_RECORD(PayloadProductRow, id, name, description, brand, category_path, marketplace_category_id,
+               marketplace_brand_id)
+
+struct PayloadVariantRow {
+    std::int64_t id = 0;
+    std::optional<std::string> sku;
+    std::optional<std::string> barcode;
+    std::optional<std::string> option_1_name;
+    std::optional<std::string> option_1_value;
+    std::optional<std::string> option_2_name;
+    std::optional<std::string> option_2_value;
+    std::optional<std::string> option_3_name;
+    std::optional<std::string> option_3_value;
+    std::optional<double> sale_price;
+    std::string currency;
+    std::int64_t stock_quantity = 0;
+    std::optional<double> tax_rate;
+    std::optional<double> desi;
+};
+VELMORA_RECORD(PayloadVariantRow, id, sku, barcode, option_1_name, option_1_value, option_2_name,
+               option_2_value, option_3_name, option_3_value, sale_price, currency, stock_quantity, tax_rate,
+               desi)
+
+struct PayloadAttributeMappingRow {
+    std::string source_field;
+    std::string marketplace_attribute_id;
+    std::string marketplace_attribute_name;
+    std::int64_t is_variant_attribute = 0;
+};
+VELMORA_RECORD(PayloadAttributeMappingRow, source_field, marketplace_attribute_id, marketplace_attribute_name,
+               is_variant_attribute)
+
+struct ValueMappingTargetRow {
+    std::optional<std::string> marketplace_value_id;
+    std::string marketplace_value_name;
+};
+VELMORA_RECORD(ValueMappingTargetRow, marketplace_value_id, marketplace_value_name)
+
+template <Record R, typename... A>
+std::vector<R> query_rows(const db::Pool& pool, std::string_view sql, const A&... args) {
+    db::Connection connection = pool.acquire();
+    db::Statement statement = connection.prepare(sql);
+    statement.bind_all(args...);
+    std::vector<R> rows;
+    RowMapper<R> mapper(statement.raw());
+    while (statement.step()) rows.push_back(mapper.read());
+    return rows;
+}
+
+std::optional<std::string> product_field_by_key(std::string_view key, const PayloadProductRow& product) {
+    if (key == "name") return non_empty_trimmed_text(product.name);
+    if (key == "description") return non_empty_trimmed_text(product.description);
+    if (key == "brand") return non_empty_trimmed_text(product.brand);
+    if (key == "category_path") return non_empty_trimmed_text(product.category_path);
+    return std::nullopt;
+}
+
+std::optional<std::string> variant_field_by_key(std::string_view key, const PayloadVariantRow& variant) {
+    if (key == "sku") return non_empty_trimmed_text(variant.sku);
+    if (key == "barcode") return non_empty_trimmed_text(variant.barcode);
+    if (key == "option_1_value") return non_empty_trimmed_text(variant.option_1_value);
+    if (key == "option_2_value") return non_empty_trimmed_text(variant.option_2_value);
+    if (key == "option_3_value") return non_empty_trimmed_text(variant.option_3_value);
+    return std::nullopt;
+}
+
+MarketplaceAttributePayload build_attribute_payload(const db::Pool& catalog, std::int64_t marketplace_id,
+                                                    const std::string& category_id,
+                                                    const PayloadAttributeMappingRow& mapping,
+                                                    std::string value) {
+    const auto targets = query_rows<ValueMappingTargetRow>(
+        catalog,
+        "SELECT marketplace_value_id, marketplace_value_name FROM attribute_value_mappings "
+        "WHERE marketplace_id = ? AND marketplace_category_id = ? AND marketplace_attribute_id = ? "
+        "AND source_value = ? AND is_active = 1 LIMIT 1",
+        marketplace_id, category_id, mapping.marketplace_attribute_id, value);
+    MarketplaceAttributePayload out{.marketplace_attribute_id = mapping.marketplace_attribute_id,
+                                    .name = mapping.marketplace_attribute_name,
+                                    .value = std::move(value),
+                                    .marketplace_value_id = std::nullopt,
+                                    .marketplace_value_name = std::nullopt,
+                                    .is_variant_attribute = mapping.is_variant_attribute == 1};
+    if (!targets.empty()) {
+        out.marketplace_value_id = targets.front().marketplace_value_id;
+        out.marketplace_value_name = targets.front().marketplace_value_name;
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string require_text(const std::optional<std::string>& value, std::string_view label) {
+    if (auto trimmed = non_empty_trimmed_text(value)) return std::move(*trimmed);
+    throw Error(fmt::format("{} eksik.", label));
+}
+
+MarketplaceProductPayload build_marketplace_product_payload(const AppState& state, std::int64_t product_id,
+                                                            std::int64_t marketplace_id) {
+    const db::Pool catalog = resolve_catalog_database(state);
+
+    const auto products = query_rows<PayloadProductRow>(
+        catalog,
+        "SELECT p.id, p.name, p.description, p.brand, p.category_path, cm.marketplace_category_id, "
+        "bm.marketplace_brand_id FROM products p "
+        "JOIN category_mappings cm ON cm.marketplace_id = ?2 AND cm.source_category_path = p.category_path "
+        "AND cm.is_active = 1 "
+        "JOIN brand_mappings bm ON bm.marketplace_id = ?2 AND bm.source_brand = p.brand AND bm.is_approved = "
+        "1 "
+        "WHERE p.id = ?1 LIMIT 1",
+        product_id, marketplace_id);
+    if (products.empty()) throw Error(std::string(kNoRow));
+    const PayloadProductRow& product = products.front();
+
+    const auto variants = query_rows<PayloadVariantRow>(
+        catalog,
+        "SELECT id, sku, barcode, option_1_name, option_1_value, option_2_name, option_2_value, "
+        "option_3_name, "
+        "option_3_value, sale_price, currency, stock_quantity, tax_rate, desi FROM product_variants "
+        "WHERE product_id = ? AND status = 'active' ORDER BY id",
+        product_id);
+
+    const auto mappings = query_rows<PayloadAttributeMappingRow>(
+        catalog,
+        "SELECT am.source_field, am.marketplace_attribute_id, mca.name AS marketplace_attribute_name, "
+        "mca.is_variant_attribute FROM attribute_mappings am "
+        "JOIN marketplace_category_attributes mca ON mca.marketplace_id = am.marketplace_id "
+        "AND mca.marketplace_category_id = am.marketplace_category_id "
+        "AND mca.marketplace_attribute_id = am.marketplace_attribute_id "
+        "WHERE am.marketplace_id = ? AND am.marketplace_category_id = ? AND am.is_active = 1 "
+        "ORDER BY mca.is_variant_attribute, mca.name",
+        marketplace_id, product.marketplace_category_id);
+
+    MarketplaceProductPayload payload;
+    payload.product_id = product.id;
+    payload.name = product.name;
+    payload.description = product.description;
+    payload.brand = product.brand;
+    payload.marketplace_brand_id = product.marketplace_brand_id;
+    payload.category_path = product.category_path;
+    payload.marketplace_category_id = product.marketplace_category_id;
+
+    for (const auto& mapping : mappings) {
+        if (mapping.is_variant_attribute != 0) continue;
+        if (auto value = product_field_by_key(mapping.source_field, product)) {
+            payload.attributes.push_back(build_attribute_payload(
+                catalog, marketplace_id, product.marketplace_category_id, mapping, std::move(*value)));
+        }
+    }
+
+    for (auto& image : query_rows<MarketplaceImagePayload>(
+             catalog,
+             "SELECT image_url AS url FROM product_images WHERE product_id = ? AND TRIM(image_url) <> '' "
+             "ORDER BY sort_order, id LIMIT 8",
+             product_id)) {
+        payload.images.push_back(std::move(image));
+    }
+
+    const db::Pool active = state.active_pool();
+    std::optional<std::string> settings;
+    {
+        db::Connection connection = active.acquire();
+        db::Statement statement = connection.prepare(
+            "SELECT settings FROM marketplace_accounts WHERE marketplace_id = ? AND is_active = 1 "
+            "ORDER BY updated_at DESC, id DESC LIMIT 1");
+        statement.bind_all(marketplace_id);
+        if (statement.step()) settings = statement.column_optional_text(0);
+    }
+    const MarketplaceProductDefaults defaults = parse_marketplace_product_defaults(settings);
+    payload.default_cargo_company_id = defaults.default_cargo_company_id;
+    payload.default_dimensional_weight = defaults.default_dimensional_weight;
+    payload.default_vat_rate = defaults.default_vat_rate;
+
+    for (const PayloadVariantRow& variant : variants) {
+        std::vector<MarketplaceAttributePayload> attributes;
+        for (const auto& mapping : mappings) {
+            if (mapping.is_variant_attribute != 1) continue;
+            if (auto value = variant_field_by_key(mapping.source_field, variant)) {
+                attributes.push_back(build_attribute_payload(
+                    catalog, marketplace_id, product.marketplace_category_id, mapping, std::move(*value)));
+            }
+        }
+        std::string sku = require_text(variant.sku, "SKU");
+        std::string barcode = require_text(variant.barcode, "Barkod");
+        if (!variant.sale_price || !(*variant.sale_price > 0)) throw Error("Satış fiyatı geçersiz.");
+        payload.variants.push_back({.variant_id = variant.id,
+                                    .sku = std::move(sku),
+                                    .barcode = std::move(barcode),
+                                    .option_1_name = variant.option_1_name,
+                                    .option_1_value = variant.option_1_value,
+                                    .option_2_name = variant.option_2_name,
+                                    .option_2_value = variant.option_2_value,
+                                    .option_3_name = variant.option_3_name,
+                                    .option_3_value = variant.option_3_value,
+                                    .sale_price = *variant.sale_price,
+                                    .currency = variant.currency,
+                                    .stock_quantity = variant.stock_quantity,
+                                    .tax_rate = variant.tax_rate,
+                                    .dimensional_weight = variant.desi,
+                                    .attributes = std::move(attributes)});
+    }
+    return payload;
+}
+
+}  // namespace velmora::marketplace

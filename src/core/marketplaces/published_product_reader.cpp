@@ -1,0 +1,188 @@
+#include "core/marketplaces/published_product_reader.hpp"
+
+#include "platform/text.hpp"
+
+namespace velmora::marketplace {
+
+namespace {
+
+// The text at `keys` of the item, else of the product.
+std::optional<std::string> item_then_product(const Json& item, const Json& product, Keys keys) {
+    if (auto found = json_first_text(item, keys)) return found;
+    return json_first_text(product, keys);
+}
+
+std::optional<double> decimal_item_then_product(const Json& item, const Json& product, Keys keys) {
+    if (auto found = json_first_decimal(item, keys)) return found;
+    return json_first_decimal(product, keys);
+}
+
+// The text at `keys`, else the member `nested`'s text at `nested_keys`.
+std::optional<std::string> text_or_nested(const Json& product, Keys keys, std::string_view nested,
+                                          Keys nested_keys) {
+    if (auto found = json_first_text(product, keys)) return found;
+    if (const Json* member = json_member(product, nested)) return json_first_text(*member, nested_keys);
+    return std::nullopt;
+}
+
+bool boolean_member_is(const Json& item, std::string_view key, bool wanted) {
+    const Json* member = json_member(item, key);
+    return member && member->is_boolean() && member->get<bool>() == wanted;
+}
+
+std::optional<std::string> listing_status(const Json& item, const Json& product) {
+    if (boolean_member_is(item, "archived", true)) return "archived";
+    if (boolean_member_is(item, "blacklisted", true)) return "blacklisted";
+    if (boolean_member_is(item, "locked", true)) return "locked";
+    if (const Json* on_sale = json_member(item, "onSale"); on_sale && on_sale->is_boolean())
+        return on_sale->get<bool>() ? "onSale" : "notOnSale";
+    return json_first_text(product, {"status", "saleStatus", "productStatus"});
+}
+
+void collect_images(const Json& product, std::vector<std::string>& images) {
+    for (const std::string_view key :
+         {"image", "imageUrl", "image_url", "mainImage", "main_image", "image1", "image2", "image3", "image4",
+          "image5", "image6", "image7", "image8"}) {
+        if (const Json* member = json_member(product, key)) {
+            if (auto text = json_text_value(*member); text && !text::trim(*text).empty())
+                add_image_url(images, *text);
+        }
+    }
+    for (const std::string_view key : {"images", "imageUrls", "image_urls", "pictures", "photos"}) {
+        const Json* member = json_member(product, key);
+        if (!member || !member->is_array()) continue;
+        for (const Json& element : *member) {
+            if (element.is_string()) {
+                add_image_url(images, element.get_ref<const std::string&>());
+            } else if (element.is_object()) {
+                if (auto url = json_first_text(element, {"url", "imageUrl", "image_url", "link"}))
+                    add_image_url(images, *url);
+            }
+        }
+    }
+}
+
+}  // namespace
+
+std::vector<PublishedMarketplaceProduct> published_products_array(const Json& page) {
+    const Json& products = json_array_at_path(page, {"content", "products", "items", "data.content",
+                                                     "data.products", "result.content", "result.products"});
+    std::vector<PublishedMarketplaceProduct> out;
+    for (const Json& product : products) {
+        const Json* variants = json_member(product, "variants");
+        if (variants && variants->is_array() && !variants->empty()) {
+            for (const Json& variant : *variants) out.push_back(parse_published_product(product, &variant));
+        } else {
+            out.push_back(parse_published_product(product, nullptr));
+        }
+    }
+    return out;
+}
+
+PublishedMarketplaceProduct parse_published_product(const Json& product, const Json* variant) {
+    const Json& item = variant ? *variant : product;
+    PublishedMarketplaceProduct out;
+    out.title = json_first_text(product, {"title", "name", "productName", "product_name", "productTitle",
+                                          "product_title"})
+                    .value_or("Yayındaki Trendyol ürünü");
+    out.variant_id = json_first_text(item, {"variantId", "variant_id", "id", "productId", "product_id",
+                                            "productContentId", "product_content_id"});
+    out.content_id =
+        json_first_text(product, {"contentId", "content_id", "productContentId", "product_content_id"});
+    out.product_main_id = json_first_text(product, {"productMainId", "product_main_id", "productMainCode",
+                                                    "product_main_code", "mainProductId"});
+    out.description =
+        json_first_text(product, {"description", "productDescription", "product_description", "detail"});
+    out.brand = text_or_nested(product, {"brand", "brandName", "brand_name"}, "brand", {"name", "brandName"});
+    out.category_name = text_or_nested(product, {"categoryName", "category_name", "category"}, "category",
+                                       {"name", "categoryName"});
+    out.category_id =
+        text_or_nested(product, {"categoryId", "category_id"}, "category", {"id", "categoryId"});
+    out.barcode = item_then_product(item, product, {"barcode", "barCode"});
+    out.stock_code = item_then_product(
+        item, product,
+        {"stockCode", "stock_code", "sku", "sellerSku", "seller_sku", "productCode", "product_code"});
+
+    std::optional<std::int64_t> stock;
+    if (const Json* member = json_member(item, "stock")) stock = json_first_integer(*member, {"quantity"});
+    static const Keys kStockKeys = {"quantity", "stockQuantity", "stock_quantity", "stock",
+                                    "availableQuantity"};
+    if (!stock) stock = json_first_integer(item, kStockKeys);
+    if (!stock) stock = json_first_integer(product, kStockKeys);
+    out.stock_quantity = stock && *stock > 0 ? *stock : 0;
+
+    if (const Json* price = json_member(item, "price")) {
+        if (const Json* sale = json_member(*price, "salePrice")) out.sale_price = json_decimal_value(*sale);
+    }
+    if (!out.sale_price) {
+        out.sale_price = decimal_item_then_product(
+            item, product, {"salePrice", "sale_price", "price", "listPrice", "list_price", "marketPrice"});
+    }
+    out.currency =
+        item_then_product(item, product, {"currencyType", "currency_type", "currency", "currencyCode"})
+            .value_or("TRY");
+    out.vat_rate = decimal_item_then_product(item, product, {"vatRate", "vat_rate", "taxRate", "tax_rate"});
+    out.status = listing_status(item, product);
+    collect_images(product, out.image_urls);
+
+    collect_product_attributes(product, out.option_pairs);
+    if (variant) collect_product_attributes(*variant, out.option_pairs);
+    const auto push_read = [&](std::string_view name, const std::optional<std::string>& value) {
+        if (value) push_option_pair(out.option_pairs, name, *value);
+    };
+    push_read("Renk", json_first_text(product, {"color"}));
+    push_read("Beden", json_first_text(product, {"size"}));
+    for (const auto& [name_key, value_key] :
+         {std::pair{"option1Name", "option1Value"}, std::pair{"option2Name", "option2Value"},
+          std::pair{"option3Name", "option3Value"}}) {
+        const auto name = json_first_text(product, {name_key});
+        const auto value = json_first_text(product, {value_key});
+        if (name && value) push_option_pair(out.option_pairs, *name, *value);
+    }
+    if (out.option_pairs.size() > 3) out.option_pairs.resize(3);
+    return out;
+}
+
+void collect_product_attributes(const Json& object, std::vector<OptionPair>& pairs) {
+    const Json* list = nullptr;
+    for (const std::string_view key : {"attributes", "productAttributes"}) {
+        if ((list = json_member(object, key))) break;
+    }
+    if (!list || !list->is_array()) return;
+    for (const Json& element : *list) {
+        const auto name =
+            json_first_text(element, {"attributeName", "attribute_name", "name", "attribute", "key"});
+        const auto value = json_first_text(element, {"attributeValue", "attribute_value", "value",
+                                                     "attributeValueName", "attribute_value_name"});
+        if (name && value) push_option_pair(pairs, *name, *value);
+    }
+}
+
+void push_option_pair(std::vector<OptionPair>& pairs, std::string_view name, std::string_view value) {
+    const std::string_view trimmed_name = text::trim(name);
+    const std::string_view trimmed_value = text::trim(value);
+    if (trimmed_name.empty() || trimmed_value.empty()) return;
+    for (const OptionPair& pair : pairs) {
+        if (pair.first == trimmed_name && pair.second == trimmed_value) return;
+    }
+    pairs.emplace_back(std::string(trimmed_name), std::string(trimmed_value));
+}
+
+void add_image_url(std::vector<std::string>& images, std::string_view text) {
+    const std::string_view trimmed = text::trim(text);
+    if (trimmed.empty()) return;
+    std::string url;
+    if (trimmed.starts_with("http")) {
+        url = trimmed;
+    } else if (trimmed.starts_with('/')) {
+        url = std::string(kMarketplaceImageCdnBase) + std::string(trimmed);
+    } else {
+        return;
+    }
+    for (const std::string& present : images) {
+        if (present == url) return;
+    }
+    images.push_back(std::move(url));
+}
+
+}  // namespace velmora::marketplace

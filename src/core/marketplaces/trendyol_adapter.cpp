@@ -1,0 +1,100 @@
+#include "core/marketplaces/trendyol_adapter.hpp"
+
+#include <algorithm>
+
+#include "core/marketplaces/live_operations.hpp"
+#include "core/marketplaces/local_answers.hpp"
+#include "core/marketplaces/order_normalizer.hpp"
+#include "platform/text.hpp"
+
+namespace velmora::marketplace {
+
+namespace {
+
+constexpr std::string_view kOrderPath = "/integration/order/sellers/{supplierId}/orders";
+constexpr std::int64_t kOrderTotalLimit = 5000;
+constexpr std::int64_t kOrderPageSize = 200;
+
+MarketplaceCatalog trendyol_demo_catalog() {
+    return {.categories = {{"ty-100", "Giyim", "Giyim", std::nullopt, false},
+                           {"ty-101", "Kadın Giyim", "Giyim > Kadın Giyim", "ty-100", true},
+                           {"ty-102", "Erkek Giyim", "Giyim > Erkek Giyim", "ty-100", true},
+                           {"ty-200", "Ayakkabı & Çanta", "Ayakkabı & Çanta", std::nullopt, true}},
+            .brands = {{"tyb-1", "Nike"}, {"tyb-2", "Adidas"}, {"tyb-3", "Mavi"}, {"tyb-4", "LC Waikiki"}}};
+}
+
+bool is_all_statuses(std::string_view status) { return text::equals_ascii_ci(status, "all"); }
+
+}  // namespace
+
+MarketplaceCatalog TrendyolAdapter::fetch_catalog(const Account& account) const {
+    const MarketplaceHttpClient client = build_marketplace_http_client();
+    if (auto catalog = fetch_catalog_live(client, account, "/integration/product/product-categories",
+                                          "/integration/product/brands"))
+        return std::move(*catalog);
+    return trendyol_demo_catalog();
+}
+
+OrderList TrendyolAdapter::fetch_orders(const Account& account, std::int64_t) const {
+    const MarketplaceHttpClient client = build_marketplace_http_client();
+    if (auto orders = fetch_orders_live(client, account, kOrderPath)) return std::move(*orders);
+    return demo_marketplace_orders("trendyol");
+}
+
+OrderList TrendyolAdapter::fetch_order_pages(const Account& account,
+                                             const MarketplaceOrderPageRequest& window) const {
+    const MarketplaceHttpClient client = build_marketplace_http_client();
+    auto settings = parse_marketplace_http_settings(account.settings);
+    if (!settings) return fetch_orders(account, window.limit);
+
+    const std::string base_url = required_setting_text(settings->base_url, "base_url");
+    const std::string supplier_id = required_setting_text(settings->supplier_id, "supplier_id");
+    const MarketplaceCredentials credentials = parse_marketplace_credentials(account.credentials_encrypted);
+    std::string path(kOrderPath);
+    if (settings->order_path && !text::trim(*settings->order_path).empty()) path = *settings->order_path;
+    if (path == "/integration/order/sellers/orders") path = kOrderPath;
+    const std::string array_path = settings->order_array_path.value_or("content");
+    const std::string items_path = settings->order_items_path.value_or("lines");
+
+    const std::int64_t wanted = window.limit < 2 ? 1 : window.limit;
+    const std::int64_t total_limit = std::min(wanted, kOrderTotalLimit);
+    const std::int64_t page_size = std::min(wanted, kOrderPageSize);
+    const std::int64_t page_limit = std::max<std::int64_t>(1, (total_limit + page_size - 1) / page_size);
+
+    std::optional<std::string> status;
+    if (window.status) {
+        const std::string_view trimmed = text::trim(*window.status);
+        if (!trimmed.empty() && !is_all_statuses(trimmed)) status = std::string(trimmed);
+    }
+
+    OrderList collected;
+    for (std::int64_t page = 0;
+         page < page_limit && static_cast<std::int64_t>(collected.size()) < total_limit; ++page) {
+        std::vector<std::pair<std::string, std::string>> query = {{"page", std::to_string(page)},
+                                                                  {"size", std::to_string(page_size)},
+                                                                  {"orderByField", "PackageLastModifiedDate"},
+                                                                  {"orderByDirection", "DESC"}};
+        if (window.start_date_ms) query.emplace_back("startDate", std::to_string(*window.start_date_ms));
+        if (window.end_date_ms) query.emplace_back("endDate", std::to_string(*window.end_date_ms));
+        if (status) query.emplace_back("status", *status);
+
+        const Json answer = marketplace_request_json(client, settings->auth_type, supplier_id, base_url,
+                                                     build_query_string(path, query), credentials);
+        const Json& orders =
+            json_array_at_path(answer, {array_path, "orders", "content", "data.orders", "data.content"});
+        OrderList page_orders = normalize_marketplace_orders(orders, items_path);
+        const std::size_t count = page_orders.size();
+        collected.insert(collected.end(), std::make_move_iterator(page_orders.begin()),
+                         std::make_move_iterator(page_orders.end()));
+
+        if (count == 0 || static_cast<std::int64_t>(count) < page_size) break;
+        if (json_first_boolean(answer, {"last", "isLastPage"}).value_or(false)) break;
+        const auto total_pages = json_first_integer(answer, {"totalPages", "total_pages"});
+        if (total_pages && *total_pages >= 0 && page + 1 >= *total_pages) break;
+    }
+    if (static_cast<std::int64_t>(collected.size()) > total_limit)
+        collected.resize(static_cast<std::size_t>(total_limit));
+    return collected;
+}
+
+}  // namespace velmora::marketplace

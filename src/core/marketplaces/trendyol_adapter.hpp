@@ -1,0 +1,31 @@
+#pragma once
+// The Trendyol seller API (paths under /integration/), or local demo data and previews
+// for every operation the account's settings do not make live. The paged order read and
+// the batch check have rules of their own; everything else follows the shared live
+// operations with Trendyol's default paths and wire items.
+
+#include "core/marketplaces/marketplace_adapter.hpp"
+
+namespace velmora::marketplace {
+
+class TrendyolAdapter final : public MarketplaceAdapter {
+public:
+    std::string_view code() const override { return "trendyol"; }
+    MarketplaceCatalog fetch_catalog(const Account& account) const override;
+    OrderList fetch_orders(const Account& account, std::int64_t limit) const override;
+    //! Pages through the order list (up to 5000 orders, pages of up to 200) whenever the
+    //! account has settings at all; without settings, what `fetch_orders` answers.
+    OrderList fetch_order_pages(const Account& account,
+                                const MarketplaceOrderPageRequest& window) const override;
+    MarketplaceSubmitResult publish_products(const Account& account,
+                                             MarketplaceProductPayload payload) const override;
+    MarketplacePriceStockResult update_price_stock(const Account& account,
+                                                   MarketplacePriceStockPayload payload) const override;
+    //! Live when the batch, submit or price/stock mode is live; else a local success.
+    MarketplaceBatchResult check_batch_result(const Account& account,
+                                              const std::string& batch_request_id) const override;
+    MarketplaceInvoiceLinkResult send_invoice_link(const Account& account,
+                                                   MarketplaceInvoiceLinkPayload payload) const override;
+};
+
+}  // namespace velmora::marketplace

@@ -1,0 +1,221 @@
+#include "core/marketplaces/trendyol_items.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <limits>
+
+#include "platform/text.hpp"
+#include "records/json_writer.hpp"
+
+namespace velmora::marketplace {
+
+namespace {
+
+void key(std::string& out, std::string_view name) {
+    json_text::append_string(out, name);
+    out.push_back(':');
+}
+
+void append_attribute(std::string& out, const TrendyolItemAttribute& attribute) {
+    out += '{';
+    key(out, "attributeId");
+    append_json(out, attribute.attribute_id);
+    if (attribute.attribute_value_id) {
+        out += ',';
+        key(out, "attributeValueId");
+        append_json(out, *attribute.attribute_value_id);
+    }
+    if (attribute.custom_attribute_value) {
+        out += ',';
+        key(out, "customAttributeValue");
+        append_json(out, *attribute.custom_attribute_value);
+    }
+    out += '}';
+}
+
+template <typename T, typename F>
+std::string items_body(const std::vector<T>& items, F&& append_item) {
+    std::string out = "{\"items\":[";
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (i > 0) out += ',';
+        append_item(out, items[i]);
+    }
+    out += "]}";
+    return out;
+}
+
+}  // namespace
+
+Json id_text_to_json(std::string_view text) {
+    std::string_view trimmed = text::trim(text);
+    bool negative = false;
+    std::string_view digits = trimmed;
+    if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) {
+        negative = digits.front() == '-';
+        digits.remove_prefix(1);
+    }
+    const bool all_digits = !digits.empty() && std::all_of(digits.begin(), digits.end(),
+                                                           [](char c) { return c >= '0' && c <= '9'; });
+    if (all_digits) {
+        std::uint64_t magnitude = 0;
+        const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), magnitude);
+        constexpr auto kMax = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+        if (error == std::errc{} && end == digits.data() + digits.size()) {
+            if (!negative && magnitude <= kMax) return Json(static_cast<std::int64_t>(magnitude));
+            if (negative && magnitude <= kMax) return Json(-static_cast<std::int64_t>(magnitude));
+            if (negative && magnitude == kMax + 1) return Json(std::numeric_limits<std::int64_t>::min());
+        }
+    }
+    return Json(std::string(text));
+}
+
+std::string id_value_text(const Json& id) {
+    if (id.is_string()) return id.get<std::string>();
+    if (id.is_number_unsigned()) {
+        const auto value = id.get<std::uint64_t>();
+        if (value <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+            return std::to_string(value);
+        return {};
+    }
+    if (id.is_number_integer()) return std::to_string(id.get<std::int64_t>());
+    return {};
+}
+
+TrendyolItemAttribute to_trendyol_attribute(const MarketplaceAttributePayload& attribute) {
+    TrendyolItemAttribute out;
+    out.attribute_id = id_text_to_json(attribute.marketplace_attribute_id);
+    if (attribute.marketplace_value_id) {
+        out.attribute_value_id = id_text_to_json(*attribute.marketplace_value_id);
+    } else {
+        out.custom_attribute_value = attribute.marketplace_value_name.value_or(attribute.value);
+    }
+    return out;
+}
+
+bool attribute_id_less(const TrendyolItemAttribute& a, const TrendyolItemAttribute& b) {
+    // std::string compares bytes as unsigned char through char_traits<char>::compare.
+    return id_value_text(a.attribute_id) < id_value_text(b.attribute_id);
+}
+
+std::vector<TrendyolProductItem> build_trendyol_product_items(const MarketplaceProductPayload& product) {
+    std::vector<TrendyolProductItem> items;
+    items.reserve(product.variants.size());
+    const bool has_description = product.description && !text::trim(*product.description).empty();
+    for (const MarketplaceVariantPayload& variant : product.variants) {
+        TrendyolProductItem item;
+        item.barcode = variant.barcode;
+        item.title = product.name;
+        item.product_main_id = std::to_string(product.product_id);
+        item.brand_id = id_text_to_json(product.marketplace_brand_id);
+        item.category_id = id_text_to_json(product.marketplace_category_id);
+        item.quantity = variant.stock_quantity;
+        item.stock_code = variant.sku;
+        item.dimensional_weight =
+            variant.dimensional_weight.value_or(product.default_dimensional_weight.value_or(1.0));
+        item.description = has_description ? *product.description : product.name;
+        item.currency_type = variant.currency;
+        item.list_price = variant.sale_price;
+        item.sale_price = variant.sale_price;
+        item.vat_rate = variant.tax_rate.value_or(product.default_vat_rate.value_or(20.0));
+        item.cargo_company_id = id_text_to_json(product.default_cargo_company_id.value_or(""));
+        item.images = product.images;
+        for (const auto& attribute : product.attributes)
+            item.attributes.push_back(to_trendyol_attribute(attribute));
+        for (const auto& attribute : variant.attributes)
+            item.attributes.push_back(to_trendyol_attribute(attribute));
+        std::stable_sort(item.attributes.begin(), item.attributes.end(), attribute_id_less);
+        items.push_back(std::move(item));
+    }
+    return items;
+}
+
+std::vector<TrendyolPriceStockItem> build_trendyol_price_stock_items(
+    const MarketplacePriceStockPayload& payload) {
+    std::vector<TrendyolPriceStockItem> items;
+    items.reserve(payload.variants.size());
+    for (const MarketplacePriceStockItem& variant : payload.variants)
+        items.push_back({variant.barcode, variant.stock_quantity, variant.sale_price, variant.sale_price});
+    return items;
+}
+
+std::string write_trendyol_items_body(const std::vector<TrendyolProductItem>& items) {
+    return items_body(items, [](std::string& out, const TrendyolProductItem& item) {
+        out += '{';
+        key(out, "barcode");
+        append_json(out, item.barcode);
+        out += ',';
+        key(out, "title");
+        append_json(out, item.title);
+        out += ',';
+        key(out, "productMainId");
+        append_json(out, item.product_main_id);
+        out += ',';
+        key(out, "brandId");
+        append_json(out, item.brand_id);
+        out += ',';
+        key(out, "categoryId");
+        append_json(out, item.category_id);
+        out += ',';
+        key(out, "quantity");
+        append_json(out, item.quantity);
+        out += ',';
+        key(out, "stockCode");
+        append_json(out, item.stock_code);
+        out += ',';
+        key(out, "dimensionalWeight");
+        append_json(out, item.dimensional_weight);
+        out += ',';
+        key(out, "description");
+        append_json(out, item.description);
+        out += ',';
+        key(out, "currencyType");
+        append_json(out, item.currency_type);
+        out += ',';
+        key(out, "listPrice");
+        append_json(out, item.list_price);
+        out += ',';
+        key(out, "salePrice");
+        append_json(out, item.sale_price);
+        out += ',';
+        key(out, "vatRate");
+        append_json(out, item.vat_rate);
+        out += ',';
+        key(out, "cargoCompanyId");
+        append_json(out, item.cargo_company_id);
+        out += ',';
+        key(out, "images");
+        append_json(out, item.images);
+        out += ',';
+        key(out, "attributes");
+        out += '[';
+        for (std::size_t i = 0; i < item.attributes.size(); ++i) {
+            if (i > 0) out += ',';
+            append_attribute(out, item.attributes[i]);
+        }
+        out += "]}";
+    });
+}
+
+std::string write_trendyol_items_body(const std::vector<TrendyolPriceStockItem>& items) {
+    return items_body(items, [](std::string& out, const TrendyolPriceStockItem& item) {
+        out += '{';
+        key(out, "barcode");
+        append_json(out, item.barcode);
+        out += ',';
+        key(out, "quantity");
+        append_json(out, item.quantity);
+        out += ',';
+        key(out, "salePrice");
+        append_json(out, item.sale_price);
+        out += ',';
+        key(out, "listPrice");
+        append_json(out, item.list_price);
+        out += '}';
+    });
+}
+
+Json build_trendyol_product_body(const MarketplaceProductPayload& product) {
+    return Json::parse(write_trendyol_items_body(build_trendyol_product_items(product)));
+}
+
+}  // namespace velmora::marketplace

@@ -1,0 +1,70 @@
+#pragma once
+// The Trendyol wire items built from the adapter inputs: one product item per variant
+// and one price/stock item per variant, each list sent as {"items":[...]}, keys in their
+// fixed order. Ids travel as JSON integers when they read as whole numbers.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/marketplaces/answer_readers.hpp"
+#include "core/marketplaces/marketplace_records.hpp"
+
+namespace velmora::marketplace {
+
+//! A JSON integer for a trimmed whole number in the signed 64-bit range, else the
+//! unchanged text.
+Json id_text_to_json(std::string_view text);
+//! The text by which an id value sorts: its digits or its text; empty otherwise.
+std::string id_value_text(const Json& id);
+
+struct TrendyolItemAttribute {
+    Json attribute_id;
+    //! Exactly one of the two is present; an absent one is left out of the JSON.
+    std::optional<Json> attribute_value_id;
+    std::optional<std::string> custom_attribute_value;
+};
+
+struct TrendyolProductItem {
+    std::string barcode;
+    std::string title;
+    std::string product_main_id;
+    Json brand_id;
+    Json category_id;
+    std::int64_t quantity = 0;
+    std::string stock_code;
+    double dimensional_weight = 1.0;
+    std::string description;
+    std::string currency_type;
+    double list_price = 0;
+    double sale_price = 0;
+    double vat_rate = 20.0;
+    Json cargo_company_id;
+    std::vector<MarketplaceImagePayload> images;
+    std::vector<TrendyolItemAttribute> attributes;
+};
+
+struct TrendyolPriceStockItem {
+    std::string barcode;
+    std::int64_t quantity = 0;
+    double sale_price = 0;
+    double list_price = 0;
+};
+
+TrendyolItemAttribute to_trendyol_attribute(const MarketplaceAttributePayload& attribute);
+//! Byte-wise order of the id texts; the shorter of a prefix pair first.
+bool attribute_id_less(const TrendyolItemAttribute& a, const TrendyolItemAttribute& b);
+//! One item per variant, in variant order, with the defaults 1.0 (dimensional weight)
+//! and 20.0 (VAT rate); attributes product-first, then stably sorted by id text.
+std::vector<TrendyolProductItem> build_trendyol_product_items(const MarketplaceProductPayload& product);
+std::vector<TrendyolPriceStockItem> build_trendyol_price_stock_items(
+    const MarketplacePriceStockPayload& payload);
+
+//! The compact JSON text {"items":[...]} of the items, keys in declared order.
+std::string write_trendyol_items_body(const std::vector<TrendyolProductItem>& items);
+std::string write_trendyol_items_body(const std::vector<TrendyolPriceStockItem>& items);
+//! The product-creation body of a payload as a JSON value (the preview shows it).
+Json build_trendyol_product_body(const MarketplaceProductPayload& product);
+
+}  // namespace velmora::marketplace

@@ -1,0 +1,112 @@
+// The Trendyol writes: product create and price/stock update with Trendyol's own items,
+// the batch check and the invoice link.
+
+#include <fmt/format.h>
+
+#include "core/marketplaces/batch_evaluation.hpp"
+#include "core/marketplaces/live_operations.hpp"
+#include "core/marketplaces/local_answers.hpp"
+#include "core/marketplaces/trendyol_adapter.hpp"
+#include "core/marketplaces/trendyol_items.hpp"
+#include "platform/http_client.hpp"
+#include "platform/text.hpp"
+#include "records/json_writer.hpp"
+
+namespace velmora::marketplace {
+
+namespace {
+
+constexpr std::string_view kBatchPath =
+    "/integration/product/sellers/{supplierId}/products/batch-requests/{batchRequestId}";
+
+std::string first_product_item_text(const std::vector<TrendyolProductItem>& items) {
+    if (items.empty()) return "-";
+    const TrendyolProductItem& item = items.front();
+    return fmt::format(
+        "barcode={} stock_code={} category_id={} brand_id={} image_count={} vat_rate={} "
+        "dimensional_weight={} attribute_count={}",
+        item.barcode, item.stock_code, write_json(item.category_id), write_json(item.brand_id),
+        item.images.size(), plain_number_text(item.vat_rate), plain_number_text(item.dimensional_weight),
+        item.attributes.size());
+}
+
+std::string first_price_stock_item_text(const std::vector<TrendyolPriceStockItem>& items) {
+    if (items.empty()) return "-";
+    const TrendyolPriceStockItem& item = items.front();
+    return fmt::format("barcode={} sale_price={} list_price={} stock={}", item.barcode,
+                       plain_number_text(item.sale_price), plain_number_text(item.list_price), item.quantity);
+}
+
+}  // namespace
+
+MarketplaceSubmitResult TrendyolAdapter::publish_products(const Account& account,
+                                                          MarketplaceProductPayload payload) const {
+    const std::vector<TrendyolProductItem> items = build_trendyol_product_items(payload);
+    const MarketplaceHttpClient client = build_marketplace_http_client();
+    if (auto sent = submit_product_live(client, account, write_trendyol_items_body(items),
+                                        "/integration/product/sellers/{supplierId}/products"))
+        return std::move(*sent);
+    return {.marketplace_code = "trendyol",
+            .message = fmt::format(
+                "Trendyol gönderim payload'u hazırlandı: trendyol_item_count={} first_item={}; {}",
+                items.size(), first_product_item_text(items), describe_product_payload(payload)),
+            .external_product_id = "ty-local-" + std::to_string(payload.product_id),
+            .batch_request_id = std::nullopt};
+}
+
+MarketplacePriceStockResult TrendyolAdapter::update_price_stock(const Account& account,
+                                                                MarketplacePriceStockPayload payload) const {
+    const std::vector<TrendyolPriceStockItem> items = build_trendyol_price_stock_items(payload);
+    const MarketplaceHttpClient client = build_marketplace_http_client();
+    if (auto sent = submit_price_stock_live(
+            client, account, write_trendyol_items_body(items),
+            "/integration/inventory/sellers/{supplierId}/products/price-and-inventory"))
+        return std::move(*sent);
+    std::int64_t total_stock = 0;
+    for (const TrendyolPriceStockItem& item : items) total_stock += item.quantity;
+    return {.marketplace_code = "trendyol",
+            .message = fmt::format("Trendyol fiyat/stok payload'u hazırlandı: trendyol_item_count={} "
+                                   "total_stock={} first_item={}; {}",
+                                   items.size(), total_stock, first_price_stock_item_text(items),
+                                   describe_price_stock_payload(payload)),
+            .batch_request_id = std::nullopt};
+}
+
+MarketplaceBatchResult TrendyolAdapter::check_batch_result(const Account& account,
+                                                           const std::string& batch_request_id) const {
+    const MarketplaceHttpClient client = build_marketplace_http_client();
+    const auto settings = parse_marketplace_http_settings(account.settings);
+    const bool live =
+        settings && (is_live_mode(settings->batch_result_mode) || is_live_mode(settings->submit_mode) ||
+                     is_live_mode(settings->price_stock_mode));
+    if (!live) {
+        return {.marketplace_code = "trendyol",
+                .batch_request_id = batch_request_id,
+                .status = "SUCCESS",
+                .message = "Trendyol batch sonucu mock olarak başarılı: " + batch_request_id,
+                .is_completed = true,
+                .is_success = true};
+    }
+    const std::string base_url = required_setting_text(settings->base_url, "base_url");
+    std::string path = settings->batch_result_path.value_or(std::string(kBatchPath));
+    // The id goes into the path as one encoded segment, so it cannot change the request.
+    text::replace_all(path, "{batchRequestId}", http::encode_path_segment(batch_request_id));
+    const MarketplaceCredentials credentials = parse_marketplace_credentials(account.credentials_encrypted);
+    const Json answer = marketplace_request_json(client, settings->auth_type, settings->supplier_id, base_url,
+                                                 path, credentials);
+    return evaluate_batch_result(account.code, batch_request_id, answer, settings->batch_result_status_path,
+                                 settings->batch_result_message_path);
+}
+
+MarketplaceInvoiceLinkResult TrendyolAdapter::send_invoice_link(const Account& account,
+                                                                MarketplaceInvoiceLinkPayload payload) const {
+    const MarketplaceHttpClient client = build_marketplace_http_client();
+    if (auto sent =
+            submit_invoice_link_live(client, account, payload, "/integration/order/sellers/invoice-links"))
+        return std::move(*sent);
+    return {
+        .marketplace_code = "trendyol",
+        .message = "Trendyol fatura link payload'u hazırlandı: " + describe_invoice_link_payload(payload)};
+}
+
+}  // namespace velmora::marketplace

@@ -1,0 +1,463 @@
+// Live marketplace calls over real HTTP to loopback fakes: URLs, headers, auth forms,
+// paging, error texts, time-outs, charsets and the safety rules of the requests.
+
+#include <gtest/gtest.h>
+
+#include "core/marketplaces/marketplace_adapter.hpp"
+#include "core/marketplaces/marketplace_http_client.hpp"
+#include "fakes/generic_fake.hpp"
+#include "fakes/pazarama_fake.hpp"
+#include "fakes/trendyol_fake.hpp"
+#include "platform/error.hpp"
+#include "records/json_writer.hpp"
+
+namespace velmora::marketplace {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::FakeAnswer;
+using testing::FakeMarketplace;
+using testing::RecordedRequest;
+
+std::string error_of(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const Error& e) {
+        return e.what();
+    }
+    return "<no error>";
+}
+
+class LiveHttpTest : public ::testing::Test {
+protected:
+    FakeMarketplace fake;
+
+    Account account(const std::string& code, Json settings,
+                    std::optional<std::string> credentials = std::nullopt) {
+        if (!settings.contains("base_url")) settings["base_url"] = " " + fake.base() + "/// ";
+        return {.account_id = 1,
+                .code = code,
+                .credentials_encrypted = std::move(credentials),
+                .settings = settings.dump(),
+                .marketplace_id = 2};
+    }
+};
+
+TEST_F(LiveHttpTest, AuthFormsAndUserAgents) {
+    fake.on("GET", "/orders", FakeAnswer(R"({"orders":[]})"));
+    fake.start();
+    const MarketplaceAdapter& generic = adapter_for_code("opencart");
+    struct Case {
+        Json settings;
+        std::string credentials;
+        std::string header;
+        std::string value;
+        std::string agent;
+    };
+    const std::vector<Case> cases = {
+        {{{"order_mode", "live"}}, "", "Authorization", "", "VelmoraDesktop/0.1"},
+        {{{"order_mode", "live"}, {"auth_type", "basic"}, {"supplier_id", " 77 "}},
+         R"({"api_key":" user ","api_secret":"pass"})",
+         "Authorization",
+         "Basic dXNlcjpwYXNz",
+         "77 - SelfIntegration"},
+        {{{"order_mode", "live"}, {"auth_type", "bearer"}},
+         R"({"token":"tok"})",
+         "Authorization",
+         "Bearer tok",
+         "VelmoraDesktop/0.1"},
+        {{{"order_mode", "live"}, {"auth_type", "api-key-header"}},
+         R"({"api_key":"k1"})",
+         "x-api-key",
+         "k1",
+         "VelmoraDesktop/0.1"},
+    };
+    for (const Case& c : cases) {
+        generic.fetch_orders(account("opencart", c.settings, c.credentials), 5);
+        const RecordedRequest request = fake.last();
+        EXPECT_EQ(request.method, "GET");
+        EXPECT_EQ(request.target, "/orders");
+        EXPECT_EQ(request.header(c.header), c.value);
+        EXPECT_EQ(request.header("User-Agent"), c.agent);
+        EXPECT_EQ(request.header("Accept"), "application/json");
+    }
+    EXPECT_EQ(
+        error_of([&] {
+            generic.fetch_orders(account("opencart", {{"order_mode", "live"}, {"auth_type", "Basic"}}), 1);
+        }),
+        "Desteklenmeyen auth_type: Basic");
+    EXPECT_EQ(error_of([&] {
+                  generic.fetch_orders(account("opencart", {{"order_mode", "live"}, {"auth_type", "basic"}},
+                                               R"({"api_key":"u"})"),
+                                       1);
+              }),
+              "api_secret bos olamaz.");
+    EXPECT_EQ(error_of([&] {
+                  generic.fetch_orders(account("opencart", {{"order_mode", "live"}, {"base_url", "  "}}), 1);
+              }),
+              "base_url bos olamaz.");
+    EXPECT_EQ(error_of([&] {
+                  generic.fetch_orders(account("opencart", {{"order_mode", "live"}, {"order_path", ""}}), 1);
+              }),
+              "path bos olamaz.");
+}
+
+TEST_F(LiveHttpTest, TrendyolBrandsArePagedUntilAShortPage) {
+    testing::script_trendyol_brands(fake, 2500);
+    fake.on(
+        "GET", "/integration/product/product-categories",
+        FakeAnswer(R"({"categories":[{"id":1,"name":"Giyim","subCategories":[{"id":2,"name":"Elbise"}]}]})"));
+    fake.start();
+    const MarketplaceCatalog catalog =
+        adapter_for_code("trendyol").fetch_catalog(account("trendyol", {{"catalog_mode", "live"}}));
+    EXPECT_EQ(catalog.brands.size(), 2500u);
+    EXPECT_EQ(catalog.brands.back().name, "Marka 2500");
+    ASSERT_EQ(catalog.categories.size(), 2u);
+    EXPECT_EQ(catalog.categories[1].full_path, "Giyim > Elbise");
+    const auto requests = fake.requests();
+    ASSERT_EQ(requests.size(), 4u);
+    EXPECT_EQ(requests[0].target, "/integration/product/product-categories");
+    EXPECT_EQ(requests[1].target, "/integration/product/brands?page=0&size=1000");
+    EXPECT_EQ(requests[3].target, "/integration/product/brands?page=2&size=1000");
+
+    // A brand path with a query of its own continues it with "&".
+    const std::size_t before = fake.count();
+    adapter_for_code("trendyol")
+        .fetch_catalog(account(
+            "trendyol", {{"catalog_mode", "live"}, {"brand_path", "/integration/product/brands?name=x"}}));
+    EXPECT_EQ(fake.requests()[before + 1].target, "/integration/product/brands?name=x&page=0&size=1000");
+}
+
+TEST_F(LiveHttpTest, ExactlyOneThousandBrandsTakeTwoRequests) {
+    testing::script_trendyol_brands(fake, 1000);
+    fake.on("GET", "/integration/product/product-categories", FakeAnswer(R"({"categories":[]})"));
+    fake.start();
+    adapter_for_code("trendyol").fetch_catalog(account("trendyol", {{"catalog_mode", "live"}}));
+    EXPECT_EQ(fake.count(), 3u);
+}
+
+TEST_F(LiveHttpTest, PazaramaCatalogueTakesOneBrandRequestAndItsPathSettings) {
+    testing::script_pazarama_catalog(fake, "/custom/tree");
+    fake.on("GET", "/integration/product/brands", FakeAnswer(R"({"brands":[{"id":1,"name":"A"}]})"));
+    fake.start();
+    const MarketplaceAdapter& pazarama = adapter_for_code("pazarama");
+    const MarketplaceCatalog catalog =
+        pazarama.fetch_catalog(account("pazarama", {{"catalog_mode", "live"},
+                                                    {"category_path", "/custom/tree"},
+                                                    {"category_array_path", "data"},
+                                                    {"brand_array_path", "data"}}));
+    EXPECT_EQ(catalog.categories.size(), 2u);
+    EXPECT_EQ(catalog.brands.at(0).name, "Apple");
+    EXPECT_EQ(fake.last().target, "/brand/getBrands");
+    pazarama.fetch_catalog(account("pazarama", {{"catalog_mode", "live"},
+                                                {"category_path", "/custom/tree"},
+                                                {"category_array_path", "data"},
+                                                {"brand_path", "/integration/product/brands"}}));
+    EXPECT_EQ(fake.last().target, "/integration/product/brands");
+    EXPECT_EQ(fake.count(), 4u);
+    // Orders stay local while only the catalogue is live.
+    EXPECT_EQ(
+        pazarama.fetch_orders(account("pazarama", {{"catalog_mode", "live"}}), 1).at(0).marketplace_order_id,
+        "PZ-LOCAL-1001");
+}
+
+TEST_F(LiveHttpTest, TrendyolOrderPagesRespectLimitsAndStopFlags) {
+    testing::script_trendyol_orders(fake, "5", 450);
+    fake.start();
+    const MarketplaceAdapter& trendyol = adapter_for_code("trendyol");
+    const Json settings = {{"supplier_id", "5"}, {"order_path", "/integration/order/sellers/orders"}};
+    MarketplaceOrderPageRequest window{1000, 2000, " ALL ", 250};
+    OrderList orders = trendyol.fetch_order_pages(account("trendyol", settings), window);
+    EXPECT_EQ(orders.size(), 250u);
+    auto requests = fake.requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].target,
+              "/integration/order/sellers/5/orders?page=0&size=200&orderByField=PackageLastModifiedDate&"
+              "orderByDirection=DESC&startDate=1000&endDate=2000");
+    EXPECT_EQ(requests[0].header("User-Agent"), "5 - SelfIntegration");
+    EXPECT_EQ(orders[0].marketplace_order_id, "1000");
+    EXPECT_EQ(orders[0].lines.at(0).product_name, "Ürün");
+
+    // 10,000 asks for at most 5,000 in pages of 200; a short page ends the read.
+    window.limit = 10000;
+    window.status = " Created ";
+    orders = trendyol.fetch_order_pages(account("trendyol", settings), window);
+    EXPECT_EQ(orders.size(), 450u);
+    requests = fake.requests();
+    ASSERT_EQ(requests.size(), 5u);
+    EXPECT_EQ(requests[4].param("page"), "2");
+    EXPECT_EQ(requests[4].param("status"), "Created");
+
+    // A limit below 2 asks pages of one.
+    window.limit = -4;
+    EXPECT_EQ(trendyol.fetch_order_pages(account("trendyol", settings), window).size(), 1u);
+    EXPECT_EQ(fake.last().param("size"), "1");
+}
+
+TEST_F(LiveHttpTest, TrendyolOrderPagesStopOnTotalPagesAndLastFlags) {
+    int served = 0;
+    fake.on("GET", "/integration/order/sellers/5/orders", [&served](const RecordedRequest& request) {
+        ++served;
+        Json content = Json::array();
+        const int size = std::stoi(request.param("size"));
+        for (int i = 0; i < size; ++i)
+            content.push_back({{"id", served * 1000 + i}, {"lines", Json::array()}});
+        Json answer = {{"content", content}, {"totalPages", request.param("tp").empty() ? -1 : 1}};
+        if (!request.param("last").empty()) answer["isLastPage"] = true;
+        return FakeAnswer(answer.dump());
+    });
+    fake.start();
+    const MarketplaceAdapter& trendyol = adapter_for_code("trendyol");
+    const auto read = [&](const std::string& query) {
+        served = 0;
+        trendyol.fetch_order_pages(
+            account("trendyol",
+                    {{"supplier_id", "5"}, {"order_path", "/integration/order/sellers/5/orders?" + query}}),
+            MarketplaceOrderPageRequest{std::nullopt, std::nullopt, std::nullopt, 400});
+        return served;
+    };
+    EXPECT_EQ(read("tp=1"), 1);    // totalPages 1 ends after page 0 although it was full
+    EXPECT_EQ(read("last=1"), 1);  // isLastPage
+    EXPECT_EQ(read("x=1"), 2);     // totalPages -1 is ignored; the page limit ends it
+}
+
+TEST_F(LiveHttpTest, TrendyolOrderPagesNeedBaseAndSupplierButNoMode) {
+    fake.start();
+    const MarketplaceAdapter& trendyol = adapter_for_code("trendyol");
+    EXPECT_EQ(
+        error_of([&] {
+            trendyol.fetch_order_pages(account("trendyol", {{"supplier_id", " "}, {"order_path", "/x"}}), {});
+        }),
+        "supplier_id bos olamaz.");
+    EXPECT_EQ(fake.count(), 0u);
+    // Without settings, the demo orders; with settings the read is live whatever the mode.
+    Account bare;
+    bare.code = "trendyol";
+    EXPECT_EQ(trendyol.fetch_order_pages(bare, {}).at(0).marketplace_order_id, "TY-LOCAL-1001");
+    EXPECT_EQ(trendyol.fetch_orders(account("trendyol", {{"order_mode", "stub"}}), 1).size(), 1u);
+}
+
+TEST_F(LiveHttpTest, ReadAndSendErrorTexts) {
+    fake.on("GET", "/orders", FakeAnswer(R"({"error":"x"})", 500));
+    fake.on("POST", "/products", FakeAnswer(R"({"errors":["Çok fazla istek"]})", 429));
+    fake.on("POST", "/products/price-stock", FakeAnswer(std::string(800, 'e'), 400, "text/plain"));
+    fake.on("POST", "/orders/invoice-link", FakeAnswer("not json", 200));
+    fake.start();
+    const MarketplaceAdapter& generic = adapter_for_code("opencart");
+    const Json live = {{"order_mode", "live"},
+                       {"submit_mode", "live"},
+                       {"price_stock_mode", "live"},
+                       {"invoice_submission_mode", "live"}};
+    EXPECT_EQ(error_of([&] { generic.fetch_orders(account("opencart", live), 1); }),
+              R"(Pazaryeri HTTP istegi hata dondu: 500 Internal Server Error. Govde: {"error":"x"})");
+    EXPECT_EQ(
+        error_of([&] { generic.publish_products(account("opencart", live), {}); }),
+        "Pazaryeri ürün gönderim isteği hata döndü: 429 Too Many Requests. Detay: Kalem sonucu: hata=Çok "
+        "fazla istek; Çok fazla istek");
+    EXPECT_EQ(
+        error_of([&] { generic.update_price_stock(account("opencart", live), {}); }),
+        "Pazaryeri fiyat/stok isteği hata döndü: 400 Bad Request. Detay: " + std::string(500, 'e') + "...");
+    EXPECT_TRUE(error_of([&] {
+                    generic.send_invoice_link(account("opencart", live), {});
+                }).starts_with("Pazaryeri fatura link gönderim JSON cevabı parse edilemedi: "));
+}
+
+TEST_F(LiveHttpTest, GenericSendsBodiesMethodsAndAnswers) {
+    testing::script_generic_sends(fake, "PUT");
+    fake.on("PATCH", "/products", FakeAnswer("  "));
+    fake.start();
+    const MarketplaceAdapter& generic = adapter_for_code("woocommerce");
+    MarketplaceProductPayload product;
+    product.product_id = 9;
+    product.name = "Ürün";
+    Json settings = {{"submit_mode", "live"},
+                     {"submit_method", "put"},
+                     {"submit_response_id_path", "id"},
+                     {"submit_response_message_path", "missing"}};
+    const MarketplaceSubmitResult sent = generic.publish_products(account("woocommerce", settings), product);
+    EXPECT_EQ(fake.last().method, "PUT");
+    EXPECT_EQ(fake.last().body, write_json(product));
+    EXPECT_EQ(fake.last().header("Content-Type"), "application/json");
+    EXPECT_EQ(sent.marketplace_code, "woocommerce");
+    EXPECT_EQ(sent.external_product_id, "ext-9");
+    EXPECT_EQ(sent.batch_request_id, "123");
+    EXPECT_EQ(
+        sent.message,
+        "Canlı ürün gönderim HTTP isteği başarılı. API mesajı: batchRequestId=123; Kalem sonucu: kod=ext-9, "
+        "hata=accepted; accepted");
+
+    settings["submit_method"] = "Patch";
+    const MarketplaceSubmitResult empty = generic.publish_products(account("woocommerce", settings), product);
+    EXPECT_EQ(empty.message, "Canlı ürün gönderim HTTP isteği başarılı.");
+    EXPECT_FALSE(empty.batch_request_id || empty.external_product_id);
+
+    settings["submit_method"] = "delete";
+    EXPECT_EQ(error_of([&] { generic.publish_products(account("woocommerce", settings), product); }),
+              "Desteklenmeyen submit_method: DELETE");
+    settings["submit_method"] = "";
+    EXPECT_EQ(error_of([&] { generic.publish_products(account("woocommerce", settings), product); }),
+              "Desteklenmeyen submit_method: ");
+    // Price/stock stays local while only the product send is live.
+    EXPECT_TRUE(generic.update_price_stock(account("woocommerce", settings), {})
+                    .message.starts_with("Generic fiyat"));
+
+    const MarketplaceInvoiceLinkResult invoice = generic.send_invoice_link(
+        account("woocommerce", {{"invoice_submission_mode", "live"}, {"invoice_submission_method", "PUT"}}),
+        {7, 3, "M-1", "INV-1", "https://d"});
+    EXPECT_EQ(invoice.message, "Canlı fatura link gönderim HTTP isteği başarılı.");
+    EXPECT_EQ(
+        fake.last().body,
+        R"({"invoice_id":7,"order_id":3,"marketplace_order_id":"M-1","invoice_number":"INV-1","document_url":"https://d"})");
+}
+
+TEST_F(LiveHttpTest, TrendyolSendsItsItemsAndChecksBatches) {
+    fake.on("POST", "/integration/product/sellers/5/products", FakeAnswer(R"({"batchRequestId":"b-1"})"));
+    fake.on("GET", "/integration/product/sellers/5/products/batch-requests/a/b c",
+            FakeAnswer(R"({"status":"COMPLETED","items":[{"status":"SUCCESS","barcode":"869"}]})"));
+    fake.start();
+    const MarketplaceAdapter& trendyol = adapter_for_code("trendyol");
+    MarketplaceProductPayload product;
+    product.product_id = 42;
+    product.name = "Elbise";
+    product.marketplace_brand_id = "7";
+    product.marketplace_category_id = "8";
+    MarketplaceVariantPayload variant;
+    variant.variant_id = 1;
+    variant.sku = "S";
+    variant.barcode = "869";
+    variant.sale_price = 10;
+    variant.currency = "TRY";
+    product.variants.push_back(variant);
+    const Json settings = {{"submit_mode", "live"}, {"supplier_id", "5"}, {"auth_type", "bearer"}};
+    const auto sent = trendyol.publish_products(account("trendyol", settings, R"({"token":"t"})"), product);
+    EXPECT_EQ(sent.batch_request_id, "b-1");
+    EXPECT_EQ(Json::parse(fake.last().body)["items"][0]["brandId"], 7);
+
+    // The batch check is live because product sends are; the id is one encoded segment.
+    const auto batch =
+        trendyol.check_batch_result(account("trendyol", settings, R"({"token":"t"})"), "a/b c");
+    EXPECT_EQ(fake.last().target, "/integration/product/sellers/5/products/batch-requests/a%2Fb%20c");
+    EXPECT_EQ(batch.marketplace_code, "trendyol");
+    EXPECT_EQ(batch.batch_request_id, "a/b c");
+    EXPECT_EQ(batch.status, "COMPLETED");
+    EXPECT_TRUE(batch.is_success);
+}
+
+TEST_F(LiveHttpTest, TimeOutsBeforeTheHeadAndDuringTheBody) {
+    FakeAnswer slow_head("{}");
+    slow_head.delay_before_head = 1500ms;
+    fake.on("GET", "/slow-head", slow_head);
+    FakeAnswer slow_body(std::string(64, ' ') + "{}");
+    slow_body.pause_in_body = 1500ms;
+    fake.on("GET", "/slow-body", slow_body);
+    fake.start();
+    const MarketplaceHttpClient client{.timeout = 400ms};
+    const auto get = [&](const char* path) {
+        marketplace_request_json(client, std::nullopt, std::nullopt, fake.base(), path, {});
+    };
+    EXPECT_TRUE(error_of([&] { get("/slow-head"); }).starts_with("Pazaryeri HTTP istegi basarisiz: "));
+    EXPECT_TRUE(error_of([&] { get("/slow-body"); }).starts_with("Pazaryeri HTTP cevabi okunamadi: "));
+}
+
+TEST_F(LiveHttpTest, CharsetsBodyCapAndEmptyAnswers) {
+    fake.on("GET", "/cp1254",
+            FakeAnswer("{\"name\":\"Ba\xFE"
+                       "kent\"}",
+                       200, "application/json; charset=windows-1254"));
+    fake.on("GET", "/big", FakeAnswer("[" + std::string(4000, ' ') + "]"));
+    fake.on("GET", "/empty", FakeAnswer(""));
+    fake.start();
+    const MarketplaceHttpClient client{.max_body_bytes = 1000};
+    const auto get = [&](const char* path) {
+        return marketplace_request_json(client, std::nullopt, std::nullopt, fake.base(), path, {});
+    };
+    EXPECT_EQ(get("/cp1254")["name"], "Başkent");
+    EXPECT_EQ(error_of([&] { get("/big"); }),
+              "Pazaryeri HTTP cevabi okunamadi: Yanıt gövdesi 1000 bayt sınırını aşıyor.");
+    EXPECT_TRUE(error_of([&] { get("/empty"); }).starts_with("Pazaryeri JSON cevabi parse edilemedi: "));
+}
+
+TEST_F(LiveHttpTest, CredentialsTravelSafely) {
+    FakeAnswer moved("", 302);
+    moved.headers = {{"Location", "/orders"}};
+    fake.on("GET", "/moved", moved);
+    fake.on("GET", "/orders", FakeAnswer(R"({"orders":[]})"));
+    fake.start();
+    const MarketplaceAdapter& generic = adapter_for_code("opencart");
+    const Json bearer = {{"order_mode", "live"}, {"auth_type", "bearer"}, {"order_path", "/moved"}};
+    // No redirect is followed while the request carries credentials.
+    EXPECT_EQ(error_of([&] { generic.fetch_orders(account("opencart", bearer, R"({"token":"t"})"), 1); }),
+              "Pazaryeri HTTP istegi hata dondu: 302 Found. Govde: ");
+    EXPECT_EQ(fake.count(), 1u);
+    EXPECT_TRUE(
+        generic.fetch_orders(account("opencart", {{"order_mode", "live"}, {"order_path", "/moved"}}), 1)
+            .empty());
+    EXPECT_EQ(fake.count(), 3u);
+
+    // Credentials never go over plain http to another host; nothing is sent.
+    const Json remote = {
+        {"order_mode", "live"}, {"auth_type", "bearer"}, {"base_url", "http://marketplace.invalid"}};
+    EXPECT_TRUE(error_of([&] {
+                    generic.fetch_orders(account("opencart", remote, R"({"token":"t"})"), 1);
+                }).starts_with("Pazaryeri HTTP istegi basarisiz: Kimlik bilgileri şifresiz http"));
+
+    // Header values with control characters are refused before anything is sent.
+    const Json injected = {{"order_mode", "live"}, {"supplier_id", "5\r\nX-Evil: 1"}};
+    EXPECT_TRUE(
+        error_of([&] {
+            generic.fetch_orders(account("opencart", injected), 1);
+        }).starts_with("Pazaryeri HTTP istegi basarisiz: HTTP başlığı 'User-Agent' denetim karakteri"));
+    EXPECT_EQ(fake.count(), 3u);
+}
+
+TEST_F(LiveHttpTest, PathValuesAreOneEncodedSegment) {
+    fake.on("GET", "/integration/order/sellers/1/../x/orders", FakeAnswer(R"({"orders":[]})"));
+    fake.start();
+    error_of([&] {
+        adapter_for_code("trendyol")
+            .fetch_orders(account("trendyol", {{"order_mode", "live"}, {"supplier_id", "1/../x"}}), 1);
+    });
+    EXPECT_EQ(fake.last().target, "/integration/order/sellers/1%2F..%2Fx/orders");
+}
+
+TEST_F(LiveHttpTest, ApprovedProductCounts) {
+    fake.on("GET", "/integration/product/sellers/5/products/approved", [](const RecordedRequest& request) {
+        if (request.param("status") == "onSale") return FakeAnswer(R"({"totalElements":"12"})");
+        if (request.param("status") == "notOnSale") return FakeAnswer(R"({"totalElements":-3})");
+        return FakeAnswer(R"({"content":[]})");
+    });
+    fake.start();
+    const MarketplaceHttpClient client;
+    EXPECT_EQ(count_approved_products(client, fake.base(), "5", {}, std::nullopt, std::string("onSale")),
+              12u);
+    EXPECT_EQ(fake.last().target,
+              "/integration/product/sellers/5/products/approved?page=0&size=1&status=onSale");
+    EXPECT_EQ(fake.last().header("User-Agent"), "5 - SelfIntegration");
+    EXPECT_EQ(count_approved_products(client, fake.base(), "5", {}, std::nullopt, std::string("notOnSale")),
+              0u);
+    EXPECT_EQ(count_approved_products(client, fake.base(), "5", {}, std::nullopt, std::nullopt), 0u);
+    EXPECT_EQ(error_of([&] {
+                  count_approved_products(client, fake.base(), "5", {}, std::nullopt, std::string("x&y=1"));
+              }),
+              "Desteklenmeyen ürün durumu filtresi: x&y=1");
+}
+
+TEST(MarketplaceUrl, JoinsAndRewritesTheLegacyGateway) {
+    EXPECT_EQ(marketplace_url(std::string("  https://a.example///  "), "//p/q"), "https://a.example/p/q");
+    EXPECT_EQ(marketplace_url(std::string("HTTPS://API.TRENDYOL.COM/SAPIGW/"), "/x"),
+              std::string(kCurrentGatewayBase) + "/x");
+    EXPECT_EQ(marketplace_url(std::string("http://api.trendyol.com/sapigw"), "x"),
+              std::string(kCurrentGatewayBase) + "/x");
+    EXPECT_EQ(marketplace_url(std::string("https://api.trendyol.com/sapigw/v2"), "x"),
+              "https://api.trendyol.com/sapigw/v2/x");
+    EXPECT_EQ(marketplace_url(std::string("///"), "x"), "/x");
+    EXPECT_EQ(error_of([] { marketplace_url(std::nullopt, " "); }), "base_url bos olamaz.");
+    EXPECT_EQ(error_of([] { marketplace_url(std::string("https://a"), " "); }), "path bos olamaz.");
+    EXPECT_EQ(fill_path_placeholders("/a/{supplierId}/{sellerId}", std::string(" 9 ")), "/a/9/9");
+    EXPECT_EQ(fill_path_placeholders("/plain", std::nullopt), "/plain");
+    EXPECT_EQ(error_of([] { fill_path_placeholders("/{sellerId}", std::string(" ")); }),
+              "supplier_id bos olamaz.");
+}
+
+}  // namespace
+}  // namespace velmora::marketplace

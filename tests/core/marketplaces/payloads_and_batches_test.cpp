@@ -1,0 +1,264 @@
+// Wire payloads (the Trendyol items body, ids, number texts), local summaries and the
+// batch result evaluation.
+
+#include <gtest/gtest.h>
+
+#include "core/marketplaces/batch_evaluation.hpp"
+#include "core/marketplaces/local_answers.hpp"
+#include "core/marketplaces/marketplace_http_client.hpp"
+#include "core/marketplaces/trendyol_items.hpp"
+#include "records/json_writer.hpp"
+
+namespace velmora::marketplace {
+namespace {
+
+Json j(const char* text) { return Json::parse(text); }
+
+MarketplaceAttributePayload attribute(std::string id, std::optional<std::string> value_id = std::nullopt,
+                                      std::optional<std::string> value_name = std::nullopt) {
+    return {std::move(id), "n", "v", std::move(value_id), std::move(value_name), false};
+}
+
+MarketplaceProductPayload sample_product() {
+    MarketplaceProductPayload p;
+    p.product_id = 42;
+    p.name = "Elbise";
+    p.description = "   ";
+    p.marketplace_brand_id = " 0042 ";
+    p.marketplace_category_id = "cat-7";
+    p.images = {{"https://img/1.jpg"}};
+    p.attributes = {attribute("9", "x"), attribute("10", std::nullopt, "")};
+    MarketplaceVariantPayload v;
+    v.variant_id = 5;
+    v.sku = "SKU-1";
+    v.barcode = "869";
+    v.sale_price = 149.9;
+    v.currency = "TRY";
+    v.stock_quantity = -2;
+    v.attributes = {attribute("10", std::nullopt, std::nullopt)};
+    p.variants = {v};
+    return p;
+}
+
+TEST(TrendyolItems, IdsAreIntegersOnlyForWholeNumbers) {
+    struct Case {
+        const char* text;
+        const char* json;
+    };
+    for (const Case& c :
+         {Case{" 123 ", "123"}, Case{"+7", "7"}, Case{"-5", "-5"}, Case{"0042", "42"}, Case{"-0", "0"},
+          Case{"12a", "\"12a\""}, Case{" x ", "\" x \""}, Case{"", "\"\""}, Case{"+", "\"+\""},
+          Case{"9223372036854775808", "\"9223372036854775808\""}, Case{"1.5", "\"1.5\""}}) {
+        EXPECT_EQ(write_json(id_text_to_json(c.text)), c.json) << c.text;
+    }
+}
+
+TEST(TrendyolItems, BodyKeepsKeyOrderDefaultsAndOmittedKeys) {
+    const std::string body = write_trendyol_items_body(build_trendyol_product_items(sample_product()));
+    EXPECT_EQ(
+        body,
+        R"({"items":[{"barcode":"869","title":"Elbise","productMainId":"42","brandId":42,"categoryId":"cat-7",)"
+        R"("quantity":-2,"stockCode":"SKU-1","dimensionalWeight":1.0,"description":"Elbise","currencyType":"TRY",)"
+        R"("listPrice":149.9,"salePrice":149.9,"vatRate":20.0,"cargoCompanyId":"","images":[{"url":"https://img/1.jpg"}],)"
+        R"("attributes":[{"attributeId":10,"customAttributeValue":""},{"attributeId":10,"customAttributeValue":"v"},)"
+        R"({"attributeId":9,"attributeValueId":"x"}]}]})");
+
+    MarketplaceProductPayload p = sample_product();
+    p.description = " d ";
+    p.default_vat_rate = 8;
+    p.default_dimensional_weight = 2.5;
+    p.default_cargo_company_id = "17";
+    p.variants[0].tax_rate = 0;
+    const auto item = build_trendyol_product_items(p).at(0);
+    EXPECT_EQ(item.description, " d ");
+    EXPECT_EQ(item.vat_rate, 0.0);
+    EXPECT_EQ(item.dimensional_weight, 2.5);
+    EXPECT_EQ(write_json(item.cargo_company_id), "17");
+
+    p.variants.clear();
+    EXPECT_EQ(build_trendyol_product_body(p), j(R"({"items":[]})"));
+    p.variants.push_back(sample_product().variants[0]);
+    p.variants[0].sale_price = std::numeric_limits<double>::infinity();
+    EXPECT_NE(write_trendyol_items_body(build_trendyol_product_items(p))
+                  .find(R"("listPrice":null,"salePrice":null)"),
+              std::string::npos);
+}
+
+TEST(TrendyolItems, AttributeOrderIsTextual) {
+    MarketplaceProductPayload p = sample_product();
+    p.attributes = {attribute("9"), attribute("100"), attribute("10")};
+    p.variants[0].attributes.clear();
+    const auto item = build_trendyol_product_items(p).at(0);
+    std::vector<std::string> ids;
+    for (const auto& a : item.attributes) ids.push_back(id_value_text(a.attribute_id));
+    EXPECT_EQ(ids, (std::vector<std::string>{"10", "100", "9"}));
+}
+
+TEST(PayloadRecords, InputRecordsWriteEveryKey) {
+    MarketplaceInvoiceLinkPayload invoice{7, 3, "M-1", "INV", ""};
+    EXPECT_EQ(
+        write_json(invoice),
+        R"({"invoice_id":7,"order_id":3,"marketplace_order_id":"M-1","invoice_number":"INV","document_url":""})");
+    MarketplaceProductPayload empty;
+    EXPECT_EQ(
+        write_json(empty),
+        R"({"product_id":0,"name":"","description":null,"brand":null,"marketplace_brand_id":"",)"
+        R"("category_path":null,"marketplace_category_id":"","default_cargo_company_id":null,)"
+        R"("default_dimensional_weight":null,"default_vat_rate":null,"images":[],"attributes":[],"variants":[]})");
+}
+
+TEST(LocalSummaries, NumberTextsAndDashes) {
+    EXPECT_EQ(plain_number_text(20.0), "20");
+    EXPECT_EQ(plain_number_text(1199.9), "1199.9");
+    EXPECT_EQ(plain_number_text(1.5), "1.5");
+    EXPECT_EQ(plain_number_text(1e21), "1000000000000000000000");
+    EXPECT_EQ(option_pair_text(std::string("Renk"), std::string("Siyah")), "Renk:Siyah");
+    EXPECT_EQ(option_pair_text(std::nullopt, std::string("M")), "M");
+    EXPECT_EQ(option_pair_text(std::string("Renk"), std::nullopt), "-");
+
+    MarketplaceProductPayload p;
+    p.name = "N";
+    p.marketplace_category_id = "c";
+    p.marketplace_brand_id = "b";
+    p.default_vat_rate = 20.0;
+    EXPECT_EQ(
+        describe_product_payload(p),
+        "name=N description=- brand=- category_path=- marketplace_category=c marketplace_brand=b "
+        "image_count=0 "
+        "cargo_company=- default_dimensional_weight=- default_vat_rate=20 attribute_count=0 variant_count=0 "
+        "total_stock=0 first_variant=-");
+    MarketplaceVariantPayload v;
+    v.variant_id = 9;
+    v.sku = "S";
+    v.barcode = "B";
+    v.option_1_name = "Renk";
+    v.option_1_value = "Mavi";
+    v.option_2_value = "M";
+    v.option_3_name = "Boy";
+    v.sale_price = 10;
+    v.currency = "TRY";
+    v.stock_quantity = 3;
+    p.variants = {v, v};
+    p.variants[1].stock_quantity = -5;
+    EXPECT_TRUE(
+        describe_product_payload(p).ends_with("variant_count=2 total_stock=-2 first_variant=#9 sku=S "
+                                              "barcode=B options=Renk:Mavi/M/- price=10 TRY stock=3 "
+                                              "attribute_count=0"));
+    EXPECT_EQ(describe_invoice_link_payload({7, 3, "M", "I", ""}),
+              "invoice_id=7 order_id=3 marketplace_order_id=M invoice_number=I document_url=");
+}
+
+TEST(DemoOrders, PrefixByExactCode) {
+    EXPECT_EQ(demo_marketplace_orders("trendyol").at(0).lines.at(0).marketplace_line_id, "TY-LOCAL-1001-1");
+    EXPECT_EQ(demo_marketplace_orders("pazarama").at(0).order_number, "PZ-20260629-1001");
+    for (const char* code : {"opencart", "Trendyol"})
+        EXPECT_EQ(demo_marketplace_orders(code).at(0).lines.at(0).barcode, "GEN000000000001");
+}
+
+TEST(HttpPieces, TruncationAndQueries) {
+    EXPECT_EQ(truncate_error_body(std::string(501, 'a')), std::string(500, 'a') + "...");
+    EXPECT_EQ(truncate_error_body(std::string(498, 'a') + "ç"), std::string(498, 'a') + "ç");
+    EXPECT_EQ(truncate_error_body(std::string(499, 'a') + "ç"), std::string(499, 'a') + "...");
+    EXPECT_EQ(truncate_error_body(std::string(499, 'a') + "çx"), std::string(499, 'a') + "...");
+    EXPECT_EQ(append_query_pairs("/p", {{"page", 0}, {"size", 1000}}), "/p?page=0&size=1000");
+    EXPECT_EQ(append_query_pairs("/p?x=1", {{"page", 2}}), "/p?x=1&page=2");
+    EXPECT_EQ(build_query_string("/p", {{"q", "a /ç&x=1"}}), "/p?q=a%20%2F%C3%A7%26x%3D1");
+    EXPECT_EQ(build_query_string("/p", {}), "/p");
+    EXPECT_EQ(status_text(429), "429 Too Many Requests");
+    EXPECT_EQ(status_text(599), "599 <unknown status code>");
+}
+
+TEST(BatchStatus, Classification) {
+    using C = BatchStatusClass;
+    struct Case {
+        const char* status;
+        const char* message;
+        C expected;
+    };
+    for (const Case& c :
+         {Case{"COMPLETED", "", C::Success}, Case{"Done", "", C::Success}, Case{"SUCCESS", "", C::Success},
+          Case{"PROCESSING", "", C::Pending}, Case{"IN_PROGRESS", "", C::Pending}, Case{"", "", C::Pending},
+          Case{"FAILED", "", C::Failed}, Case{"REJECTED", "", C::Failed}, Case{"has_error", "", C::Failed},
+          Case{"COMPLETED", "Barkod HATALI", C::Failed}, Case{"COMPLETED", "failureReason: x", C::Failed},
+          Case{"done ", "", C::Pending}}) {
+        EXPECT_EQ(classify_batch_status(c.status, c.message), c.expected) << c.status << "/" << c.message;
+    }
+}
+
+TEST(BatchSummary, TopLevelItemAndItemLists) {
+    EXPECT_EQ(summarize_batch_answer(
+                  j(R"({"batchRequestId":"b1","status":"COMPLETED","items":[{"errors":["E1"]}]})")),
+              "batchRequestId=b1; status=COMPLETED; Kalem sonucu: durum=COMPLETED; E1");
+    EXPECT_EQ(summarize_batch_answer(j(R"({"items":[
+        {"status":"SUCCESS","barcode":"1"},{"status":"FAILED","barcode":"2","failureReasons":["a","b","c","d","a"]},
+        {"status":"PENDING","stockCode":"S3"}]})")),
+              "Kalem özeti: 1 başarılı, 1 hatalı, 1 bekliyor; Kalem sonucu: barkod=1, durum=SUCCESS; "
+              "Kalem sonucu: barkod=2, durum=FAILED, hata=a | b | c; Kalem sonucu: sku=S3, durum=PENDING; a; "
+              "b; c; d");
+    EXPECT_FALSE(summarize_batch_answer(j(R"({"items":[{"failureReasons":[]}]})")));
+    EXPECT_FALSE(summarize_batch_answer(j("{}")));
+    const std::string long_text(600, 'x');
+    const std::string cut = std::string(500, 'x') + "...";
+    EXPECT_EQ(summarize_batch_answer(Json{{"errors", Json::array({long_text})}}),
+              "Kalem sonucu: hata=" + cut + "; " + cut);
+}
+
+TEST(BatchSummary, DistinctLinesAtMostEight) {
+    Json items = Json::array();
+    for (int i = 0; i < 12; ++i)
+        items.push_back({{"barcode", std::to_string(i)}, {"failureReasons", {"same"}}});
+    const std::string summary = *summarize_batch_answer(Json{{"items", items}});
+    EXPECT_EQ(std::count(summary.begin(), summary.end(), ';'), 5);  // 5 items descended, then the error texts
+}
+
+TEST(BatchEvaluation, AllSuccessIsNeverFailedByTheSummaryWords) {
+    const auto result = evaluate_batch_result(
+        "trendyol", "b1",
+        j(R"({"items":[{"status":"SUCCESS","barcode":"1"},{"status":"SUCCESS","barcode":"2"}]})"),
+        std::nullopt, std::nullopt);
+    EXPECT_EQ(result.status, "SUCCESS");
+    EXPECT_NE(result.message.find("0 hatalı"), std::string::npos);
+    EXPECT_TRUE(result.is_completed);
+    EXPECT_TRUE(result.is_success);
+
+    // An item whose own message holds a success text is no failure either.
+    const auto with_message = evaluate_batch_result(
+        "trendyol", "b1",
+        j(R"({"status":"COMPLETED","items":[{"status":"SUCCESS","message":"Ürün oluşturuldu"}]})"),
+        std::nullopt, std::nullopt);
+    EXPECT_TRUE(with_message.is_success);
+}
+
+TEST(BatchEvaluation, MarketplaceFailureTextsFailTheBatch) {
+    const auto result = evaluate_batch_result(
+        "trendyol", "b1",
+        j(R"({"status":"COMPLETED","items":[{"barcode":"1","failureReasons":["Kategori hatalı"]}]})"),
+        std::nullopt, std::nullopt);
+    EXPECT_FALSE(result.is_success);
+    EXPECT_TRUE(result.is_completed);
+    const auto by_path =
+        evaluate_batch_result("x", "b", j(R"({"r":{"s":"DONE","m":"failureReason: fiyat"}})"),
+                              std::string("r.s"), std::string("r.m"));
+    EXPECT_EQ(by_path.status, "DONE");
+    EXPECT_EQ(by_path.message, "failureReason: fiyat");
+    EXPECT_FALSE(by_path.is_success);
+}
+
+TEST(BatchEvaluation, StatusFallbacks) {
+    const auto empty = evaluate_batch_result("trendyol", "b", j("{}"), std::nullopt, std::nullopt);
+    EXPECT_EQ(empty.status, "unknown");
+    EXPECT_EQ(empty.message, "Batch sonucu alındı: status=unknown");
+    EXPECT_FALSE(empty.is_completed || empty.is_success);
+    const auto nested =
+        evaluate_batch_result("t", "b", j(R"({"items":[{"status":"SUCCESS"},{"status":"PROCESSING"}]})"),
+                              std::string("missing"), std::string("missing"));
+    EXPECT_EQ(nested.status, "PENDING");
+    EXPECT_TRUE(nested.message.starts_with("Kalem özeti: 1 başarılı, 0 hatalı, 1 bekliyor"));
+    EXPECT_EQ(evaluate_batch_result("t", "b", j(R"({"data":{"status":"REJECTED"}})"), {}, {}).status,
+              "FAILED");
+    EXPECT_EQ(append_api_message("Tamam.", std::nullopt), "Tamam.");
+    EXPECT_EQ(append_api_message("Tamam.", std::string("ok")), "Tamam. API mesajı: ok");
+}
+
+}  // namespace
+}  // namespace velmora::marketplace
