@@ -147,6 +147,27 @@ TEST_F(HttpClientTest, StreamsTheBodyAfterTheHead) {
     EXPECT_EQ(order, (std::vector<std::string>{"head 200", "body"}));
 }
 
+TEST_F(HttpClientTest, RefusesABodyBeyondItsLimitAfterTheHead) {
+    server.Get("/big", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content(std::string(3 * 1024 * 1024, 'x'), "text/plain");
+    });
+    loopback.start();
+    Request request{.url = loopback.url("/big")};
+    request.max_body_bytes = 3 * 1024 * 1024;
+    EXPECT_EQ(send(request).body.size(), 3u * 1024 * 1024);  // exactly the limit is read
+    request.max_body_bytes = 2 * 1024 * 1024;
+    bool head_seen = false;
+    try {
+        send_streaming(
+            request, [&](const ResponseHead&) { return head_seen = true; }, [](std::string_view) {});
+        ADD_FAILURE() << "no refusal";
+    } catch (const TransportError& e) {
+        EXPECT_STREQ(e.what(), "Yanıt gövdesi 2 MiB sınırını aşıyor.");
+    }
+    EXPECT_TRUE(head_seen);
+    EXPECT_EQ(body_limit_text(1000), "Yanıt gövdesi 1000 bayt sınırını aşıyor.");
+}
+
 TEST_F(HttpClientTest, HandsTheHeadOnBeforeABodyThatNeverComes) {
     std::atomic<bool> stop{false};
     server.Get("/stalled", [&stop](const httplib::Request&, httplib::Response& res) {

@@ -37,6 +37,7 @@ std::string simulate_xml_source(const CommandCall& call);
 // catalogue exports (export_entries.cpp)
 std::string export_products_csv(const CommandCall& call);
 std::string export_products_xlsx(const CommandCall& call);
+
 // marketplace adapters (marketplace_entries.cpp)
 std::string preview_product_marketplace_payload(const CommandCall& call);
 

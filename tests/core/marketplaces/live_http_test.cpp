@@ -442,6 +442,56 @@ TEST_F(LiveHttpTest, ApprovedProductCounts) {
               "Desteklenmeyen ürün durumu filtresi: x&y=1");
 }
 
+TEST_F(LiveHttpTest, PlainOrderReadsFindTheirArrayAndFailAsAWhole) {
+    fake.on("GET", "/orders",
+            FakeAnswer(R"({"data":{"content":[{"id":1,"items":[{"name":"a","price":2}]}]}})"));
+    fake.on("GET", "/order/getOrders", FakeAnswer(R"({"orders":[{"id":1,"items":[]},{"id":2}]})"));
+    fake.on("GET", "/object", FakeAnswer(R"({"orders":{"id":1}})"));
+    fake.start();
+    const OrderList orders =
+        adapter_for_code("opencart").fetch_orders(account("opencart", {{"order_mode", "live"}}), 1);
+    ASSERT_EQ(orders.size(), 1u);
+    EXPECT_EQ(orders[0].gross_total, 2.0);
+    EXPECT_EQ(fake.last().target, "/orders");  // no window, status or limit is sent
+    EXPECT_EQ(error_of([&] {
+                  adapter_for_code("pazarama")
+                      .fetch_order_pages(account("pazarama", {{"order_mode", "live"}}),
+                                         MarketplaceOrderPageRequest{1, 2, "x", 9});
+              }),
+              "JSON array path bulunamadi: items");
+    EXPECT_EQ(fake.last().target, "/order/getOrders");
+    EXPECT_EQ(error_of([&] {
+                  adapter_for_code("opencart")
+                      .fetch_orders(account("opencart", {{"order_mode", "live"}, {"order_path", "/object"}}),
+                                    1);
+              }),
+              "JSON array path liste degil: orders");
+}
+
+TEST_F(LiveHttpTest, PazaramaSendsTheInputRecordsToItsPaths) {
+    testing::script_pazarama_sends(fake);
+    fake.start();
+    const MarketplaceAdapter& pazarama = adapter_for_code("pazarama");
+    const Account live = account("pazarama", {{"submit_mode", "live"},
+                                              {"price_stock_mode", "live"},
+                                              {"invoice_submission_mode", "live"},
+                                              {"invoice_submission_response_message_path", "message"}});
+    MarketplacePriceStockPayload prices;
+    prices.product_id = 4;
+    prices.variants.push_back({1, "S", "B", 12.5, "TRY", 3});
+    const auto price = pazarama.update_price_stock(live, prices);
+    EXPECT_EQ(fake.last().target, "/product/updateStockPrice");
+    EXPECT_EQ(fake.last().body, write_json(prices));
+    EXPECT_EQ(price.batch_request_id, "pz-b-1");
+    EXPECT_EQ(pazarama.publish_products(live, {}).marketplace_code, "pazarama");
+    EXPECT_EQ(fake.last().target, "/product/create");
+    EXPECT_EQ(pazarama.send_invoice_link(live, {}).message,
+              "Canlı fatura link gönderim HTTP isteği başarılı. API mesajı: İşlem başarılı");
+    EXPECT_EQ(fake.last().target, "/order/sendInvoiceLink");
+    EXPECT_EQ(pazarama.check_batch_result(live, "pz-b-1").status, "unsupported");
+    EXPECT_EQ(fake.count(), 3u);
+}
+
 TEST(MarketplaceUrl, JoinsAndRewritesTheLegacyGateway) {
     EXPECT_EQ(marketplace_url(std::string("  https://a.example///  "), "//p/q"), "https://a.example/p/q");
     EXPECT_EQ(marketplace_url(std::string("HTTPS://API.TRENDYOL.COM/SAPIGW/"), "/x"),

@@ -5,6 +5,7 @@
 
 #include "core/marketplaces/batch_evaluation.hpp"
 #include "core/marketplaces/local_answers.hpp"
+#include "core/marketplaces/marketplace_adapter.hpp"
 #include "core/marketplaces/marketplace_http_client.hpp"
 #include "core/marketplaces/trendyol_items.hpp"
 #include "records/json_writer.hpp"
@@ -146,6 +147,37 @@ TEST(LocalSummaries, NumberTextsAndDashes) {
                                               "attribute_count=0"));
     EXPECT_EQ(describe_invoice_link_payload({7, 3, "M", "I", ""}),
               "invoice_id=7 order_id=3 marketplace_order_id=M invoice_number=I document_url=");
+}
+
+TEST(LocalAnswers, TrendyolPreviewsDescribeTheirItems) {
+    const MarketplaceAdapter& trendyol = adapter_for_code("trendyol");
+    const Account none;
+    MarketplaceProductPayload product = sample_product();
+    product.variants[0].tax_rate = 20.0;
+    const std::string message = trendyol.publish_products(none, product).message;
+    EXPECT_TRUE(message.starts_with(
+        "Trendyol gönderim payload'u hazırlandı: trendyol_item_count=1 first_item=barcode=869 "
+        "stock_code=SKU-1 "
+        "category_id=\"cat-7\" brand_id=42 image_count=1 vat_rate=20 dimensional_weight=1 attribute_count=3; "
+        "name=Elbise "))
+        << message;
+    product.variants.clear();
+    EXPECT_NE(trendyol.publish_products(none, product).message.find("trendyol_item_count=0 first_item=-; "),
+              std::string::npos);
+
+    MarketplacePriceStockPayload prices;
+    prices.product_id = 4;
+    for (const std::int64_t stock : {3, 0, 5}) prices.variants.push_back({1, "S", "B", 12.5, "TRY", stock});
+    EXPECT_EQ(
+        trendyol.update_price_stock(none, prices).message,
+        "Trendyol fiyat/stok payload'u hazırlandı: trendyol_item_count=3 total_stock=8 first_item=barcode=B "
+        "sale_price=12.5 list_price=12.5 stock=3; product_id=4 variant_count=3 total_stock=8 "
+        "first_variant=#1 sku=S barcode=B price=12.5 TRY stock=3");
+    EXPECT_TRUE(write_trendyol_items_body(build_trendyol_price_stock_items(prices))
+                    .starts_with(R"({"items":[{"barcode":"B","quantity":3,"salePrice":12.5,"listPrice":12.5},)"));
+    EXPECT_EQ(trendyol.send_invoice_link(none, {7, 3, "M", "I", ""}).message,
+              "Trendyol fatura link payload'u hazırlandı: invoice_id=7 order_id=3 marketplace_order_id=M "
+              "invoice_number=I document_url=");
 }
 
 TEST(DemoOrders, PrefixByExactCode) {
