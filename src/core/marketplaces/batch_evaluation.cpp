@@ -64,19 +64,37 @@ std::string lower_ascii(std::string_view text) {
     return out;
 }
 
+void add_leaf_text(const Json& leaf, std::vector<std::string>& texts) {
+    if (leaf.is_null()) return;
+    const std::string text = leaf.is_string() ? leaf.get<std::string>() : leaf.dump();
+    const std::string_view trimmed = text::trim(text);
+    if (!trimmed.empty()) texts.push_back(truncate_error_body(trimmed));
+}
+
+// The leaf texts of a value, elements and members in walk order, until 8 are held.
+// Walks with an explicit stack, so a deeply nested answer cannot exhaust the stack.
 void collect_value_texts(const Json& value, std::vector<std::string>& texts) {
-    if (value.is_null()) return;
-    if (value.is_array() || value.is_object()) {
-        for (const Json& element : value) {
-            collect_value_texts(element, texts);
-            if (texts.size() >= 8) return;
-        }
+    if (!value.is_array() && !value.is_object()) {
+        add_leaf_text(value, texts);
         return;
     }
-    std::string leaf = value.is_string() ? value.get<std::string>() : value.dump();
-    const std::string_view trimmed = text::trim(leaf);
-    if (trimmed.empty()) return;
-    texts.push_back(truncate_error_body(trimmed));
+    std::vector<std::pair<Json::const_iterator, Json::const_iterator>> stack{{value.cbegin(), value.cend()}};
+    while (!stack.empty()) {
+        auto& [current, end] = stack.back();
+        if (current == end) {
+            stack.pop_back();
+            if (texts.size() >= 8) return;
+            continue;
+        }
+        const Json& element = *current;
+        ++current;
+        if (element.is_array() || element.is_object()) {
+            stack.emplace_back(element.cbegin(), element.cend());
+            continue;
+        }
+        add_leaf_text(element, texts);
+        if (texts.size() >= 8) return;
+    }
 }
 
 void collect_status_texts(const Json& value, std::vector<std::string>& texts, int depth) {

@@ -173,8 +173,9 @@ TEST(LocalAnswers, TrendyolPreviewsDescribeTheirItems) {
         "Trendyol fiyat/stok payload'u hazırlandı: trendyol_item_count=3 total_stock=8 first_item=barcode=B "
         "sale_price=12.5 list_price=12.5 stock=3; product_id=4 variant_count=3 total_stock=8 "
         "first_variant=#1 sku=S barcode=B price=12.5 TRY stock=3");
-    EXPECT_TRUE(write_trendyol_items_body(build_trendyol_price_stock_items(prices))
-                    .starts_with(R"({"items":[{"barcode":"B","quantity":3,"salePrice":12.5,"listPrice":12.5},)"));
+    EXPECT_TRUE(
+        write_trendyol_items_body(build_trendyol_price_stock_items(prices))
+            .starts_with(R"({"items":[{"barcode":"B","quantity":3,"salePrice":12.5,"listPrice":12.5},)"));
     EXPECT_EQ(trendyol.send_invoice_link(none, {7, 3, "M", "I", ""}).message,
               "Trendyol fatura link payload'u hazırlandı: invoice_id=7 order_id=3 marketplace_order_id=M "
               "invoice_number=I document_url=");
@@ -274,6 +275,12 @@ TEST(BatchEvaluation, MarketplaceFailureTextsFailTheBatch) {
     EXPECT_EQ(by_path.status, "DONE");
     EXPECT_EQ(by_path.message, "failureReason: fiyat");
     EXPECT_FALSE(by_path.is_success);
+}
+
+TEST(BatchSummary, DeeplyNestedFailureTextsAreWalkedWithoutRecursion) {
+    std::string nested =
+        R"({"errors":)" + std::string(200000, '[') + R"("derin")" + std::string(200000, ']') + "}";
+    EXPECT_EQ(summarize_batch_answer(Json::parse(nested)), "Kalem sonucu: hata=derin; derin");
 }
 
 TEST(BatchEvaluation, StatusFallbacks) {
