@@ -25,6 +25,8 @@ import { useProfileSettings, type Notice } from './frame/useProfileSettings';
 import { themeClassKey } from './themes';
 import type { DatabaseStatus, ProfilesOverview, ProgressPayload } from './types';
 import { BUILT_VIEWS } from './views';
+import { Exports } from './views/Exports';
+import { useExports } from './views/exports/useExports';
 import { Settings } from './views/Settings';
 
 const admission = createAdmission(BUILT_VIEWS);
@@ -69,6 +71,11 @@ export function App() {
   );
 
   const settings = useProfileSettings({ profileOverview, setProfileOverview, setProfileMessage, refreshProfiles });
+
+  // The product filters, shared by the product pool and the exports view.
+  const [productSearch, setProductSearch] = useState('');
+  const [productStatus, setProductStatus] = useState('');
+  const exports = useExports(productSearch, productStatus);
 
   // Derived values.
   const databasePath = activeDatabasePath(profileOverview, databaseStatus);
@@ -147,6 +154,15 @@ export function App() {
             currentName={current?.name ?? null}
             isRestartingApp={isRestartingApp}
             onRestart={restart}
+          />
+        )}
+        {renderedView === 'exports' && (
+          <Exports
+            exports={exports}
+            productSearch={productSearch}
+            productStatus={productStatus}
+            setProductSearch={setProductSearch}
+            setProductStatus={setProductStatus}
           />
         )}
         {renderedView === 'settings' && (

@@ -3,4 +3,4 @@
 
 import type { ViewKey } from '../frame/navigation';
 
-export const BUILT_VIEWS: ReadonlySet<ViewKey> = new Set<ViewKey>(['settings']);
+export const BUILT_VIEWS: ReadonlySet<ViewKey> = new Set<ViewKey>(['exports', 'settings']);

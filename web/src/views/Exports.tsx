@@ -1,0 +1,124 @@
+// The exports view: writes the active profile's products and variants to a CSV file in
+// one of three layouts or to an XLSX workbook, and shows the last file written.
+
+import { FileDown } from 'lucide-react';
+import { formatCount } from '../format';
+import { exportButtonLabel, type ExportFormat, type ExportProfile } from './exports/exportRequest';
+import type { ExportsState } from './exports/useExports';
+
+export interface ExportsProps {
+  exports: ExportsState;
+  productSearch: string;
+  productStatus: string;
+  setProductSearch: (search: string) => void;
+  setProductStatus: (status: string) => void;
+}
+
+export function Exports({ exports, productSearch, productStatus, setProductSearch, setProductStatus }: ExportsProps) {
+  const { exportFormat, exportProfile, isExportingProducts, exportResult, exportMessage } = exports;
+  return (
+    <section className="exports-view">
+      <header className="topbar">
+        <div>
+          <h1>Dışa Aktarım</h1>
+          <p>Standart ürün ve varyant verisini yerel dosya olarak üretin.</p>
+        </div>
+      </header>
+
+      {exportMessage && (
+        <div
+          className={exports.exportMessageIsError ? 'inline-message danger text-wrap' : 'inline-message text-wrap'}
+          role={exports.exportMessageIsError ? 'alert' : 'status'}
+          data-testid="export-message"
+        >
+          {exportMessage}
+        </div>
+      )}
+
+      <div className="exports-grid">
+        <section className="panel" aria-labelledby="export-form-title">
+          <div className="panel-header">
+            <div>
+              <h2 id="export-form-title">Ürün CSV Export</h2>
+              <p>Her varyant ayrı satır olarak yazılır; varyantsız ürünler tek satır çıkar.</p>
+            </div>
+          </div>
+          <form
+            className="export-form"
+            onSubmit={(event) => {
+              event.preventDefault();
+              void exports.handleExportProductsCsv();
+            }}
+          >
+            <label>
+              Format
+              <select
+                value={exportFormat}
+                onChange={(event) => exports.setExportFormat(event.target.value as ExportFormat)}
+              >
+                <option value="csv">CSV</option>
+                <option value="xlsx">XLSX</option>
+              </select>
+            </label>
+            <label>
+              Export profili
+              <select
+                value={exportProfile}
+                disabled={exportFormat === 'xlsx'}
+                onChange={(event) => exports.setExportProfile(event.target.value as ExportProfile)}
+              >
+                <option value="standard">Standart ürün CSV</option>
+                <option value="opencart">Opencart ürün CSV</option>
+                <option value="woocommerce">WooCommerce ürün CSV</option>
+              </select>
+            </label>
+            <label>
+              Arama filtresi
+              <input
+                value={productSearch}
+                placeholder="Ürün, marka, SKU veya barkod"
+                onChange={(event) => setProductSearch(event.target.value)}
+              />
+            </label>
+            <label>
+              Ürün durumu
+              <select value={productStatus} onChange={(event) => setProductStatus(event.target.value)}>
+                <option value="">Tümü</option>
+                <option value="active">Aktif</option>
+                <option value="passive">Pasif</option>
+              </select>
+            </label>
+            <button type="submit" className="primary-action" disabled={isExportingProducts}>
+              <FileDown size={17} aria-hidden="true" />
+              {exportButtonLabel(exportFormat, isExportingProducts)}
+            </button>
+          </form>
+        </section>
+
+        <section className="panel" aria-labelledby="export-result-title" data-testid="export-result">
+          <div className="panel-header">
+            <div>
+              <h2 id="export-result-title">Son Export</h2>
+            </div>
+          </div>
+          {exportResult ? (
+            <dl className="export-result">
+              <div>
+                <dt>Satır</dt>
+                <dd data-testid="export-rows">{formatCount(exportResult.exported_rows)}</dd>
+              </div>
+              <div>
+                <dt>Dosya</dt>
+                <dd className="path-value text-wrap" title={exportResult.file_path} data-testid="export-path">
+                  {exportResult.file_path}
+                </dd>
+              </div>
+            </dl>
+          ) : (
+            <p className="muted-note">Henüz export alınmadı.</p>
+          )}
+        </section>
+      </div>
+    </section>
+  );
+}

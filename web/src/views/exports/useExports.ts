@@ -1,0 +1,70 @@
+// The export state that lives in App for the life of the window, and the one handler
+// that runs an export of either format. A second start while one runs is ignored.
+
+import { useCallback, useState } from 'react';
+import { errorText, invoke } from '../../bridge';
+import { useSingleFlight } from '../../components/useSingleFlight';
+import {
+  exportCommand,
+  exportDoneMessage,
+  exportRequest,
+  type ExportFormat,
+  type ExportProfile,
+  type ProductExportResult,
+} from './exportRequest';
+
+export interface ExportsState {
+  exportFormat: ExportFormat;
+  exportProfile: ExportProfile;
+  isExportingProducts: boolean;
+  exportResult: ProductExportResult | null;
+  exportMessage: string | null;
+  exportMessageIsError: boolean;
+  setExportFormat: (format: ExportFormat) => void;
+  setExportProfile: (profile: ExportProfile) => void;
+  handleExportProductsCsv: () => Promise<void>;
+}
+
+export function useExports(productSearch: string, productStatus: string): ExportsState {
+  const [exportFormat, setFormat] = useState<ExportFormat>('csv');
+  const [exportProfile, setExportProfile] = useState<ExportProfile>('standard');
+  const [exportResult, setExportResult] = useState<ProductExportResult | null>(null);
+  const [exportMessage, setExportMessage] = useState<string | null>(null);
+  const [exportMessageIsError, setExportMessageIsError] = useState(false);
+  const flight = useSingleFlight();
+
+  const setExportFormat = useCallback((format: ExportFormat) => {
+    setFormat(format);
+    if (format === 'xlsx') setExportProfile('standard');
+  }, []);
+
+  const handleExportProductsCsv = useCallback(async () => {
+    await flight.run(async () => {
+      setExportMessage(null);
+      setExportResult(null);
+      try {
+        const result = await invoke<ProductExportResult>(exportCommand(exportFormat), {
+          request: exportRequest(exportProfile, productSearch, productStatus),
+        });
+        setExportResult(result);
+        setExportMessageIsError(false);
+        setExportMessage(exportDoneMessage(result, exportFormat));
+      } catch (error) {
+        setExportMessageIsError(true);
+        setExportMessage(errorText(error));
+      }
+    });
+  }, [flight.run, exportFormat, exportProfile, productSearch, productStatus]);
+
+  return {
+    exportFormat,
+    exportProfile,
+    isExportingProducts: flight.running,
+    exportResult,
+    exportMessage,
+    exportMessageIsError,
+    setExportFormat,
+    setExportProfile,
+    handleExportProductsCsv,
+  };
+}
