@@ -41,9 +41,9 @@ std::string migration_error(const std::filesystem::path& path) {
     return "opened";
 }
 
-TEST(ProfileMigrations, EmbedsTheTwentyFourFilesWithCrLfLineEnds) {
+TEST(ProfileMigrations, EmbedsEveryFileWithCrLfLineEnds) {
     const auto& list = profile_migrations();
-    ASSERT_EQ(list.size(), 24u);
+    ASSERT_EQ(list.size(), 25u);
     const std::vector<std::string> descriptions = {"initial",
                                                    "indexes",
                                                    "product marketplace syncs",
@@ -67,7 +67,8 @@ TEST(ProfileMigrations, EmbedsTheTwentyFourFilesWithCrLfLineEnds) {
                                                    "import batch outcome counts",
                                                    "marketplace variant links",
                                                    "marketplace live snapshot",
-                                                   "product marketplace management"};
+                                                   "product marketplace management",
+                                                   "product images product index"};
     for (std::size_t i = 0; i < list.size(); ++i) {
         EXPECT_EQ(list[i].version, static_cast<std::int64_t>(i) + 1);
         EXPECT_EQ(list[i].description, descriptions[i]);
@@ -89,11 +90,11 @@ TEST(ProfileMigrations, EmbeddedBytesEqualTheFilesInTheTree) {
         bytes << in.rdbuf();
         const std::int64_t version = std::stoll(entry.path().filename().string().substr(0, 4));
         ASSERT_GE(version, 1);
-        ASSERT_LE(version, 24);
+        ASSERT_LE(version, 25);
         EXPECT_EQ(profile_migrations()[static_cast<std::size_t>(version - 1)].sql, bytes.str());
         seen.insert(entry.path().filename().string());
     }
-    EXPECT_EQ(seen.size(), 24u);
+    EXPECT_EQ(seen.size(), 25u);
 }
 
 TEST(OpenProfileDatabase, NewFileGetsTheWholeSchemaAndHistory) {
@@ -103,7 +104,7 @@ TEST(OpenProfileDatabase, NewFileGetsTheWholeSchemaAndHistory) {
     EXPECT_EQ(
         names(pool, "SELECT name FROM sqlite_master WHERE type = 'index' AND name LIKE 'idx\\_%' ESCAPE '\\'")
             .size(),
-        59u);
+        60u);
     // Every index of the schema is either an idx_ index or one the engine keeps for a key.
     EXPECT_EQ(
         names(pool,
@@ -130,7 +131,7 @@ TEST(OpenProfileDatabase, NewFileGetsTheWholeSchemaAndHistory) {
         EXPECT_EQ(history.column_text(6).size(), 19u);  // "YYYY-MM-DD HH:MM:SS"
         ++expected;
     }
-    EXPECT_EQ(expected, 25);
+    EXPECT_EQ(expected, 26);
 }
 
 TEST(OpenProfileDatabase, SeedRowsAreTheOnlyRows) {
@@ -249,7 +250,7 @@ TEST(OpenProfileDatabase, ReopeningAnUpToDateDatabaseWritesNothing) {
     Pool pool = open_profile_database(path);
     const std::int64_t before = pool.query_int64("PRAGMA data_version");
     open_profile_database(path);
-    EXPECT_EQ(pool.query_int64("SELECT COUNT(*) FROM schema_migrations"), 24);
+    EXPECT_EQ(pool.query_int64("SELECT COUNT(*) FROM schema_migrations"), 25);
     EXPECT_EQ(pool.query_int64("PRAGMA data_version"), before);
 }
 
@@ -258,11 +259,11 @@ TEST(OpenProfileDatabase, RecordedVersionMissingFromTheListIsRefusedBeforeAnyMig
     const auto path = folder / "quorrin.sqlite";
     {
         Pool pool = connect_sqlite_pool(path);
-        run_profile_migrations(pool, {make_migration(25, "future", "CREATE TABLE future (id INTEGER);\r\n")});
+        run_profile_migrations(pool, {make_migration(99, "future", "CREATE TABLE future (id INTEGER);\r\n")});
     }
     EXPECT_EQ(
         migration_error(path),
-        "migration error: migration 25 was previously applied but is missing in the resolved migrations");
+        "migration error: migration 99 was previously applied but is missing in the resolved migrations");
     Pool pool = connect_sqlite_pool(path);
     EXPECT_EQ(pool.query_int64("SELECT COUNT(*) FROM schema_migrations"), 1);
     EXPECT_EQ(pool.query_int64("SELECT COUNT(*) FROM sqlite_master WHERE name = 'suppliers'"), 0);
