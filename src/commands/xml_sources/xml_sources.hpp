@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/app_state.hpp"
+#include "core/import/health_texts.hpp"
 #include "core/import/xml_analysis.hpp"
 #include "core/xml_sources/simulation.hpp"
 #include "records/requests/xml_catalog_requests.hpp"
@@ -59,5 +60,35 @@ XmlPreview simulate_xml_template(const SimulateXmlTemplateRequest& request);
 
 //! `simulate_xml_source`: preview products of a saved source with its saved mappings.
 XmlPreview simulate_xml_source(const AppState& state, const SimulateXmlSourceRequest& request);
+
+// health_report.cpp
+
+//! The health report of one source's imported products.
+struct XmlSourceHealthReport {
+    std::int64_t xml_source_id = 0;
+    std::int64_t product_count = 0;
+    std::int64_t variant_count = 0;
+    std::int64_t category_ready_count = 0;
+    std::int64_t category_missing_count = 0;
+    std::int64_t brand_ready_count = 0;
+    std::int64_t brand_missing_count = 0;
+    std::int64_t catalog_ready_count = 0;
+    std::int64_t catalog_pending_count = 0;
+    std::int64_t image_missing_count = 0;
+    std::int64_t price_missing_count = 0;
+    std::int64_t stock_missing_count = 0;
+    std::int64_t barcode_missing_count = 0;
+    std::vector<import::XmlMatchIssue> unmatched_categories;
+    std::vector<import::XmlMatchIssue> unmatched_brands;
+    std::vector<import::XmlProductIssue> sample_product_issues;
+};
+VELMORA_RECORD(XmlSourceHealthReport, xml_source_id, product_count, variant_count, category_ready_count,
+               category_missing_count, brand_ready_count, brand_missing_count, catalog_ready_count,
+               catalog_pending_count, image_missing_count, price_missing_count, stock_missing_count,
+               barcode_missing_count, unmatched_categories, unmatched_brands, sample_product_issues)
+
+//! `get_xml_source_health_report`: reads only, each statement on a fresh pool copy.
+XmlSourceHealthReport get_xml_source_health_report(const AppState& state,
+                                                   const XmlSourceHealthReportRequest& request);
 
 }  // namespace velmora

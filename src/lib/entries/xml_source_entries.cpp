@@ -54,4 +54,9 @@ std::string simulate_xml_source(const CommandCall& call) {
     return write_json(velmora::simulate_xml_source(call.state, request));
 }
 
+std::string get_xml_source_health_report(const CommandCall& call) {
+    auto request = call.args.request<XmlSourceHealthReportRequest>();
+    return write_json(velmora::get_xml_source_health_report(call.state, request));
+}
+
 }  // namespace velmora::entries
