@@ -34,7 +34,8 @@ const char* const kBrands[] = {"Özgür Tekstil", "Çağdaş Moda", "Işık Giyi
 void generate(const fs::path& path, int products) {
     velmora::db::Pool pool = velmora::db::open_profile_database(path);
     velmora::db::Transaction tx = pool.begin_write();
-    tx.execute("INSERT INTO suppliers (id, name, created_at, updated_at) VALUES (1, 'Tedarikçi, A.Ş.', 't', 't')");
+    tx.execute(
+        "INSERT INTO suppliers (id, name, created_at, updated_at) VALUES (1, 'Tedarikçi, A.Ş.', 't', 't')");
     tx.execute(
         "INSERT INTO xml_sources (id, supplier_id, name, source_type, created_at, updated_at) "
         "VALUES (1, 1, 'Ana Feed', 'url', 't', 't')");
@@ -44,20 +45,24 @@ void generate(const fs::path& path, int products) {
             "description, brand, category_path, status, created_at, updated_at) "
             "VALUES (?, 1, 1, ?, ?, ?, ?, ?, 'Giyim > Kadın > Elbise', ?, 'c', '2026-02-01T10:00:00+00:00')",
             p, "URN-" + std::to_string(p), "GRP-" + std::to_string(p / 2),
-            "Ürün \"Model\" " + std::to_string(p),
-            "<p>Pamuklu, rahat kesim.\nMakinede yıkanabilir.</p>", kBrands[p % 4], p % 10 ? "active" : "passive");
-        tx.execute("INSERT INTO product_images (product_id, image_url, sort_order, created_at) VALUES (?, ?, 0, 'c')",
-                   p, "https://cdn.example.com/p/" + std::to_string(p) + ".jpg");
+            "Ürün \"Model\" " + std::to_string(p), "<p>Pamuklu, rahat kesim.\nMakinede yıkanabilir.</p>",
+            kBrands[p % 4], p % 10 ? "active" : "passive");
+        tx.execute(
+            "INSERT INTO product_images (product_id, image_url, sort_order, created_at) VALUES (?, ?, 0, "
+            "'c')",
+            p, "https://cdn.example.com/p/" + std::to_string(p) + ".jpg");
         for (int v = 0; v < 3; ++v) {
             const int id = (p - 1) * 3 + v + 1;
             tx.execute(
-                "INSERT INTO product_variants (id, product_id, external_variant_code, sku, barcode, option_1_name, "
-                "option_1_value, option_2_name, option_2_value, purchase_price, sale_price, calculated_price, "
+                "INSERT INTO product_variants (id, product_id, external_variant_code, sku, barcode, "
+                "option_1_name, "
+                "option_1_value, option_2_name, option_2_value, purchase_price, sale_price, "
+                "calculated_price, "
                 "stock_quantity, created_at, updated_at) "
                 "VALUES (?, ?, ?, ?, ?, 'Beden', ?, 'Renk', ?, ?, ?, ?, ?, 'c', 'u')",
-                id, p, "V-" + std::to_string(id), "SKU-" + std::to_string(id), "869" + std::to_string(1000000000 + id),
-                kSizes[v], kColours[(p + v) % 6], 50.0 + (id % 100), 99.9 + (id % 400), 119.88 + (id % 400),
-                id % 250);
+                id, p, "V-" + std::to_string(id), "SKU-" + std::to_string(id),
+                "869" + std::to_string(1000000000 + id), kSizes[v], kColours[(p + v) % 6], 50.0 + (id % 100),
+                99.9 + (id % 400), 119.88 + (id % 400), id % 250);
             tx.execute(
                 "INSERT INTO product_images (product_id, variant_id, image_url, sort_order, created_at) "
                 "VALUES (?, ?, ?, 1, 'c')",
@@ -77,28 +82,20 @@ void measure(const char* name, const std::function<void()>& work) {
     std::fflush(stdout);
     const pid_t child = ::fork();
     if (child == 0) {
-        struct rusage before{};
+        struct rusage before {};
         ::getrusage(RUSAGE_SELF, &before);
         const auto start = std::chrono::steady_clock::now();
         work();
         const double wall = seconds_since(start);
-        struct rusage after{};
+        struct rusage after {};
         ::getrusage(RUSAGE_SELF, &after);
-        std::printf("%-34s %8.2f s   peak %7.1f MiB   growth %7.1f MiB\n", name, wall, after.ru_maxrss / 1024.0,
-                    (after.ru_maxrss - before.ru_maxrss) / 1024.0);
+        std::printf("%-34s %8.2f s   peak %7.1f MiB   growth %7.1f MiB\n", name, wall,
+                    after.ru_maxrss / 1024.0, (after.ru_maxrss - before.ru_maxrss) / 1024.0);
         std::fflush(stdout);
         ::_exit(0);
     }
     int status = 0;
     ::waitpid(child, &status, 0);
-}
-
-std::uintmax_t size_of(const fs::path& folder, const char* extension) {
-    std::uintmax_t total = 0;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        if (entry.path().extension() == extension) total = entry.file_size();
-    }
-    return total;
 }
 
 }  // namespace
@@ -134,18 +131,17 @@ int main(int argc, char** argv) {
                                         (out / "sqlite3.csv").string() + "'";
             if (std::system(command.c_str()) != 0) std::printf("sqlite3 failed\n");
         });
-        measure("export_products_csv standard", [&] {
-            exports::export_csv(pool(), out, {}, exports::standard_csv_layout(), now);
-        });
-        measure("export_products_csv opencart", [&] {
-            exports::export_csv(pool(), out, {}, exports::opencart_csv_layout(), now);
-        });
-        measure("export_products_csv woocommerce", [&] {
-            exports::export_csv(pool(), out, {}, exports::woocommerce_csv_layout(), now);
-        });
+        measure("export_products_csv standard",
+                [&] { exports::export_csv(pool(), out, {}, exports::standard_csv_layout(), now); });
+        measure("export_products_csv opencart",
+                [&] { exports::export_csv(pool(), out, {}, exports::opencart_csv_layout(), now); });
+        measure("export_products_csv woocommerce",
+                [&] { exports::export_csv(pool(), out, {}, exports::woocommerce_csv_layout(), now); });
         measure("export_products_xlsx", [&] { exports::export_xlsx(pool(), out, {}, now); });
     }
-    std::printf("sizes: sqlite3 %ju B, last standard CSV / workbook %ju / %ju B\n", size_of(out, ".csv"),
-                size_of(out, ".csv"), size_of(out, ".xlsx"));
+    for (const auto& entry : fs::directory_iterator(out)) {
+        std::printf("%12ju B  %s\n", static_cast<std::uintmax_t>(entry.file_size()),
+                    entry.path().filename().c_str());
+    }
     return 0;
 }
