@@ -1,0 +1,106 @@
+#include "platform/credential_store.hpp"
+
+#include <fmt/format.h>
+
+#include <atomic>
+
+#include "platform/error.hpp"
+#include "platform/text.hpp"
+
+namespace velmora {
+
+namespace {
+
+std::atomic<CredentialStore*> g_override{nullptr};
+
+[[noreturn]] void fail(const CredentialStepError& e, std::string_view step_text) {
+    if (e.step() == CredentialStep::Entry) {
+        throw Error(fmt::format("Credential keychain entry olusturulamadi: {}", e.what()));
+    }
+    throw Error(fmt::format("{}{}", step_text, e.what()));
+}
+
+}  // namespace
+
+void check_credential_entry_name(std::string_view entry) {
+    if (entry.empty()) throw CredentialStepError(CredentialStep::Entry, "kayıt adı boş");
+    for (unsigned char c : entry) {
+        if (c < 0x20 || c == 0x7f) throw CredentialStepError(CredentialStep::Entry, "kayıt adı geçersiz");
+    }
+}
+
+void MemoryCredentialStore::write(std::string_view service, std::string_view entry, std::string_view secret) {
+    check_credential_entry_name(entry);
+    std::lock_guard lock(mutex_);
+    secrets_[{std::string(service), std::string(entry)}] = std::string(secret);
+}
+
+std::optional<std::string> MemoryCredentialStore::read(std::string_view service, std::string_view entry) {
+    check_credential_entry_name(entry);
+    std::lock_guard lock(mutex_);
+    auto found = secrets_.find({std::string(service), std::string(entry)});
+    if (found == secrets_.end()) return std::nullopt;
+    return found->second;
+}
+
+void MemoryCredentialStore::remove(std::string_view service, std::string_view entry) {
+    check_credential_entry_name(entry);
+    std::lock_guard lock(mutex_);
+    secrets_.erase({std::string(service), std::string(entry)});
+}
+
+CredentialStore& credential_store() {
+    if (CredentialStore* store = g_override.load()) return *store;
+    static const std::unique_ptr<CredentialStore> platform = make_secret_service_store();
+    return *platform;
+}
+
+ScopedCredentialStore::ScopedCredentialStore(CredentialStore& store)
+    : previous_(g_override.exchange(&store)) {}
+ScopedCredentialStore::~ScopedCredentialStore() { g_override.store(previous_); }
+
+std::string profile_secret_entry(std::string_view profile_code, std::string_view kind, std::int64_t row_id) {
+    return fmt::format("{}/{}-{}", profile_code, kind, row_id);
+}
+
+bool is_credential_reference(std::string_view stored) {
+    return text::trim(stored).starts_with(kCredentialReferencePrefix);
+}
+
+std::optional<std::string> store_app_secret(std::string_view entry,
+                                            const std::optional<std::string>& secret) {
+    CredentialStore& store = credential_store();
+    const std::string_view trimmed = secret ? text::trim(*secret) : std::string_view();
+    if (trimmed.empty()) {
+        try {
+            store.remove(kAppSecretsService, entry);
+        } catch (const CredentialStoreError&) {
+            // A missing or unreachable entry leaves nothing to remove.
+        }
+        return std::nullopt;
+    }
+    try {
+        store.write(kAppSecretsService, entry, trimmed);
+    } catch (const CredentialStepError& e) {
+        fail(e, "Credential keychain'e yazilamadi: ");
+    }
+    return std::string(kCredentialReferencePrefix) + std::string(entry);
+}
+
+std::optional<std::string> read_app_secret(const std::optional<std::string>& stored) {
+    if (!stored) return std::nullopt;
+    const std::string_view trimmed = text::trim(*stored);
+    if (trimmed.empty()) return std::nullopt;
+    if (!trimmed.starts_with(kCredentialReferencePrefix)) return std::string(trimmed);
+    const std::string_view entry = trimmed.substr(kCredentialReferencePrefix.size());
+    std::optional<std::string> secret;
+    try {
+        secret = credential_store().read(kAppSecretsService, entry);
+    } catch (const CredentialStepError& e) {
+        fail(e, "Credential keychain'den okunamadi: ");
+    }
+    if (!secret) throw Error("Credential keychain'den okunamadi: kayıt bulunamadı");
+    return secret;
+}
+
+}  // namespace velmora

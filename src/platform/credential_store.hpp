@@ -1,0 +1,116 @@
+#pragma once
+// Named secrets kept outside the databases: the platform's credential store (the Secret
+// Service through libsecret here) behind one small interface, with an in-memory store
+// for tests. A database holds only a reference "keyring:v1:<entry>" to such a secret.
+//
+//   auto reference = store_app_secret("bunny-storage-access-key", request.access_key);
+//   std::optional<std::string> key = read_app_secret(row.secret_reference);
+//
+// No secret ever enters an error text, a log line or an answer.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace velmora {
+
+//! Service of the application-wide secrets (the image-storage access key).
+inline constexpr std::string_view kAppSecretsService = "com.velmora.desktop.secrets";
+//! Service of the invoice-provider credentials.
+inline constexpr std::string_view kInvoiceProviderSecretsService = "com.velmora.desktop.invoice-providers";
+//! Prefix of a database text that names a credential-store entry.
+inline constexpr std::string_view kCredentialReferencePrefix = "keyring:v1:";
+
+//! A failure of the store itself; `what()` is the store's own description, never the secret.
+class CredentialStoreError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+//! What each step of a credential-store call failed at.
+enum class CredentialStep { Entry, Write, Read };
+
+//! A refusal of one step; `what()` is the store's description.
+class CredentialStepError : public CredentialStoreError {
+public:
+    CredentialStepError(CredentialStep step, const std::string& text)
+        : CredentialStoreError(text), step_(step) {}
+    CredentialStep step() const { return step_; }
+
+private:
+    CredentialStep step_;
+};
+
+//! Refuses an entry name no store accepts (empty, or with control characters) with a
+//! CredentialStepError of the entry step.
+void check_credential_entry_name(std::string_view entry);
+
+//! One credential store: secrets by service and entry name.
+class CredentialStore {
+public:
+    virtual ~CredentialStore() = default;
+    //! Writes (or replaces) the secret. Throws CredentialStepError.
+    virtual void write(std::string_view service, std::string_view entry, std::string_view secret) = 0;
+    //! The secret, or none when the entry does not exist. Throws CredentialStepError.
+    virtual std::optional<std::string> read(std::string_view service, std::string_view entry) = 0;
+    //! Removes the entry; an entry that does not exist is no error. Throws CredentialStepError.
+    virtual void remove(std::string_view service, std::string_view entry) = 0;
+};
+
+//! Secrets held in memory only, for tests.
+class MemoryCredentialStore : public CredentialStore {
+public:
+    void write(std::string_view service, std::string_view entry, std::string_view secret) override;
+    std::optional<std::string> read(std::string_view service, std::string_view entry) override;
+    void remove(std::string_view service, std::string_view entry) override;
+
+private:
+    std::mutex mutex_;
+    std::map<std::pair<std::string, std::string>, std::string> secrets_;
+};
+
+//! The platform's store: the Secret Service of the session's D-Bus (libsecret).
+std::unique_ptr<CredentialStore> make_secret_service_store();
+
+//! The store every command uses: the platform's, unless a test replaced it.
+CredentialStore& credential_store();
+
+//! Replaces the process's store for the lifetime of the object (tests).
+class ScopedCredentialStore {
+public:
+    explicit ScopedCredentialStore(CredentialStore& store);
+    ~ScopedCredentialStore();
+    ScopedCredentialStore(const ScopedCredentialStore&) = delete;
+    ScopedCredentialStore& operator=(const ScopedCredentialStore&) = delete;
+
+private:
+    CredentialStore* previous_;
+};
+
+//! The entry name of a secret that belongs to one row of a profile database: the profile
+//! code is part of it, so two profiles never share or overwrite an entry.
+std::string profile_secret_entry(std::string_view profile_code, std::string_view kind, std::int64_t row_id);
+
+//! Stores the trimmed `secret` under `entry` of the application-wide service and answers
+//! its reference "keyring:v1:<entry>"; an absent or blank secret removes the entry
+//! (ignoring a failure) and answers none. Throws velmora::Error "Credential keychain
+//! entry olusturulamadi: {}" or "Credential keychain'e yazilamadi: {}".
+std::optional<std::string> store_app_secret(std::string_view entry, const std::optional<std::string>& secret);
+
+//! The secret a stored text stands for: none for an absent or blank text, the secret of
+//! the named entry for a reference, else the trimmed text itself. Throws velmora::Error
+//! "Credential keychain entry olusturulamadi: {}" or "Credential keychain'den okunamadi:
+//! {}" (also when the entry does not exist).
+std::optional<std::string> read_app_secret(const std::optional<std::string>& stored);
+
+//! True for a text that is a credential reference.
+bool is_credential_reference(std::string_view stored);
+
+}  // namespace velmora

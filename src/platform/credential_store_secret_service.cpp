@@ -1,0 +1,84 @@
+// The credential store on the Secret Service of the session's D-Bus (gnome-keyring,
+// KWallet, ...), through libsecret: the one file of the program that includes it.
+
+#include <libsecret/secret.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/credential_store.hpp"
+
+namespace velmora {
+
+namespace {
+
+// Items are found by the pair (service, entry); the label only names them in a
+// keyring browser.
+const SecretSchema kSchema = {"com.velmora.desktop.Secret",
+                              SECRET_SCHEMA_NONE,
+                              {{"service", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                               {"entry", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                               {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
+                              0,
+                              nullptr,
+                              nullptr,
+                              nullptr,
+                              nullptr,
+                              nullptr,
+                              nullptr,
+                              nullptr};
+
+struct ErrorHolder {
+    GError* error = nullptr;
+    ~ErrorHolder() {
+        if (error) g_error_free(error);
+    }
+    std::string text() const { return error && error->message ? error->message : "bilinmeyen hata"; }
+};
+
+class SecretServiceStore : public CredentialStore {
+public:
+    void write(std::string_view service, std::string_view entry, std::string_view secret) override {
+        check_credential_entry_name(entry);
+        const std::string s(service), e(entry), value(secret);
+        const std::string label = "Velmora Desktop: " + e;
+        ErrorHolder holder;
+        gboolean stored = secret_password_store_sync(&kSchema, SECRET_COLLECTION_DEFAULT, label.c_str(),
+                                                     value.c_str(), nullptr, &holder.error, "service",
+                                                     s.c_str(), "entry", e.c_str(), nullptr);
+        if (!stored || holder.error) throw CredentialStepError(CredentialStep::Write, holder.text());
+    }
+
+    std::optional<std::string> read(std::string_view service, std::string_view entry) override {
+        check_credential_entry_name(entry);
+        const std::string s(service), e(entry);
+        ErrorHolder holder;
+        gchar* found = secret_password_lookup_sync(&kSchema, nullptr, &holder.error, "service", s.c_str(),
+                                                   "entry", e.c_str(), nullptr);
+        if (holder.error) {
+            if (found) secret_password_free(found);
+            throw CredentialStepError(CredentialStep::Read, holder.text());
+        }
+        if (!found) return std::nullopt;
+        std::string value(found);
+        secret_password_free(found);
+        return value;
+    }
+
+    void remove(std::string_view service, std::string_view entry) override {
+        check_credential_entry_name(entry);
+        const std::string s(service), e(entry);
+        ErrorHolder holder;
+        secret_password_clear_sync(&kSchema, nullptr, &holder.error, "service", s.c_str(), "entry", e.c_str(),
+                                   nullptr);
+        if (holder.error) throw CredentialStepError(CredentialStep::Write, holder.text());
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<CredentialStore> make_secret_service_store() {
+    return std::make_unique<SecretServiceStore>();
+}
+
+}  // namespace velmora
