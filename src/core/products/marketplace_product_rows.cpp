@@ -1,0 +1,139 @@
+#include "core/products/marketplace_product_rows.hpp"
+
+#include <array>
+#include <string_view>
+#include <utility>
+
+#include "core/products/marketplace_summary_sql.hpp"
+#include "core/products/row_queries.hpp"
+
+namespace velmora {
+
+namespace products {
+
+namespace {
+
+// Summary field and its aggregate over the sync records of one product.
+constexpr std::array<std::pair<std::string_view, std::string_view>, 11> kSummaryAggregates{{
+    {"marketplace_sync_count", "COUNT(DISTINCT marketplace_id)"},
+    {"marketplace_codes", "group_concat(DISTINCT marketplace_code)"},
+    {"marketplace_names", "group_concat(DISTINCT marketplace_name)"},
+    {"marketplace_last_statuses", "group_concat(DISTINCT last_publish_status)"},
+    {"marketplace_last_published_at", "MAX(last_published_at)"},
+    {"marketplace_sale_prices", "group_concat(COALESCE(CAST(marketplace_sale_price AS TEXT), '-'))"},
+    {"marketplace_stock_quantities", "group_concat(COALESCE(CAST(marketplace_stock_quantity AS TEXT), '-'))"},
+    {"marketplace_currencies", "group_concat(COALESCE(marketplace_currency, '-'))"},
+    {"marketplace_listing_statuses", "group_concat(COALESCE(marketplace_listing_status, '-'))"},
+    {"marketplace_managed_flags", "group_concat(COALESCE(CAST(is_managed AS TEXT), '1'))"},
+    {"marketplace_last_seen_at", "MAX(marketplace_last_seen_at)"},
+}};
+
+// The sync records with their marketplace's name (absent when the row is missing).
+constexpr std::string_view kSyncRecords =
+    "SELECT ps.product_id, ps.marketplace_id, ps.marketplace_code, m.name AS marketplace_name, "
+    "ps.last_publish_status, ps.last_published_at, ps.marketplace_sale_price, ps.marketplace_stock_quantity, "
+    "ps.marketplace_currency, ps.marketplace_listing_status, ps.is_managed, ps.marketplace_last_seen_at "
+    "FROM product_marketplace_syncs ps LEFT JOIN marketplaces m ON m.id = ps.marketplace_id ";
+
+}  // namespace
+
+std::string marketplace_summary_columns(const std::string& product_id_sql) {
+    std::string sql;
+    for (const auto& [field, aggregate] : kSummaryAggregates) {
+        if (!sql.empty()) sql += ", ";
+        sql += "(SELECT ";
+        sql += aggregate;
+        sql += " FROM (";
+        sql += kSyncRecords;
+        sql += "WHERE ps.product_id = " + product_id_sql + " ORDER BY ps.marketplace_id)) AS ";
+        sql += field;
+    }
+    return sql;
+}
+
+std::string grouped_marketplace_summary_sql(std::size_t id_count) {
+    std::string sql = "SELECT product_id";
+    for (const auto& [field, aggregate] : kSummaryAggregates) {
+        sql += ", ";
+        sql += aggregate;
+        sql += " AS ";
+        sql += field;
+    }
+    sql += " FROM (";
+    sql += kSyncRecords;
+    sql += "WHERE ps.product_id IN (";
+    for (std::size_t i = 0; i < id_count; ++i) sql += i == 0 ? "?" : ", ?";
+    sql += ") ORDER BY ps.product_id, ps.marketplace_id) GROUP BY product_id";
+    return sql;
+}
+
+}  // namespace products
+
+std::optional<PayloadProductRow> load_payload_product(db::Connection& connection, std::int64_t product_id,
+                                                      std::int64_t marketplace_id) {
+    return products::query_first_row<PayloadProductRow>(
+        connection,
+        "SELECT p.id, p.name, p.description, p.brand, p.category_path, cm.marketplace_category_id, "
+        "bm.marketplace_brand_id FROM products p "
+        "JOIN category_mappings cm ON cm.marketplace_id = ? AND cm.source_category_path = p.category_path "
+        "AND cm.is_active = 1 "
+        "JOIN brand_mappings bm ON bm.marketplace_id = ? AND bm.source_brand = p.brand AND bm.is_approved = "
+        "1 "
+        "WHERE p.id = ? LIMIT 1",
+        marketplace_id, marketplace_id, product_id);
+}
+
+std::vector<PayloadVariantRow> load_payload_variants(db::Connection& connection, std::int64_t product_id) {
+    return products::query_rows<PayloadVariantRow>(
+        connection,
+        "SELECT id, sku, barcode, option_1_name, option_1_value, option_2_name, option_2_value, "
+        "option_3_name, "
+        "option_3_value, sale_price, currency, stock_quantity, tax_rate, desi FROM product_variants "
+        "WHERE product_id = ? AND status = 'active' ORDER BY id",
+        product_id);
+}
+
+std::vector<std::string> load_payload_image_urls(db::Connection& connection, std::int64_t product_id) {
+    db::Statement stmt = connection.prepare(
+        "SELECT image_url FROM product_images WHERE product_id = ? AND TRIM(image_url) <> '' "
+        "ORDER BY sort_order, id LIMIT ?");
+    stmt.bind_all(product_id, kPayloadImageLimit);
+    std::vector<std::string> urls;
+    while (stmt.step()) urls.push_back(stmt.column_text(0));
+    return urls;
+}
+
+std::optional<StoredPriceStockRow> load_stored_price_stock(db::Connection& connection,
+                                                           std::int64_t variant_id) {
+    return products::query_first_row<StoredPriceStockRow>(
+        connection, "SELECT sale_price, currency, stock_quantity FROM product_variants WHERE id = ?",
+        variant_id);
+}
+
+std::vector<ProductMarketplaceSummaryRow> load_marketplace_summaries(
+    db::Connection& connection, const std::vector<std::int64_t>& product_ids) {
+    std::vector<ProductMarketplaceSummaryRow> rows;
+    if (product_ids.empty()) return rows;
+    db::Statement stmt = connection.prepare(products::grouped_marketplace_summary_sql(product_ids.size()));
+    int index = 0;
+    for (std::int64_t id : product_ids) stmt.bind(++index, id);
+    if (!stmt.step()) return rows;
+    RowMapper<ProductMarketplaceSummaryRow> mapper(stmt.raw());
+    do {
+        rows.push_back(mapper.read());
+    } while (stmt.step());
+    return rows;
+}
+
+std::unordered_map<std::int64_t, ProductMarketplaceSummaryRow> collect_sync_summaries(
+    std::vector<ProductMarketplaceSummaryRow> rows) {
+    std::unordered_map<std::int64_t, ProductMarketplaceSummaryRow> map;
+    map.reserve(rows.size());
+    for (auto& row : rows) {
+        const std::int64_t id = row.product_id;
+        map.insert_or_assign(id, std::move(row));
+    }
+    return map;
+}
+
+}  // namespace velmora
