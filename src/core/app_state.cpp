@@ -61,7 +61,10 @@ void ensure_catalog_editable(const AppState& state) {
 }
 
 db::Pool resolve_catalog_database(const AppState& state) {
-    ActiveCatalogLink link = state.active_catalog_link();
+    return resolve_catalog_database(state, state.active_catalog_link());
+}
+
+db::Pool resolve_catalog_database(const AppState& state, const ActiveCatalogLink& link) {
     if (link.catalog_scope != kScopeMainCatalog) return link.pool;
     if (!link.main_catalog_profile_id) {
         throw Error("Bu profil ana katalog kullanıyor ancak bağlı ana katalog profili bulunamadı.");

@@ -77,5 +77,7 @@ void ensure_catalog_editable(const AppState& state);
 //! with its own catalogue, or a new pool on the linked main catalogue's database,
 //! migrated and then made read-only. Throws velmora::Error with the user's text.
 db::Pool resolve_catalog_database(const AppState& state);
+//! The same for a link read once (a command that also works on the active pool).
+db::Pool resolve_catalog_database(const AppState& state, const ActiveCatalogLink& link);
 
 }  // namespace velmora

@@ -28,7 +28,7 @@ VELMORA_RECORD(AppSettingsFile, central_base_url)
 
 }  // namespace
 
-std::optional<std::string> read_central_base_url_setting(const std::filesystem::path& app_data_dir) {
+std::optional<std::string> read_app_settings_text(const std::filesystem::path& app_data_dir) {
     const std::filesystem::path file = app_data_dir / std::string(kAppSettingsFile);
     std::error_code ec;
     if (!std::filesystem::exists(file, ec)) {
@@ -40,11 +40,15 @@ std::optional<std::string> read_central_base_url_setting(const std::filesystem::
     std::ostringstream content;
     content << in.rdbuf();
     if (in.bad()) fail_settings(file, std::generic_category().message(errno));
-    try {
-        return read_record_from_text<AppSettingsFile>(content.str()).central_base_url;
-    } catch (const JsonReadError& e) {
-        fail_settings(file, e.what());
-    }
+    return content.str();
+}
+
+void fail_app_settings(const std::filesystem::path& app_data_dir, const std::string& reason) {
+    fail_settings(app_data_dir / std::string(kAppSettingsFile), reason);
+}
+
+std::optional<std::string> read_central_base_url_setting(const std::filesystem::path& app_data_dir) {
+    return read_app_settings<AppSettingsFile>(app_data_dir).central_base_url;
 }
 
 std::string normalize_central_base_url(const std::optional<std::string>& value) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "records/json_reader.hpp"
 #include "records/record.hpp"
 
 namespace velmora {
@@ -61,6 +62,26 @@ inline constexpr std::chrono::milliseconds kCentralTimeout{20'000};
 
 //! Name of the application-wide settings file in the application-data directory.
 inline constexpr std::string_view kAppSettingsFile = "settings.json";
+
+//! The text of the settings file in `app_data_dir`; none when there is no file. Throws
+//! `velmora::Error` with the file system's text when it cannot be read.
+std::optional<std::string> read_app_settings_text(const std::filesystem::path& app_data_dir);
+
+//! Throws the settings file's reading error with `reason`.
+[[noreturn]] void fail_app_settings(const std::filesystem::path& app_data_dir, const std::string& reason);
+
+//! The settings file read as the record `R` (keys it does not know are ignored); `R{}`
+//! when there is no file. Each area reads its own keys of the one file.
+template <Record R>
+R read_app_settings(const std::filesystem::path& app_data_dir) {
+    auto text = read_app_settings_text(app_data_dir);
+    if (!text) return R{};
+    try {
+        return read_record_from_text<R>(*text);
+    } catch (const JsonReadError& e) {
+        fail_app_settings(app_data_dir, e.what());
+    }
+}
 
 //! Reads the central base URL setting (`central_base_url`) from the settings file in
 //! `app_data_dir`. A missing file or key, or JSON null, means not set. Throws

@@ -38,6 +38,20 @@ constexpr std::array kTable = {
     CommandRoute{"export_products_xlsx", entries::export_products_xlsx},
     // marketplace adapters
     CommandRoute{"preview_product_marketplace_payload", entries::preview_product_marketplace_payload},
+    // products, variants and images
+    CommandRoute{"list_products", entries::list_products},
+    CommandRoute{"list_product_variants", entries::list_product_variants},
+    CommandRoute{"create_product_variant", entries::create_product_variant},
+    CommandRoute{"update_product_variant", entries::update_product_variant},
+    CommandRoute{"delete_products", entries::delete_products},
+    CommandRoute{"delete_products_by_xml_source", entries::delete_products_by_xml_source},
+    CommandRoute{"get_primary_product_image", entries::get_primary_product_image},
+    CommandRoute{"save_primary_product_image", entries::save_primary_product_image},
+    CommandRoute{"get_bunny_settings", entries::get_bunny_settings},
+    CommandRoute{"save_bunny_settings", entries::save_bunny_settings},
+    CommandRoute{"upload_product_image_to_bunny", entries::upload_product_image_to_bunny},
+    CommandRoute{"create_supplier", entries::create_supplier},
+    CommandRoute{"list_suppliers", entries::list_suppliers},
 };
 
 }  // namespace

@@ -38,6 +38,20 @@ std::string get_xml_source_health_report(const CommandCall& call);
 // catalogue exports (export_entries.cpp)
 std::string export_products_csv(const CommandCall& call);
 std::string export_products_xlsx(const CommandCall& call);
+// products, variants and images (product_entries.cpp)
+std::string list_products(const CommandCall& call);
+std::string list_product_variants(const CommandCall& call);
+std::string create_product_variant(const CommandCall& call);
+std::string update_product_variant(const CommandCall& call);
+std::string delete_products(const CommandCall& call);
+std::string delete_products_by_xml_source(const CommandCall& call);
+std::string get_primary_product_image(const CommandCall& call);
+std::string save_primary_product_image(const CommandCall& call);
+std::string get_bunny_settings(const CommandCall& call);
+std::string save_bunny_settings(const CommandCall& call);
+std::string upload_product_image_to_bunny(const CommandCall& call);
+std::string create_supplier(const CommandCall& call);
+std::string list_suppliers(const CommandCall& call);
 
 // marketplace adapters (marketplace_entries.cpp)
 std::string preview_product_marketplace_payload(const CommandCall& call);

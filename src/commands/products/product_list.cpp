@@ -1,0 +1,37 @@
+#include "core/products/product_list.hpp"
+
+#include "commands/products/products.hpp"
+#include "core/products/marketplace_product_rows.hpp"
+#include "core/products/variant_store.hpp"
+#include "core/profiles/profile_rules.hpp"
+
+namespace velmora {
+
+std::vector<ProductListRow> list_products(const AppState& state,
+                                          const std::optional<ProductListRequest>& request) {
+    const ProductListFilters filters = product_list_filters(request);
+    const ActiveCatalogLink link = state.active_catalog_link();
+    std::vector<ProductListRow> rows;
+    {
+        const db::Pool catalog = resolve_catalog_database(state, link);
+        db::Connection connection = catalog.acquire();
+        rows = query_product_list(connection, filters);
+    }
+    if (link.catalog_scope != kScopeMainCatalog || rows.empty()) return rows;
+
+    // A profile that reads a main catalogue shows its own publication state.
+    std::vector<std::int64_t> ids;
+    ids.reserve(rows.size());
+    for (const auto& row : rows) ids.push_back(row.id);
+    db::Connection own = link.pool.acquire();
+    replace_marketplace_summaries(rows, collect_sync_summaries(load_marketplace_summaries(own, ids)));
+    return rows;
+}
+
+std::vector<ProductVariantRow> list_product_variants(const AppState& state, std::int64_t product_id) {
+    const db::Pool catalog = resolve_catalog_database(state);
+    db::Connection connection = catalog.acquire();
+    return load_product_variants(connection, product_id);
+}
+
+}  // namespace velmora

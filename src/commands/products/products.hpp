@@ -1,0 +1,53 @@
+#pragma once
+// Bodies of the product-pool commands: the list, variants, images, deletion, suppliers,
+// the image-storage settings and upload, manual products and the product update. Each
+// takes the application state and its arguments, copies the pool it works on once, and
+// throws velmora::Error with the user's text on failure.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/app_state.hpp"
+#include "core/products/image_storage.hpp"
+#include "records/requests/product_pool_requests.hpp"
+#include "records/requests/product_requests.hpp"
+#include "records/results/app_results.hpp"
+#include "records/rows/product_rows.hpp"
+#include "records/rows/xml_rows.hpp"
+
+namespace velmora {
+
+// product_list.cpp
+std::vector<ProductListRow> list_products(const AppState& state,
+                                          const std::optional<ProductListRequest>& request);
+std::vector<ProductVariantRow> list_product_variants(const AppState& state, std::int64_t product_id);
+std::optional<std::string> get_primary_product_image(const AppState& state, std::int64_t product_id);
+
+// variants.cpp
+ProductVariantRow create_product_variant(const AppState& state, const CreateProductVariantRequest& request);
+ProductVariantRow update_product_variant(const AppState& state, const UpdateProductVariantRequest& request);
+
+// product_images.cpp
+void save_primary_product_image(const AppState& state, const ProductImageRequest& request);
+
+// deletion.cpp
+DeletedCountResult delete_products(const AppState& state, const DeleteProductsRequest& request);
+DeletedCountResult delete_products_by_xml_source(const AppState& state,
+                                                 const DeleteProductsByXmlSourceRequest& request);
+
+// suppliers.cpp
+SupplierRow create_supplier(const AppState& state, const CreateSupplierRequest& request);
+std::vector<SupplierRow> list_suppliers(const AppState& state);
+
+// image_storage.cpp
+std::optional<BunnySettingsReply> get_bunny_settings(const AppState& state);
+BunnySettingsReply save_bunny_settings(const AppState& state, const SaveBunnySettingsRequest& request);
+ImageUrlResult upload_product_image_to_bunny(const AppState& state, const UploadProductImageRequest& request);
+
+//! The active pool of a profile that owns its catalogue, read together with the scope;
+//! throws the catalogue-owner guard's text for a `main_catalog` profile.
+db::Pool editable_catalog_pool(const AppState& state);
+
+}  // namespace velmora

@@ -1,0 +1,34 @@
+#include "commands/products/products.hpp"
+#include "core/products/row_queries.hpp"
+#include "core/text_utils.hpp"
+#include "platform/clock.hpp"
+
+namespace velmora {
+
+namespace {
+
+constexpr const char* kSupplierColumns =
+    "SELECT id, name, code, website, is_active, created_at, updated_at FROM suppliers ";
+
+}  // namespace
+
+SupplierRow create_supplier(const AppState& state, const CreateSupplierRequest& request) {
+    const db::Pool pool = editable_catalog_pool(state);
+    const auto name = non_empty_trimmed_text(request.name);
+    if (!name) throw Error("Tedarikci adi bos olamaz.");
+    const std::string now = clock::now_rfc3339();
+    db::Connection connection = pool.acquire();
+    connection.execute(
+        "INSERT INTO suppliers (name, code, website, created_at, updated_at) VALUES (?, ?, ?, ?, ?)", *name,
+        non_empty_trimmed_text(request.code), non_empty_trimmed_text(request.website), now, now);
+    return products::query_one_row<SupplierRow>(connection, std::string(kSupplierColumns) + "WHERE id = ?",
+                                                connection.last_insert_rowid());
+}
+
+std::vector<SupplierRow> list_suppliers(const AppState& state) {
+    db::Connection connection = state.active_pool().acquire();
+    return products::query_rows<SupplierRow>(
+        connection, std::string(kSupplierColumns) + "ORDER BY created_at DESC, id DESC");
+}
+
+}  // namespace velmora

@@ -1,0 +1,234 @@
+#include "core/products/image_storage.hpp"
+
+#include <fmt/format.h>
+
+#include <cstdlib>
+#include <random>
+
+#include "core/products/product_rules.hpp"
+#include "core/products/row_queries.hpp"
+#include "core/text_utils.hpp"
+#include "platform/clock.hpp"
+#include "platform/credential_store.hpp"
+#include "platform/http_client.hpp"
+#include "records/json_reader.hpp"
+#include "records/json_writer.hpp"
+
+namespace velmora {
+
+namespace {
+
+BunnySettingsValue parse_settings_value(const std::string& value) {
+    try {
+        return read_record_from_text<BunnySettingsValue>(value);
+    } catch (const JsonReadError& e) {
+        throw Error(fmt::format("Bunny ayar JSON gecersiz: {}", e.what()));
+    }
+}
+
+// The region as a host label: [a-z0-9-]+ once trimmed; none when blank.
+std::optional<std::string> checked_region(const std::optional<std::string>& region) {
+    auto trimmed = non_empty_trimmed_text(region);
+    if (!trimmed) return std::nullopt;
+    for (char c : *trimmed) {
+        if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-')) {
+            // clang-format off
+            throw Error("Bunny depolama bölgesi geçersiz. Bölge yalnızca küçük harf, rakam ve tire içerebilir (örneğin de, ny, sg).");
+            // clang-format on
+        }
+    }
+    return trimmed;
+}
+
+bool is_token_char(char c) {
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
+    return std::string_view("!#$%&'*+-.^_`|~").find(c) != std::string_view::npos;
+}
+
+// A media type "type/subtype" of two RFC 9110 tokens, nothing else.
+bool is_media_type(std::string_view value) {
+    const std::size_t slash = value.find('/');
+    if (slash == std::string_view::npos || slash == 0 || slash + 1 == value.size()) return false;
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        if (i != slash && !is_token_char(value[i])) return false;
+    }
+    return true;
+}
+
+std::string status_text(long status) {
+    const std::string_view reason = http::reason_phrase(status);
+    return fmt::format("{} {}", status, reason.empty() ? std::string_view("<unknown status code>") : reason);
+}
+
+// A text of the storage service with every occurrence of the key masked.
+std::string without_secret(std::string text, std::string_view secret) {
+    if (!secret.empty()) text::replace_all(text, secret, "***");
+    return text;
+}
+
+std::string unique_suffix() {
+    static thread_local std::mt19937_64 random{std::random_device{}()};
+    return fmt::format("{:012x}", random() & 0xffffffffffffULL);
+}
+
+}  // namespace
+
+std::optional<AppSettingRow> read_app_setting(db::Connection& connection, std::string_view key) {
+    return products::query_first_row<AppSettingRow>(
+        connection, "SELECT value, secret_reference FROM app_settings WHERE key = ?", key);
+}
+
+std::optional<BunnySettingsReply> load_bunny_settings(db::Connection& connection) {
+    auto row = read_app_setting(connection, kBunnySettingsKey);
+    if (!row || !row->value) return std::nullopt;
+    BunnySettingsValue value = parse_settings_value(*row->value);
+    return BunnySettingsReply{std::move(value.storage_zone), std::move(value.storage_region),
+                              std::move(value.pull_zone_url), row->secret_reference.has_value()};
+}
+
+BunnySettingsReply save_bunny_settings(const db::Pool& pool, const SaveBunnySettingsRequest& request) {
+    auto zone = non_empty_trimmed_text(request.storage_zone);
+    if (!zone) throw Error(fmt::format("{} boş olamaz.", "Storage zone"));
+    auto pull_zone = non_empty_trimmed_text(request.pull_zone_url);
+    if (!pull_zone) throw Error(fmt::format("{} boş olamaz.", "Pull zone URL"));
+    const auto region = non_empty_trimmed_text(request.storage_region);
+
+    db::Connection connection = pool.acquire();
+    std::optional<std::string> reference;
+    if (non_empty_trimmed_text(request.access_key)) {
+        reference = store_app_secret(kBunnyAccessKeyEntry, request.access_key);
+    } else if (auto row = read_app_setting(connection, kBunnySettingsKey)) {
+        reference = row->secret_reference;
+        // A key kept in the clear by an older save moves into the credential store.
+        if (reference && !is_credential_reference(*reference)) {
+            reference = store_app_secret(kBunnyAccessKeyEntry, reference);
+        }
+    }
+
+    const std::string value = write_json(BunnySettingsValue{*zone, region, *pull_zone});
+    const std::string now = clock::now_rfc3339();
+    connection.execute(
+        "INSERT INTO app_settings (key, value, secret_reference, created_at, updated_at) VALUES (?, ?, ?, ?, "
+        "?) "
+        "ON CONFLICT(key) DO UPDATE SET value = excluded.value, secret_reference = "
+        "excluded.secret_reference, "
+        "updated_at = excluded.updated_at",
+        kBunnySettingsKey, value, reference, now, now);
+    auto saved = load_bunny_settings(connection);
+    if (!saved) throw Error("Bunny ayarları okunamadı.");
+    return std::move(*saved);
+}
+
+std::optional<std::string> read_process_environment(const char* name) {
+    const char* value = std::getenv(name);
+    if (!value || !text::is_valid_utf8(value)) return std::nullopt;
+    return std::string(value);
+}
+
+BunnyUploadSettings resolve_bunny_upload_settings(db::Connection& connection,
+                                                  const EnvironmentReader& environment) {
+    if (auto row = read_app_setting(connection, kBunnySettingsKey); row && row->value) {
+        BunnySettingsValue value = parse_settings_value(*row->value);
+        if (auto key = read_app_secret(row->secret_reference)) {
+            return BunnyUploadSettings{std::move(value.storage_zone), std::move(value.storage_region),
+                                       std::move(value.pull_zone_url), std::move(*key)};
+        }
+    }
+    auto zone = environment("BUNNY_STORAGE_ZONE");
+    auto pull_zone = environment("BUNNY_PULL_ZONE_URL");
+    auto key = environment("BUNNY_ACCESS_KEY");
+    if (!zone || !pull_zone || !key) {
+        // clang-format off
+        throw Error("Bunny ayarı eksik. Ayarlar > Bunny Görsel Depolama alanında Storage Zone, Pull Zone URL ve Access Key değerlerini kaydedin.");
+        // clang-format on
+    }
+    return BunnyUploadSettings{std::move(*zone), environment("BUNNY_STORAGE_REGION"), std::move(*pull_zone),
+                               std::move(*key)};
+}
+
+std::string bunny_upload_url(const BunnyEndpoint& endpoint, const BunnyUploadSettings& settings,
+                             std::string_view object_path) {
+    const auto region = checked_region(settings.storage_region);
+    std::string_view zone = settings.storage_zone;
+    while (!zone.empty() && zone.front() == '/') zone.remove_prefix(1);
+    while (!zone.empty() && zone.back() == '/') zone.remove_suffix(1);
+    if (zone.empty()) throw Error(fmt::format("{} boş olamaz.", "Storage zone"));
+
+    std::string_view base = endpoint.base_url;
+    while (!base.empty() && base.back() == '/') base.remove_suffix(1);
+    const std::size_t scheme_end = base.find("://");
+    std::string url(base);
+    if (region && scheme_end != std::string_view::npos) url.insert(scheme_end + 3, *region + ".");
+    url += "/";
+    url += http::encode_path_segment(zone);
+    url += "/";
+    url += object_path;
+    return url;
+}
+
+std::string bunny_object_path(std::string_view file_name, const std::optional<std::string>& content_type,
+                              std::int64_t epoch_milliseconds, std::string_view unique) {
+    return fmt::format("products/{}-{}-{}.{}", epoch_milliseconds, image_file_stem(file_name), unique,
+                       image_file_extension(file_name, content_type));
+}
+
+ImageUrlResult upload_product_image(const db::Pool& pool, const UploadProductImageRequest& request,
+                                    const BunnyEndpoint& endpoint, const EnvironmentReader& environment) {
+    if (request.bytes.empty()) throw Error("Görsel dosyası boş olamaz.");
+    if (request.bytes.size() > endpoint.max_bytes) {
+        throw Error(fmt::format("Görsel dosyası çok büyük. En fazla {} MB yüklenebilir.",
+                                endpoint.max_bytes / (1024 * 1024)));
+    }
+    std::string content_type = "application/octet-stream";
+    if (request.content_type && !text::trim(*request.content_type).empty()) {
+        if (!is_media_type(*request.content_type)) throw Error("Görsel içerik türü geçersiz.");
+        content_type = *request.content_type;
+    }
+    BunnyUploadSettings settings;
+    {
+        db::Connection connection = pool.acquire();
+        settings = resolve_bunny_upload_settings(connection, environment);
+    }
+    const auto millis =
+        std::chrono::duration_cast<std::chrono::milliseconds>(clock::now().time_since_epoch()).count();
+    const std::string object_path =
+        bunny_object_path(request.file_name, request.content_type, millis, unique_suffix());
+
+    http::Request put;
+    put.method = "PUT";
+    put.url = bunny_upload_url(endpoint, settings, object_path);
+    put.headers = {{"AccessKey", settings.access_key}, {"Content-Type", content_type}};
+    put.credential_headers = {"AccessKey"};
+    put.body.assign(reinterpret_cast<const char*>(request.bytes.data()), request.bytes.size());
+    put.timeout = endpoint.timeout;
+    put.max_redirects = 0;
+
+    http::Response response;
+    try {
+        response = http::send(put);
+    } catch (const http::TransportError& e) {
+        if (e.timed_out()) {
+            throw Error(
+                fmt::format("Bunny görsel yükleme {} saniye içinde tamamlanmadı. Bağlantınızı kontrol edip "
+                            "yeniden deneyin.",
+                            endpoint.timeout.count() / 1000));
+        }
+        throw Error(without_secret(e.what(), settings.access_key));
+    }
+    if (response.status >= 200 && response.status <= 299) {
+        std::string_view pull_zone = settings.pull_zone_url;
+        while (!pull_zone.empty() && pull_zone.back() == '/') pull_zone.remove_suffix(1);
+        return ImageUrlResult{std::string(pull_zone) + "/" + object_path};
+    }
+    const std::string body(text::trim(text::lossy_utf8(response.body)));
+    if (!body.empty()) {
+        throw Error(without_secret(
+            fmt::format("Bunny görsel yükleme başarısız: {} - {}", status_text(response.status), body),
+            settings.access_key));
+    }
+    // clang-format off
+    throw Error(fmt::format("Bunny görsel yükleme başarısız: {}. Ayarlar > Bunny alanında storage zone, pull zone URL ve access key değerlerini kontrol edin.", status_text(response.status)));
+    // clang-format on
+}
+
+}  // namespace velmora

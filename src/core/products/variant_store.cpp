@@ -1,0 +1,108 @@
+#include "core/products/variant_store.hpp"
+
+#include <fmt/format.h>
+
+#include "core/products/row_queries.hpp"
+#include "platform/error.hpp"
+
+namespace velmora {
+
+ProductOptionNames load_product_option_names(db::Connection& connection, std::int64_t product_id) {
+    return products::query_one_row<ProductOptionNames>(
+        connection, "SELECT option_1_name, option_2_name, option_3_name FROM products WHERE id = ?",
+        product_id);
+}
+
+void check_variant_identity(db::Connection& connection, std::string_view column, std::string_view label,
+                            std::int64_t product_id, const std::optional<std::string>& value,
+                            std::optional<std::int64_t> excluded_variant_id) {
+    if (!value) return;
+    // One fixed statement per column: the column name never comes from outside.
+    std::string_view sql;
+    if (column == "external_variant_code") {
+        sql =
+            "SELECT COUNT(*) FROM product_variants WHERE product_id = ? AND external_variant_code = ? "
+            "AND (? IS NULL OR id <> ?)";
+    } else if (column == "sku") {
+        sql =
+            "SELECT COUNT(*) FROM product_variants WHERE product_id = ? AND sku = ? AND (? IS NULL OR id <> "
+            "?)";
+    } else if (column == "barcode") {
+        sql =
+            "SELECT COUNT(*) FROM product_variants WHERE product_id = ? AND barcode = ? "
+            "AND (? IS NULL OR id <> ?)";
+    } else {
+        throw Error("Desteklenmeyen varyant kimlik alanı.");
+    }
+    const std::int64_t count =
+        connection.query_int64(sql, product_id, *value, excluded_variant_id, excluded_variant_id);
+    if (count >= 1) throw Error(fmt::format("{} bu ürün altında zaten kullanılıyor.", label));
+}
+
+void save_variant_image(db::Connection& connection, std::int64_t product_id, std::int64_t variant_id,
+                        const std::optional<std::string>& image_url, const std::string& now) {
+    std::optional<std::int64_t> image_id;
+    {
+        db::Statement stmt = connection.prepare(
+            "SELECT id FROM product_images WHERE product_id = ? AND variant_id = ? ORDER BY sort_order, id "
+            "LIMIT 1");
+        stmt.bind_all(product_id, variant_id);
+        if (stmt.step()) image_id = stmt.column_int64(0);
+    }
+    if (image_id && image_url) {
+        connection.execute("UPDATE product_images SET image_url = ?, status = 'remote' WHERE id = ?",
+                           *image_url, *image_id);
+    } else if (image_id) {
+        connection.execute("DELETE FROM product_images WHERE id = ?", *image_id);
+    } else if (image_url) {
+        connection.execute(
+            "INSERT INTO product_images (product_id, variant_id, image_url, sort_order, status, created_at) "
+            "VALUES (?, ?, ?, 0, 'remote', ?)",
+            product_id, variant_id, *image_url, now);
+    }
+}
+
+namespace {
+
+// The columns of a variant row with its first own image (product-level images never count).
+constexpr const char* kVariantRowSelect =
+    "SELECT v.id, v.product_id, v.external_variant_code, v.sku, v.barcode, v.option_1_name, "
+    "v.option_1_value, "
+    "v.option_2_name, v.option_2_value, v.option_3_name, v.option_3_value, v.purchase_price, v.sale_price, "
+    "v.currency, v.tax_rate, v.stock_quantity, v.weight, v.desi, v.status, "
+    "(SELECT i.image_url FROM product_images i WHERE i.variant_id = v.id ORDER BY i.sort_order, i.id LIMIT "
+    "1) "
+    "AS image_url, v.last_seen_at, v.updated_at FROM product_variants v ";
+
+}  // namespace
+
+ProductVariantRow load_product_variant(db::Connection& connection, std::int64_t variant_id) {
+    return products::query_one_row<ProductVariantRow>(
+        connection, std::string(kVariantRowSelect) + "WHERE v.id = ?", variant_id);
+}
+
+std::vector<ProductVariantRow> load_product_variants(db::Connection& connection, std::int64_t product_id) {
+    return products::query_rows<ProductVariantRow>(
+        connection, std::string(kVariantRowSelect) + "WHERE v.product_id = ? ORDER BY v.id LIMIT ?",
+        product_id, kVariantListLimit);
+}
+
+std::int64_t insert_manual_product_variant(db::Connection& connection, const ManualVariantInput& input,
+                                           const std::string& now) {
+    connection.execute(
+        "INSERT INTO product_variants (product_id, external_variant_code, sku, barcode, option_1_name, "
+        "option_1_value, option_2_name, option_2_value, option_3_name, option_3_value, purchase_price, "
+        "sale_price, "
+        "calculated_price, currency, tax_rate, stock_quantity, weight, desi, status, last_seen_at, "
+        "created_at, "
+        "updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+        input.product_id, input.external_variant_code, input.sku, input.barcode, input.option_1_name,
+        input.option_1_value, input.option_2_name, input.option_2_value, input.option_3_name,
+        input.option_3_value, input.purchase_price, input.sale_price, input.sale_price, input.currency,
+        input.tax_rate, input.stock_quantity, input.weight, input.desi, input.status, now, now, now);
+    const std::int64_t variant_id = connection.last_insert_rowid();
+    save_variant_image(connection, input.product_id, variant_id, input.image_url, now);
+    return variant_id;
+}
+
+}  // namespace velmora

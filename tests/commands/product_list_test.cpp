@@ -1,0 +1,178 @@
+// The product list's filters over one seeded catalogue, and the own publication state of
+// a profile that reads a main catalogue.
+
+#include <gtest/gtest.h>
+
+#include "commands/product_session.hpp"
+
+namespace velmora {
+namespace {
+
+using nlohmann::json;
+
+class ProductListTest : public testing::ProductSession {
+protected:
+    void SetUp() override {
+        ProductSession::SetUp();
+        auto s = seed();
+        const auto a = s.source("Nova Tekstil", "Kaynak A");
+        const auto b = s.source("Deniz Ltd", "Kaynak B");
+        p1 = s.product(a, "Kırmızı Elbise", "2026-01-01T00:00:00+00:00");
+        p2 = s.product(b, "Mavi Gömlek", "2026-01-02T00:00:00+00:00");
+        p3 = s.product(a, "Yeşil Şort", "2026-01-03T00:00:00+00:00");
+        p4 = s.product(b, "Etek 100 cm", "2026-01-04T00:00:00+00:00");
+        auto& db = active_;
+        db.execute("UPDATE products SET brand = 'Nova', category_path = 'Giyim > Elbise' WHERE id = ?", p1);
+        db.execute("UPDATE products SET brand = 'Deniz', status = 'passive' WHERE id = ?", p2);
+        db.execute(
+            "INSERT INTO category_mappings (marketplace_id, source_category_path, marketplace_category_id, "
+            "is_active, created_at, updated_at) VALUES (1, 'Giyim > Elbise', '11', 1, 'x', 'x')");
+        db.execute(
+            "INSERT INTO brand_mappings (marketplace_id, source_brand, marketplace_brand_id, is_approved, "
+            "created_at, updated_at) VALUES (1, 'Deniz', '22', 1, 'x', 'x'), (1, 'Nova', '33', 0, 'x', 'x')");
+        db.execute("UPDATE product_variants SET barcode = '' WHERE id = ?", s.variant(p1, "S1", 100.0, 5));
+        db.execute("UPDATE product_variants SET barcode = 'B1' WHERE id = ?",
+                   s.variant(p1, "S2", std::nullopt, -1));
+        db.execute("UPDATE product_variants SET barcode = 'B2' WHERE id = ?", s.variant(p2, "S3", 50.0, 3));
+        db.execute("UPDATE product_variants SET barcode = 'B4' WHERE id = ?", s.variant(p4, "S4", 80.0, 2));
+        db.execute("UPDATE product_variants SET barcode = 'B5' WHERE id = ?", s.variant(p4, "S5", 90.0, 2));
+        s.image(p2, "https://cdn/p2.jpg");
+        s.image(p3, "https://cdn/p3.jpg");
+        db.execute(
+            "UPDATE product_marketplace_syncs SET marketplace_listing_status = 'ON_SALE', "
+            "marketplace_sale_price = 10, "
+            "marketplace_stock_quantity = 4 WHERE id = ?",
+            s.sync(p3, 1));
+        db.execute(
+            "UPDATE product_marketplace_syncs SET is_managed = 0, marketplace_sale_price = 200 WHERE id = ?",
+            s.sync(p4, 1));
+        db.execute(
+            "UPDATE product_marketplace_syncs SET last_price_stock_status = 'pending', "
+            "marketplace_sale_price = 85, "
+            "marketplace_stock_quantity = 4 WHERE id = ?",
+            s.sync(p4, 2, "failed"));
+    }
+
+    std::vector<std::int64_t> list(const json& request) {
+        return ids(ok("list_products", {{"request", request}}));
+    }
+
+    std::int64_t p1 = 0, p2 = 0, p3 = 0, p4 = 0;
+};
+
+TEST_F(ProductListTest, FilterMatrix) {
+    using V = std::vector<std::int64_t>;
+    const V all{p4, p3, p2, p1};
+    struct Case {
+        json request;
+        V expected;
+    };
+    const std::vector<Case> cases = {
+        {nullptr, all},
+        {json::object(), all},
+        {{{"query", "   "}, {"status", "  "}}, all},
+        {{{"status", "passive"}}, {p2}},
+        {{{"status", " Passive "}}, {}},
+        {{{"xml_source_id", 2}}, {p4, p2}},
+        {{{"xml_source_id", 99}}, {}},
+        {{{"query", "elbise"}}, {p1}},
+        {{{"query", "nova"}}, {p3, p1}},
+        {{{"query", "Kaynak B"}}, {p4, p2}},
+        {{{"query", "%"}}, all},
+        {{{"query", "E_ek"}}, {p4}},
+        {{{"query", "1"}}, {p4}},
+        {{{"issue_filter", " IMAGE_MISSING "}}, {p4, p1}},
+        {{{"issue_filter", "category_missing"}}, {p4, p3, p2}},
+        {{{"issue_filter", "brand_missing"}}, {p4, p3, p1}},
+        {{{"issue_filter", "catalog_pending"}}, all},
+        {{{"issue_filter", "price_missing"}}, {p1}},
+        {{{"issue_filter", "stock_problem"}}, {p1}},
+        {{{"issue_filter", "barcode_missing"}}, {p1}},
+        {{{"issue_filter", "eksik"}}, {}},
+        {{{"marketplace_status", "not_sent"}}, {p2, p1}},
+        {{{"marketplace_status", " Published"}}, {p3}},
+        {{{"marketplace_status", "price_stock_pending"}}, {p4}},
+        {{{"marketplace_status", "price_stock_diff"}}, {p3}},
+        {{{"marketplace_status", "managed"}}, {p4, p3}},
+        {{{"marketplace_status", "unmanaged"}}, {p4}},
+        {{{"marketplace_status", "error"}}, {p4}},
+        {{{"marketplace_status", "yayinda"}}, {}},
+        {{{"status", "active"}, {"xml_source_id", 1}, {"issue_filter", "image_missing"}}, {p1}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(list(c.request), c.expected) << c.request.dump();
+}
+
+TEST_F(ProductListTest, RowsCarryTheirSummaries) {
+    const json rows = ok("list_products");
+    ASSERT_EQ(rows.size(), 4u);
+    const json& etek = rows[0];
+    EXPECT_EQ(etek["supplier_name"], "Deniz Ltd");
+    EXPECT_EQ(etek["xml_source_name"], "Kaynak B");
+    EXPECT_EQ(etek["variant_count"], 2);
+    EXPECT_EQ(etek["total_stock"], 4);
+    EXPECT_EQ(etek["min_sale_price"], 80.0);
+    EXPECT_EQ(etek["max_sale_price"], 90.0);
+    EXPECT_EQ(etek["currency"], "TRY");
+    EXPECT_EQ(etek["marketplace_sync_count"], 2);
+    EXPECT_EQ(etek["marketplace_codes"], "trendyol,pazarama");
+    EXPECT_EQ(etek["marketplace_names"], "Trendyol,Pazarama");
+    EXPECT_EQ(etek["marketplace_last_statuses"], "failed");
+    EXPECT_EQ(etek["marketplace_sale_prices"], "200.0,85.0");
+    EXPECT_EQ(etek["marketplace_stock_quantities"], "-,4");
+    EXPECT_EQ(etek["marketplace_currencies"], "-,-");
+    EXPECT_EQ(etek["marketplace_managed_flags"], "0,1");
+    const json& sort = rows[1];
+    EXPECT_EQ(sort["variant_count"], 0);
+    EXPECT_EQ(sort["total_stock"], 0);
+    EXPECT_TRUE(sort["min_sale_price"].is_null());
+    EXPECT_TRUE(sort["currency"].is_null());
+    const json& gomlek = rows[2];
+    EXPECT_EQ(gomlek["marketplace_sync_count"], 0);
+    EXPECT_TRUE(gomlek["marketplace_codes"].is_null());
+    EXPECT_EQ(gomlek.size(), 39u);
+    const json& elbise = rows[3];
+    EXPECT_EQ(elbise["min_sale_price"], 100.0);
+    EXPECT_EQ(elbise["total_stock"], 4);
+}
+
+TEST_F(ProductListTest, AMainCatalogProfileListsTheLinkedCatalogueWithItsOwnPublications) {
+    ok("create_profile",
+       {{"request", {{"name", "Bayi"}, {"catalog_scope", "main_catalog"}, {"main_catalog_profile_id", 1}}}});
+    ok("activate_profile", {{"request", {{"profile_id", 2}}}});
+    const db::Pool own = state_->active_pool();
+    testing::ProductSeed own_seed{own};
+    // The own database holds a product row of the same id with one sync record.
+    const auto source = own_seed.source();
+    for (int i = 0; i < 4; ++i) own_seed.product(source, "yer tutucu");
+    own_seed.sync(p4, 2, "success");
+
+    json rows = ok("list_products");
+    ASSERT_EQ(ids(rows), (std::vector<std::int64_t>{p4, p3, p2, p1}));
+    EXPECT_EQ(rows[0]["name"], "Etek 100 cm");
+    EXPECT_EQ(rows[0]["marketplace_sync_count"], 1);
+    EXPECT_EQ(rows[0]["marketplace_codes"], "pazarama");
+    EXPECT_EQ(rows[0]["marketplace_last_statuses"], "success");
+    EXPECT_EQ(rows[1]["marketplace_sync_count"], 0);  // published by the main catalogue's profile only
+    EXPECT_TRUE(rows[1]["marketplace_codes"].is_null());
+    // Filters still read the catalogue database's records.
+    EXPECT_EQ(list({{"marketplace_status", "not_sent"}}), (std::vector<std::int64_t>{p2, p1}));
+    EXPECT_EQ(list({{"marketplace_status", "price_stock_diff"}}), (std::vector<std::int64_t>{p3}));
+
+    // The variants come from the catalogue, the primary image from the own database.
+    EXPECT_EQ(ok("list_product_variants", {{"productId", p4}}).size(), 2u);
+    EXPECT_TRUE(ok("get_primary_product_image", {{"productId", p2}}).is_null());
+}
+
+TEST_F(ProductListTest, TheNewestTwoHundredComeFirst) {
+    auto s = seed();
+    const auto source = s.source();
+    for (int i = 0; i < 205; ++i)
+        s.product(source, "Toplu " + std::to_string(i), "2026-02-01T00:00:00+00:00");
+    json rows = ok("list_products");
+    ASSERT_EQ(rows.size(), 200u);
+    EXPECT_EQ(rows[0]["name"], "Toplu 204");  // equal stamps: the higher id first
+    EXPECT_EQ(rows[199]["name"], "Toplu 5");
+}
+
+}  // namespace
+}  // namespace velmora

@@ -1,0 +1,197 @@
+// Variant creation and update: their checks in order, per-product identities, the
+// variant image row and the rollback of a failed write.
+
+#include <gtest/gtest.h>
+
+#include "commands/product_session.hpp"
+
+namespace velmora {
+namespace {
+
+using nlohmann::json;
+
+class ProductVariantsTest : public testing::ProductSession {
+protected:
+    void SetUp() override {
+        ProductSession::SetUp();
+        auto s = seed();
+        const auto source = s.source();
+        product = s.product(source, "Elbise");
+        other = s.product(source, "Gömlek");
+        active_.execute("UPDATE products SET option_1_name = 'Renk', option_2_name = 'Beden' WHERE id = ?",
+                        product);
+        passive = s.variant(product, "A1", 10.0, 1, "passive");
+        active_.execute(
+            "UPDATE product_variants SET external_variant_code = 'K1', barcode = 'B1' WHERE id = ?", passive);
+        s.variant(other, "X-1");
+    }
+
+    json create(json fields) {
+        fields["product_id"] = fields.value("product_id", product);
+        if (!fields.contains("sale_price")) fields["sale_price"] = 100;
+        if (!fields.contains("stock_quantity")) fields["stock_quantity"] = 3;
+        return json{{"request", fields}};
+    }
+
+    std::int64_t product = 0, other = 0, passive = 0;
+};
+
+TEST_F(ProductVariantsTest, CreationChecksInOrder) {
+    struct Case {
+        json fields;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {{{"product_id", 0}, {"sale_price", -1}}, "Geçerli bir ürün seçilmeli."},
+        {{{"sale_price", -0.01}, {"stock_quantity", -1}}, "Satış fiyatı negatif olamaz."},
+        {{{"purchase_price", -1}}, "Alış fiyatı negatif olamaz."},
+        {{{"tax_rate", -1}}, "KDV oranı negatif olamaz."},
+        {{{"stock_quantity", -1}}, "Stok negatif olamaz."},
+        {{{"weight", -1}, {"sku", "n"}}, "Ağırlık negatif olamaz."},
+        {{{"desi", -1}}, "Desi negatif olamaz."},
+        {{{"status", "Active"}, {"currency", "try"}}, "Varyant durumu active veya passive olmalı."},
+        {{{"currency", "try"}}, "Para birimi TRY, USD veya EUR olmalı."},
+        {{{"sku", " \t"}, {"barcode", ""}},
+         "Varyant için en az SKU, barkod, varyant kodu veya seçenek değeri girilmeli."},
+        {{{"product_id", 999}, {"sku", "N"}}, "Ürün bulunamadı."},
+        {{{"external_variant_code", "K1"}, {"sku", "A1"}},
+         "Varyant kodu bu ürün altında zaten kullanılıyor."},
+        {{{"sku", "A1"}, {"barcode", "B1"}}, "SKU bu ürün altında zaten kullanılıyor."},
+        {{{"barcode", " B1 "}}, "Barkod bu ürün altında zaten kullanılıyor."},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(error("create_product_variant", create(c.fields)), c.expected) << c.fields.dump();
+    EXPECT_EQ(active_.query_int64("SELECT COUNT(*) FROM product_variants"), 2);
+}
+
+TEST_F(ProductVariantsTest, CreationStoresTrimmedValuesWithTheProductsOptionNames) {
+    json row = ok("create_product_variant", create({{"sku", " X-1 "},
+                                                    {"option_2_value", " M "},
+                                                    {"status", " passive "},
+                                                    {"tax_rate", 0},
+                                                    {"image_url", " https://cdn/v.jpg "}}));
+    EXPECT_EQ(row["sku"], "X-1");  // the same SKU under another product is allowed
+    EXPECT_EQ(row["option_1_name"], "Renk");
+    EXPECT_TRUE(row["option_1_value"].is_null());
+    EXPECT_EQ(row["option_2_name"], "Beden");
+    EXPECT_EQ(row["option_2_value"], "M");
+    EXPECT_EQ(row["status"], "passive");
+    EXPECT_EQ(row["currency"], "TRY");
+    EXPECT_EQ(row["tax_rate"], 0.0);
+    EXPECT_EQ(row["image_url"], "https://cdn/v.jpg");
+    EXPECT_EQ(row["last_seen_at"], row["updated_at"]);
+    EXPECT_EQ(row.size(), 22u);
+    const std::int64_t id = row["id"];
+    EXPECT_EQ(
+        active_.query_int64("SELECT calculated_price = sale_price FROM product_variants WHERE id = ?", id),
+        1);
+    EXPECT_EQ(
+        active_.query_int64("SELECT COUNT(*) FROM product_images WHERE variant_id = ? AND sort_order = 0 "
+                            "AND status = 'remote'",
+                            id),
+        1);
+
+    json plain = ok("create_product_variant", create({{"sku", "a1"}, {"image_url", "  "}}));  // case differs
+    EXPECT_EQ(plain["tax_rate"], 20.0);
+    EXPECT_TRUE(plain["image_url"].is_null());
+}
+
+TEST_F(ProductVariantsTest, AFailedImageWriteLeavesNoVariant) {
+    active_.execute(
+        "CREATE TRIGGER refuse_images BEFORE INSERT ON product_images BEGIN SELECT RAISE(ABORT, 'görsel "
+        "reddedildi'); END");
+    EXPECT_EQ(error("create_product_variant", create({{"sku", "N1"}, {"image_url", "https://cdn/n.jpg"}})),
+              "error returned from database: (code: 19) görsel reddedildi");
+    EXPECT_EQ(active_.query_int64("SELECT COUNT(*) FROM product_variants WHERE sku = 'N1'"), 0);
+
+    json update = create({{"id", passive}, {"sku", "A9"}, {"image_url", "https://cdn/a.jpg"}});
+    EXPECT_EQ(error("update_product_variant", update),
+              "error returned from database: (code: 19) görsel reddedildi");
+    EXPECT_EQ(active_.query_int64("SELECT COUNT(*) FROM product_variants WHERE sku = 'A1'"), 1);
+}
+
+TEST_F(ProductVariantsTest, UpdateReplacesEveryValue) {
+    const auto sibling = seed().variant(product, "S2");
+    auto update = [&](json fields) {
+        fields["id"] = fields.value("id", passive);
+        return create(fields);
+    };
+    EXPECT_EQ(error("update_product_variant", update({{"id", 0}})), "Geçerli bir varyant seçilmeli.");
+    EXPECT_EQ(error("update_product_variant", update({{"product_id", -5}})),
+              "Geçerli bir varyant seçilmeli.");
+    EXPECT_EQ(error("update_product_variant", update({{"product_id", other}, {"sku", "Z"}})),
+              "Varyant bulunamadı.");
+    EXPECT_EQ(error("update_product_variant", update({{"sku", "S2"}, {"external_variant_code", "K1"}})),
+              "SKU bu ürün altında zaten kullanılıyor.");
+    EXPECT_EQ(
+        error("update_product_variant",
+              update({{"id", sibling}, {"sku", "Q"}, {"external_variant_code", "K1"}, {"barcode", "B1"}})),
+        "Varyant kodu bu ürün altında zaten kullanılıyor.");
+
+    active_.execute("UPDATE products SET option_2_name = 'Numara' WHERE id = ?", product);
+    seed().image(product, "https://cdn/first.jpg", 0, passive);
+    seed().image(product, "https://cdn/second.jpg", 5, passive);
+    json row =
+        ok("update_product_variant",
+           update({{"sku", " A1 "}, {"option_1_value", "Mavi"}, {"image_url", "https://cdn/new.jpg"}}));
+    EXPECT_EQ(row["sku"], "A1");  // its own SKU
+    EXPECT_TRUE(row["external_variant_code"].is_null());
+    EXPECT_TRUE(row["barcode"].is_null());
+    EXPECT_EQ(row["option_2_name"], "Numara");
+    EXPECT_EQ(row["tax_rate"], 20.0);
+    EXPECT_TRUE(row["weight"].is_null());
+    EXPECT_EQ(row["status"], "active");
+    EXPECT_EQ(row["image_url"], "https://cdn/new.jpg");
+    EXPECT_EQ(
+        active_.query_int64("SELECT COUNT(*) FROM product_images WHERE image_url = 'https://cdn/second.jpg'"),
+        1);
+
+    row = ok("update_product_variant", update({{"sku", "A1"}, {"image_url", " "}}));
+    EXPECT_EQ(row["image_url"], "https://cdn/second.jpg");  // the first row went, the next one shows
+}
+
+TEST_F(ProductVariantsTest, ListsVariantsWithTheirOwnFirstImage) {
+    const auto second = seed().variant(product, "S2");
+    seed().image(product, "https://cdn/product.jpg", -1);
+    seed().image(product, "https://cdn/b.jpg", 1, second);
+    seed().image(product, "https://cdn/a.jpg", 1, second);
+    json rows = ok("list_product_variants", {{"productId", product}});
+    ASSERT_EQ(ids(rows), (std::vector<std::int64_t>{passive, second}));
+    EXPECT_TRUE(rows[0]["image_url"].is_null());
+    EXPECT_EQ(rows[1]["image_url"], "https://cdn/b.jpg");
+    EXPECT_EQ(ok("get_primary_product_image", {{"productId", product}}), "https://cdn/product.jpg");
+    EXPECT_TRUE(ok("get_primary_product_image", {{"productId", other}}).is_null());
+    EXPECT_EQ(ok("list_product_variants", {{"productId", 999}}), json::array());
+}
+
+TEST_F(ProductVariantsTest, PrimaryImageRules) {
+    auto save = [&](std::int64_t id, json url) {
+        return ok("save_primary_product_image", {{"request", {{"product_id", id}, {"image_url", url}}}});
+    };
+    EXPECT_EQ(error("save_primary_product_image", {{"request", {{"product_id", 0}, {"image_url", " "}}}}),
+              "Geçerli bir ürün seçilmeli.");
+    seed().image(product, "https://cdn/variant.jpg", 0, passive);
+    EXPECT_TRUE(save(product, " https://cdn/p.jpg ").is_null());
+    EXPECT_EQ(ok("get_primary_product_image", {{"productId", product}}), "https://cdn/p.jpg");
+
+    const auto seven = seed().image(other, "seven", 2);
+    const auto nine = seed().image(other, "nine", 1);
+    active_.execute("UPDATE product_images SET status = 'local' WHERE id = ?", nine);
+    save(other, "https://cdn/replaced.jpg");
+    EXPECT_EQ(active_.query_int64("SELECT COUNT(*) FROM product_images WHERE id = ? AND image_url = "
+                                  "'https://cdn/replaced.jpg' AND status = 'remote' AND sort_order = 1",
+                                  nine),
+              1);
+    save(other, nullptr);
+    EXPECT_EQ(ok("get_primary_product_image", {{"productId", other}}), "seven");
+    EXPECT_EQ(active_.query_int64("SELECT COUNT(*) FROM product_images WHERE id = ?", seven), 1);
+    save(other, "");
+    save(other, "   ");
+    EXPECT_TRUE(ok("get_primary_product_image", {{"productId", other}}).is_null());
+    EXPECT_EQ(active_.query_int64("SELECT COUNT(*) FROM product_images WHERE variant_id = ?", passive), 1);
+    EXPECT_EQ(error("save_primary_product_image", {{"request", {{"product_id", 999}, {"image_url", "x"}}}}),
+              "error returned from database: (code: 19) FOREIGN KEY constraint failed");
+}
+
+}  // namespace
+}  // namespace velmora

@@ -1,0 +1,147 @@
+// Values the product pool derives from a list row: the local price range, the
+// marketplace entries paired by position from the summary lists, and their differences.
+
+import { formatMoney } from '../../format';
+import type { ProductListRow } from './productTypes';
+
+export function localPriceRange(row: ProductListRow): string {
+  const currency = row.currency ?? 'TRY';
+  if (row.min_sale_price === null && row.max_sale_price === null) return '-';
+  if (row.max_sale_price === null || row.min_sale_price === row.max_sale_price) {
+    return formatMoney(row.min_sale_price ?? 0, currency);
+  }
+  return `${formatMoney(row.min_sale_price ?? 0, currency)} - ${formatMoney(row.max_sale_price, currency)}`;
+}
+
+export function hasPriceDifference(price: number | null, row: ProductListRow): boolean {
+  if (price === null || row.min_sale_price === null || row.max_sale_price === null) return false;
+  return price < row.min_sale_price - 0.01 || price > row.max_sale_price + 0.01;
+}
+
+export function hasStockDifference(stock: number | null, row: ProductListRow): boolean {
+  return stock !== null && stock !== row.total_stock;
+}
+
+export interface MarketplaceEntry {
+  code: string;
+  name: string;
+  salePrice: number | null;
+  stock: number | null;
+  currency: string;
+  listingStatus: string;
+  managed: boolean;
+  priceDiff: boolean;
+  stockDiff: boolean;
+}
+
+function splitList(text: string | null): string[] {
+  return (text ?? '')
+    .split(',')
+    .map((item) => item.trim())
+    .filter((item) => item !== '');
+}
+
+function listNumber(item: string | undefined): number | null {
+  if (item === undefined) return null;
+  const value = Number(item);
+  return item !== '' && Number.isFinite(value) ? value : null;
+}
+
+/** One entry per marketplace code, its other values taken from the same positions. */
+export function marketplaceEntries(row: ProductListRow): MarketplaceEntry[] {
+  const codes = splitList(row.marketplace_codes);
+  const names = splitList(row.marketplace_names);
+  const prices = splitList(row.marketplace_sale_prices);
+  const stocks = splitList(row.marketplace_stock_quantities);
+  const currencies = splitList(row.marketplace_currencies);
+  const listings = splitList(row.marketplace_listing_statuses);
+  const flags = splitList(row.marketplace_managed_flags);
+  return codes.map((code, i) => {
+    const salePrice = listNumber(prices[i]);
+    const stock = listNumber(stocks[i]);
+    const currency = currencies[i];
+    const listing = listings[i];
+    return {
+      code,
+      name: names[i] ?? code,
+      salePrice,
+      stock,
+      currency: currency && currency !== '-' ? currency : 'TRY',
+      listingStatus: listing && listing !== '-' ? listing : '',
+      managed: flags[i] !== '0',
+      priceDiff: hasPriceDifference(salePrice, row),
+      stockDiff: hasStockDifference(stock, row),
+    };
+  });
+}
+
+export function hasManagedDifference(row: ProductListRow): boolean {
+  return marketplaceEntries(row).some((entry) => entry.managed && (entry.priceDiff || entry.stockDiff));
+}
+
+export function shortMarketplaceCode(code: string): string {
+  const key = code.trim().toLocaleLowerCase('tr-TR');
+  switch (key) {
+    case 'trendyol':
+      return 'TY';
+    case 'hepsiburada':
+      return 'HB';
+    case 'ciceksepeti':
+    case 'çiçeksepeti':
+      return 'ÇS';
+    case 'pazarama':
+      return 'PZ';
+    case 'amazon':
+      return 'AZ';
+    case 'eptt':
+    case 'ptt':
+      return 'PTT';
+    default:
+      return key.slice(0, 3).toLocaleUpperCase('tr-TR');
+  }
+}
+
+const ON_SALE = new Set(['on_sale', 'sale', 'active']);
+
+export function isOnSale(status: string): boolean {
+  return ON_SALE.has(status.toLowerCase());
+}
+
+export function listingStatusText(status: string): string {
+  const key = status.toLowerCase();
+  if (ON_SALE.has(key)) return 'yayında';
+  if (key === 'not_on_sale' || key === 'passive' || key === 'inactive') return 'satışta değil';
+  if (key === 'ignored') return 'yönetim dışı';
+  return status;
+}
+
+export function publishStatusText(status: string): string {
+  switch (status) {
+    case 'success':
+      return 'Başarılı';
+    case 'pending':
+      return 'Batch bekliyor';
+    case 'submitted':
+      return 'Gönderildi';
+    case 'failed':
+      return 'Hatalı';
+    case '':
+      return 'Bilinmiyor';
+    default:
+      return status;
+  }
+}
+
+export const ISSUE_LABELS: Record<string, string> = {
+  category_missing: 'Kategori eşleşmesi eksik',
+  brand_missing: 'Marka eşleşmesi eksik',
+  catalog_pending: 'Katalog onayı bekleyen',
+  image_missing: 'Görsel eksik',
+  price_missing: 'Fiyat eksik',
+  stock_problem: 'Stok problemi',
+  barcode_missing: 'Barkod eksik',
+};
+
+export function firstListItem(text: string | null): string | null {
+  return splitList(text)[0] ?? null;
+}
