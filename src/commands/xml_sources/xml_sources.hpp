@@ -91,4 +91,11 @@ VELMORA_RECORD(XmlSourceHealthReport, xml_source_id, product_count, variant_coun
 XmlSourceHealthReport get_xml_source_health_report(const AppState& state,
                                                    const XmlSourceHealthReportRequest& request);
 
+// catalog_matches.cpp
+
+//! `analyze_xml_catalog_matches`: every category path, brand and option of the source's
+//! feed with the proposed local entry, its best candidates and the saved decisions.
+XmlCatalogMatchAnalysis analyze_xml_catalog_matches(const AppState& state,
+                                                    const AnalyzeXmlCatalogMatchesRequest& request);
+
 }  // namespace velmora

@@ -59,4 +59,9 @@ std::string get_xml_source_health_report(const CommandCall& call) {
     return write_json(velmora::get_xml_source_health_report(call.state, request));
 }
 
+std::string analyze_xml_catalog_matches(const CommandCall& call) {
+    auto request = call.args.request<AnalyzeXmlCatalogMatchesRequest>();
+    return write_json(velmora::analyze_xml_catalog_matches(call.state, request));
+}
+
 }  // namespace velmora::entries

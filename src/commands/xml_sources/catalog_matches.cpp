@@ -1,0 +1,208 @@
+#include <unordered_map>
+#include <unordered_set>
+
+#include "commands/xml_sources/xml_sources.hpp"
+#include "core/catalog/catalog_keys.hpp"
+#include "core/catalog/catalog_score.hpp"
+#include "core/import/catalog_text.hpp"
+#include "core/import/feed_fetch.hpp"
+#include "core/import/product_fields.hpp"
+#include "core/import/product_node_reader.hpp"
+#include "core/import/variant_extraction.hpp"
+#include "core/xml_sources/row_query.hpp"
+#include "core/xml_sources/source_rows.hpp"
+#include "platform/text.hpp"
+
+namespace velmora {
+
+namespace {
+
+struct LabelRow {
+    std::int64_t id = 0;
+    std::string label;
+};
+VELMORA_RECORD(LabelRow, id, label)
+
+struct DecisionRow {
+    std::string source_value;
+    std::optional<std::int64_t> target_id;
+    std::optional<std::string> target_label;
+    std::int64_t create_new = 0;
+};
+VELMORA_RECORD(DecisionRow, source_value, target_id, target_label, create_new)
+
+using Decisions = std::unordered_map<std::string, DecisionRow>;
+using KeyFunction = std::string (*)(std::string_view);
+
+std::vector<catalog::CatalogLabel> labels(const AppState& state, std::string_view sql, const auto&... args) {
+    std::vector<catalog::CatalogLabel> out;
+    for (auto& row : xml_sources::read_rows<LabelRow>(state.active_pool(), sql, args...))
+        out.push_back({row.id, std::move(row.label)});
+    return out;
+}
+
+// Saved decisions of one type, keyed by the owner table's key, so "Giyim > Kadın" and
+// "Giyim Kadın" stay two decisions; a later row replaces an earlier one of the same key.
+Decisions load_decisions(const AppState& state, std::int64_t source_id, std::string_view type,
+                         KeyFunction key) {
+    Decisions decisions;
+    for (auto& row : xml_sources::read_rows<DecisionRow>(
+             state.active_pool(),
+             "SELECT source_value, target_id, target_label, create_new FROM xml_catalog_mappings WHERE "
+             "xml_source_id = ? AND mapping_type = ? AND is_approved = 1",
+             source_id, type)) {
+        decisions[key(row.source_value)] = std::move(row);
+    }
+    return decisions;
+}
+
+XmlValueMatchSuggestion suggest_value_match(const std::string& text, std::uint64_t count, int threshold,
+                                            bool leaf_mode, const catalog::CatalogMatcher& matcher,
+                                            const Decisions* decisions, KeyFunction key) {
+    XmlValueMatchSuggestion out;
+    out.source_value = text;
+    out.product_count = static_cast<std::int64_t>(count);
+    out.suggestions = matcher.top(text, leaf_mode);
+    out.score = out.suggestions.empty() ? 0 : out.suggestions.front().score;
+    if (decisions) {
+        if (auto found = decisions->find(key(text)); found != decisions->end()) {
+            out.matched_id = found->second.target_id;
+            out.matched_label = found->second.target_label;
+            out.will_create_new = found->second.create_new == 1;
+            out.is_saved = true;
+            return out;
+        }
+    }
+    if (!out.suggestions.empty() && out.score >= threshold) {
+        out.matched_id = out.suggestions.front().id;
+        out.matched_label = out.suggestions.front().label;
+    } else {
+        out.will_create_new = true;
+    }
+    return out;
+}
+
+std::string option_value_key(std::string_view text) { return catalog::local_option_value_key(text); }
+
+}  // namespace
+
+XmlCatalogMatchAnalysis analyze_xml_catalog_matches(const AppState& state,
+                                                    const AnalyzeXmlCatalogMatchesRequest& request) {
+    const XmlSourceConfigRow config = load_xml_source_config(state.active_pool(), request.xml_source_id);
+    const auto rules = load_simulation_mappings(state.active_pool(), config.id);
+    if (rules.empty()) throw Error("Katalog eşleştirmesi için önce alan eşleştirmesi yapılmalıdır.");
+    const import::FeedSource source = import::feed_source_of(config);
+    std::string node_path;
+    if (config.product_node_path && !text::trim(*config.product_node_path).empty()) {
+        node_path = *config.product_node_path;
+    } else {
+        auto analysis = import::analyze_xml_structure(import::load_xml_source_text(source));
+        if (!analysis.suggested_product_node_path) throw Error("XML içinde ürün node adayı bulunamadı.");
+        node_path = *analysis.suggested_product_node_path;
+    }
+    const auto variant_path = import::infer_variant_node_path(rules, node_path);
+
+    import::TextCounts categories, brands, options;
+    std::map<std::string, import::TextCounts, std::less<>> option_values;
+    {
+        import::XmlFeedFile feed = import::download_xml_to_file(source);
+        auto reader = import::open_product_node_reader(
+            std::move(feed.reader), node_path,
+            variant_path ? std::optional<std::string_view>(*variant_path) : std::nullopt);
+        while (auto node = import::next_product_node(reader)) {
+            const import::XmlNode view(*node);
+            import::MappedRow row = import::apply_field_mappings(view, rules);
+            import::extract_xml_product(row, view, node_path);
+            if (auto category = import::row_value(row, "category_path")) ++categories[*category];
+            if (auto brand = import::row_value(row, "brand")) ++brands[*brand];
+            auto variants = import::extract_xml_variants(row, view, rules);
+            if (variants.empty()) variants.push_back(row);
+            for (const auto& variant : variants)
+                import::collect_option_pairs(variant, options, option_values);
+        }
+        feed.remove_temp_file();
+    }
+
+    auto category_labels =
+        labels(state,
+               "SELECT DISTINCT lc.id AS id, lc.full_path AS label FROM local_categories lc JOIN "
+               "marketplace_categories mc "
+               "ON mc.is_leaf = 1 AND lc.full_path = COALESCE(NULLIF(mc.full_path, ''), mc.name) JOIN "
+               "marketplaces m ON "
+               "m.id = mc.marketplace_id AND m.code = 'trendyol' WHERE lc.is_active = 1 ORDER BY label ASC");
+    if (category_labels.empty()) {
+        category_labels =
+            labels(state,
+                   "SELECT id, full_path AS label FROM local_categories WHERE is_active = 1 ORDER BY "
+                   "full_path ASC");
+    }
+    auto brand_labels = labels(
+        state,
+        "SELECT DISTINCT lb.id AS id, mb.name AS label FROM local_brands lb JOIN marketplace_brands mb ON "
+        "mb.is_active = 1 AND mb.name <> '' AND mb.normalized_name = lb.normalized_name JOIN marketplaces m "
+        "ON "
+        "m.id = mb.marketplace_id AND m.code = 'trendyol' WHERE lb.is_active = 1 ORDER BY label ASC");
+    if (brand_labels.empty()) {
+        brand_labels =
+            labels(state, "SELECT id, name AS label FROM local_brands WHERE is_active = 1 ORDER BY name ASC");
+    }
+    const auto option_labels =
+        labels(state, "SELECT id, name AS label FROM local_options WHERE is_active = 1 ORDER BY name ASC");
+
+    const Decisions brand_decisions = load_decisions(state, config.id, "brand", catalog::local_brand_key);
+    const Decisions category_decisions =
+        load_decisions(state, config.id, "category", catalog::local_category_key);
+    std::unordered_set<std::string> rejected;
+    {
+        db::Connection connection = state.active_pool().acquire();
+        db::Statement stmt = connection.prepare(
+            "SELECT normalized_option_name FROM xml_rejected_options WHERE xml_source_id = ?");
+        stmt.bind(1, config.id);
+        while (stmt.step()) rejected.insert(stmt.column_text(0));
+    }
+
+    XmlCatalogMatchAnalysis result;
+    const catalog::CatalogMatcher category_matcher(category_labels);
+    for (const auto& [text, count] : import::sort_texts_by_count(std::move(categories))) {
+        result.categories.push_back(suggest_value_match(text, count, 90, true, category_matcher,
+                                                        &category_decisions, catalog::local_category_key));
+    }
+    const catalog::CatalogMatcher brand_matcher(brand_labels);
+    for (const auto& [text, count] : import::sort_texts_by_count(std::move(brands))) {
+        result.brands.push_back(suggest_value_match(text, count, 60, false, brand_matcher, &brand_decisions,
+                                                    catalog::local_brand_key));
+    }
+    const catalog::CatalogMatcher option_matcher(option_labels);
+    for (const auto& [name, usage] : import::sort_texts_by_count(std::move(options))) {
+        XmlOptionMatchSuggestion option;
+        option.source_name = name;
+        option.usage_count = static_cast<std::int64_t>(usage);
+        option.suggestions = option_matcher.top(name, false);
+        option.score = option.suggestions.empty() ? 0 : option.suggestions.front().score;
+        const bool matched = !option.suggestions.empty() && option.score >= 60;
+        std::vector<catalog::CatalogLabel> value_labels;
+        if (matched) {
+            option.matched_id = option.suggestions.front().id;
+            option.matched_label = option.suggestions.front().label;
+            value_labels =
+                labels(state,
+                       "SELECT id, value AS label FROM local_option_values WHERE option_id = ? AND "
+                       "is_active = 1 ORDER BY value ASC",
+                       *option.matched_id);
+        }
+        const catalog::CatalogMatcher value_matcher(value_labels);
+        if (auto values = option_values.find(name); values != option_values.end()) {
+            for (const auto& [value, count] : import::sort_texts_by_count(values->second)) {
+                option.values.push_back(
+                    suggest_value_match(value, count, 60, false, value_matcher, nullptr, option_value_key));
+            }
+        }
+        option.rejected = !rejected.empty() && rejected.contains(catalog::local_option_key(name));
+        option.will_create_new = !matched;
+        option.is_saved = matched || option.rejected;
+        result.options.push_back(std::move(option));
+    }
+    return result;
+}
+
+}  // namespace velmora
