@@ -193,5 +193,42 @@ TEST_F(ProductVariantsTest, PrimaryImageRules) {
               "error returned from database: (code: 19) FOREIGN KEY constraint failed");
 }
 
+TEST_F(ProductVariantsTest, ProductUpdateRewritesEveryFieldAndLinksTheLocalCatalogue) {
+    active_.execute("UPDATE products SET group_code = 'MAN-1', status = 'passive' WHERE id = ?", product);
+    active_.execute("UPDATE product_variants SET option_1_name = 'Renk' WHERE id = ?", passive);
+    const json base = {{"id", product},
+                       {"name", " Yaz Elbisesi "},
+                       {"brand", " NOVA "},
+                       {"category_path", "Giyim > Elbise"}};
+    EXPECT_TRUE(ok("update_product", {{"request", base}}).is_null());
+    EXPECT_EQ(active_.query_int64(
+                  "SELECT COUNT(*) FROM products WHERE id = ? AND name = 'Yaz Elbisesi' AND "
+                  "group_code IS NULL AND status = 'active' AND option_1_name IS NULL AND "
+                  "local_brand_id = (SELECT id FROM local_brands WHERE normalized_name = 'nova') AND "
+                  "local_category_id IS NOT NULL",
+                  product),
+              1);
+    EXPECT_EQ(
+        active_.query_int64("SELECT option_1_name = 'Renk' FROM product_variants WHERE id = ?", passive), 1);
+    json again = base;
+    again["brand"] = "nova";
+    ok("update_product", {{"request", again}});
+    EXPECT_EQ(active_.query_int64("SELECT COUNT(*) FROM local_brands"), 1);
+
+    json bad = base;
+    bad["brand"] = "Yeni Marka";
+    bad["warranty_period_months"] = -1;
+    EXPECT_EQ(error("update_product", {{"request", bad}}), "Garanti süresi negatif olamaz.");
+    EXPECT_EQ(active_.query_int64("SELECT COUNT(*) FROM local_brands"), 1);
+    bad.erase("warranty_period_months");
+    bad["shipping_time_days"] = -1;
+    EXPECT_EQ(error("update_product", {{"request", bad}}), "Kargo süresi negatif olamaz.");
+    ok("update_product", {{"request", {{"id", product}, {"name", "Elbise"}, {"brand", "  "}}}});
+    EXPECT_EQ(active_.query_int64("SELECT COUNT(*) FROM products WHERE id = ? AND brand IS NULL AND "
+                                  "local_brand_id IS NULL",
+                                  product),
+              1);
+}
+
 }  // namespace
 }  // namespace velmora

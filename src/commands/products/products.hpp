@@ -46,6 +46,9 @@ std::optional<BunnySettingsReply> get_bunny_settings(const AppState& state);
 BunnySettingsReply save_bunny_settings(const AppState& state, const SaveBunnySettingsRequest& request);
 ImageUrlResult upload_product_image_to_bunny(const AppState& state, const UploadProductImageRequest& request);
 
+// product_update.cpp
+void update_product(const AppState& state, const UpdateProductRequest& request);
+
 //! The active pool of a profile that owns its catalogue, read together with the scope;
 //! throws the catalogue-owner guard's text for a `main_catalog` profile.
 db::Pool editable_catalog_pool(const AppState& state);

@@ -106,3 +106,36 @@ std::int64_t insert_manual_product_variant(db::Connection& connection, const Man
 }
 
 }  // namespace velmora
+
+#include "core/catalog/catalog_keys.hpp"
+
+namespace velmora {
+
+std::int64_t find_or_create_local_brand(db::Connection& connection, const std::string& name,
+                                        const std::string& now) {
+    const std::string key = catalog::local_brand_key(name);
+    db::Statement found = connection.prepare("SELECT id FROM local_brands WHERE normalized_name = ? LIMIT 1");
+    found.bind(1, key);
+    if (found.step()) return found.column_int64(0);
+    connection.execute(
+        "INSERT INTO local_brands (name, normalized_name, is_active, created_at, updated_at) VALUES (?, ?, "
+        "1, ?, ?)",
+        name, key, now, now);
+    return connection.last_insert_rowid();
+}
+
+std::int64_t find_or_create_local_category(db::Connection& connection, const std::string& path,
+                                           const std::string& now) {
+    const std::string key = catalog::local_category_key(path);
+    db::Statement found =
+        connection.prepare("SELECT id FROM local_categories WHERE normalized_path = ? LIMIT 1");
+    found.bind(1, key);
+    if (found.step()) return found.column_int64(0);
+    connection.execute(
+        "INSERT INTO local_categories (parent_id, name, full_path, normalized_path, is_active, created_at, "
+        "updated_at) VALUES (NULL, ?, ?, ?, 1, ?, ?)",
+        path, path, key, now, now);
+    return connection.last_insert_rowid();
+}
+
+}  // namespace velmora

@@ -76,3 +76,17 @@ std::int64_t insert_manual_product_variant(db::Connection& connection, const Man
                                            const std::string& now);
 
 }  // namespace velmora
+
+namespace velmora {
+
+//! The id of the local brand whose key is the key of `name` (active or not, left as it
+//! is), or of a new one made from `name`.
+std::int64_t find_or_create_local_brand(db::Connection& connection, const std::string& name,
+                                        const std::string& now);
+
+//! The id of the local category whose key is the key of `path`, or of a new top-level
+//! one whose name and full path are the whole `path`.
+std::int64_t find_or_create_local_category(db::Connection& connection, const std::string& path,
+                                           const std::string& now);
+
+}  // namespace velmora

@@ -62,6 +62,12 @@ std::string create_supplier(const CommandCall& call) {
     return write_json(velmora::create_supplier(call.state, request));
 }
 
+std::string update_product(const CommandCall& call) {
+    auto request = call.args.request<UpdateProductRequest>();
+    velmora::update_product(call.state, request);
+    return "null";
+}
+
 std::string list_suppliers(const CommandCall& call) {
     return write_json(velmora::list_suppliers(call.state));
 }

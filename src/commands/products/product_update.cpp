@@ -1,0 +1,55 @@
+#include <fmt/format.h>
+
+#include "commands/products/products.hpp"
+#include "core/products/product_rules.hpp"
+#include "core/products/variant_store.hpp"
+#include "core/text_utils.hpp"
+#include "platform/clock.hpp"
+
+namespace velmora {
+
+void update_product(const AppState& state, const UpdateProductRequest& request) {
+    const db::Pool pool = editable_catalog_pool(state);
+    if (request.id <= 0) throw Error("Geçerli bir ürün seçilmeli.");
+    const auto name = non_empty_trimmed_text(request.name);
+    if (!name) throw Error(fmt::format("{} bos olamaz.", "Ürün adı"));
+    const std::string status = normalize_variant_status(request.status);
+    const std::string now = clock::now_rfc3339();
+    const auto brand = non_empty_trimmed_text(request.brand);
+    const auto category = non_empty_trimmed_text(request.category_path);
+
+    db::Transaction tx = pool.begin_write();
+    db::Connection& c = tx.connection();
+    if (c.query_int64("SELECT COUNT(*) FROM products WHERE id = ?", request.id) == 0) {
+        throw Error("Ürün bulunamadı.");
+    }
+    std::optional<std::int64_t> brand_id;
+    if (brand) brand_id = find_or_create_local_brand(c, *brand, now);
+    std::optional<std::int64_t> category_id;
+    if (category) category_id = find_or_create_local_category(c, *category, now);
+    if (request.warranty_period_months && *request.warranty_period_months < 0) {
+        throw Error(fmt::format("{} negatif olamaz.", "Garanti süresi"));
+    }
+    if (request.shipping_time_days && *request.shipping_time_days < 0) {
+        throw Error(fmt::format("{} negatif olamaz.", "Kargo süresi"));
+    }
+    c.execute(
+        "UPDATE products SET external_product_code = ?, group_code = ?, name = ?, description = ?, brand = "
+        "?, "
+        "category_path = ?, option_1_name = ?, option_2_name = ?, option_3_name = ?, warranty_period_months "
+        "= ?, "
+        "shipping_time_days = ?, cargo_company = ?, cargo_payment_type = ?, product_condition = ?, "
+        "origin_country = ?, gtin = ?, local_brand_id = ?, local_category_id = ?, status = ?, updated_at = ? "
+        "WHERE id = ?",
+        non_empty_trimmed_text(request.external_product_code), non_empty_trimmed_text(request.group_code),
+        *name, non_empty_trimmed_text(request.description), brand, category,
+        non_empty_trimmed_text(request.option_1_name), non_empty_trimmed_text(request.option_2_name),
+        non_empty_trimmed_text(request.option_3_name), request.warranty_period_months,
+        request.shipping_time_days, non_empty_trimmed_text(request.cargo_company),
+        non_empty_trimmed_text(request.cargo_payment_type), non_empty_trimmed_text(request.product_condition),
+        non_empty_trimmed_text(request.origin_country), non_empty_trimmed_text(request.gtin), brand_id,
+        category_id, status, now, request.id);
+    tx.commit();
+}
+
+}  // namespace velmora
