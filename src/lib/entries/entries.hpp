@@ -58,4 +58,34 @@ std::string update_product(const CommandCall& call);
 // marketplace adapters (marketplace_entries.cpp)
 std::string preview_product_marketplace_payload(const CommandCall& call);
 
+// local catalogue and mappings (catalog_entries.cpp)
+std::string list_local_brands(const CommandCall& call);
+std::string search_local_brands(const CommandCall& call);
+std::string save_local_brand(const CommandCall& call);
+std::string update_local_brand(const CommandCall& call);
+std::string delete_local_brand(const CommandCall& call);
+std::string list_source_brands(const CommandCall& call);
+std::string list_local_categories(const CommandCall& call);
+std::string search_local_categories(const CommandCall& call);
+std::string save_local_category(const CommandCall& call);
+std::string update_local_category(const CommandCall& call);
+std::string delete_local_category(const CommandCall& call);
+std::string list_source_categories(const CommandCall& call);
+std::string list_local_options(const CommandCall& call);
+std::string save_local_option(const CommandCall& call);
+std::string list_local_option_values(const CommandCall& call);
+std::string save_local_option_value(const CommandCall& call);
+std::string list_brand_mappings(const CommandCall& call);
+std::string save_brand_mapping(const CommandCall& call);
+std::string list_category_mappings(const CommandCall& call);
+std::string save_category_mapping(const CommandCall& call);
+std::string list_attribute_mappings(const CommandCall& call);
+std::string save_attribute_mapping(const CommandCall& call);
+std::string list_attribute_value_mappings(const CommandCall& call);
+std::string save_attribute_value_mapping(const CommandCall& call);
+std::string list_marketplaces(const CommandCall& call);
+std::string list_marketplace_brands(const CommandCall& call);
+std::string list_marketplace_category_attributes(const CommandCall& call);
+std::string list_marketplace_attribute_values(const CommandCall& call);
+
 }  // namespace velmora::entries

@@ -1,0 +1,100 @@
+#include "commands/catalog.hpp"
+#include "commands/catalog/catalog_sql.hpp"
+#include "core/catalog/catalog_keys.hpp"
+#include "core/catalog/catalog_writes.hpp"
+#include "platform/clock.hpp"
+#include "platform/error.hpp"
+
+namespace velmora {
+namespace {
+
+using catalog_sql::query_rows;
+
+constexpr std::string_view kBrandColumns =
+    "SELECT b.id, b.name, (SELECT COUNT(*) FROM products p WHERE p.local_brand_id = b.id) AS product_count, "
+    "b.is_active, b.created_at, b.updated_at FROM local_brands b ";
+
+std::vector<LocalBrandRow> brand_list(const db::Pool& pool) {
+    return query_rows<LocalBrandRow>(
+        pool, std::string(kBrandColumns) + "WHERE b.is_active = 1 ORDER BY b.name, b.id LIMIT 500");
+}
+
+}  // namespace
+
+std::vector<LocalBrandRow> load_local_brand_list(const AppState& state) {
+    return brand_list(state.active_pool());
+}
+
+std::vector<LocalBrandRow> search_local_brands(const AppState& state, const std::string& query) {
+    const std::string text = catalog::local_brand_key(query);
+    return query_rows<LocalBrandRow>(
+        state.active_pool(),
+        std::string(kBrandColumns) +
+            "WHERE b.is_active = 1 AND (b.normalized_name LIKE ?2 OR lower(b.name) LIKE ?2) "
+            "ORDER BY CASE WHEN b.normalized_name = ?1 THEN 0 WHEN b.normalized_name LIKE ?3 THEN 1 ELSE 2 "
+            "END, "
+            "b.name, b.id LIMIT 40",
+        text, "%" + text + "%", text + "%");
+}
+
+std::vector<LocalBrandRow> save_local_brand(const AppState& state, const SaveLocalBrandRequest& request) {
+    ensure_catalog_editable(state);
+    const db::Pool pool = state.active_pool();
+    {
+        db::Connection connection = pool.acquire();
+        catalog::save_local_brand_row(connection, request.name, clock::now_rfc3339());
+    }
+    return brand_list(pool);
+}
+
+std::vector<LocalBrandRow> update_local_brand(const AppState& state, const UpdateLocalBrandRequest& request) {
+    ensure_catalog_editable(state);
+    const std::string name = catalog::require_non_empty(request.name, "Marka adı");
+    const std::string key = catalog::local_brand_key(name);
+    const std::string now = clock::now_rfc3339();
+    const db::Pool pool = state.active_pool();
+    {
+        db::Connection connection = pool.acquire();
+        if (!catalog_sql::query_optional_id(
+                connection, "SELECT id FROM local_brands WHERE id = ? AND is_active = 1", request.id)) {
+            throw Error("Marka bulunamadı.");
+        }
+        if (catalog_sql::query_optional_id(
+                connection,
+                "SELECT id FROM local_brands WHERE normalized_name = ? AND id != ? AND is_active = 1", key,
+                request.id)) {
+            throw Error("Bu marka zaten kayıtlı.");
+        }
+        connection.execute(
+            "UPDATE local_brands SET name = ?, normalized_name = ?, updated_at = ? WHERE id = ? AND "
+            "is_active = 1",
+            name, key, now, request.id);
+        connection.execute("UPDATE products SET brand = ?, updated_at = ? WHERE local_brand_id = ?", name,
+                           now, request.id);
+    }
+    return brand_list(pool);
+}
+
+std::vector<LocalBrandRow> delete_local_brand(const AppState& state, const DeleteLocalBrandRequest& request) {
+    ensure_catalog_editable(state);
+    const std::string now = clock::now_rfc3339();
+    const db::Pool pool = state.active_pool();
+    {
+        db::Connection connection = pool.acquire();
+        connection.execute("UPDATE local_brands SET is_active = 0, updated_at = ? WHERE id = ?", now,
+                           request.id);
+        connection.execute(
+            "UPDATE products SET local_brand_id = NULL, updated_at = ? WHERE local_brand_id = ?", now,
+            request.id);
+    }
+    return brand_list(pool);
+}
+
+std::vector<SourceBrandCount> list_source_brands(const AppState& state) {
+    return query_rows<SourceBrandCount>(
+        state.active_pool(),
+        "SELECT brand, COUNT(*) AS product_count FROM products WHERE brand IS NOT NULL AND TRIM(brand) != '' "
+        "GROUP BY brand ORDER BY product_count DESC, brand LIMIT 200");
+}
+
+}  // namespace velmora

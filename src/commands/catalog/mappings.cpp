@@ -1,0 +1,216 @@
+#include "commands/catalog.hpp"
+#include "commands/catalog/catalog_sql.hpp"
+#include "core/catalog/catalog_writes.hpp"
+#include "core/text_utils.hpp"
+#include "platform/clock.hpp"
+
+namespace velmora {
+namespace {
+
+using catalog::require_non_empty;
+using catalog_sql::query_optional_id;
+using catalog_sql::query_rows;
+
+std::vector<BrandMappingRow> brand_mappings(const db::Pool& pool, std::int64_t marketplace_id) {
+    return query_rows<BrandMappingRow>(
+        pool,
+        "SELECT m.id, m.marketplace_id, mk.name AS marketplace_name, m.source_brand, m.marketplace_brand_id, "
+        "m.confidence_score, m.is_approved, m.created_at, m.updated_at FROM brand_mappings m "
+        "JOIN marketplaces mk ON mk.id = m.marketplace_id WHERE m.marketplace_id = ? "
+        "ORDER BY m.updated_at DESC, m.id DESC",
+        marketplace_id);
+}
+
+std::vector<CategoryMappingRow> category_mappings(const db::Pool& pool, std::int64_t marketplace_id) {
+    return query_rows<CategoryMappingRow>(
+        pool,
+        "SELECT m.id, m.marketplace_id, mk.name AS marketplace_name, m.source_category_path, "
+        "m.marketplace_category_id, m.is_active, m.created_at, m.updated_at FROM category_mappings m "
+        "JOIN marketplaces mk ON mk.id = m.marketplace_id WHERE m.marketplace_id = ? "
+        "ORDER BY m.updated_at DESC, m.id DESC",
+        marketplace_id);
+}
+
+std::vector<AttributeMappingRow> attribute_mappings(const db::Pool& pool, std::int64_t marketplace_id,
+                                                    const std::string& category_id) {
+    return query_rows<AttributeMappingRow>(
+        pool,
+        "SELECT m.id, m.marketplace_id, m.marketplace_category_id, m.source_field, "
+        "m.marketplace_attribute_id, "
+        "a.name AS marketplace_attribute_name, a.is_required, a.is_variant_attribute, m.is_active, "
+        "m.created_at, m.updated_at FROM attribute_mappings m "
+        "LEFT JOIN marketplace_category_attributes a ON a.marketplace_id = m.marketplace_id "
+        "AND a.marketplace_category_id = m.marketplace_category_id "
+        "AND a.marketplace_attribute_id = m.marketplace_attribute_id "
+        "WHERE m.marketplace_id = ? AND m.marketplace_category_id = ? ORDER BY m.updated_at DESC, m.id DESC",
+        marketplace_id, category_id);
+}
+
+std::vector<AttributeValueMappingRow> attribute_value_mappings(const db::Pool& pool,
+                                                               std::int64_t marketplace_id,
+                                                               const std::string& category_id,
+                                                               const std::string& attribute_id) {
+    return query_rows<AttributeValueMappingRow>(
+        pool,
+        "SELECT m.id, m.marketplace_id, m.marketplace_category_id, m.marketplace_attribute_id, "
+        "a.name AS marketplace_attribute_name, m.source_value, m.marketplace_value_id, "
+        "m.marketplace_value_name, m.is_active, m.created_at, m.updated_at FROM attribute_value_mappings m "
+        "LEFT JOIN marketplace_category_attributes a ON a.marketplace_id = m.marketplace_id "
+        "AND a.marketplace_category_id = m.marketplace_category_id "
+        "AND a.marketplace_attribute_id = m.marketplace_attribute_id "
+        "WHERE m.marketplace_id = ? AND m.marketplace_category_id = ? AND m.marketplace_attribute_id = ? "
+        "ORDER BY m.updated_at DESC, m.id DESC",
+        marketplace_id, category_id, attribute_id);
+}
+
+}  // namespace
+
+std::vector<BrandMappingRow> load_brand_mapping_list(const AppState& state, std::int64_t marketplace_id) {
+    return brand_mappings(state.active_pool(), marketplace_id);
+}
+
+std::vector<BrandMappingRow> save_brand_mapping(const AppState& state,
+                                                const SaveBrandMappingRequest& request) {
+    ensure_catalog_editable(state);
+    const std::string source = require_non_empty(request.source_brand, "Kaynak marka");
+    const std::string target = require_non_empty(request.marketplace_brand_id, "Pazaryeri marka");
+    const std::string now = clock::now_rfc3339();
+    const db::Pool pool = state.active_pool();
+    {
+        db::Transaction tx = pool.begin_write();
+        const auto id = query_optional_id(
+            tx.connection(),
+            "SELECT id FROM brand_mappings WHERE marketplace_id = ? AND source_brand = ? LIMIT 1",
+            request.marketplace_id, source);
+        if (id) {
+            tx.execute(
+                "UPDATE brand_mappings SET marketplace_brand_id = ?, is_approved = 1, updated_at = ? WHERE "
+                "id = ?",
+                target, now, *id);
+        } else {
+            tx.execute(
+                "INSERT INTO brand_mappings (marketplace_id, source_brand, marketplace_brand_id, "
+                "confidence_score, "
+                "is_approved, created_at, updated_at) VALUES (?, ?, ?, 1.0, 1, ?, ?)",
+                request.marketplace_id, source, target, now, now);
+        }
+        tx.commit();
+    }
+    return brand_mappings(pool, request.marketplace_id);
+}
+
+std::vector<CategoryMappingRow> load_category_mapping_list(const AppState& state,
+                                                           std::int64_t marketplace_id) {
+    return category_mappings(state.active_pool(), marketplace_id);
+}
+
+std::vector<CategoryMappingRow> save_category_mapping(const AppState& state,
+                                                      const SaveCategoryMappingRequest& request) {
+    ensure_catalog_editable(state);
+    const std::string source = require_non_empty(request.source_category_path, "Kaynak kategori");
+    const std::string target = require_non_empty(request.marketplace_category_id, "Pazaryeri kategori");
+    const std::string now = clock::now_rfc3339();
+    const db::Pool pool = state.active_pool();
+    {
+        db::Transaction tx = pool.begin_write();
+        const auto id = query_optional_id(
+            tx.connection(),
+            "SELECT id FROM category_mappings WHERE marketplace_id = ? AND source_category_path = ? LIMIT 1",
+            request.marketplace_id, source);
+        if (id) {
+            tx.execute(
+                "UPDATE category_mappings SET marketplace_category_id = ?, is_active = 1, updated_at = ? "
+                "WHERE id = ?",
+                target, now, *id);
+        } else {
+            tx.execute(
+                "INSERT INTO category_mappings (marketplace_id, source_category_path, "
+                "marketplace_category_id, "
+                "is_active, created_at, updated_at) VALUES (?, ?, ?, 1, ?, ?)",
+                request.marketplace_id, source, target, now, now);
+        }
+        tx.commit();
+    }
+    return category_mappings(pool, request.marketplace_id);
+}
+
+std::vector<AttributeMappingRow> load_attribute_mapping_list(const AppState& state,
+                                                             std::int64_t marketplace_id,
+                                                             const std::string& marketplace_category_id) {
+    return attribute_mappings(state.active_pool(), marketplace_id, marketplace_category_id);
+}
+
+std::vector<AttributeMappingRow> save_attribute_mapping(const AppState& state,
+                                                        const SaveAttributeMappingRequest& request) {
+    ensure_catalog_editable(state);
+    const std::string category = require_non_empty(request.marketplace_category_id, "Pazaryeri kategori");
+    const std::string field = require_non_empty(request.source_field, "Kaynak alan");
+    const std::string attribute = require_non_empty(request.marketplace_attribute_id, "Pazaryeri attribute");
+    const std::string now = clock::now_rfc3339();
+    const db::Pool pool = state.active_pool();
+    {
+        db::Transaction tx = pool.begin_write();
+        const auto id =
+            query_optional_id(tx.connection(),
+                              "SELECT id FROM attribute_mappings WHERE marketplace_id = ? AND "
+                              "marketplace_category_id = ? AND marketplace_attribute_id = ? LIMIT 1",
+                              request.marketplace_id, category, attribute);
+        if (id) {
+            tx.execute(
+                "UPDATE attribute_mappings SET source_field = ?, is_active = 1, updated_at = ? WHERE id = ?",
+                field, now, *id);
+        } else {
+            tx.execute(
+                "INSERT INTO attribute_mappings (marketplace_id, marketplace_category_id, source_field, "
+                "marketplace_attribute_id, is_active, created_at, updated_at) VALUES (?, ?, ?, ?, 1, ?, ?)",
+                request.marketplace_id, category, field, attribute, now, now);
+        }
+        tx.commit();
+    }
+    return attribute_mappings(pool, request.marketplace_id, category);
+}
+
+std::vector<AttributeValueMappingRow> load_attribute_value_mapping_list(
+    const AppState& state, std::int64_t marketplace_id, const std::string& marketplace_category_id,
+    const std::string& marketplace_attribute_id) {
+    return attribute_value_mappings(state.active_pool(), marketplace_id, marketplace_category_id,
+                                    marketplace_attribute_id);
+}
+
+std::vector<AttributeValueMappingRow> save_attribute_value_mapping(
+    const AppState& state, const SaveAttributeValueMappingRequest& request) {
+    ensure_catalog_editable(state);
+    const std::string category = require_non_empty(request.marketplace_category_id, "Pazaryeri kategori");
+    const std::string attribute = require_non_empty(request.marketplace_attribute_id, "Pazaryeri attribute");
+    const std::string source = require_non_empty(request.source_value, "Kaynak değer");
+    const std::string value_name =
+        require_non_empty(request.marketplace_value_name, "Pazaryeri attribute value");
+    const std::optional<std::string> value_id = non_empty_trimmed_text(request.marketplace_value_id);
+    const std::string now = clock::now_rfc3339();
+    const db::Pool pool = state.active_pool();
+    {
+        db::Transaction tx = pool.begin_write();
+        const auto id = query_optional_id(tx.connection(),
+                                          "SELECT id FROM attribute_value_mappings WHERE marketplace_id = ? "
+                                          "AND marketplace_category_id = ? "
+                                          "AND marketplace_attribute_id = ? AND source_value = ? LIMIT 1",
+                                          request.marketplace_id, category, attribute, source);
+        if (id) {
+            tx.execute(
+                "UPDATE attribute_value_mappings SET marketplace_value_id = ?, marketplace_value_name = ?, "
+                "is_active = 1, updated_at = ? WHERE id = ?",
+                value_id, value_name, now, *id);
+        } else {
+            tx.execute(
+                "INSERT INTO attribute_value_mappings (marketplace_id, marketplace_category_id, "
+                "marketplace_attribute_id, source_value, marketplace_value_id, marketplace_value_name, "
+                "is_active, "
+                "created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, 1, ?, ?)",
+                request.marketplace_id, category, attribute, source, value_id, value_name, now, now);
+        }
+        tx.commit();
+    }
+    return attribute_value_mappings(pool, request.marketplace_id, category, attribute);
+}
+
+}  // namespace velmora
