@@ -1,0 +1,139 @@
+#include "core/xml_import/import_batches.hpp"
+
+#include <mutex>
+#include <set>
+#include <utility>
+
+#include "platform/clock.hpp"
+#include "platform/hash.hpp"
+
+namespace velmora::xml_import {
+
+namespace {
+
+struct LiveBatches {
+    std::mutex mutex;
+    std::set<std::pair<std::string, std::int64_t>> batches;
+};
+
+LiveBatches& live_batches() {
+    static LiveBatches live;
+    return live;
+}
+
+std::string database_key(const std::filesystem::path& path) {
+    std::error_code error;
+    std::filesystem::path canonical = std::filesystem::weakly_canonical(path, error);
+    return (error ? path : canonical).string();
+}
+
+}  // namespace
+
+std::string sha256_digest(std::string_view bytes) { return hash::sha256_hex(bytes); }
+
+std::int64_t insert_import_batch(const db::Pool& pool, std::int64_t source_id, const std::string& started_at) {
+    db::Connection connection = pool.acquire();
+    connection.execute(
+        "INSERT INTO import_batches (xml_source_id, status, total_items, started_at, created_at) "
+        "VALUES (?, 'running', 0, ?, ?)",
+        source_id, started_at, started_at);
+    return connection.last_insert_rowid();
+}
+
+void fail_import_batch(const db::Pool& pool, std::int64_t batch_id, const std::string& message,
+                       const std::string& finished_at) {
+    pool.execute("UPDATE import_batches SET status = 'failed', error_message = ?, finished_at = ? WHERE id = ?",
+                 message, finished_at, batch_id);
+}
+
+void close_import_batch(const db::Pool& pool, std::int64_t batch_id, std::string_view status,
+                        const BatchCounters& counters, const std::optional<std::string>& error_message,
+                        const std::string& finished_at) {
+    pool.execute(
+        "UPDATE import_batches SET status = ?, total_items = ?, imported_items = ?, failed_items = ?, "
+        "created_items = ?, updated_items = ?, skipped_items = ?, error_message = ?, finished_at = ? "
+        "WHERE id = ?",
+        status, static_cast<std::int64_t>(counters.total_items), static_cast<std::int64_t>(counters.imported_items),
+        static_cast<std::int64_t>(counters.failed_items), static_cast<std::int64_t>(counters.created_items),
+        static_cast<std::int64_t>(counters.updated_items), static_cast<std::int64_t>(counters.skipped_items),
+        error_message, finished_at, batch_id);
+}
+
+std::int64_t insert_raw_import_item(db::Connection& connection, std::int64_t batch_id, std::int64_t source_id,
+                                    const std::optional<std::string>& external_product_code,
+                                    const std::optional<std::string>& external_variant_code,
+                                    const std::optional<std::string>& group_code, const std::string& payload,
+                                    const std::string& payload_hash, const std::string& created_at) {
+    connection.execute(
+        "INSERT INTO raw_import_items (import_batch_id, xml_source_id, external_product_code, "
+        "external_variant_code, group_code, raw_payload, payload_hash, status, created_at) "
+        "VALUES (?, ?, ?, ?, ?, ?, ?, 'pending', ?)",
+        batch_id, source_id, external_product_code, external_variant_code, group_code, payload, payload_hash,
+        created_at);
+    return connection.last_insert_rowid();
+}
+
+void mark_raw_import_item(db::Connection& connection, std::int64_t raw_item_id, std::string_view status,
+                          const std::optional<std::string>& error_message) {
+    connection.execute("UPDATE raw_import_items SET status = ?, error_message = ? WHERE id = ?", status,
+                       error_message, raw_item_id);
+}
+
+std::optional<std::string> first_batch_error(const db::Pool& pool, std::int64_t batch_id) {
+    db::Connection connection = pool.acquire();
+    db::Statement stmt = connection.prepare(
+        "SELECT error_message FROM raw_import_items WHERE import_batch_id = ? AND status = 'failed' "
+        "AND error_message IS NOT NULL ORDER BY id ASC LIMIT 1");
+    stmt.bind_all(batch_id);
+    if (!stmt.step()) return std::nullopt;
+    return stmt.column_optional_text(0);
+}
+
+std::int64_t mend_interrupted_import_batches(const db::Pool& pool) noexcept {
+    try {
+        std::set<std::int64_t> live;
+        {
+            const std::string key = database_key(pool.path());
+            LiveBatches& registry = live_batches();
+            std::lock_guard lock(registry.mutex);
+            for (const auto& [database, batch] : registry.batches) {
+                if (database == key) live.insert(batch);
+            }
+        }
+        db::Connection connection = pool.acquire();
+        std::vector<std::int64_t> ids;
+        {
+            db::Statement stmt = connection.prepare("SELECT id FROM import_batches WHERE status = 'running'");
+            while (stmt.step()) {
+                const std::int64_t id = stmt.column_int64(0);
+                if (!live.contains(id)) ids.push_back(id);
+            }
+        }
+        const std::string now = clock::now_rfc3339();
+        std::int64_t marked = 0;
+        for (std::int64_t id : ids) {
+            marked += connection.execute(
+                "UPDATE import_batches SET status = 'failed', error_message = ?, "
+                "finished_at = COALESCE(finished_at, ?) WHERE id = ? AND status = 'running'",
+                kInterruptedBatchMessage, now, id);
+        }
+        return marked;
+    } catch (...) {
+        return 0;
+    }
+}
+
+LiveBatch::LiveBatch(std::filesystem::path database, std::int64_t batch_id)
+    : database_(std::move(database)), batch_id_(batch_id) {
+    LiveBatches& registry = live_batches();
+    std::lock_guard lock(registry.mutex);
+    registry.batches.emplace(database_key(database_), batch_id_);
+}
+
+LiveBatch::~LiveBatch() {
+    LiveBatches& registry = live_batches();
+    std::lock_guard lock(registry.mutex);
+    registry.batches.erase({database_key(database_), batch_id_});
+}
+
+}  // namespace velmora::xml_import

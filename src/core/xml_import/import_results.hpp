@@ -1,0 +1,57 @@
+#pragma once
+// The result records of an import run: the run's own counters and outcomes, the summary
+// of the missing-product policy and of the price/stock step.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/import/product_fields.hpp"
+#include "records/record.hpp"
+
+namespace velmora::xml_import {
+
+//! What the missing-product policy found and did.
+struct XmlMissingSummary {
+    std::uint64_t previous_product_count = 0;
+    std::uint64_t xml_product_count = 0;
+    std::uint64_t missing_products = 0;
+    std::uint64_t missing_variants = 0;
+    std::uint64_t passive_products = 0;
+    std::uint64_t stock_zero_variants = 0;
+    std::uint64_t marketplace_jobs_queued = 0;
+    bool safety_blocked = false;
+    std::optional<std::string> message;
+};
+VELMORA_RECORD(XmlMissingSummary, previous_product_count, xml_product_count, missing_products, missing_variants,
+               passive_products, stock_zero_variants, marketplace_jobs_queued, safety_blocked, message)
+
+//! What the price/stock step after an import found and queued.
+struct XmlPriceStockSummary {
+    std::uint64_t changed_products = 0;
+    std::uint64_t changed_variants = 0;
+    std::uint64_t marketplace_jobs_queued = 0;
+    std::optional<std::string> message;
+};
+VELMORA_RECORD(XmlPriceStockSummary, changed_products, changed_variants, marketplace_jobs_queued, message)
+
+//! `import_xml_source`: one import run.
+struct XmlImportResult {
+    std::int64_t batch_id = 0;
+    std::uint64_t total_items = 0;
+    std::uint64_t imported_items = 0;
+    std::uint64_t failed_items = 0;
+    std::uint64_t created_items = 0;
+    std::uint64_t updated_items = 0;
+    std::uint64_t skipped_items = 0;
+    std::string product_node_path;
+    std::optional<std::string> first_error_message;
+    std::vector<import::XmlImportItemOutcome> items;
+    XmlMissingSummary missing_summary;
+    XmlPriceStockSummary price_stock_summary;
+};
+VELMORA_RECORD(XmlImportResult, batch_id, total_items, imported_items, failed_items, created_items, updated_items,
+               skipped_items, product_node_path, first_error_message, items, missing_summary, price_stock_summary)
+
+}  // namespace velmora::xml_import

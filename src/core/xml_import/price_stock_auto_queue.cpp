@@ -1,0 +1,105 @@
+#include "core/xml_import/price_stock_auto_queue.hpp"
+
+#include <fmt/format.h>
+
+#include <map>
+#include <vector>
+
+#include "core/xml_import/price_stock_jobs.hpp"
+#include "platform/clock.hpp"
+
+namespace velmora::xml_import {
+
+namespace {
+
+struct PolicyRule {
+    std::string_view types;  // SQL list of the change types considered
+    std::optional<std::string_view> scope;
+    std::string_view label;
+};
+
+PolicyRule rule_of(const std::string& policy) {
+    if (policy == "stock_only") return {"('stock', 'price_stock')", kScopeStockOnly, "sadece stok"};
+    if (policy == "report_only") return {"('price', 'stock', 'price_stock')", std::nullopt, ""};
+    return {"('price', 'stock', 'price_stock')", kScopePriceStock, "fiyat ve stok"};
+}
+
+}  // namespace
+
+XmlPriceStockSummary queue_import_price_stock_changes(const db::Pool& pool, std::int64_t source_id,
+                                                      const std::string& price_stock_update_policy,
+                                                      const std::string& started_at) {
+    const PolicyRule rule = rule_of(price_stock_update_policy);
+    // The run's changes: pending changes of the source's products detected since its start.
+    constexpr std::string_view kFrom = "FROM product_changes pc JOIN products p ON p.id = pc.product_id ";
+    const std::string where = fmt::format(
+        "WHERE p.xml_source_id = ?1 AND pc.change_type IN {} AND pc.detected_at >= ?2 AND pc.status = 'pending'",
+        rule.types);
+    const std::string run_changes = fmt::format("{}{}", kFrom, where);
+
+    XmlPriceStockSummary summary;
+    db::Connection connection = pool.acquire();
+    {
+        db::Statement stmt =
+            connection.prepare("SELECT COUNT(DISTINCT pc.product_id), COUNT(*) " + run_changes);
+        stmt.bind_all(source_id, started_at);
+        if (stmt.step()) {
+            summary.changed_products = static_cast<std::uint64_t>(stmt.column_int64(0));
+            summary.changed_variants = static_cast<std::uint64_t>(stmt.column_int64(1));
+        }
+    }
+    if (summary.changed_products == 0) {
+        summary.changed_variants = 0;
+        summary.message = "Bu importta fiyat/stok değişimi bulunmadı.";
+        return summary;
+    }
+    if (!rule.scope) {
+        summary.message = fmt::format(
+            "{} ürün / {} varyantta fiyat-stok değişimi bulundu; kaynak politikası gereği kuyruğa alınmadı.",
+            summary.changed_products, summary.changed_variants);
+        return summary;
+    }
+
+    const std::string now = clock::now_rfc3339();
+    std::vector<std::pair<std::int64_t, std::int64_t>> pairs;
+    {
+        db::Statement stmt = connection.prepare(
+            fmt::format("SELECT DISTINCT pc.product_id, pms.marketplace_id {}"
+                        "JOIN product_marketplace_syncs pms ON pms.product_id = pc.product_id {}",
+                        kFrom, where));
+        stmt.bind_all(source_id, started_at);
+        while (stmt.step()) pairs.emplace_back(stmt.column_int64(0), stmt.column_int64(1));
+    }
+    std::map<std::int64_t, std::int64_t> product_jobs;
+    for (const auto& [product_id, marketplace_id] : pairs) {
+        if (auto job = queue_sync_price_stock_job(pool, product_id, marketplace_id, rule.scope, false, now)) {
+            ++summary.marketplace_jobs_queued;
+            product_jobs[product_id] = *job;
+        }
+    }
+    for (const auto& [product_id, job_id] : product_jobs) {
+        connection
+            .prepare(fmt::format(
+                "UPDATE product_changes SET status = 'queued', processed_at = ?3, queued_job_id = ?4, "
+                "queued_job_status = 'pending', queued_job_message = NULL, queued_job_updated_at = ?3 "
+                "WHERE product_id = ?5 AND id IN (SELECT pc.id {}) "
+                "AND EXISTS (SELECT 1 FROM product_marketplace_syncs pms WHERE pms.product_id = ?5)",
+                run_changes))
+            .bind_all(source_id, started_at, now, job_id, product_id)
+            .run();
+        connection.execute(
+            "INSERT INTO product_change_price_stock_history (change_id, product_id, variant_id, job_id, "
+            "marketplace_id, event_type, status, message, batch_id, batch_status, created_at) "
+            "SELECT id, product_id, variant_id, ?, NULL, 'auto_queued', 'pending', ?, NULL, NULL, ? "
+            "FROM product_changes WHERE product_id = ? AND status = 'queued' "
+            "AND change_type IN ('price', 'stock', 'price_stock')",
+            job_id, std::string_view("XML import sonrası fiyat/stok job'u otomatik kuyruğa alındı."), now,
+            product_id);
+    }
+    summary.message = fmt::format(
+        "{} ürün / {} varyantta fiyat-stok değişimi bulundu. {} pazaryeri job'u kuyruğa alındı. Politika: {}.",
+        summary.changed_products, summary.changed_variants, summary.marketplace_jobs_queued, rule.label);
+    return summary;
+}
+
+}  // namespace velmora::xml_import

@@ -1,0 +1,22 @@
+#include "commands/xml_import/xml_import.hpp"
+#include "lib/entries/entries.hpp"
+#include "records/json_writer.hpp"
+
+namespace velmora::entries {
+
+std::string list_xml_price_stock_changes(const CommandCall& call) {
+    auto request = call.args.request<ListXmlPriceStockChangesRequest>();
+    return write_json(velmora::list_xml_price_stock_changes(call.state, request));
+}
+
+std::string list_xml_price_stock_change_history(const CommandCall& call) {
+    const std::int64_t change_id = call.args.i64("changeId");
+    return write_json(velmora::list_xml_price_stock_change_history(call.state, change_id));
+}
+
+std::string enqueue_xml_price_stock_changes(const CommandCall& call) {
+    auto request = call.args.request<EnqueueXmlPriceStockChangesRequest>();
+    return write_json(velmora::queue_price_stock_changes(call.state, request));
+}
+
+}  // namespace velmora::entries

@@ -1,0 +1,168 @@
+// The shared job step (payload bytes, duplicate test) and the manual queueing of
+// selected price/stock changes, on a real profile database.
+
+#include <gtest/gtest.h>
+
+#include "commands/xml_import/xml_import.hpp"
+#include "core/xml_import/import_fixture.hpp"
+#include "core/xml_import/price_stock_jobs.hpp"
+
+namespace velmora {
+namespace {
+
+using testing::ImportFixture;
+using xml_import::queue_sync_price_stock_job;
+using xml_import::sync_price_stock_payload;
+
+std::string error_of(const std::function<void()>& body) {
+    try {
+        body();
+    } catch (const Error& e) {
+        return e.what();
+    }
+    return "no error";
+}
+
+TEST(SyncPriceStockPayload, KeysInByteOrderCompact) {
+    EXPECT_EQ(sync_price_stock_payload(7, 2, "price_stock", false),
+              R"({"force_stock_zero":false,"marketplace_id":2,"product_id":7,"scope":"price_stock"})");
+    EXPECT_EQ(sync_price_stock_payload(7, 2, std::nullopt, true),
+              R"({"force_stock_zero":true,"marketplace_id":2,"product_id":7})");
+}
+
+class PriceStockQueueTest : public ImportFixture {
+protected:
+    PriceStockQueueTest() {
+        source = add_source(add_supplier());
+        product = add_product(source, "Kazak");
+        variant = add_variant(product, 100, 5);
+    }
+    std::int64_t source = 0;
+    std::int64_t product = 0;
+    std::int64_t variant = 0;
+};
+
+TEST_F(PriceStockQueueTest, DuplicateTestComparesPayloadBytesOfWaitingJobs) {
+    const std::int64_t trendyol = marketplace_id("trendyol");
+    const std::string at = "2026-03-01T10:00:00+00:00";
+    auto first = queue_sync_price_stock_job(pool, product, trendyol, "price_stock", false, at);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(text("SELECT job_type || '|' || status || '|' || priority || '|' || related_entity_type || '|' || "
+                   "related_entity_id || '|' || next_run_at || '|' || attempt_count || '|' || max_attempts FROM jobs"),
+              "sync_price_stock|pending|70|product|" + std::to_string(product) + "|" + at + "|0|3");
+    EXPECT_FALSE(queue_sync_price_stock_job(pool, product, trendyol, "price_stock", false, at));
+    // Another scope, another flag or another marketplace is another job.
+    EXPECT_TRUE(queue_sync_price_stock_job(pool, product, trendyol, "stock_only", false, at));
+    EXPECT_TRUE(queue_sync_price_stock_job(pool, product, trendyol, std::nullopt, true, at));
+    EXPECT_TRUE(queue_sync_price_stock_job(pool, product, marketplace_id("pazarama"), "price_stock", false, at));
+    // A running job blocks; a finished or failed one does not.
+    pool.execute("UPDATE jobs SET status = 'running' WHERE id = ?", *first);
+    EXPECT_FALSE(queue_sync_price_stock_job(pool, product, trendyol, "price_stock", false, at));
+    pool.execute("UPDATE jobs SET status = 'failed' WHERE id = ?", *first);
+    EXPECT_TRUE(queue_sync_price_stock_job(pool, product, trendyol, "price_stock", false, at));
+    // A payload of another writer's key order never counts as equal.
+    pool.execute("UPDATE jobs SET status = 'success'");
+    pool.execute(
+        "INSERT INTO jobs (job_type, status, payload, related_entity_type, related_entity_id, created_at, updated_at) "
+        "VALUES ('sync_price_stock', 'pending', ?, 'product', ?, 't', 't')",
+        "{\"product_id\":" + std::to_string(product) + ",\"marketplace_id\":" + std::to_string(trendyol) +
+            ",\"force_stock_zero\":false,\"scope\":\"price_stock\"}",
+        product);
+    EXPECT_TRUE(queue_sync_price_stock_job(pool, product, trendyol, "price_stock", false, at));
+}
+
+TEST_F(PriceStockQueueTest, RefusalsInOrderBeforeAnythingIsRead) {
+    EnqueueXmlPriceStockChangesRequest request;
+    request.change_ids = {0, -5};
+    EXPECT_EQ(error_of([&] { queue_price_stock_changes(state, request); }), "Kuyruğa alınacak değişim seçilmedi.");
+    request.change_ids = {1};
+    for (const std::string bad : {"STOCK_ONLY", " stock_only", "all"}) {
+        request.scope = bad;
+        EXPECT_EQ(error_of([&] { queue_price_stock_changes(state, request); }),
+                  "Desteklenmeyen fiyat/stok gönderim kapsamı.")
+            << bad;
+    }
+    use_main_catalog();
+    request.change_ids = {};
+    EXPECT_EQ(error_of([&] { queue_price_stock_changes(state, request); }).substr(0, 40),
+              std::string("Bu profil ana katalogdan ürün kullanıyor. Ürün, XML").substr(0, 40));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM jobs"), 0);
+}
+
+TEST_F(PriceStockQueueTest, SkipsMissingProcessedAndUnlinkedChanges) {
+    const std::int64_t pending = add_change(product, variant, "price");
+    const std::int64_t completed = add_change(product, variant, "stock", "completed");
+    EnqueueXmlPriceStockChangesRequest request;
+    request.change_ids = {pending, pending, 0, completed, 999};
+    request.scope = "";
+    auto result = queue_price_stock_changes(state, request);
+    EXPECT_EQ(result.selected_changes, 0u);
+    EXPECT_EQ(result.affected_products, 0u);
+    EXPECT_EQ(result.skipped_products, 3u);
+    EXPECT_EQ(result.message, "3 değişim incelendi, 0 ürün için 0 pazaryeri job'u kuyruğa alındı.");
+    ASSERT_EQ(result.items.size(), 3u);
+    EXPECT_EQ(result.items[0].reason, "Bu ürün için pazaryeri bağlantısı yok.");
+    EXPECT_EQ(result.items[0].product_name, "Kazak");
+    EXPECT_EQ(result.items[0].marketplace_names, std::nullopt);
+    EXPECT_EQ(result.items[1].reason, "Kuyruğa alınabilir değişim bulunamadı veya daha önce işlenmiş.");
+    EXPECT_EQ(result.items[1].product_id, std::nullopt);
+    EXPECT_EQ(result.items[2].change_id, 999);
+    EXPECT_EQ(text("SELECT status FROM product_changes WHERE id = " + std::to_string(pending)), "pending");
+}
+
+TEST_F(PriceStockQueueTest, TwoChangesTwoMarketplacesThenAgainAndAFailedOneWithAWaitingJob) {
+    link(product, "trendyol");
+    link(product, "pazarama");
+    const std::int64_t a = add_change(product, variant, "price");
+    const std::int64_t b = add_change(product, variant, "stock");
+    set_clock(std::chrono::seconds(90));
+    EnqueueXmlPriceStockChangesRequest request;
+    request.change_ids = {a, b};
+    auto result = queue_price_stock_changes(state, request);
+    EXPECT_EQ(result.selected_changes, 2u);
+    EXPECT_EQ(result.affected_products, 1u);
+    EXPECT_EQ(result.marketplace_jobs_queued, 2u);
+    EXPECT_EQ(result.skipped_products, 0u);
+    for (const auto& item : result.items) {
+        EXPECT_EQ(item.status, "queued");
+        EXPECT_EQ(item.queued_job_count, 2u);
+        EXPECT_EQ(item.marketplace_count, 2u);
+        EXPECT_EQ(item.reason, "2 pazaryeri job'u oluşturuldu.");
+    }
+    const std::int64_t last_job = count("SELECT MAX(id) FROM jobs");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM product_changes WHERE status = 'queued' AND queued_job_id = " +
+                    std::to_string(last_job) + " AND processed_at = '2026-03-01T10:01:30+00:00'"),
+              2);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM product_change_price_stock_history WHERE event_type = 'queued' AND "
+                    "marketplace_id IS NULL AND message = 'Fiyat/stok job''u kuyruğa alındı.' AND job_id = " +
+                    std::to_string(last_job)),
+              2);
+    EXPECT_EQ(text("SELECT payload FROM jobs ORDER BY id LIMIT 1"),
+              R"({"force_stock_zero":false,"marketplace_id":)" + std::to_string(marketplace_id("trendyol")) +
+                  R"(,"product_id":)" + std::to_string(product) + R"(,"scope":"price_stock"})");
+
+    // Called again: both are queued now and skipped.
+    result = queue_price_stock_changes(state, request);
+    EXPECT_EQ(result.selected_changes, 0u);
+    EXPECT_EQ(result.items[0].reason, "Kuyruğa alınabilir değişim bulunamadı veya daha önce işlenmiş.");
+
+    // A failed change whose jobs are still pending is queued again without a new job.
+    pool.execute("UPDATE product_changes SET status = 'failed' WHERE id = ?", a);
+    request.change_ids = {a};
+    result = queue_price_stock_changes(state, request);
+    EXPECT_EQ(result.marketplace_jobs_queued, 0u);
+    EXPECT_EQ(result.items[0].queued_job_count, 0u);
+    EXPECT_EQ(result.items[0].reason, "Pazaryeri job'u zaten kuyrukta veya çalışıyor.");
+    EXPECT_EQ(text("SELECT status || ' ' || queued_job_id FROM product_changes WHERE id = " + std::to_string(a)),
+              "queued " + std::to_string(last_job));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM product_change_price_stock_history"), 2);
+
+    // stock_only is not blocked by a pending price_stock job.
+    pool.execute("UPDATE product_changes SET status = 'failed' WHERE id = ?", a);
+    request.scope = "stock_only";
+    result = queue_price_stock_changes(state, request);
+    EXPECT_EQ(result.marketplace_jobs_queued, 2u);
+}
+
+}  // namespace
+}  // namespace velmora
