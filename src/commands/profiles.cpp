@@ -8,6 +8,7 @@
 #include "core/profiles/overview.hpp"
 #include "core/profiles/profile_queries.hpp"
 #include "core/profiles/profile_rules.hpp"
+#include "core/xml_import/import_batches.hpp"
 #include "platform/clock.hpp"
 
 namespace velmora {
@@ -27,7 +28,13 @@ void create_folder(const std::filesystem::path& folder) {
 }
 
 // Opens and migrates a profile database; the DatabaseError's text on failure.
-db::Pool open_database(const std::filesystem::path& path) { return db::open_profile_database(path); }
+// Opens and migrates a profile database, and fails the import batches a crash left
+// running; the DatabaseError's text on failure.
+db::Pool open_database(const std::filesystem::path& path) {
+    db::Pool pool = db::open_profile_database(path);
+    xml_import::mend_interrupted_import_batches(pool);
+    return pool;
+}
 
 // Component-wise comparison of two paths ("a//b" and "a/./b" are the same); nothing
 // is resolved on disk.

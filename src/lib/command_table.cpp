@@ -87,6 +87,7 @@ constexpr std::array kTable = {
     CommandRoute{"list_xml_price_stock_changes", entries::list_xml_price_stock_changes},
     CommandRoute{"list_xml_price_stock_change_history", entries::list_xml_price_stock_change_history},
     CommandRoute{"enqueue_xml_price_stock_changes", entries::enqueue_xml_price_stock_changes},
+    CommandRoute{"update_xml_source_missing_policy", entries::update_xml_source_missing_policy},
 };
 
 }  // namespace

@@ -82,8 +82,8 @@ LIMIT ?4
 
 }  // namespace
 
-std::vector<XmlPriceStockChangeRow> list_xml_price_stock_changes(AppState& state,
-                                                                 const ListXmlPriceStockChangesRequest& request) {
+std::vector<XmlPriceStockChangeRow> list_xml_price_stock_changes(
+    AppState& state, const ListXmlPriceStockChangesRequest& request) {
     const std::optional<std::string> status = list_filter(request.status, "pending");
     const std::optional<std::string> change_type = list_filter(request.change_type, "all");
     const std::int64_t limit = list_limit(request.limit);
@@ -105,7 +105,8 @@ std::vector<PriceStockChangeHistoryRow> list_xml_price_stock_change_history(AppS
     db::Connection connection = pool.acquire();
     db::Statement stmt = connection.prepare(
         "SELECT h.id, h.change_id, h.product_id, h.variant_id, h.job_id, h.marketplace_id, "
-        "m.name AS marketplace_name, h.event_type, h.status, h.message, h.batch_id, h.batch_status, h.created_at "
+        "m.name AS marketplace_name, h.event_type, h.status, h.message, h.batch_id, h.batch_status, "
+        "h.created_at "
         "FROM product_change_price_stock_history h LEFT JOIN marketplaces m ON m.id = h.marketplace_id "
         "WHERE h.change_id = ? ORDER BY h.created_at DESC, h.id DESC LIMIT 100");
     stmt.bind_all(change_id);

@@ -28,7 +28,8 @@ VELMORA_RECORD(PriceStockChangeTargetRow, change_id, product_id, product_name, m
 
 constexpr std::string_view kTargetSql =
     "SELECT pc.id AS change_id, p.id AS product_id, p.name AS product_name, "
-    "COUNT(DISTINCT pms.marketplace_id) AS marketplace_count, GROUP_CONCAT(DISTINCT m.name) AS marketplace_names "
+    "COUNT(DISTINCT pms.marketplace_id) AS marketplace_count, GROUP_CONCAT(DISTINCT m.name) AS "
+    "marketplace_names "
     "FROM product_changes pc JOIN products p ON p.id = pc.product_id "
     "LEFT JOIN product_marketplace_syncs pms ON pms.product_id = p.id "
     "LEFT JOIN marketplaces m ON m.id = pms.marketplace_id "
@@ -53,8 +54,8 @@ struct ProductJobs {
 
 }  // namespace
 
-EnqueueXmlPriceStockChangesResult queue_price_stock_changes(AppState& state,
-                                                            const EnqueueXmlPriceStockChangesRequest& request) {
+EnqueueXmlPriceStockChangesResult queue_price_stock_changes(
+    AppState& state, const EnqueueXmlPriceStockChangesRequest& request) {
     ensure_catalog_editable(state);
     const std::string_view scope = settle_scope(request.scope.get());
     std::set<std::int64_t> ids;
@@ -100,7 +101,8 @@ EnqueueXmlPriceStockChangesResult queue_price_stock_changes(AppState& state,
             }
             ++result.selected_changes;
             item.status = "queued";
-            item.marketplace_count = static_cast<std::uint64_t>(std::max<std::int64_t>(target->marketplace_count, 0));
+            item.marketplace_count =
+                static_cast<std::uint64_t>(std::max<std::int64_t>(target->marketplace_count, 0));
             targets[target->product_id].marketplaces.insert(marketplaces.begin(), marketplaces.end());
             result.items.push_back(std::move(item));
         }
@@ -109,7 +111,8 @@ EnqueueXmlPriceStockChangesResult queue_price_stock_changes(AppState& state,
     const std::string now = clock::now_rfc3339();
     for (auto& [product_id, jobs] : targets) {
         for (std::int64_t marketplace_id : jobs.marketplaces) {
-            auto job = xml_import::queue_sync_price_stock_job(pool, product_id, marketplace_id, scope, false, now);
+            auto job =
+                xml_import::queue_sync_price_stock_job(pool, product_id, marketplace_id, scope, false, now);
             if (!job) continue;
             ++result.marketplace_jobs_queued;
             ++jobs.queued;
@@ -134,9 +137,11 @@ EnqueueXmlPriceStockChangesResult queue_price_stock_changes(AppState& state,
         }
         pool.execute(
             "UPDATE product_changes SET status = 'queued', processed_at = ?, "
-            "queued_job_id = COALESCE(?, queued_job_id), queued_job_status = 'pending', queued_job_message = NULL, "
+            "queued_job_id = COALESCE(?, queued_job_id), queued_job_status = 'pending', queued_job_message = "
+            "NULL, "
             "queued_job_updated_at = ? WHERE id = ? AND status IN ('pending', 'failed') "
-            "AND EXISTS (SELECT 1 FROM product_marketplace_syncs pms WHERE pms.product_id = product_changes.product_id)",
+            "AND EXISTS (SELECT 1 FROM product_marketplace_syncs pms WHERE pms.product_id = "
+            "product_changes.product_id)",
             now, job_id, now, item.change_id);
         if (job_id) {
             pool.execute(
@@ -150,8 +155,8 @@ EnqueueXmlPriceStockChangesResult queue_price_stock_changes(AppState& state,
 
     result.affected_products = targets.size();
     result.skipped_products = ids.size() > result.selected_changes ? ids.size() - result.selected_changes : 0;
-    result.message = fmt::format("{} değişim incelendi, {} ürün için {} pazaryeri job'u kuyruğa alındı.", ids.size(),
-                                 result.affected_products, result.marketplace_jobs_queued);
+    result.message = fmt::format("{} değişim incelendi, {} ürün için {} pazaryeri job'u kuyruğa alındı.",
+                                 ids.size(), result.affected_products, result.marketplace_jobs_queued);
     return result;
 }
 

@@ -14,8 +14,8 @@
 namespace velmora {
 
 //! `list_xml_price_stock_changes`: newest change first, at most 1000 rows.
-std::vector<XmlPriceStockChangeRow> list_xml_price_stock_changes(AppState& state,
-                                                                 const ListXmlPriceStockChangesRequest& request);
+std::vector<XmlPriceStockChangeRow> list_xml_price_stock_changes(
+    AppState& state, const ListXmlPriceStockChangesRequest& request);
 
 //! `list_xml_price_stock_change_history`: the 100 newest events of one change.
 std::vector<PriceStockChangeHistoryRow> list_xml_price_stock_change_history(AppState& state,
@@ -23,7 +23,11 @@ std::vector<PriceStockChangeHistoryRow> list_xml_price_stock_change_history(AppS
 
 //! `enqueue_xml_price_stock_changes`: one `sync_price_stock` job per product and linked
 //! marketplace of the selected changes.
-EnqueueXmlPriceStockChangesResult queue_price_stock_changes(AppState& state,
-                                                            const EnqueueXmlPriceStockChangesRequest& request);
+EnqueueXmlPriceStockChangesResult queue_price_stock_changes(
+    AppState& state, const EnqueueXmlPriceStockChangesRequest& request);
+
+//! `update_xml_source_missing_policy`: the source row as saved.
+XmlSourceRow update_xml_source_missing_policy(AppState& state,
+                                              const UpdateXmlSourceMissingPolicyRequest& request);
 
 }  // namespace velmora

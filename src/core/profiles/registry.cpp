@@ -6,6 +6,7 @@
 
 #include "core/database/database.hpp"
 #include "core/profiles/profile_queries.hpp"
+#include "core/xml_import/import_batches.hpp"
 #include "platform/clock.hpp"
 #include "platform/text.hpp"
 
@@ -118,6 +119,7 @@ InitializedRegistry init_registry(const std::filesystem::path& app_data_dir) {
         create_folder(result.active_database_path.parent_path());
     try {
         result.active_pool = db::open_profile_database(result.active_database_path);
+        xml_import::mend_interrupted_import_batches(result.active_pool);
     } catch (const db::DatabaseError& e) {
         throw db::ProfileError::business_database(e);
     }

@@ -31,7 +31,8 @@ std::string database_key(const std::filesystem::path& path) {
 
 std::string sha256_digest(std::string_view bytes) { return hash::sha256_hex(bytes); }
 
-std::int64_t insert_import_batch(const db::Pool& pool, std::int64_t source_id, const std::string& started_at) {
+std::int64_t insert_import_batch(const db::Pool& pool, std::int64_t source_id,
+                                 const std::string& started_at) {
     db::Connection connection = pool.acquire();
     connection.execute(
         "INSERT INTO import_batches (xml_source_id, status, total_items, started_at, created_at) "
@@ -42,8 +43,9 @@ std::int64_t insert_import_batch(const db::Pool& pool, std::int64_t source_id, c
 
 void fail_import_batch(const db::Pool& pool, std::int64_t batch_id, const std::string& message,
                        const std::string& finished_at) {
-    pool.execute("UPDATE import_batches SET status = 'failed', error_message = ?, finished_at = ? WHERE id = ?",
-                 message, finished_at, batch_id);
+    pool.execute(
+        "UPDATE import_batches SET status = 'failed', error_message = ?, finished_at = ? WHERE id = ?",
+        message, finished_at, batch_id);
 }
 
 void close_import_batch(const db::Pool& pool, std::int64_t batch_id, std::string_view status,
@@ -53,10 +55,10 @@ void close_import_batch(const db::Pool& pool, std::int64_t batch_id, std::string
         "UPDATE import_batches SET status = ?, total_items = ?, imported_items = ?, failed_items = ?, "
         "created_items = ?, updated_items = ?, skipped_items = ?, error_message = ?, finished_at = ? "
         "WHERE id = ?",
-        status, static_cast<std::int64_t>(counters.total_items), static_cast<std::int64_t>(counters.imported_items),
-        static_cast<std::int64_t>(counters.failed_items), static_cast<std::int64_t>(counters.created_items),
-        static_cast<std::int64_t>(counters.updated_items), static_cast<std::int64_t>(counters.skipped_items),
-        error_message, finished_at, batch_id);
+        status, static_cast<std::int64_t>(counters.total_items),
+        static_cast<std::int64_t>(counters.imported_items), static_cast<std::int64_t>(counters.failed_items),
+        static_cast<std::int64_t>(counters.created_items), static_cast<std::int64_t>(counters.updated_items),
+        static_cast<std::int64_t>(counters.skipped_items), error_message, finished_at, batch_id);
 }
 
 std::int64_t insert_raw_import_item(db::Connection& connection, std::int64_t batch_id, std::int64_t source_id,

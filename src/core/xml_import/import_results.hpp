@@ -24,8 +24,9 @@ struct XmlMissingSummary {
     bool safety_blocked = false;
     std::optional<std::string> message;
 };
-VELMORA_RECORD(XmlMissingSummary, previous_product_count, xml_product_count, missing_products, missing_variants,
-               passive_products, stock_zero_variants, marketplace_jobs_queued, safety_blocked, message)
+VELMORA_RECORD(XmlMissingSummary, previous_product_count, xml_product_count, missing_products,
+               missing_variants, passive_products, stock_zero_variants, marketplace_jobs_queued,
+               safety_blocked, message)
 
 //! What the price/stock step after an import found and queued.
 struct XmlPriceStockSummary {
@@ -51,7 +52,8 @@ struct XmlImportResult {
     XmlMissingSummary missing_summary;
     XmlPriceStockSummary price_stock_summary;
 };
-VELMORA_RECORD(XmlImportResult, batch_id, total_items, imported_items, failed_items, created_items, updated_items,
-               skipped_items, product_node_path, first_error_message, items, missing_summary, price_stock_summary)
+VELMORA_RECORD(XmlImportResult, batch_id, total_items, imported_items, failed_items, created_items,
+               updated_items, skipped_items, product_node_path, first_error_message, items, missing_summary,
+               price_stock_summary)
 
 }  // namespace velmora::xml_import

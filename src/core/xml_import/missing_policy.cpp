@@ -35,13 +35,15 @@ PreviousCounts read_previous_counts(const db::Pool& pool, std::int64_t source_id
         "ORDER BY started_at DESC, id DESC LIMIT 1");
     last.bind_all(source_id);
     counts.last_successful_feed =
-        last.step() ? static_cast<std::uint64_t>(std::max<std::int64_t>(last.column_int64(0), 0)) : counts.products;
+        last.step() ? static_cast<std::uint64_t>(std::max<std::int64_t>(last.column_int64(0), 0))
+                    : counts.products;
     return counts;
 }
 
 XmlMissingSummary apply_missing_product_policy(const db::Pool& pool, const MissingPolicySettings& settings,
                                                const std::string& import_started_at,
-                                               std::uint64_t xml_product_count, const PreviousCounts& previous) {
+                                               std::uint64_t xml_product_count,
+                                               const PreviousCounts& previous) {
     XmlMissingSummary summary;
     summary.previous_product_count = previous.last_successful_feed;
     summary.xml_product_count = xml_product_count;
@@ -56,16 +58,17 @@ XmlMissingSummary apply_missing_product_policy(const db::Pool& pool, const Missi
     if (floor_count > static_cast<double>(xml_product_count)) {
         summary.safety_blocked = true;
         summary.message = fmt::format(
-            "XML ürün sayısı önceki başarılı import'a göre %{}+ düştüğü için otomatik pasife alma durduruldu.",
+            "XML ürün sayısı önceki başarılı import'a göre %{}+ düştüğü için otomatik pasife alma "
+            "durduruldu.",
             static_cast<long long>(std::nearbyint(threshold)));
         return summary;
     }
 
     const std::int64_t source_id = settings.source_id;
     db::Connection connection = pool.acquire();
-    summary.missing_products = count(
-        connection, fmt::format("SELECT COUNT(*) FROM products WHERE {}", kMissingProducts), source_id,
-        import_started_at);
+    summary.missing_products =
+        count(connection, fmt::format("SELECT COUNT(*) FROM products WHERE {}", kMissingProducts), source_id,
+              import_started_at);
     summary.missing_variants = count(connection, fmt::format("SELECT COUNT(*) FROM ({})", kMissingVariants),
                                      source_id, import_started_at);
     if (summary.missing_products == 0 && summary.missing_variants == 0) {
@@ -74,16 +77,18 @@ XmlMissingSummary apply_missing_product_policy(const db::Pool& pool, const Missi
     }
 
     const std::string marked_at = clock::now_rfc3339();
-    connection.prepare(fmt::format("UPDATE products SET missing_since = COALESCE(missing_since, ?3), "
-                                   "missing_count = missing_count + 1, missing_last_checked_at = ?3, "
-                                   "updated_at = ?3 WHERE {}",
-                                   kMissingProducts))
+    connection
+        .prepare(fmt::format("UPDATE products SET missing_since = COALESCE(missing_since, ?3), "
+                             "missing_count = missing_count + 1, missing_last_checked_at = ?3, "
+                             "updated_at = ?3 WHERE {}",
+                             kMissingProducts))
         .bind_all(source_id, import_started_at, marked_at)
         .run();
-    connection.prepare(fmt::format("UPDATE product_variants SET missing_since = COALESCE(missing_since, ?3), "
-                                   "missing_count = missing_count + 1, missing_last_checked_at = ?3, "
-                                   "updated_at = ?3 WHERE id IN ({})",
-                                   kMissingVariants))
+    connection
+        .prepare(fmt::format("UPDATE product_variants SET missing_since = COALESCE(missing_since, ?3), "
+                             "missing_count = missing_count + 1, missing_last_checked_at = ?3, "
+                             "updated_at = ?3 WHERE id IN ({})",
+                             kMissingVariants))
         .bind_all(source_id, import_started_at, marked_at)
         .run();
 
@@ -97,12 +102,12 @@ XmlMissingSummary apply_missing_product_policy(const db::Pool& pool, const Missi
     const bool auto_passive = settings.missing_auto_passive == 1;
 
     if (settings.missing_send_stock_zero == 1) {
-        summary.stock_zero_variants = static_cast<std::uint64_t>(connection.execute(
-            "UPDATE product_variants SET stock_quantity = 0, "
-            "status = CASE WHEN ?1 = 1 THEN 'passive' ELSE status END, updated_at = ?2 "
-            "WHERE missing_since IS NOT NULL AND missing_since <= ?3 "
-            "AND product_id IN (SELECT id FROM products WHERE xml_source_id = ?4)",
-            auto_passive ? 1 : 0, marked_at, cut_off, source_id));
+        summary.stock_zero_variants = static_cast<std::uint64_t>(
+            connection.execute("UPDATE product_variants SET stock_quantity = 0, "
+                               "status = CASE WHEN ?1 = 1 THEN 'passive' ELSE status END, updated_at = ?2 "
+                               "WHERE missing_since IS NOT NULL AND missing_since <= ?3 "
+                               "AND product_id IN (SELECT id FROM products WHERE xml_source_id = ?4)",
+                               auto_passive ? 1 : 0, marked_at, cut_off, source_id));
         if (summary.stock_zero_variants > 0) {
             std::vector<std::pair<std::int64_t, std::int64_t>> pairs;
             {
@@ -115,7 +120,8 @@ XmlMissingSummary apply_missing_product_policy(const db::Pool& pool, const Missi
                 while (stmt.step()) pairs.emplace_back(stmt.column_int64(0), stmt.column_int64(1));
             }
             for (const auto& [product_id, marketplace_id] : pairs) {
-                if (queue_sync_price_stock_job(pool, product_id, marketplace_id, std::nullopt, true, marked_at)) {
+                if (queue_sync_price_stock_job(pool, product_id, marketplace_id, std::nullopt, true,
+                                               marked_at)) {
                     ++summary.marketplace_jobs_queued;
                 }
             }
@@ -128,10 +134,11 @@ XmlMissingSummary apply_missing_product_policy(const db::Pool& pool, const Missi
             marked_at, source_id, cut_off));
     }
     summary.message = fmt::format(
-        "{} ürün / {} varyant XML'de görülmedi. {} ürün pasife alındı, {} varyantın stoğu sıfırlandı, {} pazaryeri "
+        "{} ürün / {} varyant XML'de görülmedi. {} ürün pasife alındı, {} varyantın stoğu sıfırlandı, {} "
+        "pazaryeri "
         "stok güncelleme job'u kuyruğa alındı.",
-        summary.missing_products, summary.missing_variants, summary.passive_products, summary.stock_zero_variants,
-        summary.marketplace_jobs_queued);
+        summary.missing_products, summary.missing_variants, summary.passive_products,
+        summary.stock_zero_variants, summary.marketplace_jobs_queued);
     return summary;
 }
 

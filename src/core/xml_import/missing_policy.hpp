@@ -35,6 +35,7 @@ PreviousCounts read_previous_counts(const db::Pool& pool, std::int64_t source_id
 //! Applies the policy; each statement commits on its own. Throws the storage error.
 XmlMissingSummary apply_missing_product_policy(const db::Pool& pool, const MissingPolicySettings& settings,
                                                const std::string& import_started_at,
-                                               std::uint64_t xml_product_count, const PreviousCounts& previous);
+                                               std::uint64_t xml_product_count,
+                                               const PreviousCounts& previous);
 
 }  // namespace velmora::xml_import

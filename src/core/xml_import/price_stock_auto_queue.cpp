@@ -33,7 +33,8 @@ XmlPriceStockSummary queue_import_price_stock_changes(const db::Pool& pool, std:
     // The run's changes: pending changes of the source's products detected since its start.
     constexpr std::string_view kFrom = "FROM product_changes pc JOIN products p ON p.id = pc.product_id ";
     const std::string where = fmt::format(
-        "WHERE p.xml_source_id = ?1 AND pc.change_type IN {} AND pc.detected_at >= ?2 AND pc.status = 'pending'",
+        "WHERE p.xml_source_id = ?1 AND pc.change_type IN {} AND pc.detected_at >= ?2 AND pc.status = "
+        "'pending'",
         rule.types);
     const std::string run_changes = fmt::format("{}{}", kFrom, where);
 
@@ -97,7 +98,8 @@ XmlPriceStockSummary queue_import_price_stock_changes(const db::Pool& pool, std:
             product_id);
     }
     summary.message = fmt::format(
-        "{} ürün / {} varyantta fiyat-stok değişimi bulundu. {} pazaryeri job'u kuyruğa alındı. Politika: {}.",
+        "{} ürün / {} varyantta fiyat-stok değişimi bulundu. {} pazaryeri job'u kuyruğa alındı. Politika: "
+        "{}.",
         summary.changed_products, summary.changed_variants, summary.marketplace_jobs_queued, rule.label);
     return summary;
 }

@@ -92,5 +92,6 @@ std::string list_marketplace_attribute_values(const CommandCall& call);
 std::string list_xml_price_stock_changes(const CommandCall& call);
 std::string list_xml_price_stock_change_history(const CommandCall& call);
 std::string enqueue_xml_price_stock_changes(const CommandCall& call);
+std::string update_xml_source_missing_policy(const CommandCall& call);
 
 }  // namespace velmora::entries

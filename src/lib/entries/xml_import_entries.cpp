@@ -19,4 +19,9 @@ std::string enqueue_xml_price_stock_changes(const CommandCall& call) {
     return write_json(velmora::queue_price_stock_changes(call.state, request));
 }
 
+std::string update_xml_source_missing_policy(const CommandCall& call) {
+    auto request = call.args.request<UpdateXmlSourceMissingPolicyRequest>();
+    return write_json(velmora::update_xml_source_missing_policy(call.state, request));
+}
+
 }  // namespace velmora::entries

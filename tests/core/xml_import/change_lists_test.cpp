@@ -24,7 +24,8 @@ protected:
                                              std::optional<std::string> type = std::nullopt,
                                              std::optional<std::int64_t> limit = std::nullopt,
                                              std::optional<std::int64_t> source_id = std::nullopt) {
-        return list_xml_price_stock_changes(state, ListXmlPriceStockChangesRequest{source_id, status, type, limit});
+        return list_xml_price_stock_changes(state,
+                                            ListXmlPriceStockChangesRequest{source_id, status, type, limit});
     }
 
     std::int64_t source = 0;
@@ -62,15 +63,18 @@ TEST_F(ChangeListsTest, RowCarriesValuesSourceSupplierJobAndMarketplaceSummary) 
     link(product, "trendyol");
     link(product, "pazarama");
     pool.execute(
-        "UPDATE product_marketplace_syncs SET last_price_stock_status = 'success', last_price_stock_batch_status = "
+        "UPDATE product_marketplace_syncs SET last_price_stock_status = 'success', "
+        "last_price_stock_batch_status = "
         "'COMPLETED', last_price_stock_message = 'Tamam', last_price_stock_batch_id = 'b-1', "
         "last_price_stock_synced_at = '2026-03-01' WHERE marketplace_code = 'trendyol'");
     const std::int64_t change = add_change(product, variant, "price_stock");
     pool.execute(
-        "INSERT INTO jobs (job_type, status, error_message, attempt_count, max_attempts, created_at, updated_at) "
+        "INSERT INTO jobs (job_type, status, error_message, attempt_count, max_attempts, created_at, "
+        "updated_at) "
         "VALUES ('sync_price_stock', 'failed', 'Hata', 2, 3, 't', 'j-updated')");
-    pool.execute("UPDATE product_changes SET queued_job_id = (SELECT MAX(id) FROM jobs), queued_job_status = "
-                 "'pending', queued_job_message = 'eski', queued_job_updated_at = 'c-updated'");
+    pool.execute(
+        "UPDATE product_changes SET queued_job_id = (SELECT MAX(id) FROM jobs), queued_job_status = "
+        "'pending', queued_job_message = 'eski', queued_job_updated_at = 'c-updated'");
     auto rows = list(std::nullopt);
     ASSERT_EQ(rows.size(), 1u);
     const XmlPriceStockChangeRow& row = rows[0];
@@ -108,9 +112,11 @@ TEST_F(ChangeListsTest, HistoryNewestHundredAndRefusesNonPositiveIds) {
     const std::int64_t change = add_change(product, variant, "price");
     for (int i = 0; i < 105; ++i) {
         pool.execute(
-            "INSERT INTO product_change_price_stock_history (change_id, product_id, variant_id, marketplace_id, "
+            "INSERT INTO product_change_price_stock_history (change_id, product_id, variant_id, "
+            "marketplace_id, "
             "event_type, status, created_at) VALUES (?, ?, ?, ?, 'queued', 'pending', ?)",
-            change, product, variant, i == 104 ? std::optional<std::int64_t>(marketplace_id("trendyol")) : std::nullopt,
+            change, product, variant,
+            i == 104 ? std::optional<std::int64_t>(marketplace_id("trendyol")) : std::nullopt,
             fmt::format("2026-03-01T10:{:02}:{:02}+00:00", i / 60, i % 60));
     }
     auto rows = list_xml_price_stock_change_history(state, change);

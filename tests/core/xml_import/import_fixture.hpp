@@ -19,7 +19,9 @@ namespace velmora::testing {
 class ImportFixture : public ::testing::Test {
 protected:
     ImportFixture()
-        : clock_source([this] { return now; }), state(init_registry(folder.path())), pool(state.active_pool()) {}
+        : clock_source([this] { return now; }),
+          state(init_registry(folder.path())),
+          pool(state.active_pool()) {}
 
     //! Seconds since 2026-03-01T10:00:00+00:00.
     void set_clock(std::chrono::seconds offset) { now = kStart + offset; }
@@ -31,18 +33,22 @@ protected:
     }
 
     std::int64_t add_source(std::int64_t supplier_id, const std::string& name = "Kaynak",
-                            const std::string& type = "file", std::optional<std::string> file_path = std::nullopt,
+                            const std::string& type = "file",
+                            std::optional<std::string> file_path = std::nullopt,
                             std::optional<std::string> url = std::nullopt) {
         pool.execute(
-            "INSERT INTO xml_sources (supplier_id, name, source_type, source_url, file_path, created_at, updated_at) "
+            "INSERT INTO xml_sources (supplier_id, name, source_type, source_url, file_path, created_at, "
+            "updated_at) "
             "VALUES (?, ?, ?, ?, ?, 't', 't')",
             supplier_id, name, type, url, file_path);
         return pool.query_int64("SELECT MAX(id) FROM xml_sources");
     }
 
-    std::int64_t add_product(std::int64_t source_id, const std::string& name,
-                             std::optional<std::string> last_seen_at = std::string("t")) {
-        const std::int64_t supplier = pool.query_int64("SELECT supplier_id FROM xml_sources WHERE id = ?", source_id);
+    std::int64_t add_product(
+        std::int64_t source_id, const std::string& name,
+        std::optional<std::string> last_seen_at = std::string("2026-01-01T00:00:00+00:00")) {
+        const std::int64_t supplier =
+            pool.query_int64("SELECT supplier_id FROM xml_sources WHERE id = ?", source_id);
         pool.execute(
             "INSERT INTO products (supplier_id, xml_source_id, name, last_seen_at, created_at, updated_at) "
             "VALUES (?, ?, ?, ?, 't', 't')",
@@ -53,7 +59,8 @@ protected:
     std::int64_t add_variant(std::int64_t product_id, std::optional<double> price, std::int64_t stock,
                              std::optional<std::string> sku = std::nullopt) {
         pool.execute(
-            "INSERT INTO product_variants (product_id, sku, sale_price, stock_quantity, created_at, updated_at) "
+            "INSERT INTO product_variants (product_id, sku, sale_price, stock_quantity, created_at, "
+            "updated_at) "
             "VALUES (?, ?, ?, ?, 't', 't')",
             product_id, sku, price, stock);
         return pool.query_int64("SELECT MAX(id) FROM product_variants");
@@ -62,7 +69,8 @@ protected:
     //! Links the product to the marketplace with `code` ("trendyol", "pazarama", ...).
     void link(std::int64_t product_id, const std::string& code) {
         pool.execute(
-            "INSERT INTO product_marketplace_syncs (product_id, marketplace_id, marketplace_code, created_at, "
+            "INSERT INTO product_marketplace_syncs (product_id, marketplace_id, marketplace_code, "
+            "created_at, "
             "updated_at) SELECT ?, id, code, 't', 't' FROM marketplaces WHERE code = ?",
             product_id, code);
     }
@@ -75,7 +83,8 @@ protected:
                             const std::string& type, const std::string& status = "pending",
                             const std::string& detected_at = "2026-03-01T10:00:00+00:00") {
         pool.execute(
-            "INSERT INTO product_changes (product_id, variant_id, change_type, old_value, new_value, detected_at, "
+            "INSERT INTO product_changes (product_id, variant_id, change_type, old_value, new_value, "
+            "detected_at, "
             "status) VALUES (?, ?, ?, '{\"currency\":\"TRY\",\"sale_price\":100,\"stock_quantity\":5}', "
             "'{\"currency\":\"TRY\",\"sale_price\":120.5,\"stock_quantity\":3}', ?, ?)",
             product_id, variant_id, type, detected_at, status);

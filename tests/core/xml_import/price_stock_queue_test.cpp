@@ -47,14 +47,17 @@ TEST_F(PriceStockQueueTest, DuplicateTestComparesPayloadBytesOfWaitingJobs) {
     const std::string at = "2026-03-01T10:00:00+00:00";
     auto first = queue_sync_price_stock_job(pool, product, trendyol, "price_stock", false, at);
     ASSERT_TRUE(first);
-    EXPECT_EQ(text("SELECT job_type || '|' || status || '|' || priority || '|' || related_entity_type || '|' || "
-                   "related_entity_id || '|' || next_run_at || '|' || attempt_count || '|' || max_attempts FROM jobs"),
-              "sync_price_stock|pending|70|product|" + std::to_string(product) + "|" + at + "|0|3");
+    EXPECT_EQ(
+        text("SELECT job_type || '|' || status || '|' || priority || '|' || related_entity_type || '|' || "
+             "related_entity_id || '|' || next_run_at || '|' || attempt_count || '|' || max_attempts FROM "
+             "jobs"),
+        "sync_price_stock|pending|70|product|" + std::to_string(product) + "|" + at + "|0|3");
     EXPECT_FALSE(queue_sync_price_stock_job(pool, product, trendyol, "price_stock", false, at));
     // Another scope, another flag or another marketplace is another job.
     EXPECT_TRUE(queue_sync_price_stock_job(pool, product, trendyol, "stock_only", false, at));
     EXPECT_TRUE(queue_sync_price_stock_job(pool, product, trendyol, std::nullopt, true, at));
-    EXPECT_TRUE(queue_sync_price_stock_job(pool, product, marketplace_id("pazarama"), "price_stock", false, at));
+    EXPECT_TRUE(
+        queue_sync_price_stock_job(pool, product, marketplace_id("pazarama"), "price_stock", false, at));
     // A running job blocks; a finished or failed one does not.
     pool.execute("UPDATE jobs SET status = 'running' WHERE id = ?", *first);
     EXPECT_FALSE(queue_sync_price_stock_job(pool, product, trendyol, "price_stock", false, at));
@@ -63,7 +66,8 @@ TEST_F(PriceStockQueueTest, DuplicateTestComparesPayloadBytesOfWaitingJobs) {
     // A payload of another writer's key order never counts as equal.
     pool.execute("UPDATE jobs SET status = 'success'");
     pool.execute(
-        "INSERT INTO jobs (job_type, status, payload, related_entity_type, related_entity_id, created_at, updated_at) "
+        "INSERT INTO jobs (job_type, status, payload, related_entity_type, related_entity_id, created_at, "
+        "updated_at) "
         "VALUES ('sync_price_stock', 'pending', ?, 'product', ?, 't', 't')",
         "{\"product_id\":" + std::to_string(product) + ",\"marketplace_id\":" + std::to_string(trendyol) +
             ",\"force_stock_zero\":false,\"scope\":\"price_stock\"}",
@@ -74,7 +78,8 @@ TEST_F(PriceStockQueueTest, DuplicateTestComparesPayloadBytesOfWaitingJobs) {
 TEST_F(PriceStockQueueTest, RefusalsInOrderBeforeAnythingIsRead) {
     EnqueueXmlPriceStockChangesRequest request;
     request.change_ids = {0, -5};
-    EXPECT_EQ(error_of([&] { queue_price_stock_changes(state, request); }), "Kuyruğa alınacak değişim seçilmedi.");
+    EXPECT_EQ(error_of([&] { queue_price_stock_changes(state, request); }),
+              "Kuyruğa alınacak değişim seçilmedi.");
     request.change_ids = {1};
     for (const std::string bad : {"STOCK_ONLY", " stock_only", "all"}) {
         request.scope = bad;
@@ -94,7 +99,7 @@ TEST_F(PriceStockQueueTest, SkipsMissingProcessedAndUnlinkedChanges) {
     const std::int64_t completed = add_change(product, variant, "stock", "completed");
     EnqueueXmlPriceStockChangesRequest request;
     request.change_ids = {pending, pending, 0, completed, 999};
-    request.scope = "";
+    request.scope = std::string();
     auto result = queue_price_stock_changes(state, request);
     EXPECT_EQ(result.selected_changes, 0u);
     EXPECT_EQ(result.affected_products, 0u);
@@ -153,13 +158,14 @@ TEST_F(PriceStockQueueTest, TwoChangesTwoMarketplacesThenAgainAndAFailedOneWithA
     EXPECT_EQ(result.marketplace_jobs_queued, 0u);
     EXPECT_EQ(result.items[0].queued_job_count, 0u);
     EXPECT_EQ(result.items[0].reason, "Pazaryeri job'u zaten kuyrukta veya çalışıyor.");
-    EXPECT_EQ(text("SELECT status || ' ' || queued_job_id FROM product_changes WHERE id = " + std::to_string(a)),
-              "queued " + std::to_string(last_job));
+    EXPECT_EQ(
+        text("SELECT status || ' ' || queued_job_id FROM product_changes WHERE id = " + std::to_string(a)),
+        "queued " + std::to_string(last_job));
     EXPECT_EQ(count("SELECT COUNT(*) FROM product_change_price_stock_history"), 2);
 
     // stock_only is not blocked by a pending price_stock job.
     pool.execute("UPDATE product_changes SET status = 'failed' WHERE id = ?", a);
-    request.scope = "stock_only";
+    request.scope = std::string("stock_only");
     result = queue_price_stock_changes(state, request);
     EXPECT_EQ(result.marketplace_jobs_queued, 2u);
 }
