@@ -1,0 +1,287 @@
+#include "core/xml_import/item_writers.hpp"
+
+#include "core/import/variant_options.hpp"
+#include "core/xml_import/import_batches.hpp"
+#include "platform/json_text.hpp"
+#include "platform/text.hpp"
+#include "records/json_writer.hpp"
+
+namespace velmora::xml_import {
+
+namespace {
+
+using import::parse_stock_text;
+using import::parse_xml_price;
+using import::row_value_or;
+
+// The row's text of `key` as it stands, or none when the row lacks the key.
+std::optional<std::string_view> present(const MappedRow& row, std::string_view key) {
+    const auto found = row.find(key);
+    if (found == row.end()) return std::nullopt;
+    return std::string_view(found->second);
+}
+
+std::optional<std::int64_t> integer_of(const MappedRow& row, std::string_view key) {
+    return parse_stock_text(present(row, key));
+}
+
+std::optional<std::string> option_name(const MappedRow& row, int k) {
+    static constexpr std::string_view kDefaults[] = {"Renk", "Beden", ""};
+    return row_value_or(row, import::kOptionNameKeys[k], import::kOptionValueKeys[k], kDefaults[k]);
+}
+
+std::optional<std::int64_t> find_id(db::Statement stmt) {
+    if (!stmt.step()) return std::nullopt;
+    return stmt.column_int64(0);
+}
+
+}  // namespace
+
+std::string mapped_row_hash(const MappedRow& row) {
+    std::string json;
+    json.reserve(512);
+    json.push_back('{');
+    bool first = true;
+    for (const auto& [key, value] : row) {
+        if (!first) json.push_back(',');
+        first = false;
+        json_text::append_string(json, key);
+        json.push_back(':');
+        json_text::append_string(json, value);
+    }
+    json.push_back('}');
+    return sha256_digest(json);
+}
+
+std::string price_stock_value_json(std::string_view currency, std::optional<double> sale_price,
+                                   std::int64_t stock_quantity) {
+    std::string json = "{\"currency\":";
+    json_text::append_string(json, currency);
+    json += ",\"sale_price\":";
+    if (sale_price) {
+        append_json(json, *sale_price);
+    } else {
+        json += "null";
+    }
+    json += ",\"stock_quantity\":";
+    json += std::to_string(stock_quantity);
+    json.push_back('}');
+    return json;
+}
+
+WrittenRow upsert_import_product(db::Connection& connection, const ProductTarget& target,
+                                 const MappedRow& row, const std::string& name, const std::string& data_hash,
+                                 const std::string& time_stamp) {
+    std::optional<std::int64_t> found;
+    if (auto group_code = present(row, "group_code")) {
+        found = find_id(std::move(
+            connection.prepare("SELECT id FROM products WHERE xml_source_id = ? AND group_code = ? LIMIT 1")
+                .bind_all(target.source_id, *group_code)));
+    } else if (auto code = present(row, "external_product_code")) {
+        found = find_id(std::move(
+            connection
+                .prepare(
+                    "SELECT id FROM products WHERE xml_source_id = ? AND external_product_code = ? LIMIT 1")
+                .bind_all(target.source_id, *code)));
+    } else {
+        found = find_id(std::move(
+            connection.prepare("SELECT id FROM products WHERE xml_source_id = ? AND name = ? LIMIT 1")
+                .bind_all(target.source_id, name)));
+    }
+
+    const auto description = present(row, "description");
+    const auto brand = present(row, "brand");
+    const auto category_path = present(row, "category_path");
+    const auto local_brand_id = integer_of(row, "local_brand_id");
+    const auto local_category_id = integer_of(row, "local_category_id");
+    const auto option_1 = option_name(row, 0);
+    const auto option_2 = option_name(row, 1);
+    const auto option_3 = option_name(row, 2);
+    const auto warranty = integer_of(row, "warranty_period_months");
+    const auto shipping = integer_of(row, "shipping_time_days");
+    const auto cargo_company = present(row, "cargo_company");
+    const auto cargo_payment_type = present(row, "cargo_payment_type");
+    const auto product_condition = present(row, "product_condition");
+    const auto origin_country = present(row, "origin_country");
+    const auto gtin = present(row, "gtin");
+
+    if (found) {
+        connection
+            .prepare(
+                "UPDATE products SET name = ?, description = ?, brand = ?, category_path = ?, local_brand_id "
+                "= ?, "
+                "local_category_id = ?, option_1_name = ?, option_2_name = ?, option_3_name = ?, "
+                "warranty_period_months = ?, shipping_time_days = ?, cargo_company = ?, cargo_payment_type = "
+                "?, "
+                "product_condition = ?, origin_country = ?, gtin = ?, data_hash = ?, last_seen_at = ?, "
+                "missing_since = NULL, missing_count = 0, missing_last_checked_at = NULL, updated_at = ? "
+                "WHERE id = ?")
+            .bind_all(name, description, brand, category_path, local_brand_id, local_category_id, option_1,
+                      option_2, option_3, warranty, shipping, cargo_company, cargo_payment_type,
+                      product_condition, origin_country, gtin, data_hash, time_stamp, time_stamp, *found)
+            .run();
+        return {*found, false};
+    }
+    connection
+        .prepare(
+            "INSERT INTO products (supplier_id, xml_source_id, external_product_code, group_code, name, "
+            "description, "
+            "brand, category_path, local_brand_id, local_category_id, option_1_name, option_2_name, "
+            "option_3_name, "
+            "warranty_period_months, shipping_time_days, cargo_company, cargo_payment_type, "
+            "product_condition, "
+            "origin_country, gtin, data_hash, last_seen_at, created_at, updated_at) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+        .bind_all(target.supplier_id, target.source_id, present(row, "external_product_code"),
+                  present(row, "group_code"), name, description, brand, category_path, local_brand_id,
+                  local_category_id, option_1, option_2, option_3, warranty, shipping, cargo_company,
+                  cargo_payment_type, product_condition, origin_country, gtin, data_hash, time_stamp,
+                  time_stamp, time_stamp)
+        .run();
+    return {connection.last_insert_rowid(), true};
+}
+
+void replace_product_images(db::Connection& connection, std::int64_t product_id,
+                            const std::vector<std::string>& urls, const std::string& time_stamp) {
+    if (urls.empty()) return;
+    connection.execute("DELETE FROM product_images WHERE product_id = ? AND variant_id IS NULL", product_id);
+    std::int64_t sort_order = 0;
+    for (const std::string& url : urls) {
+        connection.execute(
+            "INSERT INTO product_images (product_id, variant_id, image_url, sort_order, status, created_at) "
+            "VALUES (?, NULL, ?, ?, 'remote', ?)",
+            product_id, url, sort_order++, time_stamp);
+    }
+}
+
+void set_primary_variant_image(db::Connection& connection, std::int64_t product_id, std::int64_t variant_id,
+                               std::optional<std::string_view> url, const std::string& time_stamp) {
+    if (!url) return;
+    const std::string_view trimmed = text::trim(*url);
+    if (trimmed.empty()) return;
+    const auto found = find_id(
+        std::move(connection
+                      .prepare("SELECT id FROM product_images WHERE product_id = ? AND variant_id = ? "
+                               "ORDER BY sort_order ASC, id ASC LIMIT 1")
+                      .bind_all(product_id, variant_id)));
+    if (found) {
+        connection.execute("UPDATE product_images SET image_url = ?, status = 'remote' WHERE id = ?", trimmed,
+                           *found);
+        return;
+    }
+    connection.execute(
+        "INSERT INTO product_images (product_id, variant_id, image_url, sort_order, status, created_at) "
+        "VALUES (?, ?, ?, 0, 'remote', ?)",
+        product_id, variant_id, trimmed, time_stamp);
+}
+
+WrittenRow upsert_import_variant(db::Connection& connection, std::int64_t product_id, const MappedRow& row,
+                                 const std::string& data_hash, const std::string& time_stamp) {
+    // The lookup also reads the stored price and stock the change test compares with.
+    constexpr std::string_view kColumns =
+        "SELECT id, sale_price, currency, stock_quantity FROM product_variants ";
+    std::optional<db::Statement> lookup;
+    const auto by_column = [&](std::string_view sql, std::string_view value) {
+        lookup.emplace(connection.prepare(sql));
+        lookup->bind_all(product_id, value);
+    };
+    if (auto code = present(row, "external_variant_code")) {
+        by_column(
+            "SELECT id, sale_price, currency, stock_quantity FROM product_variants "
+            "WHERE product_id = ? AND external_variant_code = ? LIMIT 1",
+            *code);
+    } else if (auto sku = present(row, "sku")) {
+        by_column(
+            "SELECT id, sale_price, currency, stock_quantity FROM product_variants "
+            "WHERE product_id = ? AND sku = ? LIMIT 1",
+            *sku);
+    } else if (auto barcode = present(row, "barcode")) {
+        by_column(
+            "SELECT id, sale_price, currency, stock_quantity FROM product_variants "
+            "WHERE product_id = ? AND barcode = ? LIMIT 1",
+            *barcode);
+    } else if (import::any_non_blank_text(import::row_value(row, "option_1_value"),
+                                          import::row_value(row, "option_2_value"),
+                                          import::row_value(row, "option_3_value"))) {
+        lookup.emplace(connection.prepare(
+            "SELECT id, sale_price, currency, stock_quantity FROM product_variants WHERE product_id = ? "
+            "AND COALESCE(option_1_value, '') = ? AND COALESCE(option_2_value, '') = ? "
+            "AND COALESCE(option_3_value, '') = ? LIMIT 1"));
+        lookup->bind_all(product_id, present(row, "option_1_value").value_or(""),
+                         present(row, "option_2_value").value_or(""),
+                         present(row, "option_3_value").value_or(""));
+    } else {
+        lookup.emplace(connection.prepare(std::string(kColumns) + "WHERE product_id = ? LIMIT 1"));
+        lookup->bind_all(product_id);
+    }
+
+    const std::optional<double> sale_price = parse_xml_price(present(row, "sale_price"));
+    const std::string_view currency = present(row, "currency").value_or("TRY");
+    const std::int64_t stock = parse_stock_text(present(row, "stock_quantity")).value_or(0);
+    const std::optional<double> purchase_price = parse_xml_price(present(row, "purchase_price"));
+    const std::optional<double> weight = parse_xml_price(present(row, "weight"));
+    const std::optional<double> desi = parse_xml_price(present(row, "desi"));
+    const double tax_rate = parse_xml_price(present(row, "tax_rate")).value_or(20.0);
+    const auto option_1 = option_name(row, 0);
+    const auto option_2 = option_name(row, 1);
+    const auto option_3 = option_name(row, 2);
+    const auto sku = present(row, "sku");
+    const auto barcode = present(row, "barcode");
+    const auto value_1 = present(row, "option_1_value");
+    const auto value_2 = present(row, "option_2_value");
+    const auto value_3 = present(row, "option_3_value");
+
+    if (!lookup->step()) {
+        lookup.reset();
+        connection
+            .prepare(
+                "INSERT INTO product_variants (product_id, external_variant_code, sku, barcode, "
+                "purchase_price, "
+                "sale_price, currency, tax_rate, stock_quantity, weight, desi, option_1_name, "
+                "option_1_value, "
+                "option_2_name, option_2_value, option_3_name, option_3_value, data_hash, last_seen_at, "
+                "created_at, "
+                "updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+            .bind_all(product_id, present(row, "external_variant_code"), sku, barcode, purchase_price,
+                      sale_price, currency, tax_rate, stock, weight, desi, option_1, value_1, option_2,
+                      value_2, option_3, value_3, data_hash, time_stamp, time_stamp, time_stamp)
+            .run();
+        return {connection.last_insert_rowid(), true};
+    }
+
+    const std::int64_t id = lookup->column_int64(0);
+    const std::optional<double> stored_price =
+        lookup->is_null(1) ? std::nullopt : std::optional<double>(lookup->column_double(1));
+    if (lookup->is_null(2) || lookup->is_null(3)) {
+        throw Error(
+            "error occurred while decoding column: unexpected null for a variant's currency or stock");
+    }
+    const std::string stored_currency = lookup->column_text(2);
+    const std::int64_t stored_stock = lookup->column_int64(3);
+    lookup.reset();
+
+    if (const auto change = import::classify_price_stock_change(stored_price, stored_stock, stored_currency,
+                                                                sale_price, stock, currency)) {
+        connection.execute(
+            "INSERT INTO product_changes (product_id, variant_id, change_type, old_value, new_value, "
+            "detected_at, "
+            "status) VALUES (?, ?, ?, ?, ?, ?, 'pending')",
+            product_id, id, *change, price_stock_value_json(stored_currency, stored_price, stored_stock),
+            price_stock_value_json(currency, sale_price, stock), time_stamp);
+    }
+    connection
+        .prepare(
+            "UPDATE product_variants SET sku = ?, barcode = ?, purchase_price = ?, sale_price = ?, "
+            "calculated_price = ?, currency = ?, tax_rate = ?, stock_quantity = ?, weight = ?, desi = ?, "
+            "option_1_name = ?, option_1_value = ?, option_2_name = ?, option_2_value = ?, option_3_name = "
+            "?, "
+            "option_3_value = ?, data_hash = ?, last_seen_at = ?, missing_since = NULL, missing_count = 0, "
+            "missing_last_checked_at = NULL, updated_at = ? WHERE id = ?")
+        .bind_all(sku, barcode, purchase_price, sale_price, sale_price, currency, tax_rate, stock, weight,
+                  desi, option_1, value_1, option_2, value_2, option_3, value_3, data_hash, time_stamp,
+                  time_stamp, id)
+        .run();
+    return {id, false};
+}
+
+}  // namespace velmora::xml_import

@@ -1,0 +1,60 @@
+#pragma once
+// The product, image and variant writers of an import, with the price/stock change
+// detection of an existing variant. They run on the run's transaction connection and
+// never begin or end a transaction.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/database/connection.hpp"
+#include "core/import/feed_values.hpp"
+
+namespace velmora::xml_import {
+
+using import::MappedRow;
+
+//! Where a product of a source is written.
+struct ProductTarget {
+    std::int64_t source_id = 0;
+    std::int64_t supplier_id = 0;
+};
+
+struct WrittenRow {
+    std::int64_t id = 0;
+    bool created = false;
+};
+
+//! Finds the source's product by `group_code`, else `external_product_code`, else `name`
+//! (the first key the row holds decides, exact text) and overwrites it, or inserts it.
+//! An update clears the missing markers and never touches `status`.
+WrittenRow upsert_import_product(db::Connection& connection, const ProductTarget& target,
+                                 const MappedRow& row, const std::string& name, const std::string& data_hash,
+                                 const std::string& time_stamp);
+
+//! Replaces the product-level images by `urls` in order; no URL keeps the stored ones.
+void replace_product_images(db::Connection& connection, std::int64_t product_id,
+                            const std::vector<std::string>& urls, const std::string& time_stamp);
+
+//! Sets the first image of the variant (by `sort_order`, then `id`) to the trimmed URL,
+//! or inserts it; an absent or blank URL writes nothing.
+void set_primary_variant_image(db::Connection& connection, std::int64_t product_id, std::int64_t variant_id,
+                               std::optional<std::string_view> url, const std::string& time_stamp);
+
+//! Finds the product's variant by `external_variant_code`, `sku`, `barcode`, its option
+//! values, or else any variant (the first key the row holds decides) and overwrites it,
+//! recording a pending `product_changes` row when its sale price, currency or stock
+//! differs; or inserts it without a change row.
+WrittenRow upsert_import_variant(db::Connection& connection, std::int64_t product_id, const MappedRow& row,
+                                 const std::string& data_hash, const std::string& time_stamp);
+
+//! The content hash of a mapped row: SHA-256 of its compact JSON object (keys in byte
+//! order, every value a string).
+std::string mapped_row_hash(const MappedRow& row);
+
+//! `{"currency":..,"sale_price":..,"stock_quantity":..}` of one side of a change.
+std::string price_stock_value_json(std::string_view currency, std::optional<double> sale_price,
+                                   std::int64_t stock_quantity);
+
+}  // namespace velmora::xml_import
