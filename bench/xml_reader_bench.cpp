@@ -6,6 +6,7 @@
 //   bench_xml_reader [data-dir] [products...]     generated feeds (default bench/data, 50000 200000)
 //   bench_xml_reader --feed FILE [--json] [--product PATH] [--variant PATH] [--runs N]
 //   bench_xml_reader --feed FILE --checksum       a hash of every node's JSON (output checks)
+//   bench_xml_reader --feed FILE --only READER    one pass of one reader in-process (profiling)
 //
 // One JSON line per reader and feed:
 //   {"reader":"next_product_node"|"libxml2"|"events","file":..,"bytes":..,"products":..,
@@ -264,12 +265,19 @@ void print_row(const char* reader, const Target& target, const Figures& figures)
                 figures.peak_kib / 1024.0, figures.counts.products, figures.counts.variants);
 }
 
-void run(const Target& target, bool json, int runs) {
+void run(const Target& target, bool json, int runs, const std::string& only) {
     read_nodes(target);  // warms the page cache
+    const auto print = json ? print_json : print_row;
+    if (!only.empty()) {  // one reader in this process, for profilers
+        const Counts counts = only == "libxml2"  ? read_libxml2(target)
+                              : only == "events" ? read_events(target)
+                                                 : read_nodes(target);
+        std::printf("%s: %lld products %lld variants\n", only.c_str(), counts.products, counts.variants);
+        return;
+    }
     const Figures ours = best_of(runs, [&] { return read_nodes(target); });
     const Figures theirs = best_of(runs, [&] { return read_libxml2(target); });
     const Figures events = best_of(runs, [&] { return read_events(target); });
-    const auto print = json ? print_json : print_row;
     print("next_product_node", target, ours);
     print("libxml2", target, theirs);
     print("events", target, events);
@@ -305,6 +313,7 @@ int main(int argc, char** argv) {
     bool json = false;
     bool want_checksum = false;
     int runs = 5;
+    std::string only;
     std::vector<std::string> positional;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
@@ -321,6 +330,8 @@ int main(int argc, char** argv) {
             feed->variant_path = path.empty() ? std::nullopt : std::optional<std::string>(path);
         } else if (arg == "--runs" && has_value) {
             runs = std::max(1, std::stoi(args[++i]));
+        } else if (arg == "--only" && has_value) {
+            only = args[++i];
         } else if (arg == "--json") {
             json = true;
         } else if (arg == "--checksum") {
@@ -335,7 +346,7 @@ int main(int argc, char** argv) {
             return 2;
         }
         if (want_checksum) return checksum(*feed);
-        run(*feed, json, runs);
+        run(*feed, json, runs, only);
         return 0;
     }
     const fs::path dir = !positional.empty() ? fs::path(positional[0]) : fs::path(VELMORA_BENCH_DATA_DIR);
@@ -350,7 +361,7 @@ int main(int argc, char** argv) {
             if (want_checksum) {
                 checksum(target);
             } else {
-                run(target, true, runs);
+                run(target, true, runs, only);
             }
         }
     }

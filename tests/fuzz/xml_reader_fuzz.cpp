@@ -74,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     // Whole text and a trickled stream of the same UTF-8 must give the same products.
-    if (!feed_encoding_to_convert(text.substr(0, 1024))) {
+    if (!feed_encoding_to_convert(text.substr(0, kFeedSniffSize))) {
         for (const char* path : {"/a/p", "/catalog/product"}) {
             ProductNodeReader whole(std::string_view(text), path, std::string(path) + "/v");
             const auto expected = all_nodes(whole);
@@ -83,11 +83,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                        std::string(path) + "/v");
             const auto got = all_nodes(trickled);
             if (!same(expected, got) || whole.finished() != trickled.finished()) __builtin_trap();
+            // One node refilled product after product gives the same nodes.
+            ProductNodeReader refilled(std::string_view(text), path, std::string(path) + "/v");
+            XmlProductNode node;
+            std::size_t count = 0;
+            while (next_product_node(refilled, node)) {
+                if (count >= expected.size() || node_values_json(node) != node_values_json(expected[count]))
+                    __builtin_trap();
+                ++count;
+            }
+            if (count != expected.size()) __builtin_trap();
         }
     }
 
     // A converted feed streamed in small reads gives the products of its decoded text.
-    if (feed_encoding_to_convert(raw.substr(0, 1024))) {
+    if (feed_encoding_to_convert(raw.substr(0, kFeedSniffSize))) {
         ProductNodeReader whole(std::string_view(text), "/a/p", std::string("/a/p/v"));
         const auto expected = all_nodes(whole);
         ProductNodeReader trickled(std::make_unique<TrickleSource>(raw, 2), "/a/p", std::string("/a/p/v"));

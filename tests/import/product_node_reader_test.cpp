@@ -182,10 +182,44 @@ TEST(ProductNodeReader, ConvertsDeclaredEncodingsAndDropsTheBom) {
               "B");
 }
 
+TEST(ProductNodeReader, ReadsMisdeclaredAndUnmarkedEncodings) {
+    struct Case {
+        const char* file;
+        const char* path;
+        const char* expected;
+    };
+    const Case cases[] = {
+        // Declared single-byte, written in UTF-8.
+        {"utf8_declared_iso8859_9.xml", "/catalog/product/name", "Yağmurluk ğüş"},
+        {"utf8_declared_iso8859_9.xml", "/catalog/product/brand/@marka", "Çağdaş"},
+        {"utf8_declared_windows1254.xml", "/catalog/product/name", "Şık Çanta ığüöçİ €"},
+        // Declared ISO-8859-9, written in windows-1254: quotes, dashes, € and ™ survive.
+        {"windows1254_bytes_declared_iso8859_9.xml", "/catalog/product/name", "Kadın’ın “Elbise” – € 99 ™"},
+        // UTF-16 without a byte-order mark.
+        {"utf16le_without_bom.xml", "/catalog/product/name", "Şık"},
+        {"utf16be_without_bom.xml", "/catalog/product/name", "Şık"},
+    };
+    for (const Case& c : cases) {
+        const Pass pass = read_fixture(c.file, "/catalog/product");
+        ASSERT_EQ(pass.nodes.size(), 1u) << c.file;
+        EXPECT_EQ(pass.nodes[0].values().at(c.path), c.expected) << c.file;
+    }
+}
+
+TEST(ProductNodeReader, KeepsWhiteSpaceThatAReferenceProducesInsideAValue) {
+    const Pass pass = read_fixture("reference_white_space.xml", "/catalog/product");
+    ASSERT_EQ(pass.nodes.size(), 1u);
+    EXPECT_EQ(values_of(pass.nodes[0]), (Values{{"/catalog/product/amp", "&&"},
+                                                {"/catalog/product/code", "A B\tC "},
+                                                {"/catalog/product/lead", "Baş"},
+                                                {"/catalog/product/name", "Kırmızı\u00A0Elbise"}}));
+}
+
 TEST(ProductNodeReader, StreamingInTinyPiecesGivesTheSameNodes) {
     for (const char* name :
          {"cdata_with_markup.xml", "google_prefixes.xml", "nbsp_and_numeric_references.xml",
-          "duplicate_attribute.xml", "empty_product_element.xml", "truncated_third_product.xml"}) {
+          "duplicate_attribute.xml", "empty_product_element.xml", "truncated_third_product.xml",
+          "reference_white_space.xml"}) {
         const std::string bytes = read_whole_file(kFixtures + name);
         const std::string path =
             std::string(name) == "google_prefixes.xml" ? "/rss/channel/item" : "/catalog/product";

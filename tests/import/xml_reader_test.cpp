@@ -103,15 +103,39 @@ TEST(XmlReader, AttributeListsSkipMalformedAndRepeatedOnes) {
 }
 
 TEST(FeedEncoding, DecidesWhatToConvert) {
-    EXPECT_EQ(feed_encoding_to_convert("<?xml version='1.0' encoding='ISO-8859-9'?><a/>"), "ISO-8859-9");
-    EXPECT_EQ(feed_encoding_to_convert("<?xml version=\"1.0\" encoding = \"windows-1254\" ?>"), "windows-1254");
+    // Labels are read as browsers read them.
+    struct Label {
+        const char* declared;
+        const char* converted;
+    };
+    for (const Label label :
+         {Label{"ISO-8859-9", "WINDOWS-1254"}, Label{"latin5", "WINDOWS-1254"},
+          Label{" Windows-1254 ", "WINDOWS-1254"}, Label{"iso-8859-1", "WINDOWS-1252"},
+          Label{"latin1", "WINDOWS-1252"}, Label{"US-ASCII", "WINDOWS-1252"}, Label{"tis-620", "WINDOWS-874"},
+          Label{"euc-kr", "CP949"}, Label{"Shift_JIS", "CP932"}, Label{"ISO-8859-2", "ISO-8859-2"},
+          Label{"CP857", "CP857"}}) {
+        EXPECT_EQ(feed_encoding_to_convert("<?xml version='1.0' encoding='" + std::string(label.declared) +
+                                           "'?><a/>"),
+                  label.converted)
+            << label.declared;
+    }
+    EXPECT_EQ(feed_encoding_to_convert("<?xml version=\"1.0\" encoding = \"windows-1254\" ?>"),
+              "WINDOWS-1254");
+    // A single-byte declaration over UTF-8 letters is UTF-8; other bytes are converted.
+    EXPECT_FALSE(feed_encoding_to_convert("<?xml encoding='ISO-8859-9'?><a>ğüş</a>"));
+    EXPECT_FALSE(feed_encoding_to_convert("<?xml encoding='windows-1254'?><a>ş\xC4"));  // cut at the end
+    EXPECT_EQ(feed_encoding_to_convert("<?xml encoding='ISO-8859-9'?><a>ğüş\xFE</a>"), "WINDOWS-1254");
+    EXPECT_EQ(feed_encoding_to_convert("<?xml encoding='Shift_JIS'?><a>ğ</a>"), "CP932");
+    // UTF-16 without a byte-order mark.
+    EXPECT_EQ(feed_encoding_to_convert(std::string("<\0?\0x\0", 6)), "UTF-16LE");
+    EXPECT_EQ(feed_encoding_to_convert(std::string("\0<\0?\0x", 6)), "UTF-16BE");
     // A UTF-8 byte-order mark wins over the declaration, so UTF-8 letters stay intact.
     EXPECT_FALSE(feed_encoding_to_convert("\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"windows-1254\"?>"));
     EXPECT_EQ(decode_feed_bytes("\xEF\xBB\xBF<?xml encoding='windows-1254'?><a>ş</a>"),
               "<?xml encoding='windows-1254'?><a>ş</a>");
-    for (const char* head : {"<?xml version='1.0' encoding='UTF-8'?>", "<?xml version='1.0'?>", "<a/>",
-                             "<?xml encoding='utf-16'?><a/>", "<?xml encoding='no-such-charset'?>",
-                             "<?xml encoding='US-ASCII'?>"}) {
+    for (const char* head :
+         {"<?xml version='1.0' encoding='UTF-8'?>", "<?xml version='1.0'?>", "<a/>",
+          "<?xml encoding='utf-16'?><a/>", "<?xml encoding='no-such-charset'?>", "<?xml encoding='UTF8'?>"}) {
         EXPECT_FALSE(feed_encoding_to_convert(head)) << head;
     }
     EXPECT_EQ(decode_feed_bytes("<?xml encoding='no-such-charset'?><a>\xFE</a>"),

@@ -169,7 +169,7 @@ std::uint32_t ProductNodeReader::open_element(std::string_view name) {
     const std::uint32_t guess =
         previous != kNone ? entries_[previous].next_sibling : entries_[parent].first_child;
     std::uint32_t id;
-    if (guess != kNone && entries_[guess].name == name) {
+    if (guess != kNone && same_bytes(entries_[guess].name, name)) {
         id = guess;
     } else {
         const auto found = children_.find(ChildKey{parent, false, name});
@@ -274,8 +274,15 @@ void ProductNodeReader::rank_paths(std::size_t group_begin, XmlProductNode& node
         std::sort(first, node.groups_.end(), [](const Group& a, const Group& b) { return a.path < b.path; });
         return;
     }
-    std::sort(first, node.groups_.end(),
-              [this](const Group& a, const Group& b) { return rank_[a.id] < rank_[b.id]; });
+    // A node has few paths: an insertion sort beats a general one.
+    const auto stop = node.groups_.end();
+    for (auto it = first; it != stop; ++it) {
+        const Group group = *it;
+        const std::uint32_t rank = rank_[group.id];
+        auto hole = it;
+        for (; hole != first && rank_[(hole - 1)->id] > rank; --hole) *hole = *(hole - 1);
+        *hole = group;
+    }
 }
 
 void ProductNodeReader::finish(XmlProductNode& node) {

@@ -74,12 +74,19 @@ std::uint64_t count_newlines(const char* p, std::size_t n) {
     std::uint64_t count = 0;
     const char* const end = p + n;
 #if defined(__SSE2__)
+    // Per byte lane, a compare gives -1 for a newline; 255 blocks at most before the
+    // lanes are summed.
     const __m128i nl = _mm_set1_epi8('\n');
+    const __m128i zero = _mm_setzero_si128();
     while (end - p >= 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        count += static_cast<std::uint64_t>(
-            std::popcount(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, nl)))));
-        p += 16;
+        __m128i lanes = zero;
+        for (int block = 0; block < 255 && end - p >= 16; ++block, p += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            lanes = _mm_sub_epi8(lanes, _mm_cmpeq_epi8(v, nl));
+        }
+        const __m128i sums = _mm_sad_epu8(lanes, zero);
+        count += static_cast<std::uint64_t>(_mm_cvtsi128_si32(sums)) +
+                 static_cast<std::uint64_t>(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
     }
 #endif
     for (; p < end; ++p) count += *p == '\n';
@@ -297,23 +304,27 @@ bool XmlReader::next(XmlEvent& event) {
 }
 
 bool XmlReader::skip_blank_text() {
-    std::size_t i = 0;
+    std::size_t i = pos_;
     for (;;) {
-        while (pos_ + i < end_ && is_space(data_[pos_ + i])) ++i;
-        if (pos_ + i < end_) {
-            if (data_[pos_ + i] != '<') return false;
-            pos_ += i;
+        const char* const data = data_;
+        const std::size_t end = end_;
+        while (i < end && is_space(data[i])) ++i;
+        if (i < end) {
+            if (data[i] != '<') return false;
+            pos_ = i;
             return true;
         }
+        i -= pos_;
         if (!fill()) {
             if (stopped_) return false;
             pos_ = end_;
             return true;
         }
+        i += pos_;
     }
 }
 
-bool XmlReader::is_clean(std::string_view piece) {
+bool XmlReader::extend_clean(std::string_view piece) {
     if (piece.empty()) return true;
     if (!data_ || piece.data() < data_ || piece.data() + piece.size() > data_ + end_) {
         return is_ascii(piece) || text::is_valid_utf8(piece);
@@ -409,6 +420,20 @@ bool XmlReader::read_until(std::string_view terminator, std::size_t from, std::s
     }
 }
 
+bool XmlReader::read_end_tag_end(std::size_t& found) {
+    std::size_t i = 2;
+    for (;;) {
+        const char* const base = data_ + pos_;
+        const char* const hit = find_either(base + i, data_ + end_, '>', '>');
+        if (hit != data_ + end_) {
+            found = static_cast<std::size_t>(hit - base);
+            return true;
+        }
+        i = end_ - pos_;
+        if (!fill()) return false;
+    }
+}
+
 bool XmlReader::read_tag_end(std::size_t& found) {
     // The first '>' outside a quoted attribute value.
     std::size_t i = 1;
@@ -474,7 +499,7 @@ bool XmlReader::read_markup(XmlEvent& event) {
     event.text = {};
 
     if (second == '/') {
-        if (!read_until(">", 2, found)) {
+        if (!read_end_tag_end(found)) {
             return stopped_ ? false : fail("Kapanış etiketi tamamlanmadan belge bitti.", pos_);
         }
         std::string_view name(data_ + pos_ + 2, found - 2);
@@ -483,7 +508,7 @@ bool XmlReader::read_markup(XmlEvent& event) {
             return fail("Açılmamış bir öğe için kapanış etiketi: </" + text::lossy_utf8(name) + ">.", pos_);
         }
         const std::string_view open = top_name();
-        if (name != open && (text::is_valid_utf8(name) || text::lossy_utf8(name) != open)) {
+        if (!same_bytes(name, open) && (text::is_valid_utf8(name) || text::lossy_utf8(name) != open)) {
             return fail("Kapanış etiketi </" + text::lossy_utf8(name) + "> açık <" + std::string(open) +
                             "> öğesiyle eşleşmiyor.",
                         pos_);

@@ -10,6 +10,7 @@
 // a reference of the form "&name;" is kept as text.
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,6 +21,22 @@
 #include "core/import/byte_source.hpp"
 
 namespace velmora::import {
+
+//! Byte equality of two short texts, without a library call.
+inline bool same_bytes(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    std::size_t i = 0;
+    for (; i + 8 <= a.size(); i += 8) {
+        std::uint64_t x, y;
+        std::memcpy(&x, a.data() + i, 8);
+        std::memcpy(&y, b.data() + i, 8);
+        if (x != y) return false;
+    }
+    for (; i < a.size(); ++i) {
+        if (a[i] != b[i]) return false;
+    }
+    return true;
+}
 
 enum class XmlEventKind {
     StartTag,
@@ -108,7 +125,12 @@ public:
 
     //! True when `piece`, a view into the current event, is valid UTF-8. The buffer is
     //! validated once, ahead of the pieces, so most pieces cost no extra pass.
-    bool is_clean(std::string_view piece);
+    bool is_clean(std::string_view piece) {
+        const auto at = static_cast<std::uint64_t>(piece.data() - data_);
+        return (piece.data() >= data_ && base_ + at >= clean_begin_ &&
+                base_ + at + piece.size() <= clean_end_) ||
+               extend_clean(piece);
+    }
     //! Appends a piece of the current event as UTF-8, invalid sequences replaced by U+FFFD.
     void append_text(std::string& out, std::string_view piece);
     //! The error that stopped the pass, if any.
@@ -125,6 +147,8 @@ private:
     bool read_markup(XmlEvent& event);
     bool read_until(std::string_view terminator, std::size_t from, std::size_t& found);
     bool read_tag_end(std::size_t& found);
+    bool read_end_tag_end(std::size_t& found);
+    bool extend_clean(std::string_view piece);
     bool read_doctype_end(std::size_t& found);
     bool reference_length(std::size_t at, std::size_t limit, std::size_t& length) const;
     void push_name(std::string_view name);
