@@ -6,6 +6,7 @@
 
 #include "core/database/database.hpp"
 #include "core/profiles/overview.hpp"
+#include "core/profiles/profile_folder.hpp"
 #include "core/profiles/profile_queries.hpp"
 #include "core/profiles/profile_rules.hpp"
 #include "core/xml_import/import_batches.hpp"
@@ -18,6 +19,23 @@ namespace {
 ProfilesOverview overview_of(const AppState& state) {
     const std::filesystem::path active = state.active_database_path();
     return build_profiles_overview(state.registry_pool(), active);
+}
+
+// Builds a new profile's folder `folder` with its migrated database: under a temporary
+// name first, renamed to `folder` once the database is complete. On failure nothing is
+// left. Throws the file system's text or the DatabaseError.
+void build_profile_folder(const std::filesystem::path& profiles_dir, const std::filesystem::path& folder) {
+    const std::filesystem::path unfinished = make_unfinished_profile_folder(profiles_dir);
+    try {
+        { db::open_profile_database(unfinished / kProfileDatabaseFileName); }  // migrated, then closed
+        std::error_code error;
+        std::filesystem::rename(unfinished, folder, error);
+        if (error) throw Error(error.message());
+    } catch (...) {
+        std::error_code ignored;
+        std::filesystem::remove_all(unfinished, ignored);
+        throw;
+    }
 }
 
 // Creates `folder` with its missing parents; the file system's text on failure.
@@ -82,6 +100,8 @@ ProfilesOverview list_profiles(AppState& state) { return overview_of(state); }
 ProfilesOverview create_profile(AppState& state, const CreateProfileRequest& request) {
     const std::string name = validate_profile_name(request.name);
     const std::string scope = normalize_catalog_scope(request.catalog_scope);
+    // Creation, activation and deletion of profiles run one at a time.
+    std::lock_guard serial(state.profile_change_mutex());
     const std::string now = clock::now_rfc3339();
     const db::Pool& registry = state.registry_pool();
     const std::string code =
@@ -99,9 +119,9 @@ ProfilesOverview create_profile(AppState& state, const CreateProfileRequest& req
         main_catalog_profile_id = main.id;
     }
 
-    const std::filesystem::path database_path = state.profiles_dir() / code / kProfileDatabaseFileName;
-    if (database_path.has_parent_path()) create_folder(database_path.parent_path());
-    { open_database(database_path); }  // created and migrated, then closed again
+    const std::filesystem::path folder = state.profiles_dir() / code;
+    const std::filesystem::path database_path = folder / kProfileDatabaseFileName;
+    build_profile_folder(state.profiles_dir(), folder);
 
     const std::int64_t is_active = registry.query_int64("SELECT COUNT(*) FROM profiles") == 0 ? 1 : 0;
     registry.execute(
@@ -113,7 +133,7 @@ ProfilesOverview create_profile(AppState& state, const CreateProfileRequest& req
 
 ProfileActivationResult activate_profile(AppState& state, const ActivateProfileRequest& request) {
     if (request.profile_id <= 0) throw Error("Aktifleştirilecek profil seçilmeli.");
-    std::lock_guard serial(state.activation_mutex());
+    std::lock_guard serial(state.profile_change_mutex());
     const db::Pool& registry = state.registry_pool();
     ProfileRecord profile = load_profile(registry, request.profile_id);
     const std::string now = clock::now_rfc3339();
@@ -124,9 +144,12 @@ ProfileActivationResult activate_profile(AppState& state, const ActivateProfileR
     db::Pool pool = open_database(database_path);
 
     {
+        // Committed only when exactly this one row became active.
         db::Transaction tx = registry.begin_write();
         tx.execute("UPDATE profiles SET is_active = 0, updated_at = ?", now);
-        tx.execute("UPDATE profiles SET is_active = 1, updated_at = ? WHERE id = ?", now, request.profile_id);
+        const std::int64_t activated = tx.execute(
+            "UPDATE profiles SET is_active = 1, updated_at = ? WHERE id = ?", now, request.profile_id);
+        if (activated != 1) throw Error("Profil bulunamadı.");
         tx.commit();
     }
 
@@ -142,25 +165,35 @@ ProfileActivationResult activate_profile(AppState& state, const ActivateProfileR
 }
 
 ProfilesOverview delete_profile(AppState& state, const DeleteProfileRequest& request) {
-    const std::filesystem::path active = state.active_database_path();
     if (request.profile_id <= 0) throw Error("Silinecek profil seçilmeli.");
+    std::lock_guard serial(state.profile_change_mutex());
+    const std::filesystem::path active = state.active_database_path();
     const db::Pool& registry = state.registry_pool();
     const ProfileRecord profile = load_profile(registry, request.profile_id);
     if (profile.is_active == 1 || same_path(std::filesystem::path(profile.database_path), active)) {
         throw Error("Şu an kullanılan profil silinemez. Önce başka bir profile geçin.");
     }
-    const std::int64_t dependants = registry.query_int64(
-        "SELECT COUNT(*) FROM profiles WHERE main_catalog_profile_id = ?", request.profile_id);
-    if (dependants > 0) {
-        // clang-format off
-        throw Error(fmt::format("Bu profil {} alt profil tarafından ana katalog olarak kullanılıyor. Önce bu profilleri silin veya ürün havuzu modlarını değiştirin.", dependants));
-        // clang-format on
-    }
     {
         db::Transaction tx = registry.begin_write();
-        tx.execute("DELETE FROM profiles WHERE id = ?", request.profile_id);
+        const std::int64_t dependants = tx.connection().query_int64(
+            "SELECT COUNT(*) FROM profiles WHERE main_catalog_profile_id = ?", request.profile_id);
+        if (dependants > 0) {
+            // clang-format off
+            throw Error(fmt::format("Bu profil {} alt profil tarafından ana katalog olarak kullanılıyor. Önce bu profilleri silin veya ürün havuzu modlarını değiştirin.", dependants));
+            // clang-format on
+        }
+        // Only an inactive row goes; a row that became active or is gone meanwhile stays.
+        const std::int64_t deleted =
+            tx.execute("DELETE FROM profiles WHERE id = ? AND is_active = 0", request.profile_id);
+        if (deleted != 1) {
+            if (tx.connection().query_int64("SELECT COUNT(*) FROM profiles WHERE id = ?",
+                                            request.profile_id) == 0)
+                throw Error("Profil bulunamadı.");
+            throw Error("Şu an kullanılan profil silinemez. Önce başka bir profile geçin.");
+        }
         tx.commit();
     }
+    // The folder only after this call's own row is gone: no newer profile holds its code.
     remove_profile_folder(state, profile);
     return build_profiles_overview(registry, active);
 }

@@ -56,9 +56,10 @@ public:
     //! released after the lock (its pool closes when no command holds a copy).
     void replace_active_profile(ActiveProfileRuntime runtime);
 
-    //! Serialises profile activations, so the registry's active row and the runtime
-    //! always name the same profile.
-    std::mutex& activation_mutex() const { return activation_mutex_; }
+    //! Serialises the creation, activation and deletion of profiles, so the registry's
+    //! active row and the runtime always name the same profile, and a code or folder is
+    //! never taken or removed under another such command.
+    std::mutex& profile_change_mutex() const { return profile_change_mutex_; }
 
 private:
     std::filesystem::path app_db_path_;
@@ -66,7 +67,7 @@ private:
     db::Pool registry_pool_;
     mutable std::shared_mutex active_mutex_;
     ActiveProfileRuntime active_;
-    mutable std::mutex activation_mutex_;
+    mutable std::mutex profile_change_mutex_;
 };
 
 //! The catalogue-owner guard: throws for a `main_catalog` active profile, whose

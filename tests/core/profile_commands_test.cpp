@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <thread>
 
@@ -106,7 +107,9 @@ TEST_F(ProfileCommandsTest, OverviewToleratesBrokenProfileDatabases) {
     const ProfilesOverview overview = list_profiles(state);
     EXPECT_EQ(overview.profiles.size(), 3u);
     for (const auto& p : overview.profiles) {
-        if (p.id == gone) EXPECT_EQ(p.product_count + p.active_marketplace_count, 0);
+        if (p.id == gone) {
+            EXPECT_EQ(p.product_count + p.active_marketplace_count, 0);
+        }
         if (p.id == plain) {
             EXPECT_EQ(p.product_count, 0);
             EXPECT_EQ(p.active_marketplace_count, 1);
@@ -372,6 +375,140 @@ TEST_F(ProfileCommandsTest, DatabaseStatusOfTheActiveProfile) {
                                       (folder / "profiles" / "durum" / "quorrin.sqlite").string() +
                                       "\",\"app_db_path\":\"" + (folder / "app.db").string() +
                                       "\",\"supplier_count\":1}");
+}
+
+TEST_F(ProfileCommandsTest, LongNamesGetACodeThatFitsTheFileSystem) {
+    const std::string ascii(256, 'a');
+    std::string turkish;
+    for (int i = 0; i < 500; ++i) turkish += "ş";
+    const std::string code_of_ascii(200, 'a');
+    const std::string code_of_turkish(200, 's');
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {ascii, code_of_ascii},
+        {ascii, code_of_ascii + "-2"},  // the same long name twice
+        {turkish, code_of_turkish},
+        {std::string(254, 'b'), std::string(200, 'b')},
+        {std::string(199, 'c') + " " + std::string(60, 'c'), std::string(199, 'c')},  // no trailing dash
+    };
+    for (const auto& [name, code] : cases) {
+        const ProfilesOverview overview = create_profile(state, CreateProfileRequest{name, {}, {}});
+        const ProfileRecord& created = by_code(overview, code);
+        EXPECT_EQ(created.name, name);
+        EXPECT_TRUE(std::filesystem::exists(folder / "profiles" / code / "quorrin.sqlite")) << code;
+    }
+}
+
+TEST_F(ProfileCommandsTest, AFolderThatCannotBeExaminedEndsTheCreation) {
+    // The profiles folder replaced by a link to itself: every look inside it fails.
+    const auto profiles = folder / "profiles";
+    std::filesystem::rename(profiles, folder / "profiles.away");
+    std::filesystem::create_directory_symlink("profiles", profiles);
+    const std::string text = error_of([&] { create_profile(state, CreateProfileRequest{"Kapalı", {}, {}}); });
+    std::filesystem::remove(profiles);
+    std::filesystem::rename(folder / "profiles.away", profiles);
+    EXPECT_EQ(text, "Profil klasörü denetlenemedi: Too many levels of symbolic links");
+    EXPECT_EQ(state.registry_pool().query_int64("SELECT COUNT(*) FROM profiles"), 1);
+    EXPECT_EQ(by_code(create_profile(state, CreateProfileRequest{"Kapalı", {}, {}}), "kapali").name,
+              "Kapalı");
+}
+
+TEST_F(ProfileCommandsTest, TheSuffixesHaveAnEnd) {
+    for (int suffix = 1; suffix <= 1000; ++suffix) {
+        std::filesystem::create_directory(
+            folder / "profiles" / (suffix == 1 ? std::string("dolu") : "dolu-" + std::to_string(suffix)));
+    }
+    EXPECT_EQ(error_of([&] {
+                  create_profile(state, CreateProfileRequest{"Dolu", {}, {}});
+              }),
+              "Bu ad için boş bir profil kodu bulunamadı. Profile başka bir ad verin.");
+    std::filesystem::remove(folder / "profiles" / "dolu-1000");
+    EXPECT_NO_THROW(by_code(create_profile(state, CreateProfileRequest{"Dolu", {}, {}}), "dolu-1000"));
+}
+
+TEST_F(ProfileCommandsTest, ActivateAndDeleteOfOneProfileRaceSafely) {
+    for (int round = 0; round < 200; ++round) {
+        const std::int64_t id = create("Yarış");
+        std::string activate_error;
+        std::string delete_error;
+        std::thread activating(
+            [&] { activate_error = error_of([&] { activate_profile(state, ActivateProfileRequest{id}); }); });
+        std::thread deleting(
+            [&] { delete_error = error_of([&] { delete_profile(state, DeleteProfileRequest{id}); }); });
+        activating.join();
+        deleting.join();
+
+        const db::Pool& registry = state.registry_pool();
+        ASSERT_EQ(registry.query_int64("SELECT COUNT(*) FROM profiles WHERE is_active = 1"), 1) << round;
+        const ProfileRecord active = *load_active_profile(registry);
+        // The runtime serves the active row's database, and that database is on disk.
+        ASSERT_EQ(state.active_database_path(), std::filesystem::path(active.database_path)) << round;
+        ASSERT_TRUE(std::filesystem::exists(active.database_path)) << round;
+        const bool deleted = registry.query_int64("SELECT COUNT(*) FROM profiles WHERE id = ?", id) == 0;
+        if (deleted) {
+            // Activated last was refused: the row was gone.
+            EXPECT_EQ(activate_error, "Profil bulunamadı.") << round;
+            EXPECT_EQ(delete_error, "no error") << round;
+            EXPECT_FALSE(std::filesystem::exists(folder / "profiles" / "yaris")) << round;
+        } else {
+            EXPECT_EQ(active.id, id) << round;
+            EXPECT_EQ(activate_error, "no error") << round;
+            EXPECT_EQ(delete_error, "Şu an kullanılan profil silinemez. Önce başka bir profile geçin.")
+                << round;
+            // Back to the default profile, so the next round can delete this one.
+            activate_profile(state, ActivateProfileRequest{1});
+            delete_profile(state, DeleteProfileRequest{id});
+        }
+    }
+}
+
+TEST_F(ProfileCommandsTest, AStaleSecondDeleteNeverTouchesANewerProfileOfTheSameCode) {
+    const std::int64_t old_id = create("Tekrar");
+    delete_profile(state, DeleteProfileRequest{old_id});
+    const std::int64_t new_id = create("Tekrar");
+    ASSERT_NE(new_id, old_id);
+    EXPECT_EQ(error_of([&] { delete_profile(state, DeleteProfileRequest{old_id}); }), "Profil bulunamadı.");
+    EXPECT_TRUE(std::filesystem::exists(folder / "profiles" / "tekrar" / "quorrin.sqlite"));
+    EXPECT_EQ(load_profile(state.registry_pool(), new_id).code, "tekrar");
+}
+
+TEST_F(ProfileCommandsTest, ActivatingAMissingProfileChangesNothing) {
+    const std::int64_t id = create("Geçici");
+    state.registry_pool().execute("DELETE FROM profiles WHERE id = ?", id);
+    EXPECT_EQ(error_of([&] { activate_profile(state, ActivateProfileRequest{id}); }), "Profil bulunamadı.");
+    EXPECT_EQ(state.registry_pool().query_int64("SELECT id FROM profiles WHERE is_active = 1"), 1);
+}
+
+TEST_F(ProfileCommandsTest, AnInterruptedCreationLeavesNothingBehindAfterTheNextStart) {
+    // What a kill during creation leaves: a temporary folder with a half-migrated database.
+    const auto unfinished = folder / "profiles" / ".new-profile-Ab12Cd";
+    std::filesystem::create_directories(unfinished);
+    {
+        db::Pool pool = db::connect_sqlite_pool(unfinished / "quorrin.sqlite");
+        db::run_profile_migrations(pool, {db::profile_migrations()[0]});
+    }
+    AppState restarted(init_registry(folder.path()));
+    EXPECT_FALSE(std::filesystem::exists(unfinished));
+    const ProfilesOverview overview = create_profile(restarted, CreateProfileRequest{"Yeni", {}, {}});
+    EXPECT_EQ(by_code(overview, "yeni").code, "yeni");
+    // A creation leaves only the finished folder.
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder / "profiles"))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"default", "yeni"}));
+}
+
+TEST_F(ProfileCommandsTest, ConcurrentCreationsOfOneNameGetTheirOwnCodes) {
+    std::vector<std::thread> threads;
+    std::vector<std::string> errors(6);
+    for (std::size_t i = 0; i < errors.size(); ++i) {
+        threads.emplace_back([&, i] {
+            errors[i] = error_of([&] { create_profile(state, CreateProfileRequest{"Aynı", {}, {}}); });
+        });
+    }
+    for (auto& thread : threads) thread.join();
+    for (const auto& text : errors) EXPECT_EQ(text, "no error");
+    EXPECT_EQ(state.registry_pool().query_int64("SELECT COUNT(*) FROM profiles WHERE code LIKE 'ayni%'"), 6);
 }
 
 }  // namespace

@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <thread>
 
 #include "core/database/database.hpp"
 #include "database/temp_folder.hpp"
@@ -241,6 +243,27 @@ TEST(OpenProfileDatabase, SchemaKeysAndDefaultsHold) {
     c.execute_batch("DELETE FROM product_changes WHERE id = 1");
     EXPECT_EQ(c.query_int64("SELECT COUNT(*) FROM product_change_price_stock_history"), 0);
     c.execute_batch("DELETE FROM jobs WHERE id = 1");
+}
+
+TEST(OpenProfileDatabase, TwoOpensOfANewFileAtOnceBothSucceed) {
+    for (int round = 0; round < 20; ++round) {
+        TempFolder folder;
+        const auto path = folder / "quorrin.sqlite";
+        std::array<std::string, 2> errors;
+        std::vector<std::thread> opens;
+        for (auto& error : errors) {
+            opens.emplace_back([&path, &error] {
+                try {
+                    open_profile_database(path);
+                } catch (const std::exception& e) {
+                    error = e.what();
+                }
+            });
+        }
+        for (auto& open : opens) open.join();
+        EXPECT_EQ(errors, (std::array<std::string, 2>{})) << round;
+        EXPECT_EQ(connect_sqlite_pool(path).query_int64("SELECT COUNT(*) FROM schema_migrations"), 24);
+    }
 }
 
 TEST(OpenProfileDatabase, ReopeningAnUpToDateDatabaseWritesNothing) {

@@ -8,6 +8,7 @@
 #include <deque>
 #include <list>
 #include <mutex>
+#include <thread>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -121,7 +122,16 @@ std::unique_ptr<RawConnection> open_connection(const PoolState& state, bool quer
     }
     sqlite3_extended_result_codes(raw->db, 1);
     sqlite3_busy_timeout(raw->db, static_cast<int>(state.options.busy_timeout.count()));
-    raw->exec("PRAGMA journal_mode = WAL; PRAGMA foreign_keys = ON; PRAGMA synchronous = NORMAL;");
+    // Two connections switching one new file to WAL at once: the engine answers
+    // SQLITE_BUSY at once instead of waiting (its deadlock rule), so the switch is retried
+    // within the busy time-out.
+    const auto give_up = SteadyClock::now() + state.options.busy_timeout;
+    while (sqlite3_exec(raw->db, "PRAGMA journal_mode = WAL;", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        if ((sqlite3_extended_errcode(raw->db) & 0xff) != SQLITE_BUSY || SteadyClock::now() >= give_up)
+            raw->fail();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    raw->exec("PRAGMA foreign_keys = ON; PRAGMA synchronous = NORMAL;");
     if (query_only) {
         raw->exec("PRAGMA query_only = ON;");
         raw->query_only = true;

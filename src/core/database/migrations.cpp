@@ -48,19 +48,27 @@ std::int64_t elapsed_nanoseconds(std::chrono::steady_clock::time_point start) {
         .count();
 }
 
+// Applies one migration inside the runner's write transaction, under a savepoint of its
+// own: on failure neither its changes nor a history row remain, and the versions applied
+// before it stay.
 void apply(Connection& connection, const ProfileMigration& migration) {
-    std::optional<Transaction> tx;
+    const auto start = std::chrono::steady_clock::now();
     try {
-        tx.emplace(connection, TransactionMode::Immediate);
+        connection.execute_batch("SAVEPOINT migration");
     } catch (const Error& e) {
         run_failed(e);
     }
-    // Timed from inside the transaction to the end of its commit.
-    const auto start = std::chrono::steady_clock::now();
+    const auto undo = [&connection] {
+        try {
+            connection.execute_batch("ROLLBACK TO migration; RELEASE migration");
+        } catch (const Error&) {
+            // The engine has already rolled back the whole transaction.
+        }
+    };
     try {
         connection.execute_batch(migration.sql);
     } catch (const Error& e) {
-        tx.reset();  // rolls back: neither the changes nor a history row remain
+        undo();
         throw MigrateError(fmt::format("while executing migration {}: {}", migration.version, e.what()));
     }
     try {
@@ -68,13 +76,11 @@ void apply(Connection& connection, const ProfileMigration& migration) {
                                         migration.checksum.size());
         connection.execute(
             "INSERT INTO schema_migrations (version, description, success, checksum, execution_time) "
-            "VALUES (?, ?, TRUE, ?, -1)",
-            migration.version, migration.description, Blob{checksum});
-        tx->commit();
-        tx.reset();
-        connection.execute("UPDATE schema_migrations SET execution_time = ? WHERE version = ?",
-                           elapsed_nanoseconds(start), migration.version);
+            "VALUES (?, ?, TRUE, ?, ?)",
+            migration.version, migration.description, Blob{checksum}, elapsed_nanoseconds(start));
+        connection.execute_batch("RELEASE migration");
     } catch (const Error& e) {
+        undo();
         run_failed(e);
     }
 }
@@ -104,9 +110,13 @@ const std::vector<ProfileMigration>& profile_migrations() {
 
 void run_profile_migrations(const Pool& pool, const std::vector<ProfileMigration>& migrations) {
     std::optional<Connection> held;
+    std::optional<Transaction> tx;
     std::map<std::int64_t, std::string> applied;
     try {
         held.emplace(pool.acquire());
+        // One write transaction from reading the history to the last version applied, so
+        // two opens of the same new file at once never apply a version twice.
+        tx.emplace(*held, TransactionMode::Immediate);
         held->execute_batch(kCreateHistory);
 
         // A row left by a run that did not finish.
@@ -127,10 +137,19 @@ void run_profile_migrations(const Pool& pool, const std::vector<ProfileMigration
         run_failed(e);
     }
 
+    // What was applied before a refusal or a failure stays applied.
+    const auto keep_applied = [&tx] {
+        try {
+            tx->commit();
+        } catch (const Error&) {
+            // Rolled back when dropped.
+        }
+    };
     for (const auto& [version, checksum] : applied) {
         const bool known = std::any_of(migrations.begin(), migrations.end(),
                                        [&](const ProfileMigration& m) { return m.version == version; });
         if (!known) {
+            keep_applied();
             throw MigrateError(fmt::format(
                 "migration {} was previously applied but is missing in the resolved migrations", version));
         }
@@ -142,12 +161,23 @@ void run_profile_migrations(const Pool& pool, const std::vector<ProfileMigration
             const std::string& stored = recorded->second;
             if (stored.size() != migration.checksum.size() ||
                 std::memcmp(stored.data(), migration.checksum.data(), stored.size()) != 0) {
+                keep_applied();
                 throw MigrateError(fmt::format("migration {} was previously applied but has been modified",
                                                migration.version));
             }
             continue;
         }
-        apply(*held, migration);
+        try {
+            apply(*held, migration);
+        } catch (const MigrateError&) {
+            keep_applied();
+            throw;
+        }
+    }
+    try {
+        tx->commit();
+    } catch (const Error& e) {
+        run_failed(e);
     }
 }
 

@@ -30,8 +30,10 @@ ProfileMigration make_migration(std::int64_t version, std::string description, s
 
 //! Brings the pool's database to the given migrations: refuses a dirty row, a recorded
 //! version missing from the list and a modified text; applies every missing version in
-//! ascending order, each in one write transaction with its history row. Throws
-//! MigrateError with the run's text; versions applied before the error stay applied.
+//! ascending order, each under a savepoint with its history row. Reading the history and
+//! applying the missing versions is one write transaction, so two runs on one new file
+//! at once apply each version once. Throws MigrateError with the run's text; versions
+//! applied before the error stay applied.
 void run_profile_migrations(const Pool& pool,
                             const std::vector<ProfileMigration>& migrations = profile_migrations());
 

@@ -6,8 +6,8 @@
 #include <chrono>
 #include <system_error>
 
-#include "platform/error.hpp"
 #include "platform/clock.hpp"
+#include "platform/error.hpp"
 #include "platform/text.hpp"
 
 namespace velmora {
@@ -35,6 +35,11 @@ char32_t fold_turkish_letter(char32_t c) {
             return c;
     }
 }
+
+// A code is a folder name: the base, a suffix "-2" ... "-1000" and even the database's
+// own file name ("quorrin.sqlite-wal") together stay well under NAME_MAX (255 bytes).
+constexpr std::size_t kMaxProfileCodeBaseLength = 200;
+constexpr int kMaxProfileCodeSuffix = 1000;
 
 bool is_ascii_alnum(char32_t c) {
     return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z') || (c >= U'0' && c <= U'9');
@@ -90,16 +95,22 @@ std::string profile_code_from_name(std::string_view name) {
 
 std::string unique_profile_code(const db::Pool& registry, const std::string& base,
                                 const std::filesystem::path& profiles_dir) {
-    std::string candidate = base;
-    for (std::int64_t counter = 2;; ++counter) {
+    // The slug is ASCII, so any byte is a character boundary; a cut never ends in '-'.
+    std::string stem = base.substr(0, kMaxProfileCodeBaseLength);
+    while (stem.size() > 1 && stem.back() == '-') stem.pop_back();
+    for (int counter = 1; counter <= kMaxProfileCodeSuffix; ++counter) {
+        const std::string candidate = counter == 1 ? stem : fmt::format("{}-{}", stem, counter);
         const bool in_registry =
             registry.query_int64("SELECT COUNT(*) FROM profiles WHERE code = ?", candidate) != 0;
         // A folder left without a row (a failed creation or removal) is never adopted.
         std::error_code error;
-        const bool on_disk = std::filesystem::exists(profiles_dir / candidate, error) || error;
-        if (!in_registry && !on_disk) return candidate;
-        candidate = fmt::format("{}-{}", base, counter);
+        const auto status = std::filesystem::symlink_status(profiles_dir / candidate, error);
+        if (error && status.type() != std::filesystem::file_type::not_found) {
+            throw Error("Profil klasörü denetlenemedi: " + error.message());
+        }
+        if (!in_registry && !std::filesystem::exists(status)) return candidate;
     }
+    throw Error("Bu ad için boş bir profil kodu bulunamadı. Profile başka bir ad verin.");
 }
 
 }  // namespace velmora

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "core/database/database.hpp"
+#include "core/profiles/profile_folder.hpp"
 #include "core/profiles/profile_queries.hpp"
 #include "core/xml_import/import_batches.hpp"
 #include "platform/clock.hpp"
@@ -103,6 +104,7 @@ InitializedRegistry init_registry(const std::filesystem::path& app_data_dir) {
     InitializedRegistry result;
     result.profiles_dir = app_data_dir / "profiles";
     create_folder(result.profiles_dir);
+    remove_unfinished_profile_folders(result.profiles_dir);
 
     result.app_db_path = app_data_dir / "app.db";
     result.registry_pool = registry_step([&] { return db::connect_sqlite_pool(result.app_db_path); });
