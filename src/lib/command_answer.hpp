@@ -1,8 +1,10 @@
 #pragma once
 // The answer of one command call, and its wire form on the /ipc/ route.
 
+#include <cstddef>
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace velmora {
 
@@ -15,6 +17,12 @@ struct CommandAnswer {
     static CommandAnswer success(std::string json) { return {true, std::move(json)}; }
     static CommandAnswer failure(std::string error) { return {false, std::move(error)}; }
 };
+
+//! The largest request body a transport reads for one call (256 MiB); a larger one is
+//! refused with kCommandBodyTooLarge before it is read.
+inline constexpr std::size_t kMaxCommandBodyBytes = std::size_t{256} << 20;
+inline constexpr std::string_view kCommandBodyTooLarge =
+    "Komut argümanları 256 MiB sınırını aşıyor; istek okunmadı.";
 
 //! Receives the call's one answer; may be called from any worker thread.
 using CommandResponder = std::function<void(CommandAnswer)>;

@@ -14,6 +14,9 @@ namespace velmora::detail {
 
 namespace {
 
+// The deepest nesting of arrays and objects a value may have.
+constexpr std::size_t kMaxJsonDepth = 512;
+
 bool is_digit(int b) { return b >= '0' && b <= '9'; }
 
 int hex_value(char c) {
@@ -367,7 +370,8 @@ void JsonCursor::fail_invalid_type(std::string_view expected) {
 }
 
 void JsonCursor::skip_value(SkipStyle style) {
-    // Iterative, so deeply nested input cannot exhaust the stack.
+    // Iterative, so deeply nested input cannot exhaust the stack here; the depth is
+    // still bounded, because the writer and other readers of the value recurse.
     std::string frames;
     while (true) {
         char b = peek_value();
@@ -385,6 +389,7 @@ void JsonCursor::skip_value(SkipStyle style) {
                 break;
             case '[':
             case '{':
+                if (frames.size() >= kMaxJsonDepth) fail_peek("recursion limit exceeded");
                 eat();
                 frames.push_back(b);
                 opened = true;

@@ -15,8 +15,9 @@ namespace velmora::shell {
 
 namespace {
 
-// Developer trace of command names and outcomes on stderr (error texts, never arguments
-// or values), switched on with VELMORA_SHELL_TRACE=1.
+// Developer trace of command names and outcomes (ok or error) on stderr, switched on
+// with VELMORA_SHELL_TRACE=1. Never an error text: the record reader's texts quote the
+// argument values, and credential commands take the same road.
 bool trace_enabled() {
     static const bool enabled = [] {
         const char* value = std::getenv("VELMORA_SHELL_TRACE");
@@ -49,20 +50,33 @@ bool from_embedded_origin(WebKitURISchemeRequest* request) {
     return page != nullptr && is_embedded_origin_uri(page);
 }
 
-// The whole request body; throws with the stream's text when it cannot be read.
+struct BodyTooLarge {};
+
+// The whole request body; throws with the stream's text when it cannot be read, and
+// stops reading once it is longer than kMaxCommandBodyBytes.
 std::string read_body(WebKitURISchemeRequest* request) {
     std::string body;
+    const std::string declared =
+        header_value(webkit_uri_scheme_request_get_http_headers(request), "Content-Length");
+    if (!declared.empty() && std::strtoull(declared.c_str(), nullptr, 10) > kMaxCommandBodyBytes)
+        throw BodyTooLarge{};
     GInputStream* stream = webkit_uri_scheme_request_get_http_body(request);
     if (stream == nullptr) return body;
     char buffer[16384];
     GError* error = nullptr;
+    bool too_large = false;
     for (;;) {
         gsize read = 0;
         if (!g_input_stream_read_all(stream, buffer, sizeof buffer, &read, nullptr, &error)) break;
+        if (body.size() + read > kMaxCommandBodyBytes) {
+            too_large = true;
+            break;
+        }
         body.append(buffer, read);
         if (read < sizeof buffer) break;
     }
     g_object_unref(stream);
+    if (too_large) throw BodyTooLarge{};
     if (error != nullptr) {
         std::string text = error->message;
         g_error_free(error);
@@ -106,11 +120,7 @@ public:
         if (call->answered_.exchange(true)) return;
         post_to_main([call, answer = std::move(answer)] {
             if (trace_enabled()) {
-                if (answer.ok) {
-                    std::fprintf(stderr, "ipc %s ok\n", call->name_.c_str());
-                } else {
-                    std::fprintf(stderr, "ipc %s error: %s\n", call->name_.c_str(), answer.text.c_str());
-                }
+                std::fprintf(stderr, "ipc %s %s\n", call->name_.c_str(), answer.ok ? "ok" : "error");
             }
             finish_with_body(call->request_, 200, "OK", "application/json", answer_envelope(answer));
         });
@@ -170,6 +180,10 @@ void handle_ipc_request(WebKitURISchemeRequest* request, CommandHost* host) {
     std::string body;
     try {
         body = read_body(request);
+    } catch (const BodyTooLarge&) {
+        finish_with_body(request, 200, "OK", "application/json",
+                         answer_envelope(CommandAnswer::failure(std::string(kCommandBodyTooLarge))));
+        return;
     } catch (const std::exception& e) {
         finish_with_body(
             request, 200, "OK", "application/json",

@@ -22,11 +22,11 @@
 #include <string>
 #include <thread>
 
-#include "platform/error.hpp"
 #include "event_stream.hpp"
 #include "lib/command_router.hpp"
 #include "lib/restart.hpp"
 #include "lib/startup.hpp"
+#include "platform/error.hpp"
 #include "platform/runtime.hpp"
 
 #ifdef VELMORA_HAVE_ASSETS
@@ -234,6 +234,19 @@ int main(int argc, char** argv) {
     const std::string authority = "127.0.0.1:" + std::to_string(port);
     const std::string token = random_token();
 
+    // A body above the limit is refused from its Content-Length, before it is read.
+    server.set_payload_max_length(velmora::kMaxCommandBodyBytes);
+    server.set_error_handler(
+        httplib::Server::HandlerWithResponse([](const httplib::Request& req, httplib::Response& res) {
+            if (res.status != 413 || req.path.rfind("/ipc/", 0) != 0)
+                return httplib::Server::HandlerResponse::Unhandled;
+            res.status = 200;
+            res.set_header("Cache-Control", "no-store");
+            res.set_content(velmora::answer_envelope(
+                                velmora::CommandAnswer::failure(std::string(velmora::kCommandBodyTooLarge))),
+                            "application/json");
+            return httplib::Server::HandlerResponse::Handled;
+        }));
     server.set_pre_routing_handler([&](const httplib::Request& req, httplib::Response& res) {
         return check_request(req, res, authority, token);
     });

@@ -1,8 +1,13 @@
 // velmora-test-server from the outside: real HTTP over loopback on a temporary data folder.
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
 
+#include <algorithm>
 #include <atomic>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -221,6 +226,55 @@ TEST_F(TestServer, ExitsCleanlyOnTermAndInt) {
         EXPECT_EQ(server_->stop(signal_number), 0) << signal_number;
         listener.join();
     }
+}
+
+TEST_F(TestServer, LongProfileNamesAnswerAndTheServerStillStops) {
+    start();
+    const std::string name(256, 'a');
+    const std::string body = R"({"request":{"name":")" + name + R"("}})";
+    json overview = value("create_profile", body);
+    ASSERT_EQ(overview["profiles"].size(), 2u);
+    overview = value("create_profile", body);
+    std::vector<std::string> codes;
+    for (const auto& profile : overview["profiles"]) codes.push_back(profile["code"]);
+    std::sort(codes.begin(), codes.end());
+    EXPECT_EQ(codes,
+              (std::vector<std::string>{std::string(200, 'a'), std::string(200, 'a') + "-2", "default"}));
+    EXPECT_EQ(value("create_profile", R"({"request":{"name":"Sonraki"}})")["profiles"].size(), 4u);
+    EXPECT_EQ(server_->stop(SIGTERM), 0);
+}
+
+TEST_F(TestServer, RefusesABodyAbove256MiBBeforeReadingIt) {
+    start();
+    const int sock = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(sock, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(server_->port()));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    // Only the head is sent: an answer proves the body was never waited for.
+    const std::string head =
+        "POST /ipc/health_check HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(server_->port()) +
+        "\r\nX-Velmora-Token: " + server_->token() +
+        "\r\nContent-Type: application/json\r\nContent-Length: " +
+        std::to_string((std::size_t{256} << 20) + 1) + "\r\n\r\n";
+    ASSERT_EQ(::send(sock, head.data(), head.size(), MSG_NOSIGNAL), static_cast<ssize_t>(head.size()));
+    std::string answer;
+    char buffer[4096];
+    pollfd ready{sock, POLLIN, 0};
+    while (answer.find("}") == std::string::npos && ::poll(&ready, 1, 30000) > 0) {
+        const ssize_t got = ::recv(sock, buffer, sizeof buffer, 0);
+        if (got <= 0) break;
+        answer.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::close(sock);
+    EXPECT_TRUE(answer.starts_with("HTTP/1.1 200")) << answer;
+    EXPECT_NE(
+        answer.find(R"({"ok":false,"error":"Komut argümanları 256 MiB sınırını aşıyor; istek okunmadı."})"),
+        std::string::npos)
+        << answer;
+    EXPECT_EQ(value("health_check")["status"], "ok");
 }
 
 TEST(TestServerStartUp, AFailedStartUpEndsWithTheSetupMessage) {

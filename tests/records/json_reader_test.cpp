@@ -161,12 +161,23 @@ TEST(JsonReaderTest, ProfileRequestsFollowTheSameRules) {
               "  Rose ");
 }
 
-TEST(JsonReaderTest, DeepNestingIsReadWithoutRecursion) {
-    std::string deep(200000, '[');
-    EXPECT_EQ(reason<DeleteLocalBrandRequest>(R"({"x":)" + deep),
-              "EOF while parsing a list at line 1 column 200005");
-    EXPECT_EQ(reason<DeleteLocalBrandRequest>(R"({"id":1,"x":)" + deep + std::string(200000, ']') + "}"),
-              "ok");
+TEST(JsonReaderTest, NestingDeeperThan512IsRefused) {
+    const auto nested = [](std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+    EXPECT_EQ(read_record<nlohmann::json>(nested(512)).dump().size(), 1024u);
+    // The record's own object is the first level of its text.
+    EXPECT_EQ(reason<DeleteLocalBrandRequest>(R"({"id":1,"x":)" + nested(511) + "}"), "ok");
+    // The bracket past the limit is refused where it stands, however deep the rest goes.
+    for (const std::size_t depth : {513u, 100000u}) {
+        EXPECT_EQ(reason<DeleteLocalBrandRequest>(R"({"id":1,"x":)" + nested(depth) + "}"),
+                  "recursion limit exceeded at line 1 column 524")
+            << depth;
+        EXPECT_EQ(reason<nlohmann::json>(nested(depth)), "recursion limit exceeded at line 1 column 513")
+            << depth;
+    }
+    std::string objects;
+    for (int i = 0; i < 513; ++i) objects += R"({"a":)";
+    objects += "1" + std::string(513, '}');
+    EXPECT_EQ(reason<nlohmann::json>(objects), "recursion limit exceeded at line 1 column 2561");
 }
 
 TEST(JsonReaderTest, OptionalAndDefaultedPresence) {

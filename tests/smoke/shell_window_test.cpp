@@ -39,6 +39,9 @@ public:
         if (name == "echo") {
             respond(CommandAnswer::success(payload.is_bytes() ? std::to_string(payload.data().size())
                                                               : payload.data()));
+        } else if (name == "reject") {
+            // As the record reader does: its texts quote the argument's value.
+            respond(CommandAnswer::failure("invalid type: string " + payload.data() + ", expected i64"));
         } else if (name == "fail") {
             respond(CommandAnswer::failure("Tedarikci adi bos olamaz."));
         } else if (name == "event") {
@@ -242,6 +245,17 @@ TEST_F(IpcTest, CommandCallsAreAnsweredWithTheEnvelope) {
     EXPECT_EQ(call("drop", "'{}'"), R"(200 {"ok":false,"error":"Komut yanıt vermeden sonlandı."})");
 }
 
+TEST_F(IpcTest, TheTraceNamesEachCommandAndItsOutcomeOnly) {
+    ::testing::internal::CaptureStderr();
+    call("echo", R"('{"token":"s3cr3t-echo"}')");
+    call("reject", R"('"s3cr3t-value"')");
+    const std::string trace = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(trace.find("ipc echo ok\n"), std::string::npos) << trace;
+    EXPECT_NE(trace.find("ipc reject error\n"), std::string::npos) << trace;
+    EXPECT_EQ(trace.find("s3cr3t"), std::string::npos) << trace;
+    EXPECT_EQ(trace.find("invalid type"), std::string::npos) << trace;
+}
+
 TEST_F(IpcTest, OnlyPostCallsFromTheEmbeddedPageAreTaken) {
     EXPECT_EQ(call("echo", "", "application/json", "GET").substr(0, 4), "403 ");
 
@@ -295,6 +309,7 @@ TEST_F(IpcTest, EventsAndAnswersAfterTheViewIsGoneAreDropped) {
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
+    ::setenv("VELMORA_SHELL_TRACE", "1", 1);  // read once, at the first call
     if (!gtk_init_check(&argc, &argv)) {
         std::fputs("shell_window_test: no display (run it under xvfb-run)\n", stderr);
         return 1;
