@@ -32,8 +32,8 @@ TEST(XmlAnalysis, NormalisesFieldNames) {
 }
 
 TEST(XmlAnalysis, NoCandidateGivesTheEmptyResult) {
-    for (const std::string text : {std::string(), std::string("not xml at all"),
-                                   std::string("<a><p><n>1</n></p></a>"), std::string("<p/><p/>")}) {
+    for (const std::string& text : {std::string(), std::string("not xml at all"),
+                                    std::string("<a><p><n>1</n></p></a>"), std::string("<p/><p/>")}) {
         const XmlStructureAnalysis result = analyze_xml_structure(text);
         EXPECT_EQ(result.sample_bytes, text.size());
         EXPECT_FALSE(result.suggested_product_node_path) << text;
