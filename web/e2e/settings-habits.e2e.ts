@@ -7,6 +7,51 @@ import { SettingsPage } from './pages/SettingsPage';
 
 const CREATED = 'Profil oluşturuldu. İsterseniz bu profili aktif profil olarak seçebilirsiniz.';
 
+test('a 300-letter unbroken name fits the minimum window', async ({ page, server }) => {
+  await page.setViewportSize({ width: 1120, height: 720 });
+  const frame = new AppFrame(page);
+  const settings = new SettingsPage(page);
+  await frame.open(server.url);
+
+  const long = 'Ş'.repeat(40) + 'a'.repeat(260);
+  await settings.createProfile(long);
+  await settings.expectMessage(CREATED);
+  const row = settings.page.locator('.profile-row').filter({ hasText: 'Bu profile geçilebilir' });
+  await row.getByRole('button', { name: 'Seç', exact: true }).click();
+  await settings.expectMessage('Aktif profil değişti. Profil verileri yeniden yüklendi.');
+  await expect(settings.themePanel).toContainText(long);
+
+  // The page never scrolls sideways.
+  const scrollWidth = await page.evaluate(() => document.documentElement.scrollWidth);
+  expect(scrollWidth).toBeLessThanOrEqual(1120);
+
+  // The full name is the title of every clipped copy.
+  await expect(settings.activeProfileCard.locator('strong')).toHaveAttribute('title', long);
+  await expect(frame.profileCard.locator('strong')).toHaveAttribute('title', long);
+
+  // Each row's buttons stay inside the row and are not covered by its text.
+  for (const profileRow of await page.locator('.profile-row').all()) {
+    await profileRow.scrollIntoViewIfNeeded();
+    const rowBox = (await profileRow.boundingBox())!;
+    const textBox = (await profileRow.locator('.profile-row-text').boundingBox())!;
+    for (const button of await profileRow.getByRole('button').all()) {
+      const box = (await button.boundingBox())!;
+      expect(box.x + box.width).toBeLessThanOrEqual(rowBox.x + rowBox.width);
+      expect(box.x).toBeGreaterThanOrEqual(textBox.x + textBox.width);
+      const onTop = await button.evaluate((element) => {
+        const rect = element.getBoundingClientRect();
+        const hit = document.elementFromPoint(rect.left + rect.width / 2, rect.top + rect.height / 2);
+        return hit !== null && element.contains(hit);
+      });
+      expect(onTop).toBe(true);
+    }
+  }
+  const themeHeading = settings.themePanel.locator('.panel-header strong');
+  const themeBox = (await settings.themePanel.boundingBox())!;
+  const headingBox = (await themeHeading.boundingBox())!;
+  expect(headingBox.x + headingBox.width).toBeLessThanOrEqual(themeBox.x + themeBox.width);
+});
+
 test('three clicks in one task create one profile', async ({ page, server }) => {
   const frame = new AppFrame(page);
   const settings = new SettingsPage(page);
