@@ -262,7 +262,7 @@ TEST(OpenProfileDatabase, TwoOpensOfANewFileAtOnceBothSucceed) {
         }
         for (auto& open : opens) open.join();
         EXPECT_EQ(errors, (std::array<std::string, 2>{})) << round;
-        EXPECT_EQ(connect_sqlite_pool(path).query_int64("SELECT COUNT(*) FROM schema_migrations"), 24);
+        EXPECT_EQ(connect_sqlite_pool(path).query_int64("SELECT COUNT(*) FROM schema_migrations"), 25);
     }
 }
 
