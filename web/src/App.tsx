@@ -28,6 +28,14 @@ import { BUILT_VIEWS } from './views';
 import { Exports } from './views/Exports';
 import { useExports } from './views/exports/useExports';
 import { Settings } from './views/Settings';
+import { LocalCatalog, type LocalCatalogPage } from './views/catalog/LocalCatalog';
+import { useLocalCatalog } from './views/catalog/useLocalCatalog';
+
+const LOCAL_CATALOG_PAGES: Partial<Record<ViewKey, LocalCatalogPage>> = {
+  'local-brands': 'brands',
+  'local-categories': 'categories',
+  'local-options': 'options',
+};
 
 const admission = createAdmission(BUILT_VIEWS);
 
@@ -65,9 +73,12 @@ export function App() {
     }
   }, []);
 
+  const localCatalog = useLocalCatalog();
+  const { refreshLocalCatalogs } = localCatalog;
+
   const loaders = useMemo<Record<LoaderKey, () => Promise<void>>>(
-    () => ({ refreshDatabaseStatus, refreshProfiles }),
-    [refreshDatabaseStatus, refreshProfiles],
+    () => ({ refreshDatabaseStatus, refreshProfiles, refreshLocalCatalogs }),
+    [refreshDatabaseStatus, refreshProfiles, refreshLocalCatalogs],
   );
 
   const settings = useProfileSettings({ profileOverview, setProfileOverview, setProfileMessage, refreshProfiles });
@@ -173,6 +184,9 @@ export function App() {
             isRestartingApp={isRestartingApp}
             handleRestartApplication={restart}
           />
+        )}
+        {LOCAL_CATALOG_PAGES[renderedView] && (
+          <LocalCatalog page={LOCAL_CATALOG_PAGES[renderedView]!} catalog={localCatalog} />
         )}
       </main>
     </div>

@@ -4,7 +4,7 @@
 import type { ViewKey } from './navigation';
 
 /** The loaders of `App`, by name. */
-export type LoaderKey = 'refreshDatabaseStatus' | 'refreshProfiles';
+export type LoaderKey = 'refreshDatabaseStatus' | 'refreshProfiles' | 'refreshLocalCatalogs';
 
 /** Start-up loads, started in this order without waiting between them. */
 export const STARTUP_LOADS: readonly LoaderKey[] = ['refreshDatabaseStatus', 'refreshProfiles'];
@@ -12,13 +12,16 @@ export const STARTUP_LOADS: readonly LoaderKey[] = ['refreshDatabaseStatus', 're
 /** Loads started whenever a view is entered. */
 export const ENTRY_LOADS: Partial<Record<ViewKey, readonly LoaderKey[]>> = {
   settings: ['refreshProfiles'],
+  'local-brands': ['refreshLocalCatalogs'],
+  'local-categories': ['refreshLocalCatalogs'],
+  'local-options': ['refreshLocalCatalogs'],
 };
 
 /** Loads started whenever the database in use changes (the first one included). */
 export const PROFILE_RELOAD_LOADS: readonly LoaderKey[] = ['refreshDatabaseStatus'];
 
 /** Of the profile reload, the loads that only a profile with its own catalogue runs. */
-export const PRIVATE_CATALOG_RELOAD_LOADS: readonly LoaderKey[] = [];
+export const PRIVATE_CATALOG_RELOAD_LOADS: readonly LoaderKey[] = ['refreshLocalCatalogs'];
 
 /** Runs the named loaders at once, in order, without waiting for them. */
 export function startLoads(keys: readonly LoaderKey[], loaders: Record<LoaderKey, () => Promise<void>>): void {

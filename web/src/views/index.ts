@@ -3,4 +3,10 @@
 
 import type { ViewKey } from '../frame/navigation';
 
-export const BUILT_VIEWS: ReadonlySet<ViewKey> = new Set<ViewKey>(['exports', 'settings']);
+export const BUILT_VIEWS: ReadonlySet<ViewKey> = new Set<ViewKey>([
+  'exports',
+  'settings',
+  'local-brands',
+  'local-categories',
+  'local-options',
+]);

@@ -1,0 +1,176 @@
+// The local master data held by the frame: brands, categories, options and values, the
+// new-entry fields and the one message line shared by the three pages.
+
+import { useCallback, useState } from 'react';
+import { errorText, invoke } from '../../bridge';
+import { useSingleFlight } from '../../components/useSingleFlight';
+
+export interface LocalBrand {
+  id: number;
+  name: string;
+  product_count: number;
+}
+export interface LocalCategory {
+  id: number;
+  name: string;
+  parent_id: number | null;
+  full_path: string;
+  product_count: number;
+}
+export interface LocalOption {
+  id: number;
+  name: string;
+  value_count: number;
+}
+export interface LocalOptionValue {
+  id: number;
+  option_id: number;
+  value: string;
+}
+
+export interface CatalogMessage {
+  text: string;
+  tone: 'success' | 'danger';
+}
+
+const idOrNull = (text: string) => (text === '' ? null : Number(text));
+
+export function useLocalCatalog() {
+  const [localBrands, setLocalBrands] = useState<LocalBrand[]>([]);
+  const [localCategories, setLocalCategories] = useState<LocalCategory[]>([]);
+  const [localOptions, setLocalOptions] = useState<LocalOption[]>([]);
+  const [localOptionValues, setLocalOptionValues] = useState<LocalOptionValue[]>([]);
+  const [localBrandName, setLocalBrandName] = useState('');
+  const [localCategoryName, setLocalCategoryName] = useState('');
+  const [localCategoryParentId, setLocalCategoryParentId] = useState('');
+  const [localOptionName, setLocalOptionName] = useState('');
+  const [localOptionValueName, setLocalOptionValueName] = useState('');
+  const [localOptionValueOptionId, setLocalOptionValueOptionId] = useState('');
+  const [localCatalogMessage, setLocalCatalogMessage] = useState<CatalogMessage | null>(null);
+  const saving = useSingleFlight();
+
+  const refreshLocalCatalogs = useCallback(async () => {
+    try {
+      const [categories, brands, options, values] = await Promise.all([
+        invoke<LocalCategory[]>('list_local_categories', {}),
+        invoke<LocalBrand[]>('list_local_brands', {}),
+        invoke<LocalOption[]>('list_local_options', {}),
+        invoke<LocalOptionValue[]>('list_local_option_values', { optionId: null }),
+      ]);
+      setLocalCategories(categories);
+      setLocalBrands(brands);
+      setLocalOptions(options);
+      setLocalOptionValues(values);
+    } catch {
+      setLocalCategories([]);
+      setLocalBrands([]);
+      setLocalOptions([]);
+      setLocalOptionValues([]);
+    }
+  }, []);
+
+  // Runs one save, rename or delete: clears the message, shows the outcome.
+  const write = (action: () => Promise<string>) =>
+    saving.run(async () => {
+      setLocalCatalogMessage(null);
+      try {
+        setLocalCatalogMessage({ text: await action(), tone: 'success' });
+        return true;
+      } catch (error) {
+        setLocalCatalogMessage({ text: errorText(error), tone: 'danger' });
+        return false;
+      }
+    });
+
+  const handleSaveLocalBrand = () =>
+    write(async () => {
+      setLocalBrands(await invoke<LocalBrand[]>('save_local_brand', { request: { name: localBrandName } }));
+      setLocalBrandName('');
+      return 'Marka kaydedildi.';
+    });
+  const handleUpdateLocalBrand = (id: number, name: string) =>
+    write(async () => {
+      setLocalBrands(await invoke<LocalBrand[]>('update_local_brand', { request: { id, name } }));
+      return 'Marka güncellendi.';
+    });
+  const handleDeleteLocalBrand = (id: number) =>
+    write(async () => {
+      setLocalBrands(await invoke<LocalBrand[]>('delete_local_brand', { request: { id } }));
+      return 'Marka silindi.';
+    });
+  const handleSaveLocalCategory = () =>
+    write(async () => {
+      const request = { parent_id: idOrNull(localCategoryParentId), name: localCategoryName };
+      setLocalCategories(await invoke<LocalCategory[]>('save_local_category', { request }));
+      setLocalCategoryName('');
+      setLocalCategoryParentId('');
+      return 'Kategori kaydedildi.';
+    });
+  const handleUpdateLocalCategory = (id: number, parentId: string, name: string) =>
+    write(async () => {
+      const request = { id, parent_id: idOrNull(parentId), name };
+      setLocalCategories(await invoke<LocalCategory[]>('update_local_category', { request }));
+      return 'Kategori güncellendi.';
+    });
+  const handleDeleteLocalCategory = (id: number) =>
+    write(async () => {
+      setLocalCategories(await invoke<LocalCategory[]>('delete_local_category', { request: { id } }));
+      return 'Kategori silindi.';
+    });
+  const handleSaveLocalOption = () =>
+    write(async () => {
+      setLocalOptions(await invoke<LocalOption[]>('save_local_option', { request: { name: localOptionName } }));
+      setLocalOptionName('');
+      return 'Seçenek kaydedildi.';
+    });
+  const handleSaveLocalOptionValue = async () => {
+    const optionId = localOptionValueOptionId !== '' ? Number(localOptionValueOptionId) : localOptions[0]?.id;
+    if (optionId === undefined) {
+      setLocalCatalogMessage({ text: 'Önce seçenek ekleyin.', tone: 'danger' });
+      return;
+    }
+    await write(async () => {
+      await invoke('save_local_option_value', { request: { option_id: optionId, value: localOptionValueName } });
+      const [options, values] = await Promise.all([
+        invoke<LocalOption[]>('list_local_options', {}),
+        invoke<LocalOptionValue[]>('list_local_option_values', { optionId: null }),
+      ]);
+      setLocalOptions(options);
+      setLocalOptionValues(values);
+      setLocalOptionValueName('');
+      return 'Seçenek değeri kaydedildi.';
+    });
+  };
+
+  return {
+    localBrands,
+    localCategories,
+    localOptions,
+    localOptionValues,
+    localBrandName,
+    setLocalBrandName,
+    localCategoryName,
+    setLocalCategoryName,
+    localCategoryParentId,
+    setLocalCategoryParentId,
+    localOptionName,
+    setLocalOptionName,
+    localOptionValueName,
+    setLocalOptionValueName,
+    localOptionValueOptionId,
+    setLocalOptionValueOptionId,
+    localCatalogMessage,
+    isSavingLocalCatalog: saving.running,
+    refreshLocalCatalogs,
+    handleSaveLocalBrand,
+    handleUpdateLocalBrand,
+    handleDeleteLocalBrand,
+    handleSaveLocalCategory,
+    handleUpdateLocalCategory,
+    handleDeleteLocalCategory,
+    handleSaveLocalOption,
+    handleSaveLocalOptionValue,
+  };
+}
+
+export type LocalCatalogState = ReturnType<typeof useLocalCatalog>;
