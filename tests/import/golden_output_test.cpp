@@ -30,7 +30,7 @@ const fs::path kGolden = fs::path(VELMORA_SOURCE_DIR) / "tests/import/golden";
 
 std::vector<fs::path> feed_files() {
     std::vector<fs::path> files;
-    for (const fs::path dir : {fs::path(VELMORA_FIXTURES_DIR) / "xml",
+    for (const fs::path& dir : {fs::path(VELMORA_FIXTURES_DIR) / "xml",
                                fs::path(VELMORA_SOURCE_DIR) / "tests/fuzz/corpus/xml", kGolden}) {
         for (const auto& entry : fs::directory_iterator(dir)) {
             if (entry.path().extension() == ".xml") files.push_back(entry.path());

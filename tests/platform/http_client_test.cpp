@@ -11,10 +11,6 @@
 
 #include "fakes/loopback_server.hpp"
 
-// The requests below name only the fields they set (designated initializers); GCC 12
-// still warns that the others are "missing", though they take their defaults.
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-
 namespace velmora::http {
 namespace {
 
