@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "core/marketplaces/marketplace_adapter.hpp"
+#include "core/products/marketplace_product_rows.hpp"
 #include "core/text_utils.hpp"
 #include "platform/error.hpp"
 #include "platform/text.hpp"
@@ -13,38 +14,6 @@ namespace velmora::marketplace {
 namespace {
 
 constexpr std::string_view kNoRow = "no rows returned by a query that expected to return at least one row";
-
-struct PayloadProductRow {
-    std::int64_t id = 0;
-    std::string name;
-    std::optional<std::string> description;
-    std::optional<std::string> brand;
-    std::optional<std::string> category_path;
-    std::string marketplace_category_id;
-    std::string marketplace_brand_id;
-};
-VELMORA_RECORD(PayloadProductRow, id, name, description, brand, category_path, marketplace_category_id,
-               marketplace_brand_id)
-
-struct PayloadVariantRow {
-    std::int64_t id = 0;
-    std::optional<std::string> sku;
-    std::optional<std::string> barcode;
-    std::optional<std::string> option_1_name;
-    std::optional<std::string> option_1_value;
-    std::optional<std::string> option_2_name;
-    std::optional<std::string> option_2_value;
-    std::optional<std::string> option_3_name;
-    std::optional<std::string> option_3_value;
-    std::optional<double> sale_price;
-    std::string currency;
-    std::int64_t stock_quantity = 0;
-    std::optional<double> tax_rate;
-    std::optional<double> desi;
-};
-VELMORA_RECORD(PayloadVariantRow, id, sku, barcode, option_1_name, option_1_value, option_2_name,
-               option_2_value, option_3_name, option_3_value, sale_price, currency, stock_quantity, tax_rate,
-               desi)
 
 struct PayloadAttributeMappingRow {
     std::string source_field;
@@ -123,26 +92,17 @@ MarketplaceProductPayload build_marketplace_product_payload(const AppState& stat
                                                             std::int64_t marketplace_id) {
     const db::Pool catalog = resolve_catalog_database(state);
 
-    const auto products = query_rows<PayloadProductRow>(
-        catalog,
-        "SELECT p.id, p.name, p.description, p.brand, p.category_path, cm.marketplace_category_id, "
-        "bm.marketplace_brand_id FROM products p "
-        "JOIN category_mappings cm ON cm.marketplace_id = ?2 AND cm.source_category_path = p.category_path "
-        "AND cm.is_active = 1 "
-        "JOIN brand_mappings bm ON bm.marketplace_id = ?2 AND bm.source_brand = p.brand AND bm.is_approved = "
-        "1 "
-        "WHERE p.id = ?1 LIMIT 1",
-        product_id, marketplace_id);
-    if (products.empty()) throw Error(std::string(kNoRow));
-    const PayloadProductRow& product = products.front();
-
-    const auto variants = query_rows<PayloadVariantRow>(
-        catalog,
-        "SELECT id, sku, barcode, option_1_name, option_1_value, option_2_name, option_2_value, "
-        "option_3_name, "
-        "option_3_value, sale_price, currency, stock_quantity, tax_rate, desi FROM product_variants "
-        "WHERE product_id = ? AND status = 'active' ORDER BY id",
-        product_id);
+    std::optional<PayloadProductRow> found;
+    std::vector<PayloadVariantRow> variants;
+    std::vector<std::string> image_urls;
+    {
+        db::Connection connection = catalog.acquire();
+        found = load_payload_product(connection, product_id, marketplace_id);
+        if (!found) throw Error(std::string(kNoRow));
+        variants = load_payload_variants(connection, product_id);
+        image_urls = load_payload_image_urls(connection, product_id);
+    }
+    const PayloadProductRow& product = *found;
 
     const auto mappings = query_rows<PayloadAttributeMappingRow>(
         catalog,
@@ -172,13 +132,7 @@ MarketplaceProductPayload build_marketplace_product_payload(const AppState& stat
         }
     }
 
-    for (auto& image : query_rows<MarketplaceImagePayload>(
-             catalog,
-             "SELECT image_url AS url FROM product_images WHERE product_id = ? AND TRIM(image_url) <> '' "
-             "ORDER BY sort_order, id LIMIT 8",
-             product_id)) {
-        payload.images.push_back(std::move(image));
-    }
+    for (auto& url : image_urls) payload.images.push_back(MarketplaceImagePayload{.url = std::move(url)});
 
     const db::Pool active = state.active_pool();
     std::optional<std::string> settings;
