@@ -74,3 +74,18 @@ test('an option "Renk" takes the value "Siyah"', async ({ page, server }) => {
   await expect(catalog.optionCard('Mevsim')).toContainText('1 değer');
   await expect(catalog.optionCard('Mevsim')).toContainText('Yaz');
 });
+
+test('a 300-letter unbroken category name clips in its row at 1,120 px', async ({ page, server }) => {
+  await page.setViewportSize({ width: 1120, height: 720 });
+  const frame = new AppFrame(page);
+  const catalog = new LocalCatalogPage(page);
+  await frame.open(server.url);
+  await frame.navEntry('Kategoriler').click();
+
+  const name = 'A'.repeat(300);
+  await catalog.addCategory(name);
+  await catalog.expectMessage('Kategori kaydedildi.');
+  await expect(catalog.row(name).locator(`[title="${name}"]`)).toBeVisible();
+  expect(await page.evaluate(() => document.documentElement.scrollWidth)).toBeLessThanOrEqual(1120);
+  await expect(catalog.row(name).getByRole('button', { name: 'Düzenle' })).toBeInViewport();
+});
