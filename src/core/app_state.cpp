@@ -53,7 +53,11 @@ void AppState::replace_active_profile(ActiveProfileRuntime runtime) {
 }
 
 void ensure_catalog_editable(const AppState& state) {
-    if (state.active_catalog_scope() == kScopeMainCatalog) {
+    ensure_catalog_scope_editable(state.active_catalog_scope());
+}
+
+void ensure_catalog_scope_editable(std::string_view catalog_scope) {
+    if (catalog_scope == kScopeMainCatalog) {
         // clang-format off
         throw Error("Bu profil ana katalogdan ürün kullanıyor. Ürün, XML, marka, kategori ve seçenek ana verileri sadece ana katalog profilinde düzenlenebilir.");
         // clang-format on

@@ -9,6 +9,7 @@
 #include <optional>
 #include <shared_mutex>
 #include <string>
+#include <string_view>
 
 #include "core/database/connection.hpp"
 #include "core/profiles/registry.hpp"
@@ -73,6 +74,8 @@ private:
 //! The catalogue-owner guard: throws for a `main_catalog` active profile, whose
 //! catalogue master data is read-only.
 void ensure_catalog_editable(const AppState& state);
+//! The same guard over a scope read beforehand (with the pool of the same profile).
+void ensure_catalog_scope_editable(std::string_view catalog_scope);
 
 //! The pool that holds the active profile's catalogue: the active pool for a profile
 //! with its own catalogue, or a new pool on the linked main catalogue's database,

@@ -84,6 +84,7 @@ constexpr std::array kTable = {
     CommandRoute{"list_marketplace_category_attributes", entries::list_marketplace_category_attributes},
     CommandRoute{"list_marketplace_attribute_values", entries::list_marketplace_attribute_values},
     // XML import runs and price/stock changes
+    CommandRoute{"import_xml_source", entries::import_xml_source},
     CommandRoute{"list_xml_price_stock_changes", entries::list_xml_price_stock_changes},
     CommandRoute{"list_xml_price_stock_change_history", entries::list_xml_price_stock_change_history},
     CommandRoute{"enqueue_xml_price_stock_changes", entries::enqueue_xml_price_stock_changes},

@@ -7,11 +7,15 @@
 #include <vector>
 
 #include "core/app_state.hpp"
+#include "core/xml_import/import_results.hpp"
 #include "records/requests/xml_catalog_requests.hpp"
 #include "records/results/xml_results.hpp"
 #include "records/rows/xml_rows.hpp"
 
 namespace velmora {
+
+//! `import_xml_source`: one import run of the source (after the catalogue-owner guard).
+xml_import::XmlImportResult import_xml_source(AppState& state, std::int64_t source_id);
 
 //! `list_xml_price_stock_changes`: newest change first, at most 1000 rows.
 std::vector<XmlPriceStockChangeRow> list_xml_price_stock_changes(

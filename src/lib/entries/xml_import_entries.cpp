@@ -4,6 +4,11 @@
 
 namespace velmora::entries {
 
+std::string import_xml_source(const CommandCall& call) {
+    const std::int64_t source_id = call.args.i64("sourceId");
+    return write_json(velmora::import_xml_source(call.state, source_id));
+}
+
 std::string list_xml_price_stock_changes(const CommandCall& call) {
     auto request = call.args.request<ListXmlPriceStockChangesRequest>();
     return write_json(velmora::list_xml_price_stock_changes(call.state, request));

@@ -1,0 +1,304 @@
+#include "core/xml_import/import_item.hpp"
+
+#include <algorithm>
+
+#include "core/catalog/catalog_keys.hpp"
+#include "core/catalog/catalog_writes.hpp"
+#include "core/import/catalog_text.hpp"
+#include "core/import/product_fields.hpp"
+#include "core/import/variant_extraction.hpp"
+#include "core/import/variant_options.hpp"
+#include "core/import/variant_preview.hpp"
+#include "platform/error.hpp"
+#include "platform/text.hpp"
+
+namespace velmora::xml_import {
+
+namespace {
+
+using import::MappedRow;
+
+constexpr int kBrandAcceptScore = 60;
+constexpr int kCategoryAcceptScore = 90;
+
+std::unordered_map<std::string, XmlCatalogMappingRow> read_decisions(db::Connection& connection,
+                                                                     std::int64_t source_id,
+                                                                     std::string_view type) {
+    std::unordered_map<std::string, XmlCatalogMappingRow> decisions;
+    db::Statement stmt = connection.prepare(
+        "SELECT source_value, target_id, target_label, create_new FROM xml_catalog_mappings "
+        "WHERE xml_source_id = ? AND mapping_type = ? AND is_approved = 1 ORDER BY id ASC");
+    stmt.bind_all(source_id, type);
+    while (stmt.step()) {
+        XmlCatalogMappingRow row;
+        row.source_value = stmt.column_text(0);
+        if (!stmt.is_null(1)) row.target_id = stmt.column_int64(1);
+        row.target_label = stmt.column_optional_text(2);
+        row.create_new = stmt.column_int64(3);
+        decisions.insert_or_assign(import::normalize_category_words(row.source_value), std::move(row));
+    }
+    return decisions;
+}
+
+bool blank(const MappedRow& row, std::string_view key) { return !import::row_text(row, key).has_value(); }
+
+std::optional<std::string_view> present(const MappedRow& row, std::string_view key) {
+    const auto found = row.find(key);
+    if (found == row.end()) return std::nullopt;
+    return std::string_view(found->second);
+}
+
+}  // namespace
+
+XmlImportCatalogDecisions load_catalog_decisions(db::Connection& connection, std::int64_t source_id) {
+    XmlImportCatalogDecisions decisions;
+    decisions.brands = read_decisions(connection, source_id, "brand");
+    decisions.categories = read_decisions(connection, source_id, "category");
+    db::Statement stmt =
+        connection.prepare("SELECT normalized_option_name FROM xml_rejected_options WHERE xml_source_id = ?");
+    stmt.bind_all(source_id);
+    while (stmt.step()) decisions.rejected_options.insert(stmt.column_text(0));
+    return decisions;
+}
+
+LocalEntry upsert_import_brand(db::Connection& connection, std::string_view brand, const std::string& stamp) {
+    const std::string trimmed(text::trim(brand));
+    return {catalog::save_local_brand_row(connection, trimmed, stamp), trimmed};
+}
+
+LocalEntry upsert_import_category_path(db::Connection& connection, std::string_view path,
+                                       const std::string& stamp, std::vector<LocalEntry>* levels) {
+    const std::vector<std::string> parts = catalog::split_catalog_path(path);
+    if (parts.empty()) throw Error("Kategori yolu boş.");
+    std::optional<std::int64_t> parent;
+    std::string full_path;
+    for (const std::string& level : parts) {
+        if (!full_path.empty()) full_path += " > ";
+        full_path += level;
+        // Each level's key holds the whole path up to it, so no level can find the row of
+        // a level above it: a row never becomes its own ancestor.
+        parent = catalog::save_local_category_row(connection, parent, level, full_path, stamp);
+        if (levels) levels->push_back({*parent, full_path});
+    }
+    return {*parent, full_path};
+}
+
+std::optional<std::string> local_brand_name_by_id(db::Connection& connection, std::int64_t id) {
+    db::Statement stmt = connection.prepare("SELECT name FROM local_brands WHERE id = ? AND is_active = 1");
+    stmt.bind_all(id);
+    if (!stmt.step()) return std::nullopt;
+    return stmt.column_text(0);
+}
+
+std::optional<std::string> local_category_path_by_id(db::Connection& connection, std::int64_t id) {
+    db::Statement stmt =
+        connection.prepare("SELECT full_path FROM local_categories WHERE id = ? AND is_active = 1");
+    stmt.bind_all(id);
+    if (!stmt.step()) return std::nullopt;
+    return stmt.column_text(0);
+}
+
+// --- candidates ---
+
+void CatalogCandidateSet::add_marketplace_label(std::string key, std::string label) {
+    marketplace_labels_[std::move(key)].push_back(std::move(label));
+    memo_.clear();
+}
+
+void CatalogCandidateSet::put(std::vector<Candidate>& list, std::int64_t id, const std::string& label,
+                              bool keep_other_labels) {
+    for (Candidate& candidate : list) {
+        if (candidate.id != id) continue;
+        if (candidate.label == label) return;
+        if (!keep_other_labels) {
+            candidate.label = label;
+            candidate.scored = catalog::prepare_scored_text(label);
+            return;
+        }
+    }
+    list.push_back({id, label, catalog::prepare_scored_text(label)});
+}
+
+void CatalogCandidateSet::saved(std::int64_t id, const std::string& key, const std::string& text) {
+    memo_.clear();
+    put(fallback_, id, text, false);
+    std::erase_if(paired_, [&](const Candidate& candidate) { return candidate.id == id; });
+    const auto labels = marketplace_labels_.find(key);
+    if (labels == marketplace_labels_.end()) return;
+    for (const std::string& label : labels->second) put(paired_, id, label, true);
+}
+
+std::optional<CatalogCandidate> CatalogCandidateSet::best(std::string_view source) {
+    const std::string key(source);
+    if (const auto found = memo_.find(key); found != memo_.end()) return found->second;
+    const std::vector<Candidate>& list = paired_.empty() ? fallback_ : paired_;
+    std::optional<CatalogCandidate> best;
+    if (!list.empty()) {
+        const catalog::ScoredText scored = catalog::prepare_scored_text(source);
+        int best_score = -1;
+        const Candidate* winner = nullptr;
+        for (const Candidate& candidate : list) {
+            const int score = catalog::catalog_match_score(scored, candidate.scored, leaf_mode_);
+            if (score >= best_score) {
+                best_score = score;
+                winner = &candidate;
+            }
+        }
+        best = CatalogCandidate{winner->id, winner->label, best_score};
+    }
+    memo_.emplace(key, best);
+    return best;
+}
+
+// --- items ---
+
+ItemImporter::ItemImporter(db::Connection& connection, ProductTarget target,
+                           std::span<const import::FieldMappingRule> mappings, std::string product_node_path,
+                           XmlImportCatalogDecisions decisions)
+    : connection_(connection),
+      target_(target),
+      mappings_(mappings),
+      product_node_path_(std::move(product_node_path)),
+      decisions_(std::move(decisions)) {
+    {
+        db::Statement stmt = connection_.prepare(
+            "SELECT mb.normalized_name, mb.name FROM marketplace_brands mb "
+            "JOIN marketplaces m ON m.id = mb.marketplace_id AND m.code = 'trendyol' "
+            "WHERE mb.is_active = 1 AND mb.name <> '' AND mb.normalized_name IS NOT NULL ORDER BY mb.id");
+        while (stmt.step()) brands_.add_marketplace_label(stmt.column_text(0), stmt.column_text(1));
+    }
+    {
+        db::Statement stmt = connection_.prepare(
+            "SELECT id, normalized_name, name FROM local_brands WHERE is_active = 1 ORDER BY id");
+        while (stmt.step()) brands_.saved(stmt.column_int64(0), stmt.column_text(1), stmt.column_text(2));
+    }
+    {
+        db::Statement stmt = connection_.prepare(
+            "SELECT COALESCE(NULLIF(mc.full_path, ''), mc.name) AS label FROM marketplace_categories mc "
+            "JOIN marketplaces m ON m.id = mc.marketplace_id AND m.code = 'trendyol' "
+            "WHERE mc.is_leaf = 1 AND COALESCE(NULLIF(mc.full_path, ''), mc.name) <> '' ORDER BY mc.id");
+        while (stmt.step()) {
+            std::string label = stmt.column_text(0);
+            categories_.add_marketplace_label(label, label);
+        }
+    }
+    {
+        db::Statement stmt =
+            connection_.prepare("SELECT id, full_path FROM local_categories WHERE is_active = 1 ORDER BY id");
+        while (stmt.step()) {
+            const std::string path = stmt.column_text(1);
+            categories_.saved(stmt.column_int64(0), path, path);
+        }
+    }
+}
+
+void ItemImporter::keep_item() {
+    for (const LocalEntry& brand : pending_brands_)
+        brands_.saved(brand.id, catalog::local_brand_key(brand.text), brand.text);
+    for (const LocalEntry& category : pending_categories_)
+        categories_.saved(category.id, category.text, category.text);
+    drop_item();
+}
+
+void ItemImporter::drop_item() {
+    pending_brands_.clear();
+    pending_categories_.clear();
+}
+
+LocalEntry ItemImporter::resolve_brand(std::string_view brand, const std::string& stamp) {
+    const auto decision = decisions_.brands.find(import::normalize_category_words(brand));
+    if (decision != decisions_.brands.end()) {
+        if (decision->second.create_new == 1) {
+            LocalEntry entry = upsert_import_brand(connection_, brand, stamp);
+            pending_brands_.push_back(entry);
+            return entry;
+        }
+        if (decision->second.target_id) {
+            if (auto name = local_brand_name_by_id(connection_, *decision->second.target_id))
+                return {*decision->second.target_id, std::move(*name)};
+        }
+    }
+    if (auto best = brands_.best(brand); best && best->score >= kBrandAcceptScore)
+        return {best->id, best->label};
+    LocalEntry entry = upsert_import_brand(connection_, brand, stamp);
+    pending_brands_.push_back(entry);
+    return entry;
+}
+
+LocalEntry ItemImporter::resolve_category(std::string_view path, const std::string& stamp) {
+    const auto decision = decisions_.categories.find(import::normalize_category_words(path));
+    const auto create = [&] {
+        return upsert_import_category_path(connection_, path, stamp, &pending_categories_);
+    };
+    if (decision != decisions_.categories.end()) {
+        if (decision->second.create_new == 1) return create();
+        if (decision->second.target_id) {
+            if (auto full_path = local_category_path_by_id(connection_, *decision->second.target_id))
+                return {*decision->second.target_id, std::move(*full_path)};
+        }
+    }
+    if (auto best = categories_.best(path); best && best->score >= kCategoryAcceptScore)
+        return {best->id, best->label};
+    return create();
+}
+
+void ItemImporter::write_local_options(const std::vector<MappedRow>& variants, const std::string& stamp) {
+    for (const MappedRow& variant : variants) {
+        for (int k = 0; k < 3; ++k) {
+            const auto name = import::row_text(variant, import::kOptionNameKeys[k]);
+            const auto value = import::row_text(variant, import::kOptionValueKeys[k]);
+            if (!name || !value) continue;
+            const std::int64_t option_id = catalog::save_local_option_row(connection_, *name, stamp);
+            catalog::save_local_option_value_row(connection_, option_id, *value, stamp);
+        }
+    }
+}
+
+ItemResult ItemImporter::import_mapped_item(import::XmlNode node, const MappedRow& item_map,
+                                            const std::string& stamp) {
+    if (blank(item_map, "name")) throw Error("Urun adi eslestirmesi bos geldi.");
+    MappedRow row = item_map;
+    import::extract_xml_product(row, node, product_node_path_);
+    const std::vector<MappedRow> variants = import::extract_xml_variants(row, node, mappings_);
+    if (!variants.empty()) import::copy_first_variant_option_names(row, variants.front());
+    if (import::item_has_rejected_option(row, variants, decisions_.rejected_options))
+        return ItemResult::skipped;
+
+    if (const auto brand = import::row_text(row, "brand")) {
+        const LocalEntry entry = resolve_brand(*brand, stamp);
+        row.insert_or_assign("local_brand_id", std::to_string(entry.id));
+        row.insert_or_assign("brand", entry.text);
+    }
+    if (const auto path = import::row_text(row, "category_path")) {
+        const LocalEntry entry = resolve_category(*path, stamp);
+        row.insert_or_assign("local_category_id", std::to_string(entry.id));
+        row.insert_or_assign("category_path", entry.text);
+    }
+    write_local_options(variants, stamp);
+
+    const std::string product_hash = mapped_row_hash(row);
+    const std::string name = row.at("name");
+    const WrittenRow product = upsert_import_product(connection_, target_, row, name, product_hash, stamp);
+    replace_product_images(connection_, product.id, import::product_image_urls(row), stamp);
+
+    bool created = product.created;
+    const auto image_of = [&](const MappedRow& variant_row) -> std::optional<std::string_view> {
+        if (auto url = present(variant_row, "variant_image_url")) return url;
+        return present(row, "image_url");
+    };
+    if (variants.empty()) {
+        const WrittenRow variant = upsert_import_variant(connection_, product.id, row, product_hash, stamp);
+        set_primary_variant_image(connection_, product.id, variant.id, image_of(row), stamp);
+        created = created || variant.created;
+    } else {
+        for (const MappedRow& variant_row : variants) {
+            const WrittenRow variant = upsert_import_variant(connection_, product.id, variant_row,
+                                                             mapped_row_hash(variant_row), stamp);
+            set_primary_variant_image(connection_, product.id, variant.id, image_of(variant_row), stamp);
+            created = created || variant.created;
+        }
+    }
+    return created ? ItemResult::created : ItemResult::updated;
+}
+
+}  // namespace velmora::xml_import

@@ -1,0 +1,134 @@
+#pragma once
+// One feed item of an import written into the catalogue: its brand and category resolved
+// onto local entries (approved decisions first, then the catalogue candidates, else a new
+// entry by the catalogue's own keys), its local options, the product, its images and its
+// variants. Everything runs on the run's transaction connection; nothing here begins or
+// ends a transaction.
+
+#include <cstdint>
+#include <optional>
+#include <set>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "core/catalog/catalog_score.hpp"
+#include "core/database/connection.hpp"
+#include "core/import/feed_values.hpp"
+#include "core/import/mapping_vocabulary.hpp"
+#include "core/import/product_node.hpp"
+#include "core/xml_import/item_writers.hpp"
+
+namespace velmora::xml_import {
+
+//! One approved catalogue decision of a source.
+struct XmlCatalogMappingRow {
+    std::string source_value;
+    std::optional<std::int64_t> target_id;
+    std::optional<std::string> target_label;
+    std::int64_t create_new = 0;
+};
+
+//! The approved decisions of a source, keyed by `normalize_category_words` of their feed
+//! value, and the source's rejected option names.
+struct XmlImportCatalogDecisions {
+    std::unordered_map<std::string, XmlCatalogMappingRow> brands;
+    std::unordered_map<std::string, XmlCatalogMappingRow> categories;
+    std::set<std::string, std::less<>> rejected_options;
+};
+
+//! Reads the source's approved decisions (a later row wins a shared key) and rejected
+//! option names.
+XmlImportCatalogDecisions load_catalog_decisions(db::Connection& connection, std::int64_t source_id);
+
+//! A local brand or category as an import resolved it: its id and its text.
+struct LocalEntry {
+    std::int64_t id = 0;
+    std::string text;
+};
+
+//! The brand by its catalogue key, inserted or revived with the trimmed text.
+LocalEntry upsert_import_brand(db::Connection& connection, std::string_view brand, const std::string& stamp);
+
+//! Every level of the path by its catalogue key, inserted or revived and moved under the
+//! level before it; answers the last level. `levels`, when given, receives each level.
+//! A path without a level throws "Kategori yolu boş.".
+LocalEntry upsert_import_category_path(db::Connection& connection, std::string_view path,
+                                       const std::string& stamp, std::vector<LocalEntry>* levels = nullptr);
+
+//! The name of the active brand with the id, if any.
+std::optional<std::string> local_brand_name_by_id(db::Connection& connection, std::int64_t id);
+//! The full path of the active category with the id, if any.
+std::optional<std::string> local_category_path_by_id(db::Connection& connection, std::int64_t id);
+
+//! The candidates of catalogue matching for one run: loaded once, kept up to date with
+//! what the run saves, each label normalised once. Candidates are the local entries with
+//! a Trendyol counterpart when there is at least one, else every active local entry.
+class CatalogCandidateSet {
+public:
+    //! `leaf_mode` scores category paths by their leaves.
+    CatalogCandidateSet(bool leaf_mode) : leaf_mode_(leaf_mode) {}
+
+    //! Trendyol labels by the local key they join on.
+    void add_marketplace_label(std::string key, std::string label);
+    //! A local entry as read or saved: becomes (or updates) a fallback candidate and pairs
+    //! with the Trendyol labels of its key.
+    void saved(std::int64_t id, const std::string& key, const std::string& text);
+
+    //! The best candidate in list order, the later one of equal scores; none when empty.
+    std::optional<CatalogCandidate> best(std::string_view source);
+
+private:
+    struct Candidate {
+        std::int64_t id = 0;
+        std::string label;
+        catalog::ScoredText scored;
+    };
+    void put(std::vector<Candidate>& list, std::int64_t id, const std::string& label, bool keep_other_labels);
+
+    bool leaf_mode_;
+    std::unordered_map<std::string, std::vector<std::string>> marketplace_labels_;
+    std::vector<Candidate> paired_;    // (local id, Trendyol label)
+    std::vector<Candidate> fallback_;  // (local id, local text)
+    std::unordered_map<std::string, std::optional<CatalogCandidate>> memo_;
+};
+
+//! What one item came to.
+enum class ItemResult { created, updated, skipped };
+
+//! Imports the items of one run. Holds the run's decisions and catalogue candidates; what
+//! an item saved reaches the candidates only once `keep_item` confirms the item was kept,
+//! so an item rolled back to its savepoint leaves them as they were.
+class ItemImporter {
+public:
+    ItemImporter(db::Connection& connection, ProductTarget target,
+                 std::span<const import::FieldMappingRule> mappings, std::string product_node_path,
+                 XmlImportCatalogDecisions decisions);
+
+    //! Writes one item; throws velmora::Error with the text of the first failing step.
+    ItemResult import_mapped_item(import::XmlNode node, const import::MappedRow& item_map,
+                                  const std::string& stamp);
+    //! The item's writes stay: its saved entries join the candidates.
+    void keep_item();
+    //! The item's writes were rolled back: its saved entries are forgotten.
+    void drop_item();
+
+private:
+    LocalEntry resolve_brand(std::string_view brand, const std::string& stamp);
+    LocalEntry resolve_category(std::string_view path, const std::string& stamp);
+    void write_local_options(const std::vector<import::MappedRow>& variants, const std::string& stamp);
+
+    db::Connection& connection_;
+    ProductTarget target_;
+    std::span<const import::FieldMappingRule> mappings_;
+    std::string product_node_path_;
+    XmlImportCatalogDecisions decisions_;
+    CatalogCandidateSet brands_{false};
+    CatalogCandidateSet categories_{true};
+    std::vector<LocalEntry> pending_brands_;
+    std::vector<LocalEntry> pending_categories_;
+};
+
+}  // namespace velmora::xml_import

@@ -1,0 +1,284 @@
+#include "core/xml_import/import_run.hpp"
+
+#include <fmt/format.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/import/product_fields.hpp"
+#include "core/import/product_node_reader.hpp"
+#include "core/import/variant_preview.hpp"
+#include "core/import/xml_analysis.hpp"
+#include "core/xml_import/import_batches.hpp"
+#include "core/xml_import/import_item.hpp"
+#include "core/xml_import/missing_policy.hpp"
+#include "core/xml_import/price_stock_auto_queue.hpp"
+#include "core/xml_sources/source_rows.hpp"
+#include "platform/clock.hpp"
+#include "platform/error.hpp"
+#include "platform/text.hpp"
+
+namespace velmora::xml_import {
+
+namespace {
+
+using import::XmlImportItemOutcome;
+
+constexpr std::string_view kNoNodeText = "Secilen urun node path ile kayit bulunamadi.";
+
+std::string choose_product_node_path(const XmlSourceConfigRow& config, const import::FeedSource& source,
+                                     const import::FeedFetchSettings& settings) {
+    if (config.product_node_path && !text::trim(*config.product_node_path).empty())
+        return *config.product_node_path;
+    const auto analysis = import::analyze_xml_structure(import::load_xml_source_text(source, settings));
+    if (!analysis.suggested_product_node_path) throw Error("XML icinde urun node adayi bulunamadi.");
+    return *analysis.suggested_product_node_path;
+}
+
+MissingPolicySettings missing_settings(const XmlSourceConfigRow& config) {
+    return {config.id,
+            config.missing_product_policy,
+            config.missing_grace_days,
+            config.missing_drop_threshold_percent,
+            config.missing_send_stock_zero,
+            config.missing_auto_passive};
+}
+
+std::optional<std::string> optional_value(const import::MappedRow& row, std::string_view key) {
+    const auto found = row.find(key);
+    if (found == row.end()) return std::nullopt;
+    return found->second;
+}
+
+XmlImportItemOutcome failed_outcome(std::string message) {
+    XmlImportItemOutcome outcome;
+    outcome.status = "failed";
+    outcome.message = std::move(message);
+    return outcome;
+}
+
+void count(BatchCounters& counters, const XmlImportItemOutcome& outcome) {
+    if (outcome.status == "success") {
+        ++counters.imported_items;
+    } else if (outcome.status == "skipped") {
+        ++counters.skipped_items;
+    } else {
+        ++counters.failed_items;
+    }
+    if (outcome.outcome == "created") {
+        ++counters.created_items;
+    } else if (outcome.outcome == "updated") {
+        ++counters.updated_items;
+    } else if (outcome.outcome == "skipped" && outcome.status != "skipped") {
+        ++counters.skipped_items;
+    }
+}
+
+// The run once its batch row exists; any exception leaves the batch for the caller to fail.
+struct BatchRun {
+    const db::Pool& pool;
+    const XmlSourceConfigRow& config;
+    const std::vector<import::FieldMappingRule>& mappings;
+    const std::string& product_node_path;
+    const PreviousCounts& previous;
+    const std::string& started_at;
+    std::int64_t batch_id;
+
+    XmlImportResult run(import::XmlFeedFile& feed) {
+        XmlImportResult result;
+        result.batch_id = batch_id;
+        result.product_node_path = product_node_path;
+        BatchCounters counters;
+
+        const auto variant_node_path = import::infer_variant_node_path(mappings, product_node_path);
+        std::optional<import::ProductNodeReader> reader(import::open_product_node_reader(
+            std::move(feed.reader), product_node_path,
+            variant_node_path ? std::optional<std::string_view>(*variant_node_path) : std::nullopt));
+
+        db::Connection connection = pool.acquire();
+        XmlImportCatalogDecisions decisions = load_catalog_decisions(connection, config.id);
+        std::optional<db::Transaction> chunk;
+        chunk.emplace(connection, db::TransactionMode::Immediate);
+        ItemImporter importer(connection, ProductTarget{config.id, config.supplier_id}, mappings,
+                              product_node_path, std::move(decisions));
+
+        import::XmlProductNode node;
+        std::string payload;
+        while (reader->next(node)) {
+            ++counters.total_items;
+            const import::MappedRow row = import::apply_field_mappings(node, mappings);
+            XmlImportItemOutcome outcome = import::row_identity_fields("pending", row, std::nullopt);
+            payload.clear();
+            import::write_node_values_json(node, payload);
+            const std::string stamp = clock::now_rfc3339();
+            import_node(connection, importer, node, row, payload, stamp, outcome);
+            count(counters, outcome);
+            result.items.push_back(std::move(outcome));
+            if (counters.total_items % kImportChunkSize == 0) {
+                chunk->commit();
+                chunk.reset();
+                chunk.emplace(connection, db::TransactionMode::Immediate);
+            }
+        }
+        const std::optional<import::XmlReadError> read_error = reader->error();
+        reader.reset();
+        feed.remove_temp_file();
+
+        if (counters.total_items == 0) {
+            chunk->rollback();
+            chunk.reset();
+            const std::string message = read_error ? broken_feed_text(*read_error) : std::string(kNoNodeText);
+            fail_import_batch(pool, batch_id, message, clock::now_rfc3339());
+            throw Error(message);
+        }
+        chunk->commit();
+        chunk.reset();
+
+        // The policy takes every product the feed did not list for missing: only a feed read
+        // to its end, with every item written, can say which those are.
+        std::optional<std::string> batch_error;
+        if (read_error) {
+            batch_error = broken_feed_text(*read_error);
+            result.missing_summary = skipped_policy(
+                counters, "XML sonuna kadar okunamadığı için eksik ürün kontrolü uygulanmadı.");
+        } else if (counters.failed_items > 0) {
+            batch_error = fmt::format("{} ürün aktarılamadı; eksik ürün politikası uygulanmadı.",
+                                      counters.failed_items);
+            result.missing_summary = skipped_policy(
+                counters, "Aktarılamayan ürünler olduğu için eksik ürün kontrolü uygulanmadı.");
+        } else {
+            result.missing_summary = apply_missing_product_policy(pool, missing_settings(config), started_at,
+                                                                  counters.total_items, previous);
+        }
+        result.price_stock_summary =
+            queue_import_price_stock_changes(pool, config.id, config.price_stock_update_policy, started_at);
+
+        const std::string finished_at = clock::now_rfc3339();
+        close_import_batch(pool, batch_id, batch_error ? "failed" : "success", counters, batch_error,
+                           finished_at);
+        pool.execute("UPDATE xml_sources SET last_imported_at = ?, updated_at = ? WHERE id = ?", finished_at,
+                     finished_at, config.id);
+        result.first_error_message = first_batch_error(pool, batch_id);
+        if (!result.first_error_message) result.first_error_message = batch_error;
+
+        result.total_items = counters.total_items;
+        result.imported_items = counters.imported_items;
+        result.failed_items = counters.failed_items;
+        result.created_items = counters.created_items;
+        result.updated_items = counters.updated_items;
+        result.skipped_items = counters.skipped_items;
+        return result;
+    }
+
+    // One node: its raw item, then its writes inside a savepoint, so a failing item leaves
+    // nothing of itself behind while the chunk goes on.
+    void import_node(db::Connection& connection, ItemImporter& importer, const import::XmlProductNode& node,
+                     const import::MappedRow& row, const std::string& payload, const std::string& stamp,
+                     XmlImportItemOutcome& outcome) {
+        std::int64_t raw_item_id = 0;
+        try {
+            raw_item_id = insert_raw_import_item(
+                connection, batch_id, config.id, optional_value(row, "external_product_code"),
+                optional_value(row, "external_variant_code"), optional_value(row, "group_code"), payload,
+                sha256_digest(payload), stamp);
+        } catch (const std::exception& error) {
+            outcome = failed_outcome(error.what());
+            return;
+        }
+
+        std::optional<ItemResult> written;
+        std::string error_text;
+        connection.execute("SAVEPOINT import_item");
+        try {
+            written = importer.import_mapped_item(node, row, stamp);
+            connection.execute("RELEASE import_item");
+            importer.keep_item();
+        } catch (const std::exception& error) {
+            error_text = error.what();
+            // A failure of these two ends the run: the chunk can no longer be trusted.
+            connection.execute("ROLLBACK TO import_item");
+            connection.execute("RELEASE import_item");
+            importer.drop_item();
+        }
+
+        std::string_view status = "failed";
+        std::optional<std::string> message;
+        if (!written) {
+            message = error_text;
+            outcome.status = "failed";
+            outcome.message = error_text;
+        } else if (*written == ItemResult::skipped) {
+            status = "skipped";
+            message = "Reddedilen seçenek nedeniyle ürün aktarılmadı.";
+            outcome.status = "skipped";
+            outcome.outcome = "skipped";
+            outcome.message = message;
+        } else {
+            status = "success";
+            const bool created = *written == ItemResult::created;
+            outcome.status = "success";
+            outcome.outcome = created ? "created" : "updated";
+            outcome.message = created ? "Yeni ürün aktarıldı." : "Ürün güncellendi.";
+        }
+        try {
+            mark_raw_import_item(connection, raw_item_id, status,
+                                 status == "success" ? std::nullopt : message);
+        } catch (const std::exception& error) {
+            outcome = failed_outcome(error.what());
+        }
+    }
+
+    XmlMissingSummary skipped_policy(const BatchCounters& counters, std::string message) const {
+        XmlMissingSummary summary;
+        summary.previous_product_count = previous.last_successful_feed;
+        summary.xml_product_count = counters.total_items;
+        summary.message = std::move(message);
+        return summary;
+    }
+
+    static std::string broken_feed_text(const import::XmlReadError& error) {
+        return fmt::format(
+            "XML sonuna kadar okunamadı ({}, bayt {}). Hatadan önce okunan ürünler aktarıldı; eksik ürün "
+            "politikası uygulanmadı.",
+            error.describe(), error.offset);
+    }
+};
+
+}  // namespace
+
+XmlImportResult run_xml_import(const AppState& state, std::int64_t source_id,
+                               const import::FeedFetchSettings& settings) {
+    // The guard and the pool come from one reading of the active profile.
+    const ActiveCatalogLink link = state.active_catalog_link();
+    ensure_catalog_scope_editable(link.catalog_scope);
+    const db::Pool& pool = link.pool;
+
+    const XmlSourceConfigRow config = load_xml_source_config(pool, source_id);
+    const std::vector<import::FieldMappingRule> mappings = load_simulation_mappings(pool, source_id);
+    if (mappings.empty()) throw Error("Import icin once alan eslestirmesi yapilmalidir.");
+    const PreviousCounts previous = read_previous_counts(pool, source_id);
+    const import::FeedSource source = import::feed_source_of(config);
+    const std::string product_node_path = choose_product_node_path(config, source, settings);
+    import::XmlFeedFile feed = import::download_xml_to_file(source, settings);
+
+    const std::string started_at = clock::now_rfc3339();
+    const std::int64_t batch_id = insert_import_batch(pool, source_id, started_at);
+    const LiveBatch live(pool.path(), batch_id);
+    try {
+        BatchRun run{pool, config, mappings, product_node_path, previous, started_at, batch_id};
+        return run.run(feed);
+    } catch (const std::exception& error) {
+        // A batch never stays `running`: best effort, the run's own error is what the caller gets.
+        try {
+            pool.execute(
+                "UPDATE import_batches SET status = 'failed', error_message = ?, finished_at = ? "
+                "WHERE id = ? AND status = 'running'",
+                std::string(error.what()), clock::now_rfc3339(), batch_id);
+        } catch (...) {
+        }
+        throw;
+    }
+}
+
+}  // namespace velmora::xml_import

@@ -1,0 +1,25 @@
+#pragma once
+// One import run of an XML source into the active profile's product pool: the feed read
+// node by node, one raw item and one all-or-nothing write per node, chunks of 500 nodes
+// per transaction, then the missing-product policy (only after a run it can trust) and
+// the price/stock step, and the closed batch.
+
+#include <cstdint>
+
+#include "core/app_state.hpp"
+#include "core/import/feed_fetch.hpp"
+#include "core/xml_import/import_results.hpp"
+
+namespace velmora::xml_import {
+
+//! Nodes written per transaction.
+inline constexpr std::uint64_t kImportChunkSize = 500;
+
+//! Runs the import of the source; throws velmora::Error with the text the user sees. The
+//! catalogue-owner guard is checked here too, so no caller imports into a profile that
+//! uses the main catalogue. Once its batch row is written, a run that fails marks it
+//! failed with the error text.
+XmlImportResult run_xml_import(const AppState& state, std::int64_t source_id,
+                               const import::FeedFetchSettings& settings = {});
+
+}  // namespace velmora::xml_import

@@ -1,0 +1,264 @@
+// `import_xml_source` through the router: imports from a loopback server and from files,
+// chunks across the 500-node commit, a feed without nodes, a broken feed, an item that
+// fails alone, and the missing-product policy over a sequence of runs on a moved clock.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "commands/xml_sources/feed_server.hpp"
+#include "commands/xml_sources/xml_source_fixture.hpp"
+#include "core/xml_sources/source_rows.hpp"
+
+namespace velmora::testing {
+namespace {
+
+using nlohmann::json;
+
+class ImportRunCommands : public XmlSourceFixture {
+protected:
+    void SetUp() override {
+        XmlSourceFixture::SetUp();
+        supplier_ = supplier();
+    }
+
+    static json mapping(const std::string& path, const std::string& target) {
+        return {{"source_field_path", path},
+                {"target_field", target},
+                {"transform_type", nullptr},
+                {"default_value", nullptr},
+                {"is_required", false}};
+    }
+
+    void map_feed(std::int64_t source) {
+        json items = json::array();
+        for (const auto& [tag, target] :
+             std::vector<std::pair<std::string, std::string>>{{"UrunKodu", "external_product_code"},
+                                                              {"UrunAdi", "name"},
+                                                              {"Marka", "brand"},
+                                                              {"Kategori", "category_path"},
+                                                              {"Fiyat", "sale_price"},
+                                                              {"Stok", "stock_quantity"},
+                                                              {"Barkod", "barcode"},
+                                                              {"Resim", "image_url"}}) {
+            items.push_back(mapping("/Urunler/Urun/" + tag, target));
+        }
+        ok("save_field_mappings", {{"request", {{"xml_source_id", source}, {"mappings", items}}}});
+    }
+
+    //! A "file" source over `feed.xml` of the test folder, mapped; its id.
+    std::int64_t file_source(const std::string& name = "Dosya") {
+        const json row = ok("create_xml_source", {{"request",
+                                                   {{"supplier_id", supplier_},
+                                                    {"name", name},
+                                                    {"source_type", "file"},
+                                                    {"file_path", feed_path().string()},
+                                                    {"product_node_path", "/Urunler/Urun"},
+                                                    {"variant_mode", "single"}}}});
+        map_feed(row["id"].get<std::int64_t>());
+        return row["id"].get<std::int64_t>();
+    }
+
+    std::filesystem::path feed_path() const { return folder_ / "feed.xml"; }
+    void write_feed(const std::string& xml) { std::ofstream(feed_path(), std::ios::binary) << xml; }
+
+    json import(std::int64_t source) { return ok("import_xml_source", {{"sourceId", source}}); }
+
+    std::string text(std::string_view query) {
+        auto connection = state_->active_pool().acquire();
+        auto stmt = connection.prepare(query);
+        if (!stmt.step()) return "<no row>";
+        return stmt.is_null(0) ? "<null>" : stmt.column_text(0);
+    }
+
+    // Every stamp a microsecond later than the one before, from a time the test can move.
+    std::atomic<std::int64_t> micros_{0};
+    clock::TimePoint base_ = [] {
+        clock::TimePoint at{};
+        clock::parse_rfc3339("2026-03-01T10:00:00+00:00", at);
+        return at;
+    }();
+    clock::ScopedSource ticking_{
+        [this] { return base_ + std::chrono::microseconds(micros_.fetch_add(1) + 1); }};
+    void advance_days(int days) { micros_ += std::int64_t{days} * 86'400'000'000; }
+
+    FeedServer feeds_;
+    std::int64_t supplier_ = 0;
+};
+
+TEST_F(ImportRunCommands, ImportsFromLoopbackThenUpdatesOnReimport) {
+    const std::int64_t source = url_source(supplier_, "Web", feeds_.url("/feed/3"), "/Urunler/Urun");
+    EXPECT_EQ(error("import_xml_source", {{"sourceId", source}}),
+              "Import icin once alan eslestirmesi yapilmalidir.");
+    EXPECT_EQ(error("import_xml_source", {{"sourceId", 99}}), velmora::kMissingRowText);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM import_batches"), 0);
+    map_feed(source);
+
+    json result = import(source);
+    EXPECT_EQ(result["total_items"], 3);
+    EXPECT_EQ(result["created_items"], 3);
+    EXPECT_EQ(result["imported_items"], 3);
+    EXPECT_EQ(result["product_node_path"], "/Urunler/Urun");
+    EXPECT_EQ(result["first_error_message"], nullptr);
+    EXPECT_EQ(result["items"].size(), 3u);
+    EXPECT_EQ(result["items"][0],
+              json::parse(R"({"status":"success","outcome":"created","product_name":"Ürün 1",
+        "external_product_code":"K1","external_variant_code":null,"group_code":null,"message":"Yeni ürün aktarıldı."})"));
+    EXPECT_EQ(result["missing_summary"]["message"],
+              "İlk import olduğu için eksik ürün kontrolü uygulanmadı.");
+    EXPECT_EQ(text("SELECT status FROM import_batches"), "success");
+    EXPECT_EQ(
+        count("SELECT COUNT(*) FROM raw_import_items WHERE status = 'success' AND length(payload_hash) = 64"),
+        3);
+    // "Acme" and "ACME" share the catalogue key: one brand, found again by matching.
+    EXPECT_EQ(count("SELECT COUNT(*) FROM local_brands WHERE normalized_name = 'acme'"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM products WHERE brand = 'Acme' AND local_brand_id IS NOT NULL"), 3);
+    EXPECT_EQ(text("SELECT group_concat(full_path, '|') FROM (SELECT full_path FROM local_categories "
+                   "WHERE full_path LIKE 'Giyim%' ORDER BY id)"),
+              "Giyim|Giyim > Kadın|Giyim > Kadın > Elbise");
+    EXPECT_EQ(
+        count("SELECT COUNT(*) FROM product_variants WHERE sale_price = 1299.9 AND barcode LIKE '86900%'"),
+        3);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM product_images WHERE variant_id IS NULL"), 3);
+
+    result = import(source);
+    EXPECT_EQ(result["updated_items"], 3);
+    EXPECT_EQ(result["created_items"], 0);
+    EXPECT_EQ(result["items"][2]["message"], "Ürün güncellendi.");
+    EXPECT_EQ(result["missing_summary"]["message"],
+              "Bu importta XML'de kaybolan ürün veya varyant bulunmadı.");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM products"), 3);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM product_variants"), 3);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM local_brands"), 1);
+    EXPECT_NE(text("SELECT last_imported_at FROM xml_sources"), "<null>");
+}
+
+TEST_F(ImportRunCommands, FilesAcrossTheChunkCommit) {
+    const std::int64_t source = file_source();
+    for (int n : {500, 1001}) {
+        write_feed(product_feed(n));
+        const json result = import(source);
+        EXPECT_EQ(result["total_items"], n);
+        EXPECT_EQ(result["imported_items"], n);
+        EXPECT_EQ(result["items"].size(), static_cast<std::size_t>(n));
+    }
+    EXPECT_EQ(count("SELECT COUNT(*) FROM products"), 1001);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM raw_import_items"), 1501);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM import_batches WHERE status = 'success'"), 2);
+    EXPECT_EQ(text("SELECT created_items || '/' || updated_items FROM import_batches WHERE id = 2"),
+              "501/500");
+}
+
+TEST_F(ImportRunCommands, NoNodeReadFailsTheBatch) {
+    const std::int64_t source = file_source();
+    write_feed("<Katalog><Baska/></Katalog>");
+    EXPECT_EQ(error("import_xml_source", {{"sourceId", source}}),
+              "Secilen urun node path ile kayit bulunamadi.");
+    EXPECT_EQ(text("SELECT status || '|' || error_message || '|' || total_items FROM import_batches"),
+              "failed|Secilen urun node path ile kayit bulunamadi.|0");
+    EXPECT_NE(text("SELECT finished_at FROM import_batches"), "<null>");
+}
+
+TEST_F(ImportRunCommands, BrokenFeedKeepsItsGoodItemsAndSkipsThePolicy) {
+    const std::int64_t source = url_source(supplier_, "Web", feeds_.url("/feed/5"), "/Urunler/Urun");
+    map_feed(source);
+    import(source);
+    import(source);
+    sql(("UPDATE xml_sources SET source_url = '" + feeds_.url("/broken") + "'").c_str());
+    const json result = import(source);
+    EXPECT_EQ(result["total_items"], 2);
+    EXPECT_EQ(result["imported_items"], 2);
+    EXPECT_EQ(result["missing_summary"]["message"],
+              "XML sonuna kadar okunamadığı için eksik ürün kontrolü uygulanmadı.");
+    EXPECT_EQ(result["missing_summary"]["missing_products"], 0);
+    const std::string message = text("SELECT error_message FROM import_batches WHERE id = 3");
+    EXPECT_EQ(text("SELECT status FROM import_batches WHERE id = 3"), "failed");
+    EXPECT_NE(message.find("XML sonuna kadar okunamadı (XML satır "), std::string::npos) << message;
+    EXPECT_NE(message.find("eksik ürün politikası uygulanmadı."), std::string::npos) << message;
+    EXPECT_EQ(result["first_error_message"], message);
+    // The three products after the break are neither marked missing nor touched.
+    EXPECT_EQ(count("SELECT COUNT(*) FROM products WHERE missing_since IS NOT NULL OR status = 'passive'"),
+              0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM product_variants WHERE stock_quantity = 0"), 0);
+}
+
+TEST_F(ImportRunCommands, FailingItemIsRolledBackAlone) {
+    const std::int64_t source = file_source();
+    const std::string second =
+        "<Urun><UrunKodu>K2</UrunKodu><UrunAdi>Yarım</UrunAdi><Marka>Yalnız Marka</Marka>"
+        "<Kategori>/</Kategori><Fiyat>5</Fiyat><Resim>https://img.example/x.jpg</Resim></Urun>";
+    write_feed(std::string(kFeedHead) + product_elements(1) + second + "<Urun><UrunAdi> </UrunAdi></Urun>" +
+               "</Urunler>");
+    const json result = import(source);
+    EXPECT_EQ(result["total_items"], 3);
+    EXPECT_EQ(result["imported_items"], 1);
+    EXPECT_EQ(result["failed_items"], 2);
+    EXPECT_EQ(result["items"][1], json::parse(R"({"status":"failed","outcome":null,"product_name":"Yarım",
+        "external_product_code":"K2","external_variant_code":null,"group_code":null,"message":"Kategori yolu boş."})"));
+    EXPECT_EQ(result["items"][2]["message"], "Urun adi eslestirmesi bos geldi.");
+    EXPECT_EQ(result["first_error_message"], "Kategori yolu boş.");
+    EXPECT_EQ(result["missing_summary"]["message"],
+              "Aktarılamayan ürünler olduğu için eksik ürün kontrolü uygulanmadı.");
+    // Nothing of the failed item stays: no brand, product, image or variant of it.
+    EXPECT_EQ(count("SELECT COUNT(*) FROM local_brands WHERE name = 'Yalnız Marka'"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM products"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM product_images"), 2);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM product_variants"), 1);
+    EXPECT_EQ(text("SELECT group_concat(status, ',') FROM (SELECT status FROM raw_import_items ORDER BY id)"),
+              "success,failed,failed");
+    EXPECT_EQ(text("SELECT status || '|' || error_message FROM import_batches"),
+              "failed|2 ürün aktarılamadı; eksik ürün politikası uygulanmadı.");
+}
+
+TEST_F(ImportRunCommands, MissingPolicyOverASequenceOfRuns) {
+    const std::int64_t source = file_source();
+    const auto policy = [&](int grace_days) {
+        ok("update_xml_source_missing_policy",
+           {{"request",
+             {{"xml_source_id", source},
+              {"missing_product_policy", "passive_stock_zero_after_grace"},
+              {"missing_grace_days", grace_days},
+              {"missing_drop_threshold_percent", 70.0},
+              {"missing_send_stock_zero", true},
+              {"missing_auto_passive", true},
+              {"price_stock_update_policy", "report_only"},
+              {"price_stock_check_enabled", false},
+              {"price_stock_check_interval_minutes", 240}}}});
+    };
+    const auto run = [&](int n) {
+        write_feed(product_feed(n));
+        return import(source)["missing_summary"];
+    };
+    policy(0);
+    EXPECT_EQ(run(100)["message"], "İlk import olduğu için eksik ürün kontrolü uygulanmadı.");
+    json summary = run(29);
+    EXPECT_TRUE(summary["safety_blocked"].get<bool>());
+    EXPECT_EQ(summary["previous_product_count"], 100);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM products WHERE missing_since IS NOT NULL"), 0);
+
+    run(100);
+    summary = run(30);
+    EXPECT_FALSE(summary["safety_blocked"].get<bool>());
+    EXPECT_EQ(summary["missing_products"], 70);
+    EXPECT_EQ(summary["passive_products"], 70);
+    EXPECT_EQ(summary["stock_zero_variants"], 70);
+
+    // With a grace of two days the products only become passive once it has passed.
+    policy(2);
+    sql("UPDATE products SET status = 'active'");
+    run(100);
+    summary = run(40);
+    EXPECT_EQ(summary["missing_products"], 60);
+    EXPECT_EQ(summary["passive_products"], 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM products WHERE status = 'passive'"), 0);
+    advance_days(2);
+    summary = run(40);
+    EXPECT_EQ(summary["passive_products"], 60);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM products WHERE status = 'passive'"), 60);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM import_batches WHERE status <> 'success'"), 0);
+}
+
+}  // namespace
+}  // namespace velmora::testing
