@@ -19,10 +19,17 @@ test('start-up loads leave in their order and the page opens on the settings', a
   const frame = new AppFrame(page);
   await frame.open(server.url);
 
-  // Start-up (status, profiles), the settings view's entry load, then the profile
-  // reload once the database in use is known.
-  await expect.poll(() => commands.length).toBeGreaterThanOrEqual(4);
-  expect(commands.slice(0, 4)).toEqual(['database_status', 'list_profiles', 'list_profiles', 'database_status']);
+  // Start-up (status, products, profiles), the settings view's entry load, then the
+  // profile reload once the database in use is known.
+  await expect.poll(() => commands.length).toBeGreaterThanOrEqual(6);
+  expect(commands.slice(0, 6)).toEqual([
+    'database_status',
+    'list_products',
+    'list_profiles',
+    'list_profiles',
+    'database_status',
+    'list_products',
+  ]);
 
   const settings = new SettingsPage(page);
   await expect(settings.heading).toBeVisible();
@@ -37,7 +44,7 @@ test('start-up loads leave in their order and the page opens on the settings', a
 test('navigation offers only the views that exist, with Joblar disabled', async ({ page, server }) => {
   const frame = new AppFrame(page);
   await frame.open(server.url);
-  expect(await frame.navLabels()).toEqual(['Markalar', 'Kategoriler', 'Seçenekler', 'Dışa Aktarım', 'Joblar', 'Ayarlar']);
+  expect(await frame.navLabels()).toEqual(['Ürün Havuzu', 'Markalar', 'Kategoriler', 'Seçenekler', 'Dışa Aktarım', 'Joblar', 'Ayarlar']);
   await expect(frame.navEntry('Joblar')).toBeDisabled();
   await expect(frame.navEntry('Ayarlar')).toHaveClass(/\bactive\b/);
 
@@ -130,5 +137,5 @@ test('without a profile overview the frame keeps its defaults and shows the erro
   await expect(settings.themePanel).toHaveCount(0);
   await expect(page.locator('.profile-list')).toHaveCount(0);
   await expect(frame.switchBanner).toHaveCount(0);
-  expect(await frame.navLabels()).toEqual(['Markalar', 'Kategoriler', 'Seçenekler', 'Dışa Aktarım', 'Joblar', 'Ayarlar']);
+  expect(await frame.navLabels()).toEqual(['Ürün Havuzu', 'Markalar', 'Kategoriler', 'Seçenekler', 'Dışa Aktarım', 'Joblar', 'Ayarlar']);
 });

@@ -30,6 +30,8 @@ import { useExports } from './views/exports/useExports';
 import { Settings } from './views/Settings';
 import { LocalCatalog, type LocalCatalogPage } from './views/catalog/LocalCatalog';
 import { useLocalCatalog } from './views/catalog/useLocalCatalog';
+import { ProductPool } from './views/ProductPool';
+import { useProducts } from './views/products/useProducts';
 
 const LOCAL_CATALOG_PAGES: Partial<Record<ViewKey, LocalCatalogPage>> = {
   'local-brands': 'brands',
@@ -76,17 +78,19 @@ export function App() {
   const localCatalog = useLocalCatalog();
   const { refreshLocalCatalogs } = localCatalog;
 
-  const loaders = useMemo<Record<LoaderKey, () => Promise<void>>>(
-    () => ({ refreshDatabaseStatus, refreshProfiles, refreshLocalCatalogs }),
-    [refreshDatabaseStatus, refreshProfiles, refreshLocalCatalogs],
-  );
-
-  const settings = useProfileSettings({ profileOverview, setProfileOverview, setProfileMessage, refreshProfiles });
-
   // The product filters, shared by the product pool and the exports view.
   const [productSearch, setProductSearch] = useState('');
   const [productStatus, setProductStatus] = useState('');
   const exports = useExports(productSearch, productStatus);
+  const productPool = useProducts(productSearch, productStatus);
+  const { refreshProducts } = productPool;
+
+  const loaders = useMemo<Record<LoaderKey, () => Promise<void>>>(
+    () => ({ refreshDatabaseStatus, refreshProfiles, refreshLocalCatalogs, refreshProducts }),
+    [refreshDatabaseStatus, refreshProfiles, refreshLocalCatalogs, refreshProducts],
+  );
+
+  const settings = useProfileSettings({ profileOverview, setProfileOverview, setProfileMessage, refreshProfiles });
 
   // Derived values.
   const databasePath = activeDatabasePath(profileOverview, databaseStatus);
@@ -118,13 +122,25 @@ export function App() {
     startLoads(ENTRY_LOADS[renderedView] ?? [], loaders);
   }, [renderedView, activeView]);
 
+  // The pool views reload the products and the local catalogue lists on entry and on
+  // every change of a product filter (which gives refreshProducts a new identity).
+  const poolViewShown = renderedView === activeView && (renderedView === 'products' || renderedView === 'manual-product');
+  useEffect(() => {
+    if (!poolViewShown) return;
+    void refreshProducts();
+    void refreshLocalCatalogs();
+  }, [poolViewShown, renderedView, refreshProducts]);
+
   // Profile reload whenever the database in use takes a new value.
   const lastDatabasePath = useRef<string | null>(null);
   useEffect(() => {
     if (databasePath === '' || databasePath === lastDatabasePath.current) return;
     const first = lastDatabasePath.current === null;
     lastDatabasePath.current = databasePath;
-    if (!first) setProfileMessage('Aktif profil değişti. Profil verileri yeniden yüklendi.');
+    if (!first) {
+      setProfileMessage('Aktif profil değişti. Profil verileri yeniden yüklendi.');
+      productPool.clearSelection();
+    }
     startLoads(PROFILE_RELOAD_LOADS, loaders);
     if (!isCatalogReadOnly) startLoads(PRIVATE_CATALOG_RELOAD_LOADS, loaders);
   }, [databasePath]);
@@ -165,6 +181,17 @@ export function App() {
             currentName={current?.name ?? null}
             isRestartingApp={isRestartingApp}
             onRestart={restart}
+          />
+        )}
+        {renderedView === 'products' && (
+          <ProductPool
+            pool={productPool}
+            productSearch={productSearch}
+            productStatus={productStatus}
+            setProductSearch={setProductSearch}
+            setProductStatus={setProductStatus}
+            isCatalogReadOnly={isCatalogReadOnly}
+            setActiveView={setActiveView}
           />
         )}
         {renderedView === 'exports' && (

@@ -6,6 +6,8 @@ import { Dialog } from './Dialog';
 
 export interface ConfirmDialogProps {
   title: string;
+  /** The accessible name, when it differs from the title. */
+  label?: string;
   subtitle?: ReactNode;
   message: ReactNode;
   confirmText: string;
@@ -25,6 +27,7 @@ export function ConfirmDialog(props: ConfirmDialogProps) {
   return (
     <Dialog
       title={props.title}
+      label={props.label}
       subtitle={props.subtitle}
       onCancel={props.onCancel}
       busy={busy}

@@ -7,6 +7,8 @@ import { X } from 'lucide-react';
 
 export interface DialogProps {
   title: string;
+  /** The accessible name, when it differs from the title. */
+  label?: string;
   /** A line under the title (a user-given name is wrapped, never cut). */
   subtitle?: ReactNode;
   /** Escape, the close button and any cancel button of the caller. */
@@ -28,7 +30,7 @@ function focusables(panel: HTMLElement): HTMLElement[] {
   return Array.from(panel.querySelectorAll<HTMLElement>(FOCUSABLE));
 }
 
-export function Dialog({ title, subtitle, onCancel, busy = false, error, className, children, footer }: DialogProps) {
+export function Dialog({ title, label, subtitle, onCancel, busy = false, error, className, children, footer }: DialogProps) {
   const titleId = useId();
   const panelRef = useRef<HTMLDivElement>(null);
 
@@ -98,7 +100,8 @@ export function Dialog({ title, subtitle, onCancel, busy = false, error, classNa
         className={className ? `modal-panel ${className}` : 'modal-panel'}
         role="dialog"
         aria-modal="true"
-        aria-labelledby={titleId}
+        aria-labelledby={label === undefined ? titleId : undefined}
+        aria-label={label}
         aria-busy={busy}
         tabIndex={-1}
       >

@@ -4,12 +4,14 @@
 import type { ViewKey } from './navigation';
 
 /** The loaders of `App`, by name. */
-export type LoaderKey = 'refreshDatabaseStatus' | 'refreshProfiles' | 'refreshLocalCatalogs';
+export type LoaderKey = 'refreshDatabaseStatus' | 'refreshProfiles' | 'refreshLocalCatalogs' | 'refreshProducts';
 
 /** Start-up loads, started in this order without waiting between them. */
-export const STARTUP_LOADS: readonly LoaderKey[] = ['refreshDatabaseStatus', 'refreshProfiles'];
+export const STARTUP_LOADS: readonly LoaderKey[] = ['refreshDatabaseStatus', 'refreshProducts', 'refreshProfiles'];
 
-/** Loads started whenever a view is entered. */
+/** Loads started whenever a view is entered. The product pool and the manual product
+ *  form reload the products and the local catalogue lists in App, on entry and on
+ *  every change of a product filter. */
 export const ENTRY_LOADS: Partial<Record<ViewKey, readonly LoaderKey[]>> = {
   settings: ['refreshProfiles'],
   'local-brands': ['refreshLocalCatalogs'],
@@ -18,7 +20,7 @@ export const ENTRY_LOADS: Partial<Record<ViewKey, readonly LoaderKey[]>> = {
 };
 
 /** Loads started whenever the database in use changes (the first one included). */
-export const PROFILE_RELOAD_LOADS: readonly LoaderKey[] = ['refreshDatabaseStatus'];
+export const PROFILE_RELOAD_LOADS: readonly LoaderKey[] = ['refreshDatabaseStatus', 'refreshProducts'];
 
 /** Of the profile reload, the loads that only a profile with its own catalogue runs. */
 export const PRIVATE_CATALOG_RELOAD_LOADS: readonly LoaderKey[] = ['refreshLocalCatalogs'];

@@ -1,0 +1,139 @@
+// The product pool: editing a product's first variant, adding a variant, deleting after
+// confirmation, and the read-only pool of a profile that reads a main catalogue.
+
+import { execFileSync } from 'node:child_process';
+import path from 'node:path';
+import { expect, test } from './fixtures';
+import { AppFrame } from './pages/AppFrame';
+import { ProductPoolPage } from './pages/ProductPoolPage';
+
+// Two products put straight into the default profile's database; "Keten Gömlek" has
+// one variant with stock 7 and an image.
+function seedCatalogue(dataDir: string) {
+  execFileSync('sqlite3', [
+    path.join(dataDir, 'profiles', 'default', 'quorrin.sqlite'),
+    `INSERT INTO suppliers (id, name, created_at, updated_at) VALUES (1, 'Tedarikçi', 't', 't');
+     INSERT INTO xml_sources (id, supplier_id, name, source_type, created_at, updated_at) VALUES (1, 1, 'Feed', 'url', 't', 't');
+     INSERT INTO products (id, supplier_id, xml_source_id, external_product_code, group_code, name, option_1_name, option_2_name, status, created_at, updated_at) VALUES
+       (1, 1, 1, 'KG-1', NULL, 'Keten Gömlek', 'Renk', 'Beden', 'active', 'c', 'u'),
+       (2, 1, 1, NULL, 'YA-GRP', 'Yün Atkı', NULL, NULL, 'passive', 'c', 'u');
+     INSERT INTO product_variants (product_id, external_variant_code, sku, option_1_name, option_1_value, option_2_name, option_2_value,
+       sale_price, currency, stock_quantity, status, created_at, updated_at) VALUES
+       (1, 'KG-1-B-M', 'KG-B-M', 'Renk', 'Beyaz', 'Beden', 'M', 499.9, 'TRY', 7, 'active', 'c', 'u');
+     INSERT INTO product_images (product_id, variant_id, image_url, sort_order, created_at) VALUES
+       (1, NULL, 'https://cdn.example.com/kg.jpg', 0, 'c'), (1, 1, 'https://cdn.example.com/kg-v.jpg', 0, 'c');`,
+  ]);
+}
+
+test('a product is edited, takes a variant and is deleted after confirmation', async ({ page, server }) => {
+  seedCatalogue(server.dataDir);
+  const frame = new AppFrame(page);
+  const pool = new ProductPoolPage(page);
+  await frame.open(server.url);
+  await pool.open();
+  await expect(pool.rows).toHaveCount(2);
+  await expect(pool.totals).toHaveText('2 ürün / 1 varyant / 7 stok');
+  await expect(pool.row('Keten Gömlek')).toContainText('499,90 TL');
+  await expect(pool.row('Yün Atkı')).toContainText('Pasif');
+  await expect(pool.row('Keten Gömlek')).toContainText('Pazaryerine çıkmadı');
+
+  // The product dialog fills from the first variant; the price is entered the Turkish way.
+  await pool.rowButton('Keten Gömlek', 'Düzenle').click();
+  await expect(pool.dialog).toBeVisible();
+  await expect(pool.field('Satış fiyatı')).toHaveValue('499,90');
+  await expect(pool.field('Ürün görseli')).toHaveValue('https://cdn.example.com/kg.jpg');
+  await pool.field('Satış fiyatı').fill('1.234,5');
+  await pool.field('Stok').click();
+  await expect(pool.field('Satış fiyatı')).toHaveValue('1.234,50');
+  await pool.field('Garanti süresi').fill('24');
+  await pool.dialogButton('Ürünü Kaydet').click();
+  await expect(pool.dialog).toHaveCount(0);
+  await expect(pool.row('Keten Gömlek')).toContainText('1.234,50 TL');
+  await expect(pool.row('Keten Gömlek')).toHaveClass(/\bselected\b/);
+
+  // A new variant starts from the first variant's stock and image.
+  await pool.rowButton('Keten Gömlek', 'Varyant Ekle').click();
+  await expect(pool.dialog.getByRole('heading', { name: 'Varyant Ekle' })).toBeVisible();
+  await expect(pool.field('Stok')).toHaveValue('7');
+  await expect(pool.field('Varyant görseli')).toHaveValue('https://cdn.example.com/kg-v.jpg');
+  await pool.field('Varyant kodu').fill('KG-1-S-L');
+  await pool.field('Renk').fill('Siyah');
+  await pool.field('Beden').fill('L');
+  await pool.dialogButton('Varyantı Kaydet').click();
+  await expect(pool.dialog).toHaveCount(0);
+  await expect(pool.totals).toHaveText('2 ürün / 2 varyant / 14 stok');
+
+  // The variant list shows both, with their options.
+  await pool.rowButton('Keten Gömlek', 'Varyantlar').click();
+  await expect(pool.variantRows()).toHaveCount(2);
+  await expect(pool.variantRows().nth(1)).toContainText('Renk: Siyah / Beden: L');
+  await page.keyboard.press('Escape');
+  await expect(pool.dialog).toHaveCount(0);
+
+  // A product without variants gets its first one from the product dialog; its code is
+  // the group code or the product code.
+  await pool.rowButton('Yün Atkı', 'Düzenle').click();
+  await expect(pool.field('Satış fiyatı')).toHaveValue('');
+  await pool.field('Satış fiyatı').fill('150');
+  await pool.dialogButton('Ürünü Kaydet').click();
+  await expect(pool.dialog).toHaveCount(0);
+  await expect(pool.row('Yün Atkı')).toContainText('150,00 TL');
+  await pool.rowButton('Yün Atkı', 'Varyantlar').click();
+  await expect(pool.variantRows().first()).toContainText('YA-GRP');
+  await expect(pool.variantRows().first().locator('td').nth(3)).toHaveText('-');
+  await pool.dialogButton('Kapat').click();
+
+  // Deleting asks first; "Vazgeç" keeps the product.
+  await pool.rowButton('Keten Gömlek', 'Sil').click();
+  const confirm = page.getByRole('dialog', { name: 'Ürün sil' });
+  await expect(confirm).toContainText('Seçili ürün ve bağlı varyantları silinecek.');
+  await confirm.getByRole('button', { name: 'Vazgeç' }).click();
+  await expect(pool.rows).toHaveCount(2);
+  await pool.rowButton('Keten Gömlek', 'Sil').click();
+  await confirm.getByRole('button', { name: 'Sil', exact: true }).click();
+  await expect(pool.message).toHaveText('1 ürün silindi.');
+  await expect(pool.rows).toHaveCount(1);
+  await expect(pool.totals).toHaveText('1 ürün / 1 varyant / 0 stok');
+});
+
+test('a profile that reads a main catalogue sees the pool read-only', async ({ page, server }) => {
+  seedCatalogue(server.dataDir);
+  const longName = 'A'.repeat(300);
+  execFileSync('sqlite3', [
+    path.join(server.dataDir, 'profiles', 'default', 'quorrin.sqlite'),
+    `UPDATE products SET name = '${longName}' WHERE id = 2`,
+  ]);
+  const overview = await server.invoke<{ profiles: { id: number; code: string }[] }>('list_profiles');
+  const main = overview.profiles.find((p) => p.code === 'default')!;
+  await server.invoke('create_profile', {
+    request: { name: 'Bayi', catalog_scope: 'main_catalog', main_catalog_profile_id: main.id },
+  });
+  const created = await server.invoke<{ profiles: { id: number; code: string }[] }>('list_profiles');
+  await server.invoke('activate_profile', { request: { profile_id: created.profiles.find((p) => p.code === 'bayi')!.id } });
+
+  const frame = new AppFrame(page);
+  const pool = new ProductPoolPage(page);
+  await frame.open(server.url);
+  await pool.open();
+  await expect(pool.readOnlyNotice).toHaveText(
+    'Bu profil ana katalogdan ürün kullanıyor. Ürün adı, kategori, marka, varyant, fiyat/stok ana verisi ve silme işlemleri sadece ana katalog profilinde düzenlenebilir.',
+  );
+  await expect(pool.rows).toHaveCount(2);
+  await expect(pool.topButton('Ürün Ekle')).toHaveCount(0);
+  await expect(pool.topButton(/Sil$/)).toHaveCount(0);
+  await expect(pool.topButton('Yenile')).toBeEnabled();
+  for (const label of ['Düzenle', 'Varyant Ekle', 'Sil'] as const) {
+    await expect(pool.rowButton('Keten Gömlek', label)).toHaveCount(0);
+  }
+  await pool.rowButton('Keten Gömlek', 'Varyantlar').click();
+  await expect(pool.variantRows()).toHaveCount(1);
+  await expect(pool.variantRows().first()).toContainText('Salt okunur');
+  await expect(pool.dialog.getByRole('button', { name: 'Düzenle' })).toHaveCount(0);
+  await pool.dialogButton('Kapat').click();
+
+  // At the smallest window a 300-letter name clips inside its row.
+  await page.setViewportSize({ width: 1120, height: 720 });
+  await expect(pool.row(longName)).toBeVisible();
+  expect(await page.evaluate(() => document.documentElement.scrollWidth)).toBeLessThanOrEqual(1120);
+  await expect(pool.rowButton(longName, 'Varyantlar')).toBeInViewport();
+});

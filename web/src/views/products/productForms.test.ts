@@ -1,0 +1,74 @@
+import { describe, expect, it } from 'vitest';
+import {
+  INITIAL_VARIANT_FORM,
+  copySalesData,
+  productDialogVariantRequest,
+  productFormFromRow,
+  updateProductRequest,
+  variantOptionsText,
+} from './productForms';
+import type { ProductListRow, ProductVariantRow } from './productTypes';
+
+const row = {
+  id: 4,
+  name: 'Keten Gömlek',
+  external_product_code: null,
+  group_code: 'GRP-4',
+  warranty_period_months: null,
+  shipping_time_days: 3,
+  status: 'active',
+} as unknown as ProductListRow;
+
+const variant = {
+  id: 9,
+  option_1_name: 'Renk',
+  option_1_value: null,
+  option_2_name: null,
+  option_2_value: null,
+  option_3_name: null,
+  option_3_value: null,
+  purchase_price: null,
+  sale_price: 12.5,
+  currency: 'USD',
+  tax_rate: null,
+  stock_quantity: 7,
+  weight: 0.25,
+  desi: null,
+  image_url: 'https://cdn.example.com/a.jpg',
+} as unknown as ProductVariantRow;
+
+describe('product dialog requests', () => {
+  it('sends an empty warranty as null and the first variant code from the group code', () => {
+    const form = productFormFromRow(row);
+    expect(form.shipping_time_days).toBe('3');
+    const update = updateProductRequest(4, form);
+    expect(update.warranty_period_months).toBeNull();
+    expect(update.shipping_time_days).toBe(3);
+    expect(update.external_product_code).toBeNull();
+
+    const request = productDialogVariantRequest(4, form, { ...INITIAL_VARIANT_FORM, sale_price: '1.234,5', tax_rate: '' });
+    expect(request.external_variant_code).toBe('GRP-4');
+    expect(request.sale_price).toBe(1234.5);
+    expect(request.tax_rate).toBeNull();
+    expect(request).not.toHaveProperty('option_1_name');
+  });
+
+  it('stops on a blank sale price or a fractional stock', () => {
+    const form = productFormFromRow(row);
+    expect(() => productDialogVariantRequest(4, form, { ...INITIAL_VARIANT_FORM })).toThrow('Satış fiyatı boş olamaz.');
+    expect(() => productDialogVariantRequest(4, form, { ...INITIAL_VARIANT_FORM, sale_price: '5', stock_quantity: '1,5' })).toThrow(
+      'Stok tam sayı olmalı.',
+    );
+  });
+
+  it('starts a new variant from the first variant sales data, codes left empty', () => {
+    const form = copySalesData({ ...INITIAL_VARIANT_FORM, sku: '' }, variant);
+    expect(form).toMatchObject({ stock_quantity: '7', image_url: 'https://cdn.example.com/a.jpg', sale_price: '12,50', currency: 'USD' });
+    expect(form).toMatchObject({ tax_rate: '20', weight: '0.25', external_variant_code: '', option_1_value: '' });
+  });
+
+  it('writes "-" for a variant without option values', () => {
+    expect(variantOptionsText(variant)).toBe('-');
+    expect(variantOptionsText({ ...variant, option_1_value: 'Siyah', option_2_value: 'L' })).toBe('Renk: Siyah / L');
+  });
+});
