@@ -42,7 +42,13 @@ function waitForListening(child: ChildProcess): Promise<string> {
   });
 }
 
-export const test = base.extend<{ server: TestServer }>({
+/** The keyring runner of the C++ tests: a private D-Bus session with an unlocked gnome-keyring. */
+const withKeyring = path.resolve(here, '../../tests/keyring/with_keyring.sh');
+
+export const test = base.extend<{ server: TestServer; keyring: boolean }>({
+  // A test that stores secrets runs its server inside its own keyring session.
+  keyring: [false, { option: true }],
+
   // The start page is served with a strict Content-Security-Policy: a test fails when
   // the page breaks it (an inline style or script, a file from elsewhere).
   page: async ({ page }, use) => {
@@ -53,11 +59,18 @@ export const test = base.extend<{ server: TestServer }>({
     await use(page);
     expect(violations, 'Content-Security-Policy violations').toEqual([]);
   },
-  server: async ({}, use) => {
+  server: async ({ keyring }, use) => {
     const dataDir = mkdtempSync(path.join(tmpdir(), 'velmora-e2e-'));
-    const child = spawn(serverBinary(), ['--data-dir', dataDir, '--port', '0'], {
-      stdio: ['ignore', 'pipe', 'pipe'],
-    });
+    const serverArgs = ['--data-dir', dataDir, '--port', '0'];
+    // The keyring's own home goes inside the data folder (TMPDIR), so it is removed with it;
+    // the server then runs in a process group of its own that is ended as a whole.
+    const child = keyring
+      ? spawn(withKeyring, [serverBinary(), ...serverArgs], {
+          stdio: ['ignore', 'pipe', 'pipe'],
+          detached: true,
+          env: { ...process.env, TMPDIR: dataDir },
+        })
+      : spawn(serverBinary(), serverArgs, { stdio: ['ignore', 'pipe', 'pipe'] });
     try {
       const url = await waitForListening(child);
       const parsed = new URL(url);
@@ -74,7 +87,8 @@ export const test = base.extend<{ server: TestServer }>({
       };
       await use({ url, origin: parsed.origin, token, dataDir, invoke });
     } finally {
-      child.kill('SIGTERM');
+      if (keyring && child.pid !== undefined && child.exitCode === null) process.kill(-child.pid, 'SIGTERM');
+      else child.kill('SIGTERM');
       await new Promise((resolve) => (child.exitCode !== null ? resolve(null) : child.once('exit', resolve)));
       rmSync(dataDir, { recursive: true, force: true });
     }

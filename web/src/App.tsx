@@ -21,6 +21,7 @@ import {
   isSwitchPending,
   registryActiveProfile,
 } from './frame/profiles';
+import { useBunnySettings } from './frame/useBunnySettings';
 import { useProfileSettings, type Notice } from './frame/useProfileSettings';
 import { themeClassKey } from './themes';
 import type { DatabaseStatus, ProfilesOverview, ProgressPayload } from './types';
@@ -85,9 +86,12 @@ export function App() {
   const productPool = useProducts(productSearch, productStatus);
   const { refreshProducts } = productPool;
 
+  const storage = useBunnySettings();
+  const { refreshBunnySettings } = storage;
+
   const loaders = useMemo<Record<LoaderKey, () => Promise<void>>>(
-    () => ({ refreshDatabaseStatus, refreshProfiles, refreshLocalCatalogs, refreshProducts }),
-    [refreshDatabaseStatus, refreshProfiles, refreshLocalCatalogs, refreshProducts],
+    () => ({ refreshDatabaseStatus, refreshProfiles, refreshLocalCatalogs, refreshProducts, refreshBunnySettings }),
+    [refreshDatabaseStatus, refreshProfiles, refreshLocalCatalogs, refreshProducts, refreshBunnySettings],
   );
 
   const settings = useProfileSettings({ profileOverview, setProfileOverview, setProfileMessage, refreshProfiles });
@@ -208,6 +212,7 @@ export function App() {
             profileOverview={profileOverview}
             profileMessage={profileMessage}
             settings={settings}
+            storage={storage}
             isRestartingApp={isRestartingApp}
             handleRestartApplication={restart}
           />

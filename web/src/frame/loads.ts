@@ -4,16 +4,26 @@
 import type { ViewKey } from './navigation';
 
 /** The loaders of `App`, by name. */
-export type LoaderKey = 'refreshDatabaseStatus' | 'refreshProfiles' | 'refreshLocalCatalogs' | 'refreshProducts';
+export type LoaderKey =
+  | 'refreshDatabaseStatus'
+  | 'refreshProfiles'
+  | 'refreshLocalCatalogs'
+  | 'refreshProducts'
+  | 'refreshBunnySettings';
 
 /** Start-up loads, started in this order without waiting between them. */
-export const STARTUP_LOADS: readonly LoaderKey[] = ['refreshDatabaseStatus', 'refreshProducts', 'refreshProfiles'];
+export const STARTUP_LOADS: readonly LoaderKey[] = [
+  'refreshDatabaseStatus',
+  'refreshProducts',
+  'refreshBunnySettings',
+  'refreshProfiles',
+];
 
 /** Loads started whenever a view is entered. The product pool and the manual product
  *  form reload the products and the local catalogue lists in App, on entry and on
  *  every change of a product filter. */
 export const ENTRY_LOADS: Partial<Record<ViewKey, readonly LoaderKey[]>> = {
-  settings: ['refreshProfiles'],
+  settings: ['refreshProfiles', 'refreshBunnySettings'],
   'local-brands': ['refreshLocalCatalogs'],
   'local-categories': ['refreshLocalCatalogs'],
   'local-options': ['refreshLocalCatalogs'],

@@ -1,9 +1,10 @@
-// The settings view: profiles and their themes, and the version check.
+// The settings view: profiles and their themes, the version check and the image storage.
 
 import { useState } from 'react';
 import { RefreshCw } from 'lucide-react';
 import { formatCount } from '../format';
 import { isSwitchPending, privateProfiles, profileInUse, registryActiveProfile } from '../frame/profiles';
+import type { BunnySettingsState } from '../frame/useBunnySettings';
 import type { Notice, ProfileSettings } from '../frame/useProfileSettings';
 import { ClippedText } from '../components/ClippedText';
 import type { ProfilesOverview } from '../types';
@@ -11,24 +12,28 @@ import { DeleteProfileDialog } from './settings/DeleteProfileDialog';
 import { ProfileCreateForm } from './settings/ProfileCreateForm';
 import { ProfileList } from './settings/ProfileList';
 import { ProfileThemePanel } from './settings/ProfileThemePanel';
+import { StorageSettingsForm } from './settings/StorageSettingsForm';
 import { UpdateStatusCard } from './settings/UpdateStatusCard';
 
-type SettingsTab = 'profile' | 'sync';
+type SettingsTab = 'profile' | 'sync' | 'storage';
 
 const TABS: { key: SettingsTab; label: string }[] = [
   { key: 'profile', label: 'Profiller' },
   { key: 'sync', label: 'Senkronizasyon' },
+  { key: 'storage', label: 'Görsel Depolama' },
 ];
 
 export interface SettingsProps {
   profileOverview: ProfilesOverview | null;
   profileMessage: Notice | null;
   settings: ProfileSettings;
+  storage: BunnySettingsState;
   isRestartingApp: boolean;
   handleRestartApplication: () => void;
 }
 
-export function Settings({ profileOverview, profileMessage, settings, isRestartingApp, handleRestartApplication }: SettingsProps) {
+export function Settings(props: SettingsProps) {
+  const { profileOverview, profileMessage, settings, storage, isRestartingApp, handleRestartApplication } = props;
   const [tab, setTab] = useState<SettingsTab>('profile');
   const active = profileOverview?.active_profile ?? null;
   const inUse = profileInUse(profileOverview);
@@ -43,6 +48,16 @@ export function Settings({ profileOverview, profileMessage, settings, isRestarti
           <p>Uygulama genelinde kullanılacak servis bağlantılarını yönetin.</p>
         </div>
       </header>
+
+      {storage.bunnySettingsMessage && (
+        <div
+          className={`inline-message text-wrap${storage.bunnySettingsMessage.tone === 'danger' ? ' danger' : ''}`}
+          role={storage.bunnySettingsMessage.tone === 'danger' ? 'alert' : 'status'}
+          data-testid="storage-message"
+        >
+          {storage.bunnySettingsMessage.text}
+        </div>
+      )}
 
       {profileMessage && (
         <div
@@ -153,6 +168,8 @@ export function Settings({ profileOverview, profileMessage, settings, isRestarti
           )}
         </section>
       )}
+
+      {tab === 'storage' && <StorageSettingsForm storage={storage} />}
 
       {tab === 'sync' && (
         <UpdateStatusCard
