@@ -53,6 +53,7 @@ constexpr std::array kTable = {
     CommandRoute{"upload_product_image_to_bunny", entries::upload_product_image_to_bunny},
     CommandRoute{"create_supplier", entries::create_supplier},
     CommandRoute{"list_suppliers", entries::list_suppliers},
+    CommandRoute{"create_manual_product", entries::create_manual_product},
     CommandRoute{"update_product", entries::update_product},
     // local catalogue and mappings
     CommandRoute{"list_local_brands", entries::list_local_brands},

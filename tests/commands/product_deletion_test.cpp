@@ -174,6 +174,7 @@ TEST_F(ProductDeletionTest, AMainCatalogProfileIsRefusedFirst) {
               guard);
     EXPECT_EQ(error("save_primary_product_image", {{"request", {{"product_id", 0}}}}), guard);
     EXPECT_EQ(error("create_supplier", {{"request", {{"name", " "}}}}), guard);
+    EXPECT_EQ(error("create_manual_product", {{"request", {{"name", " "}, {"sale_price", -1}}}}), guard);
     EXPECT_EQ(ok("list_suppliers"), json::array());
     EXPECT_TRUE(ok("get_bunny_settings").is_null());
 }

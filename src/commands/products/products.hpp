@@ -46,6 +46,10 @@ std::optional<BunnySettingsReply> get_bunny_settings(const AppState& state);
 BunnySettingsReply save_bunny_settings(const AppState& state, const SaveBunnySettingsRequest& request);
 ImageUrlResult upload_product_image_to_bunny(const AppState& state, const UploadProductImageRequest& request);
 
+// manual_products.cpp
+//! The new hand-made product's id; the product, its variants and images in one transaction.
+std::int64_t create_manual_product_record(const AppState& state, const CreateManualProductRequest& request);
+
 // product_update.cpp
 void update_product(const AppState& state, const UpdateProductRequest& request);
 

@@ -3,6 +3,7 @@
 #include "commands/xml_sources/xml_sources.hpp"
 #include "core/import/feed_url.hpp"
 #include "core/import/feed_values.hpp"
+#include "core/products/manual_origin.hpp"
 #include "core/xml_sources/source_rows.hpp"
 #include "platform/clock.hpp"
 #include "platform/text.hpp"
@@ -17,31 +18,7 @@ std::string trimmed(std::string_view text) { return std::string(text::trim(text)
 // manual supplier) on first use.
 void move_products_to_manual_source(db::Transaction& tx, std::int64_t source_id, const std::string& now) {
     db::Connection& connection = tx.connection();
-    std::int64_t supplier_id = 0;
-    {
-        db::Statement find = connection.prepare("SELECT id FROM suppliers WHERE code = 'manual' LIMIT 1");
-        if (find.step()) supplier_id = find.column_int64(0);
-    }
-    if (supplier_id == 0) {
-        connection.execute(
-            "INSERT INTO suppliers (name, code, is_active, created_at, updated_at) VALUES ('Manuel Ürün', "
-            "'manual', 1, ?, ?)",
-            now, now);
-        supplier_id = connection.last_insert_rowid();
-    }
-    std::int64_t manual_id = 0;
-    {
-        db::Statement find = connection.prepare(
-            "SELECT id FROM xml_sources WHERE source_type = 'manual' AND name = 'Manuel Giriş' LIMIT 1");
-        if (find.step()) manual_id = find.column_int64(0);
-    }
-    if (manual_id == 0) {
-        connection.execute(
-            "INSERT INTO xml_sources (supplier_id, name, source_type, variant_mode, is_active, created_at, "
-            "updated_at) VALUES (?, 'Manuel Giriş', 'manual', 'single', 1, ?, ?)",
-            supplier_id, now, now);
-        manual_id = connection.last_insert_rowid();
-    }
+    const std::int64_t manual_id = find_or_create_manual_origin(connection, now).source_id;
     connection.execute("UPDATE products SET xml_source_id = ?, updated_at = ? WHERE xml_source_id = ?",
                        manual_id, now, source_id);
 }

@@ -58,6 +58,10 @@ void validate_manual_variants(const CreateManualProductRequest& request) {
         if (variant.tax_rate && *variant.tax_rate < 0)
             throw Error(fmt::format("{} KDV oranı negatif olamaz.", label));
         if (variant.stock_quantity < 0) throw Error(fmt::format("{} stoğu negatif olamaz.", label));
+        // Negative measures are refused here as for the product's own fields.
+        if (variant.weight && *variant.weight < 0)
+            throw Error(fmt::format("{} ağırlığı negatif olamaz.", label));
+        if (variant.desi && *variant.desi < 0) throw Error(fmt::format("{} desisi negatif olamaz.", label));
         normalize_currency(variant.currency);
         normalize_variant_status(variant.status);
         if (variant_identity_missing(variant.external_variant_code, variant.sku, variant.barcode,

@@ -53,6 +53,7 @@ std::string save_bunny_settings(const CommandCall& call);
 std::string upload_product_image_to_bunny(const CommandCall& call);
 std::string create_supplier(const CommandCall& call);
 std::string list_suppliers(const CommandCall& call);
+std::string create_manual_product(const CommandCall& call);
 std::string update_product(const CommandCall& call);
 
 // marketplace adapters (marketplace_entries.cpp)

@@ -62,6 +62,11 @@ std::string create_supplier(const CommandCall& call) {
     return write_json(velmora::create_supplier(call.state, request));
 }
 
+std::string create_manual_product(const CommandCall& call) {
+    auto request = call.args.request<CreateManualProductRequest>();
+    return write_json(velmora::create_manual_product_record(call.state, request));
+}
+
 std::string update_product(const CommandCall& call) {
     auto request = call.args.request<UpdateProductRequest>();
     velmora::update_product(call.state, request);

@@ -58,6 +58,13 @@ TEST(ProductRules, ManualVariantListChecksInOrder) {
          "1. varyant alış fiyatı negatif olamaz."},
         {"tax", [](auto& v) { v[1].tax_rate = -1; }, "2. varyant KDV oranı negatif olamaz."},
         {"stock", [](auto& v) { v[1].stock_quantity = -1; }, "2. varyant stoğu negatif olamaz."},
+        {"weight after stock",
+         [](auto& v) {
+             v[0].weight = -1;
+             v[1].desi = -1;
+         },
+         "1. varyant ağırlığı negatif olamaz."},
+        {"desi", [](auto& v) { v[1].desi = -0.5; }, "2. varyant desisi negatif olamaz."},
         {"currency without number", [](auto& v) { v[1].currency = "GBP"; },
          "Para birimi TRY, USD veya EUR olmalı."},
         {"status", [](auto& v) { v[0].status = "Active"; }, "Varyant durumu active veya passive olmalı."},

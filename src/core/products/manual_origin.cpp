@@ -1,0 +1,34 @@
+#include "core/products/manual_origin.hpp"
+
+namespace velmora {
+
+ManualOrigin find_or_create_manual_origin(db::Connection& connection, const std::string& now) {
+    ManualOrigin origin;
+    {
+        db::Statement find = connection.prepare("SELECT id FROM suppliers WHERE code = 'manual' LIMIT 1");
+        if (find.step()) origin.supplier_id = find.column_int64(0);
+    }
+    if (origin.supplier_id == 0) {
+        connection.execute(
+            "INSERT INTO suppliers (name, code, is_active, created_at, updated_at) VALUES ('Manuel Ürün', "
+            "'manual', 1, ?, ?)",
+            now, now);
+        origin.supplier_id = connection.last_insert_rowid();
+    }
+    {
+        // The supplier is not part of the match: a source moved to another supplier stays the one.
+        db::Statement find = connection.prepare(
+            "SELECT id FROM xml_sources WHERE source_type = 'manual' AND name = 'Manuel Giriş' LIMIT 1");
+        if (find.step()) origin.source_id = find.column_int64(0);
+    }
+    if (origin.source_id == 0) {
+        connection.execute(
+            "INSERT INTO xml_sources (supplier_id, name, source_type, variant_mode, is_active, created_at, "
+            "updated_at) VALUES (?, 'Manuel Giriş', 'manual', 'single', 1, ?, ?)",
+            origin.supplier_id, now, now);
+        origin.source_id = connection.last_insert_rowid();
+    }
+    return origin;
+}
+
+}  // namespace velmora
