@@ -45,7 +45,7 @@ std::string migration_error(const std::filesystem::path& path) {
 
 TEST(ProfileMigrations, EmbedsEveryFileWithCrLfLineEnds) {
     const auto& list = profile_migrations();
-    ASSERT_EQ(list.size(), 25u);
+    ASSERT_EQ(list.size(), 26u);
     const std::vector<std::string> descriptions = {"initial",
                                                    "indexes",
                                                    "product marketplace syncs",
@@ -70,7 +70,8 @@ TEST(ProfileMigrations, EmbedsEveryFileWithCrLfLineEnds) {
                                                    "marketplace variant links",
                                                    "marketplace live snapshot",
                                                    "product marketplace management",
-                                                   "product images product index"};
+                                                   "product images product index",
+                                                   "import lookup indexes"};
     for (std::size_t i = 0; i < list.size(); ++i) {
         EXPECT_EQ(list[i].version, static_cast<std::int64_t>(i) + 1);
         EXPECT_EQ(list[i].description, descriptions[i]);
@@ -92,11 +93,11 @@ TEST(ProfileMigrations, EmbeddedBytesEqualTheFilesInTheTree) {
         bytes << in.rdbuf();
         const std::int64_t version = std::stoll(entry.path().filename().string().substr(0, 4));
         ASSERT_GE(version, 1);
-        ASSERT_LE(version, 25);
+        ASSERT_LE(version, 26);
         EXPECT_EQ(profile_migrations()[static_cast<std::size_t>(version - 1)].sql, bytes.str());
         seen.insert(entry.path().filename().string());
     }
-    EXPECT_EQ(seen.size(), 25u);
+    EXPECT_EQ(seen.size(), 26u);
 }
 
 TEST(OpenProfileDatabase, NewFileGetsTheWholeSchemaAndHistory) {
@@ -106,7 +107,7 @@ TEST(OpenProfileDatabase, NewFileGetsTheWholeSchemaAndHistory) {
     EXPECT_EQ(
         names(pool, "SELECT name FROM sqlite_master WHERE type = 'index' AND name LIKE 'idx\\_%' ESCAPE '\\'")
             .size(),
-        60u);
+        66u);
     // Every index of the schema is either an idx_ index or one the engine keeps for a key.
     EXPECT_EQ(
         names(pool,
@@ -133,7 +134,7 @@ TEST(OpenProfileDatabase, NewFileGetsTheWholeSchemaAndHistory) {
         EXPECT_EQ(history.column_text(6).size(), 19u);  // "YYYY-MM-DD HH:MM:SS"
         ++expected;
     }
-    EXPECT_EQ(expected, 26);
+    EXPECT_EQ(expected, 27);
 }
 
 TEST(OpenProfileDatabase, SeedRowsAreTheOnlyRows) {
@@ -262,7 +263,7 @@ TEST(OpenProfileDatabase, TwoOpensOfANewFileAtOnceBothSucceed) {
         }
         for (auto& open : opens) open.join();
         EXPECT_EQ(errors, (std::array<std::string, 2>{})) << round;
-        EXPECT_EQ(connect_sqlite_pool(path).query_int64("SELECT COUNT(*) FROM schema_migrations"), 25);
+        EXPECT_EQ(connect_sqlite_pool(path).query_int64("SELECT COUNT(*) FROM schema_migrations"), 26);
     }
 }
 
@@ -273,7 +274,7 @@ TEST(OpenProfileDatabase, ReopeningAnUpToDateDatabaseWritesNothing) {
     Pool pool = open_profile_database(path);
     const std::int64_t before = pool.query_int64("PRAGMA data_version");
     open_profile_database(path);
-    EXPECT_EQ(pool.query_int64("SELECT COUNT(*) FROM schema_migrations"), 25);
+    EXPECT_EQ(pool.query_int64("SELECT COUNT(*) FROM schema_migrations"), 26);
     EXPECT_EQ(pool.query_int64("PRAGMA data_version"), before);
 }
 

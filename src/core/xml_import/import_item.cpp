@@ -197,12 +197,16 @@ void ItemImporter::keep_item() {
         brands_.saved(brand.id, catalog::local_brand_key(brand.text), brand.text);
     for (const LocalEntry& category : pending_categories_)
         categories_.saved(category.id, category.text, category.text);
+    for (auto& [name, id] : pending_options_) saved_options_.insert_or_assign(std::move(name), id);
+    for (auto& value : pending_values_) saved_values_.insert(std::move(value));
     drop_item();
 }
 
 void ItemImporter::drop_item() {
     pending_brands_.clear();
     pending_categories_.clear();
+    pending_options_.clear();
+    pending_values_.clear();
 }
 
 LocalEntry ItemImporter::resolve_brand(std::string_view brand, const std::string& stamp) {
@@ -248,8 +252,17 @@ void ItemImporter::write_local_options(const std::vector<MappedRow>& variants, c
             const auto name = import::row_text(variant, import::kOptionNameKeys[k]);
             const auto value = import::row_text(variant, import::kOptionValueKeys[k]);
             if (!name || !value) continue;
-            const std::int64_t option_id = catalog::save_local_option_row(connection_, *name, stamp);
+            std::int64_t option_id = 0;
+            if (const auto saved = saved_options_.find(std::string(*name)); saved != saved_options_.end()) {
+                option_id = saved->second;
+            } else {
+                option_id = catalog::save_local_option_row(connection_, *name, stamp);
+                pending_options_.emplace_back(*name, option_id);
+            }
+            std::pair<std::int64_t, std::string> option_value(option_id, *value);
+            if (saved_values_.contains(option_value)) continue;
             catalog::save_local_option_value_row(connection_, option_id, *value, stamp);
+            pending_values_.push_back(std::move(option_value));
         }
     }
 }

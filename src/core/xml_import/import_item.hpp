@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "core/catalog/catalog_score.hpp"
@@ -129,6 +130,12 @@ private:
     CatalogCandidateSet categories_{true};
     std::vector<LocalEntry> pending_brands_;
     std::vector<LocalEntry> pending_categories_;
+    // Option names and values this run saved with exactly this text: saving them again
+    // would change nothing but `updated_at`, so later items skip the statement.
+    std::unordered_map<std::string, std::int64_t> saved_options_;
+    std::set<std::pair<std::int64_t, std::string>> saved_values_;
+    std::vector<std::pair<std::string, std::int64_t>> pending_options_;
+    std::vector<std::pair<std::int64_t, std::string>> pending_values_;
 };
 
 }  // namespace velmora::xml_import

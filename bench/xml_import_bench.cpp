@@ -1,0 +1,293 @@
+// Wall time, statements and peak memory of one XML import of a generated feed (50,000
+// products with three variants each: 150,000 variants), first import and re-import with
+// 30 % of the prices changed, side by side with a bare loader that reads the same feed
+// with the same reader and inserts the same rows (raw items, products, variants, images)
+// with prepared statements in transactions of 500. Each measurement runs in its own
+// child process, so its peak resident size is its own.
+//
+//   bench_xml_import [data-dir] [products]   (default: bench/data, 50000)
+
+#include <sqlite3.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include "core/app_state.hpp"
+#include "core/database/database.hpp"
+#include "core/import/byte_source.hpp"
+#include "core/import/product_node_reader.hpp"
+#include "core/profiles/registry.hpp"
+#include "core/xml_import/import_batches.hpp"
+#include "core/xml_import/import_run.hpp"
+
+namespace fs = std::filesystem;
+using namespace velmora;
+
+namespace {
+
+std::atomic<std::uint64_t> g_statements{0};
+
+int count_statement(unsigned, void*, void*, void*) {
+    g_statements.fetch_add(1, std::memory_order_relaxed);
+    return 0;
+}
+
+// Installed on every connection opened after it: counts each statement run.
+int trace_connection(sqlite3* db, const char**, const struct sqlite3_api_routines*) {
+    sqlite3_trace_v2(db, SQLITE_TRACE_STMT, count_statement, nullptr);
+    return SQLITE_OK;
+}
+
+const char* const kColours[] = {"Kırmızı", "Mavi", "Yeşil"};
+const char* const kSizes[] = {"S", "M", "L"};
+
+// 200 distinct three-letter brands: none contains another, so each stays its own brand.
+std::string brand_name(int i) {
+    return {static_cast<char>('A' + i % 26), static_cast<char>('a' + (i / 26) % 26), 'x'};
+}
+
+void generate(const fs::path& path, int products, bool changed_prices) {
+    std::ofstream out(path, std::ios::binary);
+    out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Urunler>\n";
+    std::string xml;
+    for (int p = 1; p <= products; ++p) {
+        const std::string k = std::to_string(p);
+        xml.clear();
+        xml += "<Urun><UrunKodu>P" + k + "</UrunKodu><UrunAdi>Ürün &quot;Model&quot; " + k +
+               "</UrunAdi><Aciklama><![CDATA[<p>Pamuklu, rahat kesim. Makinede yıkanabilir.</p>]]></Aciklama>"
+               "<Marka>" +
+               brand_name(p % 200) + "</Marka><Kategori>Giyim &gt; Kadın &gt; Tür " +
+               std::to_string(p % 300) + "</Kategori><Resim>https://img.example/p" + k +
+               "-1.jpg</Resim><Resim2>https://img.example/p" + k + "-2.jpg</Resim2><Varyantlar>";
+        for (int v = 0; v < 3; ++v) {
+            const int base = 100 + (p * 7 + v) % 900;
+            const int price = base + (changed_prices && p % 10 < 3 ? 15 : 0);
+            xml += "<Varyant><VaryantKodu>P" + k + "-" + std::to_string(v) + "</VaryantKodu><Barkod>869" +
+                   std::to_string(p * 10 + v) + "</Barkod><Renk>" + kColours[v] + "</Renk><Beden>" +
+                   kSizes[(p + v) % 3] + "</Beden><Fiyat>" + std::to_string(price) + ",90</Fiyat><Stok>" +
+                   std::to_string((p + v) % 50) + "</Stok><VaryantResim>https://img.example/v" + k + "-" +
+                   std::to_string(v) + ".jpg</VaryantResim></Varyant>";
+        }
+        xml += "</Varyantlar></Urun>\n";
+        out << xml;
+    }
+    out << "</Urunler>\n";
+}
+
+constexpr const char* kVariantPath = "/Urunler/Urun/Varyantlar/Varyant/";
+
+void seed_source(db::Connection& connection, const fs::path& feed) {
+    connection.execute(
+        "INSERT INTO suppliers (id, name, created_at, updated_at) VALUES (1, 'Tedarikçi', 't', 't')");
+    connection.execute(
+        "INSERT INTO xml_sources (id, supplier_id, name, source_type, file_path, product_node_path, "
+        "created_at, "
+        "updated_at) VALUES (1, 1, 'Feed', 'file', ?, '/Urunler/Urun', 't', 't')",
+        feed.string());
+    const std::pair<std::string, std::string> product_fields[] = {{"UrunKodu", "external_product_code"},
+                                                                  {"UrunAdi", "name"},
+                                                                  {"Aciklama", "description"},
+                                                                  {"Marka", "brand"},
+                                                                  {"Kategori", "category_path"},
+                                                                  {"Resim", "image_url"},
+                                                                  {"Resim2", "image_url_2"}};
+    const std::pair<std::string, std::string> variant_fields[] = {{"VaryantKodu", "external_variant_code"},
+                                                                  {"Barkod", "barcode"},
+                                                                  {"Renk", "option_1_value"},
+                                                                  {"Beden", "option_2_value"},
+                                                                  {"Fiyat", "sale_price"},
+                                                                  {"Stok", "stock_quantity"},
+                                                                  {"VaryantResim", "variant_image_url"}};
+    const auto add = [&](const std::string& path, const std::string& target,
+                         std::optional<std::string> default_value) {
+        connection.execute(
+            "INSERT INTO xml_field_mappings (xml_source_id, source_field_path, target_field, default_value, "
+            "is_required, created_at, updated_at) VALUES (1, ?, ?, ?, 0, 't', 't')",
+            path, target, default_value);
+    };
+    for (const auto& [tag, target] : product_fields) add("/Urunler/Urun/" + tag, target, std::nullopt);
+    for (const auto& [tag, target] : variant_fields) add(kVariantPath + tag, target, std::nullopt);
+    add("", "option_1_name", "Renk");
+    add("", "option_2_name", "Beden");
+}
+
+double seconds_since(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double peak_mib() {
+    struct rusage usage {};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024.0;
+}
+
+void report(const char* name, double wall, std::uint64_t statements, int products) {
+    std::printf("%-28s %8.2f s   %6.1f statements/product   peak %7.1f MiB\n", name, wall,
+                static_cast<double>(statements) / products, peak_mib());
+    std::fflush(stdout);
+}
+
+void in_child(const std::function<void()>& work) {
+    std::fflush(stdout);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        work();
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+}
+
+// The same rows as the import, written without any of its logic.
+void bare_load(const fs::path& db_path, const fs::path& feed, int products) {
+    db::Pool pool = db::open_profile_database(db_path);
+    db::Connection connection = pool.acquire();
+    seed_source(connection, feed);
+    connection.execute(
+        "INSERT INTO import_batches (id, xml_source_id, status, total_items, started_at, created_at) "
+        "VALUES (1, 1, 'running', 0, 't', 't')");
+    g_statements = 0;
+    const auto start = std::chrono::steady_clock::now();
+    import::ProductNodeReader reader(import::open_buffered_file(feed.string()), "/Urunler/Urun",
+                                     "/Urunler/Urun/Varyantlar/Varyant");
+    import::XmlProductNode node;
+    std::string payload;
+    int n = 0;
+    std::optional<db::Transaction> tx(std::in_place, connection, db::TransactionMode::Immediate);
+    const std::string stamp = "2026-03-01T10:00:00+00:00";
+    const auto at = [](import::XmlNode item, const std::string& path) {
+        return std::string(item.value_at(path).value_or(""));
+    };
+    while (reader.next(node)) {
+        payload.clear();
+        import::write_node_values_json(node, payload);
+        const std::string code = at(node, "/Urunler/Urun/UrunKodu");
+        connection.execute(
+            "INSERT INTO raw_import_items (import_batch_id, xml_source_id, external_product_code, "
+            "raw_payload, "
+            "payload_hash, status, created_at) VALUES (1, 1, ?, ?, ?, 'success', ?)",
+            code, payload, xml_import::sha256_digest(payload), stamp);
+        connection.execute(
+            "INSERT INTO products (supplier_id, xml_source_id, external_product_code, name, description, "
+            "brand, "
+            "category_path, data_hash, last_seen_at, created_at, updated_at) VALUES (1, 1, ?, ?, ?, ?, ?, ?, "
+            "?, ?, "
+            "?)",
+            code, at(node, "/Urunler/Urun/UrunAdi"), at(node, "/Urunler/Urun/Aciklama"),
+            at(node, "/Urunler/Urun/Marka"), at(node, "/Urunler/Urun/Kategori"),
+            xml_import::sha256_digest(code), stamp, stamp, stamp);
+        const std::int64_t product_id = connection.last_insert_rowid();
+        std::int64_t sort = 0;
+        for (const char* tag : {"/Urunler/Urun/Resim", "/Urunler/Urun/Resim2"}) {
+            connection.execute(
+                "INSERT INTO product_images (product_id, variant_id, image_url, sort_order, status, "
+                "created_at) "
+                "VALUES (?, NULL, ?, ?, 'remote', ?)",
+                product_id, at(node, tag), sort++, stamp);
+        }
+        for (import::XmlNode variant : node.variants()) {
+            const std::string prefix = kVariantPath;
+            connection.execute(
+                "INSERT INTO product_variants (product_id, external_variant_code, barcode, sale_price, "
+                "currency, "
+                "stock_quantity, option_1_name, option_1_value, option_2_name, option_2_value, data_hash, "
+                "last_seen_at, created_at, updated_at) VALUES (?, ?, ?, ?, 'TRY', ?, 'Renk', ?, 'Beden', ?, "
+                "?, ?, "
+                "?, ?)",
+                product_id, at(variant, prefix + "VaryantKodu"), at(variant, prefix + "Barkod"),
+                std::stod(at(variant, prefix + "Fiyat")), std::stoll(at(variant, prefix + "Stok")),
+                at(variant, prefix + "Renk"), at(variant, prefix + "Beden"), xml_import::sha256_digest(code),
+                stamp, stamp, stamp);
+            connection.execute(
+                "INSERT INTO product_images (product_id, variant_id, image_url, sort_order, status, "
+                "created_at) "
+                "VALUES (?, ?, ?, 0, 'remote', ?)",
+                product_id, connection.last_insert_rowid(), at(variant, prefix + "VaryantResim"), stamp);
+        }
+        if (++n % 500 == 0) {
+            tx->commit();
+            tx.reset();
+            tx.emplace(connection, db::TransactionMode::Immediate);
+        }
+    }
+    tx->commit();
+    report("bare loader", seconds_since(start), g_statements.load(), products);
+}
+
+void import_twice(const fs::path& data_dir, const fs::path& feed, const fs::path& changed, int products) {
+    AppState state(init_registry(data_dir));
+    {
+        db::Connection connection = state.active_pool().acquire();
+        seed_source(connection, feed);
+    }
+    for (int round = 0; round < 2; ++round) {
+        if (round == 1) {
+            state.active_pool().execute("UPDATE xml_sources SET file_path = ?", changed.string());
+        }
+        g_statements = 0;
+        const auto start = std::chrono::steady_clock::now();
+        const auto result = xml_import::run_xml_import(state, 1);
+        report(round == 0 ? "import (first)" : "re-import (30 % prices)", seconds_since(start),
+               g_statements.load(), products);
+        std::printf("    %ju items: %ju created, %ju updated, %ju failed; %ju changed variants\n",
+                    static_cast<std::uintmax_t>(result.total_items),
+                    static_cast<std::uintmax_t>(result.created_items),
+                    static_cast<std::uintmax_t>(result.updated_items),
+                    static_cast<std::uintmax_t>(result.failed_items),
+                    static_cast<std::uintmax_t>(result.price_stock_summary.changed_variants));
+        if (result.first_error_message)
+            std::printf("    first error: %s\n", result.first_error_message->c_str());
+    }
+    db::Connection connection = state.active_pool().acquire();
+    std::printf(
+        "    rows: %lld products, %lld variants, %lld images, %lld brands, %lld categories, %lld option "
+        "values\n",
+        static_cast<long long>(connection.query_int64("SELECT COUNT(*) FROM products")),
+        static_cast<long long>(connection.query_int64("SELECT COUNT(*) FROM product_variants")),
+        static_cast<long long>(connection.query_int64("SELECT COUNT(*) FROM product_images")),
+        static_cast<long long>(connection.query_int64("SELECT COUNT(*) FROM local_brands")),
+        static_cast<long long>(connection.query_int64("SELECT COUNT(*) FROM local_categories")),
+        static_cast<long long>(connection.query_int64("SELECT COUNT(*) FROM local_option_values")));
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const fs::path dir = argc > 1 ? fs::path(argv[1]) : fs::path(VELMORA_BENCH_DATA_DIR);
+    const int products = argc > 2 ? std::stoi(argv[2]) : 50000;
+    fs::create_directories(dir);
+    const fs::path feed = dir / ("import-" + std::to_string(products) + ".xml");
+    const fs::path changed = dir / ("import-" + std::to_string(products) + "-changed.xml");
+    if (!fs::exists(feed) || !fs::exists(changed)) {
+        const auto start = std::chrono::steady_clock::now();
+        generate(feed, products, false);
+        generate(changed, products, true);
+        std::printf("generated %s (%.1f MiB) in %.1f s\n", feed.c_str(), fs::file_size(feed) / 1048576.0,
+                    seconds_since(start));
+    }
+    sqlite3_auto_extension(reinterpret_cast<void (*)()>(trace_connection));
+
+    std::ifstream loadavg("/proc/loadavg");
+    std::string load;
+    std::getline(loadavg, load);
+    std::printf("%d products, %d variants; load average %s; %ld cores\n", products, products * 3,
+                load.c_str(), ::sysconf(_SC_NPROCESSORS_ONLN));
+    for (int round = 0; round < 2; ++round) {
+        std::printf("round %d\n", round + 1);
+        const fs::path work = dir / "import-work";
+        fs::remove_all(work);
+        fs::create_directories(work);
+        in_child([&] { bare_load(work / "bare.sqlite", feed, products); });
+        in_child([&] { import_twice(work / "app", feed, changed, products); });
+    }
+    return 0;
+}
