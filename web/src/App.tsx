@@ -31,6 +31,7 @@ import { useExports } from './views/exports/useExports';
 import { Settings } from './views/Settings';
 import { LocalCatalog, type LocalCatalogPage } from './views/catalog/LocalCatalog';
 import { useLocalCatalog } from './views/catalog/useLocalCatalog';
+import { ManualProduct } from './views/ManualProduct';
 import { ProductPool } from './views/ProductPool';
 import { useProducts } from './views/products/useProducts';
 
@@ -195,6 +196,16 @@ export function App() {
             setProductSearch={setProductSearch}
             setProductStatus={setProductStatus}
             isCatalogReadOnly={isCatalogReadOnly}
+            setActiveView={setActiveView}
+          />
+        )}
+        {renderedView === 'manual-product' && (
+          <ManualProduct
+            localBrands={localCatalog.localBrands}
+            localCategories={localCatalog.localCategories}
+            refreshProducts={refreshProducts}
+            refreshLocalCatalogs={refreshLocalCatalogs}
+            handleSelectProduct={productPool.handleSelectProduct}
             setActiveView={setActiveView}
           />
         )}

@@ -5,6 +5,7 @@ import type { ViewKey } from '../frame/navigation';
 
 export const BUILT_VIEWS: ReadonlySet<ViewKey> = new Set<ViewKey>([
   'products',
+  'manual-product',
   'exports',
   'settings',
   'local-brands',

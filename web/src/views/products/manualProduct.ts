@@ -1,0 +1,216 @@
+// The manual product form's rules: the generated group code, the option picker, the
+// brand and category suggestions, the category quick add and the request it sends.
+
+import {
+  optionalInteger,
+  optionalNumber,
+  optionalText,
+  requiredInteger,
+  requiredNumber,
+  EntryError,
+} from './numberEntry';
+
+export const OPTION_NAMES = ['Renk', 'Beden', 'Boy', 'Boyut', 'Uzunluk', 'Numara', 'Materyal', 'Desen'] as const;
+
+export interface ManualProductForm {
+  name: string;
+  external_product_code: string;
+  group_code: string;
+  brand: string;
+  category_path: string;
+  description: string;
+  option_1_name: string;
+  option_2_name: string;
+  option_3_name: string;
+  option_1_value: string;
+  option_2_value: string;
+  option_3_value: string;
+  sku: string;
+  barcode: string;
+  purchase_price: string;
+  sale_price: string;
+  currency: string;
+  tax_rate: string;
+  stock_quantity: string;
+  weight: string;
+  desi: string;
+  warranty_period_months: string;
+  shipping_time_days: string;
+  cargo_company: string;
+  cargo_payment_type: string;
+  product_condition: string;
+  origin_country: string;
+  gtin: string;
+  image_urls: string[];
+}
+
+const BASE36 = '0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ';
+
+/** "MAN-", the time in base 36, "-" and six random base-36 characters, all upper case. */
+export function generateGroupCode(now: number = Date.now(), random: Uint8Array = randomBytes(6)): string {
+  const suffix = Array.from(random.slice(0, 6), (byte) => BASE36[byte % 36]).join('');
+  return `MAN-${now.toString(36).toUpperCase()}-${suffix}`;
+}
+
+function randomBytes(count: number): Uint8Array {
+  return crypto.getRandomValues(new Uint8Array(count));
+}
+
+export function initialManualForm(): ManualProductForm {
+  return {
+    name: '',
+    external_product_code: '',
+    group_code: generateGroupCode(),
+    brand: '',
+    category_path: '',
+    description: '',
+    option_1_name: '',
+    option_2_name: '',
+    option_3_name: '',
+    option_1_value: '',
+    option_2_value: '',
+    option_3_value: '',
+    sku: '',
+    barcode: '',
+    purchase_price: '',
+    sale_price: '',
+    currency: 'TRY',
+    tax_rate: '20',
+    stock_quantity: '0',
+    weight: '',
+    desi: '',
+    warranty_period_months: '',
+    shipping_time_days: '',
+    cargo_company: '',
+    cargo_payment_type: '',
+    product_condition: 'Yeni',
+    origin_country: 'TR',
+    gtin: '',
+    image_urls: [''],
+  };
+}
+
+/** The chosen option names after choosing one: ignored when blank, chosen or three are chosen. */
+export function chooseOption(chosen: readonly string[], name: string): string[] {
+  if (name.trim() === '' || chosen.includes(name) || chosen.length >= 3) return [...chosen];
+  return [...chosen, name];
+}
+
+/** The form's option slots reassigned from the chosen names, with every value cleared. */
+export function withOptionNames(form: ManualProductForm, chosen: readonly string[]): ManualProductForm {
+  return {
+    ...form,
+    option_1_name: chosen[0] ?? '',
+    option_2_name: chosen[1] ?? '',
+    option_3_name: chosen[2] ?? '',
+    option_1_value: '',
+    option_2_value: '',
+    option_3_value: '',
+  };
+}
+
+export const trLower = (text: string) => text.toLocaleLowerCase('tr-TR');
+
+export interface Suggestion {
+  id: number;
+  label: string;
+  productCount: number;
+}
+
+/** At most eight entries whose label holds the trimmed text (Turkish lower case), in list order. */
+export function matchingSuggestions(entries: readonly Suggestion[], text: string): Suggestion[] {
+  const needle = trLower(text.trim());
+  const matching = needle === '' ? entries : entries.filter((e) => trLower(e.label).includes(needle));
+  return matching.slice(0, 8);
+}
+
+/** Whether the menu offers to add the text: not blank and equal to no entry's label. */
+export function offersQuickAdd(entries: readonly Suggestion[], text: string): boolean {
+  const needle = trLower(text.trim());
+  return needle !== '' && !entries.some((e) => trLower(e.label) === needle);
+}
+
+/** The levels of a category text split at ">", trimmed, empty ones dropped. */
+export function categoryLevels(text: string): string[] {
+  return text
+    .split('>')
+    .map((level) => level.trim())
+    .filter((level) => level !== '');
+}
+
+export interface CategoryRow {
+  id: number;
+  full_path: string;
+}
+
+/**
+ * Walks the levels of a category path, creating each missing one under the last known
+ * level; answers the full path. `save` is `save_local_category` answering the new list.
+ */
+export async function quickAddCategory(
+  levels: readonly string[],
+  known: readonly CategoryRow[],
+  save: (parentId: number | null, name: string) => Promise<CategoryRow[]>,
+): Promise<string> {
+  let list = known;
+  let parent: number | null = null;
+  let path = '';
+  for (const level of levels) {
+    path = path === '' ? level : `${path} > ${level}`;
+    const target = trLower(path);
+    const existing = list.find((c) => trLower(c.full_path) === target);
+    if (existing) {
+      parent = existing.id;
+      continue;
+    }
+    list = await save(parent, level);
+    parent = list.find((c) => trLower(c.full_path) === target)?.id ?? null;
+  }
+  return path;
+}
+
+/** The `create_manual_product` request; a failed check throws its message. */
+export function manualProductRequest(form: ManualProductForm) {
+  const slots = [
+    [form.option_1_name, form.option_1_value],
+    [form.option_2_name, form.option_2_value],
+    [form.option_3_name, form.option_3_value],
+  ] as const;
+  for (const [name, value] of slots) {
+    if (name.trim() !== '' && value.trim() === '') throw new EntryError(`${name} değeri girilmeli.`);
+  }
+  const images = form.image_urls.map((url) => url.trim()).filter((url) => url !== '');
+  return {
+    external_product_code: optionalText(form.external_product_code),
+    group_code: optionalText(form.group_code) ?? generateGroupCode(),
+    name: form.name,
+    description: optionalText(form.description),
+    brand: optionalText(form.brand),
+    category_path: optionalText(form.category_path),
+    option_1_name: optionalText(form.option_1_name),
+    option_2_name: optionalText(form.option_2_name),
+    option_3_name: optionalText(form.option_3_name),
+    sku: optionalText(form.sku),
+    barcode: optionalText(form.barcode),
+    option_1_value: optionalText(form.option_1_value),
+    option_2_value: optionalText(form.option_2_value),
+    option_3_value: optionalText(form.option_3_value),
+    purchase_price: optionalNumber(form.purchase_price),
+    sale_price: requiredNumber(form.sale_price, 'Satış fiyatı'),
+    currency: optionalText(form.currency),
+    tax_rate: optionalNumber(form.tax_rate),
+    stock_quantity: requiredInteger(form.stock_quantity, 'Stok'),
+    weight: optionalNumber(form.weight),
+    desi: optionalNumber(form.desi),
+    warranty_period_months: optionalInteger(form.warranty_period_months, 'Garanti süresi'),
+    shipping_time_days: optionalInteger(form.shipping_time_days, 'Kargo süresi'),
+    cargo_company: optionalText(form.cargo_company),
+    cargo_payment_type: optionalText(form.cargo_payment_type),
+    product_condition: optionalText(form.product_condition),
+    origin_country: optionalText(form.origin_country),
+    gtin: optionalText(form.gtin),
+    image_url: optionalText(form.image_urls[0]),
+    image_urls: images,
+    variants: null,
+  };
+}
