@@ -68,6 +68,7 @@ test('a manual product with Renk/Beden and two images is edited, extended and de
     await manual.form.getByRole('button', { name: 'Görsel Ekle' }).click();
     await manual.field('Görsel 2').fill('https://cdn.example.com/arka.jpg');
 
+    await page.screenshot({ path: test.info().outputPath('manual-product.png'), fullPage: true });
     await manual.submit.click();
     await expect(manual.message).toHaveText('Beden değeri girilmeli.');
     await expect(manual.message).toHaveClass(/\bdanger\b/);
@@ -81,6 +82,8 @@ test('a manual product with Renk/Beden and two images is edited, extended and de
     await expect(row).toContainText('Nova');
     await expect(row).toContainText('Giyim > Erkek > Gömlek');
     await expect(row).toContainText('99,90 TL');
+    await page.setViewportSize({ width: 1120, height: 760 });
+    await page.screenshot({ path: test.info().outputPath('pool.png') });
     expect(created).toMatchObject({
       name: 'Keten Gömlek',
       option_1_name: 'Renk',
@@ -98,6 +101,7 @@ test('a manual product with Renk/Beden and two images is edited, extended and de
     await pool.rowButton('Keten Gömlek', 'Düzenle').click();
     await expect(pool.field('Ürün görseli')).toHaveValue(/^https:\/\/cdn\.example\.com\/products\//);
     await expect(pool.field('Satış fiyatı')).toHaveValue('99,90');
+    await page.screenshot({ path: test.info().outputPath('product-dialog.png') });
     await pool.field('Satış fiyatı').fill('1.234,5');
     await pool.dialogButton('Ürünü Kaydet').click();
     await expect(pool.dialog).toHaveCount(0);
