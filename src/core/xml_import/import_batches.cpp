@@ -66,12 +66,23 @@ std::int64_t insert_raw_import_item(db::Connection& connection, std::int64_t bat
                                     const std::optional<std::string>& external_variant_code,
                                     const std::optional<std::string>& group_code, const std::string& payload,
                                     const std::string& payload_hash, const std::string& created_at) {
+    return insert_settled_raw_import_item(connection, batch_id, source_id, external_product_code,
+                                          external_variant_code, group_code, payload, payload_hash, "pending",
+                                          std::nullopt, created_at);
+}
+
+std::int64_t insert_settled_raw_import_item(
+    db::Connection& connection, std::int64_t batch_id, std::int64_t source_id,
+    const std::optional<std::string>& external_product_code,
+    const std::optional<std::string>& external_variant_code, const std::optional<std::string>& group_code,
+    const std::string& payload, const std::string& payload_hash, std::string_view status,
+    const std::optional<std::string>& error_message, const std::string& created_at) {
     connection.execute(
         "INSERT INTO raw_import_items (import_batch_id, xml_source_id, external_product_code, "
-        "external_variant_code, group_code, raw_payload, payload_hash, status, created_at) "
-        "VALUES (?, ?, ?, ?, ?, ?, ?, 'pending', ?)",
+        "external_variant_code, group_code, raw_payload, payload_hash, status, error_message, created_at) "
+        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
         batch_id, source_id, external_product_code, external_variant_code, group_code, payload, payload_hash,
-        created_at);
+        status, error_message, created_at);
     return connection.last_insert_rowid();
 }
 

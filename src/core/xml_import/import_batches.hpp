@@ -46,6 +46,15 @@ std::int64_t insert_raw_import_item(db::Connection& connection, std::int64_t bat
                                     const std::optional<std::string>& group_code, const std::string& payload,
                                     const std::string& payload_hash, const std::string& created_at);
 
+//! Inserts one raw item already settled: its status and message (null when absent) are
+//! known, so the row with its payload is written once.
+std::int64_t insert_settled_raw_import_item(
+    db::Connection& connection, std::int64_t batch_id, std::int64_t source_id,
+    const std::optional<std::string>& external_product_code,
+    const std::optional<std::string>& external_variant_code, const std::optional<std::string>& group_code,
+    const std::string& payload, const std::string& payload_hash, std::string_view status,
+    const std::optional<std::string>& error_message, const std::string& created_at);
+
 //! Sets the raw item's status and message (null when absent).
 void mark_raw_import_item(db::Connection& connection, std::int64_t raw_item_id, std::string_view status,
                           const std::optional<std::string>& error_message);

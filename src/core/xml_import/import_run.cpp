@@ -75,6 +75,26 @@ void count(BatchCounters& counters, const XmlImportItemOutcome& outcome) {
     }
 }
 
+// Keeps the savepoint journal of each item in memory rather than in a temporary file for
+// as long as the run holds the connection; the pool gets it back with the default.
+class TempStoreInMemory {
+public:
+    explicit TempStoreInMemory(db::Connection& connection) : connection_(connection) {
+        connection_.execute_batch("PRAGMA temp_store = MEMORY;");
+    }
+    ~TempStoreInMemory() {
+        try {
+            connection_.execute_batch("PRAGMA temp_store = DEFAULT;");
+        } catch (...) {
+        }
+    }
+    TempStoreInMemory(const TempStoreInMemory&) = delete;
+    TempStoreInMemory& operator=(const TempStoreInMemory&) = delete;
+
+private:
+    db::Connection& connection_;
+};
+
 // The run once its batch row exists; any exception leaves the batch for the caller to fail.
 struct BatchRun {
     const db::Pool& pool;
@@ -97,6 +117,7 @@ struct BatchRun {
             variant_node_path ? std::optional<std::string_view>(*variant_node_path) : std::nullopt));
 
         db::Connection connection = pool.acquire();
+        const TempStoreInMemory in_memory(connection);
         XmlImportCatalogDecisions decisions = load_catalog_decisions(connection, config.id);
         std::optional<db::Transaction> chunk;
         chunk.emplace(connection, db::TransactionMode::Immediate);
@@ -171,59 +192,48 @@ struct BatchRun {
         return result;
     }
 
-    // One node: its raw item, then its writes inside a savepoint, so a failing item leaves
-    // nothing of itself behind while the chunk goes on.
+    // One node: its writes and its raw item inside one savepoint, so a failing item leaves
+    // nothing of itself behind but its raw item, marked failed, while the chunk goes on. The
+    // raw item is written once its status is known: its payload is never written twice.
     void import_node(db::Connection& connection, ItemImporter& importer, const import::XmlProductNode& node,
                      const import::MappedRow& row, const std::string& payload, const std::string& stamp,
                      XmlImportItemOutcome& outcome) {
-        std::int64_t raw_item_id = 0;
-        try {
-            raw_item_id = insert_raw_import_item(
+        const std::string payload_hash = sha256_digest(payload);
+        const auto insert_raw = [&](std::string_view status, const std::optional<std::string>& message) {
+            insert_settled_raw_import_item(
                 connection, batch_id, config.id, optional_value(row, "external_product_code"),
                 optional_value(row, "external_variant_code"), optional_value(row, "group_code"), payload,
-                sha256_digest(payload), stamp);
-        } catch (const std::exception& error) {
-            outcome = failed_outcome(error.what());
-            return;
-        }
-
-        std::optional<ItemResult> written;
-        std::string error_text;
+                payload_hash, status, message, stamp);
+        };
         connection.execute("SAVEPOINT import_item");
         try {
-            written = importer.import_mapped_item(node, row, stamp);
+            const ItemResult written = importer.import_mapped_item(node, row, stamp);
+            if (written == ItemResult::skipped) {
+                outcome.status = "skipped";
+                outcome.outcome = "skipped";
+                outcome.message = "Reddedilen seçenek nedeniyle ürün aktarılmadı.";
+                insert_raw("skipped", outcome.message);
+            } else {
+                const bool created = written == ItemResult::created;
+                outcome.status = "success";
+                outcome.outcome = created ? "created" : "updated";
+                outcome.message = created ? "Yeni ürün aktarıldı." : "Ürün güncellendi.";
+                insert_raw("success", std::nullopt);
+            }
             connection.execute("RELEASE import_item");
             importer.keep_item();
+            return;
         } catch (const std::exception& error) {
-            error_text = error.what();
-            // A failure of these two ends the run: the chunk can no longer be trusted.
-            connection.execute("ROLLBACK TO import_item");
-            connection.execute("RELEASE import_item");
-            importer.drop_item();
-        }
-
-        std::string_view status = "failed";
-        std::optional<std::string> message;
-        if (!written) {
-            message = error_text;
             outcome.status = "failed";
-            outcome.message = error_text;
-        } else if (*written == ItemResult::skipped) {
-            status = "skipped";
-            message = "Reddedilen seçenek nedeniyle ürün aktarılmadı.";
-            outcome.status = "skipped";
-            outcome.outcome = "skipped";
-            outcome.message = message;
-        } else {
-            status = "success";
-            const bool created = *written == ItemResult::created;
-            outcome.status = "success";
-            outcome.outcome = created ? "created" : "updated";
-            outcome.message = created ? "Yeni ürün aktarıldı." : "Ürün güncellendi.";
+            outcome.outcome.reset();
+            outcome.message = error.what();
         }
+        // A failure of these two ends the run: the chunk can no longer be trusted.
+        connection.execute("ROLLBACK TO import_item");
+        connection.execute("RELEASE import_item");
+        importer.drop_item();
         try {
-            mark_raw_import_item(connection, raw_item_id, status,
-                                 status == "success" ? std::nullopt : message);
+            insert_raw("failed", outcome.message);
         } catch (const std::exception& error) {
             outcome = failed_outcome(error.what());
         }

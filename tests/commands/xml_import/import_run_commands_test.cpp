@@ -2,6 +2,7 @@
 // chunks across the 500-node commit, a feed without nodes, a broken feed, an item that
 // fails alone, and the missing-product policy over a sequence of runs on a moved clock.
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -189,11 +190,15 @@ TEST_F(ImportRunCommands, FailingItemIsRolledBackAlone) {
     const std::string second =
         "<Urun><UrunKodu>K2</UrunKodu><UrunAdi>Yarım</UrunAdi><Marka>Yalnız Marka</Marka>"
         "<Kategori>/</Kategori><Fiyat>5</Fiyat><Resim>https://img.example/x.jpg</Resim></Urun>";
+    // The fourth names the brand the rolled-back second one had created: it must make it
+    // again, not reuse the id that no longer exists.
+    const std::string fourth =
+        "<Urun><UrunKodu>K4</UrunKodu><UrunAdi>Dört</UrunAdi><Marka>Yalnız Marka</Marka></Urun>";
     write_feed(std::string(kFeedHead) + product_elements(1) + second + "<Urun><UrunAdi> </UrunAdi></Urun>" +
-               "</Urunler>");
+               fourth + "</Urunler>");
     const json result = import(source);
-    EXPECT_EQ(result["total_items"], 3);
-    EXPECT_EQ(result["imported_items"], 1);
+    EXPECT_EQ(result["total_items"], 4);
+    EXPECT_EQ(result["imported_items"], 2);
     EXPECT_EQ(result["failed_items"], 2);
     EXPECT_EQ(result["items"][1], json::parse(R"({"status":"failed","outcome":null,"product_name":"Yarım",
         "external_product_code":"K2","external_variant_code":null,"group_code":null,"message":"Kategori yolu boş."})"));
@@ -201,15 +206,86 @@ TEST_F(ImportRunCommands, FailingItemIsRolledBackAlone) {
     EXPECT_EQ(result["first_error_message"], "Kategori yolu boş.");
     EXPECT_EQ(result["missing_summary"]["message"],
               "Aktarılamayan ürünler olduğu için eksik ürün kontrolü uygulanmadı.");
-    // Nothing of the failed item stays: no brand, product, image or variant of it.
-    EXPECT_EQ(count("SELECT COUNT(*) FROM local_brands WHERE name = 'Yalnız Marka'"), 0);
-    EXPECT_EQ(count("SELECT COUNT(*) FROM products"), 1);
+    // Nothing of the failed item stays: no product, image or variant of it, and its brand
+    // only as the fourth item made it again.
+    EXPECT_EQ(count("SELECT COUNT(*) FROM products WHERE external_product_code = 'K2'"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM products"), 2);
     EXPECT_EQ(count("SELECT COUNT(*) FROM product_images"), 2);
-    EXPECT_EQ(count("SELECT COUNT(*) FROM product_variants"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM product_variants"), 2);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM products p JOIN local_brands b ON b.id = p.local_brand_id "
+                    "WHERE p.external_product_code = 'K4' AND b.name = 'Yalnız Marka'"),
+              1);
     EXPECT_EQ(text("SELECT group_concat(status, ',') FROM (SELECT status FROM raw_import_items ORDER BY id)"),
-              "success,failed,failed");
+              "success,failed,failed,success");
     EXPECT_EQ(text("SELECT status || '|' || error_message FROM import_batches"),
               "failed|2 ürün aktarılamadı; eksik ürün politikası uygulanmadı.");
+}
+
+TEST_F(ImportRunCommands, BrandsAndCategoriesByDecisionsCandidatesAndKeys) {
+    const std::int64_t source = file_source();
+    sql("INSERT INTO local_brands (id, name, normalized_name, is_active, created_at, updated_at) VALUES "
+        "(10, 'Örnek & Co', 'örnek & co', 1, 't', 't'), (11, 'Silinmiş', 'silinmiş', 0, 't', 't'), "
+        "(12, 'Hedef', 'hedef', 1, 't', 't');"
+        "INSERT INTO local_categories (id, name, full_path, normalized_path, is_active, created_at, "
+        "updated_at) VALUES (20, 'Giyim', 'Giyim', 'giyim', 1, 't', 't');");
+    const auto decide = [&](const std::string& type, const std::string& value, json target, int create_new) {
+        sql(fmt::format(
+            "INSERT INTO xml_catalog_mappings (xml_source_id, mapping_type, source_value, target_id, "
+            "create_new, is_approved, created_at, updated_at) VALUES ({}, '{}', '{}', {}, {}, 1, "
+            "'t', 't')",
+            source, type, value, target.dump(), create_new));
+    };
+    decide("brand", "Yeni  Marka", 12, 1);  // create_new wins over the target
+    decide("brand", "Eski", 11, 0);         // a deleted target falls back to matching
+    decide("brand", "Hedefli", 12, 0);      // an active target is used by its name
+    decide("category", "Giyim Kadın", nullptr, 1);
+    const auto item = [](const std::string& code, const std::string& brand, const std::string& category) {
+        return "<Urun><UrunKodu>" + code + "</UrunKodu><UrunAdi>Ürün " + code + "</UrunAdi><Marka>" + brand +
+               "</Marka><Kategori>" + category + "</Kategori></Urun>";
+    };
+    write_feed(std::string(kFeedHead) + item("A", " ÖRNEK &amp; CO ", "Giyim &gt; Kadın") +
+               item("B", "yeni marka", "Giyim Kadın") + item("C", "Eski", "Giyim") +
+               item("D", "Hedefli", "Giyim &gt; Kadın") + "</Urunler>");
+    const json result = import(source);
+    ASSERT_EQ(result["imported_items"], 4) << result.dump();
+    const auto product = [&](const std::string& code) {
+        return text(
+            "SELECT p.brand || '|' || p.local_brand_id || '|' || p.category_path || '|' || c.full_path "
+            "FROM products p JOIN local_categories c ON c.id = p.local_category_id "
+            "WHERE p.external_product_code = '" +
+            code + "'");
+    };
+    // A hand-made brand and the feed's spelling of it are one brand.
+    EXPECT_EQ(product("A"), "Örnek & Co|10|Giyim > Kadın|Giyim > Kadın");
+    const std::int64_t yeni = count("SELECT id FROM local_brands WHERE name = 'yeni marka'");
+    // "Giyim Kadın" and "Giyim > Kadın" have different keys: two categories.
+    EXPECT_EQ(product("B"), fmt::format("yeni marka|{}|Giyim Kadın|Giyim Kadın", yeni));
+    EXPECT_EQ(text("SELECT name || '|' || is_active FROM local_brands WHERE id = 11"), "Silinmiş|0");
+    EXPECT_EQ(text("SELECT brand FROM products WHERE external_product_code = 'C'"), "Eski");
+    EXPECT_EQ(text("SELECT local_category_id FROM products WHERE external_product_code = 'C'"), "20");
+    EXPECT_EQ(product("D"), "Hedef|12|Giyim > Kadın|Giyim > Kadın");
+    EXPECT_EQ(text("SELECT parent_id FROM local_categories WHERE full_path = 'Giyim > Kadın'"), "20");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM local_categories"), 3);
+}
+
+TEST_F(ImportRunCommands, TrendyolTwinsAreTheOnlyCandidatesOnceThereIsOne) {
+    const std::int64_t source = file_source();
+    sql("INSERT INTO local_brands (id, name, normalized_name, is_active, created_at, updated_at) VALUES "
+        "(10, 'Acme', 'acme', 1, 't', 't'), (11, 'Zeta Moda', 'zeta moda', 1, 't', 't');"
+        "INSERT INTO marketplace_brands (marketplace_id, marketplace_brand_id, name, normalized_name, "
+        "is_active) "
+        "SELECT id, '77', 'ACME Türkiye', 'acme', 1 FROM marketplaces WHERE code = 'trendyol';");
+    write_feed(std::string(kFeedHead) +
+               "<Urun><UrunKodu>A</UrunKodu><UrunAdi>A</UrunAdi><Marka>Acme Türkiye</Marka></Urun>"
+               "<Urun><UrunKodu>Z</UrunKodu><UrunAdi>Z</UrunAdi><Marka>Zeta</Marka></Urun></Urunler>");
+    import(source);
+    // The accepted twin writes the Trendyol brand's text; "Zeta" matches no twin and is
+    // created by its key instead of being matched to "Zeta Moda".
+    EXPECT_EQ(text("SELECT brand || '|' || local_brand_id FROM products WHERE external_product_code = 'A'"),
+              "ACME Türkiye|10");
+    EXPECT_EQ(text("SELECT b.name FROM products p JOIN local_brands b ON b.id = p.local_brand_id "
+                   "WHERE p.external_product_code = 'Z'"),
+              "Zeta");
 }
 
 TEST_F(ImportRunCommands, MissingPolicyOverASequenceOfRuns) {
