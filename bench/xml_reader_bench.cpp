@@ -226,20 +226,16 @@ Counts read_libxml2(const Target& target) {
     return counts;
 }
 
-Figures best_of(int runs, const std::function<Counts()>& work) {
-    Figures best;
-    for (int i = 0; i < runs; ++i) {
-        const Figures figures = measure(work);
-        if (!figures.ok) continue;
-        if (!best.ok || figures.seconds < best.seconds) {
-            const long peak = std::max(best.peak_kib, figures.peak_kib);
-            best = figures;
-            best.peak_kib = peak;
-        } else {
-            best.peak_kib = std::max(best.peak_kib, figures.peak_kib);
-        }
+// Keeps the fastest run's figures and the highest peak of all runs.
+void keep_best(Figures& best, const Figures& figures) {
+    if (!figures.ok) return;
+    if (!best.ok || figures.seconds < best.seconds) {
+        const long peak = std::max(best.peak_kib, figures.peak_kib);
+        best = figures;
+        best.peak_kib = peak;
+    } else {
+        best.peak_kib = std::max(best.peak_kib, figures.peak_kib);
     }
-    return best;
 }
 
 void print_json(const char* reader, const Target& target, const Figures& figures) {
@@ -266,18 +262,23 @@ void print_row(const char* reader, const Target& target, const Figures& figures)
 }
 
 void run(const Target& target, bool json, int runs, const std::string& only) {
-    read_nodes(target);  // warms the page cache
     const auto print = json ? print_json : print_row;
-    if (!only.empty()) {  // one reader in this process, for profilers
+    if (!only.empty()) {  // one reader in this process and nothing else, for profilers
         const Counts counts = only == "libxml2"  ? read_libxml2(target)
                               : only == "events" ? read_events(target)
                                                  : read_nodes(target);
         std::printf("%s: %lld products %lld variants\n", only.c_str(), counts.products, counts.variants);
         return;
     }
-    const Figures ours = best_of(runs, [&] { return read_nodes(target); });
-    const Figures theirs = best_of(runs, [&] { return read_libxml2(target); });
-    const Figures events = best_of(runs, [&] { return read_events(target); });
+    read_nodes(target);  // warms the page cache
+    // The readers take turns, run after run, so a change in the machine's load between
+    // them does not skew their ratio.
+    Figures ours, theirs, events;
+    for (int i = 0; i < runs; ++i) {
+        keep_best(ours, measure([&] { return read_nodes(target); }));
+        keep_best(theirs, measure([&] { return read_libxml2(target); }));
+        keep_best(events, measure([&] { return read_events(target); }));
+    }
     print("next_product_node", target, ours);
     print("libxml2", target, theirs);
     print("events", target, events);

@@ -14,6 +14,15 @@ constexpr std::size_t kMaxRankedPaths = 4096;
 
 bool is_ascii_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
+// False when the text plainly holds more than white space: it starts with a byte that no
+// White_Space character starts with.
+bool may_be_blank(std::string_view text) {
+    if (text.empty()) return true;
+    const auto c = static_cast<unsigned char>(text[0]);
+    if (c < 0x80) return is_ascii_space(static_cast<char>(c));
+    return c == 0xC2 || c == 0xE1 || c == 0xE2 || c == 0xE3;
+}
+
 bool all_ascii(std::string_view bytes) {
     const char* p = bytes.data();
     std::size_t n = bytes.size();
@@ -120,6 +129,7 @@ void ProductNodeReader::reset_paths() {
     children_.clear();
     rank_.clear();
     ranked_ = 0;
+    ++rank_version_;
     slot_.clear();
     stamp_.clear();
     has_last_text_path_ = false;
@@ -159,7 +169,7 @@ std::uint32_t ProductNodeReader::make_path(std::uint32_t parent, std::string_vie
 }
 
 std::uint32_t ProductNodeReader::open_element(std::string_view name) {
-    if (table_->size() > kMaxInternedPaths && !product_open_) reset_paths();
+    if (entries_.size() > kMaxInternedPaths && !product_open_) reset_paths();
     const std::size_t depth = open_.size();
     const std::uint32_t parent = depth == 0 ? 0 : open_.back();
     if (last_closed_.size() <= depth + 1) last_closed_.resize(depth + 2, kNone);
@@ -241,7 +251,7 @@ void ProductNodeReader::record_piece(XmlProductNode& node, std::uint32_t path, s
     }
     const std::string_view piece = std::string_view(node.arena_).substr(start);
     // A blank piece is dropped, except white space a reference produced inside a value.
-    if (is_blank_text(piece) && !(reference && continuation && !piece.empty())) {
+    if (may_be_blank(piece) && is_blank_text(piece) && !(reference && continuation && !piece.empty())) {
         node.arena_.resize(start);
         return;
     }
@@ -270,6 +280,7 @@ void ProductNodeReader::rank_paths(std::size_t group_begin, XmlProductNode& node
         rank_.assign(entries_.size(), 0);
         for (std::uint32_t i = 0; i < order.size(); ++i) rank_[order[i]] = i;
         ranked_ = entries_.size();
+        ++rank_version_;
     } else if (!all_ranked) {
         std::sort(first, node.groups_.end(), [](const Group& a, const Group& b) { return a.path < b.path; });
         return;
@@ -285,11 +296,58 @@ void ProductNodeReader::rank_paths(std::size_t group_begin, XmlProductNode& node
     }
 }
 
+bool ProductNodeReader::reuse_layout(XmlProductNode& node) const {
+    // Products of a feed repeat one layout: the same paths in the same order give the same
+    // groups, so the previous product's grouping is copied instead of computed again.
+    if (!layout_.valid || layout_.rank_version != rank_version_ ||
+        layout_.ids.size() != node.values_.size() || layout_.slices.size() != node.slices_.size()) {
+        return false;
+    }
+    const XmlNodeValue* values = node.values_.data();
+    const std::uint32_t* ids = layout_.ids.data();
+    for (std::size_t i = 0, n = layout_.ids.size(); i < n; ++i) {
+        if (values[i].path != ids[i]) return false;
+    }
+    for (std::size_t i = 0; i < node.slices_.size(); ++i) {
+        if (node.slices_[i].value_begin != layout_.slices[i].value_begin ||
+            node.slices_[i].value_end != layout_.slices[i].value_end) {
+            return false;
+        }
+    }
+    node.slices_.assign(layout_.slices.begin(), layout_.slices.end());
+    node.groups_.assign(layout_.groups.begin(), layout_.groups.end());
+    node.order_.assign(layout_.order.begin(), layout_.order.end());
+    return true;
+}
+
+void ProductNodeReader::remember_layout(const XmlProductNode& node) {
+    layout_.valid = true;
+    layout_.rank_version = rank_version_;
+    layout_.ids.resize(node.values_.size());
+    for (std::size_t i = 0; i < node.values_.size(); ++i) layout_.ids[i] = node.values_[i].path;
+    layout_.slices.assign(node.slices_.begin(), node.slices_.end());
+    layout_.groups.assign(node.groups_.begin(), node.groups_.end());
+    layout_.order.assign(node.order_.begin(), node.order_.end());
+}
+
 void ProductNodeReader::finish(XmlProductNode& node) {
     product_open_ = false;
     variant_open_ = false;
     node.slices_[0].value_begin = 0;
     node.slices_[0].value_end = static_cast<std::uint32_t>(node.values_.size());
+    node.paths_ = table_;
+    if (reuse_layout(node)) return;
+    const std::uint64_t version = rank_version_;
+    group_values(node);
+    // A grouping made while the ranks changed is not kept: a later product computes it anew.
+    if (rank_version_ == version) {
+        remember_layout(node);
+    } else {
+        layout_.valid = false;
+    }
+}
+
+void ProductNodeReader::group_values(XmlProductNode& node) {
     if (slot_.size() < entries_.size()) {
         slot_.resize(entries_.size());
         stamp_.resize(entries_.size(), 0);
@@ -324,7 +382,6 @@ void ProductNodeReader::finish(XmlProductNode& node) {
         slice.group_begin = static_cast<std::uint32_t>(group_begin);
         slice.group_end = static_cast<std::uint32_t>(node.groups_.size());
     }
-    node.paths_ = table_;
 }
 
 bool ProductNodeReader::next(XmlProductNode& node) {
@@ -340,13 +397,13 @@ bool ProductNodeReader::next(XmlProductNode& node) {
                     variant_open_ = true;
                     variant_begin_ = static_cast<std::uint32_t>(node.values_.size());
                 }
-                record_attributes(node, id, event.text);
+                if (!event.text.empty()) record_attributes(node, id, event.text);
                 break;
             }
             case XmlEventKind::EmptyTag: {
                 has_last_text_path_ = false;
                 const std::uint32_t id = open_element(reader_.current_name());
-                record_attributes(node, id, event.text);
+                if (!event.text.empty()) record_attributes(node, id, event.text);
                 last_closed_[open_.size() - 1] = id;
                 open_.pop_back();
                 break;

@@ -78,6 +78,9 @@ private:
     void record_attributes(XmlProductNode& node, std::uint32_t element, std::string_view raw);
     void record_piece(XmlProductNode& node, std::uint32_t path, std::string_view bytes, bool reference);
     void finish(XmlProductNode& node);
+    void group_values(XmlProductNode& node);
+    bool reuse_layout(XmlProductNode& node) const;
+    void remember_layout(const XmlProductNode& node);
     void rank_paths(std::size_t group_begin, XmlProductNode& node);
 
     XmlReader reader_;
@@ -99,6 +102,18 @@ private:
     std::uint32_t generation_ = 0;
     std::vector<std::uint32_t> rank_;  // byte-order rank of each of the first `ranked_` paths
     std::size_t ranked_ = 0;
+    std::uint64_t rank_version_ = 0;  // changes whenever `rank_` or the path table does
+    // The grouping of the last product whose layout was computed, and the path ids it was
+    // computed for.
+    struct Layout {
+        bool valid = false;
+        std::uint64_t rank_version = 0;
+        std::vector<std::uint32_t> ids;
+        std::vector<XmlProductNode::Slice> slices;
+        std::vector<detail::XmlPathGroup> groups;
+        std::vector<std::uint32_t> order;
+    };
+    Layout layout_;
     std::string scratch_;
 };
 

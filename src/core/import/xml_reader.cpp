@@ -29,6 +29,56 @@ constexpr std::size_t kValidateAhead = 64 * 1024;
 
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
+// Bytes that end a tag name on the fast path: white space, '/', '>' and the quotes (a quote
+// inside a name is left to the general path, which reads it as the start of a value).
+constexpr bool is_name_stop(unsigned char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '/' || c == '>' || c == '"' || c == '\'';
+}
+
+// The first byte of [p, end) that is not ASCII white space; `end` when there is none.
+inline const char* skip_spaces(const char* p, const char* end) {
+#if defined(__SSE2__)
+    const __m128i sp = _mm_set1_epi8(' ');
+    const __m128i nl = _mm_set1_epi8('\n');
+    const __m128i tab = _mm_set1_epi8('\t');
+    const __m128i cr = _mm_set1_epi8('\r');
+    while (end - p >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i spaces = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, sp), _mm_cmpeq_epi8(v, nl)),
+                                            _mm_or_si128(_mm_cmpeq_epi8(v, tab), _mm_cmpeq_epi8(v, cr)));
+        const unsigned other = ~static_cast<unsigned>(_mm_movemask_epi8(spaces)) & 0xFFFF;
+        if (other) return p + std::countr_zero(other);
+        p += 16;
+    }
+#endif
+    while (p < end && is_space(*p)) ++p;
+    return p;
+}
+
+// The first byte of [p, end) that may end a tag name (see `is_name_stop`; control bytes
+// may be reported too); `end` when there is none.
+inline const char* find_name_stop(const char* p, const char* end) {
+#if defined(__SSE2__)
+    const __m128i low = _mm_set1_epi8(' ');
+    const __m128i slash = _mm_set1_epi8('/');
+    const __m128i gt = _mm_set1_epi8('>');
+    const __m128i dq = _mm_set1_epi8('"');
+    const __m128i sq = _mm_set1_epi8('\'');
+    while (end - p >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        // Unsigned v <= ' ' finds white space (and other control bytes).
+        const __m128i hits = _mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(v, low), v), _mm_cmpeq_epi8(v, slash)),
+            _mm_or_si128(_mm_cmpeq_epi8(v, gt), _mm_or_si128(_mm_cmpeq_epi8(v, dq), _mm_cmpeq_epi8(v, sq))));
+        const int mask = _mm_movemask_epi8(hits);
+        if (mask) return p + std::countr_zero(static_cast<unsigned>(mask));
+        p += 16;
+    }
+#endif
+    while (p < end && !is_name_stop(static_cast<unsigned char>(*p))) ++p;
+    return p;
+}
+
 // The scans below look at 16 bytes at a time where SSE2 is there (always on x86-64).
 
 // The first byte of [p, end) that is `a` or `b`; `end` when there is none.
@@ -260,22 +310,14 @@ bool XmlReader::fail(std::string message, std::size_t at) {
     return false;
 }
 
-void XmlReader::push_name(std::string_view name) {
-    starts_.push_back(path_.size());
-    path_ += '/';
-    if (is_clean(name)) {
-        path_ += name;
-    } else {
-        path_ += text::lossy_utf8(name);
-    }
+void XmlReader::push_lossy_name(std::string_view name) {
+    const std::string decoded = text::lossy_utf8(name);
+    const std::size_t size = path_size_ + 1 + decoded.size();
+    if (size > path_.size()) path_.resize(std::max(size, 2 * path_.size()));
+    path_[path_size_] = '/';
+    std::memcpy(path_.data() + path_size_ + 1, decoded.data(), decoded.size());
+    path_size_ = size;
 }
-
-void XmlReader::pop_name() {
-    path_.resize(starts_.back());
-    starts_.pop_back();
-}
-
-std::string_view XmlReader::top_name() const { return std::string_view(path_).substr(starts_.back() + 1); }
 
 bool XmlReader::next(XmlEvent& event) {
     if (stopped_ || finished_) return false;
@@ -308,7 +350,7 @@ bool XmlReader::skip_blank_text() {
     for (;;) {
         const char* const data = data_;
         const std::size_t end = end_;
-        while (i < end && is_space(data[i])) ++i;
+        i = static_cast<std::size_t>(skip_spaces(data + i, data + end) - data);
         if (i < end) {
             if (data[i] != '<') return false;
             pos_ = i;
@@ -340,12 +382,8 @@ bool XmlReader::extend_clean(std::string_view piece) {
     return end <= clean_end_;
 }
 
-void XmlReader::append_text(std::string& out, std::string_view piece) {
-    if (is_clean(piece)) {
-        out.append(piece);
-    } else {
-        out.append(text::lossy_utf8(piece));
-    }
+void XmlReader::append_lossy(std::string& out, std::string_view piece) {
+    out.append(text::lossy_utf8(piece));
 }
 
 bool XmlReader::reference_length(std::size_t at, std::size_t limit, std::size_t& length) const {
@@ -434,9 +472,9 @@ bool XmlReader::read_end_tag_end(std::size_t& found) {
     }
 }
 
-bool XmlReader::read_tag_end(std::size_t& found) {
-    // The first '>' outside a quoted attribute value.
-    std::size_t i = 1;
+bool XmlReader::read_tag_end(std::size_t& found, std::size_t from) {
+    // The first '>' outside a quoted attribute value, searched from `from` (outside quotes).
+    std::size_t i = from;
     char quote = 0;
     for (;;) {
         const char* const base = data_ + pos_;
@@ -499,6 +537,19 @@ bool XmlReader::read_markup(XmlEvent& event) {
     event.text = {};
 
     if (second == '/') {
+        // The usual end tag, "</" + the open name + ">", is checked in place.
+        if (!starts_.empty()) {
+            const std::string_view open = top_name();
+            if (starts_.size() <= gt_depth_ && end_ - pos_ > open.size() + 2 &&
+                data_[pos_ + 2 + open.size()] == '>' &&
+                same_bytes(std::string_view(data_ + pos_ + 2, open.size()), open)) {
+                event.kind = XmlEventKind::EndTag;
+                event.name = std::string_view(data_ + pos_ + 2, open.size());
+                pop_pending_ = true;
+                pos_ += open.size() + 3;
+                return true;
+            }
+        }
         if (!read_end_tag_end(found)) {
             return stopped_ ? false : fail("Kapanış etiketi tamamlanmadan belge bitti.", pos_);
         }
@@ -564,7 +615,32 @@ bool XmlReader::read_markup(XmlEvent& event) {
         return true;
     }
 
-    if (!read_tag_end(found)) return stopped_ ? false : fail("Etiket tamamlanmadan belge bitti.", pos_);
+    // The name runs to white space, '/' or '>'; a tag without attributes ends right there.
+    std::size_t from = 1;
+    {
+        const char* const name = data_ + pos_ + 1;
+        const char* const stop = find_name_stop(name, data_ + end_);
+        if (stop != data_ + end_ && stop != name) {
+            const char c = *stop;
+            const bool empty = c == '/' && stop + 1 != data_ + end_ && stop[1] == '>';
+            if (c == '>' || empty) {
+                if (starts_.size() >= kMaxDepth) {
+                    return fail("Öğeler " + std::to_string(kMaxDepth) + " düzeyden daha derin iç içe geçmiş.",
+                                pos_);
+                }
+                event.kind = empty ? XmlEventKind::EmptyTag : XmlEventKind::StartTag;
+                event.name = std::string_view(name, static_cast<std::size_t>(stop - name));
+                event.text = std::string_view(stop, 0);
+                push_name(event.name);
+                pop_pending_ = empty;
+                pos_ = static_cast<std::size_t>(stop - data_) + (empty ? 2 : 1);
+                return true;
+            }
+            // White space: attributes follow, and no quote has been passed yet.
+            if (is_space(c)) from = static_cast<std::size_t>(stop - name) + 1;
+        }
+    }
+    if (!read_tag_end(found, from)) return stopped_ ? false : fail("Etiket tamamlanmadan belge bitti.", pos_);
     std::string_view inner(data_ + pos_ + 1, found - 1);
     const bool empty = !inner.empty() && inner.back() == '/';
     if (empty) inner.remove_suffix(1);
@@ -577,6 +653,8 @@ bool XmlReader::read_markup(XmlEvent& event) {
     event.kind = empty ? XmlEventKind::EmptyTag : XmlEventKind::StartTag;
     event.name = inner.substr(0, name_end);
     event.text = inner.substr(name_end);
+    // A quoted '>' may be part of a name; such an element's end tag takes the full check.
+    if (gt_depth_ == kNoDepth && event.name.find('>') != std::string_view::npos) gt_depth_ = starts_.size();
     push_name(event.name);
     pop_pending_ = empty;
     pos_ += found + 1;

@@ -9,6 +9,7 @@
 // than 1024 elements. A '&' that does not start
 // a reference of the form "&name;" is kept as text.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -22,18 +23,52 @@
 
 namespace velmora::import {
 
+//! Copies `n` bytes, `n` small, without a library call (overlapping loads and stores).
+inline void copy_short(char* out, const char* in, std::size_t n) {
+    if (n >= 8) {
+        std::size_t i = 0;
+        for (; i + 8 < n; i += 8) std::memcpy(out + i, in + i, 8);
+        std::uint64_t last;
+        std::memcpy(&last, in + n - 8, 8);
+        std::memcpy(out + n - 8, &last, 8);
+    } else if (n >= 4) {
+        std::uint32_t first, last;
+        std::memcpy(&first, in, 4);
+        std::memcpy(&last, in + n - 4, 4);
+        std::memcpy(out, &first, 4);
+        std::memcpy(out + n - 4, &last, 4);
+    } else {
+        for (std::size_t i = 0; i < n; ++i) out[i] = in[i];
+    }
+}
+
 //! Byte equality of two short texts, without a library call.
 inline bool same_bytes(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    std::size_t i = 0;
-    for (; i + 8 <= a.size(); i += 8) {
-        std::uint64_t x, y;
-        std::memcpy(&x, a.data() + i, 8);
-        std::memcpy(&y, b.data() + i, 8);
-        if (x != y) return false;
+    const std::size_t n = a.size();
+    if (n != b.size()) return false;
+    const char* const x = a.data();
+    const char* const y = b.data();
+    if (n >= 8) {
+        std::uint64_t u, v;
+        for (std::size_t i = 0; i + 8 < n; i += 8) {
+            std::memcpy(&u, x + i, 8);
+            std::memcpy(&v, y + i, 8);
+            if (u != v) return false;
+        }
+        std::memcpy(&u, x + n - 8, 8);
+        std::memcpy(&v, y + n - 8, 8);
+        return u == v;
     }
-    for (; i < a.size(); ++i) {
-        if (a[i] != b[i]) return false;
+    if (n >= 4) {
+        std::uint32_t u1, v1, u2, v2;
+        std::memcpy(&u1, x, 4);
+        std::memcpy(&v1, y, 4);
+        std::memcpy(&u2, x + n - 4, 4);
+        std::memcpy(&v2, y + n - 4, 4);
+        return ((u1 ^ v1) | (u2 ^ v2)) == 0;
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        if (x[i] != y[i]) return false;
     }
     return true;
 }
@@ -113,7 +148,7 @@ public:
     //! The path of the element the last event concerns: for a start or empty tag the tag's
     //! own path, for an end tag the closed element's path, otherwise the enclosing element's
     //! path ("" outside the root). Names are decoded as UTF-8 with U+FFFD.
-    std::string_view path() const { return path_; }
+    std::string_view path() const { return std::string_view(path_.data(), path_size_); }
     std::size_t depth() const { return starts_.size(); }
     //! The name of the innermost open element, decoded as in `path()` (for a start or empty
     //! tag: the tag's own name).
@@ -132,7 +167,13 @@ public:
                extend_clean(piece);
     }
     //! Appends a piece of the current event as UTF-8, invalid sequences replaced by U+FFFD.
-    void append_text(std::string& out, std::string_view piece);
+    void append_text(std::string& out, std::string_view piece) {
+        if (is_clean(piece)) {
+            out.append(piece);
+        } else {
+            append_lossy(out, piece);
+        }
+    }
     //! The error that stopped the pass, if any.
     const std::optional<XmlReadError>& error() const { return error_; }
     //! True once the whole document was read without error.
@@ -146,14 +187,35 @@ private:
     bool reference_at(std::size_t at, std::size_t& length);
     bool read_markup(XmlEvent& event);
     bool read_until(std::string_view terminator, std::size_t from, std::size_t& found);
-    bool read_tag_end(std::size_t& found);
+    bool read_tag_end(std::size_t& found, std::size_t from);
     bool read_end_tag_end(std::size_t& found);
     bool extend_clean(std::string_view piece);
     bool read_doctype_end(std::size_t& found);
     bool reference_length(std::size_t at, std::size_t limit, std::size_t& length) const;
-    void push_name(std::string_view name);
-    void pop_name();
-    std::string_view top_name() const;
+    void push_name(std::string_view name) {
+        starts_.push_back(path_size_);
+        if (is_clean(name)) {
+            const std::size_t size = path_size_ + 1 + name.size();
+            if (size > path_.size()) path_.resize(std::max(size, 2 * path_.size()));
+            char* const out = path_.data() + path_size_;
+            *out = '/';
+            copy_short(out + 1, name.data(), name.size());
+            path_size_ = size;
+        } else {
+            push_lossy_name(name);
+        }
+    }
+    void push_lossy_name(std::string_view name);
+    static void append_lossy(std::string& out, std::string_view piece);
+    void pop_name() {
+        path_size_ = starts_.back();
+        starts_.pop_back();
+        if (starts_.size() == gt_depth_) gt_depth_ = kNoDepth;
+    }
+    std::string_view top_name() const {
+        const std::size_t start = starts_.back() + 1;
+        return std::string_view(path_.data() + start, path_size_ - start);
+    }
 
     std::unique_ptr<ByteSource> source_;
     std::unique_ptr<char[]> owned_;
@@ -167,8 +229,12 @@ private:
     std::uint64_t last_line_start_ = 0;  // document offset after the last dropped newline
     std::uint64_t clean_begin_ = 0;      // document offsets of bytes known to be valid UTF-8
     std::uint64_t clean_end_ = 0;
-    std::string path_;
+    std::string path_ = std::string(256, '\0');  // the path in its first `path_size_` bytes
+    std::size_t path_size_ = 0;
     std::vector<std::size_t> starts_;  // offset in path_ of each open element's "/"
+    static constexpr std::size_t kNoDepth = ~std::size_t{0};
+    std::size_t gt_depth_ = kNoDepth;  // the outermost open element whose name holds a '>'
+
     bool pop_pending_ = false;
     bool finished_ = false;
     bool stopped_ = false;
