@@ -126,7 +126,18 @@ struct BatchRun {
 
         import::XmlProductNode node;
         std::string payload;
-        while (reader->next(node)) {
+        // A feed that cannot be read further (a markup error, or the file failing under the
+        // reader) ends the node sequence the same way: what was read before stays.
+        std::optional<std::string> read_failure;
+        const auto next_node = [&] {
+            try {
+                return reader->next(node);
+            } catch (const std::exception& error) {
+                read_failure = broken_feed_text(error.what());
+                return false;
+            }
+        };
+        while (next_node()) {
             ++counters.total_items;
             const import::MappedRow row = import::apply_field_mappings(node, mappings);
             XmlImportItemOutcome outcome = import::row_identity_fields("pending", row, std::nullopt);
@@ -142,14 +153,16 @@ struct BatchRun {
                 chunk.emplace(connection, db::TransactionMode::Immediate);
             }
         }
-        const std::optional<import::XmlReadError> read_error = reader->error();
+        if (!read_failure && reader->error())
+            read_failure = broken_feed_text(
+                fmt::format("{}, bayt {}", reader->error()->describe(), reader->error()->offset));
         reader.reset();
         feed.remove_temp_file();
 
         if (counters.total_items == 0) {
             chunk->rollback();
             chunk.reset();
-            const std::string message = read_error ? broken_feed_text(*read_error) : std::string(kNoNodeText);
+            const std::string message = read_failure.value_or(std::string(kNoNodeText));
             fail_import_batch(pool, batch_id, message, clock::now_rfc3339());
             throw Error(message);
         }
@@ -159,8 +172,8 @@ struct BatchRun {
         // The policy takes every product the feed did not list for missing: only a feed read
         // to its end, with every item written, can say which those are.
         std::optional<std::string> batch_error;
-        if (read_error) {
-            batch_error = broken_feed_text(*read_error);
+        if (read_failure) {
+            batch_error = read_failure;
             result.missing_summary = skipped_policy(
                 counters, "XML sonuna kadar okunamadığı için eksik ürün kontrolü uygulanmadı.");
         } else if (counters.failed_items > 0) {
@@ -247,11 +260,11 @@ struct BatchRun {
         return summary;
     }
 
-    static std::string broken_feed_text(const import::XmlReadError& error) {
+    static std::string broken_feed_text(std::string_view error) {
         return fmt::format(
-            "XML sonuna kadar okunamadı ({}, bayt {}). Hatadan önce okunan ürünler aktarıldı; eksik ürün "
-            "politikası uygulanmadı.",
-            error.describe(), error.offset);
+            "XML sonuna kadar okunamadı ({}). Hatadan önce okunan ürünler aktarıldı; eksik ürün politikası "
+            "uygulanmadı.",
+            error);
     }
 };
 
