@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "core/import/feed_encoding.hpp"
+#include "platform/text.hpp"
 
 namespace velmora::import {
 namespace {
@@ -100,6 +101,27 @@ TEST(XmlReader, AttributeListsSkipMalformedAndRepeatedOnes) {
         ++count;
     }
     EXPECT_EQ(count, 20u);
+}
+
+// Text is checked for UTF-8 ahead of the events; sequences at the edges of the valid
+// ranges must pass or be replaced exactly as the general decoder does.
+TEST(XmlReader, TextKeepsValidUtf8AndReplacesTheRest) {
+    const std::string sequences[] = {
+        "\xC2\x80",         "\xDF\xBF",         "\xE0\xA0\x80",     "\xE0\x9F\x80",
+        "\xED\x9F\xBF",     "\xED\xA0\x80",     "\xEF\xBF\xBF",     "\xF0\x90\x80\x80",
+        "\xF0\x8F\xBF\xBF", "\xF4\x8F\xBF\xBF", "\xF4\x90\x80\x80", "\xE2\x82",
+        "\xC1\xBF",         "\xF5\x80\x80\x80", "\xE2\x28\xA1",     "\xF0\x9F\x98\x28"};
+    for (const std::string& sequence : sequences) {
+        const std::string text = "a" + sequence + "b";
+        const std::string doc = "<r>" + text + "</r>";
+        XmlReader reader(doc);
+        XmlEvent event;
+        std::string got;
+        while (reader.next(event)) {
+            if (event.kind == XmlEventKind::Text) reader.append_text(got, event.text);
+        }
+        EXPECT_EQ(got, text::lossy_utf8(text)) << testing::PrintToString(sequence);
+    }
 }
 
 TEST(FeedEncoding, DecidesWhatToConvert) {

@@ -130,7 +130,15 @@ std::uint64_t count_newlines(const char* p, std::size_t n) {
     const __m128i zero = _mm_setzero_si128();
     while (end - p >= 16) {
         __m128i lanes = zero;
-        for (int block = 0; block < 255 && end - p >= 16; ++block, p += 16) {
+        int block = 0;
+        for (; block + 4 <= 252 && end - p >= 64; block += 4, p += 64) {
+            const __m128i a = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), nl);
+            const __m128i b = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16)), nl);
+            const __m128i c = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32)), nl);
+            const __m128i d = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 48)), nl);
+            lanes = _mm_sub_epi8(lanes, _mm_add_epi8(_mm_add_epi8(a, b), _mm_add_epi8(c, d)));
+        }
+        for (; block < 255 && end - p >= 16; ++block, p += 16) {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
             lanes = _mm_sub_epi8(lanes, _mm_cmpeq_epi8(v, nl));
         }
@@ -168,7 +176,17 @@ std::size_t valid_utf8_prefix(const char* p, std::size_t n) {
                                    : lead >= 0xE0 && lead <= 0xEF ? 3
                                    : lead >= 0xF0 && lead <= 0xF4 ? 4
                                                                   : 0;
-        if (length == 0 || n - i < length || !text::is_valid_utf8(std::string_view(p + i, length))) break;
+        if (length == 0 || n - i < length) break;
+        // The second byte's range depends on the lead (no overlong forms, surrogates or
+        // code points above U+10FFFF); the others are plain continuation bytes.
+        const auto second = static_cast<unsigned char>(p[i + 1]);
+        const unsigned char low = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
+        const unsigned char high = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
+        if (second < low || second > high) break;
+        bool whole = true;
+        for (std::size_t k = 2; k < length; ++k)
+            whole &= (static_cast<unsigned char>(p[i + k]) & 0xC0) == 0x80;
+        if (!whole) break;
         i += length;
     }
     return i;
