@@ -131,7 +131,7 @@ TEST_F(AppStateTest, ResolverBringsAnOlderLinkedDatabaseUpToDate) {
     switch_to("main_catalog",
               state.registry_pool().query_int64("SELECT id FROM profiles WHERE code = 'eski'"));
     db::Pool pool = resolve_catalog_database(state);
-    EXPECT_EQ(pool.query_int64("SELECT MAX(version) FROM schema_migrations"), 26);
+    EXPECT_EQ(pool.query_int64("SELECT MAX(version) FROM schema_migrations"), 27);
     EXPECT_EQ(pool.query_int64("SELECT COUNT(*) FROM pragma_table_info('product_marketplace_syncs') "
                                "WHERE name = 'is_managed'"),
               1);
@@ -148,7 +148,7 @@ TEST_F(AppStateTest, ResolverFailures) {
     const std::int64_t linked = add_profile("bos", "private", std::nullopt);
     std::filesystem::remove(folder / "profiles" / "bos" / "quorrin.sqlite");
     switch_to("main_catalog", linked);
-    EXPECT_EQ(resolve_catalog_database(state).query_int64("SELECT COUNT(*) FROM schema_migrations"), 26);
+    EXPECT_EQ(resolve_catalog_database(state).query_int64("SELECT COUNT(*) FROM schema_migrations"), 27);
 
     // Folder missing: cannot open, and no folder is made.
     std::filesystem::remove_all(folder / "profiles" / "bos");

@@ -129,7 +129,7 @@ TEST_F(ProfileCommandsTest, CreateMakesAnInactiveProfileWithItsOwnMigratedDataba
     EXPECT_EQ(created.created_at, created.updated_at);
     const auto path = folder / "profiles" / "cicek-magazasi" / "quorrin.sqlite";
     EXPECT_EQ(created.database_path, path.string());
-    EXPECT_EQ(db::open_profile_database(path).query_int64("SELECT COUNT(*) FROM schema_migrations"), 26);
+    EXPECT_EQ(db::open_profile_database(path).query_int64("SELECT COUNT(*) FROM schema_migrations"), 27);
     EXPECT_EQ(overview.active_profile->code, "default");
     EXPECT_EQ(state.active_database_path(), folder / "profiles" / "default" / "quorrin.sqlite");
 
@@ -239,7 +239,7 @@ TEST_F(ProfileCommandsTest, ActivateRecreatesAMissingDatabase) {
     const std::int64_t id = create("Yeni");
     std::filesystem::remove_all(folder / "profiles" / "yeni");
     activate_profile(state, ActivateProfileRequest{id});
-    EXPECT_EQ(state.active_pool().query_int64("SELECT COUNT(*) FROM schema_migrations"), 26);
+    EXPECT_EQ(state.active_pool().query_int64("SELECT COUNT(*) FROM schema_migrations"), 27);
 }
 
 TEST_F(ProfileCommandsTest, BrokenProfileDatabaseIsNotActivated) {

@@ -45,7 +45,7 @@ std::string migration_error(const std::filesystem::path& path) {
 
 TEST(ProfileMigrations, EmbedsEveryFileWithCrLfLineEnds) {
     const auto& list = profile_migrations();
-    ASSERT_EQ(list.size(), 26u);
+    ASSERT_EQ(list.size(), 27u);
     const std::vector<std::string> descriptions = {"initial",
                                                    "indexes",
                                                    "product marketplace syncs",
@@ -71,7 +71,8 @@ TEST(ProfileMigrations, EmbedsEveryFileWithCrLfLineEnds) {
                                                    "marketplace live snapshot",
                                                    "product marketplace management",
                                                    "product images product index",
-                                                   "import lookup indexes"};
+                                                   "import lookup indexes",
+                                                   "products updated at index"};
     for (std::size_t i = 0; i < list.size(); ++i) {
         EXPECT_EQ(list[i].version, static_cast<std::int64_t>(i) + 1);
         EXPECT_EQ(list[i].description, descriptions[i]);
@@ -93,11 +94,11 @@ TEST(ProfileMigrations, EmbeddedBytesEqualTheFilesInTheTree) {
         bytes << in.rdbuf();
         const std::int64_t version = std::stoll(entry.path().filename().string().substr(0, 4));
         ASSERT_GE(version, 1);
-        ASSERT_LE(version, 26);
+        ASSERT_LE(version, 27);
         EXPECT_EQ(profile_migrations()[static_cast<std::size_t>(version - 1)].sql, bytes.str());
         seen.insert(entry.path().filename().string());
     }
-    EXPECT_EQ(seen.size(), 26u);
+    EXPECT_EQ(seen.size(), 27u);
 }
 
 TEST(OpenProfileDatabase, NewFileGetsTheWholeSchemaAndHistory) {
@@ -107,7 +108,7 @@ TEST(OpenProfileDatabase, NewFileGetsTheWholeSchemaAndHistory) {
     EXPECT_EQ(
         names(pool, "SELECT name FROM sqlite_master WHERE type = 'index' AND name LIKE 'idx\\_%' ESCAPE '\\'")
             .size(),
-        66u);
+        67u);
     // Every index of the schema is either an idx_ index or one the engine keeps for a key.
     EXPECT_EQ(
         names(pool,
@@ -134,7 +135,7 @@ TEST(OpenProfileDatabase, NewFileGetsTheWholeSchemaAndHistory) {
         EXPECT_EQ(history.column_text(6).size(), 19u);  // "YYYY-MM-DD HH:MM:SS"
         ++expected;
     }
-    EXPECT_EQ(expected, 27);
+    EXPECT_EQ(expected, 28);
 }
 
 TEST(OpenProfileDatabase, SeedRowsAreTheOnlyRows) {
@@ -263,7 +264,7 @@ TEST(OpenProfileDatabase, TwoOpensOfANewFileAtOnceBothSucceed) {
         }
         for (auto& open : opens) open.join();
         EXPECT_EQ(errors, (std::array<std::string, 2>{})) << round;
-        EXPECT_EQ(connect_sqlite_pool(path).query_int64("SELECT COUNT(*) FROM schema_migrations"), 26);
+        EXPECT_EQ(connect_sqlite_pool(path).query_int64("SELECT COUNT(*) FROM schema_migrations"), 27);
     }
 }
 
@@ -274,7 +275,7 @@ TEST(OpenProfileDatabase, ReopeningAnUpToDateDatabaseWritesNothing) {
     Pool pool = open_profile_database(path);
     const std::int64_t before = pool.query_int64("PRAGMA data_version");
     open_profile_database(path);
-    EXPECT_EQ(pool.query_int64("SELECT COUNT(*) FROM schema_migrations"), 26);
+    EXPECT_EQ(pool.query_int64("SELECT COUNT(*) FROM schema_migrations"), 27);
     EXPECT_EQ(pool.query_int64("PRAGMA data_version"), before);
 }
 

@@ -18,7 +18,7 @@ constexpr const char* kBrandMapped =
     "EXISTS (SELECT 1 FROM brand_mappings bm JOIN marketplaces m ON m.id = bm.marketplace_id "
     "WHERE m.code = 'trendyol' AND bm.source_brand = p.brand AND bm.is_approved = 1)";
 
-std::string build_list_sql() {
+std::string build_list_sql(bool walk_newest_first) {
     const std::string variants = " FROM product_variants v WHERE v.product_id = p.id)";
     std::string sql =
         "SELECT p.id, s.name AS supplier_name, x.name AS xml_source_name, x.id AS xml_source_id, "
@@ -102,7 +102,12 @@ std::string build_list_sql() {
         syncs +
         "(ps.last_price_stock_status LIKE '%failed%' OR ps.last_publish_status LIKE '%failed%' "
         "OR ps.last_publish_status LIKE '%error%')))) ";
-    sql += "ORDER BY p.updated_at DESC, p.id DESC LIMIT " + std::to_string(kProductListLimit);
+    // "+" keeps the planner off the updated_at index: a filter that may match few rows
+    // reads the table in storage order and sorts the matches, instead of visiting every
+    // row through the index in random order.
+    sql += walk_newest_first ? "ORDER BY p.updated_at DESC, p.id DESC LIMIT "
+                             : "ORDER BY +p.updated_at DESC, p.id DESC LIMIT ";
+    sql += std::to_string(kProductListLimit);
     return sql;
 }
 
@@ -125,9 +130,14 @@ ProductListFilters product_list_filters(const std::optional<ProductListRequest>&
     return filters;
 }
 
-const std::string& product_list_sql() {
-    static const std::string sql = build_list_sql();
-    return sql;
+const std::string& product_list_sql(const ProductListFilters& filters) {
+    static const std::string newest_first = build_list_sql(true);
+    static const std::string sorted_matches = build_list_sql(false);
+    // Without a filter, or with the status alone (a few values, each common), the first
+    // page is found by walking the updated_at index and stopping after it.
+    const bool selective =
+        filters.xml_source_id || filters.text_pattern || filters.issue || filters.marketplace_state;
+    return selective ? sorted_matches : newest_first;
 }
 
 void bind_product_list(db::Statement& stmt, const ProductListFilters& filters) {
@@ -144,7 +154,7 @@ void bind_product_list(db::Statement& stmt, const ProductListFilters& filters) {
 
 std::vector<ProductListRow> query_product_list(db::Connection& connection,
                                                const ProductListFilters& filters) {
-    db::Statement stmt = connection.prepare(product_list_sql());
+    db::Statement stmt = connection.prepare(product_list_sql(filters));
     bind_product_list(stmt, filters);
     std::vector<ProductListRow> rows;
     if (!stmt.step()) return rows;

@@ -32,8 +32,9 @@ struct ProductListFilters {
 //! marketplace keys lower-cased.
 ProductListFilters product_list_filters(const std::optional<ProductListRequest>& request);
 
-//! The list statement's text (28 positional parameters, see `bind_product_list`).
-const std::string& product_list_sql();
+//! The list statement's text for these filters (28 positional parameters, see
+//! `bind_product_list`); the filters choose only how the rows are found.
+const std::string& product_list_sql(const ProductListFilters& filters);
 
 //! Binds the filters to a prepared list statement.
 void bind_product_list(db::Statement& stmt, const ProductListFilters& filters);
