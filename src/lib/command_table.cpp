@@ -34,6 +34,7 @@ constexpr std::array kTable = {
     CommandRoute{"simulate_xml_source", entries::simulate_xml_source},
     CommandRoute{"get_xml_source_health_report", entries::get_xml_source_health_report},
     CommandRoute{"analyze_xml_catalog_matches", entries::analyze_xml_catalog_matches},
+    CommandRoute{"save_xml_catalog_mappings", entries::save_xml_catalog_mappings},
     // catalogue exports
     CommandRoute{"export_products_csv", entries::export_products_csv},
     CommandRoute{"export_products_xlsx", entries::export_products_xlsx},

@@ -9,6 +9,7 @@
 #include "core/import/product_fields.hpp"
 #include "core/import/product_node_reader.hpp"
 #include "core/import/variant_extraction.hpp"
+#include "core/xml_sources/catalog_decisions.hpp"
 #include "core/xml_sources/row_query.hpp"
 #include "core/xml_sources/source_rows.hpp"
 #include "platform/text.hpp"
@@ -23,15 +24,7 @@ struct LabelRow {
 };
 VELMORA_RECORD(LabelRow, id, label)
 
-struct DecisionRow {
-    std::string source_value;
-    std::optional<std::int64_t> target_id;
-    std::optional<std::string> target_label;
-    std::int64_t create_new = 0;
-};
-VELMORA_RECORD(DecisionRow, source_value, target_id, target_label, create_new)
-
-using Decisions = std::unordered_map<std::string, DecisionRow>;
+using Decisions = std::unordered_map<std::string, XmlCatalogMappingRow>;
 using KeyFunction = std::string (*)(std::string_view);
 
 std::vector<catalog::CatalogLabel> labels(const AppState& state, std::string_view sql, const auto&... args) {
@@ -46,13 +39,9 @@ std::vector<catalog::CatalogLabel> labels(const AppState& state, std::string_vie
 Decisions load_decisions(const AppState& state, std::int64_t source_id, std::string_view type,
                          KeyFunction key) {
     Decisions decisions;
-    for (auto& row : xml_sources::read_rows<DecisionRow>(
-             state.active_pool(),
-             "SELECT source_value, target_id, target_label, create_new FROM xml_catalog_mappings WHERE "
-             "xml_source_id = ? AND mapping_type = ? AND is_approved = 1",
-             source_id, type)) {
+    db::Connection connection = state.active_pool().acquire();
+    for (auto& row : load_xml_catalog_mappings(connection, source_id, type))
         decisions[key(row.source_value)] = std::move(row);
-    }
     return decisions;
 }
 

@@ -98,4 +98,12 @@ XmlSourceHealthReport get_xml_source_health_report(const AppState& state,
 XmlCatalogMatchAnalysis analyze_xml_catalog_matches(const AppState& state,
                                                     const AnalyzeXmlCatalogMatchesRequest& request);
 
+// catalog_decisions.cpp
+
+//! `save_xml_catalog_mappings`: replaces the source's decisions, creates the local
+//! entries they ask for and applies them to the source's products in one transaction,
+//! then answers the source's fresh analysis with the summary of the save.
+XmlCatalogMatchAnalysis save_xml_catalog_mappings(const AppState& state,
+                                                  const SaveXmlCatalogMappingsRequest& request);
+
 }  // namespace velmora

@@ -3,6 +3,8 @@
 #include <fmt/format.h>
 
 #include "core/catalog/catalog_keys.hpp"
+#include "core/catalog/catalog_score.hpp"
+#include "core/text_utils.hpp"
 #include "platform/error.hpp"
 #include "platform/text.hpp"
 
@@ -47,6 +49,22 @@ std::int64_t save_local_category_row(db::Connection& connection, std::optional<s
         "is_active = 1, updated_at = excluded.updated_at RETURNING id");
     stmt.bind_all(parent_id, text::trim(name), full_path, local_category_key(full_path), stamp, stamp);
     return returned_id(stmt);
+}
+
+SavedCategoryPath save_local_category_path(db::Connection& connection, std::string_view path,
+                                           std::string_view stamp) {
+    const std::vector<std::string> levels = split_catalog_path(path);
+    if (levels.empty()) throw Error("Kategori yolu boş.");
+    SavedCategoryPath saved;
+    std::optional<std::int64_t> parent;
+    std::optional<std::string> parent_path;
+    for (const std::string& level : levels) {
+        saved.full_path = join_category_path(parent_path, level).value_or(level);
+        saved.id = save_local_category_row(connection, parent, level, saved.full_path, stamp);
+        parent = saved.id;
+        parent_path = saved.full_path;
+    }
+    return saved;
 }
 
 std::int64_t save_local_option_row(db::Connection& connection, std::string_view name,

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "core/database/connection.hpp"
@@ -26,6 +27,17 @@ std::int64_t save_local_brand_row(db::Connection& connection, std::string_view n
 std::int64_t save_local_category_row(db::Connection& connection, std::optional<std::int64_t> parent_id,
                                      std::string_view name, std::string_view full_path,
                                      std::string_view stamp);
+
+//! A category path level by level from the top ("»", "/" and "|" read as ">"): each
+//! level is saved by the category rule above under its full path so far (levels joined
+//! by " > "), as the child of the level before it. Answers the deepest level's id and
+//! full path; a path without a level throws "Kategori yolu boş.".
+struct SavedCategoryPath {
+    std::int64_t id = 0;
+    std::string full_path;
+};
+SavedCategoryPath save_local_category_path(db::Connection& connection, std::string_view path,
+                                           std::string_view stamp);
 
 //! An option by its key: inserts the trimmed name, or renames and reactivates the row
 //! with the key. The caller refuses an empty name.

@@ -35,6 +35,7 @@ std::string simulate_xml_template(const CommandCall& call);
 std::string simulate_xml_source(const CommandCall& call);
 std::string get_xml_source_health_report(const CommandCall& call);
 std::string analyze_xml_catalog_matches(const CommandCall& call);
+std::string save_xml_catalog_mappings(const CommandCall& call);
 
 // catalogue exports (export_entries.cpp)
 std::string export_products_csv(const CommandCall& call);

@@ -64,4 +64,9 @@ std::string analyze_xml_catalog_matches(const CommandCall& call) {
     return write_json(velmora::analyze_xml_catalog_matches(call.state, request));
 }
 
+std::string save_xml_catalog_mappings(const CommandCall& call) {
+    auto request = call.args.request<SaveXmlCatalogMappingsRequest>();
+    return write_json(velmora::save_xml_catalog_mappings(call.state, request));
+}
+
 }  // namespace velmora::entries
