@@ -6,6 +6,7 @@
 #include "core/catalog/catalog_writes.hpp"
 #include "platform/clock.hpp"
 #include "platform/text.hpp"
+#include "records/json_writer.hpp"
 
 namespace velmora {
 namespace {
@@ -43,7 +44,7 @@ void save_option_decision(db::Connection& connection, std::int64_t source_id,
 
 }  // namespace
 
-XmlCatalogMatchAnalysis save_xml_catalog_mappings(const AppState& state,
+SavedXmlCatalogMappings save_xml_catalog_mappings(const AppState& state,
                                                   const SaveXmlCatalogMappingsRequest& request) {
     ensure_catalog_editable(state);
     const std::string stamp = clock::now_rfc3339();
@@ -74,15 +75,26 @@ XmlCatalogMatchAnalysis save_xml_catalog_mappings(const AppState& state,
 
     // The save stands whatever the analysis says: its failure is reported beside the
     // summary, not as the command's failure.
-    XmlCatalogMatchAnalysis result;
+    SavedXmlCatalogMappings saved;
     try {
-        result = analyze_xml_catalog_matches(state, AnalyzeXmlCatalogMatchesRequest{source_id});
+        saved.analysis = analyze_xml_catalog_matches(state, AnalyzeXmlCatalogMatchesRequest{source_id});
     } catch (const std::exception& error) {
-        result = XmlCatalogMatchAnalysis{};
-        result.analysis_error = error.what();
+        saved.analysis = XmlCatalogMatchAnalysis{};
+        saved.analysis_error = error.what();
     }
-    result.apply_summary = summary;
-    return result;
+    saved.analysis.apply_summary = summary;
+    return saved;
+}
+
+std::string write_saved_xml_catalog_mappings(const SavedXmlCatalogMappings& saved) {
+    std::string out = write_json(saved.analysis);
+    if (saved.analysis_error) {
+        out.pop_back();  // the analysis object's closing brace
+        out += ",\"analysis_error\":";
+        append_json(out, *saved.analysis_error);
+        out += '}';
+    }
+    return out;
 }
 
 }  // namespace velmora

@@ -186,7 +186,7 @@ XmlCatalogMatchAnalysis analyze_xml_catalog_matches(const AppState& state,
                     suggest_value_match(value, count, 60, false, value_matcher, nullptr, option_value_key));
             }
         }
-        option.rejected = !rejected.empty() && rejected.contains(catalog::local_option_key(name));
+        option.rejected = !rejected.empty() && rejected.contains(import::normalize_category_words(name));
         option.will_create_new = !matched;
         option.is_saved = matched || option.rejected;
         result.options.push_back(std::move(option));

@@ -103,7 +103,10 @@ XmlCatalogMatchAnalysis analyze_xml_catalog_matches(const AppState& state,
 //! `save_xml_catalog_mappings`: replaces the source's decisions, creates the local
 //! entries they ask for and applies them to the source's products in one transaction,
 //! then answers the source's fresh analysis with the summary of the save.
-XmlCatalogMatchAnalysis save_xml_catalog_mappings(const AppState& state,
+SavedXmlCatalogMappings save_xml_catalog_mappings(const AppState& state,
                                                   const SaveXmlCatalogMappingsRequest& request);
+
+//! The answer's JSON: the analysis record, then `analysis_error` when it is set.
+std::string write_saved_xml_catalog_mappings(const SavedXmlCatalogMappings& saved);
 
 }  // namespace velmora

@@ -4,6 +4,7 @@
 
 #include "core/catalog/catalog_keys.hpp"
 #include "core/catalog/catalog_writes.hpp"
+#include "core/import/catalog_text.hpp"
 #include "core/xml_sources/row_query.hpp"
 #include "platform/text.hpp"
 
@@ -158,7 +159,7 @@ void save_rejected_option(db::Connection& connection, std::int64_t source_id, st
         "INSERT INTO xml_rejected_options (xml_source_id, option_name, normalized_option_name, created_at, "
         "updated_at) VALUES (?, ?, ?, ?, ?) ON CONFLICT (xml_source_id, normalized_option_name) DO UPDATE "
         "SET option_name = excluded.option_name, updated_at = excluded.updated_at",
-        source_id, name, catalog::local_option_key(name), stamp, stamp);
+        source_id, name, import::normalize_category_words(name), stamp, stamp);
 }
 
 void apply_xml_catalog_mappings_to_products(db::Connection& connection, std::int64_t source_id,

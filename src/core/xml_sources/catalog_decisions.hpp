@@ -44,8 +44,9 @@ std::vector<XmlCatalogMappingRow> load_xml_catalog_mappings(db::Connection& conn
 void write_xml_catalog_mappings(db::Connection& connection, std::int64_t source_id, std::string_view type,
                                 std::vector<SaveXmlCatalogMappingItem> items, std::string_view stamp);
 
-//! Records a rejected option name (trimmed) under its option key; a second name of the
-//! same key in one save respells the row.
+//! Records a rejected option name (trimmed) under `normalize_category_words` of it, the
+//! form the analysis and the import compare the feed's option names in; a second name
+//! of the same key in one save respells the row.
 void save_rejected_option(db::Connection& connection, std::int64_t source_id, std::string_view name,
                           std::string_view stamp);
 

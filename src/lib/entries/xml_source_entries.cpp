@@ -66,7 +66,7 @@ std::string analyze_xml_catalog_matches(const CommandCall& call) {
 
 std::string save_xml_catalog_mappings(const CommandCall& call) {
     auto request = call.args.request<SaveXmlCatalogMappingsRequest>();
-    return write_json(velmora::save_xml_catalog_mappings(call.state, request));
+    return write_saved_xml_catalog_mappings(velmora::save_xml_catalog_mappings(call.state, request));
 }
 
 }  // namespace velmora::entries

@@ -61,17 +61,23 @@ struct XmlCatalogApplySummary {
 VELMORA_RECORD(XmlCatalogApplySummary, category_products_updated, brand_products_updated,
                total_products_updated, categories_saved, brands_saved, options_saved)
 
-//! `analyze_xml_catalog_matches` and `save_xml_catalog_mappings`. A save answers with
-//! `apply_summary`; when the analysis after a save failed, the lists are empty and
-//! `analysis_error` holds its text (the save itself stands).
+//! `analyze_xml_catalog_matches` and `save_xml_catalog_mappings`.
 struct XmlCatalogMatchAnalysis {
     std::vector<XmlValueMatchSuggestion> categories;
     std::vector<XmlValueMatchSuggestion> brands;
     std::vector<XmlOptionMatchSuggestion> options;
     std::optional<XmlCatalogApplySummary> apply_summary;
+};
+VELMORA_RECORD(XmlCatalogMatchAnalysis, categories, brands, options, apply_summary)
+
+//! The answer of `save_xml_catalog_mappings`: the fresh analysis with the save's
+//! summary, or, when that analysis failed after the save, empty lists, the summary and
+//! the analysis's text. Written as the analysis with `analysis_error` appended only when
+//! it is set.
+struct SavedXmlCatalogMappings {
+    XmlCatalogMatchAnalysis analysis;
     std::optional<std::string> analysis_error;
 };
-VELMORA_RECORD(XmlCatalogMatchAnalysis, categories, brands, options, apply_summary, analysis_error)
 
 //! One change of the price/stock queue request with what was queued for it.
 struct PriceStockChangeQueueItem {

@@ -99,7 +99,7 @@ TEST_F(CatalogDecisions, SavesDecisionsAppliesThemToTheSourcesProductsAndAnswers
     EXPECT_EQ(answer["apply_summary"],
               json::parse(R"({"category_products_updated":1,"brand_products_updated":4,
       "total_products_updated":5,"categories_saved":1,"brands_saved":2,"options_saved":3})"));
-    EXPECT_EQ(answer["analysis_error"], nullptr);
+    EXPECT_FALSE(answer.contains("analysis_error"));
     ASSERT_EQ(answer["categories"].size(), 1u);
     EXPECT_EQ(answer["categories"][0]["is_saved"], true);
     EXPECT_EQ(answer["categories"][0]["will_create_new"], true);
