@@ -34,6 +34,10 @@ import { useLocalCatalog } from './views/catalog/useLocalCatalog';
 import { ManualProduct } from './views/ManualProduct';
 import { ProductPool } from './views/ProductPool';
 import { useProducts } from './views/products/useProducts';
+import { XmlPriceStockReport } from './views/xml-price-stock/XmlPriceStockReport';
+import { usePriceStockReport } from './views/xml-price-stock/usePriceStockReport';
+import { XmlSources } from './views/xml-sources/XmlSources';
+import { useXmlSources } from './views/xml-sources/useXmlSources';
 
 const LOCAL_CATALOG_PAGES: Partial<Record<ViewKey, LocalCatalogPage>> = {
   'local-brands': 'brands',
@@ -79,20 +83,39 @@ export function App() {
 
   const localCatalog = useLocalCatalog();
   const { refreshLocalCatalogs } = localCatalog;
-
   // The product filters, shared by the product pool and the exports view.
   const [productSearch, setProductSearch] = useState('');
   const [productStatus, setProductStatus] = useState('');
   const exports = useExports(productSearch, productStatus);
   const productPool = useProducts(productSearch, productStatus);
   const { refreshProducts } = productPool;
+  const xmlSources = useXmlSources({ refreshProducts, clearSelectedProduct: productPool.clearSelection });
+  const { refreshXmlSources } = xmlSources;
+  const priceStock = usePriceStockReport();
+  const { refreshChanges } = priceStock;
 
   const storage = useBunnySettings();
   const { refreshBunnySettings } = storage;
 
   const loaders = useMemo<Record<LoaderKey, () => Promise<void>>>(
-    () => ({ refreshDatabaseStatus, refreshProfiles, refreshLocalCatalogs, refreshProducts, refreshBunnySettings }),
-    [refreshDatabaseStatus, refreshProfiles, refreshLocalCatalogs, refreshProducts, refreshBunnySettings],
+    () => ({
+      refreshDatabaseStatus,
+      refreshProfiles,
+      refreshXmlSources,
+      refreshChanges,
+      refreshLocalCatalogs,
+      refreshProducts,
+      refreshBunnySettings,
+    }),
+    [
+      refreshDatabaseStatus,
+      refreshProfiles,
+      refreshXmlSources,
+      refreshChanges,
+      refreshLocalCatalogs,
+      refreshProducts,
+      refreshBunnySettings,
+    ],
   );
 
   const settings = useProfileSettings({ profileOverview, setProfileOverview, setProfileMessage, refreshProfiles });
@@ -145,6 +168,7 @@ export function App() {
     if (!first) {
       setProfileMessage('Aktif profil değişti. Profil verileri yeniden yüklendi.');
       productPool.clearSelection();
+      priceStock.resetForProfile();
     }
     startLoads(PROFILE_RELOAD_LOADS, loaders);
     if (!isCatalogReadOnly) startLoads(PRIVATE_CATALOG_RELOAD_LOADS, loaders);
@@ -208,6 +232,18 @@ export function App() {
             handleSelectProduct={productPool.handleSelectProduct}
             setActiveView={setActiveView}
           />
+        )}
+        {renderedView === 'xml-sources' && (
+          <XmlSources
+            xml={xmlSources}
+            onViewChanges={(sourceId) => {
+              priceStock.showSourceChanges(sourceId);
+              setActiveView('xml-price-stock');
+            }}
+          />
+        )}
+        {renderedView === 'xml-price-stock' && (
+          <XmlPriceStockReport report={priceStock} sources={xmlSources.xmlSources} />
         )}
         {renderedView === 'exports' && (
           <Exports

@@ -7,6 +7,8 @@ import type { ViewKey } from './navigation';
 export type LoaderKey =
   | 'refreshDatabaseStatus'
   | 'refreshProfiles'
+  | 'refreshXmlSources'
+  | 'refreshChanges'
   | 'refreshLocalCatalogs'
   | 'refreshProducts'
   | 'refreshBunnySettings';
@@ -24,6 +26,8 @@ export const STARTUP_LOADS: readonly LoaderKey[] = [
  *  every change of a product filter. */
 export const ENTRY_LOADS: Partial<Record<ViewKey, readonly LoaderKey[]>> = {
   settings: ['refreshProfiles', 'refreshBunnySettings'],
+  'xml-sources': ['refreshXmlSources'],
+  'xml-price-stock': ['refreshXmlSources', 'refreshChanges'],
   'local-brands': ['refreshLocalCatalogs'],
   'local-categories': ['refreshLocalCatalogs'],
   'local-options': ['refreshLocalCatalogs'],
@@ -33,7 +37,11 @@ export const ENTRY_LOADS: Partial<Record<ViewKey, readonly LoaderKey[]>> = {
 export const PROFILE_RELOAD_LOADS: readonly LoaderKey[] = ['refreshDatabaseStatus', 'refreshProducts'];
 
 /** Of the profile reload, the loads that only a profile with its own catalogue runs. */
-export const PRIVATE_CATALOG_RELOAD_LOADS: readonly LoaderKey[] = ['refreshLocalCatalogs'];
+export const PRIVATE_CATALOG_RELOAD_LOADS: readonly LoaderKey[] = [
+  'refreshXmlSources',
+  'refreshChanges',
+  'refreshLocalCatalogs',
+];
 
 /** Runs the named loaders at once, in order, without waiting for them. */
 export function startLoads(keys: readonly LoaderKey[], loaders: Record<LoaderKey, () => Promise<void>>): void {

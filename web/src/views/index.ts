@@ -4,6 +4,8 @@
 import type { ViewKey } from '../frame/navigation';
 
 export const BUILT_VIEWS: ReadonlySet<ViewKey> = new Set<ViewKey>([
+  'xml-sources',
+  'xml-price-stock',
   'products',
   'manual-product',
   'exports',

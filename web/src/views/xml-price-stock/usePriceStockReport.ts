@@ -1,0 +1,160 @@
+// The price/stock change report held by the frame: the loaded changes and their three
+// filters, the selection for queueing, the queueing result and the cached send histories.
+
+import { useCallback, useEffect, useRef, useState } from 'react';
+import { errorText, invoke } from '../../bridge';
+import { formatCount } from '../../format';
+import { useSingleFlight } from '../../components/useSingleFlight';
+import { isSelectableChange } from './changeLabels';
+import type {
+  ChangeStatusFilter,
+  ChangeTypeFilter,
+  EnqueueScope,
+  EnqueueXmlPriceStockChangesResult,
+  PriceStockChangeHistoryRow,
+  XmlPriceStockChangeRow,
+} from './changeTypes';
+
+export interface ReportMessage {
+  text: string;
+  tone: 'success' | 'danger';
+}
+
+export function usePriceStockReport() {
+  const [changes, setChanges] = useState<XmlPriceStockChangeRow[]>([]);
+  const [sourceFilter, setSourceFilter] = useState('');
+  const [statusFilter, setStatusFilter] = useState<ChangeStatusFilter>('pending');
+  const [typeFilter, setTypeFilter] = useState<ChangeTypeFilter>('all');
+  const [selectedChangeIds, setSelectedChangeIds] = useState<number[]>([]);
+  const [message, setMessage] = useState<ReportMessage | null>(null);
+  const [enqueueResult, setEnqueueResult] = useState<EnqueueXmlPriceStockChangesResult | null>(null);
+  const [historyByChange, setHistoryByChange] = useState<Record<number, PriceStockChangeHistoryRow[]>>({});
+  const [expandedHistoryId, setExpandedHistoryId] = useState<number | null>(null);
+  const [loadingHistoryId, setLoadingHistoryId] = useState<number | null>(null);
+  const [isLoading, setIsLoading] = useState(false);
+  const enqueueing = useSingleFlight();
+
+  const refreshChanges = useCallback(async () => {
+    setIsLoading(true);
+    try {
+      const rows = await invoke<XmlPriceStockChangeRow[]>('list_xml_price_stock_changes', {
+        request: {
+          xml_source_id: sourceFilter === '' ? null : Number(sourceFilter),
+          status: statusFilter,
+          change_type: typeFilter,
+          limit: 300,
+        },
+      });
+      setChanges(rows);
+      setSelectedChangeIds((ids) => ids.filter((id) => rows.some((row) => row.id === id && isSelectableChange(row))));
+    } catch (error) {
+      setChanges([]);
+      setMessage({ text: errorText(error), tone: 'danger' });
+    } finally {
+      setIsLoading(false);
+    }
+  }, [sourceFilter, statusFilter, typeFilter]);
+
+  // A filter change loads the list again; the first filters are loaded by the frame.
+  const shownFilters = useRef({ sourceFilter, statusFilter, typeFilter });
+  useEffect(() => {
+    const last = shownFilters.current;
+    if (last.sourceFilter === sourceFilter && last.statusFilter === statusFilter && last.typeFilter === typeFilter) return;
+    shownFilters.current = { sourceFilter, statusFilter, typeFilter };
+    void refreshChanges();
+  }, [refreshChanges]);
+
+  const toggleChange = (id: number) =>
+    setSelectedChangeIds((ids) => (ids.includes(id) ? ids.filter((other) => other !== id) : [...ids, id]));
+
+  const toggleAllChanges = () => {
+    const selectable = changes.filter(isSelectableChange).map((row) => row.id);
+    const allSelected = selectable.length > 0 && selectable.every((id) => selectedChangeIds.includes(id));
+    setSelectedChangeIds(allSelected ? [] : selectable);
+  };
+
+  const handleEnqueueXmlPriceStockChanges = (scope: EnqueueScope) => {
+    if (selectedChangeIds.length === 0) return Promise.resolve();
+    const ids = selectedChangeIds;
+    return enqueueing.run(async () => {
+      setMessage(null);
+      setEnqueueResult(null);
+      try {
+        const result = await invoke<EnqueueXmlPriceStockChangesResult>('enqueue_xml_price_stock_changes', {
+          request: { change_ids: ids, scope },
+        });
+        const skipped =
+          result.skipped_products > 0
+            ? ` Pazaryeri bağlantısı olmayan ${formatCount(result.skipped_products)} değişim atlandı.`
+            : '';
+        setMessage({ text: `${result.message}${skipped}`, tone: 'success' });
+        setEnqueueResult(result);
+        setSelectedChangeIds([]);
+        await refreshChanges();
+      } catch (error) {
+        setMessage({ text: errorText(error), tone: 'danger' });
+        setEnqueueResult(null);
+      }
+    });
+  };
+
+  const toggleHistory = async (changeId: number) => {
+    if (expandedHistoryId === changeId) {
+      setExpandedHistoryId(null);
+      return;
+    }
+    setExpandedHistoryId(changeId);
+    if (historyByChange[changeId]) return;
+    setLoadingHistoryId(changeId);
+    try {
+      const rows = await invoke<PriceStockChangeHistoryRow[]>('list_xml_price_stock_change_history', { changeId });
+      setHistoryByChange((cache) => ({ ...cache, [changeId]: rows }));
+    } catch (error) {
+      setMessage({ text: errorText(error), tone: 'danger' });
+    } finally {
+      setLoadingHistoryId((id) => (id === changeId ? null : id));
+    }
+  };
+
+  /** A source card's "Değişimleri Gör": all changes of that source. */
+  const showSourceChanges = (sourceId: number) => {
+    setSourceFilter(String(sourceId));
+    setStatusFilter('all');
+    setTypeFilter('all');
+  };
+
+  /** Another profile: nothing cached or ticked for the previous one survives. */
+  const resetForProfile = () => {
+    setHistoryByChange({});
+    setExpandedHistoryId(null);
+    setLoadingHistoryId(null);
+    setSelectedChangeIds([]);
+  };
+
+  return {
+    changes,
+    sourceFilter,
+    setSourceFilter,
+    statusFilter,
+    setStatusFilter,
+    typeFilter,
+    setTypeFilter,
+    selectedChangeIds,
+    toggleChange,
+    toggleAllChanges,
+    message,
+    enqueueResult,
+    isLoading,
+    isEnqueueing: enqueueing.running,
+    handleEnqueueXmlPriceStockChanges,
+    historyByChange,
+    expandedHistoryId,
+    loadingHistoryId,
+    toggleHistory,
+    refreshChanges,
+    showSourceChanges,
+    resetForProfile,
+  };
+}
+
+export type PriceStockReportState = ReturnType<typeof usePriceStockReport>;

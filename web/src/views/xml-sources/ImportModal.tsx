@@ -1,0 +1,192 @@
+// The import modal (progress while the run lasts, then its result) and the panel of the
+// last import under the saved sources.
+
+import { Dialog } from '../../components/Dialog';
+import { formatCount } from '../../format';
+import { importResultCounts } from './sourceState';
+import type { XmlSourcesState } from './useXmlSources';
+import type { XmlImportItem, XmlImportResult } from './xmlSourceTypes';
+
+const ITEM_LIMIT = 300;
+
+const ITEM_STATUS_LABELS: Record<string, string> = { success: 'Aktarıldı', skipped: 'Atlandı', failed: 'Hata' };
+
+export function ImportModal({ xml }: { xml: XmlSourcesState }) {
+  const running = xml.isImportingSourceId !== null;
+  const close = () => xml.setIsImportModalOpen(false);
+  return (
+    <Dialog
+      title="Ürün Aktarımı"
+      label="XML ürün aktarımı"
+      subtitle={xml.importModalSourceName || 'XML kaynağı'}
+      onCancel={close}
+      busy={running}
+      className="import-modal"
+      footer={
+        <>
+          <p className="muted-note">
+            {running
+              ? 'Aktarım tamamlanana kadar ekranı kapatmayın.'
+              : 'Aktarım tamamlandı. Detayları kontrol edip ekranı kapatabilirsiniz.'}
+          </p>
+          <button type="button" className="ghost-action tall" disabled={running} onClick={close} data-autofocus>
+            Kapat
+          </button>
+        </>
+      }
+    >
+      {running ? (
+        <div className="import-progress" role="status">
+          <div className="progress-spinner" aria-hidden="true" />
+          <div>
+            <strong>Ürünler aktarılıyor</strong>
+            <p>{xml.importProgressMessage || 'XML okunuyor, lütfen bekleyin...'}</p>
+          </div>
+          <div className="progress-track" aria-hidden="true">
+            <span />
+          </div>
+        </div>
+      ) : xml.importResult ? (
+        <ImportResultDetail result={xml.importResult} />
+      ) : (
+        <div className="inline-message danger text-wrap" role="alert">
+          {xml.formMessage?.text || 'Aktarım sonucu alınamadı.'}
+        </div>
+      )}
+    </Dialog>
+  );
+}
+
+function ImportResultDetail({ result }: { result: XmlImportResult }) {
+  const counts = importResultCounts(result);
+  const missing = result.missing_summary;
+  const priceStock = result.price_stock_summary;
+  const shown = result.items.slice(0, ITEM_LIMIT);
+  return (
+    <div className="import-result-detail">
+      <div className="metrics-grid import-result-figures">
+        <Figure label="Toplam" value={counts.total} />
+        <Figure label="Yeni" value={counts.created} />
+        <Figure label="Güncellendi" value={counts.updated} />
+        <Figure label="Atlandı" value={counts.skipped} />
+        <Figure label="Hatalı" value={counts.failed} />
+      </div>
+      {result.first_error_message && (
+        <div className="inline-message danger text-wrap" role="alert">
+          {result.first_error_message}
+        </div>
+      )}
+      {missing && (
+        <section
+          className={missing.safety_blocked ? 'missing-summary-panel blocked' : 'missing-summary-panel'}
+          aria-label="Eksik ürün özeti"
+        >
+          <div className="import-summary-figures">
+            <Figure label="Önceki ürün" value={missing.previous_product_count} />
+            <Figure label="XML'de gelen" value={missing.xml_product_count} />
+            <Figure label="XML'de yok" value={missing.missing_products} />
+            <Figure label="Stok 0" value={missing.stock_zero_variants} />
+            <Figure label="Pazaryeri kuyruğu" value={missing.marketplace_jobs_queued} />
+          </div>
+          <p className="text-wrap">{missing.message}</p>
+        </section>
+      )}
+      {priceStock && (
+        <section className="price-stock-summary-panel" aria-label="Fiyat/stok özeti">
+          <div className="import-summary-figures">
+            <Figure label="Fiyat/stok değişen ürün" value={priceStock.changed_products} />
+            <Figure label="Değişen varyant" value={priceStock.changed_variants} />
+            <Figure label="Pazaryeri kuyruğu" value={priceStock.marketplace_jobs_queued} />
+          </div>
+          <p className="text-wrap">{priceStock.message}</p>
+        </section>
+      )}
+      {result.items.length === 0 ? (
+        <p className="muted-note">Aktarım detayı bulunamadı.</p>
+      ) : (
+        <table className="import-item-table">
+          <thead>
+            <tr>
+              <th>Durum</th>
+              <th>Ürün</th>
+              <th>Kod</th>
+              <th>Mesaj</th>
+            </tr>
+          </thead>
+          <tbody>
+            {shown.map((item, index) => (
+              <ImportItemRow key={index} item={item} />
+            ))}
+          </tbody>
+        </table>
+      )}
+      {result.items.length > ITEM_LIMIT && (
+        <p className="muted-note">+{formatCount(result.items.length - ITEM_LIMIT)} kayıt daha</p>
+      )}
+    </div>
+  );
+}
+
+function ImportItemRow({ item }: { item: XmlImportItem }) {
+  const codes = [item.external_product_code, item.external_variant_code, item.group_code].filter(
+    (code): code is string => Boolean(code),
+  );
+  return (
+    <tr>
+      <td>
+        <span className={`import-status ${item.status}`}>{ITEM_STATUS_LABELS[item.status] ?? item.status}</span>
+      </td>
+      <td className="text-wrap">{item.product_name || 'Ürün adı yok'}</td>
+      <td className="text-wrap">{codes.length ? codes.join(' / ') : '-'}</td>
+      <td className="text-wrap">{item.message || '-'}</td>
+    </tr>
+  );
+}
+
+function Figure({ label, value }: { label: string; value: number }) {
+  return (
+    <div className="metric-card">
+      <span>{label}</span>
+      <strong>{formatCount(value)}</strong>
+    </div>
+  );
+}
+
+/** "Son Import": the last result, while one is kept. */
+export function LastImportPanel({ result }: { result: XmlImportResult }) {
+  return (
+    <section className="panel last-import-panel" aria-label="Son Import">
+      <div className="panel-header">
+        <h2>Son Import</h2>
+      </div>
+      <dl className="last-import-facts">
+        <div>
+          <dt>Batch</dt>
+          <dd>#{result.batch_id}</dd>
+        </div>
+        <div>
+          <dt>Toplam</dt>
+          <dd>{formatCount(result.total_items)}</dd>
+        </div>
+        <div>
+          <dt>Başarılı</dt>
+          <dd>{formatCount(result.imported_items)}</dd>
+        </div>
+        <div>
+          <dt>Hatalı</dt>
+          <dd>{formatCount(result.failed_items)}</dd>
+        </div>
+        <div>
+          <dt>Node</dt>
+          <dd className="text-wrap">{result.product_node_path || '-'}</dd>
+        </div>
+        {result.first_error_message && (
+          <div className="last-import-error">
+            <dt>İlk Hata</dt>
+            <dd className="text-wrap">{result.first_error_message}</dd>
+          </div>
+        )}
+      </dl>
+    </section>
+  );
+}

@@ -1,0 +1,206 @@
+// One saved source: its title, operation state with the next recommended action, its
+// facts and policy, and the buttons of its operations.
+
+import { ClippedText } from '../../components/ClippedText';
+import { formatCount } from '../../format';
+import {
+  describeSourceCheck,
+  describeSourcePolicy,
+  sourceOperationState,
+  variantModeLabel,
+  type OperationState,
+} from './sourceState';
+import type { XmlSourcesViewActions } from './XmlSources';
+import type { XmlSourceRow } from './xmlSourceTypes';
+
+interface ActionProps {
+  source: XmlSourceRow;
+  state: OperationState;
+  actions: XmlSourcesViewActions;
+}
+
+/**
+ * The state's action button, identical on the card and in the detail panel. A state whose
+ * action has no handler in this build (the job panel, the check queue) offers no button.
+ */
+export function StateActionButton({ source, state, actions }: ActionProps) {
+  const importing = actions.xml.isImportingSourceId === source.id;
+  switch (state.action) {
+    case 'health':
+      if (!actions.onOpenHealth) return null;
+      return (
+        <button
+          type="button"
+          className="small-action danger"
+          disabled={actions.isLoadingHealth}
+          onClick={() => actions.onOpenHealth!(source)}
+        >
+          {state.actionText}
+        </button>
+      );
+    case 'catalog':
+      if (!actions.onReviewCatalog) return null;
+      return (
+        <button
+          type="button"
+          className="small-action"
+          disabled={actions.isAnalyzing || importing}
+          onClick={() => actions.onReviewCatalog!(source)}
+        >
+          {state.actionText}
+        </button>
+      );
+    case 'import':
+      return (
+        <button
+          type="button"
+          className="small-action primary-small"
+          disabled={importing}
+          onClick={() => void actions.xml.handleImportXmlSource(source.id)}
+        >
+          {state.actionText}
+        </button>
+      );
+    case 'changes':
+      if (!actions.onViewChanges) return null;
+      return (
+        <button type="button" className="small-action" onClick={() => actions.onViewChanges!(source.id)}>
+          {state.actionText}
+        </button>
+      );
+    default:
+      return null;
+  }
+}
+
+interface CardProps {
+  source: XmlSourceRow;
+  isOpen: boolean;
+  onToggleDetail: () => void;
+  actions: XmlSourcesViewActions;
+}
+
+export function XmlSourceCard({ source, isOpen, onToggleDetail, actions }: CardProps) {
+  const { xml } = actions;
+  const state = sourceOperationState(source);
+  const importing = xml.isImportingSourceId === source.id;
+  const deleting = xml.isDeletingXmlSource || xml.isDeletingXmlSourceProducts;
+  const analyzing = actions.isAnalyzing ?? false;
+  const address = source.source_url || source.file_path || '-';
+  return (
+    <article className={`xml-source-card ${state.tone}`} aria-label={source.name}>
+      <div className="xml-source-card-title">
+        <span className="xml-source-avatar" aria-hidden="true">
+          {source.supplier_name.slice(0, 2).toLocaleUpperCase('tr-TR')}
+        </span>
+        <div>
+          <ClippedText as="h3" text={source.name} />
+          <ClippedText as="p" text={source.supplier_name} />
+        </div>
+      </div>
+      <div className="xml-source-address">
+        <span>XML adresi</span>
+        <ClippedText text={address} />
+      </div>
+
+      <div className={`xml-source-operation-state ${state.tone}`}>
+        <span className="xml-source-state-label">{state.label}</span>
+        <strong>{state.title}</strong>
+        <p className="text-wrap">{state.detail}</p>
+        <StateActionButton source={source} state={state} actions={actions} />
+      </div>
+
+      <dl className="xml-source-facts">
+        <div>
+          <dt>Ürün</dt>
+          <dd>{formatCount(source.product_count)}</dd>
+        </div>
+        <div>
+          <dt>Varyant modu</dt>
+          <dd>{variantModeLabel(source.variant_mode)}</dd>
+        </div>
+        <div>
+          <dt>Ürün node</dt>
+          <dd>
+            <ClippedText text={source.product_node_path || '-'} />
+          </dd>
+        </div>
+      </dl>
+      <dl className="xml-source-policy">
+        <div>
+          <dt>Eksik ürün politikası</dt>
+          <dd className="text-wrap">{describeSourcePolicy(source)}</dd>
+        </div>
+        <div>
+          <dt>Fiyat/Stok kontrolü</dt>
+          <dd className="text-wrap">{describeSourceCheck(source)}</dd>
+        </div>
+      </dl>
+
+      <div className="xml-source-card-actions">
+        <button type="button" className="small-action neutral" aria-expanded={isOpen} onClick={onToggleDetail}>
+          {isOpen ? 'Detayı Kapat' : 'Detay'}
+        </button>
+        {actions.onAnalyze && (
+          <button
+            type="button"
+            className="small-action neutral"
+            disabled={analyzing}
+            onClick={() => actions.onAnalyze!(source)}
+          >
+            Analiz
+          </button>
+        )}
+      </div>
+      <details className="xml-source-more">
+        <summary>Diğer işlemler</summary>
+        <div className="xml-source-more-actions">
+          {actions.onOpenHealth && (
+            <button
+              type="button"
+              className="small-action neutral"
+              disabled={actions.isLoadingHealth}
+              onClick={() => actions.onOpenHealth!(source)}
+            >
+              Sorunları İncele
+            </button>
+          )}
+          {actions.onOpenProducts && (
+            <button type="button" className="small-action neutral" onClick={() => actions.onOpenProducts!(source)}>
+              Ürün havuzunda göster
+            </button>
+          )}
+          {actions.onViewChanges && (
+            <button type="button" className="small-action neutral" onClick={() => actions.onViewChanges!(source.id)}>
+              Değişimleri Gör
+            </button>
+          )}
+          <button
+            type="button"
+            className="small-action neutral"
+            disabled={xml.isSavingMissingPolicy}
+            onClick={() => xml.requestEditXmlMissingPolicy(source)}
+          >
+            Politika
+          </button>
+          <button
+            type="button"
+            className="small-action danger"
+            disabled={analyzing || deleting || importing || source.product_count === 0}
+            onClick={() => xml.requestDeleteXmlSourceProducts(source)}
+          >
+            Ürünleri Sil
+          </button>
+          <button
+            type="button"
+            className="small-action danger"
+            disabled={analyzing || deleting || importing}
+            onClick={() => xml.requestDeleteXmlSource(source)}
+          >
+            Sil
+          </button>
+        </div>
+      </details>
+    </article>
+  );
+}

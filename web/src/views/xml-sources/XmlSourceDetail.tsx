@@ -1,0 +1,92 @@
+// The detail panel of one source: the recommended action, the last import, the
+// catalogue readiness (supplied by the health report) and the price/stock figures.
+
+import { formatCount, formatDateTime } from '../../format';
+import { StateActionButton } from './XmlSourceCard';
+import { describeSourceCheck, importStatusWord, lastImportSummary, sourceOperationState } from './sourceState';
+import type { XmlSourcesViewActions } from './XmlSources';
+import type { XmlSourceRow } from './xmlSourceTypes';
+
+interface Props {
+  source: XmlSourceRow;
+  actions: XmlSourcesViewActions;
+}
+
+export function XmlSourceDetail({ source, actions }: Props) {
+  const state = sourceOperationState(source);
+  const summary = lastImportSummary(source);
+  return (
+    <section className="xml-source-detail panel" aria-label={`${source.name} detayları`}>
+      <div className="panel-header">
+        <div>
+          <h2 className="text-wrap">{source.name} detayları</h2>
+          <p>Import geçmişi, katalog hazırlığı, fiyat/stok ve politika durumu</p>
+        </div>
+        <small>Son güncelleme: {formatDateTime(source.updated_at)}</small>
+      </div>
+
+      <div className={`xml-source-recommended-action ${state.tone}`}>
+        <span>Sıradaki önerilen işlem</span>
+        <strong>{state.title}</strong>
+        <p className="text-wrap">{state.detail}</p>
+        <StateActionButton source={source} state={state} actions={actions} />
+      </div>
+
+      <div className="xml-source-last-import">
+        {summary.empty ? (
+          <>
+            <h3>
+              Son import <span className="muted-text">{importStatusWord(source.last_import_status)}</span>
+            </h3>
+            <p>{summary.line}</p>
+          </>
+        ) : (
+          <>
+            <div className="metrics-grid xml-source-import-figures">
+              <Figure label="Yeni" value={summary.created} />
+              <Figure label="Güncellendi" value={summary.updated} />
+              <Figure label="Atlandı" value={summary.skipped} />
+              <Figure label="Hata" value={summary.failed} />
+              <Figure label="Toplam" value={summary.total} />
+            </div>
+            <p className="text-wrap">{summary.line}</p>
+          </>
+        )}
+      </div>
+
+      {actions.renderReadiness?.(source)}
+
+      <div className="metrics-grid xml-source-price-stock-figures">
+        <div className="metric-card">
+          <span>Fiyat/Stok bekleyen</span>
+          <strong>{formatCount(source.pending_price_stock_changes)}</strong>
+          <small>Henüz kuyruğa alınmamış değişim</small>
+        </div>
+        <div className="metric-card">
+          <span>Fiyat/Stok kuyrukta</span>
+          <strong>{formatCount(source.queued_price_stock_changes)}</strong>
+          <small>Pazaryeri iş kuyruğunda</small>
+        </div>
+        <div className="metric-card">
+          <span>Fiyat/Stok hatalı</span>
+          <strong>{formatCount(source.failed_price_stock_changes)}</strong>
+          <small>Tekrar kontrol gerektiren kayıt</small>
+        </div>
+        <div className="metric-card">
+          <span>Son kontrol</span>
+          <strong className="xml-source-check-time">{formatDateTime(source.last_price_stock_checked_at)}</strong>
+          <small className="text-wrap">{describeSourceCheck(source)}</small>
+        </div>
+      </div>
+    </section>
+  );
+}
+
+function Figure({ label, value }: { label: string; value: number }) {
+  return (
+    <div className="metric-card">
+      <span>{label}</span>
+      <strong>{formatCount(value)}</strong>
+    </div>
+  );
+}

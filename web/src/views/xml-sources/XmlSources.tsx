@@ -1,0 +1,126 @@
+// The XML sources view: the figures, the saved sources with their state and next
+// action, one detail panel at a time, the import modal, the policy form and the two
+// deletions. The source wizard, the catalogue decisions and the health report mount
+// into it through the optional slots and handlers below.
+
+import { Fragment, useState, type ReactNode } from 'react';
+import { formatCount } from '../../format';
+import { DeleteSourceDialog, DeleteSourceProductsDialog } from './DeleteSourceDialogs';
+import { ImportModal, LastImportPanel } from './ImportModal';
+import { PolicyModal } from './PolicyModal';
+import { XmlSourceCard } from './XmlSourceCard';
+import { XmlSourceDetail } from './XmlSourceDetail';
+import { isListedXmlSource, sourceFigures } from './sourceState';
+import type { XmlSourcesState } from './useXmlSources';
+import type { XmlSourceRow } from './xmlSourceTypes';
+
+/** What the cards and the detail panel act with. */
+export interface XmlSourcesViewActions {
+  xml: XmlSourcesState;
+  /** Opens the price/stock report filtered to the source. */
+  onViewChanges?: (sourceId: number) => void;
+  /** Opens the product pool filtered to the source (with an optional issue filter). */
+  onOpenProducts?: (source: XmlSourceRow, issueFilter?: string) => void;
+  /** The wizard's "Analiz" of a saved source; `isAnalyzing` disables it and the deletions. */
+  onAnalyze?: (source: XmlSourceRow) => void;
+  isAnalyzing?: boolean;
+  /** Opens the catalogue decision steps of a source. */
+  onReviewCatalog?: (source: XmlSourceRow) => void;
+  /** Opens the health report of a source; `isLoadingHealth` disables its buttons. */
+  onOpenHealth?: (source: XmlSourceRow) => void;
+  isLoadingHealth?: boolean;
+  /** The catalogue-readiness block of the detail panel. */
+  renderReadiness?: (source: XmlSourceRow) => ReactNode;
+}
+
+export interface XmlSourcesProps extends XmlSourcesViewActions {
+  /** The analysing band, guide and entry form of the wizard, above the saved sources. */
+  entryPanel?: ReactNode;
+  /** The health report, shown under the saved sources while open. */
+  healthReport?: ReactNode;
+  /** The wizard's modal. */
+  wizardDialogs?: ReactNode;
+}
+
+export function XmlSources(props: XmlSourcesProps) {
+  const { xml } = props;
+  const [openDetailId, setOpenDetailId] = useState<number | null>(null);
+  const listed = xml.xmlSources.filter(isListedXmlSource);
+  const figures = sourceFigures(listed);
+  return (
+    <section className="xml-sources-view">
+      <header className="topbar">
+        <div>
+          <h1>XML Kaynakları</h1>
+          <p className="text-wrap">
+            Yeni bir tedarikçi XML'ini tarayın, şablonu onaylayın ve ürünleri kontrollü şekilde içe aktarın.
+          </p>
+        </div>
+      </header>
+
+      <section className="metrics-grid xml-source-metrics" aria-label="XML kaynak metrikleri">
+        <div className="metric-card">
+          <span>XML tedarikçisi</span>
+          <strong>{formatCount(figures.suppliers)}</strong>
+          <small>En az bir XML kaynağı bağlı tedarikçi</small>
+        </div>
+        <div className="metric-card">
+          <span>Aktif XML kaynak</span>
+          <strong>{formatCount(figures.active)}</strong>
+          <small>Fiyat/stok ve import için kullanılabilir kaynak</small>
+        </div>
+        <div className="metric-card">
+          <span>Toplam XML kaynak</span>
+          <strong>{formatCount(figures.total)}</strong>
+          <small>Bu profilde kayıtlı URL tabanlı XML</small>
+        </div>
+      </section>
+
+      {xml.formMessage && (
+        <div
+          className={`inline-message text-wrap${xml.formMessage.tone === 'danger' ? ' danger' : ''}`}
+          role={xml.formMessage.tone === 'danger' ? 'alert' : 'status'}
+          data-testid="xml-sources-message"
+        >
+          {xml.formMessage.text}
+        </div>
+      )}
+
+      {props.entryPanel}
+
+      <section className="panel xml-source-panel" aria-labelledby="xml-source-panel-title">
+        <div className="panel-header">
+          <div>
+            <h2 id="xml-source-panel-title">Kayıtlı XML Kaynakları</h2>
+            <p>Eklenmiş tedarikçi XML'lerini, ürün sayılarını ve operasyonlarını buradan yönetin.</p>
+          </div>
+        </div>
+        {listed.length === 0 ? (
+          <p className="muted-note">Henüz XML kaynağı yok.</p>
+        ) : (
+          <div className="xml-source-list">
+            {listed.map((source) => (
+              <Fragment key={source.id}>
+                <XmlSourceCard
+                  source={source}
+                  isOpen={openDetailId === source.id}
+                  onToggleDetail={() => setOpenDetailId((id) => (id === source.id ? null : source.id))}
+                  actions={props}
+                />
+                {openDetailId === source.id && <XmlSourceDetail source={source} actions={props} />}
+              </Fragment>
+            ))}
+          </div>
+        )}
+      </section>
+
+      {props.healthReport}
+      {xml.pendingDeleteXmlSource && <DeleteSourceDialog xml={xml} />}
+      {xml.pendingDeleteXmlSourceProducts && <DeleteSourceProductsDialog xml={xml} />}
+      {xml.policyXmlSource && <PolicyModal xml={xml} />}
+      {props.wizardDialogs}
+      {xml.isImportModalOpen && <ImportModal xml={xml} />}
+      {xml.importResult && <LastImportPanel result={xml.importResult} />}
+    </section>
+  );
+}

@@ -1,0 +1,235 @@
+import { describe, expect, it } from 'vitest';
+import { DEFAULT_MISSING_POLICY_DRAFT, draftFromSource, policyRequest } from './policyDraft';
+import {
+  describeSourceCheck,
+  describeSourcePolicy,
+  firstUndecidedStep,
+  importResultCounts,
+  isListedXmlSource,
+  lastImportSummary,
+  sourceOperationState,
+} from './sourceState';
+import type { XmlCatalogMatchAnalysis, XmlImportResult, XmlSourceRow } from './xmlSourceTypes';
+
+function source(overrides: Partial<XmlSourceRow> = {}): XmlSourceRow {
+  return {
+    id: 1,
+    supplier_id: 1,
+    supplier_name: 'Örnek Tedarik',
+    name: 'Ana XML',
+    source_type: 'url',
+    source_url: 'http://127.0.0.1/feed.xml',
+    file_path: null,
+    product_node_path: 'urunler.urun',
+    variant_mode: 'single',
+    group_code_field: null,
+    is_active: 1,
+    product_count: 5,
+    catalog_category_ready_count: 0,
+    catalog_brand_ready_count: 0,
+    catalog_ready_count: 0,
+    catalog_pending_count: 0,
+    last_imported_at: null,
+    missing_product_policy: 'passive_stock_zero_after_grace',
+    missing_grace_days: 2,
+    missing_drop_threshold_percent: 70,
+    missing_send_stock_zero: 1,
+    missing_auto_passive: 1,
+    price_stock_update_policy: 'auto_price_stock',
+    price_stock_check_enabled: 0,
+    price_stock_check_interval_minutes: 240,
+    last_price_stock_checked_at: null,
+    last_import_status: 'success',
+    pending_price_stock_changes: 0,
+    queued_price_stock_changes: 0,
+    failed_price_stock_changes: 0,
+    last_price_stock_change_at: null,
+    active_import_job_status: null,
+    active_import_job_count: 0,
+    last_import_total_items: 0,
+    last_import_imported_items: 0,
+    last_import_failed_items: 0,
+    last_import_created_items: 0,
+    last_import_updated_items: 0,
+    last_import_skipped_items: 0,
+    created_at: '2026-01-01T00:00:00+00:00',
+    updated_at: '2026-01-01T00:00:00+00:00',
+    ...overrides,
+  };
+}
+
+describe('isListedXmlSource', () => {
+  it.each([
+    [{}, true],
+    [{ source_url: null, file_path: '/tmp/feed.xml' }, true],
+    [{ source_url: null, file_path: null }, false],
+    [{ source_type: 'manual' }, false],
+  ])('%o listed: %s', (overrides, listed) => {
+    expect(isListedXmlSource(source(overrides))).toBe(listed);
+  });
+});
+
+describe('sourceOperationState', () => {
+  it.each<[string, Partial<XmlSourceRow>, string, string]>([
+    // A running import wins over failures.
+    ['running with failures', { active_import_job_status: 'running', last_import_status: 'failed' }, 'Aktarım sürüyor', 'follow-jobs'],
+    ['queued import job', { active_import_job_count: 1 }, 'Aktarım sürüyor', 'follow-jobs'],
+    ['failed price/stock change', { failed_price_stock_changes: 1 }, 'Sorun var', 'health'],
+    // Pending catalogue decisions come before open price/stock changes.
+    ['changes and pending decisions', { pending_price_stock_changes: 3, catalog_pending_count: 2 }, 'Eşleştirme bekliyor', 'catalog'],
+    ['no products yet', { product_count: 0 }, 'Aktarıma hazır', 'import'],
+    ['no products but open changes', { product_count: 0, queued_price_stock_changes: 1 }, 'Aktarıma hazır', 'import'],
+    ['open changes', { pending_price_stock_changes: 1200, queued_price_stock_changes: 34 }, 'Değişim var', 'changes'],
+    ['nothing to do', {}, 'Hazır', 'check'],
+  ])('%s', (_, overrides, label, action) => {
+    const state = sourceOperationState(source(overrides));
+    expect(state.label).toBe(label);
+    expect(state.action).toBe(action);
+  });
+
+  it('writes counts in the Turkish format', () => {
+    expect(sourceOperationState(source({ pending_price_stock_changes: 1200, queued_price_stock_changes: 34 })).detail).toBe(
+      '1.234 fiyat/stok değişimi işlem bekliyor.',
+    );
+    expect(sourceOperationState(source({ catalog_pending_count: 3 })).detail).toBe(
+      '3 kategori, marka veya seçenek eşleşmesi onay bekliyor.',
+    );
+  });
+});
+
+describe('describeSourcePolicy', () => {
+  it.each<[Partial<XmlSourceRow>, string]>([
+    [{}, 'Eksik ürün: 2 gün sonra stok 0 + pasife al / Fiyat-stok: fiyat+stok'],
+    [
+      { missing_send_stock_zero: 0, missing_auto_passive: 0, price_stock_update_policy: 'stock_only' },
+      'Eksik ürün: 2 gün sonra rapor / Fiyat-stok: sadece stok',
+    ],
+    [
+      { missing_product_policy: 'report_only', price_stock_check_enabled: 1, price_stock_check_interval_minutes: 60 },
+      'Eksik ürün: sadece rapor / Fiyat-stok: fiyat+stok / Otomatik: 60 dk',
+    ],
+    [{ missing_grace_days: 0, price_stock_update_policy: 'report_only' }, 'Eksik ürün: 0 gün sonra stok 0 + pasife al / Fiyat-stok: sadece rapor'],
+  ])('%o', (overrides, text) => {
+    expect(describeSourcePolicy(source(overrides))).toBe(text);
+  });
+});
+
+describe('describeSourceCheck', () => {
+  it('names only the non-zero counts', () => {
+    expect(describeSourceCheck(source())).toBe('Son kontrol: otomatik kapalı / Fiyat/stok: değişim yok');
+    expect(
+      describeSourceCheck(
+        source({
+          active_import_job_count: 2,
+          active_import_job_status: 'pending',
+          pending_price_stock_changes: 4,
+          failed_price_stock_changes: 1,
+          price_stock_check_enabled: 1,
+        }),
+      ),
+    ).toBe('Kontrol: bekliyor (2 job) / Son kontrol: - / Fiyat/stok: 4 bekleyen / 1 hatalı');
+  });
+});
+
+describe('lastImportSummary', () => {
+  it('says when nothing was imported yet', () => {
+    const summary = lastImportSummary(source());
+    expect(summary.empty).toBe(true);
+    expect(summary.line).toBe('Bu XML kaynağı için henüz ürün aktarımı yapılmadı.');
+  });
+
+  it('shows 0 written when every item was skipped', () => {
+    const summary = lastImportSummary(source({ last_import_total_items: 4 }));
+    expect(summary.skipped).toBe(4);
+    expect(summary.line).toBe(
+      '0 kayıt ürün havuzuna yazıldı; 4 kayıt mevcut politika veya veri eksikliği nedeniyle atlandı.',
+    );
+  });
+
+  it('falls back to created plus updated, and names failures first', () => {
+    // Skipped falls back to total minus imported minus failed, with imported stored as 0.
+    expect(
+      lastImportSummary(source({ last_import_total_items: 6, last_import_imported_items: 0, last_import_created_items: 2, last_import_updated_items: 3 })).line,
+    ).toBe('5 kayıt ürün havuzuna yazıldı; 6 kayıt mevcut politika veya veri eksikliği nedeniyle atlandı.');
+    expect(lastImportSummary(source({ last_import_total_items: 6, last_import_imported_items: 5 })).skipped).toBe(1);
+    expect(lastImportSummary(source({ last_import_total_items: 5, last_import_failed_items: 1 })).line).toMatch(/^1 kayıt hata aldı;/);
+  });
+});
+
+describe('importResultCounts', () => {
+  const result = (overrides: Partial<XmlImportResult>): XmlImportResult => ({
+    batch_id: 1,
+    total_items: 3,
+    imported_items: 1,
+    failed_items: 1,
+    created_items: 1,
+    updated_items: 0,
+    skipped_items: 0,
+    product_node_path: null,
+    first_error_message: null,
+    items: [],
+    missing_summary: null,
+    price_stock_summary: null,
+    ...overrides,
+  });
+  const item = (status: string) => ({
+    status,
+    product_name: null,
+    external_product_code: null,
+    external_variant_code: null,
+    group_code: null,
+    message: null,
+  });
+
+  it('counts skipped and failed items when the totals do not say', () => {
+    const counts = importResultCounts(result({ items: [item('skipped'), item('failed'), item('failed'), item('success')] }));
+    expect(counts.skipped).toBe(1);
+    expect(counts.failed).toBe(2);
+    expect(importResultCounts(result({ skipped_items: 5 })).skipped).toBe(5);
+    expect(importResultCounts(result({})).failed).toBe(1);
+  });
+});
+
+describe('firstUndecidedStep', () => {
+  const value = (is_saved: boolean) => ({
+    source_value: 'x',
+    product_count: 1,
+    matched_id: null,
+    matched_label: null,
+    score: 0,
+    will_create_new: false,
+    is_saved,
+    suggestions: [],
+  });
+  const option = (is_saved: boolean, rejected: boolean) => ({ ...value(is_saved), source_name: 'Renk', usage_count: 1, rejected, values: [] });
+  const analysis = (c: boolean[], b: boolean[], o: [boolean, boolean][]): XmlCatalogMatchAnalysis => ({
+    categories: c.map(value),
+    brands: b.map(value),
+    options: o.map(([saved, rejected]) => option(saved, rejected)),
+    apply_summary: null,
+  });
+
+  it.each<[XmlCatalogMatchAnalysis, string | null]>([
+    [analysis([true], [true], [[true, false]]), null],
+    [analysis([true], [true], [[false, true]]), null],
+    [analysis([true], [false], [[false, false]]), 'brands'],
+    [analysis([false], [false], []), 'categories'],
+    [analysis([], [], [[false, false]]), 'options'],
+  ])('%#', (input, step) => {
+    expect(firstUndecidedStep(input)).toBe(step);
+  });
+});
+
+describe('policy draft', () => {
+  it('fills from a source and sends blank numbers as null', () => {
+    const draft = draftFromSource(source({ missing_grace_days: 5, missing_auto_passive: 0, price_stock_check_enabled: 1 }));
+    expect(draft).toMatchObject({ missing_grace_days: '5', missing_auto_passive: false, price_stock_check_enabled: true });
+    const request = policyRequest(7, { ...DEFAULT_MISSING_POLICY_DRAFT, missing_grace_days: '', missing_drop_threshold_percent: '42.5' });
+    expect(request).toMatchObject({
+      xml_source_id: 7,
+      missing_grace_days: null,
+      missing_drop_threshold_percent: 42.5,
+      price_stock_check_interval_minutes: 240,
+    });
+  });
+});

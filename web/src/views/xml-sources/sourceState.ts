@@ -1,0 +1,237 @@
+// What the XML sources view derives from a source row: whether it is listed, its
+// operation state with the next recommended action, the policy and check summaries
+// and the last import's figures.
+
+import { formatCount, formatDateTime } from '../../format';
+import type { XmlCatalogMatchAnalysis, XmlImportResult, XmlSourceRow } from './xmlSourceTypes';
+
+/** Sources shown on cards and counted in the figures: fed from a URL or a file. */
+export function isListedXmlSource(source: XmlSourceRow): boolean {
+  return source.source_type !== 'manual' && Boolean(source.source_url || source.file_path);
+}
+
+/** The three figures at the top of the view, over the listed sources. */
+export function sourceFigures(listed: readonly XmlSourceRow[]) {
+  return {
+    suppliers: new Set(listed.map((source) => source.supplier_id)).size,
+    active: listed.filter((source) => source.is_active === 1).length,
+    total: listed.length,
+  };
+}
+
+const STATUS_WORDS: Record<string, string> = {
+  success: 'tamamlandı',
+  completed: 'tamamlandı',
+  failed: 'hatalı',
+  running: 'çalışıyor',
+  pending: 'bekliyor',
+  queued: 'kuyrukta',
+};
+
+/** A batch or job status as a lower-case word. */
+export function importStatusWord(status: string | null | undefined): string {
+  if (status === null || status === undefined || status === '') return '-';
+  return STATUS_WORDS[status] ?? status;
+}
+
+const VARIANT_MODE_LABELS: Record<string, string> = {
+  nested: 'Varyant bağlamı',
+  grouped_rows: 'Satır bazlı varyant',
+  auto: 'Varyant adayı',
+  single: 'Tekil ürün',
+};
+
+/** The label of a source's variant mode. */
+export function variantModeLabel(mode: string): string {
+  return VARIANT_MODE_LABELS[mode] ?? mode;
+}
+
+export type OperationTone = 'running' | 'danger' | 'warning' | 'setup' | 'ready';
+
+/** Which button a state offers, in the order the rules pick it. */
+export type OperationAction = 'follow-jobs' | 'health' | 'catalog' | 'import' | 'changes' | 'check';
+
+export interface OperationState {
+  tone: OperationTone;
+  label: string;
+  title: string;
+  detail: string;
+  actionText: string;
+  action: OperationAction;
+}
+
+/** The operation state of a source: the first rule that applies. */
+export function sourceOperationState(source: XmlSourceRow): OperationState {
+  const openChanges = source.pending_price_stock_changes + source.queued_price_stock_changes;
+  const base = ((): Omit<OperationState, 'action'> => {
+    if (source.active_import_job_count > 0 || source.active_import_job_status === 'running') {
+      return {
+        tone: 'running',
+        label: 'Aktarım sürüyor',
+        title: 'İşlem devam ediyor',
+        detail: 'Bu kaynak için çalışan veya bekleyen aktarım işi var.',
+        actionText: 'İşlem durumunu takip et',
+      };
+    }
+    if (
+      source.last_import_status === 'failed' ||
+      source.last_import_failed_items > 0 ||
+      source.failed_price_stock_changes > 0
+    ) {
+      return {
+        tone: 'danger',
+        label: 'Sorun var',
+        title: 'Sorunları incele',
+        detail: 'Son aktarım veya fiyat/stok kontrolünde hata kayıtları var.',
+        actionText: 'Sorunları İncele',
+      };
+    }
+    if (source.catalog_pending_count > 0) {
+      return {
+        tone: 'warning',
+        label: 'Eşleştirme bekliyor',
+        title: 'Katalog hazırlığını tamamla',
+        detail: `${formatCount(source.catalog_pending_count)} kategori, marka veya seçenek eşleşmesi onay bekliyor.`,
+        actionText: 'Eşleştirmeleri Tamamla',
+      };
+    }
+    if (source.product_count === 0) {
+      return {
+        tone: 'setup',
+        label: 'Aktarıma hazır',
+        title: 'İlk ürün aktarımını başlat',
+        detail: 'Şablon hazırsa ürünler kontrollü aktarım ekranıyla içeri alınabilir.',
+        actionText: 'Ürünleri Aktar',
+      };
+    }
+    if (openChanges > 0) {
+      return {
+        tone: 'warning',
+        label: 'Değişim var',
+        title: 'Fiyat/stok değişimlerini kontrol et',
+        detail: `${formatCount(openChanges)} fiyat/stok değişimi işlem bekliyor.`,
+        actionText: 'Değişimleri Gör',
+      };
+    }
+    return {
+      tone: 'ready',
+      label: 'Hazır',
+      title: 'Kaynak sağlıklı',
+      detail: source.last_price_stock_checked_at
+        ? `Son fiyat/stok kontrolü: ${formatDateTime(source.last_price_stock_checked_at)}`
+        : 'Aktarım ve eşleştirme durumu hazır görünüyor.',
+      actionText: 'Şimdi Kontrol Et',
+    };
+  })();
+  // The button follows its own order, which differs from the state rules for a source
+  // without products but with open changes.
+  let action: OperationAction;
+  if (base.tone === 'running') action = 'follow-jobs';
+  else if (base.tone === 'danger') action = 'health';
+  else if (base.tone === 'warning' && source.catalog_pending_count > 0) action = 'catalog';
+  else if (source.product_count === 0) action = 'import';
+  else if (openChanges > 0) action = 'changes';
+  else action = 'check';
+  return { ...base, action };
+}
+
+/** The missing-product and price/stock policy in one line. */
+export function describeSourcePolicy(source: XmlSourceRow): string {
+  const word =
+    source.price_stock_update_policy === 'stock_only'
+      ? 'sadece stok'
+      : source.price_stock_update_policy === 'report_only'
+        ? 'sadece rapor'
+        : 'fiyat+stok';
+  const automatic =
+    source.price_stock_check_enabled === 1 ? ` / Otomatik: ${source.price_stock_check_interval_minutes ?? 240} dk` : '';
+  if (source.missing_product_policy === 'report_only') {
+    return `Eksik ürün: sadece rapor / Fiyat-stok: ${word}${automatic}`;
+  }
+  const actions = [
+    source.missing_send_stock_zero === 1 ? 'stok 0' : null,
+    source.missing_auto_passive === 1 ? 'pasife al' : null,
+  ].filter((part): part is string => part !== null);
+  const grace = source.missing_grace_days ?? 2;
+  return `Eksik ürün: ${grace} gün sonra ${actions.length ? actions.join(' + ') : 'rapor'} / Fiyat-stok: ${word}${automatic}`;
+}
+
+/** The price/stock check state in one line. */
+export function describeSourceCheck(source: XmlSourceRow): string {
+  const parts: string[] = [];
+  if (source.active_import_job_count > 0) {
+    parts.push(
+      `Kontrol: ${importStatusWord(source.active_import_job_status)} (${formatCount(source.active_import_job_count)} job)`,
+    );
+  }
+  parts.push(
+    source.price_stock_check_enabled === 1
+      ? `Son kontrol: ${formatDateTime(source.last_price_stock_checked_at)}`
+      : 'Son kontrol: otomatik kapalı',
+  );
+  const counts = [
+    [source.pending_price_stock_changes, 'bekleyen'],
+    [source.queued_price_stock_changes, 'kuyrukta'],
+    [source.failed_price_stock_changes, 'hatalı'],
+  ] as const;
+  const changes = counts.filter(([n]) => n > 0).map(([n, word]) => `${formatCount(n)} ${word}`);
+  parts.push(`Fiyat/stok: ${changes.length ? changes.join(' / ') : 'değişim yok'}`);
+  if (source.last_price_stock_change_at) parts.push(`Son değişim: ${formatDateTime(source.last_price_stock_change_at)}`);
+  return parts.join(' / ');
+}
+
+export interface LastImportSummary {
+  /** No counter is set: the source was never imported. */
+  empty: boolean;
+  created: number;
+  updated: number;
+  skipped: number;
+  failed: number;
+  total: number;
+  line: string;
+}
+
+/** The detail panel's summary of the last import. */
+export function lastImportSummary(source: XmlSourceRow): LastImportSummary {
+  const total = source.last_import_total_items;
+  const imported = source.last_import_imported_items;
+  const failed = source.last_import_failed_items;
+  const created = source.last_import_created_items;
+  const updated = source.last_import_updated_items;
+  const skippedStored = source.last_import_skipped_items;
+  const empty = [total, imported, failed, created, updated, skippedStored].every((n) => n === 0);
+  const skipped = skippedStored !== 0 ? skippedStored : Math.max(total - imported - failed, 0);
+  const written = imported !== 0 ? imported : created + updated;
+  const line = empty
+    ? 'Bu XML kaynağı için henüz ürün aktarımı yapılmadı.'
+    : failed > 0
+      ? `${formatCount(failed)} kayıt hata aldı; detay için içe aktarımı tekrar çalıştırıp ilerleme ekranındaki hata listesini kontrol edin.`
+      : `${formatCount(written)} kayıt ürün havuzuna yazıldı; ${formatCount(skipped)} kayıt mevcut politika veya veri eksikliği nedeniyle atlandı.`;
+  return { empty, created, updated, skipped, failed, total, line };
+}
+
+/** The four counters of the import result detail. */
+export function importResultCounts(result: XmlImportResult) {
+  const skippedItems = result.items.filter((item) => item.status === 'skipped').length;
+  const failedItems = result.items.filter((item) => item.status === 'failed').length;
+  return {
+    total: result.total_items,
+    created: result.created_items,
+    updated: result.updated_items,
+    skipped: result.skipped_items !== 0 ? result.skipped_items : skippedItems,
+    failed: failedItems !== 0 ? failedItems : result.failed_items,
+  };
+}
+
+export type CatalogStep = 'categories' | 'brands' | 'options';
+
+/**
+ * The first decision step with undecided entries before an import, or null when every
+ * category, brand and option has a stored decision (a rejected option counts as decided).
+ */
+export function firstUndecidedStep(analysis: XmlCatalogMatchAnalysis): CatalogStep | null {
+  if (analysis.categories.some((entry) => !entry.is_saved)) return 'categories';
+  if (analysis.brands.some((entry) => !entry.is_saved)) return 'brands';
+  if (analysis.options.some((entry) => !entry.is_saved && !entry.rejected)) return 'options';
+  return null;
+}

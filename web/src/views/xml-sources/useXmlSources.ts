@@ -1,0 +1,300 @@
+// The XML sources held by the frame: the source and supplier lists, the view's message
+// line, the import run with its modal and result, the policy form and the two deletions.
+// The source wizard joins through `wizardLink` (the catalogue pre-check of an import
+// opens its decision steps) and shares the message line through `setFormMessage`.
+
+import { useCallback, useRef, useState, type FormEvent } from 'react';
+import { errorText, invoke } from '../../bridge';
+import { formatCount } from '../../format';
+import { useSingleFlight } from '../../components/useSingleFlight';
+import { DEFAULT_MISSING_POLICY_DRAFT, draftFromSource, policyRequest, type MissingPolicyDraft } from './policyDraft';
+import { firstUndecidedStep, type CatalogStep } from './sourceState';
+import type {
+  DeletedCountResult,
+  SupplierRow,
+  XmlCatalogMatchAnalysis,
+  XmlImportResult,
+  XmlSourceRow,
+} from './xmlSourceTypes';
+
+export interface FormMessage {
+  text: string;
+  tone: 'success' | 'danger';
+}
+
+/** What the source wizard offers the import and the deletion. */
+export interface XmlWizardLink {
+  /**
+   * Opens the catalogue decision steps of a source at `step` with the pre-check's
+   * analysis; completing them starts `importXmlSource(id, title, true)`.
+   */
+  openCatalogPreparation(source: XmlSourceRow, analysis: XmlCatalogMatchAnalysis, step: CatalogStep): Promise<void>;
+  /** Forgets a deleted source when the wizard worked on it. */
+  forgetSource(sourceId: number): void;
+}
+
+export interface XmlSourcesOptions {
+  /** Reloads the product pool (after an import or a product deletion). */
+  refreshProducts?: () => Promise<void>;
+  /** Clears the product pool's selected product. */
+  clearSelectedProduct?: () => void;
+}
+
+const CATALOG_PRECHECK_MESSAGE =
+  'XML içinde şablonda onaylanmamış yeni kategori, marka veya seçenek bulundu. Önce eşleştirmeleri onaylayın; ardından ürün aktarımı otomatik devam edecek.';
+
+export function useXmlSources(options: XmlSourcesOptions = {}) {
+  const optionsRef = useRef(options);
+  optionsRef.current = options;
+  const wizardLink = useRef<XmlWizardLink | null>(null);
+
+  const [xmlSources, setXmlSources] = useState<XmlSourceRow[]>([]);
+  const [suppliers, setSuppliers] = useState<SupplierRow[]>([]);
+  const [formMessage, setFormMessageState] = useState<FormMessage | null>(null);
+  const setFormMessage = useCallback(
+    (text: string | null, tone: FormMessage['tone'] = 'success') =>
+      setFormMessageState(text === null ? null : { text, tone }),
+    [],
+  );
+  const fail = (error: unknown) => setFormMessage(errorText(error), 'danger');
+
+  const [isPreparingXmlCatalog, setIsPreparingXmlCatalog] = useState(false);
+  const [isImportingSourceId, setIsImportingSourceId] = useState<number | null>(null);
+  const importing = useRef(new Set<number>());
+  const [isImportModalOpen, setIsImportModalOpen] = useState(false);
+  const [importModalSourceName, setImportModalSourceName] = useState<string | null>(null);
+  const [importProgressMessage, setImportProgressMessage] = useState<string | null>(null);
+  const [importResult, setImportResult] = useState<XmlImportResult | null>(null);
+
+  const [policyXmlSource, setPolicyXmlSource] = useState<XmlSourceRow | null>(null);
+  const [missingPolicyDraft, setMissingPolicyDraft] = useState<MissingPolicyDraft>(DEFAULT_MISSING_POLICY_DRAFT);
+  const savingPolicy = useSingleFlight();
+
+  const [pendingDeleteXmlSource, setPendingDeleteXmlSource] = useState<XmlSourceRow | null>(null);
+  const [deleteXmlSourceProducts, setDeleteXmlSourceProducts] = useState(false);
+  const deletingSource = useSingleFlight();
+  const [pendingDeleteXmlSourceProducts, setPendingDeleteXmlSourceProducts] = useState<XmlSourceRow | null>(null);
+  const deletingProducts = useSingleFlight();
+
+  const refreshXmlSources = useCallback(async () => {
+    try {
+      const [supplierRows, sourceRows] = await Promise.all([
+        invoke<SupplierRow[]>('list_suppliers', {}),
+        invoke<XmlSourceRow[]>('list_xml_sources', {}),
+      ]);
+      setSuppliers(supplierRows);
+      setXmlSources(sourceRows);
+    } catch {
+      setSuppliers([]);
+      setXmlSources([]);
+    }
+  }, []);
+
+  // The import reads the source row of the moment it starts, not of its own render.
+  const xmlSourcesRef = useRef(xmlSources);
+  xmlSourcesRef.current = xmlSources;
+
+  const refreshProducts = () => optionsRef.current.refreshProducts?.() ?? Promise.resolve();
+
+  /** Imports one source; the catalogue pre-check runs first unless `skipPrecheck`. */
+  const importXmlSource = async (sourceId: number, fallbackTitle?: string | null, skipPrecheck = false) => {
+    if (importing.current.has(sourceId)) return;
+    importing.current.add(sourceId);
+    try {
+      const source = xmlSourcesRef.current.find((row) => row.id === sourceId) ?? null;
+      if (!skipPrecheck) {
+        setFormMessage(null);
+        setIsPreparingXmlCatalog(true);
+        try {
+          const analysis = await invoke<XmlCatalogMatchAnalysis>('analyze_xml_catalog_matches', {
+            request: { xml_source_id: sourceId },
+          });
+          const step = firstUndecidedStep(analysis);
+          if (step !== null) {
+            if (source && wizardLink.current) await wizardLink.current.openCatalogPreparation(source, analysis, step);
+            setFormMessage(CATALOG_PRECHECK_MESSAGE);
+            return;
+          }
+        } catch (error) {
+          fail(error);
+          return;
+        } finally {
+          setIsPreparingXmlCatalog(false);
+        }
+      }
+
+      setIsImportingSourceId(sourceId);
+      setImportModalSourceName(source?.name || fallbackTitle || `XML kaynak #${sourceId}`);
+      setIsImportModalOpen(true);
+      setFormMessage(null);
+      setImportResult(null);
+      setImportProgressMessage('Ürünler normalize ediliyor, kategori/marka/seçenek eşleşmeleri uygulanıyor...');
+      try {
+        const result = await invoke<XmlImportResult>('import_xml_source', { sourceId });
+        setImportProgressMessage('Aktarım sonucu hazırlanıyor...');
+        setImportResult(result);
+        void refreshProducts();
+        void refreshXmlSources();
+        setFormMessage(
+          `${formatCount(result.imported_items)}/${formatCount(result.total_items)} ürün/varyant içe aktarıldı.`,
+        );
+      } catch (error) {
+        setImportResult(null);
+        fail(error);
+      } finally {
+        setIsImportingSourceId(null);
+        setImportProgressMessage(null);
+      }
+    } finally {
+      importing.current.delete(sourceId);
+    }
+  };
+  const handleImportXmlSource = (sourceId: number) => importXmlSource(sourceId);
+
+  // Policy form.
+  const requestEditXmlMissingPolicy = (source: XmlSourceRow) => {
+    if (savingPolicy.running) return;
+    setFormMessage(null);
+    setPolicyXmlSource(source);
+    setMissingPolicyDraft(draftFromSource(source));
+  };
+  const cancelEditXmlMissingPolicy = () => {
+    if (savingPolicy.running) return;
+    setPolicyXmlSource(null);
+  };
+  const handleSaveXmlMissingPolicy = (event?: FormEvent) => {
+    event?.preventDefault();
+    const source = policyXmlSource;
+    if (!source) return Promise.resolve();
+    return savingPolicy.run(async () => {
+      setFormMessage(null);
+      try {
+        const row = await invoke<XmlSourceRow>('update_xml_source_missing_policy', {
+          request: policyRequest(source.id, missingPolicyDraft),
+        });
+        setXmlSources((rows) => rows.map((item) => (item.id === row.id ? row : item)));
+        setPolicyXmlSource(null);
+        setFormMessage('Eksik ürün politikası kaydedildi.');
+      } catch (error) {
+        fail(error);
+      }
+    });
+  };
+
+  // Deleting a source, keeping or deleting its products.
+  const requestDeleteXmlSource = (source: XmlSourceRow) => {
+    if (deletingSource.running) return;
+    setFormMessage(null);
+    setDeleteXmlSourceProducts(false);
+    setPendingDeleteXmlSource(source);
+  };
+  const cancelDeleteXmlSource = () => {
+    if (deletingSource.running) return;
+    setPendingDeleteXmlSource(null);
+    setDeleteXmlSourceProducts(false);
+  };
+  const confirmDeleteXmlSource = () => {
+    const source = pendingDeleteXmlSource;
+    if (!source) return Promise.resolve();
+    const withProducts = deleteXmlSourceProducts;
+    return deletingSource.run(async () => {
+      setFormMessage(null);
+      try {
+        let deletedProducts = 0;
+        if (withProducts) {
+          const products = await invoke<DeletedCountResult>('delete_products_by_xml_source', {
+            request: { xml_source_id: source.id },
+          });
+          deletedProducts = products.deleted_count;
+          optionsRef.current.clearSelectedProduct?.();
+          void refreshProducts();
+        }
+        const deleted = await invoke<DeletedCountResult>('delete_xml_source', {
+          request: { id: source.id, delete_products: withProducts },
+        });
+        wizardLink.current?.forgetSource(source.id);
+        setPendingDeleteXmlSource(null);
+        setDeleteXmlSourceProducts(false);
+        void refreshXmlSources();
+        setFormMessage(
+          deleted.deleted_count > 0
+            ? withProducts
+              ? `XML şablonu ve ${formatCount(deletedProducts)} ürün silindi.`
+              : 'XML şablonu silindi.'
+            : 'XML şablonu bulunamadı.',
+        );
+      } catch (error) {
+        fail(error);
+      }
+    });
+  };
+
+  // Deleting only the products of a source.
+  const requestDeleteXmlSourceProducts = (source: XmlSourceRow) => {
+    if (deletingProducts.running) return;
+    setFormMessage(null);
+    setPendingDeleteXmlSourceProducts(source);
+  };
+  const cancelDeleteXmlSourceProducts = () => {
+    if (deletingProducts.running) return;
+    setPendingDeleteXmlSourceProducts(null);
+  };
+  const confirmDeleteXmlSourceProducts = () => {
+    const source = pendingDeleteXmlSourceProducts;
+    if (!source) return Promise.resolve();
+    return deletingProducts.run(async () => {
+      setFormMessage(null);
+      try {
+        const result = await invoke<DeletedCountResult>('delete_products_by_xml_source', {
+          request: { xml_source_id: source.id },
+        });
+        optionsRef.current.clearSelectedProduct?.();
+        setPendingDeleteXmlSourceProducts(null);
+        void refreshProducts();
+        void refreshXmlSources();
+        setFormMessage(`${source.name} kaynağına ait ${formatCount(result.deleted_count)} ürün silindi.`);
+      } catch (error) {
+        fail(error);
+      }
+    });
+  };
+
+  return {
+    xmlSources,
+    suppliers,
+    refreshXmlSources,
+    formMessage,
+    setFormMessage,
+    wizardLink,
+    isPreparingXmlCatalog,
+    isImportingSourceId,
+    isImportModalOpen,
+    setIsImportModalOpen,
+    importModalSourceName,
+    importProgressMessage,
+    importResult,
+    importXmlSource,
+    handleImportXmlSource,
+    policyXmlSource,
+    missingPolicyDraft,
+    setMissingPolicyDraft,
+    isSavingMissingPolicy: savingPolicy.running,
+    requestEditXmlMissingPolicy,
+    cancelEditXmlMissingPolicy,
+    handleSaveXmlMissingPolicy,
+    pendingDeleteXmlSource,
+    deleteXmlSourceProducts,
+    setDeleteXmlSourceProducts,
+    isDeletingXmlSource: deletingSource.running,
+    requestDeleteXmlSource,
+    cancelDeleteXmlSource,
+    confirmDeleteXmlSource,
+    pendingDeleteXmlSourceProducts,
+    isDeletingXmlSourceProducts: deletingProducts.running,
+    requestDeleteXmlSourceProducts,
+    cancelDeleteXmlSourceProducts,
+    confirmDeleteXmlSourceProducts,
+  };
+}
+
+export type XmlSourcesState = ReturnType<typeof useXmlSources>;
