@@ -25,16 +25,21 @@ async function seedSource(server: TestServer, name: string, url: string, supplie
   });
 }
 
-test('a saved source shows its figures, state and detail', async ({ page, server }) => {
+test('saved sources show their figures, state and detail within the page', async ({ page, server }) => {
+  const long = 'Ş'.repeat(300);
   await seedSource(server, 'Yaz Koleksiyonu XML', 'http://127.0.0.1:9/yaz.xml');
+  await seedSource(server, long, `http://127.0.0.1:9/${'u'.repeat(300)}.xml`, 'Uzun Tedarik');
   const frame = new AppFrame(page);
   const xml = new XmlSourcesPage(page);
+  await page.setViewportSize({ width: 1120, height: 720 });
   await frame.open(server.url);
   await xml.open();
 
-  await expect(xml.figure('XML tedarikçisi')).toHaveText('1');
-  await expect(xml.figure('Aktif XML kaynak')).toHaveText('1');
-  await expect(xml.figure('Toplam XML kaynak')).toHaveText('1');
+  await expect(xml.figure('XML tedarikçisi')).toHaveText('2');
+  await expect(xml.figure('Aktif XML kaynak')).toHaveText('2');
+  await expect(xml.figure('Toplam XML kaynak')).toHaveText('2');
+  await expect(xml.card(long).getByTitle(long)).toBeVisible();
+  expect(await page.evaluate(() => document.documentElement.scrollWidth)).toBeLessThanOrEqual(1120);
   const card = xml.card('Yaz Koleksiyonu XML');
   await expect(card.locator('.xml-source-avatar')).toHaveText('ÖR');
   await expect(card).toContainText('http://127.0.0.1:9/yaz.xml');
@@ -50,6 +55,11 @@ test('a saved source shows its figures, state and detail', async ({ page, server
   await expect(detail.locator('.xml-source-recommended-action')).toContainText('İlk ürün aktarımını başlat');
   await card.getByRole('button', { name: 'Detayı Kapat' }).click();
   await expect(detail).toHaveCount(0);
+
+  // One detail panel at a time; it too keeps a long name inside the page.
+  await xml.card(long).getByRole('button', { name: 'Detay', exact: true }).click();
+  await expect(xml.detail(long)).toBeVisible();
+  expect(await page.evaluate(() => document.documentElement.scrollWidth)).toBeLessThanOrEqual(1120);
 });
 
 test('the policy form refuses values out of range and saves valid ones', async ({ page, server }) => {
