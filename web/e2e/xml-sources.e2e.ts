@@ -100,9 +100,9 @@ test('the policy form refuses values out of range and saves valid ones', async (
   expect(JSON.parse(sent[0]!).request.missing_grace_days).toBeNull();
 
   // The two missing-product ticks follow the policy choice.
-  await xml.policyModal.getByLabel('Politika', { exact: true }).selectOption('report_only');
+  await xml.policyModal.getByRole('combobox', { name: /^Politika/ }).selectOption('report_only');
   await expect(xml.policyModal.getByLabel('Eksik ürünleri pasife al')).toBeDisabled();
-  await xml.policyModal.getByLabel('Politika', { exact: true }).selectOption('passive_stock_zero_after_grace');
+  await xml.policyModal.getByRole('combobox', { name: /^Politika/ }).selectOption('passive_stock_zero_after_grace');
   await xml.policyNumber('Bekleme süresi').fill('5');
   await xml.policyModal.getByLabel('Eksik ürünleri pasife al').uncheck();
   await xml.policyModal.getByLabel('Fiyat/Stok politikası').selectOption('stock_only');

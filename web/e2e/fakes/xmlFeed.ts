@@ -32,7 +32,7 @@ export function productFeed(products: { code: string; name: string; price: strin
   const items = products
     .map(
       (p) =>
-        `<Urun><Kod>${p.code}</Kod><UrunAdi>${p.name}</UrunAdi><Fiyat>${p.price}</Fiyat><Stok>${p.stock}</Stok></Urun>`,
+        `<Urun><UrunKodu>${p.code}</UrunKodu><UrunAdi>${p.name}</UrunAdi><Fiyat>${p.price}</Fiyat><Stok>${p.stock}</Stok></Urun>`,
     )
     .join('');
   return `<?xml version="1.0" encoding="UTF-8"?><Urunler>${items}</Urunler>`;

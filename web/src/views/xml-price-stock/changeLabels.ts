@@ -1,7 +1,7 @@
 // Labels, value displays and the marketplace outcome of a price/stock change.
 
 import { formatDateTime } from '../../format';
-import { jobStatusLabel } from '../jobs/jobLabels';
+import { jobStatusLabel, jobStatusTone, type JobStatusTone } from '../jobs/jobLabels';
 import type { XmlPriceStockChangeRow } from './changeTypes';
 
 const CHANGE_TYPES: Record<string, string> = { price: 'Fiyat', stock: 'Stok', price_stock: 'Fiyat + stok' };
@@ -99,5 +99,6 @@ export function marketplaceResult(change: XmlPriceStockChangeRow): MarketplaceRe
   return { headline, line, jobLine, syncLine, tone };
 }
 
-/** The status badge of a change: the job status label and tone. */
-export { jobStatusLabel as changeStatusLabel, jobStatusTone as changeStatusTone } from '../jobs/jobLabels';
+/** The status badge of a change: the job status label and tone; a queued change reads "Kuyrukta". */
+export const changeStatusLabel = (status: string) => (status === 'queued' ? 'Kuyrukta' : jobStatusLabel(status));
+export const changeStatusTone = (status: string): JobStatusTone => (status === 'queued' ? 'active' : jobStatusTone(status));

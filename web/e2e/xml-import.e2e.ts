@@ -1,0 +1,129 @@
+// Importing a source from a loopback feed, then a re-import with changed prices whose
+// change is queued stock-only from the report, with its send history.
+
+import { execFileSync } from 'node:child_process';
+import { expect, test } from './fixtures';
+import { productFeed, startXmlFeed } from './fakes/xmlFeed';
+import { AppFrame } from './pages/AppFrame';
+import { PriceStockReportPage } from './pages/PriceStockReportPage';
+import { XmlSourcesPage } from './pages/XmlSourcesPage';
+
+interface Row {
+  id: number;
+}
+
+const FIELDS: [string, string][] = [
+  ['UrunKodu', 'external_product_code'],
+  ['UrunAdi', 'name'],
+  ['Fiyat', 'sale_price'],
+  ['Stok', 'stock_quantity'],
+];
+
+test('an import shows its result; a re-import change is queued stock-only with its history', async ({ page, server }) => {
+  const feed = await startXmlFeed(
+    productFeed([
+      { code: 'K1', name: 'Keten Gömlek', price: '100.00', stock: 5 },
+      { code: 'K2', name: 'Kot Pantolon', price: '250.00', stock: 3 },
+    ]),
+  );
+  try {
+    const supplier = await server.invoke<Row>('create_supplier', { request: { name: 'Örnek Tedarik' } });
+    const source = await server.invoke<Row>('create_xml_source', {
+      request: {
+        supplier_id: supplier.id,
+        name: 'Keten XML',
+        source_type: 'url',
+        source_url: feed.url,
+        file_path: null,
+        product_node_path: '/Urunler/Urun',
+        variant_mode: 'single',
+        group_code_field: null,
+      },
+    });
+    await server.invoke('save_field_mappings', {
+      request: {
+        xml_source_id: source.id,
+        mappings: FIELDS.map(([tag, target]) => ({
+          source_field_path: `/Urunler/Urun/${tag}`,
+          target_field: target,
+          transform_type: null,
+          default_value: null,
+          is_required: false,
+        })),
+      },
+    });
+
+    const frame = new AppFrame(page);
+    const xml = new XmlSourcesPage(page);
+    await frame.open(server.url);
+    await xml.open();
+    await xml.state('Keten XML').getByRole('button', { name: 'Ürünleri Aktar' }).click();
+
+    // The result in the modal, then the message and the last import panel behind it.
+    const modal = xml.importModal;
+    await expect(modal).toContainText('Aktarım tamamlandı. Detayları kontrol edip ekranı kapatabilirsiniz.');
+    await expect(modal).toContainText('Keten XML');
+    await expect(modal.locator('.metric-card').filter({ hasText: 'Toplam' }).locator('strong')).toHaveText('2');
+    await expect(modal.locator('.metric-card').filter({ hasText: 'Yeni' }).locator('strong')).toHaveText('2');
+    await expect(modal.locator('.missing-summary-panel')).toContainText(
+      'İlk import olduğu için eksik ürün kontrolü uygulanmadı.',
+    );
+    const firstItem = modal.locator('.import-item-table tbody tr').first();
+    await expect(firstItem).toContainText('Aktarıldı');
+    await expect(firstItem).toContainText('Keten Gömlek');
+    await expect(firstItem).toContainText('K1');
+    await expect(firstItem).toContainText('Yeni ürün aktarıldı.');
+    await modal.getByRole('button', { name: 'Kapat', exact: true }).last().click();
+    await expect(modal).toHaveCount(0);
+    await xml.expectMessage('2/2 ürün/varyant içe aktarıldı.');
+    await expect(xml.lastImport).toContainText('#');
+    await expect(xml.lastImport).toContainText('/Urunler/Urun');
+    await expect(xml.card('Keten XML').locator('.xml-source-facts')).toContainText('2');
+    await xml.card('Keten XML').getByRole('button', { name: 'Detay', exact: true }).click();
+    await expect(xml.detail('Keten XML')).toContainText(
+      '2 kayıt ürün havuzuna yazıldı; 0 kayıt mevcut politika veya veri eksikliği nedeniyle atlandı.',
+    );
+
+    // The supplier changes a price and a stock; the next run records the change.
+    feed.body = productFeed([
+      { code: 'K1', name: 'Keten Gömlek', price: '120.00', stock: 4 },
+      { code: 'K2', name: 'Kot Pantolon', price: '250.00', stock: 3 },
+    ]);
+    await server.invoke('import_xml_source', { sourceId: source.id });
+    const { path } = await server.invoke<{ path: string }>('database_status');
+    execFileSync('sqlite3', [
+      path,
+      "INSERT INTO product_marketplace_syncs (product_id, marketplace_id, marketplace_code, created_at, updated_at) SELECT id, 1, 'trendyol', 't', 't' FROM products",
+    ]);
+
+    await page.reload();
+    await xml.open();
+    await expect(xml.card('Keten XML')).toContainText('Fiyat/stok: 1 bekleyen');
+    await xml.more('Keten XML', 'Değişimleri Gör');
+
+    // The report opens on this source's changes of every status and type.
+    const report = new PriceStockReportPage(page);
+    await expect(report.heading).toBeVisible();
+    await expect(report.filter('XML Kaynağı')).toHaveValue(String(source.id));
+    await expect(report.filter('Durum')).toHaveValue('all');
+    await expect(report.rows()).toHaveCount(1);
+    const row = report.rows().first();
+    await expect(row).toContainText('Keten Gömlek');
+    await expect(row).toContainText('100,00');
+    await expect(row).toContainText('120,00');
+    await row.getByRole('checkbox').check();
+    await report.button('Sadece Stok Gönder').click();
+    await expect(report.message).toHaveText("1 değişim incelendi, 1 ürün için 1 pazaryeri job'u kuyruğa alındı.");
+    await expect(row.locator('.job-status-badge')).toHaveText('Kuyrukta');
+    expect(
+      execFileSync('sqlite3', [path, "SELECT payload FROM jobs WHERE job_type = 'sync_price_stock'"]).toString(),
+    ).toContain('stock_only');
+
+    await row.getByRole('button', { name: 'Geçmiş', exact: true }).click();
+    const history = page.getByRole('region', { name: /gönderim geçmişi$/ });
+    await expect(history).toContainText('Kuyruğa alındı');
+    await expect(history).toContainText("Fiyat/stok job'u kuyruğa alındı.");
+  } finally {
+    await feed.close();
+  }
+});
