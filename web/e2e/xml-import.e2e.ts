@@ -123,6 +123,12 @@ test('an import shows its result; a re-import change is queued stock-only with i
     const history = page.getByRole('region', { name: /gönderim geçmişi$/ });
     await expect(history).toContainText('Kuyruğa alındı');
     await expect(history).toContainText("Fiyat/stok job'u kuyruğa alındı.");
+
+    // The card also leads to the source's products in the product pool.
+    await xml.open();
+    await xml.more('Keten XML', 'Ürün havuzunda göster');
+    await expect(page.getByText('XML kaynak filtresi')).toBeVisible();
+    await expect(page.locator('.workspace')).toContainText('Kot Pantolon');
   } finally {
     await feed.close();
   }

@@ -37,6 +37,7 @@ import { useProducts } from './views/products/useProducts';
 import { XmlPriceStockReport } from './views/xml-price-stock/XmlPriceStockReport';
 import { usePriceStockReport } from './views/xml-price-stock/usePriceStockReport';
 import { XmlSources } from './views/xml-sources/XmlSources';
+import { sourceProductsMessage } from './views/xml-sources/sourceState';
 import { useXmlSources } from './views/xml-sources/useXmlSources';
 
 const LOCAL_CATALOG_PAGES: Partial<Record<ViewKey, LocalCatalogPage>> = {
@@ -239,6 +240,15 @@ export function App() {
             onViewChanges={(sourceId) => {
               priceStock.showSourceChanges(sourceId);
               setActiveView('xml-price-stock');
+            }}
+            onOpenProducts={(source, issueFilter) => {
+              productPool.setProductXmlSourceFilter({ id: source.id, name: source.name, supplier_name: source.supplier_name });
+              productPool.setProductIssueFilter(issueFilter ?? null);
+              setProductSearch('');
+              setProductStatus('');
+              productPool.setProductMarketplaceFilter('');
+              setActiveView('products');
+              xmlSources.setFormMessage(sourceProductsMessage(source.name, issueFilter));
             }}
           />
         )}

@@ -235,3 +235,21 @@ export function firstUndecidedStep(analysis: XmlCatalogMatchAnalysis): CatalogSt
   if (analysis.options.some((entry) => !entry.is_saved && !entry.rejected)) return 'options';
   return null;
 }
+
+/** The product pool's issue filters with their labels. */
+export const ISSUE_FILTER_LABELS: Record<string, string> = {
+  category_missing: 'Kategori eşleşmesi eksik',
+  brand_missing: 'Marka eşleşmesi eksik',
+  catalog_pending: 'Katalog onayı bekleyen',
+  image_missing: 'Görsel eksik',
+  price_missing: 'Fiyat eksik',
+  stock_problem: 'Stok problemi',
+  barcode_missing: 'Barkod eksik',
+};
+
+/** The message after opening a source's products in the product pool. */
+export function sourceProductsMessage(name: string, issueFilter?: string | null): string {
+  const label = issueFilter ? (ISSUE_FILTER_LABELS[issueFilter] ?? issueFilter) : null;
+  const extra = label ? ` ve ${label.toLocaleLowerCase('tr-TR')}` : '';
+  return `${name} ürünleri için ürün havuzu açıldı. Liste XML kaynak kaydı${extra} filtresine göre gösteriliyor.`;
+}
