@@ -21,22 +21,15 @@ using import::MappedRow;
 constexpr int kBrandAcceptScore = 60;
 constexpr int kCategoryAcceptScore = 90;
 
+// Decisions are keyed as the analysis and the save key them: by the owner's key of the
+// brand or category table, so "Giyim > Kadın" and "Giyim Kadın" stay two decisions.
 std::unordered_map<std::string, XmlCatalogMappingRow> read_decisions(db::Connection& connection,
                                                                      std::int64_t source_id,
-                                                                     std::string_view type) {
+                                                                     std::string_view type,
+                                                                     std::string (*key)(std::string_view)) {
     std::unordered_map<std::string, XmlCatalogMappingRow> decisions;
-    db::Statement stmt = connection.prepare(
-        "SELECT source_value, target_id, target_label, create_new FROM xml_catalog_mappings "
-        "WHERE xml_source_id = ? AND mapping_type = ? AND is_approved = 1 ORDER BY id ASC");
-    stmt.bind_all(source_id, type);
-    while (stmt.step()) {
-        XmlCatalogMappingRow row;
-        row.source_value = stmt.column_text(0);
-        if (!stmt.is_null(1)) row.target_id = stmt.column_int64(1);
-        row.target_label = stmt.column_optional_text(2);
-        row.create_new = stmt.column_int64(3);
-        decisions.insert_or_assign(import::normalize_category_words(row.source_value), std::move(row));
-    }
+    for (XmlCatalogMappingRow& row : load_xml_catalog_mappings(connection, source_id, type))
+        decisions.insert_or_assign(key(row.source_value), std::move(row));
     return decisions;
 }
 
@@ -52,8 +45,8 @@ std::optional<std::string_view> present(const MappedRow& row, std::string_view k
 
 XmlImportCatalogDecisions load_catalog_decisions(db::Connection& connection, std::int64_t source_id) {
     XmlImportCatalogDecisions decisions;
-    decisions.brands = read_decisions(connection, source_id, "brand");
-    decisions.categories = read_decisions(connection, source_id, "category");
+    decisions.brands = read_decisions(connection, source_id, "brand", catalog::local_brand_key);
+    decisions.categories = read_decisions(connection, source_id, "category", catalog::local_category_key);
     db::Statement stmt =
         connection.prepare("SELECT normalized_option_name FROM xml_rejected_options WHERE xml_source_id = ?");
     stmt.bind_all(source_id);
@@ -210,7 +203,7 @@ void ItemImporter::drop_item() {
 }
 
 LocalEntry ItemImporter::resolve_brand(std::string_view brand, const std::string& stamp) {
-    const auto decision = decisions_.brands.find(import::normalize_category_words(brand));
+    const auto decision = decisions_.brands.find(catalog::local_brand_key(brand));
     if (decision != decisions_.brands.end()) {
         if (decision->second.create_new == 1) {
             LocalEntry entry = upsert_import_brand(connection_, brand, stamp);
@@ -230,7 +223,7 @@ LocalEntry ItemImporter::resolve_brand(std::string_view brand, const std::string
 }
 
 LocalEntry ItemImporter::resolve_category(std::string_view path, const std::string& stamp) {
-    const auto decision = decisions_.categories.find(import::normalize_category_words(path));
+    const auto decision = decisions_.categories.find(catalog::local_category_key(path));
     const auto create = [&] {
         return upsert_import_category_path(connection_, path, stamp, &pending_categories_);
     };

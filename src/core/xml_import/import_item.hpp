@@ -21,19 +21,12 @@
 #include "core/import/mapping_vocabulary.hpp"
 #include "core/import/product_node.hpp"
 #include "core/xml_import/item_writers.hpp"
+#include "core/xml_sources/catalog_decisions.hpp"
 
 namespace velmora::xml_import {
 
-//! One approved catalogue decision of a source.
-struct XmlCatalogMappingRow {
-    std::string source_value;
-    std::optional<std::int64_t> target_id;
-    std::optional<std::string> target_label;
-    std::int64_t create_new = 0;
-};
-
-//! The approved decisions of a source, keyed by `normalize_category_words` of their feed
-//! value, and the source's rejected option names.
+//! The approved decisions of a source, keyed by the owner's brand or category key of their
+//! feed value, and the source's rejected option names.
 struct XmlImportCatalogDecisions {
     std::unordered_map<std::string, XmlCatalogMappingRow> brands;
     std::unordered_map<std::string, XmlCatalogMappingRow> categories;

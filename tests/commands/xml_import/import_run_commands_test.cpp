@@ -235,10 +235,11 @@ TEST_F(ImportRunCommands, BrandsAndCategoriesByDecisionsCandidatesAndKeys) {
             "'t', 't')",
             source, type, value, target.dump(), create_new));
     };
-    decide("brand", "Yeni  Marka", 12, 1);  // create_new wins over the target
-    decide("brand", "Eski", 11, 0);         // a deleted target falls back to matching
-    decide("brand", "Hedefli", 12, 0);      // an active target is used by its name
+    decide("brand", "Yeni Marka", 12, 1);  // create_new wins over the target
+    decide("brand", "Eski", 11, 0);        // a deleted target falls back to matching
+    decide("brand", "Hedefli", 12, 0);     // an active target is used by its name
     decide("category", "Giyim Kadın", nullptr, 1);
+    decide("category", "Giyim > Kadın", 20, 0);  // levels kept: not the decision of "Giyim Kadın"
     const auto item = [](const std::string& code, const std::string& brand, const std::string& category) {
         return "<Urun><UrunKodu>" + code + "</UrunKodu><UrunAdi>Ürün " + code + "</UrunAdi><Marka>" + brand +
                "</Marka><Kategori>" + category + "</Kategori></Urun>";
@@ -256,16 +257,16 @@ TEST_F(ImportRunCommands, BrandsAndCategoriesByDecisionsCandidatesAndKeys) {
             code + "'");
     };
     // A hand-made brand and the feed's spelling of it are one brand.
-    EXPECT_EQ(product("A"), "Örnek & Co|10|Giyim > Kadın|Giyim > Kadın");
+    EXPECT_EQ(product("A"), "Örnek & Co|10|Giyim|Giyim");
     const std::int64_t yeni = count("SELECT id FROM local_brands WHERE name = 'yeni marka'");
     // "Giyim Kadın" and "Giyim > Kadın" have different keys: two categories.
     EXPECT_EQ(product("B"), fmt::format("yeni marka|{}|Giyim Kadın|Giyim Kadın", yeni));
     EXPECT_EQ(text("SELECT name || '|' || is_active FROM local_brands WHERE id = 11"), "Silinmiş|0");
     EXPECT_EQ(text("SELECT brand FROM products WHERE external_product_code = 'C'"), "Eski");
     EXPECT_EQ(text("SELECT local_category_id FROM products WHERE external_product_code = 'C'"), "20");
-    EXPECT_EQ(product("D"), "Hedef|12|Giyim > Kadın|Giyim > Kadın");
-    EXPECT_EQ(text("SELECT parent_id FROM local_categories WHERE full_path = 'Giyim > Kadın'"), "20");
-    EXPECT_EQ(count("SELECT COUNT(*) FROM local_categories"), 3);
+    EXPECT_EQ(product("D"), "Hedef|12|Giyim|Giyim");
+    EXPECT_EQ(text("SELECT group_concat(full_path, ',') FROM local_categories ORDER BY id"),
+              "Giyim,Giyim Kadın");
 }
 
 TEST_F(ImportRunCommands, TrendyolTwinsAreTheOnlyCandidatesOnceThereIsOne) {
