@@ -39,6 +39,8 @@ import { usePriceStockReport } from './views/xml-price-stock/usePriceStockReport
 import { XmlSources } from './views/xml-sources/XmlSources';
 import { sourceProductsMessage } from './views/xml-sources/sourceState';
 import { useXmlSources } from './views/xml-sources/useXmlSources';
+import { useXmlSourceSlots } from './views/xml-sources/wizard/useXmlSourceSlots';
+import type { XmlSourceRow } from './views/xml-sources/xmlSourceTypes';
 
 const LOCAL_CATALOG_PAGES: Partial<Record<ViewKey, LocalCatalogPage>> = {
   'local-brands': 'brands',
@@ -94,6 +96,26 @@ export function App() {
   const { refreshXmlSources } = xmlSources;
   const priceStock = usePriceStockReport();
   const { refreshChanges } = priceStock;
+
+  const showSourceChanges = (sourceId: number) => {
+    priceStock.showSourceChanges(sourceId);
+    setActiveView('xml-price-stock');
+  };
+  const openSourceProducts = (source: XmlSourceRow, issueFilter?: string) => {
+    productPool.setProductXmlSourceFilter({ id: source.id, name: source.name, supplier_name: source.supplier_name });
+    productPool.setProductIssueFilter(issueFilter ?? null);
+    setProductSearch('');
+    setProductStatus('');
+    productPool.setProductMarketplaceFilter('');
+    setActiveView('products');
+    xmlSources.setFormMessage(sourceProductsMessage(source.name, issueFilter));
+  };
+  const xmlSourceSlots = useXmlSourceSlots({
+    xml: xmlSources,
+    localCatalog,
+    onOpenProducts: openSourceProducts,
+    onViewChanges: showSourceChanges,
+  });
 
   const storage = useBunnySettings();
   const { refreshBunnySettings } = storage;
@@ -237,19 +259,9 @@ export function App() {
         {renderedView === 'xml-sources' && (
           <XmlSources
             xml={xmlSources}
-            onViewChanges={(sourceId) => {
-              priceStock.showSourceChanges(sourceId);
-              setActiveView('xml-price-stock');
-            }}
-            onOpenProducts={(source, issueFilter) => {
-              productPool.setProductXmlSourceFilter({ id: source.id, name: source.name, supplier_name: source.supplier_name });
-              productPool.setProductIssueFilter(issueFilter ?? null);
-              setProductSearch('');
-              setProductStatus('');
-              productPool.setProductMarketplaceFilter('');
-              setActiveView('products');
-              xmlSources.setFormMessage(sourceProductsMessage(source.name, issueFilter));
-            }}
+            onViewChanges={showSourceChanges}
+            onOpenProducts={openSourceProducts}
+            {...xmlSourceSlots.slots}
           />
         )}
         {renderedView === 'xml-price-stock' && (

@@ -193,6 +193,7 @@ export function XmlHealthModal({ health, handlers }: Props) {
   return (
     <Dialog
       title="XML Sorunlarını İncele ve Düzelt"
+      label="XML sorunlarını incele ve düzelt"
       subtitle={`${source.name} için katalog, ürün verisi ve fiyat/stok kontrolleri`}
       className="xml-health-modal"
       busy={health.isLoadingXmlSourceHealth}

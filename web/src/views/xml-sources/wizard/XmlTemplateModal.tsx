@@ -38,6 +38,7 @@ export function XmlTemplateModal({ wizard, formMessage }: XmlTemplateModalProps)
   return (
     <Dialog
       title="XML Ürün Şablonu"
+      label="XML ürün şablonu"
       subtitle={STEP_TITLES[step]}
       className="xml-template-modal"
       busy={busy}

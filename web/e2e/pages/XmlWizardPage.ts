@@ -1,0 +1,42 @@
+// Page object of the XML source wizard: entry form, template modal and decision steps.
+
+import { expect, type Locator, type Page } from '@playwright/test';
+
+export class XmlWizardPage {
+  readonly modal: Locator;
+  readonly stepButton: Locator;
+  readonly modalMessage: Locator;
+
+  constructor(readonly page: Page) {
+    this.modal = page.getByRole('dialog', { name: 'XML ürün şablonu' });
+    this.stepButton = this.modal.locator('.modal-footer .primary-action');
+    this.modalMessage = this.modal.getByTestId('xml-template-message');
+  }
+
+  async scan(supplier: string, url: string) {
+    const form = this.page.getByRole('region', { name: 'XML Bilgileri' });
+    await form.getByLabel('Tedarikçi adı').fill(supplier);
+    await form.getByLabel('XML URL').fill(url);
+    await form.getByRole('button', { name: 'XML’i Tara ve Şablon Oluştur' }).click();
+  }
+
+  sourceSelect(label: string): Locator {
+    return this.modal.getByLabel(`${label} XML alanı`, { exact: true });
+  }
+
+  get mappingRows(): Locator {
+    return this.modal.getByTestId('mapping-row');
+  }
+
+  group(name: string): Locator {
+    return this.modal.getByRole('region', { name });
+  }
+
+  decisionRow(text: string): Locator {
+    return this.modal.getByTestId('catalog-match-row').filter({ hasText: text });
+  }
+
+  async expectStep(title: string) {
+    await expect(this.modal.locator('.xml-template-stepper li.active')).toContainText(title);
+  }
+}

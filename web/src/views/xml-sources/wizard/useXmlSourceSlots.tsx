@@ -1,0 +1,81 @@
+// Joins the wizard, the catalogue decisions and the health report to the XML sources
+// view: the hooks, the wizard link of the import's pre-check, and the view's slots.
+
+import type { ReactNode } from 'react';
+import type { LocalCatalogState } from '../../catalog/useLocalCatalog';
+import { CatalogReadinessBlock } from '../health/CatalogReadinessBlock';
+import type { HealthActionHandlers } from '../health/healthActions';
+import { useXmlSourceHealth } from '../health/useXmlSourceHealth';
+import { XmlHealthModal } from '../health/XmlHealthModal';
+import type { XmlSourcesState } from '../useXmlSources';
+import type { XmlSourceRow } from '../xmlSourceTypes';
+import type { XmlCatalogMatchAnalysis } from './catalogDecisions';
+import { useXmlWizard } from './useXmlWizard';
+import { XmlAnalyzingBand, XmlWizardEntry } from './XmlWizardEntry';
+import { XmlTemplateModal } from './XmlTemplateModal';
+
+interface Options {
+  xml: XmlSourcesState;
+  localCatalog: LocalCatalogState;
+  /** Opens the product pool filtered to the source; absent while the pool view is not built. */
+  onOpenProducts?: (source: XmlSourceRow, issueFilter?: string) => void;
+  /** Opens the price/stock changes of the source. */
+  onViewChanges: (sourceId: number) => void;
+}
+
+export function useXmlSourceSlots({ xml, localCatalog, onOpenProducts, onViewChanges }: Options) {
+  const wizard = useXmlWizard({
+    xmlSources: xml.xmlSources,
+    suppliers: xml.suppliers,
+    refreshXmlSources: xml.refreshXmlSources,
+    localBrands: localCatalog.localBrands,
+    localCategories: localCatalog.localCategories,
+    setFormMessage: xml.setFormMessage,
+    startImport: (sourceId, title) => void xml.importXmlSource(sourceId, title, true),
+  });
+  const health = useXmlSourceHealth(xml.setFormMessage);
+
+  // The import's catalogue pre-check opens the decision steps through this link.
+  xml.wizardLink.current = {
+    // The pre-check answers the same analysis record; its summary member is unused here.
+    openCatalogPreparation: (source, analysis, step) =>
+      wizard.openCatalogPreparation(source, analysis as unknown as XmlCatalogMatchAnalysis, step),
+    forgetSource: wizard.forgetSource,
+  };
+
+  const handlers: HealthActionHandlers = {
+    reviewCatalog: (source) => void wizard.handleReviewXmlCatalog(source.id),
+    openProducts: (source, filter) => {
+      // The sources handed to the report and the readiness block are the view's rows.
+      if (onOpenProducts) onOpenProducts(source as XmlSourceRow, filter ?? undefined);
+      else xml.setFormMessage('Ürün havuzu görünümü bu sürümde henüz açılamıyor.', 'danger');
+    },
+    importSource: (source) => void xml.handleImportXmlSource(source.id),
+    viewPriceStock: (source) => onViewChanges(source.id),
+  };
+
+  const slots = {
+    entryPanel: (
+      <>
+        <XmlAnalyzingBand wizard={wizard} />
+        <XmlWizardEntry wizard={wizard} />
+      </>
+    ) as ReactNode,
+    wizardDialogs: (<XmlTemplateModal wizard={wizard} formMessage={xml.formMessage} />) as ReactNode,
+    healthReport: (<XmlHealthModal health={health} handlers={handlers} />) as ReactNode,
+    onAnalyze: (source: XmlSourceRow) => void wizard.handleAnalyzeXmlSource(source.id),
+    isAnalyzing: wizard.isAnalyzing,
+    onReviewCatalog: (source: XmlSourceRow) => void wizard.handleReviewXmlCatalog(source.id),
+    onOpenHealth: (source: XmlSourceRow) => void health.openXmlSourceHealth(source),
+    isLoadingHealth: health.isLoadingXmlSourceHealth,
+    renderReadiness: (source: XmlSourceRow) => (
+      <CatalogReadinessBlock
+        source={source}
+        handlers={handlers}
+        openHealth={(row) => void health.openXmlSourceHealth(row)}
+        disabled={wizard.isAnalyzing || xml.isImportingSourceId === source.id}
+      />
+    ),
+  };
+  return { wizard, health, slots };
+}
