@@ -1,6 +1,6 @@
 // The XML source wizard against a loopback feed: scan, field template, the three
-// catalogue decision steps with a bulk brand binding, and a second scan of the same
-// URL in other letter case that opens the saved source.
+// catalogue decision steps with a bulk brand binding, the save and its import, and a
+// second scan of the same URL in other letter case that opens the saved source.
 
 import { expect, test } from './fixtures';
 import { startXmlFeed, type FakeXmlFeed } from './fakes/wizardFeed';
@@ -96,8 +96,18 @@ test('a feed is scanned, mapped and walked through the decisions with a bulk bra
   await expect(wizard.group('Seçenek Eşleştirme')).toContainText('XML içinde seçenek değeri bulunamadı.');
   await expect(wizard.stepButton).toHaveText('Eşleştirmeleri Onayla ve Kaydet');
   await expect(wizard.stepButton).toBeEnabled();
-  await wizard.modal.getByRole('button', { name: 'Vazgeç' }).click();
+  await wizard.stepButton.click();
   await expect(wizard.modal).toHaveCount(0);
+
+  // The save starts the import; every product carries the bound brand.
+  const importModal = page.getByRole('dialog', { name: 'XML ürün aktarımı' });
+  await expect(importModal).toContainText('Aktarım tamamlandı.');
+  await importModal.getByRole('button', { name: 'Kapat', exact: true }).last().click();
+  await expect(importModal).toHaveCount(0);
+  const products = await server.invoke<{ brand: string | null }[]>('list_products', {
+    request: { query: null, status: null, marketplace_status: null, xml_source_id: null, issue_filter: null },
+  });
+  expect(products.map((row) => row.brand)).toEqual(['Velmora Giyim', 'Velmora Giyim', 'Velmora Giyim']);
 
   // The same feed in other letter case with a trailing slash opens the saved source.
   await wizard.scan('Anka Tekstil', feed.feedUrl.replace('http://', 'HTTP://') + '/');

@@ -48,6 +48,8 @@ export interface XmlCatalogMatchAnalysis {
   brands: XmlValueMatchSuggestion[];
   options: XmlOptionMatchSuggestion[];
   apply_summary: XmlCatalogApplySummary | null;
+  /** Present only on a save whose re-analysis failed: the save itself stands. */
+  analysis_error?: string | null;
 }
 
 export type CatalogKind = 'categories' | 'brands';

@@ -454,7 +454,10 @@ export function useXmlWizard(deps: XmlWizardDeps) {
     const request = buildCatalogSaveRequest(sourceId, current.preparation!, current.decisions);
     const result = await invoke<XmlCatalogMatchAnalysis>('save_xml_catalog_mappings', { request });
     setCatalog((state) => ({ ...state, preparation: result }));
-    const summary = describeCatalogApplySummary(result.apply_summary);
+    const applied = describeCatalogApplySummary(result.apply_summary);
+    const summary = result.analysis_error
+      ? `${applied} Eşleştirmeler kaydedildi, ancak analiz yenilenemedi: ${result.analysis_error}`
+      : applied;
     setIsXmlTemplateModalOpen(false);
     void depsRef.current.refreshXmlSources();
     const { startImport } = depsRef.current;
