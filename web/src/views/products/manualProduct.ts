@@ -1,14 +1,8 @@
 // The manual product form's rules: the generated group code, the option picker, the
 // brand and category suggestions, the category quick add and the request it sends.
 
-import {
-  optionalInteger,
-  optionalNumber,
-  optionalText,
-  requiredInteger,
-  requiredNumber,
-  EntryError,
-} from './numberEntry';
+import { optionalText, EntryError } from './numberEntry';
+import { productMasterFields, salesFields } from './productForms';
 
 export const OPTION_NAMES = ['Renk', 'Beden', 'Boy', 'Boyut', 'Uzunluk', 'Numara', 'Materyal', 'Desen'] as const;
 
@@ -180,35 +174,15 @@ export function manualProductRequest(form: ManualProductForm) {
     if (name.trim() !== '' && value.trim() === '') throw new EntryError(`${name} değeri girilmeli.`);
   }
   const images = form.image_urls.map((url) => url.trim()).filter((url) => url !== '');
+  // Sales first: their checks come before those of the master fields.
+  const sales = salesFields(form);
+  const master = productMasterFields(form);
   return {
     external_product_code: optionalText(form.external_product_code),
     group_code: optionalText(form.group_code) ?? generateGroupCode(),
     name: form.name,
-    description: optionalText(form.description),
-    brand: optionalText(form.brand),
-    category_path: optionalText(form.category_path),
-    option_1_name: optionalText(form.option_1_name),
-    option_2_name: optionalText(form.option_2_name),
-    option_3_name: optionalText(form.option_3_name),
-    sku: optionalText(form.sku),
-    barcode: optionalText(form.barcode),
-    option_1_value: optionalText(form.option_1_value),
-    option_2_value: optionalText(form.option_2_value),
-    option_3_value: optionalText(form.option_3_value),
-    purchase_price: optionalNumber(form.purchase_price),
-    sale_price: requiredNumber(form.sale_price, 'Satış fiyatı'),
-    currency: optionalText(form.currency),
-    tax_rate: optionalNumber(form.tax_rate),
-    stock_quantity: requiredInteger(form.stock_quantity, 'Stok'),
-    weight: optionalNumber(form.weight),
-    desi: optionalNumber(form.desi),
-    warranty_period_months: optionalInteger(form.warranty_period_months, 'Garanti süresi'),
-    shipping_time_days: optionalInteger(form.shipping_time_days, 'Kargo süresi'),
-    cargo_company: optionalText(form.cargo_company),
-    cargo_payment_type: optionalText(form.cargo_payment_type),
-    product_condition: optionalText(form.product_condition),
-    origin_country: optionalText(form.origin_country),
-    gtin: optionalText(form.gtin),
+    ...master,
+    ...sales,
     image_url: optionalText(form.image_urls[0]),
     image_urls: images,
     variants: null,

@@ -190,12 +190,9 @@ export function copySalesData(form: VariantForm, first: ProductVariantRow): Vari
   return next;
 }
 
-export function updateProductRequest(id: number, form: ProductForm) {
+/** The master fields that the product update and the manual product send alike. */
+export function productMasterFields(form: ProductMasterEntry) {
   return {
-    id,
-    external_product_code: optionalText(form.external_product_code),
-    group_code: optionalText(form.group_code),
-    name: form.name,
     description: optionalText(form.description),
     brand: optionalText(form.brand),
     category_path: optionalText(form.category_path),
@@ -209,12 +206,55 @@ export function updateProductRequest(id: number, form: ProductForm) {
     product_condition: optionalText(form.product_condition),
     origin_country: optionalText(form.origin_country),
     gtin: optionalText(form.gtin),
+  };
+}
+
+export type ProductMasterEntry = Pick<
+  ProductForm,
+  | 'description'
+  | 'brand'
+  | 'category_path'
+  | 'option_1_name'
+  | 'option_2_name'
+  | 'option_3_name'
+  | 'warranty_period_months'
+  | 'shipping_time_days'
+  | 'cargo_company'
+  | 'cargo_payment_type'
+  | 'product_condition'
+  | 'origin_country'
+  | 'gtin'
+>;
+
+export function updateProductRequest(id: number, form: ProductForm) {
+  return {
+    id,
+    external_product_code: optionalText(form.external_product_code),
+    group_code: optionalText(form.group_code),
+    name: form.name,
+    ...productMasterFields(form),
     status: optionalText(form.status),
   };
 }
 
-/** The sales fields shared by every variant request. */
-function variantSalesFields(form: VariantForm) {
+export type SalesEntry = Pick<
+  VariantForm,
+  | 'sku'
+  | 'barcode'
+  | 'option_1_value'
+  | 'option_2_value'
+  | 'option_3_value'
+  | 'purchase_price'
+  | 'sale_price'
+  | 'currency'
+  | 'tax_rate'
+  | 'stock_quantity'
+  | 'weight'
+  | 'desi'
+>;
+
+/** The sales data of a variant, as every variant request and the manual product send it. */
+export function salesFields(form: SalesEntry) {
   return {
     sku: optionalText(form.sku),
     barcode: optionalText(form.barcode),
@@ -228,6 +268,13 @@ function variantSalesFields(form: VariantForm) {
     stock_quantity: requiredInteger(form.stock_quantity, 'Stok'),
     weight: optionalNumber(form.weight),
     desi: optionalNumber(form.desi),
+  };
+}
+
+/** The sales fields shared by every variant request. */
+function variantSalesFields(form: VariantForm) {
+  return {
+    ...salesFields(form),
     status: optionalText(form.status),
     image_url: optionalText(form.image_url),
   };
