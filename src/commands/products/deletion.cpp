@@ -1,18 +1,17 @@
-#include <algorithm>
+#include <set>
 
 #include "commands/products/products.hpp"
+#include "core/collection_rules.hpp"
 #include "core/products/product_deletion.hpp"
 
 namespace velmora {
 
 DeletedCountResult delete_products(const AppState& state, const DeleteProductsRequest& request) {
     const db::Pool pool = editable_catalog_pool(state);
-    std::vector<std::int64_t> ids;
-    std::copy_if(request.ids.begin(), request.ids.end(), std::back_inserter(ids),
-                 [](std::int64_t id) { return id > 0; });
-    std::sort(ids.begin(), ids.end());
-    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-    if (ids.empty()) throw Error("Silinecek ürün seçilmeli.");
+    std::set<std::int64_t> requested;
+    collect_positive_ids(request.ids, requested);
+    if (requested.empty()) throw Error("Silinecek ürün seçilmeli.");
+    const std::vector<std::int64_t> ids(requested.begin(), requested.end());
     return DeletedCountResult{delete_product_records(pool, ids)};
 }
 

@@ -8,6 +8,7 @@
 #include <set>
 
 #include "commands/xml_import/xml_import.hpp"
+#include "core/collection_rules.hpp"
 #include "core/xml_import/price_stock_jobs.hpp"
 #include "platform/clock.hpp"
 #include "records/row_mapper.hpp"
@@ -59,9 +60,7 @@ EnqueueXmlPriceStockChangesResult queue_price_stock_changes(
     ensure_catalog_editable(state);
     const std::string_view scope = settle_scope(request.scope.get());
     std::set<std::int64_t> ids;
-    for (std::int64_t id : request.change_ids) {
-        if (id > 0) ids.insert(id);
-    }
+    collect_positive_ids(request.change_ids, ids);
     if (ids.empty()) throw Error("Kuyruğa alınacak değişim seçilmedi.");
 
     const db::Pool pool = state.active_pool();

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/collection_rules.hpp"
 #include "core/marketplaces/marketplace_http_client.hpp"
 #include "platform/text.hpp"
 
@@ -170,10 +171,7 @@ void parse_batch_result_items(const Json& value, std::vector<Line>& lines, int d
         add("kod", json_first_text(value, kCodeKeys));
         add("durum", status);
         std::vector<std::string> unique;
-        for (std::string& message : messages) {
-            if (std::find(unique.begin(), unique.end(), message) == unique.end())
-                unique.push_back(std::move(message));
-        }
+        push_unique_text(std::move(messages), unique);
         if (unique.size() > 3) unique.resize(3);
         if (!unique.empty()) {
             parts.push_back("hata=" + fmt::format("{}", fmt::join(unique, " | ")));

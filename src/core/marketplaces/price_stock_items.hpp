@@ -1,0 +1,36 @@
+#pragma once
+// The items of a marketplace price/stock update, built from one product's variant rows.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "core/marketplaces/marketplace_records.hpp"
+#include "records/record.hpp"
+
+namespace velmora::marketplace {
+
+//! One variant of the product as the price/stock job selects it.
+struct PriceStockVariantRow {
+    std::optional<double> sale_price;
+    std::string currency;
+    std::optional<std::string> sku;
+    std::optional<std::string> barcode;
+    std::int64_t variant_id = 0;
+    std::int64_t stock_quantity = 0;
+};
+VELMORA_RECORD(PriceStockVariantRow, sale_price, currency, sku, barcode, variant_id, stock_quantity)
+
+//! Prices that replace a variant's own sale price; an entry without a price replaces nothing.
+using PriceOverrides = std::unordered_map<std::int64_t, std::optional<double>>;
+
+//! One item per row, in row order, with trimmed codes; stock 0 for every item when
+//! `stock_zero` is set. The first incomplete row ends the whole conversion: throws
+//! "SKU eksik.", "Barkod eksik." or "Satış fiyatı geçersiz." (checked in this order).
+std::vector<MarketplacePriceStockItem> build_price_stock_items(std::vector<PriceStockVariantRow> rows,
+                                                               const PriceOverrides& overrides,
+                                                               bool stock_zero);
+
+}  // namespace velmora::marketplace
