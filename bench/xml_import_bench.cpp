@@ -6,6 +6,11 @@
 // child process, so its peak resident size is its own.
 //
 //   bench_xml_import [data-dir] [products]   (default: bench/data, 50000)
+//
+// With VELMORA_BENCH_FIXED_CLOCK set, every clock reading advances a fixed clock by one
+// millisecond, so two builds leave equal databases to compare (for example with `sqlite3
+// .dump`): the profile after the first import in data-dir/import-work/app/after-first.sqlite,
+// after the re-import in data-dir/import-work/app/profiles.
 
 #include <sqlite3.h>
 #include <sys/resource.h>
@@ -15,9 +20,11 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "core/app_state.hpp"
@@ -27,6 +34,7 @@
 #include "core/profiles/registry.hpp"
 #include "core/xml_import/import_batches.hpp"
 #include "core/xml_import/import_run.hpp"
+#include "platform/clock.hpp"
 
 namespace fs = std::filesystem;
 using namespace velmora;
@@ -245,6 +253,11 @@ void import_twice(const fs::path& data_dir, const fs::path& feed, const fs::path
                     static_cast<std::uintmax_t>(result.price_stock_summary.changed_variants));
         if (result.first_error_message)
             std::printf("    first error: %s\n", result.first_error_message->c_str());
+        if (round == 0 && std::getenv("VELMORA_BENCH_FIXED_CLOCK")) {
+            const fs::path copy = data_dir / "after-first.sqlite";
+            fs::remove(copy);
+            state.active_pool().execute("VACUUM INTO ?", copy.string());
+        }
     }
     db::Connection connection = state.active_pool().acquire();
     std::printf(
@@ -275,6 +288,12 @@ int main(int argc, char** argv) {
                     seconds_since(start));
     }
     sqlite3_auto_extension(reinterpret_cast<void (*)()>(trace_connection));
+    if (std::getenv("VELMORA_BENCH_FIXED_CLOCK")) {
+        auto ticks = std::make_shared<std::int64_t>(0);
+        clock::set_source([ticks] {
+            return clock::TimePoint(std::chrono::hours(24 * 20500) + std::chrono::milliseconds(++*ticks));
+        });
+    }
 
     std::ifstream loadavg("/proc/loadavg");
     std::string load;

@@ -1,5 +1,9 @@
 #include "core/xml_import/item_writers.hpp"
 
+#include <bit>
+#include <span>
+#include <variant>
+
 #include "core/import/variant_options.hpp"
 #include "core/xml_import/import_batches.hpp"
 #include "platform/json_text.hpp"
@@ -30,10 +34,150 @@ std::optional<std::string> option_name(const MappedRow& row, int k) {
     return row_value_or(row, import::kOptionNameKeys[k], import::kOptionValueKeys[k], kDefaults[k]);
 }
 
-std::optional<std::int64_t> find_id(db::Statement stmt) {
-    if (!stmt.step()) return std::nullopt;
-    return stmt.column_int64(0);
+// A value an update writes into one column: NULL, an integer, a real or a text.
+using ColumnValue = std::variant<std::monostate, std::int64_t, double, std::string_view>;
+
+template <typename T>
+ColumnValue value_of(const std::optional<T>& value) {
+    if (!value) return std::monostate{};
+    return ColumnValue(*value);
 }
+
+// Whether column `index` of the current row already holds `value`, type and bytes alike,
+// so that writing it would leave the row as it is.
+bool holds(const db::Statement& stmt, int index, const ColumnValue& value) {
+    sqlite3_stmt* raw = stmt.raw();
+    const int type = sqlite3_column_type(raw, index);
+    switch (value.index()) {
+        case 0:
+            return type == SQLITE_NULL;
+        case 1:
+            return type == SQLITE_INTEGER && sqlite3_column_int64(raw, index) == std::get<1>(value);
+        case 2:
+            return type == SQLITE_FLOAT && std::bit_cast<std::uint64_t>(sqlite3_column_double(raw, index)) ==
+                                               std::bit_cast<std::uint64_t>(std::get<2>(value));
+        default: {
+            if (type != SQLITE_TEXT) return false;
+            const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(raw, index));
+            return std::string_view(bytes, static_cast<std::size_t>(sqlite3_column_bytes(raw, index))) ==
+                   std::get<3>(value);
+        }
+    }
+}
+
+// One row's update that sets only the columns whose stored value differs. `stored` is
+// the lookup that read the row: its column 0 is `id`, then the columns of `columns` in
+// order. The update leaves every index over an unchanged column alone; a row that
+// already holds every value is not written at all.
+class ChangedColumns {
+public:
+    ChangedColumns(std::string_view table, std::span<const std::string_view> columns)
+        : table_(table), columns_(columns) {}
+
+    //! `SELECT id, <columns>` of the table, for the lookups that feed the comparison.
+    static std::string select_list(std::span<const std::string_view> columns) {
+        std::string sql = "SELECT id";
+        for (std::string_view column : columns) {
+            sql += ", ";
+            sql += column;
+        }
+        return sql;
+    }
+
+    //! Compares the stored row with `values`; the lookup may be reset afterwards.
+    void compare(const db::Statement& stored, std::span<const ColumnValue> values) {
+        id_ = stored.column_int64(0);
+        changed_.clear();
+        for (std::size_t i = 0; i < columns_.size(); ++i)
+            if (!holds(stored, static_cast<int>(i) + 1, values[i])) changed_.push_back(i);
+    }
+
+    //! Writes the columns `compare` found changed, if any.
+    void write(db::Connection& connection, std::span<const ColumnValue> values) const {
+        if (changed_.empty()) return;
+        std::string sql = "UPDATE " + std::string(table_) + " SET ";
+        for (const std::size_t i : changed_) {
+            if (i != changed_.front()) sql += ", ";
+            sql += columns_[i];
+            sql += " = ?";
+        }
+        sql += " WHERE id = ?";
+        db::Statement update = connection.prepare(sql);
+        int index = 0;
+        for (const std::size_t i : changed_) {
+            std::visit(
+                [&](const auto& value) {
+                    if constexpr (std::is_same_v<std::decay_t<decltype(value)>, std::monostate>) {
+                        update.bind(++index, std::nullopt);
+                    } else {
+                        update.bind(++index, value);
+                    }
+                },
+                values[i]);
+        }
+        update.bind(++index, id_);
+        update.run();
+    }
+
+private:
+    std::string_view table_;
+    std::span<const std::string_view> columns_;
+    std::int64_t id_ = 0;
+    std::vector<std::size_t> changed_;
+};
+
+// The columns an import update of a product writes, in the order the update sets them.
+constexpr std::string_view kProductUpdateColumns[] = {"name",
+                                                      "description",
+                                                      "brand",
+                                                      "category_path",
+                                                      "local_brand_id",
+                                                      "local_category_id",
+                                                      "option_1_name",
+                                                      "option_2_name",
+                                                      "option_3_name",
+                                                      "warranty_period_months",
+                                                      "shipping_time_days",
+                                                      "cargo_company",
+                                                      "cargo_payment_type",
+                                                      "product_condition",
+                                                      "origin_country",
+                                                      "gtin",
+                                                      "data_hash",
+                                                      "last_seen_at",
+                                                      "missing_since",
+                                                      "missing_count",
+                                                      "missing_last_checked_at",
+                                                      "updated_at"};
+
+// The columns an import update of a variant writes, in the order the update sets them.
+constexpr std::string_view kVariantUpdateColumns[] = {"sku",
+                                                      "barcode",
+                                                      "purchase_price",
+                                                      "sale_price",
+                                                      "calculated_price",
+                                                      "currency",
+                                                      "tax_rate",
+                                                      "stock_quantity",
+                                                      "weight",
+                                                      "desi",
+                                                      "option_1_name",
+                                                      "option_1_value",
+                                                      "option_2_name",
+                                                      "option_2_value",
+                                                      "option_3_name",
+                                                      "option_3_value",
+                                                      "data_hash",
+                                                      "last_seen_at",
+                                                      "missing_since",
+                                                      "missing_count",
+                                                      "missing_last_checked_at",
+                                                      "updated_at"};
+
+// Where the change test finds the stored price side and stock in a variant lookup.
+constexpr int kStoredSalePrice = 4;
+constexpr int kStoredCurrency = 6;
+constexpr int kStoredStock = 8;
 
 }  // namespace
 
@@ -72,21 +216,19 @@ std::string price_stock_value_json(std::string_view currency, std::optional<doub
 WrittenRow upsert_import_product(db::Connection& connection, const ProductTarget& target,
                                  const MappedRow& row, const std::string& name, const std::string& data_hash,
                                  const std::string& time_stamp) {
-    std::optional<std::int64_t> found;
+    // The lookup also reads the stored values, so that the update writes only what changed.
+    static const std::string kLookup =
+        ChangedColumns::select_list(kProductUpdateColumns) + " FROM products WHERE xml_source_id = ? AND ";
+    std::optional<db::Statement> lookup;
     if (auto group_code = present(row, "group_code")) {
-        found = find_id(std::move(
-            connection.prepare("SELECT id FROM products WHERE xml_source_id = ? AND group_code = ? LIMIT 1")
-                .bind_all(target.source_id, *group_code)));
+        lookup.emplace(connection.prepare(kLookup + "group_code = ? LIMIT 1"));
+        lookup->bind_all(target.source_id, *group_code);
     } else if (auto code = present(row, "external_product_code")) {
-        found = find_id(std::move(
-            connection
-                .prepare(
-                    "SELECT id FROM products WHERE xml_source_id = ? AND external_product_code = ? LIMIT 1")
-                .bind_all(target.source_id, *code)));
+        lookup.emplace(connection.prepare(kLookup + "external_product_code = ? LIMIT 1"));
+        lookup->bind_all(target.source_id, *code);
     } else {
-        found = find_id(std::move(
-            connection.prepare("SELECT id FROM products WHERE xml_source_id = ? AND name = ? LIMIT 1")
-                .bind_all(target.source_id, name)));
+        lookup.emplace(connection.prepare(kLookup + "name = ? LIMIT 1"));
+        lookup->bind_all(target.source_id, name);
     }
 
     const auto description = present(row, "description");
@@ -105,23 +247,38 @@ WrittenRow upsert_import_product(db::Connection& connection, const ProductTarget
     const auto origin_country = present(row, "origin_country");
     const auto gtin = present(row, "gtin");
 
-    if (found) {
-        connection
-            .prepare(
-                "UPDATE products SET name = ?, description = ?, brand = ?, category_path = ?, local_brand_id "
-                "= ?, "
-                "local_category_id = ?, option_1_name = ?, option_2_name = ?, option_3_name = ?, "
-                "warranty_period_months = ?, shipping_time_days = ?, cargo_company = ?, cargo_payment_type = "
-                "?, "
-                "product_condition = ?, origin_country = ?, gtin = ?, data_hash = ?, last_seen_at = ?, "
-                "missing_since = NULL, missing_count = 0, missing_last_checked_at = NULL, updated_at = ? "
-                "WHERE id = ?")
-            .bind_all(name, description, brand, category_path, local_brand_id, local_category_id, option_1,
-                      option_2, option_3, warranty, shipping, cargo_company, cargo_payment_type,
-                      product_condition, origin_country, gtin, data_hash, time_stamp, time_stamp, *found)
-            .run();
-        return {*found, false};
+    if (lookup->step()) {
+        const std::int64_t id = lookup->column_int64(0);
+        const ColumnValue values[] = {std::string_view(name),
+                                      value_of(description),
+                                      value_of(brand),
+                                      value_of(category_path),
+                                      value_of(local_brand_id),
+                                      value_of(local_category_id),
+                                      value_of(option_1),
+                                      value_of(option_2),
+                                      value_of(option_3),
+                                      value_of(warranty),
+                                      value_of(shipping),
+                                      value_of(cargo_company),
+                                      value_of(cargo_payment_type),
+                                      value_of(product_condition),
+                                      value_of(origin_country),
+                                      value_of(gtin),
+                                      std::string_view(data_hash),
+                                      std::string_view(time_stamp),
+                                      std::monostate{},
+                                      std::int64_t{0},
+                                      std::monostate{},
+                                      std::string_view(time_stamp)};
+        static_assert(std::size(values) == std::size(kProductUpdateColumns));
+        ChangedColumns update("products", kProductUpdateColumns);
+        update.compare(*lookup, values);
+        lookup.reset();
+        update.write(connection, values);
+        return {id, false};
     }
+    lookup.reset();
     connection
         .prepare(
             "INSERT INTO products (supplier_id, xml_source_id, external_product_code, group_code, name, "
@@ -159,14 +316,17 @@ void set_primary_variant_image(db::Connection& connection, std::int64_t product_
     if (!url) return;
     const std::string_view trimmed = text::trim(*url);
     if (trimmed.empty()) return;
-    const auto found = find_id(
-        std::move(connection
-                      .prepare("SELECT id FROM product_images WHERE product_id = ? AND variant_id = ? "
-                               "ORDER BY sort_order ASC, id ASC LIMIT 1")
-                      .bind_all(product_id, variant_id)));
-    if (found) {
+    std::optional<db::Statement> first(connection.prepare(
+        "SELECT id, image_url, status FROM product_images WHERE product_id = ? AND variant_id = ? "
+        "ORDER BY sort_order ASC, id ASC LIMIT 1"));
+    first->bind_all(product_id, variant_id);
+    if (first->step()) {
+        // A row that already holds the URL as remote is left as it is.
+        if (holds(*first, 1, trimmed) && holds(*first, 2, std::string_view("remote"))) return;
+        const std::int64_t id = first->column_int64(0);
+        first.reset();
         connection.execute("UPDATE product_images SET image_url = ?, status = 'remote' WHERE id = ?", trimmed,
-                           *found);
+                           id);
         return;
     }
     connection.execute(
@@ -177,41 +337,32 @@ void set_primary_variant_image(db::Connection& connection, std::int64_t product_
 
 WrittenRow upsert_import_variant(db::Connection& connection, std::int64_t product_id, const MappedRow& row,
                                  const std::string& data_hash, const std::string& time_stamp) {
-    // The lookup also reads the stored price and stock the change test compares with.
-    constexpr std::string_view kColumns =
-        "SELECT id, sale_price, currency, stock_quantity FROM product_variants ";
+    // The lookup also reads the stored values: the change test compares the price side and
+    // the stock, the update writes only what changed.
+    static const std::string kLookup =
+        ChangedColumns::select_list(kVariantUpdateColumns) + " FROM product_variants WHERE product_id = ? ";
     std::optional<db::Statement> lookup;
-    const auto by_column = [&](std::string_view sql, std::string_view value) {
-        lookup.emplace(connection.prepare(sql));
+    const auto by_column = [&](std::string_view condition, std::string_view value) {
+        lookup.emplace(connection.prepare(kLookup + std::string(condition)));
         lookup->bind_all(product_id, value);
     };
     if (auto code = present(row, "external_variant_code")) {
-        by_column(
-            "SELECT id, sale_price, currency, stock_quantity FROM product_variants "
-            "WHERE product_id = ? AND external_variant_code = ? LIMIT 1",
-            *code);
+        by_column("AND external_variant_code = ? LIMIT 1", *code);
     } else if (auto sku = present(row, "sku")) {
-        by_column(
-            "SELECT id, sale_price, currency, stock_quantity FROM product_variants "
-            "WHERE product_id = ? AND sku = ? LIMIT 1",
-            *sku);
+        by_column("AND sku = ? LIMIT 1", *sku);
     } else if (auto barcode = present(row, "barcode")) {
-        by_column(
-            "SELECT id, sale_price, currency, stock_quantity FROM product_variants "
-            "WHERE product_id = ? AND barcode = ? LIMIT 1",
-            *barcode);
+        by_column("AND barcode = ? LIMIT 1", *barcode);
     } else if (import::any_non_blank_text(import::row_value(row, "option_1_value"),
                                           import::row_value(row, "option_2_value"),
                                           import::row_value(row, "option_3_value"))) {
-        lookup.emplace(connection.prepare(
-            "SELECT id, sale_price, currency, stock_quantity FROM product_variants WHERE product_id = ? "
-            "AND COALESCE(option_1_value, '') = ? AND COALESCE(option_2_value, '') = ? "
-            "AND COALESCE(option_3_value, '') = ? LIMIT 1"));
+        lookup.emplace(connection.prepare(kLookup +
+                                          "AND COALESCE(option_1_value, '') = ? AND COALESCE(option_2_value, "
+                                          "'') = ? AND COALESCE(option_3_value, '') = ? LIMIT 1"));
         lookup->bind_all(product_id, present(row, "option_1_value").value_or(""),
                          present(row, "option_2_value").value_or(""),
                          present(row, "option_3_value").value_or(""));
     } else {
-        lookup.emplace(connection.prepare(std::string(kColumns) + "WHERE product_id = ? LIMIT 1"));
+        lookup.emplace(connection.prepare(kLookup + "LIMIT 1"));
         lookup->bind_all(product_id);
     }
 
@@ -251,13 +402,39 @@ WrittenRow upsert_import_variant(db::Connection& connection, std::int64_t produc
 
     const std::int64_t id = lookup->column_int64(0);
     const std::optional<double> stored_price =
-        lookup->is_null(1) ? std::nullopt : std::optional<double>(lookup->column_double(1));
-    if (lookup->is_null(2) || lookup->is_null(3)) {
+        lookup->is_null(kStoredSalePrice) ? std::nullopt
+                                          : std::optional<double>(lookup->column_double(kStoredSalePrice));
+    if (lookup->is_null(kStoredCurrency) || lookup->is_null(kStoredStock)) {
         throw Error(
             "error occurred while decoding column: unexpected null for a variant's currency or stock");
     }
-    const std::string stored_currency = lookup->column_text(2);
-    const std::int64_t stored_stock = lookup->column_int64(3);
+    const std::string stored_currency = lookup->column_text(kStoredCurrency);
+    const std::int64_t stored_stock = lookup->column_int64(kStoredStock);
+    const ColumnValue values[] = {value_of(sku),
+                                  value_of(barcode),
+                                  value_of(purchase_price),
+                                  value_of(sale_price),
+                                  value_of(sale_price),
+                                  currency,
+                                  tax_rate,
+                                  stock,
+                                  value_of(weight),
+                                  value_of(desi),
+                                  value_of(option_1),
+                                  value_of(value_1),
+                                  value_of(option_2),
+                                  value_of(value_2),
+                                  value_of(option_3),
+                                  value_of(value_3),
+                                  std::string_view(data_hash),
+                                  std::string_view(time_stamp),
+                                  std::monostate{},
+                                  std::int64_t{0},
+                                  std::monostate{},
+                                  std::string_view(time_stamp)};
+    static_assert(std::size(values) == std::size(kVariantUpdateColumns));
+    ChangedColumns update("product_variants", kVariantUpdateColumns);
+    update.compare(*lookup, values);
     lookup.reset();
 
     if (const auto change = import::classify_price_stock_change(stored_price, stored_stock, stored_currency,
@@ -269,18 +446,7 @@ WrittenRow upsert_import_variant(db::Connection& connection, std::int64_t produc
             product_id, id, *change, price_stock_value_json(stored_currency, stored_price, stored_stock),
             price_stock_value_json(currency, sale_price, stock), time_stamp);
     }
-    connection
-        .prepare(
-            "UPDATE product_variants SET sku = ?, barcode = ?, purchase_price = ?, sale_price = ?, "
-            "calculated_price = ?, currency = ?, tax_rate = ?, stock_quantity = ?, weight = ?, desi = ?, "
-            "option_1_name = ?, option_1_value = ?, option_2_name = ?, option_2_value = ?, option_3_name = "
-            "?, "
-            "option_3_value = ?, data_hash = ?, last_seen_at = ?, missing_since = NULL, missing_count = 0, "
-            "missing_last_checked_at = NULL, updated_at = ? WHERE id = ?")
-        .bind_all(sku, barcode, purchase_price, sale_price, sale_price, currency, tax_rate, stock, weight,
-                  desi, option_1, value_1, option_2, value_2, option_3, value_3, data_hash, time_stamp,
-                  time_stamp, id)
-        .run();
+    update.write(connection, values);
     return {id, false};
 }
 

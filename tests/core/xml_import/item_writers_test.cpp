@@ -104,5 +104,75 @@ TEST_F(ItemWritersTest, VariantChangeDetectionAndJsonValues) {
     EXPECT_FALSE(upsert_import_variant(connection, other, {}, "h", ts).created);
 }
 
+// An update writes only the columns that differ, so a row that matches the feed must still
+// be stamped and lose its missing markers, and a value edited by hand must be put back.
+TEST_F(ItemWritersTest, UpdatesStampUnchangedRowsAndPutBackEditedValues) {
+    const MappedRow product_row{{"external_product_code", "P1"}, {"brand", "Marka"}, {"gtin", "869"}};
+    const MappedRow variant_row{{"external_variant_code", "V1"}, {"barcode", "B1"},
+                                {"option_1_value", "Mavi"},      {"sale_price", "100"},
+                                {"stock_quantity", "5"},         {"weight", "1,5"}};
+    const auto product = upsert_import_product(connection, target, product_row, "Kazak", "hp", ts);
+    const auto variant = upsert_import_variant(connection, product.id, variant_row, "hv", ts);
+    const std::string product_columns =
+        "SELECT name || '|' || brand || '|' || gtin || '|' || data_hash || '|' || last_seen_at || '|' || "
+        "updated_at || '|' || COALESCE(missing_since, 'null') || '|' || missing_count || '|' || "
+        "COALESCE(missing_last_checked_at, 'null') FROM products";
+    const std::string variant_columns =
+        "SELECT barcode || '|' || option_1_name || '|' || option_1_value || '|' || sale_price || '|' || "
+        "COALESCE(calculated_price, 'null') || '|' || tax_rate || '|' || stock_quantity || '|' || weight || "
+        "'|' || data_hash || '|' || last_seen_at || '|' || updated_at || '|' || COALESCE(missing_since, "
+        "'null') || '|' || missing_count || '|' || COALESCE(missing_last_checked_at, 'null') FROM "
+        "product_variants";
+
+    struct Case {
+        const char* name;
+        const char* edit_product;
+        const char* edit_variant;
+    };
+    const Case cases[] = {
+        {"nothing changed", nullptr, nullptr},
+        {"marked missing",
+         "UPDATE products SET missing_since = 'm', missing_count = 2, "
+         "missing_last_checked_at = 'c'",
+         "UPDATE product_variants SET missing_since = 'm', missing_count = 2, missing_last_checked_at = 'c'"},
+        {"edited by hand", "UPDATE products SET brand = 'El', gtin = NULL, name = 'Eski'",
+         "UPDATE product_variants SET tax_rate = 18, barcode = 'X', option_1_name = NULL, weight = 2"},
+    };
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.edit_product) pool.execute(c.edit_product);
+        if (c.edit_variant) pool.execute(c.edit_variant);
+        const std::string stamp = "2026-03-0" + std::to_string(2 + round++) + "T10:00:00+00:00";
+        EXPECT_EQ(upsert_import_product(connection, target, product_row, "Kazak", "hp2", stamp).id,
+                  product.id);
+        EXPECT_EQ(upsert_import_variant(connection, product.id, variant_row, "hv2", stamp).id, variant.id);
+        EXPECT_EQ(text(product_columns), "Kazak|Marka|869|hp2|" + stamp + "|" + stamp + "|null|0|null");
+        EXPECT_EQ(text(variant_columns),
+                  "B1|Renk|Mavi|100.0|100.0|20.0|5|1.5|hv2|" + stamp + "|" + stamp + "|null|0|null");
+    }
+    EXPECT_EQ(count("SELECT COUNT(*) FROM product_changes"), 0);
+}
+
+// The variant's first image is left alone when it already holds the URL as remote; another
+// status gets "remote" back and the stored file path stays.
+TEST_F(ItemWritersTest, PrimaryImageWithTheSameUrl) {
+    const std::int64_t product = add_product(target.source_id, "Kazak");
+    const std::int64_t variant = add_variant(product, 10, 1);
+    pool.execute(
+        "INSERT INTO product_images (product_id, variant_id, image_url, local_path, sort_order, status, "
+        "created_at) VALUES (?, ?, 'a.jpg', '/yerel/a.jpg', 0, 'local', 't')",
+        product, variant);
+    const std::string row =
+        "SELECT id || '|' || image_url || '|' || status || '|' || local_path || '|' || "
+        "created_at FROM product_images";
+    const std::string before = text(row);
+    set_primary_variant_image(connection, product, variant, " a.jpg ", ts);
+    EXPECT_EQ(text(row), before.substr(0, before.find("|local|")) + "|remote|/yerel/a.jpg|t");
+    set_primary_variant_image(connection, product, variant, "a.jpg", ts);
+    EXPECT_EQ(text(row), before.substr(0, before.find("|local|")) + "|remote|/yerel/a.jpg|t");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM product_images"), 1);
+}
+
 }  // namespace
 }  // namespace velmora
