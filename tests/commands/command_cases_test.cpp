@@ -2,7 +2,7 @@
 // with a fixed clock, its calls sent in order through the program's router.
 //
 //   # comment
-//   command <name> <arguments JSON; {} when left out>
+//   command <name> <arguments JSON; {} when left out; $FIXTURES = tests/fixtures>
 //   bytes <name> <raw payload>
 //   ok <JSON>       the answer's value, exactly ($DATA = the data folder)
 //   has <JSON>      the value holds these keys (recursively; arrays by position, same length)
@@ -98,7 +98,8 @@ TEST_P(CommandCases, AnswerAsWritten) {
         if (verb == "command" || verb == "bytes") {
             std::size_t name_end = rest.find(' ');
             std::string name = rest.substr(0, name_end);
-            std::string body = name_end == std::string::npos ? "" : rest.substr(name_end + 1);
+            std::string body = replace_all(name_end == std::string::npos ? "" : rest.substr(name_end + 1),
+                                           "$FIXTURES", VELMORA_FIXTURES_DIR);
             auto payload = verb == "bytes" ? CommandPayload::bytes(body)
                                            : CommandPayload::json(body.empty() ? "{}" : body);
             std::promise<CommandAnswer> promise;
