@@ -91,6 +91,9 @@ constexpr std::array kTable = {
     CommandRoute{"list_xml_price_stock_change_history", entries::list_xml_price_stock_change_history},
     CommandRoute{"enqueue_xml_price_stock_changes", entries::enqueue_xml_price_stock_changes},
     CommandRoute{"update_xml_source_missing_policy", entries::update_xml_source_missing_policy},
+    // job queue and runner
+    CommandRoute{"run_next_job", entries::run_next_job},
+    CommandRoute{"run_due_jobs", entries::run_due_jobs},
 };
 
 }  // namespace

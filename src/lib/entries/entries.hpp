@@ -97,4 +97,8 @@ std::string list_xml_price_stock_change_history(const CommandCall& call);
 std::string enqueue_xml_price_stock_changes(const CommandCall& call);
 std::string update_xml_source_missing_policy(const CommandCall& call);
 
+// job queue and runner (jobs_entries.cpp)
+std::string run_next_job(const CommandCall& call);
+std::string run_due_jobs(const CommandCall& call);
+
 }  // namespace velmora::entries

@@ -1,0 +1,62 @@
+#include "commands/jobs/job_runs.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+#include "commands/xml_sources/xml_sources.hpp"
+#include "core/jobs/job_runner.hpp"
+#include "core/profiles/profile_rules.hpp"
+#include "platform/clock.hpp"
+
+namespace velmora {
+
+namespace {
+
+constexpr std::int64_t kDefaultDueRuns = 5;
+
+std::string due_jobs_message(std::size_t runs, std::uint64_t queued, bool stopped_early) {
+    if (runs == 0 && queued == 0) return "Bekleyen job yok.";
+    if (runs == 0) return fmt::format("{} XML fiyat/stok kontrol job'u kuyruğa alındı.", queued);
+    if (!stopped_early)
+        return fmt::format("{} job calistirildi. {} XML kontrol job'u planlandı.", runs, queued);
+    return fmt::format(
+        "{} job calistirildi. {} XML kontrol job'u planlandı. Rate limit algilandi, batch erken durduruldu.",
+        runs, queued);
+}
+
+}  // namespace
+
+std::optional<JobRunResult> run_next_job(const AppState& state) {
+    const db::Pool pool = state.active_pool();
+    return jobs::run_one_job(state, pool);
+}
+
+RunDueJobsResult run_due_jobs(const AppState& state, std::optional<std::int64_t> limit) {
+    const std::int64_t runs = limit ? std::clamp<std::int64_t>(*limit, 1, 25) : kDefaultDueRuns;
+    const clock::TimePoint now = clock::now();
+    const ActiveCatalogLink link = state.active_catalog_link();
+    const db::Pool& pool = link.pool;
+
+    // A profile on the main catalogue imports nothing, so it gets no scheduled checks.
+    const std::uint64_t queued =
+        link.catalog_scope == kScopeMainCatalog ? 0 : queue_due_price_stock_checks(pool, now, runs);
+
+    RunDueJobsResult result;
+    result.runs.reserve(static_cast<std::size_t>(runs));
+    for (std::int64_t i = 0; i < runs; ++i) {
+        std::optional<JobRunResult> run = jobs::run_one_job(state, pool);
+        if (!run) break;
+        const bool rate_limited = jobs::is_rate_limited(run->message);
+        result.runs.push_back(std::move(*run));
+        if (rate_limited) {
+            result.stopped_early = true;
+            break;
+        }
+    }
+    result.processed_count = result.runs.size();
+    result.message = due_jobs_message(result.runs.size(), queued, result.stopped_early);
+    return result;
+}
+
+}  // namespace velmora

@@ -1,0 +1,20 @@
+#pragma once
+// Bodies of the commands that run queued jobs: one run, or the due-job series with the
+// scheduled price/stock checks queued first. Failures are thrown as velmora::Error.
+
+#include <cstdint>
+#include <optional>
+
+#include "core/app_state.hpp"
+#include "records/results/app_results.hpp"
+
+namespace velmora {
+
+//! `run_next_job`: one run of the runner; no value when no job was run.
+std::optional<JobRunResult> run_next_job(const AppState& state);
+
+//! `run_due_jobs`: queues the due XML price/stock checks, then runs up to `limit`
+//! (default 5, clamped to 1..25) due jobs, stopping after a rate-limited run.
+RunDueJobsResult run_due_jobs(const AppState& state, std::optional<std::int64_t> limit);
+
+}  // namespace velmora

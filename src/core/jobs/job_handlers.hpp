@@ -1,0 +1,19 @@
+#pragma once
+// The handlers of the job types: each reads its payload, does the work and answers its
+// success message, or throws velmora::Error with the text that becomes the job's error.
+
+#include <string>
+
+#include "core/app_state.hpp"
+#include "records/rows/job_rows.hpp"
+
+namespace velmora::jobs {
+
+//! `import_xml`: one import run of the payload's source.
+std::string handle_import_xml_job(const AppState& state, const JobRow& job);
+
+//! Hands the job to the handler of its exact type; an unknown type fails with
+//! "Desteklenmeyen job tipi: {}", a known type this build cannot run yet with its own text.
+std::string run_job_handler(const AppState& state, const JobRow& job);
+
+}  // namespace velmora::jobs

@@ -1,0 +1,155 @@
+#include "core/jobs/job_runner.hpp"
+
+#include <fmt/format.h>
+
+#include <array>
+#include <chrono>
+#include <exception>
+#include <string>
+
+#include "core/jobs/job_handlers.hpp"
+#include "core/jobs/job_table.hpp"
+#include "core/jobs/sync_records.hpp"
+#include "core/products/row_queries.hpp"
+#include "platform/clock.hpp"
+#include "records/requests/job_payloads.hpp"
+
+namespace velmora::jobs {
+
+namespace {
+
+constexpr std::int64_t kBaseDelay = 60;
+constexpr std::int64_t kRateLimitedBaseDelay = 300;
+constexpr std::int64_t kMaxDelay = 1800;
+
+std::optional<JobRow> select_due_job(const db::Pool& pool) {
+    db::Connection connection = pool.acquire();
+    return products::query_first_row<JobRow>(
+        connection,
+        std::string(kJobRowSelect) +
+            "WHERE j.status = 'pending' AND (j.next_run_at IS NULL OR j.next_run_at <= ?) "
+            "ORDER BY j.priority ASC, j.created_at ASC, j.id ASC LIMIT 1",
+        clock::now_rfc3339());
+}
+
+// The handler's outcome: its success message, or the failure text.
+struct Outcome {
+    bool succeeded = false;
+    std::string message;
+};
+
+Outcome dispatch(const AppState& state, const JobRow& job) {
+    try {
+        return {true, run_job_handler(state, job)};
+    } catch (const std::exception& error) {
+        return {false, error.what()};
+    }
+}
+
+// Records a failed publish or price/stock attempt on the product's sync row; a failure
+// of that mark is logged and tolerated.
+void mark_sync_row_failed(const db::Pool& pool, const JobRow& job, const std::string& error_text) {
+    try {
+        if (job.job_type == kPublishProduct) {
+            const auto payload =
+                read_job_payload<PublishProductJobPayload>(job, "Publish job payload bulunamadi.");
+            mark_publish_sync_failed(pool, payload.product_id, payload.marketplace_id,
+                                     marketplace_code_by_id(pool, payload.marketplace_id), error_text);
+        } else {
+            const auto payload =
+                read_job_payload<SyncPriceStockJobPayload>(job, "Fiyat/stok job payload bulunamadi.");
+            mark_price_stock_sync_failed(pool, payload.product_id, payload.marketplace_id,
+                                         marketplace_code_by_id(pool, payload.marketplace_id), error_text);
+        }
+    } catch (const std::exception& error) {
+        try {
+            write_app_log(pool, "warn", kLogSource,
+                          fmt::format("Job #{} sync failure status kaydedilemedi", job.id), error.what());
+        } catch (...) {
+        }
+    }
+}
+
+void complete_success(const db::Pool& pool, const JobRow& job, const std::string& message) {
+    const std::string now = clock::now_rfc3339();
+    pool.execute(
+        "UPDATE jobs SET status = 'success', locked_at = NULL, locked_by = NULL, error_message = NULL, "
+        "updated_at = ? WHERE id = ?",
+        now, job.id);
+    write_app_log(pool, "info", kLogSource, fmt::format("Job #{} success", job.id), message);
+}
+
+void complete_failure(const db::Pool& pool, const JobRow& job, const std::string& error_text) {
+    if (job.job_type == kPublishProduct || job.job_type == kSyncPriceStock)
+        mark_sync_row_failed(pool, job, error_text);
+
+    const std::int64_t attempt = job.attempt_count + 1;
+    const bool final = attempt >= job.max_attempts;
+    const clock::TimePoint now = clock::now();
+    std::optional<std::string> next_run_at;
+    if (!final)
+        next_run_at = clock::format_rfc3339(
+            now + std::chrono::seconds(retry_delay_seconds(attempt, is_rate_limited(error_text))));
+    const std::string_view status = final ? kFailed : kPending;
+    pool.execute(
+        "UPDATE jobs SET status = ?, locked_at = NULL, locked_by = NULL, error_message = ?, next_run_at = ?, "
+        "updated_at = ? WHERE id = ?",
+        status, error_text, next_run_at, clock::format_rfc3339(now), job.id);
+    write_app_log(pool, final ? "error" : "warn", kLogSource, fmt::format("Job #{} {}", job.id, status),
+                  error_text);
+
+    if (!final || job.job_type != kSyncPriceStock || !job.payload) return;
+    std::optional<SyncPriceStockJobPayload> payload;
+    try {
+        payload = read_record_from_text<SyncPriceStockJobPayload>(*job.payload);
+    } catch (const std::exception&) {
+        return;
+    }
+    update_price_stock_change_status(pool, job.id, "failed", error_text, payload->product_id);
+    record_price_stock_history(pool, job.id, payload->marketplace_id, "failed", "failed", error_text,
+                               payload->product_id, std::nullopt, std::nullopt);
+}
+
+}  // namespace
+
+bool is_rate_limited(std::string_view text) {
+    std::string folded(text);
+    for (char& c : folded)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    constexpr std::array<std::string_view, 4> kWords = {"429", "rate limit", "too many requests",
+                                                        "çok fazla istek"};
+    for (std::string_view word : kWords)
+        if (folded.find(word) != std::string::npos) return true;
+    return false;
+}
+
+std::int64_t retry_delay_seconds(std::int64_t attempt, bool rate_limited) {
+    std::int64_t delay = rate_limited ? kRateLimitedBaseDelay : kBaseDelay;
+    // Doubling stops at the bound, so no attempt count can overflow.
+    for (std::int64_t i = 1; i < attempt && delay < kMaxDelay; ++i) delay *= 2;
+    return std::min(delay, kMaxDelay);
+}
+
+bool claim_job(const db::Pool& pool, std::int64_t job_id) {
+    const std::string now = clock::now_rfc3339();
+    return pool.execute(
+               "UPDATE jobs SET status = 'running', locked_at = ?, locked_by = ?, attempt_count = "
+               "attempt_count + 1, "
+               "next_run_at = NULL, updated_at = ? WHERE id = ? AND status = 'pending'",
+               now, kLockedBy, now, job_id) > 0;
+}
+
+std::optional<JobRunResult> run_one_job(const AppState& state, const db::Pool& pool) {
+    const std::optional<JobRow> job = select_due_job(pool);
+    if (!job || !claim_job(pool, job->id)) return std::nullopt;
+
+    const Outcome outcome = dispatch(state, *job);
+    if (outcome.succeeded) {
+        complete_success(pool, *job, outcome.message);
+    } else {
+        complete_failure(pool, *job, outcome.message);
+    }
+    return JobRunResult{get_job(pool, job->id), outcome.message};
+}
+
+}  // namespace velmora::jobs

@@ -1,0 +1,36 @@
+#pragma once
+// The job runner: one due job per call, claimed only while still pending, handed to the
+// handler of its type, and finished as success, a retry with back-off or a final failure,
+// with one job log line per run.
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "core/app_state.hpp"
+#include "core/database/connection.hpp"
+#include "records/results/app_results.hpp"
+
+namespace velmora::jobs {
+
+//! Who holds a claimed job.
+inline constexpr std::string_view kLockedBy = "local-worker";
+
+//! True when the text says the marketplace limited the request rate ("429", "rate limit",
+//! "too many requests", "çok fazla istek"), with only ASCII letters folded.
+bool is_rate_limited(std::string_view text);
+
+//! Seconds until the next try after failed attempt `attempt` (1 for the first):
+//! 60 (300 when rate limited) doubled per attempt, at most 1800.
+std::int64_t retry_delay_seconds(std::int64_t attempt, bool rate_limited);
+
+//! Takes the job for this run only while it is still pending; false when another run
+//! took it first.
+bool claim_job(const db::Pool& pool, std::int64_t job_id);
+
+//! Runs the next due job of `pool` (the active profile's, taken once by the caller). No
+//! value when nothing was due or the job was taken meanwhile. A failed handler is a
+//! result, not an error; only the runner's own storage failures throw.
+std::optional<JobRunResult> run_one_job(const AppState& state, const db::Pool& pool);
+
+}  // namespace velmora::jobs
