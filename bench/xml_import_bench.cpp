@@ -131,14 +131,22 @@ double seconds_since(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// User and system time of this process: on a shared machine it moves less than the wall time.
+double cpu_seconds() {
+    struct rusage usage {};
+    ::getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 double peak_mib() {
     struct rusage usage {};
     ::getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss / 1024.0;
 }
 
-void report(const char* name, double wall, std::uint64_t statements, int products) {
-    std::printf("%-28s %8.2f s   %6.1f statements/product   peak %7.1f MiB\n", name, wall,
+void report(const char* name, double wall, double cpu, std::uint64_t statements, int products) {
+    std::printf("%-28s %8.2f s (cpu %6.2f s)   %6.1f statements/product   peak %7.1f MiB\n", name, wall, cpu,
                 static_cast<double>(statements) / products, peak_mib());
     std::fflush(stdout);
 }
@@ -164,6 +172,7 @@ void bare_load(const fs::path& db_path, const fs::path& feed, int products) {
         "VALUES (1, 1, 'running', 0, 't', 't')");
     g_statements = 0;
     const auto start = std::chrono::steady_clock::now();
+    const double cpu_start = cpu_seconds();
     import::ProductNodeReader reader(import::open_buffered_file(feed.string()), "/Urunler/Urun",
                                      "/Urunler/Urun/Varyantlar/Varyant");
     import::XmlProductNode node;
@@ -227,7 +236,7 @@ void bare_load(const fs::path& db_path, const fs::path& feed, int products) {
         }
     }
     tx->commit();
-    report("bare loader", seconds_since(start), g_statements.load(), products);
+    report("bare loader", seconds_since(start), cpu_seconds() - cpu_start, g_statements.load(), products);
 }
 
 void import_twice(const fs::path& data_dir, const fs::path& feed, const fs::path& changed, int products) {
@@ -242,9 +251,10 @@ void import_twice(const fs::path& data_dir, const fs::path& feed, const fs::path
         }
         g_statements = 0;
         const auto start = std::chrono::steady_clock::now();
+        const double cpu_start = cpu_seconds();
         const auto result = xml_import::run_xml_import(state, 1);
         report(round == 0 ? "import (first)" : "re-import (30 % prices)", seconds_since(start),
-               g_statements.load(), products);
+               cpu_seconds() - cpu_start, g_statements.load(), products);
         std::printf("    %ju items: %ju created, %ju updated, %ju failed; %ju changed variants\n",
                     static_cast<std::uintmax_t>(result.total_items),
                     static_cast<std::uintmax_t>(result.created_items),

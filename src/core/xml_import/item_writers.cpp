@@ -126,6 +126,14 @@ private:
     std::vector<std::size_t> changed_;
 };
 
+void insert_variant_image(db::Connection& connection, std::int64_t product_id, std::int64_t variant_id,
+                          std::string_view url, const std::string& time_stamp) {
+    connection.execute(
+        "INSERT INTO product_images (product_id, variant_id, image_url, sort_order, status, created_at) "
+        "VALUES (?, ?, ?, 0, 'remote', ?)",
+        product_id, variant_id, url, time_stamp);
+}
+
 // The columns an import update of a product writes, in the order the update sets them.
 constexpr std::string_view kProductUpdateColumns[] = {"name",
                                                       "description",
@@ -299,9 +307,12 @@ WrittenRow upsert_import_product(db::Connection& connection, const ProductTarget
 }
 
 void replace_product_images(db::Connection& connection, std::int64_t product_id,
-                            const std::vector<std::string>& urls, const std::string& time_stamp) {
+                            const std::vector<std::string>& urls, const std::string& time_stamp,
+                            bool created) {
     if (urls.empty()) return;
-    connection.execute("DELETE FROM product_images WHERE product_id = ? AND variant_id IS NULL", product_id);
+    if (!created)
+        connection.execute("DELETE FROM product_images WHERE product_id = ? AND variant_id IS NULL",
+                           product_id);
     std::int64_t sort_order = 0;
     for (const std::string& url : urls) {
         connection.execute(
@@ -312,10 +323,15 @@ void replace_product_images(db::Connection& connection, std::int64_t product_id,
 }
 
 void set_primary_variant_image(db::Connection& connection, std::int64_t product_id, std::int64_t variant_id,
-                               std::optional<std::string_view> url, const std::string& time_stamp) {
+                               std::optional<std::string_view> url, const std::string& time_stamp,
+                               bool created) {
     if (!url) return;
     const std::string_view trimmed = text::trim(*url);
     if (trimmed.empty()) return;
+    if (created) {
+        insert_variant_image(connection, product_id, variant_id, trimmed, time_stamp);
+        return;
+    }
     std::optional<db::Statement> first(connection.prepare(
         "SELECT id, image_url, status FROM product_images WHERE product_id = ? AND variant_id = ? "
         "ORDER BY sort_order ASC, id ASC LIMIT 1"));
@@ -329,10 +345,7 @@ void set_primary_variant_image(db::Connection& connection, std::int64_t product_
                            id);
         return;
     }
-    connection.execute(
-        "INSERT INTO product_images (product_id, variant_id, image_url, sort_order, status, created_at) "
-        "VALUES (?, ?, ?, 0, 'remote', ?)",
-        product_id, variant_id, trimmed, time_stamp);
+    insert_variant_image(connection, product_id, variant_id, trimmed, time_stamp);
 }
 
 WrittenRow upsert_import_variant(db::Connection& connection, std::int64_t product_id, const MappedRow& row,

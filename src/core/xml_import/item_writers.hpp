@@ -34,13 +34,17 @@ WrittenRow upsert_import_product(db::Connection& connection, const ProductTarget
                                  const std::string& time_stamp);
 
 //! Replaces the product-level images by `urls` in order; no URL keeps the stored ones.
+//! `created` says the product row was inserted by this import: ids are never reused and
+//! an image needs its product, so it has no images to look for.
 void replace_product_images(db::Connection& connection, std::int64_t product_id,
-                            const std::vector<std::string>& urls, const std::string& time_stamp);
+                            const std::vector<std::string>& urls, const std::string& time_stamp,
+                            bool created = false);
 
 //! Sets the first image of the variant (by `sort_order`, then `id`) to the trimmed URL,
-//! or inserts it; an absent or blank URL writes nothing.
+//! or inserts it; an absent or blank URL writes nothing. `created` as above.
 void set_primary_variant_image(db::Connection& connection, std::int64_t product_id, std::int64_t variant_id,
-                               std::optional<std::string_view> url, const std::string& time_stamp);
+                               std::optional<std::string_view> url, const std::string& time_stamp,
+                               bool created = false);
 
 //! Finds the product's variant by `external_variant_code`, `sku`, `barcode`, its option
 //! values, or else any variant (the first key the row holds decides) and overwrites it,
