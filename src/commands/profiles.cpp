@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "core/database/database.hpp"
+#include "core/jobs/interrupted_jobs.hpp"
 #include "core/profiles/overview.hpp"
 #include "core/profiles/profile_folder.hpp"
 #include "core/profiles/profile_queries.hpp"
@@ -45,12 +46,12 @@ void create_folder(const std::filesystem::path& folder) {
     if (error) throw Error(error.message());
 }
 
-// Opens and migrates a profile database; the DatabaseError's text on failure.
-// Opens and migrates a profile database, and fails the import batches a crash left
-// running; the DatabaseError's text on failure.
+// Opens and migrates a profile database, and fails the import batches and jobs a crash
+// left running; the DatabaseError's text on failure.
 db::Pool open_database(const std::filesystem::path& path) {
     db::Pool pool = db::open_profile_database(path);
     xml_import::mend_interrupted_import_batches(pool);
+    jobs::mend_interrupted_jobs(pool);
     return pool;
 }
 

@@ -7,6 +7,7 @@
 #include <exception>
 #include <string>
 
+#include "core/jobs/interrupted_jobs.hpp"
 #include "core/jobs/job_handlers.hpp"
 #include "core/jobs/job_table.hpp"
 #include "core/jobs/sync_records.hpp"
@@ -141,7 +142,10 @@ bool claim_job(const db::Pool& pool, std::int64_t job_id) {
 
 std::optional<JobRunResult> run_one_job(const AppState& state, const db::Pool& pool) {
     const std::optional<JobRow> job = select_due_job(pool);
-    if (!job || !claim_job(pool, job->id)) return std::nullopt;
+    if (!job) return std::nullopt;
+    // Registered before the claim, so a profile opened meanwhile never takes it for interrupted.
+    const LiveJob live(pool.path(), job->id);
+    if (!claim_job(pool, job->id)) return std::nullopt;
 
     const Outcome outcome = dispatch(state, *job);
     if (outcome.succeeded) {

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "core/database/database.hpp"
+#include "core/jobs/interrupted_jobs.hpp"
 #include "core/profiles/profile_folder.hpp"
 #include "core/profiles/profile_queries.hpp"
 #include "core/xml_import/import_batches.hpp"
@@ -122,6 +123,7 @@ InitializedRegistry init_registry(const std::filesystem::path& app_data_dir) {
     try {
         result.active_pool = db::open_profile_database(result.active_database_path);
         xml_import::mend_interrupted_import_batches(result.active_pool);
+        jobs::mend_interrupted_jobs(result.active_pool);
     } catch (const db::DatabaseError& e) {
         throw db::ProfileError::business_database(e);
     }

@@ -1,33 +1,11 @@
 #include "core/xml_import/import_batches.hpp"
 
-#include <mutex>
-#include <set>
-#include <utility>
+#include <vector>
 
 #include "platform/clock.hpp"
 #include "platform/hash.hpp"
 
 namespace velmora::xml_import {
-
-namespace {
-
-struct LiveBatches {
-    std::mutex mutex;
-    std::set<std::pair<std::string, std::int64_t>> batches;
-};
-
-LiveBatches& live_batches() {
-    static LiveBatches live;
-    return live;
-}
-
-std::string database_key(const std::filesystem::path& path) {
-    std::error_code error;
-    std::filesystem::path canonical = std::filesystem::weakly_canonical(path, error);
-    return (error ? path : canonical).string();
-}
-
-}  // namespace
 
 std::string sha256_digest(std::string_view bytes) { return hash::sha256_hex(bytes); }
 
@@ -104,24 +82,8 @@ std::optional<std::string> first_batch_error(const db::Pool& pool, std::int64_t 
 
 std::int64_t mend_interrupted_import_batches(const db::Pool& pool) noexcept {
     try {
-        std::set<std::int64_t> live;
-        {
-            const std::string key = database_key(pool.path());
-            LiveBatches& registry = live_batches();
-            std::lock_guard lock(registry.mutex);
-            for (const auto& [database, batch] : registry.batches) {
-                if (database == key) live.insert(batch);
-            }
-        }
+        const std::vector<std::int64_t> ids = db::interrupted_row_ids(pool, "import_batches");
         db::Connection connection = pool.acquire();
-        std::vector<std::int64_t> ids;
-        {
-            db::Statement stmt = connection.prepare("SELECT id FROM import_batches WHERE status = 'running'");
-            while (stmt.step()) {
-                const std::int64_t id = stmt.column_int64(0);
-                if (!live.contains(id)) ids.push_back(id);
-            }
-        }
         const std::string now = clock::now_rfc3339();
         std::int64_t marked = 0;
         for (std::int64_t id : ids) {
@@ -134,19 +96,6 @@ std::int64_t mend_interrupted_import_batches(const db::Pool& pool) noexcept {
     } catch (...) {
         return 0;
     }
-}
-
-LiveBatch::LiveBatch(std::filesystem::path database, std::int64_t batch_id)
-    : database_(std::move(database)), batch_id_(batch_id) {
-    LiveBatches& registry = live_batches();
-    std::lock_guard lock(registry.mutex);
-    registry.batches.emplace(database_key(database_), batch_id_);
-}
-
-LiveBatch::~LiveBatch() {
-    LiveBatches& registry = live_batches();
-    std::lock_guard lock(registry.mutex);
-    registry.batches.erase({database_key(database_), batch_id_});
 }
 
 }  // namespace velmora::xml_import

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "core/database/connection.hpp"
+#include "core/database/live_rows.hpp"
 
 namespace velmora::xml_import {
 
@@ -73,16 +74,10 @@ std::int64_t mend_interrupted_import_batches(const db::Pool& pool) noexcept;
 
 //! Registers a run's batch as under way in this process for as long as the guard lives,
 //! so a profile opened again meanwhile does not take it for interrupted.
-class LiveBatch {
+class LiveBatch : public db::LiveRow {
 public:
-    LiveBatch(std::filesystem::path database, std::int64_t batch_id);
-    ~LiveBatch();
-    LiveBatch(const LiveBatch&) = delete;
-    LiveBatch& operator=(const LiveBatch&) = delete;
-
-private:
-    std::filesystem::path database_;
-    std::int64_t batch_id_;
+    LiveBatch(const std::filesystem::path& database, std::int64_t batch_id)
+        : LiveRow("import_batches", database, batch_id) {}
 };
 
 }  // namespace velmora::xml_import

@@ -1,0 +1,60 @@
+#include "core/database/live_rows.hpp"
+
+#include <mutex>
+#include <set>
+#include <utility>
+
+namespace velmora::db {
+
+namespace {
+
+struct LiveRows {
+    std::mutex mutex;
+    std::set<std::pair<std::string, std::int64_t>> rows;
+};
+
+LiveRows& live_rows() {
+    static LiveRows live;
+    return live;
+}
+
+// One key per table and database file, however the path was spelled.
+std::string row_key(std::string_view table, const std::filesystem::path& database) {
+    std::error_code error;
+    const std::filesystem::path canonical = std::filesystem::weakly_canonical(database, error);
+    return std::string(table) + '\n' + (error ? database : canonical).string();
+}
+
+}  // namespace
+
+LiveRow::LiveRow(std::string_view table, const std::filesystem::path& database, std::int64_t id)
+    : key_(row_key(table, database)), id_(id) {
+    LiveRows& registry = live_rows();
+    std::lock_guard lock(registry.mutex);
+    registry.rows.emplace(key_, id_);
+}
+
+LiveRow::~LiveRow() {
+    LiveRows& registry = live_rows();
+    std::lock_guard lock(registry.mutex);
+    registry.rows.erase({key_, id_});
+}
+
+std::vector<std::int64_t> interrupted_row_ids(const Pool& pool, std::string_view table) {
+    std::set<std::int64_t> live;
+    {
+        const std::string key = row_key(table, pool.path());
+        LiveRows& registry = live_rows();
+        std::lock_guard lock(registry.mutex);
+        for (const auto& [row_table, id] : registry.rows)
+            if (row_table == key) live.insert(id);
+    }
+    Connection connection = pool.acquire();
+    Statement stmt = connection.prepare("SELECT id FROM " + std::string(table) + " WHERE status = 'running'");
+    std::vector<std::int64_t> ids;
+    while (stmt.step())
+        if (!live.contains(stmt.column_int64(0))) ids.push_back(stmt.column_int64(0));
+    return ids;
+}
+
+}  // namespace velmora::db
