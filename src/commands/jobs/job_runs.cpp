@@ -28,8 +28,7 @@ std::string due_jobs_message(std::size_t runs, std::uint64_t queued, bool stoppe
 }  // namespace
 
 std::optional<JobRunResult> run_next_job(const AppState& state) {
-    const db::Pool pool = state.active_pool();
-    return jobs::run_one_job(state, pool);
+    return jobs::run_one_job(state, state.active_catalog_link());
 }
 
 RunDueJobsResult run_due_jobs(const AppState& state, std::optional<std::int64_t> limit) {
@@ -45,7 +44,7 @@ RunDueJobsResult run_due_jobs(const AppState& state, std::optional<std::int64_t>
     RunDueJobsResult result;
     result.runs.reserve(static_cast<std::size_t>(runs));
     for (std::int64_t i = 0; i < runs; ++i) {
-        std::optional<JobRunResult> run = jobs::run_one_job(state, pool);
+        std::optional<JobRunResult> run = jobs::run_one_job(state, link);
         if (!run) break;
         const bool rate_limited = jobs::is_rate_limited(run->message);
         result.runs.push_back(std::move(*run));

@@ -83,20 +83,22 @@ std::uint64_t queue_due_price_stock_checks(const db::Pool& pool, clock::TimePoin
     std::uint64_t queued = 0;
     for (const ScheduledSource& source : sources) {
         if (!check_is_due(source, now)) continue;
-        const std::int64_t open = pool.query_int64(
+        // The open-job test and the insert share one write transaction, so two runs at
+        // once cannot both queue the same source.
+        db::Transaction tx = pool.begin_write();
+        const std::int64_t open = tx.connection().query_int64(
             "SELECT COUNT(*) FROM jobs WHERE job_type = 'import_xml' AND status IN ('pending', 'running') "
             "AND related_entity_type = 'xml_source' AND related_entity_id = ?",
             source.id);
         if (open > 0) continue;
-        {
-            db::Connection connection = pool.acquire();
-            jobs::insert_job(connection,
-                             {jobs::kImportXml, jobs::kScheduledImportXmlPriority,
-                              write_json(ImportJobPayload{source.id}), jobs::kEntityXmlSource, source.id},
-                             stamp);
-        }
-        pool.execute("UPDATE xml_sources SET last_price_stock_checked_at = ?, updated_at = ? WHERE id = ?",
-                     stamp, stamp, source.id);
+        jobs::insert_job(
+            tx.connection(),
+            {jobs::kImportXml, jobs::kScheduledImportXmlPriority, write_json(ImportJobPayload{source.id}),
+             jobs::kEntityXmlSource, source.id, std::nullopt},
+            stamp);
+        tx.execute("UPDATE xml_sources SET last_price_stock_checked_at = ?, updated_at = ? WHERE id = ?",
+                   stamp, stamp, source.id);
+        tx.commit();
         ++queued;
     }
     return queued;

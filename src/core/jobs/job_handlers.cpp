@@ -8,17 +8,17 @@
 
 namespace velmora::jobs {
 
-std::string handle_import_xml_job(const AppState& state, const JobRow& job) {
+std::string handle_import_xml_job(const ActiveCatalogLink& link, const JobRow& job) {
     const auto payload = read_job_payload<ImportJobPayload>(job, "Import job payload bulunamadi.");
-    const xml_import::XmlImportResult result = xml_import::run_xml_import(state, payload.source_id);
+    const xml_import::XmlImportResult result = xml_import::run_xml_import(link, payload.source_id);
     std::string message = fmt::format("Import tamamlandi: {} basarili, {} hatali, batch #{}",
                                       result.imported_items, result.failed_items, result.batch_id);
     if (result.first_error_message) message += fmt::format(" Ilk hata: {}", *result.first_error_message);
     return message;
 }
 
-std::string run_job_handler(const AppState& state, const JobRow& job) {
-    if (job.job_type == kImportXml) return handle_import_xml_job(state, job);
+std::string run_job_handler(const AppState&, const ActiveCatalogLink& link, const JobRow& job) {
+    if (job.job_type == kImportXml) return handle_import_xml_job(link, job);
     // Marketplace sends and the order-to-invoice steps need subsystems this build does
     // not have; their jobs fail plainly instead of pretending to run.
     if (job.job_type == kPublishProduct || job.job_type == kSyncPriceStock ||

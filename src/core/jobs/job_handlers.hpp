@@ -9,11 +9,12 @@
 
 namespace velmora::jobs {
 
-//! `import_xml`: one import run of the payload's source.
-std::string handle_import_xml_job(const AppState& state, const JobRow& job);
+//! `import_xml`: one import run of the payload's source into `link`'s profile.
+std::string handle_import_xml_job(const ActiveCatalogLink& link, const JobRow& job);
 
 //! Hands the job to the handler of its exact type; an unknown type fails with
 //! "Desteklenmeyen job tipi: {}", a known type this build cannot run yet with its own text.
-std::string run_job_handler(const AppState& state, const JobRow& job);
+//! `link` is the profile the runner took the job from.
+std::string run_job_handler(const AppState& state, const ActiveCatalogLink& link, const JobRow& job);
 
 }  // namespace velmora::jobs

@@ -39,9 +39,9 @@ struct Outcome {
     std::string message;
 };
 
-Outcome dispatch(const AppState& state, const JobRow& job) {
+Outcome dispatch(const AppState& state, const ActiveCatalogLink& link, const JobRow& job) {
     try {
-        return {true, run_job_handler(state, job)};
+        return {true, run_job_handler(state, link, job)};
     } catch (const std::exception& error) {
         return {false, error.what()};
     }
@@ -140,14 +140,15 @@ bool claim_job(const db::Pool& pool, std::int64_t job_id) {
                now, kLockedBy, now, job_id) > 0;
 }
 
-std::optional<JobRunResult> run_one_job(const AppState& state, const db::Pool& pool) {
+std::optional<JobRunResult> run_one_job(const AppState& state, const ActiveCatalogLink& link) {
+    const db::Pool& pool = link.pool;
     const std::optional<JobRow> job = select_due_job(pool);
     if (!job) return std::nullopt;
     // Registered before the claim, so a profile opened meanwhile never takes it for interrupted.
     const LiveJob live(pool.path(), job->id);
     if (!claim_job(pool, job->id)) return std::nullopt;
 
-    const Outcome outcome = dispatch(state, *job);
+    const Outcome outcome = dispatch(state, link, *job);
     if (outcome.succeeded) {
         complete_success(pool, *job, outcome.message);
     } else {

@@ -28,9 +28,10 @@ std::int64_t retry_delay_seconds(std::int64_t attempt, bool rate_limited);
 //! took it first.
 bool claim_job(const db::Pool& pool, std::int64_t job_id);
 
-//! Runs the next due job of `pool` (the active profile's, taken once by the caller). No
-//! value when nothing was due or the job was taken meanwhile. A failed handler is a
+//! Runs the next due job of `link`'s pool (the active profile, read once by the caller);
+//! the handler works on that same profile even when another one is activated meanwhile.
+//! No value when nothing was due or the job was taken meanwhile. A failed handler is a
 //! result, not an error; only the runner's own storage failures throw.
-std::optional<JobRunResult> run_one_job(const AppState& state, const db::Pool& pool);
+std::optional<JobRunResult> run_one_job(const AppState& state, const ActiveCatalogLink& link);
 
 }  // namespace velmora::jobs

@@ -273,7 +273,11 @@ struct BatchRun {
 XmlImportResult run_xml_import(const AppState& state, std::int64_t source_id,
                                const import::FeedFetchSettings& settings) {
     // The guard and the pool come from one reading of the active profile.
-    const ActiveCatalogLink link = state.active_catalog_link();
+    return run_xml_import(state.active_catalog_link(), source_id, settings);
+}
+
+XmlImportResult run_xml_import(const ActiveCatalogLink& link, std::int64_t source_id,
+                               const import::FeedFetchSettings& settings) {
     ensure_catalog_scope_editable(link.catalog_scope);
     const db::Pool& pool = link.pool;
 

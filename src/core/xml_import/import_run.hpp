@@ -22,4 +22,8 @@ inline constexpr std::uint64_t kImportChunkSize = 500;
 XmlImportResult run_xml_import(const AppState& state, std::int64_t source_id,
                                const import::FeedFetchSettings& settings = {});
 
+//! The same run into the profile of `link`, read earlier by the caller (a job run).
+XmlImportResult run_xml_import(const ActiveCatalogLink& link, std::int64_t source_id,
+                               const import::FeedFetchSettings& settings = {});
+
 }  // namespace velmora::xml_import

@@ -13,6 +13,7 @@
 #include "commands/xml_sources/feed_server.hpp"
 #include "commands/xml_sources/xml_source_fixture.hpp"
 #include "commands/xml_sources/xml_sources.hpp"
+#include "core/database/database.hpp"
 #include "core/jobs/job_runner.hpp"
 
 namespace velmora::testing {
@@ -243,6 +244,24 @@ TEST_F(JobRuns, AnImportJobImportsTheFeedAndReportsItsFirstError) {
         << run["message"];
 }
 
+TEST_F(JobRuns, AnImportJobWritesIntoTheProfileItWasTakenFrom) {
+    const std::int64_t source = file_source();
+    write_feed(product_feed(2));
+    job("import_xml", fmt::format(R"({{"source_id":{}}})", source));
+    const ActiveCatalogLink taken = state_->active_catalog_link();
+
+    // The user activates another profile while the run is under way.
+    const std::filesystem::path other = folder_ / "other.sqlite";
+    state_->replace_active_profile(
+        ActiveProfileRuntime{db::open_profile_database(other), other, "private", {}});
+    const std::optional<JobRunResult> run = jobs::run_one_job(*state_, taken);
+
+    ASSERT_TRUE(run.has_value());
+    EXPECT_EQ(run->job.status, "success") << run->message;
+    EXPECT_EQ(taken.pool.query_int64("SELECT COUNT(*) FROM products"), 2);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM products"), 0);
+}
+
 TEST_F(JobRuns, ImportJobRefusalsBecomeTheJobsError) {
     const std::string guard =
         "Bu profil ana katalogdan ürün kullanıyor. Ürün, XML, marka, kategori ve seçenek ana verileri sadece "
@@ -267,12 +286,12 @@ TEST_F(JobRuns, ImportJobRefusalsBecomeTheJobsError) {
 
 TEST_F(JobRuns, OverlappingRunsClaimEachJobOnce) {
     for (int i = 0; i < 24; ++i) job("bilinmeyen", "{}", 50, std::nullopt, 1);
-    const db::Pool pool = state_->active_pool();
+    const ActiveCatalogLink link = state_->active_catalog_link();
     std::atomic<int> runs{0};
     std::vector<std::thread> workers;
     for (int t = 0; t < 4; ++t) {
         workers.emplace_back([&] {
-            while (jobs::run_one_job(*state_, pool)) ++runs;
+            while (jobs::run_one_job(*state_, link)) ++runs;
         });
     }
     for (auto& worker : workers) worker.join();
@@ -280,7 +299,7 @@ TEST_F(JobRuns, OverlappingRunsClaimEachJobOnce) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM jobs WHERE status = 'failed' AND attempt_count = 1"), 24);
     EXPECT_EQ(count("SELECT COUNT(*) FROM app_logs"), 24);
     // A claim on a job that is no longer pending takes nothing.
-    EXPECT_FALSE(jobs::claim_job(pool, 1));
+    EXPECT_FALSE(jobs::claim_job(link.pool, 1));
 }
 
 TEST_F(JobRuns, DueRunsAreCountedClampedAndSummarised) {
@@ -369,13 +388,14 @@ TEST_F(JobRuns, ScheduledChecksFollowTheirDueRules) {
         EXPECT_EQ(text("SELECT last_price_stock_checked_at FROM xml_sources"),
                   c.due ? stamp() : c.last_checked.value_or("<null>"))
             << c.name;
-        if (c.due)
+        if (c.due) {
             EXPECT_EQ(
                 text(
                     "SELECT job_type || '|' || priority || '|' || payload || '|' || related_entity_id || '|' "
                     "|| next_run_at FROM jobs"),
                 fmt::format("import_xml|60|{{\"source_id\":{}}}|{}|{}", id, id, stamp()))
                 << c.name;
+        }
     }
 }
 
