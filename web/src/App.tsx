@@ -27,6 +27,7 @@ import { themeClassKey } from './themes';
 import type { DatabaseStatus, ProfilesOverview, ProgressPayload } from './types';
 import { BUILT_VIEWS } from './views';
 import { Exports } from './views/Exports';
+import { useJobs } from './views/jobs/useJobs';
 import { useExports } from './views/exports/useExports';
 import { Settings } from './views/Settings';
 import { LocalCatalog, type LocalCatalogPage } from './views/catalog/LocalCatalog';
@@ -92,10 +93,27 @@ export function App() {
   const exports = useExports(productSearch, productStatus);
   const productPool = useProducts(productSearch, productStatus);
   const { refreshProducts } = productPool;
-  const xmlSources = useXmlSources({ refreshProducts, clearSelectedProduct: productPool.clearSelection });
+  // The job queue and the XML sources view share their message lines; each reaches the
+  // other's through a callback that runs only after both exist.
+  const xmlSources = useXmlSources({
+    refreshProducts,
+    clearSelectedProduct: productPool.clearSelection,
+    refreshJobs: () => jobs.refreshJobs(),
+    clearJobMessage: () => jobs.setLastJobMessage(null),
+  });
   const { refreshXmlSources } = xmlSources;
   const priceStock = usePriceStockReport();
   const { refreshChanges } = priceStock;
+  const activeViewRef = useRef(activeView);
+  activeViewRef.current = activeView;
+  const jobs = useJobs({
+    refreshProducts,
+    refreshChanges,
+    setFormMessage: xmlSources.setFormMessage,
+    setReportMessage: (text, tone) => priceStock.setMessage({ text, tone }),
+    isPriceStockReportShown: () => activeViewRef.current === 'xml-price-stock',
+  });
+  const { refreshJobs } = jobs;
 
   const showSourceChanges = (sourceId: number) => {
     priceStock.showSourceChanges(sourceId);
@@ -125,6 +143,7 @@ export function App() {
       refreshDatabaseStatus,
       refreshProfiles,
       refreshXmlSources,
+      refreshJobs,
       refreshChanges,
       refreshLocalCatalogs,
       refreshProducts,
@@ -134,6 +153,7 @@ export function App() {
       refreshDatabaseStatus,
       refreshProfiles,
       refreshXmlSources,
+      refreshJobs,
       refreshChanges,
       refreshLocalCatalogs,
       refreshProducts,
@@ -261,11 +281,12 @@ export function App() {
             xml={xmlSources}
             onViewChanges={showSourceChanges}
             onOpenProducts={openSourceProducts}
+            jobs={jobs}
             {...xmlSourceSlots.slots}
           />
         )}
         {renderedView === 'xml-price-stock' && (
-          <XmlPriceStockReport report={priceStock} sources={xmlSources.xmlSources} />
+          <XmlPriceStockReport report={priceStock} sources={xmlSources.xmlSources} retry={jobs} />
         )}
         {renderedView === 'exports' && (
           <Exports

@@ -8,6 +8,7 @@ export type LoaderKey =
   | 'refreshDatabaseStatus'
   | 'refreshProfiles'
   | 'refreshXmlSources'
+  | 'refreshJobs'
   | 'refreshChanges'
   | 'refreshLocalCatalogs'
   | 'refreshProducts'
@@ -16,6 +17,7 @@ export type LoaderKey =
 /** Start-up loads, started in this order without waiting between them. */
 export const STARTUP_LOADS: readonly LoaderKey[] = [
   'refreshDatabaseStatus',
+  'refreshJobs',
   'refreshProducts',
   'refreshBunnySettings',
   'refreshProfiles',
@@ -26,15 +28,15 @@ export const STARTUP_LOADS: readonly LoaderKey[] = [
  *  every change of a product filter. */
 export const ENTRY_LOADS: Partial<Record<ViewKey, readonly LoaderKey[]>> = {
   settings: ['refreshProfiles', 'refreshBunnySettings'],
-  'xml-sources': ['refreshXmlSources'],
-  'xml-price-stock': ['refreshXmlSources', 'refreshChanges'],
+  'xml-sources': ['refreshXmlSources', 'refreshJobs'],
+  'xml-price-stock': ['refreshXmlSources', 'refreshJobs', 'refreshChanges'],
   'local-brands': ['refreshLocalCatalogs'],
   'local-categories': ['refreshLocalCatalogs'],
   'local-options': ['refreshLocalCatalogs'],
 };
 
 /** Loads started whenever the database in use changes (the first one included). */
-export const PROFILE_RELOAD_LOADS: readonly LoaderKey[] = ['refreshDatabaseStatus', 'refreshProducts'];
+export const PROFILE_RELOAD_LOADS: readonly LoaderKey[] = ['refreshDatabaseStatus', 'refreshJobs', 'refreshProducts'];
 
 /** Of the profile reload, the loads that only a profile with its own catalogue runs. */
 export const PRIVATE_CATALOG_RELOAD_LOADS: readonly LoaderKey[] = [

@@ -23,11 +23,19 @@ import type { PriceStockReportState } from './usePriceStockReport';
 
 interface Props {
   report: PriceStockReportState;
+  /** Retries a change's failed job; without it the report offers no retry. */
+  retry?: ChangeJobRetry;
   /** The interface's XML source list (all types), for the source filter. */
   sources: XmlSourceRow[];
 }
 
-export function XmlPriceStockReport({ report, sources }: Props) {
+/** The job panel's retry, shared with this report. */
+export interface ChangeJobRetry {
+  retryingJobId: number | null;
+  handleRetryFailedJob: (jobId: number) => Promise<void>;
+}
+
+export function XmlPriceStockReport({ report, sources, retry }: Props) {
   const { changes, selectedChangeIds } = report;
   const selectable = changes.filter(isSelectableChange);
   const allSelected = selectable.length > 0 && selectable.every((row) => selectedChangeIds.includes(row.id));
@@ -162,7 +170,7 @@ export function XmlPriceStockReport({ report, sources }: Props) {
         ) : (
           changes.map((change) => (
             <Fragment key={change.id}>
-              <ChangeRow change={change} report={report} />
+              <ChangeRow change={change} report={report} retry={retry} />
               {report.expandedHistoryId === change.id && <HistoryPanel changeId={change.id} report={report} />}
             </Fragment>
           ))
@@ -172,8 +180,16 @@ export function XmlPriceStockReport({ report, sources }: Props) {
   );
 }
 
-function ChangeRow({ change, report }: { change: XmlPriceStockChangeRow; report: PriceStockReportState }) {
+interface ChangeRowProps {
+  change: XmlPriceStockChangeRow;
+  report: PriceStockReportState;
+  retry?: ChangeJobRetry;
+}
+
+function ChangeRow({ change, report, retry }: ChangeRowProps) {
   const result = marketplaceResult(change);
+  const failedJobId = change.queued_job_id !== null && change.queued_job_status === 'failed' ? change.queued_job_id : null;
+  const retrying = failedJobId !== null && retry?.retryingJobId === failedJobId;
   const historyOpen = report.expandedHistoryId === change.id;
   const coversPrice = change.change_type === 'price' || change.change_type === 'price_stock';
   const coversStock = change.change_type === 'stock' || change.change_type === 'price_stock';
@@ -221,6 +237,16 @@ function ChangeRow({ change, report }: { change: XmlPriceStockChangeRow; report:
           <button type="button" className="small-action neutral" aria-expanded={historyOpen} onClick={() => void report.toggleHistory(change.id)}>
             {historyOpen ? 'Geçmişi Kapat' : 'Geçmiş'}
           </button>
+          {retry && failedJobId !== null && (
+            <button
+              type="button"
+              className="small-action"
+              disabled={retrying}
+              onClick={() => void retry.handleRetryFailedJob(failedJobId)}
+            >
+              {retrying ? 'Alınıyor' : 'Tekrar Dene'}
+            </button>
+          )}
         </div>
       </div>
     </div>

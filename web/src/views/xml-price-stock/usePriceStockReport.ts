@@ -143,6 +143,7 @@ export function usePriceStockReport() {
     toggleChange,
     toggleAllChanges,
     message,
+    setMessage,
     enqueueResult,
     isLoading,
     isEnqueueing: enqueueing.running,

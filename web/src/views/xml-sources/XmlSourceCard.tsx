@@ -21,7 +21,7 @@ interface ActionProps {
 
 /**
  * The state's action button, identical on the card and in the detail panel. A state whose
- * action has no handler in this build (the job panel, the check queue) offers no button.
+ * action has no handler in this build offers no button.
  */
 export function StateActionButton({ source, state, actions }: ActionProps) {
   const importing = actions.xml.isImportingSourceId === source.id;
@@ -61,6 +61,26 @@ export function StateActionButton({ source, state, actions }: ActionProps) {
           {state.actionText}
         </button>
       );
+    case 'follow-jobs':
+      if (!actions.onFollowJobs) return null;
+      return (
+        <button type="button" className="small-action" onClick={actions.onFollowJobs}>
+          {state.actionText}
+        </button>
+      );
+    case 'check': {
+      const queueing = actions.xml.isEnqueueingXmlCheckSourceId === source.id;
+      return (
+        <button
+          type="button"
+          className="small-action"
+          disabled={source.is_active !== 1 || queueing || importing}
+          onClick={() => void actions.xml.handleEnqueueXmlPriceStockCheck(source.id)}
+        >
+          {queueing ? 'Kuyruğa alınıyor' : state.actionText}
+        </button>
+      );
+    }
     case 'changes':
       if (!actions.onViewChanges) return null;
       return (

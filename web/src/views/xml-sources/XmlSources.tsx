@@ -1,10 +1,13 @@
 // The XML sources view: the figures, the saved sources with their state and next
 // action, one detail panel at a time, the import modal, the policy form and the two
-// deletions. The source wizard, the catalogue decisions and the health report mount
-// into it through the optional slots and handlers below.
+// deletions, and the job panel at the bottom. The source wizard, the catalogue decisions
+// and the health report mount into it through the optional slots and handlers below.
 
 import { Fragment, useState, type ReactNode } from 'react';
 import { formatCount } from '../../format';
+import { JobPanel } from '../jobs/JobPanel';
+import { ALL_JOB_FILTERS, RUNNING_IMPORT_FILTERS, type JobFilters } from '../jobs/jobPanel';
+import type { JobsState } from '../jobs/useJobs';
 import { DeleteSourceDialog, DeleteSourceProductsDialog } from './DeleteSourceDialogs';
 import { ImportModal, LastImportPanel } from './ImportModal';
 import { PolicyModal } from './PolicyModal';
@@ -31,6 +34,8 @@ export interface XmlSourcesViewActions {
   isLoadingHealth?: boolean;
   /** The catalogue-readiness block of the detail panel. */
   renderReadiness?: (source: XmlSourceRow) => ReactNode;
+  /** Sets the job panel's filters to the running XML imports. */
+  onFollowJobs?: () => void;
 }
 
 export interface XmlSourcesProps extends XmlSourcesViewActions {
@@ -40,11 +45,17 @@ export interface XmlSourcesProps extends XmlSourcesViewActions {
   healthReport?: ReactNode;
   /** The wizard's modal. */
   wizardDialogs?: ReactNode;
+  /** The job queue; its panel is the view's last section. */
+  jobs?: JobsState;
 }
 
 export function XmlSources(props: XmlSourcesProps) {
   const { xml } = props;
   const [openDetailId, setOpenDetailId] = useState<number | null>(null);
+  const [jobFilters, setJobFilters] = useState<JobFilters>(ALL_JOB_FILTERS);
+  const actions: XmlSourcesViewActions = props.jobs
+    ? { ...props, onFollowJobs: () => setJobFilters(RUNNING_IMPORT_FILTERS) }
+    : props;
   const listed = xml.xmlSources.filter(isListedXmlSource);
   const figures = sourceFigures(listed);
   return (
@@ -105,9 +116,9 @@ export function XmlSources(props: XmlSourcesProps) {
                   source={source}
                   isOpen={openDetailId === source.id}
                   onToggleDetail={() => setOpenDetailId((id) => (id === source.id ? null : source.id))}
-                  actions={props}
+                  actions={actions}
                 />
-                {openDetailId === source.id && <XmlSourceDetail source={source} actions={props} />}
+                {openDetailId === source.id && <XmlSourceDetail source={source} actions={actions} />}
               </Fragment>
             ))}
           </div>
@@ -121,6 +132,7 @@ export function XmlSources(props: XmlSourcesProps) {
       {props.wizardDialogs}
       {xml.isImportModalOpen && <ImportModal xml={xml} />}
       {xml.importResult && <LastImportPanel result={xml.importResult} />}
+      {props.jobs && <JobPanel jobs={props.jobs} filters={jobFilters} setFilters={setJobFilters} />}
     </section>
   );
 }

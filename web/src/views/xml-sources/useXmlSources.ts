@@ -38,6 +38,10 @@ export interface XmlSourcesOptions {
   refreshProducts?: () => Promise<void>;
   /** Clears the product pool's selected product. */
   clearSelectedProduct?: () => void;
+  /** Reloads the job list (after queueing a price/stock check). */
+  refreshJobs?: () => Promise<void>;
+  /** Clears the job panel's message line. */
+  clearJobMessage?: () => void;
 }
 
 const CATALOG_PRECHECK_MESSAGE =
@@ -150,6 +154,29 @@ export function useXmlSources(options: XmlSourcesOptions = {}) {
     }
   };
   const handleImportXmlSource = (sourceId: number) => importXmlSource(sourceId);
+
+  // Queueing a price/stock check: an import job of the source.
+  const [isEnqueueingXmlCheckSourceId, setIsEnqueueingXmlCheckSourceId] = useState<number | null>(null);
+  const enqueueingCheck = useRef(new Set<number>());
+  const handleEnqueueXmlPriceStockCheck = async (sourceId: number) => {
+    if (enqueueingCheck.current.has(sourceId)) return;
+    enqueueingCheck.current.add(sourceId);
+    setIsEnqueueingXmlCheckSourceId(sourceId);
+    setFormMessage(null);
+    optionsRef.current.clearJobMessage?.();
+    try {
+      const job = await invoke<{ id: number }>('enqueue_import_xml_source', { sourceId });
+      const name = xmlSourcesRef.current.find((row) => row.id === sourceId)?.name || `XML kaynak #${sourceId}`;
+      setFormMessage(`${name} fiyat/stok kontrolü kuyruğa alındı. Job #${job.id}`);
+      void optionsRef.current.refreshJobs?.();
+      void refreshXmlSources();
+    } catch (error) {
+      fail(error);
+    } finally {
+      enqueueingCheck.current.delete(sourceId);
+      setIsEnqueueingXmlCheckSourceId((id) => (id === sourceId ? null : id));
+    }
+  };
 
   // Policy form.
   const requestEditXmlMissingPolicy = (source: XmlSourceRow) => {
@@ -275,6 +302,8 @@ export function useXmlSources(options: XmlSourcesOptions = {}) {
     importResult,
     importXmlSource,
     handleImportXmlSource,
+    isEnqueueingXmlCheckSourceId,
+    handleEnqueueXmlPriceStockCheck,
     policyXmlSource,
     missingPolicyDraft,
     setMissingPolicyDraft,

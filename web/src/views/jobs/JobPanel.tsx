@@ -1,0 +1,248 @@
+// The job panel, the last section of the XML sources view: the run, batch and clear
+// buttons with the worker switch, the status summary, the filters and the job list with
+// one detail panel at a time. The filters belong to the view that shows the panel.
+
+import { ListChecks, RefreshCw, Trash2 } from 'lucide-react';
+import { useState } from 'react';
+import { ClippedText } from '../../components/ClippedText';
+import { formatCount, formatDateTime } from '../../format';
+import {
+  ALL_JOB_FILTERS,
+  JOB_STATUS_FILTERS,
+  JOB_TYPE_FILTERS,
+  filterJobs,
+  formatPayload,
+  jobDetailCell,
+  jobLockText,
+  jobStatusCounts,
+  jobTargetText,
+  jobTargetTitle,
+  readPayload,
+  scopeLabel,
+  type JobFilters,
+} from './jobPanel';
+import { jobStatusLabel, jobStatusTone, jobTypeLabel } from './jobLabels';
+import type { JobRow } from './jobTypes';
+import type { JobsState } from './useJobs';
+
+interface Props {
+  jobs: JobsState;
+  filters: JobFilters;
+  setFilters: (filters: JobFilters) => void;
+}
+
+export function JobPanel({ jobs, filters, setFilters }: Props) {
+  const [openJobId, setOpenJobId] = useState<number | null>(null);
+  const loaded = jobs.jobs;
+  const counts = jobStatusCounts(loaded);
+  const { passingCount, shown } = filterJobs(loaded, filters);
+  const filtered = filters.status !== 'all' || filters.type !== 'all';
+  return (
+    <section className="panel import-result-panel job-panel" aria-labelledby="job-panel-title">
+      <div className="panel-header compact">
+        <div>
+          <h2 id="job-panel-title">İşlem Durumu</h2>
+          {jobs.lastJobMessage && (
+            <p className="text-wrap" data-testid="job-message">
+              {jobs.lastJobMessage}
+            </p>
+          )}
+          {jobs.lastAutoJobWorkerAt && <p>Son otomatik kontrol: {jobs.lastAutoJobWorkerAt}</p>}
+        </div>
+      </div>
+      <div className="row-actions">
+        <label className="inline-check worker-toggle">
+          <input
+            type="checkbox"
+            checked={jobs.isAutoJobWorkerEnabled}
+            onChange={(event) => jobs.setIsAutoJobWorkerEnabled(event.target.checked)}
+          />
+          Otomatik Worker
+        </label>
+        <button
+          type="button"
+          className="small-action"
+          disabled={jobs.isRunningJob}
+          onClick={() => void jobs.handleRunDueJobs()}
+        >
+          <ListChecks size={16} aria-hidden="true" />
+          Batch Çalıştır
+        </button>
+        <button
+          type="button"
+          className="small-action danger"
+          disabled={jobs.isRunningJob || jobs.isClearingJobs || loaded.length === 0}
+          onClick={() => void jobs.handleClearJobs()}
+        >
+          <Trash2 size={16} aria-hidden="true" />
+          {jobs.isClearingJobs ? 'Temizleniyor' : 'Kuyruğu Temizle'}
+        </button>
+        <button
+          type="button"
+          className="primary-action form-action"
+          disabled={jobs.isRunningJob}
+          onClick={() => void jobs.handleRunNextJob()}
+        >
+          <RefreshCw size={18} aria-hidden="true" />
+          Sıradaki Job
+        </button>
+      </div>
+
+      {loaded.length > 0 && (
+        <div className="job-status-strip" role="group" aria-label="Job durum özeti">
+          {(
+            [
+              ['Bekleyen', counts.pending],
+              ['Çalışan', counts.running],
+              ['Tamamlanan', counts.success],
+              ['Hatalı', counts.failed],
+            ] as const
+          ).map(([label, count]) => (
+            <div key={label}>
+              <span>{label}</span>
+              <strong>{formatCount(count)}</strong>
+            </div>
+          ))}
+        </div>
+      )}
+
+      <div className="job-filter-bar">
+        <label>
+          İşlem tipi
+          <select value={filters.type} onChange={(event) => setFilters({ ...filters, type: event.target.value })}>
+            {JOB_TYPE_FILTERS.map((option) => (
+              <option key={option.value} value={option.value}>
+                {option.label}
+              </option>
+            ))}
+          </select>
+        </label>
+        <label>
+          Durum
+          <select value={filters.status} onChange={(event) => setFilters({ ...filters, status: event.target.value })}>
+            {JOB_STATUS_FILTERS.map((option) => (
+              <option key={option.value} value={option.value}>
+                {option.label}
+              </option>
+            ))}
+          </select>
+        </label>
+        <span className="job-filter-summary">
+          <strong>{formatCount(passingCount)}</strong> / {formatCount(loaded.length)} job gösteriliyor
+        </span>
+        {filtered && (
+          <button type="button" className="small-action neutral" onClick={() => setFilters(ALL_JOB_FILTERS)}>
+            Filtreyi Temizle
+          </button>
+        )}
+      </div>
+
+      <div className="job-list">
+        {loaded.length === 0 ? (
+          <p className="empty-row">Henüz job yok.</p>
+        ) : shown.length === 0 ? (
+          <p className="empty-row">Bu filtreye uyan job yok.</p>
+        ) : (
+          shown.map((job) => (
+            <JobItem
+              key={job.id}
+              job={job}
+              jobs={jobs}
+              isOpen={openJobId === job.id}
+              onToggle={() => setOpenJobId((id) => (id === job.id ? null : job.id))}
+            />
+          ))
+        )}
+      </div>
+    </section>
+  );
+}
+
+interface ItemProps {
+  job: JobRow;
+  jobs: JobsState;
+  isOpen: boolean;
+  onToggle: () => void;
+}
+
+function JobItem({ job, jobs, isOpen, onToggle }: ItemProps) {
+  const detail = jobDetailCell(job);
+  const retrying = jobs.retryingJobId === job.id;
+  return (
+    <article className="job-item" aria-label={`Job #${job.id}`}>
+      <div className="job-row">
+        <strong>#{job.id}</strong>
+        <ClippedText text={jobTypeLabel(job.job_type)} />
+        <span>
+          <span className={`job-status-badge ${jobStatusTone(job.status)}`}>{jobStatusLabel(job.status)}</span>
+        </span>
+        <span className="job-attempt-pill">
+          {job.attempt_count}/{job.max_attempts}
+        </span>
+        <div className="job-target-cell">
+          <ClippedText as="strong" text={jobTargetTitle(job)} />
+          <ClippedText as="small" text={jobTargetText(job)} />
+        </div>
+        <div className="job-detail-cell">
+          <strong>{detail.heading}</strong>
+          <ClippedText as="small" text={detail.line} />
+        </div>
+        <div className="job-row-actions">
+          <button type="button" className="small-action neutral" aria-expanded={isOpen} onClick={onToggle}>
+            {isOpen ? 'Kapat' : 'Detay'}
+          </button>
+          {job.status === 'failed' && (
+            <button
+              type="button"
+              className="small-action"
+              disabled={jobs.isRunningJob || retrying}
+              onClick={() => void jobs.handleRetryFailedJob(job.id)}
+            >
+              <RefreshCw size={15} aria-hidden="true" />
+              {retrying ? 'Alınıyor' : 'Tekrar Dene'}
+            </button>
+          )}
+        </div>
+      </div>
+      {isOpen && <JobDetailPanel job={job} />}
+    </article>
+  );
+}
+
+function JobDetailPanel({ job }: { job: JobRow }) {
+  const payload = readPayload(job.payload);
+  const facts: [string, string][] = [
+    ['Hedef', jobTargetText(job)],
+    ['Öncelik', String(job.priority)],
+    ['Oluşturma', formatDateTime(job.created_at)],
+    ['Güncelleme', formatDateTime(job.updated_at)],
+    ['Sıradaki çalışma', formatDateTime(job.next_run_at)],
+    ['Kilit', jobLockText(job)],
+  ];
+  if (payload && typeof payload.scope === 'string') facts.push(['Kapsam', scopeLabel(payload.scope)]);
+  if (payload && typeof payload.force_stock_zero === 'boolean') {
+    facts.push(['Eksik ürün politikası', payload.force_stock_zero ? 'Stok sıfırlama' : 'Normal güncelleme']);
+  }
+  return (
+    <div className="job-detail-panel" role="region" aria-label={`Job #${job.id} detayı`}>
+      <dl className="job-detail-grid">
+        {facts.map(([label, value]) => (
+          <div key={label}>
+            <dt>{label}</dt>
+            <dd className="text-wrap">{value}</dd>
+          </div>
+        ))}
+      </dl>
+      {job.error_message && (
+        <div className="job-error-box">
+          <strong>Hata mesajı</strong>
+          <p className="text-wrap">{job.error_message}</p>
+        </div>
+      )}
+      <div className="job-payload-box">
+        <strong>Payload</strong>
+        <pre>{formatPayload(job.payload)}</pre>
+      </div>
+    </div>
+  );
+}

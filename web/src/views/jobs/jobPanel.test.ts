@@ -1,0 +1,114 @@
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import {
+  filterJobs,
+  formatPayload,
+  jobDetailCell,
+  jobStatusCounts,
+  jobTargetText,
+  jobTargetTitle,
+  SHOWN_JOB_LIMIT,
+} from './jobPanel';
+import type { JobRow } from './jobTypes';
+
+function job(overrides: Partial<JobRow> = {}): JobRow {
+  return {
+    id: 1,
+    job_type: 'import_xml',
+    status: 'pending',
+    priority: 50,
+    payload: '{"source_id":4}',
+    related_entity_type: 'xml_source',
+    related_entity_id: 4,
+    attempt_count: 0,
+    max_attempts: 3,
+    next_run_at: null,
+    locked_at: null,
+    locked_by: null,
+    error_message: null,
+    product_name: null,
+    marketplace_name: null,
+    xml_source_name: null,
+    created_at: '2026-03-01T10:00:00+00:00',
+    updated_at: '2026-03-01T10:00:00+00:00',
+    ...overrides,
+  };
+}
+
+const priceStock = (overrides: Partial<JobRow> = {}) =>
+  job({
+    job_type: 'sync_price_stock',
+    payload: '{"force_stock_zero":false,"marketplace_id":2,"product_id":7,"scope":"stock_only"}',
+    related_entity_type: 'product',
+    related_entity_id: 7,
+    ...overrides,
+  });
+
+describe('job targets', () => {
+  it.each<[string, JobRow, string, string]>([
+    ['price/stock with names', priceStock({ product_name: 'Keten Gömlek', marketplace_name: 'Trendyol' }),
+      'Ürün: Keten Gömlek / Pazaryeri: Trendyol / Kapsam: sadece stok', 'Keten Gömlek → Trendyol'],
+    ['price/stock without names', priceStock(),
+      'Ürün #7 / Pazar #2 / Kapsam: sadece stok', 'Ürün #7 → Pazar #2'],
+    ['publish without scope', job({ job_type: 'publish_product', payload: '{"product_id":7,"marketplace_id":2}' }),
+      'Ürün #7 / Pazar #2', 'Ürün #7 / Pazar #2'],
+    ['import with the source name', job({ xml_source_name: 'Keten XML' }), 'XML: Keten XML', 'Keten XML'],
+    ['import of a missing source', job(), 'XML Kaynak #4', 'XML Kaynak #4'],
+    // A product id written as a string is no number: the related entity stands in.
+    ['ids as strings', priceStock({ payload: '{"product_id":"7","marketplace_id":2}' }), 'product #7', 'Ürün → Pazar #2'],
+    ['payload no JSON', job({ job_type: 'import_orders', payload: 'bozuk', related_entity_type: null, related_entity_id: null }), '-', '-'],
+    ['workflow job', job({ job_type: 'import_orders', payload: '{"limit":25}', related_entity_type: 'orders_invoice_workflow', related_entity_id: null }), '-', '-'],
+  ])('%s', (_, row, text, title) => {
+    expect(jobTargetText(row)).toBe(text);
+    expect(jobTargetTitle(row)).toBe(title);
+  });
+});
+
+describe('filters and the status strip', () => {
+  const jobs = [
+    ...Array.from({ length: 13 }, (_, i) => job({ id: 100 - i, status: 'failed' })),
+    priceStock({ id: 50, status: 'success' }),
+    priceStock({ id: 49, status: 'running' }),
+    job({ id: 48, status: 'completed' }),
+  ];
+
+  it('counts by status over every loaded job; an unknown status counts nowhere', () => {
+    expect(jobStatusCounts(jobs)).toEqual({ pending: 0, running: 1, success: 1, failed: 13 });
+  });
+
+  it('shows the first twelve passing jobs in list order and counts all of them', () => {
+    const { passingCount, shown } = filterJobs(jobs, { status: 'failed', type: 'all' });
+    expect(passingCount).toBe(13);
+    expect(shown.map((row) => row.id)).toEqual(jobs.slice(0, SHOWN_JOB_LIMIT).map((row) => row.id));
+  });
+
+  it('takes both filters at once', () => {
+    expect(filterJobs(jobs, { status: 'success', type: 'sync_price_stock' }).shown.map((row) => row.id)).toEqual([50]);
+    expect(filterJobs(jobs, { status: 'running', type: 'import_xml' }).passingCount).toBe(0);
+    expect(filterJobs(jobs, { status: 'all', type: 'all' }).passingCount).toBe(16);
+  });
+});
+
+describe('the detail cell and the payload box', () => {
+  const originalTz = process.env.TZ;
+  beforeAll(() => {
+    process.env.TZ = 'Europe/Istanbul';
+  });
+  afterAll(() => {
+    process.env.TZ = originalTz;
+  });
+
+  it('names an error first, then a planned run, then the last change', () => {
+    const retry = job({ error_message: 'HTTP 500', next_run_at: '2026-03-01T10:01:00+00:00' });
+    expect(jobDetailCell(retry)).toEqual({ heading: 'Hata', line: 'Tekrar: 01.03.2026 13:01' });
+    expect(jobDetailCell(job({ status: 'failed', error_message: 'HTTP 500' }))).toEqual({ heading: 'Hata', line: 'HTTP 500' });
+    expect(jobDetailCell(job({ next_run_at: '2026-03-01T10:00:00+00:00' })).heading).toBe('Planlandı');
+    expect(jobDetailCell(job())).toEqual({ heading: 'Son hareket', line: '01.03.2026 13:00' });
+  });
+
+  it('indents JSON, keeps other text and marks an empty payload', () => {
+    expect(formatPayload('{"source_id":4}')).toBe('{\n  "source_id": 4\n}');
+    expect(formatPayload('bozuk {')).toBe('bozuk {');
+    expect(formatPayload(null)).toBe('-');
+    expect(formatPayload('')).toBe('-');
+  });
+});

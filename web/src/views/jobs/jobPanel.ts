@@ -1,0 +1,133 @@
+// What the job panel derives from the loaded jobs: the status summary, the filters and
+// the shown slice, a job's target texts, its detail cell and its pretty-printed payload.
+
+import { formatDateTime } from '../../format';
+import type { JobRow } from './jobTypes';
+
+/** How many passing jobs the list shows at most. */
+export const SHOWN_JOB_LIMIT = 12;
+
+export const JOB_TYPE_FILTERS: readonly { value: string; label: string }[] = [
+  { value: 'all', label: 'Tüm işlemler' },
+  { value: 'import_xml', label: 'XML Import' },
+  { value: 'sync_price_stock', label: 'Fiyat/Stok' },
+  { value: 'check_marketplace_batch', label: 'Batch Kontrol' },
+  { value: 'publish_product', label: 'Ürün Gönder' },
+  { value: 'import_orders', label: 'Sipariş Import' },
+  { value: 'create_invoice_drafts', label: 'Fatura Taslakları' },
+  { value: 'issue_draft_invoices', label: 'Faturaları Belgeye Çevir' },
+  { value: 'submit_invoice_links', label: 'Fatura Linkleri' },
+];
+
+export const JOB_STATUS_FILTERS: readonly { value: string; label: string }[] = [
+  { value: 'all', label: 'Tüm durumlar' },
+  { value: 'pending', label: 'Bekliyor' },
+  { value: 'running', label: 'Çalışıyor' },
+  { value: 'success', label: 'Tamamlandı' },
+  { value: 'failed', label: 'Hatalı' },
+];
+
+export interface JobFilters {
+  status: string;
+  type: string;
+}
+
+export const ALL_JOB_FILTERS: JobFilters = { status: 'all', type: 'all' };
+
+/** The card's "İşlem durumunu takip et": running XML imports. */
+export const RUNNING_IMPORT_FILTERS: JobFilters = { status: 'running', type: 'import_xml' };
+
+/** Counts of the status strip, over every loaded job. */
+export function jobStatusCounts(jobs: readonly JobRow[]) {
+  const count = (status: string) => jobs.filter((job) => job.status === status).length;
+  return { pending: count('pending'), running: count('running'), success: count('success'), failed: count('failed') };
+}
+
+/** The passing jobs' count and the first ones of them in list order. */
+export function filterJobs(jobs: readonly JobRow[], filters: JobFilters) {
+  const passing = jobs.filter(
+    (job) =>
+      (filters.status === 'all' || job.status === filters.status) &&
+      (filters.type === 'all' || job.job_type === filters.type),
+  );
+  return { passingCount: passing.length, shown: passing.slice(0, SHOWN_JOB_LIMIT) };
+}
+
+/** The scope of a price/stock payload in words; another value as it stands. */
+export function scopeLabel(scope: string): string {
+  if (scope === 'stock_only') return 'sadece stok';
+  if (scope === 'price_stock') return 'fiyat+stok';
+  return scope;
+}
+
+/** The payload as a JSON object, or null when it is empty, not JSON or no object. */
+export function readPayload(payload: string | null): Record<string, unknown> | null {
+  if (!payload) return null;
+  try {
+    const value: unknown = JSON.parse(payload);
+    return value !== null && typeof value === 'object' && !Array.isArray(value) ? (value as Record<string, unknown>) : null;
+  } catch {
+    return null;
+  }
+}
+
+const isNumber = (value: unknown): value is number => typeof value === 'number';
+
+/** What the job works on, from its payload, else its related entity, else "-". */
+export function jobTargetText(job: JobRow): string {
+  const payload = readPayload(job.payload);
+  if (payload && isNumber(payload.product_id) && isNumber(payload.marketplace_id)) {
+    const parts = [
+      job.product_name ? `Ürün: ${job.product_name}` : `Ürün #${payload.product_id}`,
+      job.marketplace_name ? `Pazaryeri: ${job.marketplace_name}` : `Pazar #${payload.marketplace_id}`,
+    ];
+    if (typeof payload.scope === 'string') parts.push(`Kapsam: ${scopeLabel(payload.scope)}`);
+    return parts.join(' / ');
+  }
+  if (payload && isNumber(payload.source_id)) {
+    return job.xml_source_name ? `XML: ${job.xml_source_name}` : `XML Kaynak #${payload.source_id}`;
+  }
+  if (job.related_entity_type && job.related_entity_id !== null) {
+    return `${job.related_entity_type} #${job.related_entity_id}`;
+  }
+  return '-';
+}
+
+/** The bold line above the target text. */
+export function jobTargetTitle(job: JobRow): string {
+  const payload = readPayload(job.payload);
+  if (job.job_type === 'sync_price_stock' && payload) {
+    const product =
+      job.product_name || (isNumber(payload.product_id) ? `Ürün #${payload.product_id}` : 'Ürün');
+    const marketplace =
+      job.marketplace_name || (isNumber(payload.marketplace_id) ? `Pazar #${payload.marketplace_id}` : 'Pazaryeri');
+    return `${product} → ${marketplace}`;
+  }
+  if (job.job_type === 'import_xml') return job.xml_source_name || jobTargetText(job);
+  return jobTargetText(job);
+}
+
+/** The detail cell: its bold heading and the line below it. */
+export function jobDetailCell(job: JobRow): { heading: string; line: string } {
+  const heading = job.error_message ? 'Hata' : job.next_run_at ? 'Planlandı' : 'Son hareket';
+  const line = job.next_run_at
+    ? `Tekrar: ${formatDateTime(job.next_run_at)}`
+    : job.error_message || formatDateTime(job.updated_at);
+  return { heading, line };
+}
+
+/** The payload box: indented JSON when it reads as JSON, else as it stands, "-" when empty. */
+export function formatPayload(payload: string | null): string {
+  if (!payload) return '-';
+  try {
+    return JSON.stringify(JSON.parse(payload), null, 2);
+  } catch {
+    return payload;
+  }
+}
+
+/** The lock cell of the detail panel. */
+export function jobLockText(job: JobRow): string {
+  if (!job.locked_at) return '-';
+  return `${formatDateTime(job.locked_at)} / ${job.locked_by || '-'}`;
+}

@@ -1,0 +1,40 @@
+// The job queue's records as the native side answers them.
+
+export interface JobRow {
+  id: number;
+  job_type: string;
+  status: string;
+  priority: number;
+  payload: string | null;
+  related_entity_type: string | null;
+  related_entity_id: number | null;
+  attempt_count: number;
+  max_attempts: number;
+  next_run_at: string | null;
+  locked_at: string | null;
+  locked_by: string | null;
+  error_message: string | null;
+  product_name: string | null;
+  marketplace_name: string | null;
+  xml_source_name: string | null;
+  created_at: string;
+  updated_at: string;
+}
+
+/** `run_next_job`: one run, the job as it stands after it. */
+export interface JobRunResult {
+  job: JobRow;
+  message: string;
+}
+
+/** `run_due_jobs`. */
+export interface RunDueJobsResult {
+  processed_count: number;
+  stopped_early: boolean;
+  message: string;
+  runs: JobRunResult[];
+}
+
+export interface DeletedCountResult {
+  deleted_count: number;
+}

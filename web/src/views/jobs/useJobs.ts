@@ -1,0 +1,189 @@
+// The job queue held by the frame: the loaded jobs, the panel's message line, the run
+// buttons, clearing and retrying, and the automatic worker. Every run (the worker's, the
+// batch button's and the next-job button's) takes one guard, so two never overlap.
+
+import { useCallback, useEffect, useRef, useState } from 'react';
+import { errorText, invoke } from '../../bridge';
+import { formatCount, formatTimeOfDay } from '../../format';
+import type { DeletedCountResult, JobRow, JobRunResult, RunDueJobsResult } from './jobTypes';
+
+/** Milliseconds between two runs of the automatic worker. */
+export const WORKER_INTERVAL_MS = 30_000;
+
+export interface JobOptions {
+  refreshProducts?: () => Promise<void>;
+  refreshChanges?: () => Promise<void>;
+  /** The XML sources view's message line. */
+  setFormMessage?: (text: string | null) => void;
+  /** The price/stock report's message line (success or failure of a retry). */
+  setReportMessage?: (text: string, tone: 'success' | 'danger') => void;
+  /** Whether the price/stock report is the view shown at this moment. */
+  isPriceStockReportShown?: () => boolean;
+}
+
+export function useJobs(options: JobOptions = {}) {
+  const optionsRef = useRef(options);
+  optionsRef.current = options;
+
+  const [jobs, setJobs] = useState<JobRow[]>([]);
+  const [lastJobMessage, setLastJobMessage] = useState<string | null>(null);
+  const [lastAutoJobWorkerAt, setLastAutoJobWorkerAt] = useState<string | null>(null);
+  const [isAutoJobWorkerEnabled, setIsAutoJobWorkerEnabled] = useState(false);
+  const [isRunningJob, setIsRunningJob] = useState(false);
+  const [isClearingJobs, setIsClearingJobs] = useState(false);
+  const [retryingJobId, setRetryingJobId] = useState<number | null>(null);
+  const runGuard = useRef(false);
+  const clearing = useRef(false);
+  const retrying = useRef(new Set<number>());
+
+  const refreshJobs = useCallback(async () => {
+    try {
+      setJobs(await invoke<JobRow[]>('list_jobs', {}));
+    } catch {
+      setJobs([]);
+    }
+  }, []);
+
+  const formMessage = (text: string | null) => optionsRef.current.setFormMessage?.(text);
+  const refreshProducts = async () => {
+    await optionsRef.current.refreshProducts?.();
+  };
+
+  /** Runs `body` under the job-run guard; a second start while one runs does nothing. */
+  const guarded = async (body: () => Promise<void>) => {
+    if (runGuard.current) return;
+    runGuard.current = true;
+    setIsRunningJob(true);
+    try {
+      await body();
+    } finally {
+      runGuard.current = false;
+      setIsRunningJob(false);
+    }
+  };
+
+  const handleRunNextJob = () =>
+    guarded(async () => {
+      setLastJobMessage(null);
+      formMessage(null);
+      try {
+        const run = await invoke<JobRunResult | null>('run_next_job', {});
+        if (run) {
+          setLastJobMessage(run.message);
+          formMessage(`Job #${run.job.id}: ${run.job.status}`);
+        } else {
+          setLastJobMessage('Bekleyen job yok.');
+        }
+        await refreshJobs();
+        await refreshProducts();
+      } catch (error) {
+        setLastJobMessage(errorText(error));
+      }
+    });
+
+  const handleRunDueJobs = () =>
+    guarded(async () => {
+      setLastJobMessage(null);
+      formMessage(null);
+      try {
+        const result = await invoke<RunDueJobsResult>('run_due_jobs', { limit: 10 });
+        setLastJobMessage(result.message);
+        formMessage(`Batch job: ${formatCount(result.processed_count)} kayıt işlendi`);
+        await refreshJobs();
+        await refreshProducts();
+      } catch (error) {
+        setLastJobMessage(errorText(error));
+      }
+    });
+
+  const handleClearJobs = async () => {
+    if (clearing.current) return;
+    clearing.current = true;
+    setIsClearingJobs(true);
+    setLastJobMessage(null);
+    formMessage(null);
+    try {
+      const result = await invoke<DeletedCountResult>('clear_jobs', {});
+      await refreshJobs();
+      const text = `${formatCount(result.deleted_count)} job kaydı temizlendi.`;
+      setLastJobMessage(text);
+      formMessage(text);
+    } catch (error) {
+      setLastJobMessage(errorText(error));
+    } finally {
+      clearing.current = false;
+      setIsClearingJobs(false);
+    }
+  };
+
+  const handleRetryFailedJob = async (jobId: number) => {
+    if (retrying.current.has(jobId)) return;
+    retrying.current.add(jobId);
+    setRetryingJobId(jobId);
+    setLastJobMessage(null);
+    formMessage(null);
+    try {
+      const job = await invoke<JobRow>('retry_failed_job', { jobId });
+      await refreshJobs();
+      await optionsRef.current.refreshChanges?.();
+      const text = `Job #${job.id} tekrar kuyruğa alındı.`;
+      setLastJobMessage(text);
+      optionsRef.current.setReportMessage?.(text, 'success');
+      formMessage(`Job #${job.id} bekleyen duruma alındı.`);
+    } catch (error) {
+      setLastJobMessage(errorText(error));
+      optionsRef.current.setReportMessage?.(errorText(error), 'danger');
+    } finally {
+      retrying.current.delete(jobId);
+      setRetryingJobId((id) => (id === jobId ? null : id));
+    }
+  };
+
+  // The automatic worker: one run at once, then one every 30 seconds while switched on.
+  // A run in flight when the switch goes off finishes, but its outcome is dropped.
+  useEffect(() => {
+    if (!isAutoJobWorkerEnabled) return;
+    let live = true;
+    const tick = () =>
+      void guarded(async () => {
+        try {
+          const result = await invoke<RunDueJobsResult>('run_due_jobs', { limit: 5 });
+          if (!live) return;
+          setLastAutoJobWorkerAt(formatTimeOfDay(new Date()));
+          if (result.processed_count > 0) {
+            setLastJobMessage(`Otomatik worker: ${result.message}`);
+            await refreshProducts();
+            if (optionsRef.current.isPriceStockReportShown?.()) await optionsRef.current.refreshChanges?.();
+          }
+          if (live) await refreshJobs();
+        } catch (error) {
+          if (live) setLastJobMessage(`Otomatik worker hatası: ${errorText(error)}`);
+        }
+      });
+    tick();
+    const timer = window.setInterval(tick, WORKER_INTERVAL_MS);
+    return () => {
+      live = false;
+      window.clearInterval(timer);
+    };
+  }, [isAutoJobWorkerEnabled]);
+
+  return {
+    jobs,
+    refreshJobs,
+    lastJobMessage,
+    setLastJobMessage,
+    lastAutoJobWorkerAt,
+    isAutoJobWorkerEnabled,
+    setIsAutoJobWorkerEnabled,
+    isRunningJob,
+    isClearingJobs,
+    retryingJobId,
+    handleRunNextJob,
+    handleRunDueJobs,
+    handleClearJobs,
+    handleRetryFailedJob,
+  };
+}
+
+export type JobsState = ReturnType<typeof useJobs>;
