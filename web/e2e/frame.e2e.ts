@@ -19,17 +19,19 @@ test('start-up loads leave in their order and the page opens on the settings', a
   const frame = new AppFrame(page);
   await frame.open(server.url);
 
-  // Start-up (status, products, image storage, profiles), the settings view's entry
+  // Start-up (status, jobs, products, image storage, profiles), the settings view's entry
   // loads, then the profile reload once the database in use is known.
-  await expect.poll(() => commands.length).toBeGreaterThanOrEqual(8);
-  expect(commands.slice(0, 8)).toEqual([
+  await expect.poll(() => commands.length).toBeGreaterThanOrEqual(10);
+  expect(commands.slice(0, 10)).toEqual([
     'database_status',
+    'list_jobs',
     'list_products',
     'get_bunny_settings',
     'list_profiles',
     'list_profiles',
     'get_bunny_settings',
     'database_status',
+    'list_jobs',
     'list_products',
   ]);
 
