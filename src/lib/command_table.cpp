@@ -94,6 +94,10 @@ constexpr std::array kTable = {
     // job queue and runner
     CommandRoute{"run_next_job", entries::run_next_job},
     CommandRoute{"run_due_jobs", entries::run_due_jobs},
+    CommandRoute{"enqueue_import_xml_source", entries::enqueue_import_xml_source},
+    CommandRoute{"list_jobs", entries::list_jobs},
+    CommandRoute{"clear_jobs", entries::clear_jobs},
+    CommandRoute{"retry_failed_job", entries::retry_failed_job},
 };
 
 }  // namespace

@@ -37,6 +37,14 @@ std::string get_xml_source_health_report(const CommandCall& call);
 std::string analyze_xml_catalog_matches(const CommandCall& call);
 std::string save_xml_catalog_mappings(const CommandCall& call);
 
+// job queue and runner (jobs_entries.cpp)
+std::string run_next_job(const CommandCall& call);
+std::string run_due_jobs(const CommandCall& call);
+std::string enqueue_import_xml_source(const CommandCall& call);
+std::string list_jobs(const CommandCall& call);
+std::string clear_jobs(const CommandCall& call);
+std::string retry_failed_job(const CommandCall& call);
+
 // catalogue exports (export_entries.cpp)
 std::string export_products_csv(const CommandCall& call);
 std::string export_products_xlsx(const CommandCall& call);
@@ -97,8 +105,5 @@ std::string list_xml_price_stock_change_history(const CommandCall& call);
 std::string enqueue_xml_price_stock_changes(const CommandCall& call);
 std::string update_xml_source_missing_policy(const CommandCall& call);
 
-// job queue and runner (jobs_entries.cpp)
-std::string run_next_job(const CommandCall& call);
-std::string run_due_jobs(const CommandCall& call);
 
 }  // namespace velmora::entries

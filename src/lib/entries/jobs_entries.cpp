@@ -1,3 +1,4 @@
+#include "commands/jobs/job_commands.hpp"
 #include "commands/jobs/job_runs.hpp"
 #include "lib/entries/entries.hpp"
 #include "records/json_writer.hpp"
@@ -9,6 +10,20 @@ std::string run_next_job(const CommandCall& call) { return write_json(velmora::r
 std::string run_due_jobs(const CommandCall& call) {
     const std::optional<std::int64_t> limit = call.args.optional_i64("limit");
     return write_json(velmora::run_due_jobs(call.state, limit));
+}
+
+std::string enqueue_import_xml_source(const CommandCall& call) {
+    const std::int64_t source_id = call.args.i64("sourceId");
+    return write_json(velmora::enqueue_import_xml_source(call.state, source_id));
+}
+
+std::string list_jobs(const CommandCall& call) { return write_json(velmora::list_jobs(call.state)); }
+
+std::string clear_jobs(const CommandCall& call) { return write_json(velmora::clear_jobs(call.state)); }
+
+std::string retry_failed_job(const CommandCall& call) {
+    const std::int64_t job_id = call.args.i64("jobId");
+    return write_json(velmora::retry_failed_job(call.state, job_id));
 }
 
 }  // namespace velmora::entries

@@ -1,0 +1,28 @@
+#pragma once
+// Bodies of the job queue commands that the user starts by hand: queueing an XML import,
+// listing the newest jobs, clearing the queue and retrying a job that failed for good.
+// Failures are thrown as velmora::Error with the text the user sees.
+
+#include <cstdint>
+#include <vector>
+
+#include "core/app_state.hpp"
+#include "records/results/app_results.hpp"
+#include "records/rows/job_rows.hpp"
+
+namespace velmora {
+
+//! `enqueue_import_xml_source`: an `import_xml` job of the source, due now (after the
+//! catalogue-owner guard). The source itself is not read here; the run deals with it.
+JobRow enqueue_import_xml_source(const AppState& state, std::int64_t source_id);
+
+//! `list_jobs`: the 100 newest jobs (by `created_at`, then id), with their names.
+std::vector<JobRow> list_jobs(const AppState& state);
+
+//! `clear_jobs`: deletes every job that is not running at this moment.
+DeletedCountResult clear_jobs(const AppState& state);
+
+//! `retry_failed_job`: puts a `failed` job back to `pending` with fresh attempts, due now.
+JobRow retry_failed_job(const AppState& state, std::int64_t job_id);
+
+}  // namespace velmora
