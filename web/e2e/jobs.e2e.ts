@@ -1,0 +1,107 @@
+// The job panel of the XML sources view: a price/stock check queued from a source card,
+// following it, filtering, a failed job retried, and the panel at the smallest window.
+
+import { execFileSync } from 'node:child_process';
+import { expect, test } from './fixtures';
+import { AppFrame } from './pages/AppFrame';
+import { JobPanelPage } from './pages/JobPanelPage';
+import { XmlSourcesPage } from './pages/XmlSourcesPage';
+
+interface Row {
+  id: number;
+}
+
+const LONG_ERROR = `Pazaryeri yanıtı: ${'HATA'.repeat(70)}`.slice(0, 300);
+
+function sql(path: string, statements: string) {
+  return execFileSync('sqlite3', [path, statements]).toString().trim();
+}
+
+test('a check queued from a card shows in the panel, is followed, filtered and retried', async ({ page, server }) => {
+  const supplier = await server.invoke<Row>('create_supplier', { request: { name: 'Örnek Tedarik' } });
+  const source = await server.invoke<Row>('create_xml_source', {
+    request: {
+      supplier_id: supplier.id,
+      name: 'Keten XML',
+      source_type: 'url',
+      source_url: 'http://127.0.0.1:9/feed.xml',
+      file_path: null,
+      product_node_path: '/Urunler/Urun',
+      variant_mode: 'single',
+      group_code_field: null,
+    },
+  });
+  const { path } = await server.invoke<{ path: string }>('database_status');
+  sql(
+    path,
+    `INSERT INTO local_brands (id, name, normalized_name, created_at, updated_at) VALUES (1, 'Örnek', 'ornek', 't', 't');
+     INSERT INTO local_categories (id, name, full_path, normalized_path, created_at, updated_at)
+       VALUES (1, 'Gömlek', 'Gömlek', 'gomlek', 't', 't');
+     INSERT INTO products (supplier_id, xml_source_id, name, local_brand_id, local_category_id, created_at, updated_at)
+     VALUES (${supplier.id}, ${source.id}, 'Keten Gömlek', 1, 1, 't', 't')`,
+  );
+
+  const frame = new AppFrame(page);
+  const xml = new XmlSourcesPage(page);
+  const jobs = new JobPanelPage(page);
+  await page.setViewportSize({ width: 1120, height: 760 });
+  await frame.open(server.url);
+  await xml.open();
+  await expect(jobs.panel).toContainText('Henüz job yok.');
+  await expect(jobs.button('Kuyruğu Temizle')).toBeDisabled();
+
+  // The healthy source offers the check; the queued import turns the card to "running".
+  await xml.state('Keten XML').getByRole('button', { name: 'Şimdi Kontrol Et' }).click();
+  const jobId = Number(sql(path, 'SELECT MAX(id) FROM jobs'));
+  await xml.expectMessage(`Keten XML fiyat/stok kontrolü kuyruğa alındı. Job #${jobId}`);
+  const item = jobs.item(jobId);
+  await expect(item).toContainText('XML Import');
+  await expect(item).toContainText('Bekliyor');
+  await expect(item).toContainText('Keten XML');
+  await expect(jobs.count('Bekleyen')).toHaveText('1');
+  await expect(xml.state('Keten XML')).toContainText('Aktarım sürüyor');
+
+  // Following the import shows running imports only: this one still waits.
+  await xml.state('Keten XML').getByRole('button', { name: 'İşlem durumunu takip et' }).click();
+  await expect(jobs.filter('İşlem tipi')).toHaveValue('import_xml');
+  await expect(jobs.filter('Durum')).toHaveValue('running');
+  await expect(jobs.panel).toContainText('Bu filtreye uyan job yok.');
+  await expect(jobs.summary).toHaveText('0 / 1 job gösteriliyor');
+  await jobs.button('Filtreyi Temizle').click();
+  await expect(jobs.items()).toHaveCount(1);
+  await expect(jobs.button('Filtreyi Temizle')).toHaveCount(0);
+
+  // The job fails for good with a long message; the panel keeps to the window.
+  sql(
+    path,
+    `UPDATE jobs SET status = 'failed', attempt_count = 3, next_run_at = NULL, error_message = '${LONG_ERROR}'
+     WHERE id = ${jobId}`,
+  );
+  await page.reload();
+  await xml.open();
+  await expect(item.locator('.job-status-badge')).toHaveText('Hatalı');
+  await expect(item.locator('.job-status-badge')).toHaveClass(/danger/);
+  await expect(item.getByTitle(LONG_ERROR)).toBeVisible();
+  await item.getByRole('button', { name: 'Detay' }).click();
+  await expect(item.locator('.job-error-box')).toContainText(LONG_ERROR);
+  await expect(item.locator('.job-payload-box pre')).toHaveText(`{\n  "source_id": ${source.id}\n}`);
+  expect(await page.evaluate(() => document.documentElement.scrollWidth)).toBeLessThanOrEqual(1120);
+  expect(
+    await jobs.panel.evaluate((panel) => panel.scrollWidth - panel.clientWidth),
+    'no sideways scroll inside the panel',
+  ).toBeLessThanOrEqual(0);
+
+  await jobs.filter('Durum').selectOption('failed');
+  await expect(jobs.items()).toHaveCount(1);
+  await item.getByRole('button', { name: 'Tekrar Dene' }).click();
+  await expect(jobs.message).toHaveText(`Job #${jobId} tekrar kuyruğa alındı.`);
+  await xml.expectMessage(`Job #${jobId} bekleyen duruma alındı.`);
+  await expect(jobs.panel).toContainText('Bu filtreye uyan job yok.');
+  await jobs.filter('Durum').selectOption('pending');
+  await expect(item).toContainText('0/3');
+
+  // Clearing removes the waiting job.
+  await jobs.button('Kuyruğu Temizle').click();
+  await expect(jobs.message).toHaveText('1 job kaydı temizlendi.');
+  await expect(jobs.panel).toContainText('Henüz job yok.');
+});
