@@ -137,3 +137,27 @@ test('the report keeps to the page at the smallest window', async ({ page, serve
   await expect(report.row(1).getByTitle('Ü'.repeat(300))).toBeVisible();
   expect(await page.evaluate(() => document.documentElement.scrollWidth)).toBeLessThanOrEqual(1120);
 });
+
+test("a change whose job failed is retried from the report", async ({ page, server }) => {
+  const { path } = await seedChanges(server);
+  sql(
+    path,
+    `INSERT INTO jobs (id, job_type, status, priority, payload, related_entity_type, related_entity_id,
+       attempt_count, error_message, created_at, updated_at)
+     VALUES (7, 'sync_price_stock', 'failed', 70, '{"product_id":2,"marketplace_id":1}', 'product', 2, 3,
+       'HTTP 500', '2026-03-01T09:00:00+00:00', '2026-03-01T09:00:00+00:00');
+     UPDATE product_changes SET queued_job_id = 7 WHERE id = 3;`,
+  );
+  const frame = new AppFrame(page);
+  const report = new PriceStockReportPage(page);
+  await frame.open(server.url);
+  await report.open();
+  await report.filter('Durum').selectOption('failed');
+  const row = report.row(3);
+  await expect(row).toContainText('Job #7: Hatalı');
+  await row.getByRole('button', { name: 'Tekrar Dene' }).click();
+  await expect(report.message).toHaveText('Job #7 tekrar kuyruğa alındı.');
+  await expect(row).toContainText('Job #7: Bekliyor');
+  await expect(row.getByRole('button', { name: 'Tekrar Dene' })).toHaveCount(0);
+  expect(sql(path, 'SELECT status, attempt_count FROM jobs WHERE id = 7').trim()).toBe('pending|0');
+});
