@@ -1,5 +1,6 @@
 // The job panel of the XML sources view: a price/stock check queued from a source card,
-// following it, filtering, a failed job retried, and the panel at the smallest window.
+// following it, running it, filtering, a failed job retried, and the panel at the
+// smallest window.
 
 import { execFileSync } from 'node:child_process';
 import { expect, test } from './fixtures';
@@ -70,6 +71,17 @@ test('a check queued from a card shows in the panel, is followed, filtered and r
   await jobs.button('Filtreyi Temizle').click();
   await expect(jobs.items()).toHaveCount(1);
   await expect(jobs.button('Filtreyi Temizle')).toHaveCount(0);
+
+  // Running it: the feed cannot be reached, so the job waits for its retry.
+  await jobs.button('Sıradaki Job').click();
+  await xml.expectMessage(`Job #${jobId}: pending`);
+  await expect(jobs.message).not.toBeEmpty();
+  await expect(item.locator('.job-detail-cell strong')).toHaveText('Hata');
+  await expect(item.locator('.job-detail-cell')).toContainText('Tekrar: ');
+  await expect(item).toContainText('1/3');
+  await jobs.button('Batch Çalıştır').click();
+  await expect(jobs.message).toHaveText('Bekleyen job yok.');
+  await xml.expectMessage('Batch job: 0 kayıt işlendi');
 
   // The job fails for good with a long message; the panel keeps to the window.
   sql(
