@@ -117,3 +117,22 @@ test('a check queued from a card shows in the panel, is followed, filtered and r
   await expect(jobs.message).toHaveText('1 job kaydı temizlendi.');
   await expect(jobs.panel).toContainText('Henüz job yok.');
 });
+
+test('the automatic worker runs at once when switched on and notes its time', async ({ page, server }) => {
+  const frame = new AppFrame(page);
+  const xml = new XmlSourcesPage(page);
+  const jobs = new JobPanelPage(page);
+  const runs: string[] = [];
+  page.on('request', (request) => {
+    if (new URL(request.url()).pathname === '/ipc/run_due_jobs') runs.push(request.postData() ?? '');
+  });
+  await frame.open(server.url);
+  await xml.open();
+  await expect(jobs.panel).not.toContainText('Son otomatik kontrol:');
+  await jobs.panel.getByRole('checkbox', { name: 'Otomatik Worker' }).check();
+  await expect(jobs.panel).toContainText(/Son otomatik kontrol: \d{2}:\d{2}:\d{2}/);
+  expect(runs).toEqual(['{"limit":5}']);
+  // Nothing was due: the message line stays empty.
+  await expect(jobs.message).toHaveCount(0);
+  await jobs.panel.getByRole('checkbox', { name: 'Otomatik Worker' }).uncheck();
+});
