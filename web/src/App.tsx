@@ -22,6 +22,7 @@ import {
   registryActiveProfile,
 } from './frame/profiles';
 import { useBunnySettings } from './frame/useBunnySettings';
+import { useFocusNavigation } from './frame/useFocusNavigation';
 import { useProfileSettings, type Notice } from './frame/useProfileSettings';
 import { themeClassKey } from './themes';
 import type { DatabaseStatus, ProfilesOverview, ProgressPayload } from './types';
@@ -128,6 +129,18 @@ export function App() {
     setActiveView('products');
     xmlSources.setFormMessage(sourceProductsMessage(source.name, issueFilter));
   };
+  // The dashboard's navigation with focus; `onNavigateFocus` is for the dashboard.
+  const focusNavigation = useFocusNavigation({
+    setActiveView,
+    focusPriceStockReport: priceStock.focusFromDashboard,
+    clearProductFilters: () => {
+      productPool.setProductXmlSourceFilter(null);
+      productPool.setProductIssueFilter(null);
+      productPool.setProductMarketplaceFilter('');
+      setProductSearch('');
+      setProductStatus('');
+    },
+  });
   const xmlSourceSlots = useXmlSourceSlots({
     xml: xmlSources,
     localCatalog,
@@ -282,6 +295,7 @@ export function App() {
             onViewChanges={showSourceChanges}
             onOpenProducts={openSourceProducts}
             jobs={jobs}
+            focus={focusNavigation.xmlSourcesFocus}
             {...xmlSourceSlots.slots}
           />
         )}

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { THEMES, chosenThemeKey, themeClassKey, themeName } from '../themes';
 import type { ProfileRecord, ProfilesOverview } from '../types';
-import { createAdmission, focusPlan, NAV_ENTRIES, VIEW_KEYS, type ViewKey } from './navigation';
+import { createAdmission, focusPlan, NAV_ENTRIES, nextFocusToken, VIEW_KEYS, type ViewKey } from './navigation';
 import {
   activeDatabasePath,
   currentProfile,
@@ -89,6 +89,15 @@ describe('focus hand-offs', () => {
     ['anything', 'xml-sources', 'xmlSources'],
   ])('%s opens %s', (target, view, slot) => {
     expect(focusPlan(target)).toMatchObject({ view, slot });
+  });
+});
+
+describe('focus tokens', () => {
+  it('takes the request time, and a fresh token for a second request in the same millisecond', () => {
+    expect(nextFocusToken(1_700_000_000_500, 1_700_000_000_000)).toBe(1_700_000_000_500);
+    expect(nextFocusToken(1_700_000_000_500, 1_700_000_000_500)).toBe(1_700_000_000_501);
+    // A clock set back still gives a new token.
+    expect(nextFocusToken(1_700_000_000_000, 1_700_000_000_501)).toBe(1_700_000_000_502);
   });
 });
 

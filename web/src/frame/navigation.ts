@@ -108,6 +108,14 @@ export interface FocusRequest {
   token: number;
 }
 
+/**
+ * The token of a new request: the request time in milliseconds, moved past the previous
+ * token so that two requests within one millisecond are still two requests.
+ */
+export function nextFocusToken(now: number, previous: number): number {
+  return Math.max(now, previous + 1);
+}
+
 /** The focus slot of a receiving view. */
 export type FocusSlot = 'xmlSources' | 'priceStockReport' | 'productPool' | null;
 

@@ -3,7 +3,7 @@
 // one detail panel at a time. The filters belong to the view that shows the panel.
 
 import { ListChecks, RefreshCw, Trash2 } from 'lucide-react';
-import { useState } from 'react';
+import { useState, type Ref } from 'react';
 import { ClippedText } from '../../components/ClippedText';
 import { formatCount, formatDateTime } from '../../format';
 import {
@@ -29,16 +29,23 @@ interface Props {
   jobs: JobsState;
   filters: JobFilters;
   setFilters: (filters: JobFilters) => void;
+  /** Marks the panel while a dashboard request for the job queue stands. */
+  highlighted?: boolean;
+  panelRef?: Ref<HTMLElement>;
 }
 
-export function JobPanel({ jobs, filters, setFilters }: Props) {
+export function JobPanel({ jobs, filters, setFilters, highlighted = false, panelRef }: Props) {
   const [openJobId, setOpenJobId] = useState<number | null>(null);
   const loaded = jobs.jobs;
   const counts = jobStatusCounts(loaded);
   const { passingCount, shown } = filterJobs(loaded, filters);
   const filtered = filters.status !== 'all' || filters.type !== 'all';
   return (
-    <section className="panel import-result-panel job-panel" aria-labelledby="job-panel-title">
+    <section
+      ref={panelRef}
+      className={`panel import-result-panel job-panel${highlighted ? ' dashboard-focus-highlight' : ''}`}
+      aria-labelledby="job-panel-title"
+    >
       <div className="panel-header compact">
         <div>
           <h2 id="job-panel-title">İşlem Durumu</h2>

@@ -37,6 +37,15 @@ export const ALL_JOB_FILTERS: JobFilters = { status: 'all', type: 'all' };
 /** The card's "İşlem durumunu takip et": running XML imports. */
 export const RUNNING_IMPORT_FILTERS: JobFilters = { status: 'running', type: 'import_xml' };
 
+/**
+ * The filters a dashboard request for the job queue sets: the failed jobs when there are
+ * any, else the running ones, else everything; always every type.
+ */
+export function dashboardJobFilters(jobs: readonly JobRow[]): JobFilters {
+  const has = (status: string) => jobs.some((job) => job.status === status);
+  return { status: has('failed') ? 'failed' : has('running') ? 'running' : 'all', type: 'all' };
+}
+
 /** Counts of the status strip, over every loaded job. */
 export function jobStatusCounts(jobs: readonly JobRow[]) {
   const count = (status: string) => jobs.filter((job) => job.status === status).length;

@@ -11,6 +11,7 @@ import {
   changeStatusLabel,
   changeStatusTone,
   changeTypeLabel,
+  dashboardBand,
   formatChangeMoney,
   formatChangeStock,
   historyEventLabel,
@@ -41,6 +42,7 @@ export function XmlPriceStockReport({ report, sources, retry }: Props) {
   const allSelected = selectable.length > 0 && selectable.every((row) => selectedChangeIds.includes(row.id));
   const count = (status: string) => changes.filter((row) => row.status === status).length;
   const canQueue = selectedChangeIds.length > 0 && !report.isEnqueueing;
+  const band = dashboardBand(report.dashboardFocus?.target);
   return (
     <section className="xml-price-stock-view">
       <header className="page-header topbar">
@@ -74,6 +76,18 @@ export function XmlPriceStockReport({ report, sources, retry }: Props) {
           <small>İşlem süreci</small>
         </div>
       </section>
+
+      {band && (
+        <section className={`dashboard-context-band ${band.tone}`} aria-label="Dashboard filtresi">
+          <div>
+            <strong className="text-wrap">{band.title}</strong>
+            <p className="text-wrap">{band.text}</p>
+          </div>
+          <button type="button" className="small-action neutral" onClick={report.showAllChanges}>
+            Tüm değişimleri göster
+          </button>
+        </section>
+      )}
 
       {report.message && (
         <div

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { changeProductCodes, formatChangeMoney, formatChangeStock, historyStatusLabel, marketplaceResult } from './changeLabels';
+import { changeProductCodes, dashboardBand, formatChangeMoney, formatChangeStock, historyStatusLabel, marketplaceResult } from './changeLabels';
 import type { XmlPriceStockChangeRow } from './changeTypes';
 
 function change(overrides: Partial<XmlPriceStockChangeRow> = {}): XmlPriceStockChangeRow {
@@ -87,5 +87,18 @@ describe('marketplaceResult', () => {
     expect(historyStatusLabel('success')).toBe('Başarılı');
     expect(historyStatusLabel('pending')).toBe('Batch bekliyor');
     expect(historyStatusLabel('failed')).toBe('Hatalı');
+  });
+});
+
+describe('the dashboard band', () => {
+  it.each([
+    ['price_stock_failed', { tone: 'danger', title: 'Dashboard filtresi: Hatalı fiyat/stok işleri',
+      text: 'Tekrar kuyruğa alınabilecek hatalı güncellemeler gösteriliyor.' }],
+    ['price_stock_pending', { tone: 'warning', title: 'Dashboard filtresi: Bekleyen fiyat/stok değişimleri',
+      text: 'Pazaryerine gönderilmeyi bekleyen XML fiyat ve stok değişimleri gösteriliyor.' }],
+    ['products', null],
+    [null, null],
+  ])('for %s', (target, band) => {
+    expect(dashboardBand(target)).toEqual(band);
   });
 });

@@ -102,3 +102,27 @@ export function marketplaceResult(change: XmlPriceStockChangeRow): MarketplaceRe
 /** The status badge of a change: the job status label and tone; a queued change reads "Kuyrukta". */
 export const changeStatusLabel = (status: string) => (status === 'queued' ? 'Kuyrukta' : jobStatusLabel(status));
 export const changeStatusTone = (status: string): JobStatusTone => (status === 'queued' ? 'active' : jobStatusTone(status));
+
+export interface DashboardBand {
+  tone: 'warning' | 'danger';
+  title: string;
+  text: string;
+}
+
+const DASHBOARD_BANDS: Record<string, DashboardBand> = {
+  price_stock_failed: {
+    tone: 'danger',
+    title: 'Dashboard filtresi: Hatalı fiyat/stok işleri',
+    text: 'Tekrar kuyruğa alınabilecek hatalı güncellemeler gösteriliyor.',
+  },
+  price_stock_pending: {
+    tone: 'warning',
+    title: 'Dashboard filtresi: Bekleyen fiyat/stok değişimleri',
+    text: 'Pazaryerine gönderilmeyi bekleyen XML fiyat ve stok değişimleri gösteriliyor.',
+  },
+};
+
+/** The band above the report while the dashboard's request names one of its targets. */
+export function dashboardBand(target: string | null | undefined): DashboardBand | null {
+  return (target && DASHBOARD_BANDS[target]) || null;
+}

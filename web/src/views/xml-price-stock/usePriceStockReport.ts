@@ -5,6 +5,7 @@ import { useCallback, useEffect, useRef, useState } from 'react';
 import { errorText, invoke } from '../../bridge';
 import { formatCount } from '../../format';
 import { useSingleFlight } from '../../components/useSingleFlight';
+import type { FocusRequest } from '../../frame/navigation';
 import { isSelectableChange } from './changeLabels';
 import type {
   ChangeStatusFilter,
@@ -32,6 +33,8 @@ export function usePriceStockReport() {
   const [expandedHistoryId, setExpandedHistoryId] = useState<number | null>(null);
   const [loadingHistoryId, setLoadingHistoryId] = useState<number | null>(null);
   const [isLoading, setIsLoading] = useState(false);
+  // The dashboard's last request for this view; it stands until the next one replaces it.
+  const [dashboardFocus, setDashboardFocus] = useState<FocusRequest | null>(null);
   const enqueueing = useSingleFlight();
 
   const refreshChanges = useCallback(async () => {
@@ -123,6 +126,24 @@ export function usePriceStockReport() {
     setTypeFilter('all');
   };
 
+  /** A dashboard request: its filters, and the request kept for the band. */
+  const focusFromDashboard = (
+    request: FocusRequest,
+    filters: { sourceFilter: string; statusFilter: ChangeStatusFilter; typeFilter: ChangeTypeFilter },
+  ) => {
+    setSourceFilter(filters.sourceFilter);
+    setStatusFilter(filters.statusFilter);
+    setTypeFilter(filters.typeFilter);
+    setDashboardFocus(request);
+  };
+
+  /** The band's "Tüm değişimleri göster": every change; the request stands. */
+  const showAllChanges = () => {
+    setSourceFilter('');
+    setStatusFilter('all');
+    setTypeFilter('all');
+  };
+
   /** Another profile: nothing cached or ticked for the previous one survives. */
   const resetForProfile = () => {
     setHistoryByChange({});
@@ -154,6 +175,9 @@ export function usePriceStockReport() {
     toggleHistory,
     refreshChanges,
     showSourceChanges,
+    dashboardFocus,
+    focusFromDashboard,
+    showAllChanges,
     resetForProfile,
   };
 }

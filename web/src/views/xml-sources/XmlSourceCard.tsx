@@ -98,9 +98,11 @@ interface CardProps {
   isOpen: boolean;
   onToggleDetail: () => void;
   actions: XmlSourcesViewActions;
+  /** The card answers the dashboard's request. */
+  isFocused?: boolean;
 }
 
-export function XmlSourceCard({ source, isOpen, onToggleDetail, actions }: CardProps) {
+export function XmlSourceCard({ source, isOpen, onToggleDetail, actions, isFocused = false }: CardProps) {
   const { xml } = actions;
   const state = sourceOperationState(source);
   const importing = xml.isImportingSourceId === source.id;
@@ -108,7 +110,10 @@ export function XmlSourceCard({ source, isOpen, onToggleDetail, actions }: CardP
   const analyzing = actions.isAnalyzing ?? false;
   const address = source.source_url || source.file_path || '-';
   return (
-    <article className={`xml-source-card ${state.tone}`} aria-label={source.name}>
+    <article
+      className={`xml-source-card ${state.tone}${isFocused ? ' dashboard-focus-card' : ''}`}
+      aria-label={source.name}
+    >
       <div className="xml-source-card-title">
         <span className="xml-source-avatar" aria-hidden="true">
           {source.supplier_name.slice(0, 2).toLocaleUpperCase('tr-TR')}

@@ -3,16 +3,18 @@
 // deletions, and the job panel at the bottom. The source wizard, the catalogue decisions
 // and the health report mount into it through the optional slots and handlers below.
 
-import { Fragment, useState, type ReactNode } from 'react';
+import { Fragment, useEffect, useRef, useState, type ReactNode } from 'react';
+import type { FocusRequest } from '../../frame/navigation';
 import { formatCount } from '../../format';
 import { JobPanel } from '../jobs/JobPanel';
-import { ALL_JOB_FILTERS, RUNNING_IMPORT_FILTERS, type JobFilters } from '../jobs/jobPanel';
+import { ALL_JOB_FILTERS, RUNNING_IMPORT_FILTERS, jobStatusCounts, type JobFilters } from '../jobs/jobPanel';
 import type { JobsState } from '../jobs/useJobs';
 import { DeleteSourceDialog, DeleteSourceProductsDialog } from './DeleteSourceDialogs';
 import { ImportModal, LastImportPanel } from './ImportModal';
 import { PolicyModal } from './PolicyModal';
 import { XmlSourceCard } from './XmlSourceCard';
 import { XmlSourceDetail } from './XmlSourceDetail';
+import { FOCUS_SCROLL_DELAY_MS, focusSection, isFocusCard, sourcesFocusPlan } from './sourceFocus';
 import { isListedXmlSource, sourceFigures } from './sourceState';
 import type { XmlSourcesState } from './useXmlSources';
 import type { XmlSourceRow } from './xmlSourceTypes';
@@ -47,6 +49,8 @@ export interface XmlSourcesProps extends XmlSourcesViewActions {
   wizardDialogs?: ReactNode;
   /** The job queue; its panel is the view's last section. */
   jobs?: JobsState;
+  /** The dashboard's last request for this view; it stands until the next one. */
+  focus?: FocusRequest | null;
 }
 
 export function XmlSources(props: XmlSourcesProps) {
@@ -58,6 +62,28 @@ export function XmlSources(props: XmlSourcesProps) {
     : props;
   const listed = xml.xmlSources.filter(isListedXmlSource);
   const figures = sourceFigures(listed);
+  const focus = props.focus ?? null;
+  const section = focusSection(focus?.target);
+  const sourcePanelRef = useRef<HTMLElement>(null);
+  const jobPanelRef = useRef<HTMLElement>(null);
+
+  // A standing request is applied when the view is shown, when a new one arrives and
+  // whenever the listed sources or the failed and running job counts change.
+  const loadedJobs = props.jobs?.jobs ?? [];
+  const jobCounts = jobStatusCounts(loadedJobs);
+  const listedKey = JSON.stringify(listed);
+  useEffect(() => {
+    const plan = sourcesFocusPlan(focus, listed, loadedJobs);
+    if (!plan.section) return;
+    if (plan.openSourceId !== null) setOpenDetailId(plan.openSourceId);
+    if (plan.jobFilters) setJobFilters(plan.jobFilters);
+    const target = plan.section === 'jobs' ? jobPanelRef : sourcePanelRef;
+    const timer = window.setTimeout(
+      () => target.current?.scrollIntoView({ behavior: 'smooth', block: 'start' }),
+      FOCUS_SCROLL_DELAY_MS,
+    );
+    return () => window.clearTimeout(timer);
+  }, [focus?.target, focus?.token, listedKey, jobCounts.failed, jobCounts.running]);
   return (
     <section className="xml-sources-view">
       <header className="topbar">
@@ -99,7 +125,11 @@ export function XmlSources(props: XmlSourcesProps) {
 
       {props.entryPanel}
 
-      <section className="panel xml-source-panel" aria-labelledby="xml-source-panel-title">
+      <section
+        ref={sourcePanelRef}
+        className={`panel xml-source-panel${section === 'sources' ? ' dashboard-focus-highlight' : ''}`}
+        aria-labelledby="xml-source-panel-title"
+      >
         <div className="panel-header">
           <div>
             <h2 id="xml-source-panel-title">Kayıtlı XML Kaynakları</h2>
@@ -117,6 +147,7 @@ export function XmlSources(props: XmlSourcesProps) {
                   isOpen={openDetailId === source.id}
                   onToggleDetail={() => setOpenDetailId((id) => (id === source.id ? null : source.id))}
                   actions={actions}
+                  isFocused={isFocusCard(focus?.target, source)}
                 />
                 {openDetailId === source.id && <XmlSourceDetail source={source} actions={actions} />}
               </Fragment>
@@ -132,7 +163,15 @@ export function XmlSources(props: XmlSourcesProps) {
       {props.wizardDialogs}
       {xml.isImportModalOpen && <ImportModal xml={xml} />}
       {xml.importResult && <LastImportPanel result={xml.importResult} />}
-      {props.jobs && <JobPanel jobs={props.jobs} filters={jobFilters} setFilters={setJobFilters} />}
+      {props.jobs && (
+        <JobPanel
+          jobs={props.jobs}
+          filters={jobFilters}
+          setFilters={setJobFilters}
+          highlighted={section === 'jobs'}
+          panelRef={jobPanelRef}
+        />
+      )}
     </section>
   );
 }

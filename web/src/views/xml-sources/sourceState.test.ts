@@ -1,5 +1,7 @@
 import { describe, expect, it } from 'vitest';
+import type { JobRow } from '../jobs/jobTypes';
 import { DEFAULT_MISSING_POLICY_DRAFT, draftFromSource, policyRequest } from './policyDraft';
+import { isFocusCard, sourcesFocusPlan } from './sourceFocus';
 import {
   describeSourceCheck,
   describeSourcePolicy,
@@ -231,5 +233,53 @@ describe('policy draft', () => {
       missing_drop_threshold_percent: 42.5,
       price_stock_check_interval_minutes: 240,
     });
+  });
+});
+
+describe('dashboard focus', () => {
+  // Newest first, as listed: a source without products that waits for decisions, an
+  // inactive empty one, two empty ready ones and one with pending decisions and products.
+  const listed = [
+    source({ id: 5, product_count: 0, catalog_pending_count: 3 }),
+    source({ id: 4, product_count: 0, is_active: 0 }),
+    source({ id: 3, product_count: 0 }),
+    source({ id: 2, product_count: 0 }),
+    source({ id: 1, catalog_pending_count: 1 }),
+  ];
+  const focus = (target: string) => ({ target, token: 1 });
+
+  it.each<[string, number | null, number[]]>([
+    ['xml_catalog_pending', 5, [5, 1]],
+    ['xml_ready_import', 3, [3, 2]],
+    ['xml_sources', null, []],
+  ])('%s opens card %s and marks %j in the saved-source panel', (target, opened, marked) => {
+    expect(sourcesFocusPlan(focus(target), listed, [])).toEqual({ section: 'sources', openSourceId: opened, jobFilters: null });
+    expect(listed.filter((row) => isFocusCard(target, row)).map((row) => row.id)).toEqual(marked);
+  });
+
+  it('opens nothing when no listed source answers the request', () => {
+    const ready = [source({ id: 7 })];
+    expect(sourcesFocusPlan(focus('xml_catalog_pending'), ready, []).openSourceId).toBeNull();
+    expect(sourcesFocusPlan(focus('xml_ready_import'), ready, []).openSourceId).toBeNull();
+  });
+
+  const jobs = (...statuses: string[]) => statuses.map((status, i) => ({ id: i + 1, status }) as JobRow);
+  it.each<[string, JobRow[], string]>([
+    ['failed before running', jobs('running', 'failed', 'pending'), 'failed'],
+    ['running without failures', jobs('success', 'running'), 'running'],
+    ['neither', jobs('pending', 'success', 'completed'), 'all'],
+    ['no job', [], 'all'],
+  ])('jobs with %s filter the job panel by %s status and every type', (_, rows, status) => {
+    expect(sourcesFocusPlan(focus('jobs'), listed, rows)).toEqual({
+      section: 'jobs',
+      openSourceId: null,
+      jobFilters: { status, type: 'all' },
+    });
+  });
+
+  it('does nothing without a request or for a target of another view', () => {
+    for (const request of [null, focus('products')]) {
+      expect(sourcesFocusPlan(request, listed, jobs('failed'))).toEqual({ section: null, openSourceId: null, jobFilters: null });
+    }
   });
 });

@@ -1,0 +1,37 @@
+// The dashboard's navigation with focus: each target resets the filters of the view it
+// opens, leaves a request {target, token} for that view and makes the view current.
+
+import { useCallback, useRef, useState } from 'react';
+import { focusPlan, nextFocusToken, type FocusFilterReset, type FocusRequest, type ViewKey } from './navigation';
+
+type PriceStockReset = Extract<FocusFilterReset, { kind: 'price-stock' }>;
+
+export interface FocusNavigationOptions {
+  setActiveView: (view: ViewKey) => void;
+  /** Sets the price/stock report's filters and keeps the request for its band. */
+  focusPriceStockReport: (request: FocusRequest, filters: PriceStockReset) => void;
+  /** Clears every product filter of the product pool. */
+  clearProductFilters: () => void;
+}
+
+export function useFocusNavigation(options: FocusNavigationOptions) {
+  const optionsRef = useRef(options);
+  optionsRef.current = options;
+  // The XML sources view's request; never cleared, only replaced by the next one.
+  const [xmlSourcesFocus, setXmlSourcesFocus] = useState<FocusRequest | null>(null);
+  const lastToken = useRef(0);
+
+  const onNavigateFocus = useCallback((target: string) => {
+    const { setActiveView, focusPriceStockReport, clearProductFilters } = optionsRef.current;
+    const token = nextFocusToken(Date.now(), lastToken.current);
+    lastToken.current = token;
+    const request: FocusRequest = { target, token };
+    const plan = focusPlan(target);
+    if (plan.reset?.kind === 'price-stock') focusPriceStockReport(request, plan.reset);
+    if (plan.reset?.kind === 'products') clearProductFilters();
+    if (plan.slot === 'xmlSources') setXmlSourcesFocus(request);
+    setActiveView(plan.view);
+  }, []);
+
+  return { xmlSourcesFocus, onNavigateFocus };
+}
