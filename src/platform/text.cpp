@@ -1,5 +1,8 @@
 #include "platform/text.hpp"
 
+#include <cstdint>
+#include <cstring>
+
 #include <unicode/locid.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
@@ -54,9 +57,23 @@ std::string from_unicode(const icu::UnicodeString& value) {
 
 bool is_white_space(char32_t code_point) { return u_isUWhiteSpace(static_cast<UChar32>(code_point)); }
 
+namespace {
+
+// The White_Space code points below U+0080: tab, line feed, vertical tab, form feed,
+// carriage return and space.
+bool is_ascii_white_space(unsigned char byte) { return byte == ' ' || (byte >= 0x09 && byte <= 0x0D); }
+
+}  // namespace
+
 std::string_view trim_start(std::string_view text) {
     std::size_t pos = 0;
     while (pos < text.size()) {
+        const auto byte = static_cast<unsigned char>(text[pos]);
+        if (byte < 0x80) {
+            if (!is_ascii_white_space(byte)) break;
+            ++pos;
+            continue;
+        }
         std::size_t next = pos;
         if (!is_white_space(next_code_point(text, next))) break;
         pos = next;
@@ -67,6 +84,12 @@ std::string_view trim_start(std::string_view text) {
 std::string_view trim_end(std::string_view text) {
     std::size_t end = text.size();
     while (end > 0) {
+        const auto last = static_cast<unsigned char>(text[end - 1]);
+        if (last < 0x80) {
+            if (!is_ascii_white_space(last)) break;
+            --end;
+            continue;
+        }
         std::size_t start = end - 1;
         while (start > 0 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80 && end - start < 4)
             --start;
@@ -181,6 +204,18 @@ std::string lossy_utf8(std::string_view bytes) {
 bool is_valid_utf8(std::string_view bytes) {
     std::size_t pos = 0, bad = 0;
     while (pos < bytes.size()) {
+        // Runs of ASCII eight bytes at a time.
+        std::uint64_t word;
+        while (bytes.size() - pos >= sizeof word) {
+            std::memcpy(&word, bytes.data() + pos, sizeof word);
+            if (word & 0x8080808080808080ULL) break;
+            pos += sizeof word;
+        }
+        if (pos == bytes.size()) break;
+        if (static_cast<unsigned char>(bytes[pos]) < 0x80) {
+            ++pos;
+            continue;
+        }
         const std::size_t length = valid_sequence_length(bytes, pos, bad);
         if (length == 0) return false;
         pos += length;

@@ -11,6 +11,25 @@ TEST(Text, TrimsUnicodeWhiteSpaceOnly) {
     EXPECT_EQ(text::trim("\xE2\x80\x8B" "a"), "\xE2\x80\x8B" "a");  // ZWSP is not White_Space
     EXPECT_EQ(text::trim("   "), "");
     EXPECT_EQ(text::trim("a\xC2\x85"), "a");
+    EXPECT_EQ(text::trim("\v\f\r a b \xE3\x80\x80\t"), "a b");
+    EXPECT_EQ(text::trim("\x1F" "a\x7F"), "\x1F" "a\x7F");  // control characters that are not White_Space
+}
+
+TEST(Text, ValidatesUtf8AcrossAsciiRuns) {
+    const std::string ascii(15, 'a');
+    const struct {
+        std::string bytes;
+        bool valid;
+    } cases[] = {
+        {ascii, true},
+        {ascii + "\xC4\x9F", true},
+        {ascii.substr(0, 7) + "\xFF" + ascii, false},
+        {ascii.substr(0, 8) + "\xFF" + ascii, false},
+        {ascii + "\xC4", false},  // truncated at the end
+        {"\xF0\x9F\x98\x80" + ascii + "\xED\xA0\x80", false},
+        {"\xF0\x9F\x98\x80" + ascii + "\xE2\x82\xAC", true},
+    };
+    for (const auto& c : cases) EXPECT_EQ(text::is_valid_utf8(c.bytes), c.valid) << c.bytes.size();
 }
 
 TEST(Text, LowerCasesFullyWithRootLocale) {

@@ -285,7 +285,9 @@ ItemResult ItemImporter::import_mapped_item(import::XmlNode node, const MappedRo
     const std::string product_hash = mapped_row_hash(row);
     const std::string name = row.at("name");
     const WrittenRow product = upsert_import_product(connection_, target_, row, name, product_hash, stamp);
-    replace_product_images(connection_, product.id, import::product_image_urls(row), stamp, product.created);
+    StoredProductImages images;
+    if (!product.created) images = StoredProductImages::load(connection_, product.id);
+    replace_product_images(connection_, product.id, import::product_image_urls(row), stamp, &images);
 
     bool created = product.created;
     const auto image_of = [&](const MappedRow& variant_row) -> std::optional<std::string_view> {
@@ -294,14 +296,14 @@ ItemResult ItemImporter::import_mapped_item(import::XmlNode node, const MappedRo
     };
     if (variants.empty()) {
         const WrittenRow variant = upsert_import_variant(connection_, product.id, row, product_hash, stamp);
-        set_primary_variant_image(connection_, product.id, variant.id, image_of(row), stamp, variant.created);
+        set_primary_variant_image(connection_, product.id, variant.id, image_of(row), stamp, &images);
         created = created || variant.created;
     } else {
         for (const MappedRow& variant_row : variants) {
             const WrittenRow variant = upsert_import_variant(connection_, product.id, variant_row,
                                                              mapped_row_hash(variant_row), stamp);
             set_primary_variant_image(connection_, product.id, variant.id, image_of(variant_row), stamp,
-                                      variant.created);
+                                      &images);
             created = created || variant.created;
         }
     }

@@ -1,7 +1,9 @@
 #include "core/xml_import/item_writers.hpp"
 
+#include <algorithm>
 #include <bit>
 #include <span>
+#include <tuple>
 #include <variant>
 
 #include "core/import/variant_options.hpp"
@@ -306,46 +308,93 @@ WrittenRow upsert_import_product(db::Connection& connection, const ProductTarget
     return {connection.last_insert_rowid(), true};
 }
 
+StoredProductImages StoredProductImages::load(db::Connection& connection, std::int64_t product_id) {
+    StoredProductImages stored;
+    db::Statement stmt = connection.prepare(
+        "SELECT id, variant_id, image_url, status, sort_order FROM product_images WHERE product_id = ? "
+        "ORDER BY sort_order ASC, id ASC");
+    stmt.bind_all(product_id);
+    while (stmt.step()) {
+        stored.images.push_back({stmt.column_int64(0),
+                                 stmt.is_null(1) ? std::nullopt : std::optional(stmt.column_int64(1)),
+                                 stmt.column_text(2), stmt.column_text(3), stmt.column_int64(4)});
+    }
+    return stored;
+}
+
+namespace {
+
+// `stored` when given, else the product's images as the database holds them.
+StoredProductImages& images_of(db::Connection& connection, std::int64_t product_id,
+                               StoredProductImages* stored, std::optional<StoredProductImages>& loaded) {
+    if (stored) return *stored;
+    return loaded.emplace(StoredProductImages::load(connection, product_id));
+}
+
+// Whether the product-level images are `urls` as remote images in list order.
+bool holds_product_images(const std::vector<StoredProductImages::Image>& images,
+                          const std::vector<std::string>& urls) {
+    std::size_t next = 0;
+    for (const StoredProductImages::Image& image : images) {
+        if (image.variant_id) continue;
+        if (next == urls.size() || image.image_url != urls[next] || image.status != "remote" ||
+            image.sort_order != static_cast<std::int64_t>(next))
+            return false;
+        ++next;
+    }
+    return next == urls.size();
+}
+
+}  // namespace
+
 void replace_product_images(db::Connection& connection, std::int64_t product_id,
                             const std::vector<std::string>& urls, const std::string& time_stamp,
-                            bool created) {
+                            StoredProductImages* stored) {
     if (urls.empty()) return;
-    if (!created)
+    std::optional<StoredProductImages> loaded;
+    std::vector<StoredProductImages::Image>& images = images_of(connection, product_id, stored, loaded).images;
+    if (holds_product_images(images, urls)) return;
+    const auto product_level = [](const StoredProductImages::Image& image) { return !image.variant_id; };
+    if (std::any_of(images.begin(), images.end(), product_level)) {
         connection.execute("DELETE FROM product_images WHERE product_id = ? AND variant_id IS NULL",
                            product_id);
+        std::erase_if(images, product_level);
+    }
     std::int64_t sort_order = 0;
     for (const std::string& url : urls) {
         connection.execute(
             "INSERT INTO product_images (product_id, variant_id, image_url, sort_order, status, created_at) "
             "VALUES (?, NULL, ?, ?, 'remote', ?)",
-            product_id, url, sort_order++, time_stamp);
+            product_id, url, sort_order, time_stamp);
+        images.push_back({connection.last_insert_rowid(), std::nullopt, url, "remote", sort_order++});
     }
 }
 
 void set_primary_variant_image(db::Connection& connection, std::int64_t product_id, std::int64_t variant_id,
                                std::optional<std::string_view> url, const std::string& time_stamp,
-                               bool created) {
+                               StoredProductImages* stored) {
     if (!url) return;
     const std::string_view trimmed = text::trim(*url);
     if (trimmed.empty()) return;
-    if (created) {
-        insert_variant_image(connection, product_id, variant_id, trimmed, time_stamp);
-        return;
+    std::optional<StoredProductImages> loaded;
+    std::vector<StoredProductImages::Image>& images = images_of(connection, product_id, stored, loaded).images;
+    StoredProductImages::Image* first = nullptr;
+    for (StoredProductImages::Image& image : images) {
+        if (image.variant_id != variant_id) continue;
+        if (!first || std::tie(image.sort_order, image.id) < std::tie(first->sort_order, first->id))
+            first = &image;
     }
-    std::optional<db::Statement> first(connection.prepare(
-        "SELECT id, image_url, status FROM product_images WHERE product_id = ? AND variant_id = ? "
-        "ORDER BY sort_order ASC, id ASC LIMIT 1"));
-    first->bind_all(product_id, variant_id);
-    if (first->step()) {
+    if (first) {
         // A row that already holds the URL as remote is left as it is.
-        if (holds(*first, 1, trimmed) && holds(*first, 2, std::string_view("remote"))) return;
-        const std::int64_t id = first->column_int64(0);
-        first.reset();
+        if (first->image_url == trimmed && first->status == "remote") return;
         connection.execute("UPDATE product_images SET image_url = ?, status = 'remote' WHERE id = ?", trimmed,
-                           id);
+                           first->id);
+        first->image_url = trimmed;
+        first->status = "remote";
         return;
     }
     insert_variant_image(connection, product_id, variant_id, trimmed, time_stamp);
+    images.push_back({connection.last_insert_rowid(), variant_id, std::string(trimmed), "remote", 0});
 }
 
 WrittenRow upsert_import_variant(db::Connection& connection, std::int64_t product_id, const MappedRow& row,

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/database/connection.hpp"
 #include "core/import/feed_values.hpp"
@@ -33,18 +34,35 @@ WrittenRow upsert_import_product(db::Connection& connection, const ProductTarget
                                  const MappedRow& row, const std::string& name, const std::string& data_hash,
                                  const std::string& time_stamp);
 
-//! Replaces the product-level images by `urls` in order; no URL keeps the stored ones.
-//! `created` says the product row was inserted by this import: ids are never reused and
-//! an image needs its product, so it has no images to look for.
+//! The stored images of one product, read in one statement when an item updates the
+//! product and kept in step by the image writers below, so that an item looks its images
+//! up once. A product this import just inserted has none: ids are never reused and an
+//! image needs its product.
+struct StoredProductImages {
+    struct Image {
+        std::int64_t id = 0;
+        std::optional<std::int64_t> variant_id;
+        std::string image_url;
+        std::string status;
+        std::int64_t sort_order = 0;
+    };
+    std::vector<Image> images;
+
+    static StoredProductImages load(db::Connection& connection, std::int64_t product_id);
+};
+
+//! Replaces the product-level images by `urls` in order; no URL keeps the stored ones, and
+//! so does a stored list that already holds `urls` as remote images in that order.
+//! Without `stored` the product's images are read first.
 void replace_product_images(db::Connection& connection, std::int64_t product_id,
                             const std::vector<std::string>& urls, const std::string& time_stamp,
-                            bool created = false);
+                            StoredProductImages* stored = nullptr);
 
 //! Sets the first image of the variant (by `sort_order`, then `id`) to the trimmed URL,
-//! or inserts it; an absent or blank URL writes nothing. `created` as above.
+//! or inserts it; an absent or blank URL writes nothing. `stored` as above.
 void set_primary_variant_image(db::Connection& connection, std::int64_t product_id, std::int64_t variant_id,
                                std::optional<std::string_view> url, const std::string& time_stamp,
-                               bool created = false);
+                               StoredProductImages* stored = nullptr);
 
 //! Finds the product's variant by `external_variant_code`, `sku`, `barcode`, its option
 //! values, or else any variant (the first key the row holds decides) and overwrites it,

@@ -39,6 +39,9 @@ TEST(ImportIndexes, HotStatementsSearchByIndex) {
         {"SELECT COUNT(*) FROM jobs WHERE job_type = 'sync_price_stock' AND status IN ('pending', 'running') "
          "AND related_entity_type = 'product' AND related_entity_id = 1 AND payload = 'x'",
          "idx_jobs_related_entity (related_entity_type=? AND related_entity_id=?)"},
+        {"SELECT id, variant_id, image_url, status, sort_order FROM product_images WHERE product_id = 1 "
+         "ORDER BY sort_order ASC, id ASC",
+         "idx_product_images_product (product_id=?)"},
     };
     for (const Case& c : cases) {
         const std::string details = plan(connection, c.sql);

@@ -69,6 +69,43 @@ TEST_F(ItemWritersTest, ImagesReplaceProductLevelRowsAndSetTheVariantsFirst) {
               "one.jpg:remote:1 yeni.jpg:remote:0");
 }
 
+TEST_F(ItemWritersTest, AnUnchangedImageListStaysAndTheStoredImagesFollowTheWrites) {
+    const std::int64_t product = add_product(target.source_id, "Kazak");
+    const std::int64_t variant = add_variant(product, 10, 1);
+    const std::string rows =
+        "SELECT group_concat(id || ':' || image_url || ':' || sort_order || ':' || status || ':' || "
+        "COALESCE(local_path, '-'), ' ') FROM (SELECT * FROM product_images WHERE variant_id IS NULL "
+        "ORDER BY sort_order)";
+    replace_product_images(connection, product, {"a.jpg", "b.jpg"}, ts);
+    pool.execute("UPDATE product_images SET local_path = '/yerel/a.jpg' WHERE image_url = 'a.jpg'");
+    const std::string kept = text(rows);
+    replace_product_images(connection, product, {"a.jpg", "b.jpg"}, ts);
+    EXPECT_EQ(text(rows), kept);
+    // Another order, a shorter list or a stored row that is not remote is written anew.
+    replace_product_images(connection, product, {"b.jpg", "a.jpg"}, ts);
+    EXPECT_EQ(text("SELECT group_concat(image_url, ' ') FROM (SELECT * FROM product_images ORDER BY "
+                   "sort_order)"),
+              "b.jpg a.jpg");
+    EXPECT_NE(text(rows), kept);
+    replace_product_images(connection, product, {"b.jpg"}, ts);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM product_images"), 1);
+    pool.execute("UPDATE product_images SET status = 'local'");
+    replace_product_images(connection, product, {"b.jpg"}, ts);
+    EXPECT_EQ(text("SELECT status FROM product_images"), "remote");
+
+    // One item's writes through one read of the stored images: a variant written twice
+    // keeps one first image, the product-level list is written once.
+    StoredProductImages stored = StoredProductImages::load(connection, product);
+    set_primary_variant_image(connection, product, variant, "v1.jpg", ts, &stored);
+    set_primary_variant_image(connection, product, variant, "v2.jpg", ts, &stored);
+    replace_product_images(connection, product, {"c.jpg", "d.jpg"}, ts, &stored);
+    replace_product_images(connection, product, {"c.jpg", "d.jpg"}, ts, &stored);
+    EXPECT_EQ(text("SELECT group_concat(image_url, ' ') FROM (SELECT * FROM product_images ORDER BY "
+                   "variant_id IS NULL, sort_order)"),
+              "v2.jpg c.jpg d.jpg");
+    EXPECT_EQ(stored.images.size(), 3u);
+}
+
 TEST_F(ItemWritersTest, VariantChangeDetectionAndJsonValues) {
     const std::int64_t product = add_product(target.source_id, "Kazak");
     MappedRow row{
