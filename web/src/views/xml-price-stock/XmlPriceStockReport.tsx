@@ -4,6 +4,7 @@
 
 import { Fragment } from 'react';
 import { ClippedText } from '../../components/ClippedText';
+import { MetricCard } from '../../components/MetricCard';
 import { formatCount, formatDateTime } from '../../format';
 import type { XmlSourceRow } from '../xml-sources/xmlSourceTypes';
 import {
@@ -58,16 +59,8 @@ export function XmlPriceStockReport({ report, sources, retry }: Props) {
       </header>
 
       <section className="metrics-grid price-stock-metrics" aria-label="Fiyat stok değişim metrikleri">
-        <div className="metric-card">
-          <span>Bekleyen</span>
-          <strong>{formatCount(count('pending'))}</strong>
-          <small>Kuyruğa alınabilir değişim</small>
-        </div>
-        <div className="metric-card">
-          <span>Hatalı</span>
-          <strong>{formatCount(count('failed'))}</strong>
-          <small>Tekrar kuyruğa alınabilir</small>
-        </div>
+        <MetricCard label="Bekleyen" value={count('pending')} note="Kuyruğa alınabilir değişim" />
+        <MetricCard label="Hatalı" value={count('failed')} note="Tekrar kuyruğa alınabilir" />
         <div className="metric-card">
           <span>Kuyrukta / Tamamlanan</span>
           <strong>

@@ -119,30 +119,26 @@ export function usePriceStockReport() {
     }
   };
 
-  /** A source card's "Değişimleri Gör": all changes of that source. */
-  const showSourceChanges = (sourceId: number) => {
-    setSourceFilter(String(sourceId));
-    setStatusFilter('all');
-    setTypeFilter('all');
+  const setFilters = (source: string, status: ChangeStatusFilter, type: ChangeTypeFilter) => {
+    setSourceFilter(source);
+    setStatusFilter(status);
+    setTypeFilter(type);
   };
+
+  /** A source card's "Değişimleri Gör": all changes of that source. */
+  const showSourceChanges = (sourceId: number) => setFilters(String(sourceId), 'all', 'all');
 
   /** A dashboard request: its filters, and the request kept for the band. */
   const focusFromDashboard = (
     request: FocusRequest,
     filters: { sourceFilter: string; statusFilter: ChangeStatusFilter; typeFilter: ChangeTypeFilter },
   ) => {
-    setSourceFilter(filters.sourceFilter);
-    setStatusFilter(filters.statusFilter);
-    setTypeFilter(filters.typeFilter);
+    setFilters(filters.sourceFilter, filters.statusFilter, filters.typeFilter);
     setDashboardFocus(request);
   };
 
   /** The band's "Tüm değişimleri göster": every change; the request stands. */
-  const showAllChanges = () => {
-    setSourceFilter('');
-    setStatusFilter('all');
-    setTypeFilter('all');
-  };
+  const showAllChanges = () => setFilters('', 'all', 'all');
 
   /** Another profile: nothing cached or ticked for the previous one survives. */
   const resetForProfile = () => {

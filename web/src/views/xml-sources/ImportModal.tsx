@@ -2,6 +2,7 @@
 // last import under the saved sources.
 
 import { Dialog } from '../../components/Dialog';
+import { MetricCard } from '../../components/MetricCard';
 import { formatCount } from '../../format';
 import { importResultCounts } from './sourceState';
 import type { XmlSourcesState } from './useXmlSources';
@@ -65,11 +66,11 @@ function ImportResultDetail({ result }: { result: XmlImportResult }) {
   return (
     <div className="import-result-detail">
       <div className="metrics-grid import-result-figures">
-        <Figure label="Toplam" value={counts.total} />
-        <Figure label="Yeni" value={counts.created} />
-        <Figure label="Güncellendi" value={counts.updated} />
-        <Figure label="Atlandı" value={counts.skipped} />
-        <Figure label="Hatalı" value={counts.failed} />
+        <MetricCard label="Toplam" value={counts.total} />
+        <MetricCard label="Yeni" value={counts.created} />
+        <MetricCard label="Güncellendi" value={counts.updated} />
+        <MetricCard label="Atlandı" value={counts.skipped} />
+        <MetricCard label="Hatalı" value={counts.failed} />
       </div>
       {result.first_error_message && (
         <div className="inline-message danger text-wrap" role="alert">
@@ -82,11 +83,11 @@ function ImportResultDetail({ result }: { result: XmlImportResult }) {
           aria-label="Eksik ürün özeti"
         >
           <div className="import-summary-figures">
-            <Figure label="Önceki ürün" value={missing.previous_product_count} />
-            <Figure label="XML'de gelen" value={missing.xml_product_count} />
-            <Figure label="XML'de yok" value={missing.missing_products} />
-            <Figure label="Stok 0" value={missing.stock_zero_variants} />
-            <Figure label="Pazaryeri kuyruğu" value={missing.marketplace_jobs_queued} />
+            <MetricCard label="Önceki ürün" value={missing.previous_product_count} />
+            <MetricCard label="XML'de gelen" value={missing.xml_product_count} />
+            <MetricCard label="XML'de yok" value={missing.missing_products} />
+            <MetricCard label="Stok 0" value={missing.stock_zero_variants} />
+            <MetricCard label="Pazaryeri kuyruğu" value={missing.marketplace_jobs_queued} />
           </div>
           <p className="text-wrap">{missing.message}</p>
         </section>
@@ -94,9 +95,9 @@ function ImportResultDetail({ result }: { result: XmlImportResult }) {
       {priceStock && (
         <section className="price-stock-summary-panel" aria-label="Fiyat/stok özeti">
           <div className="import-summary-figures">
-            <Figure label="Fiyat/stok değişen ürün" value={priceStock.changed_products} />
-            <Figure label="Değişen varyant" value={priceStock.changed_variants} />
-            <Figure label="Pazaryeri kuyruğu" value={priceStock.marketplace_jobs_queued} />
+            <MetricCard label="Fiyat/stok değişen ürün" value={priceStock.changed_products} />
+            <MetricCard label="Değişen varyant" value={priceStock.changed_variants} />
+            <MetricCard label="Pazaryeri kuyruğu" value={priceStock.marketplace_jobs_queued} />
           </div>
           <p className="text-wrap">{priceStock.message}</p>
         </section>
@@ -140,15 +141,6 @@ function ImportItemRow({ item }: { item: XmlImportItem }) {
       <td className="text-wrap">{codes.length ? codes.join(' / ') : '-'}</td>
       <td className="text-wrap">{item.message || '-'}</td>
     </tr>
-  );
-}
-
-function Figure({ label, value }: { label: string; value: number }) {
-  return (
-    <div className="metric-card">
-      <span>{label}</span>
-      <strong>{formatCount(value)}</strong>
-    </div>
   );
 }
 

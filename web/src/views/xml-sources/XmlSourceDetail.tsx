@@ -1,7 +1,8 @@
 // The detail panel of one source: the recommended action, the last import, the
 // catalogue readiness (supplied by the health report) and the price/stock figures.
 
-import { formatCount, formatDateTime } from '../../format';
+import { MetricCard } from '../../components/MetricCard';
+import { formatDateTime } from '../../format';
 import { StateActionButton } from './XmlSourceCard';
 import { describeSourceCheck, importStatusWord, lastImportSummary, sourceOperationState } from './sourceState';
 import type { XmlSourcesViewActions } from './XmlSources';
@@ -43,11 +44,11 @@ export function XmlSourceDetail({ source, actions }: Props) {
         ) : (
           <>
             <div className="metrics-grid xml-source-import-figures">
-              <Figure label="Yeni" value={summary.created} />
-              <Figure label="Güncellendi" value={summary.updated} />
-              <Figure label="Atlandı" value={summary.skipped} />
-              <Figure label="Hata" value={summary.failed} />
-              <Figure label="Toplam" value={summary.total} />
+              <MetricCard label="Yeni" value={summary.created} />
+              <MetricCard label="Güncellendi" value={summary.updated} />
+              <MetricCard label="Atlandı" value={summary.skipped} />
+              <MetricCard label="Hata" value={summary.failed} />
+              <MetricCard label="Toplam" value={summary.total} />
             </div>
             <p className="text-wrap">{summary.line}</p>
           </>
@@ -57,21 +58,21 @@ export function XmlSourceDetail({ source, actions }: Props) {
       {actions.renderReadiness?.(source)}
 
       <div className="metrics-grid xml-source-price-stock-figures">
-        <div className="metric-card">
-          <span>Fiyat/Stok bekleyen</span>
-          <strong>{formatCount(source.pending_price_stock_changes)}</strong>
-          <small>Henüz kuyruğa alınmamış değişim</small>
-        </div>
-        <div className="metric-card">
-          <span>Fiyat/Stok kuyrukta</span>
-          <strong>{formatCount(source.queued_price_stock_changes)}</strong>
-          <small>Pazaryeri iş kuyruğunda</small>
-        </div>
-        <div className="metric-card">
-          <span>Fiyat/Stok hatalı</span>
-          <strong>{formatCount(source.failed_price_stock_changes)}</strong>
-          <small>Tekrar kontrol gerektiren kayıt</small>
-        </div>
+        <MetricCard
+          label="Fiyat/Stok bekleyen"
+          value={source.pending_price_stock_changes}
+          note="Henüz kuyruğa alınmamış değişim"
+        />
+        <MetricCard
+          label="Fiyat/Stok kuyrukta"
+          value={source.queued_price_stock_changes}
+          note="Pazaryeri iş kuyruğunda"
+        />
+        <MetricCard
+          label="Fiyat/Stok hatalı"
+          value={source.failed_price_stock_changes}
+          note="Tekrar kontrol gerektiren kayıt"
+        />
         <div className="metric-card">
           <span>Son kontrol</span>
           <strong className="xml-source-check-time">{formatDateTime(source.last_price_stock_checked_at)}</strong>
@@ -79,14 +80,5 @@ export function XmlSourceDetail({ source, actions }: Props) {
         </div>
       </div>
     </section>
-  );
-}
-
-function Figure({ label, value }: { label: string; value: number }) {
-  return (
-    <div className="metric-card">
-      <span>{label}</span>
-      <strong>{formatCount(value)}</strong>
-    </div>
   );
 }

@@ -4,8 +4,8 @@
 // and the health report mount into it through the optional slots and handlers below.
 
 import { Fragment, useEffect, useRef, useState, type ReactNode } from 'react';
+import { MetricCard } from '../../components/MetricCard';
 import type { FocusRequest } from '../../frame/navigation';
-import { formatCount } from '../../format';
 import { JobPanel } from '../jobs/JobPanel';
 import { ALL_JOB_FILTERS, RUNNING_IMPORT_FILTERS, jobStatusCounts, type JobFilters } from '../jobs/jobPanel';
 import type { JobsState } from '../jobs/useJobs';
@@ -96,21 +96,21 @@ export function XmlSources(props: XmlSourcesProps) {
       </header>
 
       <section className="metrics-grid xml-source-metrics" aria-label="XML kaynak metrikleri">
-        <div className="metric-card">
-          <span>XML tedarikçisi</span>
-          <strong>{formatCount(figures.suppliers)}</strong>
-          <small>En az bir XML kaynağı bağlı tedarikçi</small>
-        </div>
-        <div className="metric-card">
-          <span>Aktif XML kaynak</span>
-          <strong>{formatCount(figures.active)}</strong>
-          <small>Fiyat/stok ve import için kullanılabilir kaynak</small>
-        </div>
-        <div className="metric-card">
-          <span>Toplam XML kaynak</span>
-          <strong>{formatCount(figures.total)}</strong>
-          <small>Bu profilde kayıtlı URL tabanlı XML</small>
-        </div>
+        <MetricCard
+          label="XML tedarikçisi"
+          value={figures.suppliers}
+          note="En az bir XML kaynağı bağlı tedarikçi"
+        />
+        <MetricCard
+          label="Aktif XML kaynak"
+          value={figures.active}
+          note="Fiyat/stok ve import için kullanılabilir kaynak"
+        />
+        <MetricCard
+          label="Toplam XML kaynak"
+          value={figures.total}
+          note="Bu profilde kayıtlı URL tabanlı XML"
+        />
       </section>
 
       {xml.formMessage && (

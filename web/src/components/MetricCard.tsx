@@ -1,0 +1,13 @@
+// One figure of a metrics grid: its label, the count and an optional note below it.
+
+import { formatCount } from '../format';
+
+export function MetricCard({ label, value, note }: { label: string; value: number; note?: string }) {
+  return (
+    <div className="metric-card">
+      <span>{label}</span>
+      <strong>{formatCount(value)}</strong>
+      {note && <small>{note}</small>}
+    </div>
+  );
+}
