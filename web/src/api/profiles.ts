@@ -1,4 +1,34 @@
 // Commands of this area: argument and answer types, named as the native records.
 
+/** A profile of the registry with its two counts (`ProfileRecord`). */
+export interface ProfileRecord {
+  id: number;
+  name: string;
+  code: string;
+  database_path: string;
+  catalog_scope: string;
+  main_catalog_profile_id: number | null;
+  theme_key: string | null;
+  is_active: number;
+  product_count: number;
+  active_marketplace_count: number;
+  created_at: string;
+  updated_at: string;
+}
+
+/** Answer of `list_profiles`, `create_profile`, `delete_profile` and `update_profile_theme`. */
+export interface ProfilesOverview {
+  profiles: ProfileRecord[];
+  active_profile: ProfileRecord | null;
+  active_profile_database_path: string;
+}
+
+/** Answer of `activate_profile`. */
+export interface ProfileActivationResult {
+  profile: ProfileRecord;
+  requires_restart: boolean;
+  message: string;
+}
+
 // eslint-disable-next-line @typescript-eslint/no-empty-object-type -- filled as the area's views move here
 export interface ProfileCommands {}

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { THEMES, chosenThemeKey, themeClassKey, themeName } from '../themes';
-import type { ProfileRecord, ProfilesOverview } from '../types';
+import type { ProfileRecord, ProfilesOverview } from '../api/profiles';
 import { createAdmission, focusPlan, NAV_ENTRIES, nextFocusToken, VIEW_KEYS, type ViewKey } from './navigation';
 import {
   activeDatabasePath,

@@ -1,6 +1,7 @@
 // Values the frame and the settings view derive from the profile overview.
 
-import type { DatabaseStatus, ProfileRecord, ProfilesOverview } from '../types';
+import type { ProfileRecord, ProfilesOverview } from '../api/profiles';
+import type { DatabaseStatus } from '../api/settings';
 
 /** The database the running program uses: the overview's path, else the status's, else empty. */
 export function activeDatabasePath(overview: ProfilesOverview | null, status: DatabaseStatus | null): string {

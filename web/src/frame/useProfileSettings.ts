@@ -4,7 +4,8 @@
 import { useState } from 'react';
 import { errorText, invoke } from '../bridge';
 import { useSingleFlight } from '../components/useSingleFlight';
-import type { AppVersionCheck, ProfileActivationResult, ProfileRecord, ProfilesOverview } from '../types';
+import type { ProfileActivationResult, ProfileRecord, ProfilesOverview } from '../api/profiles';
+import type { AppVersionCheck } from '../api/settings';
 import { privateProfiles, profileInUse, registryActiveProfile } from './profiles';
 import { versionCheckMessage } from '../views/settings/versionStatus';
 

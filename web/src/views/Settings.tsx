@@ -7,7 +7,7 @@ import { isSwitchPending, privateProfiles, profileInUse, registryActiveProfile }
 import type { BunnySettingsState } from '../frame/useBunnySettings';
 import type { Notice, ProfileSettings } from '../frame/useProfileSettings';
 import { ClippedText } from '../components/ClippedText';
-import type { ProfilesOverview } from '../types';
+import type { ProfilesOverview } from '../api/profiles';
 import { DeleteProfileDialog } from './settings/DeleteProfileDialog';
 import { ProfileCreateForm } from './settings/ProfileCreateForm';
 import { ProfileList } from './settings/ProfileList';

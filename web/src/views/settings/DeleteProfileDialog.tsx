@@ -1,7 +1,7 @@
 // The confirmation before a profile is deleted for good.
 
 import { ConfirmDialog } from '../../components/ConfirmDialog';
-import type { ProfileRecord } from '../../types';
+import type { ProfileRecord } from '../../api/profiles';
 
 interface Props {
   candidate: ProfileRecord;

@@ -2,7 +2,7 @@
 
 import type { FormEvent } from 'react';
 import { formatCount } from '../../format';
-import type { ProfileRecord } from '../../types';
+import type { ProfileRecord } from '../../api/profiles';
 
 interface Props {
   name: string;

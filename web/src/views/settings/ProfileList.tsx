@@ -2,7 +2,7 @@
 
 import { ClippedText } from '../../components/ClippedText';
 import { formatCount } from '../../format';
-import type { ProfileRecord } from '../../types';
+import type { ProfileRecord } from '../../api/profiles';
 
 interface Props {
   profiles: ProfileRecord[];

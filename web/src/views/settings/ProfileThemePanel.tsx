@@ -1,7 +1,7 @@
 // The theme picker of the profile in use.
 
 import { THEMES, chosenThemeKey, themeName } from '../../themes';
-import type { ProfileRecord } from '../../types';
+import type { ProfileRecord } from '../../api/profiles';
 
 interface Props {
   profile: ProfileRecord;

@@ -1,6 +1,6 @@
 // The card that shows the last version check against the central service.
 
-import type { AppVersionCheck } from '../../types';
+import type { AppVersionCheck } from '../../api/settings';
 import { updateStatus } from './versionStatus';
 
 interface Props {

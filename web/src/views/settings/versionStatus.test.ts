@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import type { AppVersionCheck, CentralAppVersion } from '../../types';
+import type { AppVersionCheck, CentralAppVersion } from '../../api/settings';
 import { updateStatus, versionCheckMessage } from './versionStatus';
 
 function release(extra: Partial<CentralAppVersion> = {}): CentralAppVersion {

@@ -2,7 +2,7 @@
 // as plain texts: equal texts are up to date.
 
 import { formatShortDateTime } from '../../format';
-import type { AppVersionCheck } from '../../types';
+import type { AppVersionCheck } from '../../api/settings';
 
 /** The profile message after a version check. */
 export function versionCheckMessage(answer: AppVersionCheck): string {
