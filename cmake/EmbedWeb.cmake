@@ -49,9 +49,3 @@ add_library(velmora_assets STATIC
   ${velmora_asset_table})
 target_include_directories(velmora_assets PUBLIC ${CMAKE_SOURCE_DIR}/src)
 target_link_libraries(velmora_assets PUBLIC velmora_platform PkgConfig::BROTLI)
-
-# Tests of the asset lookup (label "assets").
-if(EXISTS ${CMAKE_SOURCE_DIR}/tests/assets/CMakeLists.txt)
-  enable_testing()
-  add_subdirectory(${CMAKE_SOURCE_DIR}/tests/assets ${CMAKE_BINARY_DIR}/tests/assets)
-endif()

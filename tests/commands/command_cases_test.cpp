@@ -18,12 +18,12 @@
 
 #include "core/app_state.hpp"
 #include "core/event_sink.hpp"
-#include "database/temp_folder.hpp"
 #include "lib/command_router.hpp"
 #include "lib/restart.hpp"
 #include "lib/startup.hpp"
 #include "platform/clock.hpp"
 #include "platform/runtime.hpp"
+#include "support/temp_folder.hpp"
 
 namespace velmora {
 namespace {

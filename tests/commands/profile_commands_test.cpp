@@ -12,8 +12,8 @@
 #include "core/database/database.hpp"
 #include "core/profiles/overview.hpp"
 #include "core/profiles/profile_queries.hpp"
-#include "database/temp_folder.hpp"
 #include "records/json_writer.hpp"
+#include "support/temp_folder.hpp"
 
 namespace velmora {
 namespace {

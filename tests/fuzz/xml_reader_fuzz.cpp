@@ -9,10 +9,8 @@
 #include "core/import/byte_source.hpp"
 #include "core/import/feed_encoding.hpp"
 #include "core/import/product_node_reader.hpp"
-#include "core/import/xml_reader.hpp"
-#if VELMORA_FUZZ_ANALYSIS
 #include "core/import/xml_analysis.hpp"
-#endif
+#include "core/import/xml_reader.hpp"
 
 namespace {
 
@@ -104,8 +102,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!same(expected, all_nodes(trickled))) __builtin_trap();
     }
 
-#if VELMORA_FUZZ_ANALYSIS
     analyze_xml_structure(text);
-#endif
     return 0;
 }

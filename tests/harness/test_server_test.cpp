@@ -13,8 +13,8 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
-#include "database/temp_folder.hpp"
 #include "server_process.hpp"
+#include "support/temp_folder.hpp"
 
 namespace velmora {
 namespace {

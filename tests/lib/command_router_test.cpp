@@ -12,11 +12,11 @@
 #include <stdexcept>
 #include <thread>
 
-#include "platform/error.hpp"
 #include "lib/command_catalogue.hpp"
 #include "lib/command_table.hpp"
 #include "lib/restart.hpp"
-#include "router_fixture.hpp"
+#include "platform/error.hpp"
+#include "support/router_fixture.hpp"
 
 namespace velmora {
 namespace {

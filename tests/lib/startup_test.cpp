@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "platform/error.hpp"
-#include "database/temp_folder.hpp"
+#include "support/temp_folder.hpp"
 
 namespace velmora {
 namespace {

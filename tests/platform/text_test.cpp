@@ -2,17 +2,23 @@
 
 #include <gtest/gtest.h>
 
-#include "core/text_utils.hpp"
-
 using namespace velmora;
 
 TEST(Text, TrimsUnicodeWhiteSpaceOnly) {
-    EXPECT_EQ(text::trim("\t\n \xC2\xA0" "abc \xE3\x80\x80"), "abc");
-    EXPECT_EQ(text::trim("\xE2\x80\x8B" "a"), "\xE2\x80\x8B" "a");  // ZWSP is not White_Space
+    EXPECT_EQ(text::trim("\t\n \xC2\xA0"
+                         "abc \xE3\x80\x80"),
+              "abc");
+    EXPECT_EQ(text::trim("\xE2\x80\x8B"
+                         "a"),
+              "\xE2\x80\x8B"
+              "a");  // ZWSP is not White_Space
     EXPECT_EQ(text::trim("   "), "");
     EXPECT_EQ(text::trim("a\xC2\x85"), "a");
     EXPECT_EQ(text::trim("\v\f\r a b \xE3\x80\x80\t"), "a b");
-    EXPECT_EQ(text::trim("\x1F" "a\x7F"), "\x1F" "a\x7F");  // control characters that are not White_Space
+    EXPECT_EQ(text::trim("\x1F"
+                         "a\x7F"),
+              "\x1F"
+              "a\x7F");  // control characters that are not White_Space
 }
 
 TEST(Text, ValidatesUtf8AcrossAsciiRuns) {
@@ -44,21 +50,12 @@ TEST(Text, FoldsTurkishLetters) {
 }
 
 TEST(Text, LossyUtf8ReplacesMaximalSubparts) {
-    EXPECT_EQ(text::lossy_utf8("a\xFF" "b"), "a\xEF\xBF\xBD" "b");
+    EXPECT_EQ(text::lossy_utf8("a\xFF"
+                               "b"),
+              "a\xEF\xBF\xBD"
+              "b");
     EXPECT_EQ(text::lossy_utf8("\xE2\x82"), "\xEF\xBF\xBD");  // truncated sequence: one replacement
     EXPECT_EQ(text::lossy_utf8("\xED\xA0\x80"), "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");  // surrogate
     EXPECT_EQ(text::lossy_utf8("ğ"), "ğ");
     EXPECT_FALSE(text::is_valid_utf8("\xC0\xAF"));
-}
-
-TEST(TextUtils, OptionalTextHelpers) {
-    EXPECT_EQ(join_category_path(std::string("Giyim > Kadın"), "Elbise"), "Giyim > Kadın > Elbise");
-    EXPECT_EQ(join_category_path(std::nullopt, "Elbise"), std::nullopt);
-    EXPECT_EQ(non_blank(std::nullopt), std::nullopt);
-    EXPECT_EQ(non_blank(std::string("")), std::nullopt);
-    EXPECT_EQ(non_blank(std::string("   ")), std::nullopt);
-    EXPECT_EQ(non_blank(std::string("\xC2\xA0\xC2\xA0")), std::nullopt);
-    EXPECT_EQ(non_blank(std::string(" INV-1 ")), " INV-1 ");
-    EXPECT_EQ(non_empty_trimmed_text(std::string(" INV-1 ")), "INV-1");
-    EXPECT_EQ(non_empty_trimmed_text(std::string("   ")), std::nullopt);
 }

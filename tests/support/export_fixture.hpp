@@ -13,8 +13,8 @@
 
 #include "core/database/database.hpp"
 #include "core/exports/export_files.hpp"
-#include "database/temp_folder.hpp"
 #include "platform/clock.hpp"
+#include "support/temp_folder.hpp"
 
 namespace velmora::testing {
 

@@ -11,8 +11,8 @@
 
 #include "core/app_state.hpp"
 #include "core/profiles/registry.hpp"
-#include "database/temp_folder.hpp"
 #include "platform/clock.hpp"
+#include "support/temp_folder.hpp"
 
 namespace velmora::testing {
 

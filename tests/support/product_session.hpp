@@ -7,9 +7,9 @@
 #include <optional>
 #include <string>
 
-#include "core/products/product_seed.hpp"
 #include "lib/command_router.hpp"
-#include "lib/router_fixture.hpp"
+#include "support/product_seed.hpp"
+#include "support/router_fixture.hpp"
 
 namespace velmora::testing {
 

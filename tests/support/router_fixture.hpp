@@ -11,10 +11,10 @@
 
 #include "core/app_state.hpp"
 #include "core/event_sink.hpp"
-#include "database/temp_folder.hpp"
 #include "lib/command_router.hpp"
 #include "lib/startup.hpp"
 #include "platform/runtime.hpp"
+#include "support/temp_folder.hpp"
 
 namespace velmora::testing {
 

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "lib/command_router.hpp"
-#include "lib/router_fixture.hpp"
 #include "platform/clock.hpp"
+#include "support/router_fixture.hpp"
 
 namespace velmora::testing {
 

@@ -10,8 +10,8 @@
 #include <thread>
 
 #include "commands/catalog.hpp"
-#include "lib/router_fixture.hpp"
 #include "platform/clock.hpp"
+#include "support/router_fixture.hpp"
 
 namespace velmora {
 namespace {

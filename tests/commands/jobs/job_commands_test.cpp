@@ -5,7 +5,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
-#include "commands/product_session.hpp"
+#include "support/product_session.hpp"
 
 namespace velmora {
 namespace {

@@ -10,11 +10,11 @@
 #include <thread>
 #include <vector>
 
-#include "commands/xml_sources/feed_server.hpp"
-#include "commands/xml_sources/xml_source_fixture.hpp"
 #include "commands/xml_sources/xml_sources.hpp"
 #include "core/database/database.hpp"
 #include "core/jobs/job_runner.hpp"
+#include "support/feed_server.hpp"
+#include "support/xml_source_fixture.hpp"
 
 namespace velmora::testing {
 namespace {

@@ -7,7 +7,7 @@
 
 #include <regex>
 
-#include "commands/product_session.hpp"
+#include "support/product_session.hpp"
 
 namespace velmora {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "commands/product_session.hpp"
+#include "support/product_session.hpp"
 
 namespace velmora {
 namespace {

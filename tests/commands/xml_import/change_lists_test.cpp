@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "commands/xml_import/xml_import.hpp"
-#include "core/xml_import/import_fixture.hpp"
+#include "support/import_fixture.hpp"
 
 namespace velmora {
 namespace {

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "commands/xml_import/xml_import.hpp"
-#include "core/xml_import/import_fixture.hpp"
 #include "core/xml_import/price_stock_jobs.hpp"
+#include "support/import_fixture.hpp"
 
 namespace velmora {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "commands/xml_sources/xml_source_fixture.hpp"
+#include "support/xml_source_fixture.hpp"
 
 namespace velmora {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "commands/xml_sources/feed_server.hpp"
-#include "commands/xml_sources/xml_source_fixture.hpp"
+#include "support/feed_server.hpp"
+#include "support/xml_source_fixture.hpp"
 
 namespace velmora::testing {
 namespace {

@@ -3,8 +3,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "commands/xml_sources/xml_source_fixture.hpp"
 #include "core/xml_sources/match_review.hpp"
+#include "support/xml_source_fixture.hpp"
 
 namespace velmora::testing {
 namespace {

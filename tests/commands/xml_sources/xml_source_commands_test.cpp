@@ -3,7 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "commands/xml_sources/xml_source_fixture.hpp"
+#include "support/xml_source_fixture.hpp"
 
 namespace velmora::testing {
 namespace {

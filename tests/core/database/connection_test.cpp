@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "database/temp_folder.hpp"
+#include "support/temp_folder.hpp"
 
 namespace velmora::db {
 namespace {

@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "core/database/database.hpp"
-#include "database/temp_folder.hpp"
+#include "support/temp_folder.hpp"
 
 namespace velmora::db {
 namespace {

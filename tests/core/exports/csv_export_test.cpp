@@ -5,8 +5,8 @@
 
 #include "core/exports/csv_exporter.hpp"
 #include "core/exports/standard_export.hpp"
-#include "exports/export_fixture.hpp"
 #include "platform/error.hpp"
+#include "support/export_fixture.hpp"
 
 namespace velmora::exports {
 namespace {

@@ -10,9 +10,9 @@
 #include <cmath>
 #include <limits>
 
-#include "database/temp_folder.hpp"
-#include "exports/export_fixture.hpp"
 #include "platform/error.hpp"
+#include "support/export_fixture.hpp"
+#include "support/temp_folder.hpp"
 
 namespace velmora::exports {
 namespace {

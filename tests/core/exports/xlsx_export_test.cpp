@@ -8,8 +8,8 @@
 #include <limits>
 
 #include "core/exports/xlsx_exporter.hpp"
-#include "exports/export_fixture.hpp"
 #include "platform/error.hpp"
+#include "support/export_fixture.hpp"
 
 namespace velmora::exports {
 namespace {

@@ -26,12 +26,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kGolden = fs::path(VELMORA_SOURCE_DIR) / "tests/import/golden";
+const fs::path kGolden = fs::path(VELMORA_SOURCE_DIR) / "tests/fixtures/golden";
 
 std::vector<fs::path> feed_files() {
     std::vector<fs::path> files;
     for (const fs::path& dir : {fs::path(VELMORA_FIXTURES_DIR) / "xml",
-                               fs::path(VELMORA_SOURCE_DIR) / "tests/fuzz/corpus/xml", kGolden}) {
+                                fs::path(VELMORA_SOURCE_DIR) / "tests/fuzz/corpus/xml", kGolden}) {
         for (const auto& entry : fs::directory_iterator(dir)) {
             if (entry.path().extension() == ".xml") files.push_back(entry.path());
         }

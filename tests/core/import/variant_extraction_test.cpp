@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "core/import/product_fields.hpp"
-#include "extraction_fixture.hpp"
+#include "support/extraction_fixture.hpp"
 
 namespace velmora::import {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "extraction_fixture.hpp"
+#include "support/extraction_fixture.hpp"
 
 namespace velmora::import {
 namespace {

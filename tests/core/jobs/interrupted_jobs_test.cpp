@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/xml_import/import_fixture.hpp"
+#include "support/import_fixture.hpp"
 
 namespace velmora::testing {
 namespace {

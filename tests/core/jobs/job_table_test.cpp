@@ -6,9 +6,9 @@
 
 #include <string>
 
-#include "core/xml_import/import_fixture.hpp"
 #include "records/json_writer.hpp"
 #include "records/requests/job_payloads.hpp"
+#include "support/import_fixture.hpp"
 
 namespace velmora::testing {
 namespace {

@@ -6,9 +6,9 @@
 #include "commands/marketplace_payloads.hpp"
 #include "core/marketplaces/product_payload_builder.hpp"
 #include "core/profiles/registry.hpp"
-#include "database/temp_folder.hpp"
 #include "platform/error.hpp"
 #include "records/json_writer.hpp"
+#include "support/temp_folder.hpp"
 
 namespace velmora {
 namespace {

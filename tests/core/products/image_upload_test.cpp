@@ -8,9 +8,9 @@
 
 #include "core/database/database.hpp"
 #include "core/products/image_storage.hpp"
-#include "database/temp_folder.hpp"
 #include "fakes/bunny_storage.hpp"
 #include "platform/credential_store.hpp"
+#include "support/temp_folder.hpp"
 
 namespace velmora {
 namespace {

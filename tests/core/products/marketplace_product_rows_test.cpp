@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "core/database/database.hpp"
-#include "core/products/product_seed.hpp"
-#include "database/temp_folder.hpp"
+#include "support/product_seed.hpp"
+#include "support/temp_folder.hpp"
 
 namespace velmora {
 namespace {

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "core/profiles/registry.hpp"
-#include "database/temp_folder.hpp"
 #include "platform/clock.hpp"
+#include "support/temp_folder.hpp"
 
 namespace velmora {
 namespace {

@@ -9,8 +9,8 @@
 
 #include "core/database/database.hpp"
 #include "core/profiles/profile_queries.hpp"
-#include "database/temp_folder.hpp"
 #include "platform/clock.hpp"
+#include "support/temp_folder.hpp"
 
 namespace velmora {
 namespace {

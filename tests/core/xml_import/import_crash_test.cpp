@@ -15,7 +15,7 @@
 #include "core/profiles/registry.hpp"
 #include "core/xml_import/import_batches.hpp"
 #include "core/xml_import/import_run.hpp"
-#include "database/temp_folder.hpp"
+#include "support/temp_folder.hpp"
 
 namespace velmora {
 namespace {

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "core/database/database.hpp"
-#include "database/temp_folder.hpp"
+#include "support/temp_folder.hpp"
 
 namespace velmora {
 namespace {

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/xml_import/import_fixture.hpp"
 #include "core/xml_import/price_stock_auto_queue.hpp"
+#include "support/import_fixture.hpp"
 
 namespace velmora {
 namespace {
