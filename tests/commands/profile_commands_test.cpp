@@ -13,26 +13,19 @@
 #include "core/profiles/overview.hpp"
 #include "core/profiles/profile_queries.hpp"
 #include "records/json_writer.hpp"
+#include "support/error_of.hpp"
 #include "support/temp_folder.hpp"
 
 namespace velmora {
 namespace {
 
+using velmora::testing::error_of;
+using velmora::testing::kNoError;
 using velmora::testing::TempFolder;
 
 class ProfileCommandsTest : public ::testing::Test {
 protected:
     ProfileCommandsTest() : state(init_registry(folder.path())) {}
-
-    template <typename F>
-    std::string error_of(F&& f) {
-        try {
-            f();
-        } catch (const Error& e) {
-            return e.what();
-        }
-        return "no error";
-    }
 
     const ProfileRecord& by_code(const ProfilesOverview& overview, const std::string& code) {
         for (const auto& p : overview.profiles)
@@ -447,11 +440,11 @@ TEST_F(ProfileCommandsTest, ActivateAndDeleteOfOneProfileRaceSafely) {
         if (deleted) {
             // Activated last was refused: the row was gone.
             EXPECT_EQ(activate_error, "Profil bulunamadı.") << round;
-            EXPECT_EQ(delete_error, "no error") << round;
+            EXPECT_EQ(delete_error, kNoError) << round;
             EXPECT_FALSE(std::filesystem::exists(folder / "profiles" / "yaris")) << round;
         } else {
             EXPECT_EQ(active.id, id) << round;
-            EXPECT_EQ(activate_error, "no error") << round;
+            EXPECT_EQ(activate_error, kNoError) << round;
             EXPECT_EQ(delete_error, "Şu an kullanılan profil silinemez. Önce başka bir profile geçin.")
                 << round;
             // Back to the default profile, so the next round can delete this one.
@@ -507,7 +500,7 @@ TEST_F(ProfileCommandsTest, ConcurrentCreationsOfOneNameGetTheirOwnCodes) {
         });
     }
     for (auto& thread : threads) thread.join();
-    for (const auto& text : errors) EXPECT_EQ(text, "no error");
+    for (const auto& text : errors) EXPECT_EQ(text, kNoError);
     EXPECT_EQ(state.registry_pool().query_int64("SELECT COUNT(*) FROM profiles WHERE code LIKE 'ayni%'"), 6);
 }
 

@@ -12,9 +12,10 @@
 #include <thread>
 
 #include "commands/app_version.hpp"
-#include "platform/error.hpp"
-#include "lib/startup.hpp"
 #include "fakes/loopback_server.hpp"
+#include "lib/startup.hpp"
+#include "platform/error.hpp"
+#include "support/error_of.hpp"
 
 namespace velmora {
 namespace {
@@ -97,12 +98,7 @@ private:
 
 // The answer text of a failing check.
 std::string error_of(const std::string& base, std::chrono::milliseconds timeout = kCentralTimeout) {
-    try {
-        check_central_app_version(base, "linux", timeout);
-    } catch (const Error& e) {
-        return e.what();
-    }
-    return "<no error>";
+    return velmora::testing::error_of([&] { check_central_app_version(base, "linux", timeout); });
 }
 
 TEST(CentralApiTest, AnswersTheReleaseAndAsksForThePlatformOfTheBuild) {

@@ -8,21 +8,16 @@
 
 #include "records/requests/marketplace_requests.hpp"
 #include "records/requests/product_pool_requests.hpp"
+#include "support/error_of.hpp"
 
 namespace velmora {
 namespace {
 
+using velmora::testing::error_of;
+using velmora::testing::kNoError;
+
 CommandArgs json_args(const std::string& command, const std::string& payload) {
     return CommandArgs(command, CommandPayload::json(payload));
-}
-
-std::string error_of(const std::function<void()>& read) {
-    try {
-        read();
-        return "ok";
-    } catch (const Error& e) {
-        return e.what();
-    }
 }
 
 TEST(CommandArgsTest, RequiredRequestArgument) {
@@ -118,7 +113,7 @@ TEST(CommandArgsTest, ScalarArguments) {
         auto args = json_args("list_product_variants", c.payload);
         std::string got;
         std::string error = error_of([&] { got = std::to_string(args.i64("productId")); });
-        EXPECT_EQ(error == "ok" ? got : error, c.result) << c.payload;
+        EXPECT_EQ(error == kNoError ? got : error, c.result) << c.payload;
     }
 
     EXPECT_EQ(json_args("search_local_brands", R"({"query":""})").text("query"), "");

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/error.hpp"
+#include "support/error_of.hpp"
 
 namespace velmora {
 namespace {
@@ -43,12 +44,7 @@ protected:
 
     std::string error_of(const std::string& sql) {
         auto stmt = row(sql);
-        try {
-            read_row<SampleRow>(stmt.get());
-        } catch (const Error& e) {
-            return e.what();
-        }
-        return "no error";
+        return velmora::testing::error_of([&] { read_row<SampleRow>(stmt.get()); });
     }
 
     sqlite3* db_ = nullptr;

@@ -5,23 +5,16 @@
 
 #include "commands/xml_import/xml_import.hpp"
 #include "core/xml_import/price_stock_jobs.hpp"
+#include "support/error_of.hpp"
 #include "support/import_fixture.hpp"
 
 namespace velmora {
 namespace {
 
 using testing::ImportFixture;
+using velmora::testing::error_of;
 using xml_import::queue_sync_price_stock_job;
 using xml_import::sync_price_stock_payload;
-
-std::string error_of(const std::function<void()>& body) {
-    try {
-        body();
-    } catch (const Error& e) {
-        return e.what();
-    }
-    return "no error";
-}
 
 TEST(SyncPriceStockPayload, KeysInByteOrderCompact) {
     EXPECT_EQ(sync_price_stock_payload(7, 2, "price_stock", false),

@@ -9,6 +9,7 @@
 
 #include "core/exports/xlsx_exporter.hpp"
 #include "platform/error.hpp"
+#include "support/error_of.hpp"
 #include "support/export_fixture.hpp"
 
 namespace velmora::exports {
@@ -32,12 +33,7 @@ std::string run_command(const std::string& command) {
 class XlsxExport : public velmora::testing::ExportFixture {
 protected:
     std::string error_of(lxw_row_t first_row = 1) {
-        try {
-            export_xlsx(pool, exports_dir, {}, now, first_row);
-        } catch (const Error& e) {
-            return e.what();
-        }
-        return "no error";
+        return velmora::testing::error_of([&] { export_xlsx(pool, exports_dir, {}, now, first_row); });
     }
 };
 
@@ -135,7 +131,7 @@ TEST_F(XlsxExport, OverlongTextAndRowOverflowLeaveNoFile) {
     pool.execute("UPDATE products SET description = ? WHERE id = ?", std::string(32767, 'a'), p);
     EXPECT_EQ(error_of(1048576), "XLSX hücresi yazılamadı: Worksheet row or column index out of range.");
     EXPECT_TRUE(files().empty());
-    EXPECT_EQ(error_of(1048575), "no error");
+    EXPECT_EQ(error_of(1048575), velmora::testing::kNoError);
     EXPECT_EQ(files().size(), 1u);
 }
 

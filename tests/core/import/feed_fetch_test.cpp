@@ -10,12 +10,16 @@
 #include <regex>
 #include <thread>
 
-#include "platform/error.hpp"
 #include "core/import/product_node_reader.hpp"
 #include "fakes/loopback_server.hpp"
+#include "platform/error.hpp"
+#include "support/error_of.hpp"
 
 namespace velmora::import {
 namespace {
+
+using velmora::testing::error_of;
+using velmora::testing::kNoError;
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
@@ -23,15 +27,6 @@ namespace fs = std::filesystem;
 const std::string kFixtures = std::string(VELMORA_FIXTURES_DIR) + "/xml/";
 
 using velmora::testing::LoopbackServer;
-
-std::string error_of(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const Error& error) {
-        return error.what();
-    }
-    return "(no error)";
-}
 
 class FeedFetchTest : public ::testing::Test {
 protected:
@@ -134,7 +129,7 @@ TEST_F(FeedFetchTest, StatusesGiveTheClientTextsOrEmptyFeeds) {
     EXPECT_TRUE(error_of([&] {
                     fetch_xml_text("ftp://127.0.0.1/feed.xml", settings);
                 }).starts_with("Desteklenmeyen URL şeması"));
-    EXPECT_NE(error_of([&] { fetch_xml_text("", settings); }), "(no error)");
+    EXPECT_NE(error_of([&] { fetch_xml_text("", settings); }), kNoError);
 }
 
 TEST_F(FeedFetchTest, DownloadGoesToAPrivateFileThatIsRemovedWhenDropped) {

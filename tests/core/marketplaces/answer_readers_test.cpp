@@ -8,20 +8,14 @@
 #include "core/marketplaces/order_normalizer.hpp"
 #include "core/marketplaces/published_product_reader.hpp"
 #include "platform/error.hpp"
+#include "support/error_of.hpp"
 
 namespace velmora::marketplace {
 namespace {
 
-Json j(const char* text) { return Json::parse(text); }
+using velmora::testing::error_of;
 
-std::string error_of(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const Error& e) {
-        return e.what();
-    }
-    return "<no error>";
-}
+Json j(const char* text) { return Json::parse(text); }
 
 TEST(AnswerReaders, ValueConversions) {
     EXPECT_EQ(json_first_text(j(R"({"id":12345})"), {"id"}), "12345");

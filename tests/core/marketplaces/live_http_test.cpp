@@ -10,23 +10,17 @@
 #include "fakes/trendyol_fake.hpp"
 #include "platform/error.hpp"
 #include "records/json_writer.hpp"
+#include "support/error_of.hpp"
 
 namespace velmora::marketplace {
 namespace {
+
+using velmora::testing::error_of;
 
 using namespace std::chrono_literals;
 using testing::FakeAnswer;
 using testing::FakeMarketplace;
 using testing::RecordedRequest;
-
-std::string error_of(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const Error& e) {
-        return e.what();
-    }
-    return "<no error>";
-}
 
 class LiveHttpTest : public ::testing::Test {
 protected:

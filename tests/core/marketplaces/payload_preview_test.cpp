@@ -8,11 +8,13 @@
 #include "core/profiles/registry.hpp"
 #include "platform/error.hpp"
 #include "records/json_writer.hpp"
+#include "support/error_of.hpp"
 #include "support/temp_folder.hpp"
 
 namespace velmora {
 namespace {
 
+using velmora::testing::error_of;
 using velmora::testing::TempFolder;
 
 class PayloadPreviewTest : public ::testing::Test {
@@ -70,16 +72,6 @@ protected:
             "is_active, "
             "created_at, updated_at) VALUES (1, 'A', ?, ?, 1, 't', ?)",
             credentials, settings, updated);
-    }
-
-    template <typename F>
-    std::string error_of(F&& f) {
-        try {
-            f();
-        } catch (const Error& e) {
-            return e.what();
-        }
-        return "no error";
     }
 
     TempFolder folder;

@@ -8,6 +8,7 @@
 #include "core/marketplaces/publication_matrix.hpp"
 #include "platform/error.hpp"
 #include "records/json_writer.hpp"
+#include "support/error_of.hpp"
 
 namespace velmora::marketplace {
 namespace {
@@ -23,12 +24,7 @@ PriceStockVariantRow variant(std::int64_t id, std::optional<double> price, std::
 }
 
 std::string error_of(std::vector<PriceStockVariantRow> rows, const PriceOverrides& overrides = {}) {
-    try {
-        build_price_stock_items(std::move(rows), overrides, false);
-    } catch (const Error& e) {
-        return e.what();
-    }
-    return "<no error>";
+    return velmora::testing::error_of([&] { build_price_stock_items(std::move(rows), overrides, false); });
 }
 
 TEST(PriceStockItems, OverridesTrimmedCodesAndStockZero) {
@@ -64,7 +60,7 @@ TEST(PriceStockItems, FirstIncompleteRowFailsTheWholeList) {
     };
     for (const auto& c : cases) EXPECT_EQ(error_of({good, c.second}), c.text) << c.text;
     // A missing own price is fine when an override gives one; a non-positive override is not.
-    EXPECT_EQ(error_of({variant(2, std::nullopt, "S-2", "B-2")}, {{2, 5.0}}), "<no error>");
+    EXPECT_EQ(error_of({variant(2, std::nullopt, "S-2", "B-2")}, {{2, 5.0}}), velmora::testing::kNoError);
     EXPECT_EQ(error_of({variant(2, 10.0, "S-2", "B-2")}, {{2, 0.0}}), "Satış fiyatı geçersiz.");
 }
 

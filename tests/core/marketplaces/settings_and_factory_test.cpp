@@ -4,18 +4,12 @@
 
 #include "core/marketplaces/marketplace_adapter.hpp"
 #include "platform/error.hpp"
+#include "support/error_of.hpp"
 
 namespace velmora::marketplace {
 namespace {
 
-std::string error_of(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const Error& e) {
-        return e.what();
-    }
-    return "<no error>";
-}
+using velmora::testing::error_of;
 
 TEST(AdapterFactory, OnlyTheExactCodesHaveAdaptersOfTheirOwn) {
     EXPECT_EQ(adapter_for_code("trendyol").code(), "trendyol");

@@ -10,19 +10,13 @@
 #include "core/products/image_storage.hpp"
 #include "fakes/bunny_storage.hpp"
 #include "platform/credential_store.hpp"
+#include "support/error_of.hpp"
 #include "support/temp_folder.hpp"
 
 namespace velmora {
 namespace {
 
-std::string error_of(const std::function<void()>& run) {
-    try {
-        run();
-    } catch (const Error& e) {
-        return e.what();
-    }
-    return "";
-}
+using velmora::testing::error_of;
 
 class ImageUploadTest : public ::testing::Test {
 protected:

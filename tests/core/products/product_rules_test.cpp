@@ -3,18 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "platform/error.hpp"
+#include "support/error_of.hpp"
 
 namespace velmora {
 namespace {
 
-std::string error_of(const std::function<void()>& run) {
-    try {
-        run();
-    } catch (const Error& e) {
-        return e.what();
-    }
-    return "";
-}
+using velmora::testing::error_of;
+using velmora::testing::kNoError;
 
 TEST(ProductRules, StatusAndCurrencyNormalisation) {
     EXPECT_EQ(normalize_variant_status(std::nullopt), "active");
@@ -47,7 +42,7 @@ TEST(ProductRules, ManualVariantListChecksInOrder) {
         const char* expected;
     };
     const std::vector<Case> cases = {
-        {"all valid", [](auto&) {}, ""},
+        {"all valid", [](auto&) {}, kNoError},
         {"negative price before stock",
          [](auto& v) {
              v[1].sale_price = -0.01;
@@ -79,16 +74,16 @@ TEST(ProductRules, ManualVariantListChecksInOrder) {
              v[0].sku.reset();
              v[0].option_2_value = "Kırmızı";
          },
-         ""},
+         kNoError},
         {"trimmed duplicate SKU", [](auto& v) { v[1].sku = " A1 "; },
          "SKU varyant listesinde tekrar ediyor."},
-        {"SKU case matters", [](auto& v) { v[1].sku = "a1"; }, ""},
+        {"SKU case matters", [](auto& v) { v[1].sku = "a1"; }, kNoError},
         {"kinds are compared apart",
          [](auto& v) {
              v[0].external_variant_code = "X";
              v[1].barcode = "X";
          },
-         ""},
+         kNoError},
         {"duplicate code first",
          [](auto& v) {
              v[0].external_variant_code = "K";
@@ -105,7 +100,7 @@ TEST(ProductRules, ManualVariantListChecksInOrder) {
     }
     CreateManualProductRequest empty;
     empty.variants = std::vector<CreateManualProductVariantRequest>{};
-    EXPECT_EQ(error_of([&] { validate_manual_variants(empty); }), "");
+    EXPECT_EQ(error_of([&] { validate_manual_variants(empty); }), kNoError);
 }
 
 TEST(ProductRules, ImageFileNames) {

@@ -6,21 +6,14 @@
 
 #include "core/profiles/registry.hpp"
 #include "platform/clock.hpp"
+#include "support/error_of.hpp"
 #include "support/temp_folder.hpp"
 
 namespace velmora {
 namespace {
 
+using velmora::testing::error_of;
 using velmora::testing::TempFolder;
-
-std::string error_of(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const Error& e) {
-        return e.what();
-    }
-    return "no error";
-}
 
 TEST(ProfileRules, CodesFromNames) {
     const std::vector<std::pair<std::string, std::string>> cases = {
