@@ -7,6 +7,8 @@
 //   ok <JSON>       the answer's value, exactly ($DATA = the data folder)
 //   has <JSON>      the value holds these keys (recursively; arrays by position, same length)
 //   error <text>    the error text, exactly
+//
+// A command with no expectation after it (a set-up call) must answer ok.
 
 #include <gtest/gtest.h>
 
@@ -87,6 +89,15 @@ TEST_P(CommandCases, AnswerAsWritten) {
     int number = 0;
     std::optional<CommandAnswer> answer;
     std::string sent;
+    std::string sent_where;
+    bool checked = true;
+    // A set-up call is checked once the next command (or the end of the file) shows that
+    // nothing was expected of it.
+    const auto check_set_up = [&] {
+        if (!checked)
+            EXPECT_TRUE(answer->ok) << sent_where << " " << sent
+                                    << " (set-up call)\n  error: " << answer->text;
+    };
     while (std::getline(in, line)) {
         ++number;
         if (line.empty() || line[0] == '#') continue;
@@ -96,6 +107,7 @@ TEST_P(CommandCases, AnswerAsWritten) {
         std::string where = GetParam() + ".case:" + std::to_string(number);
 
         if (verb == "command" || verb == "bytes") {
+            check_set_up();
             std::size_t name_end = rest.find(' ');
             std::string name = rest.substr(0, name_end);
             std::string body = replace_all(name_end == std::string::npos ? "" : rest.substr(name_end + 1),
@@ -107,25 +119,29 @@ TEST_P(CommandCases, AnswerAsWritten) {
             router.dispatch(name, payload, [&promise](CommandAnswer a) { promise.set_value(std::move(a)); });
             answer = future.get();
             sent = line;
+            sent_where = where;
+            checked = false;
             continue;
         }
         ASSERT_TRUE(answer.has_value()) << where << ": expectation without a command";
-        std::string expected = replace_all(rest, "$DATA", data.string());
+        checked = true;
+        std::string expected_text = replace_all(rest, "$DATA", data.string());
         if (verb == "ok") {
             EXPECT_TRUE(answer->ok) << where << " " << sent << "\n  error: " << answer->text;
-            EXPECT_EQ(answer->text, expected) << where << " " << sent;
+            EXPECT_EQ(answer->text, expected_text) << where << " " << sent;
         } else if (verb == "error") {
             EXPECT_FALSE(answer->ok) << where << " " << sent << "\n  value: " << answer->text;
-            EXPECT_EQ(answer->text, expected) << where << " " << sent;
+            EXPECT_EQ(answer->text, expected_text) << where << " " << sent;
         } else if (verb == "has") {
             ASSERT_TRUE(answer->ok) << where << " " << sent << "\n  error: " << answer->text;
-            auto why =
-                subset_mismatch(nlohmann::json::parse(expected), nlohmann::json::parse(answer->text), "$");
+            auto why = subset_mismatch(nlohmann::json::parse(expected_text),
+                                       nlohmann::json::parse(answer->text), "$");
             EXPECT_EQ(why, "") << where << " " << sent << "\n  value: " << answer->text;
         } else {
             FAIL() << where << ": unknown line " << line;
         }
     }
+    if (answer) check_set_up();
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, CommandCases, ::testing::ValuesIn(case_files()),
