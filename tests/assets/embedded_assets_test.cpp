@@ -168,7 +168,7 @@ TEST(ContentSecurityPolicy, KeepsScriptsLocalAndAllowsTheBridge) {
 // only files that are in the table.
 TEST(EmbeddedTable, IsConsistentWhenTheInterfaceWasBuilt) {
     const auto table = embedded_asset_table();
-    if (table.empty()) GTEST_SKIP() << "no interface build output was embedded";
+    ASSERT_FALSE(table.empty()) << "no interface build output was embedded";
     for (const auto& asset : table) {
         EXPECT_EQ(asset.path.front(), '/');
         EXPECT_EQ(asset.mime_type, mime_type_for_path(asset.path));

@@ -98,13 +98,12 @@ TEST_F(TestServer, AnswersHealthCheckAndRefusesForeignCallers) {
     EXPECT_EQ(status({{"Host", "evil.example"}}, "/"), 403);
 }
 
-// The start page comes with its Content-Security-Policy once an interface is embedded.
+// The start page of the embedded interface comes with its Content-Security-Policy.
 TEST_F(TestServer, ServesTheStartPageWithoutTheTokenButWithItsPolicy) {
     start();
     auto c = client();
     auto res = c.Get("/?token=" + server_->token());
     ASSERT_TRUE(res);
-    if (res->status == 404) GTEST_SKIP() << "no interface embedded in this build";
     EXPECT_EQ(res->status, 200);
     EXPECT_TRUE(res->get_header_value("Content-Type").starts_with("text/html"));
     EXPECT_FALSE(res->get_header_value("Content-Security-Policy").empty());
