@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -17,6 +18,7 @@
 #include <functional>
 #include <string>
 
+#include "bench_line.hpp"
 #include "core/database/database.hpp"
 #include "core/exports/csv_exporter.hpp"
 #include "core/exports/standard_export.hpp"
@@ -77,8 +79,10 @@ double seconds_since(std::chrono::steady_clock::time_point start) {
 }
 
 // Runs `work` in a child process; prints its wall time, peak resident size and the
-// peak's growth over the child's size before the work began.
-void measure(const char* name, const std::function<void()>& work) {
+// peak's growth over the child's size before the work began, and answers the first two.
+// The peak counts the processes the work started, as the sqlite3 shell.
+velmora::bench::Measured measure(const char* name, const std::function<void()>& work) {
+    velmora::bench::SharedSlot<velmora::bench::Measured> measured;
     std::fflush(stdout);
     const pid_t child = ::fork();
     if (child == 0) {
@@ -92,10 +96,14 @@ void measure(const char* name, const std::function<void()>& work) {
         std::printf("%-34s %8.2f s   peak %7.1f MiB   growth %7.1f MiB\n", name, wall,
                     after.ru_maxrss / 1024.0, (after.ru_maxrss - before.ru_maxrss) / 1024.0);
         std::fflush(stdout);
+        struct rusage children {};
+        ::getrusage(RUSAGE_CHILDREN, &children);
+        *measured = {wall, std::max(after.ru_maxrss, children.ru_maxrss) / 1024.0};
         ::_exit(0);
     }
     int status = 0;
     ::waitpid(child, &status, 0);
+    return *measured;
 }
 
 }  // namespace
@@ -122,17 +130,20 @@ int main(int argc, char** argv) {
 
     velmora::clock::TimePoint now = velmora::clock::now();
     const auto pool = [&] { return velmora::db::open_profile_database(db_path); };
+    // The second round's figures count: the first warms the page cache.
+    velmora::bench::Measured shell, standard;
     for (int round = 0; round < 2; ++round) {
         std::printf("round %d\n", round + 1);
-        measure("sqlite3 -csv (same query)", [&] {
+        shell = measure("sqlite3 -csv (same query)", [&] {
             // Every parameter of the unfiltered query is NULL, as the shell binds them.
             const std::string command = "sqlite3 -csv -header '" + db_path.string() + "' \"" +
                                         std::string(exports::kStandardExportSql) + "\" > '" +
                                         (out / "sqlite3.csv").string() + "'";
             if (std::system(command.c_str()) != 0) std::printf("sqlite3 failed\n");
         });
-        measure("export_products_csv standard",
-                [&] { exports::export_csv(pool(), out, {}, exports::standard_csv_layout(), now); });
+        standard = measure("export_products_csv standard", [&] {
+            exports::export_csv(pool(), out, {}, exports::standard_csv_layout(), now);
+        });
         measure("export_products_csv opencart",
                 [&] { exports::export_csv(pool(), out, {}, exports::opencart_csv_layout(), now); });
         measure("export_products_csv woocommerce",
@@ -143,5 +154,7 @@ int main(int argc, char** argv) {
         std::printf("%12ju B  %s\n", static_cast<std::uintmax_t>(entry.file_size()),
                     entry.path().filename().c_str());
     }
+    velmora::bench::print_bench_line("exports", "export_products_csv standard", standard,
+                                     "sqlite3 -csv (same query)", shell);
     return 0;
 }

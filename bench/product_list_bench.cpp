@@ -16,9 +16,11 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "bench_line.hpp"
 #include "commands/products/products.hpp"
 #include "core/database/database.hpp"
 #include "core/products/product_list.hpp"
@@ -224,6 +226,7 @@ int main(int argc, char** argv) {
         {"status passive", ProductListRequest{{}, "passive", {}, {}, {}}},
     };
     std::printf("%-28s %12s %12s %7s %6s\n", "case", "list_products", "bare SQL", "ratio", "rows");
+    std::optional<Timing> unfiltered;  // the first case's figures make the closing line
     for (const auto& c : cases) {
         const ProductListFilters filters = velmora::product_list_filters(c.request);
         std::printf("%s: plan\n", c.name);
@@ -252,7 +255,13 @@ int main(int argc, char** argv) {
                     t.first_ms / t.second_ms, t.first_rows,
                     t.first_rows == t.second_rows ? "" : "  (row counts differ)");
         sqlite3_finalize(stmt);
+        if (!unfiltered) unfiltered = t;
     }
     sqlite3_close(bare);
+    // Both run in this process, so they share its peak.
+    const double peak = velmora::bench::peak_rss_mib();
+    velmora::bench::print_bench_line("product_list", "list_products (no filter)",
+                                     {unfiltered->first_ms / 1000.0, peak}, "bare SQL (no filter)",
+                                     {unfiltered->second_ms / 1000.0, peak});
     return 0;
 }

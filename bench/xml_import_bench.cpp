@@ -27,6 +27,7 @@
 #include <memory>
 #include <string>
 
+#include "bench_line.hpp"
 #include "core/app_state.hpp"
 #include "core/database/database.hpp"
 #include "core/import/byte_source.hpp"
@@ -151,19 +152,22 @@ void report(const char* name, double wall, double cpu, std::uint64_t statements,
     std::fflush(stdout);
 }
 
-void in_child(const std::function<void()>& work) {
+// Runs `work` in a child process and answers what it measured.
+bench::Measured in_child(const std::function<bench::Measured()>& work) {
+    bench::SharedSlot<bench::Measured> measured;
     std::fflush(stdout);
     const pid_t child = ::fork();
     if (child == 0) {
-        work();
+        *measured = work();
         ::_exit(0);
     }
     int status = 0;
     ::waitpid(child, &status, 0);
+    return *measured;
 }
 
 // The same rows as the import, written without any of its logic.
-void bare_load(const fs::path& db_path, const fs::path& feed, int products) {
+bench::Measured bare_load(const fs::path& db_path, const fs::path& feed, int products) {
     db::Pool pool = db::open_profile_database(db_path);
     db::Connection connection = pool.acquire();
     seed_source(connection, feed);
@@ -236,10 +240,15 @@ void bare_load(const fs::path& db_path, const fs::path& feed, int products) {
         }
     }
     tx->commit();
-    report("bare loader", seconds_since(start), cpu_seconds() - cpu_start, g_statements.load(), products);
+    const double wall = seconds_since(start);
+    report("bare loader", wall, cpu_seconds() - cpu_start, g_statements.load(), products);
+    return {wall, peak_mib()};
 }
 
-void import_twice(const fs::path& data_dir, const fs::path& feed, const fs::path& changed, int products) {
+// Answers the first import's figures.
+bench::Measured import_twice(const fs::path& data_dir, const fs::path& feed, const fs::path& changed,
+                             int products) {
+    bench::Measured first;
     AppState state(init_registry(data_dir));
     {
         db::Connection connection = state.active_pool().acquire();
@@ -253,8 +262,10 @@ void import_twice(const fs::path& data_dir, const fs::path& feed, const fs::path
         const auto start = std::chrono::steady_clock::now();
         const double cpu_start = cpu_seconds();
         const auto result = xml_import::run_xml_import(state, 1);
-        report(round == 0 ? "import (first)" : "re-import (30 % prices)", seconds_since(start),
-               cpu_seconds() - cpu_start, g_statements.load(), products);
+        const double wall = seconds_since(start);
+        if (round == 0) first = {wall, peak_mib()};
+        report(round == 0 ? "import (first)" : "re-import (30 % prices)", wall, cpu_seconds() - cpu_start,
+               g_statements.load(), products);
         std::printf("    %ju items: %ju created, %ju updated, %ju failed; %ju changed variants\n",
                     static_cast<std::uintmax_t>(result.total_items),
                     static_cast<std::uintmax_t>(result.created_items),
@@ -280,6 +291,7 @@ void import_twice(const fs::path& data_dir, const fs::path& feed, const fs::path
         static_cast<long long>(connection.query_int64("SELECT COUNT(*) FROM local_categories")),
         static_cast<long long>(connection.query_int64("SELECT COUNT(*) FROM local_option_values")));
     std::fflush(stdout);
+    return first;
 }
 
 }  // namespace
@@ -310,13 +322,16 @@ int main(int argc, char** argv) {
     std::getline(loadavg, load);
     std::printf("%d products, %d variants; load average %s; %ld cores\n", products, products * 3,
                 load.c_str(), ::sysconf(_SC_NPROCESSORS_ONLN));
+    // The second round's figures count: the first warms the page cache.
+    bench::Measured bare, imported;
     for (int round = 0; round < 2; ++round) {
         std::printf("round %d\n", round + 1);
         const fs::path work = dir / "import-work";
         fs::remove_all(work);
         fs::create_directories(work);
-        in_child([&] { bare_load(work / "bare.sqlite", feed, products); });
-        in_child([&] { import_twice(work / "app", feed, changed, products); });
+        bare = in_child([&] { return bare_load(work / "bare.sqlite", feed, products); });
+        imported = in_child([&] { return import_twice(work / "app", feed, changed, products); });
     }
+    bench::print_bench_line("xml_import", "import (first)", imported, "bare loader", bare);
     return 0;
 }

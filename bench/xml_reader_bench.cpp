@@ -18,6 +18,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -28,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_line.hpp"
 #include "core/import/byte_source.hpp"
 #include "core/import/product_node_reader.hpp"
 #include "core/import/xml_reader.hpp"
@@ -261,14 +263,20 @@ void print_row(const char* reader, const Target& target, const Figures& figures)
                 figures.peak_kib / 1024.0, figures.counts.products, figures.counts.variants);
 }
 
-void run(const Target& target, bool json, int runs, const std::string& only) {
+// The product-node reader's and libxml2's best figures over one feed.
+struct Pair {
+    Figures ours;
+    Figures theirs;
+};
+
+Pair run(const Target& target, bool json, int runs, const std::string& only) {
     const auto print = json ? print_json : print_row;
     if (!only.empty()) {  // one reader in this process and nothing else, for profilers
         const Counts counts = only == "libxml2"  ? read_libxml2(target)
                               : only == "events" ? read_events(target)
                                                  : read_nodes(target);
         std::printf("%s: %lld products %lld variants\n", only.c_str(), counts.products, counts.variants);
-        return;
+        return {};
     }
     read_nodes(target);  // warms the page cache
     // The readers take turns, run after run, so a change in the machine's load between
@@ -285,6 +293,7 @@ void run(const Target& target, bool json, int runs, const std::string& only) {
     std::fflush(stdout);
     std::fprintf(stderr, "%s: next_product_node %.2fx libxml2\n", target.file.filename().c_str(),
                  theirs.seconds / ours.seconds);
+    return {ours, theirs};
 }
 
 // FNV-1a over the JSON of every node, to compare the output of two builds on a big feed.
@@ -355,6 +364,8 @@ int main(int argc, char** argv) {
     for (std::size_t i = 1; i < positional.size(); ++i) sizes.push_back(std::stoi(positional[i]));
     if (sizes.empty()) sizes = {50000, 200000};
     fs::create_directories(dir);
+    // Over all generated feeds: the summed best times and the highest peak.
+    velmora::bench::Measured ours, theirs;
     for (const Layout layout : {Layout::Nested, Layout::GroupedRows}) {
         for (const int products : sizes) {
             Target target;
@@ -362,9 +373,17 @@ int main(int argc, char** argv) {
             if (want_checksum) {
                 checksum(target);
             } else {
-                run(target, true, runs, only);
+                const Pair pair = run(target, true, runs, only);
+                ours.seconds += pair.ours.seconds;
+                ours.peak_mib = std::max(ours.peak_mib, pair.ours.peak_kib / 1024.0);
+                theirs.seconds += pair.theirs.seconds;
+                theirs.peak_mib = std::max(theirs.peak_mib, pair.theirs.peak_kib / 1024.0);
             }
         }
+    }
+    if (!want_checksum && only.empty()) {
+        velmora::bench::print_bench_line("xml_reader", "next_product_node", ours, "libxml2 xmlTextReader",
+                                         theirs);
     }
     return 0;
 }
