@@ -12,9 +12,9 @@
 
 #include "commands/xml_sources/feed_server.hpp"
 #include "commands/xml_sources/xml_source_fixture.hpp"
-#include "commands/xml_sources/xml_sources.hpp"
 #include "core/database/database.hpp"
 #include "core/jobs/job_runner.hpp"
+#include "core/jobs/scheduled_checks.hpp"
 
 namespace velmora::testing {
 namespace {
@@ -384,7 +384,8 @@ TEST_F(JobRuns, ScheduledChecksFollowTheirDueRules) {
             "VALUES (?, ?, ?, ?, 1, ?, ?, 't', 't')",
             supplier_id, c.name, c.type, c.active, c.interval, c.last_checked);
         const std::int64_t id = connection.last_insert_rowid();
-        EXPECT_EQ(queue_due_price_stock_checks(state_->active_pool(), now_, 5), c.due ? 1u : 0u) << c.name;
+        EXPECT_EQ(jobs::queue_due_price_stock_checks(state_->active_pool(), now_, 5), c.due ? 1u : 0u)
+            << c.name;
         EXPECT_EQ(text("SELECT last_price_stock_checked_at FROM xml_sources"),
                   c.due ? stamp() : c.last_checked.value_or("<null>"))
             << c.name;
@@ -411,12 +412,12 @@ TEST_F(JobRuns, AnOpenImportHoldsTheCheckAndOnlyTheOldestAreExamined) {
         "updated_at) VALUES ('import_xml', 'running', 50, 'xml_source', 1, 't', 't')");
     // The two oldest are examined: source 1 has an open import, source 2 is queued; the
     // third (newest stamp) is not looked at.
-    EXPECT_EQ(queue_due_price_stock_checks(state_->active_pool(), now_, 2), 1u);
+    EXPECT_EQ(jobs::queue_due_price_stock_checks(state_->active_pool(), now_, 2), 1u);
     EXPECT_EQ(text("SELECT group_concat(related_entity_id) FROM jobs WHERE priority = 60"), "2");
     EXPECT_EQ(text("SELECT last_price_stock_checked_at FROM xml_sources WHERE id = 1"),
               stamp(-std::chrono::minutes(600)));
     sql("UPDATE jobs SET status = 'success' WHERE related_entity_id = 1");
-    EXPECT_EQ(queue_due_price_stock_checks(state_->active_pool(), now_, 2), 1u);
+    EXPECT_EQ(jobs::queue_due_price_stock_checks(state_->active_pool(), now_, 2), 1u);
     EXPECT_EQ(text("SELECT group_concat(related_entity_id) FROM jobs WHERE priority = 60"), "2,1");
 }
 

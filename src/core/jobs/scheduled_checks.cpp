@@ -1,5 +1,4 @@
-// The scheduled price/stock check of XML sources: a due source without an open import
-// gets an `import_xml` job of priority 60 and a new check stamp.
+#include "core/jobs/scheduled_checks.hpp"
 
 #include <algorithm>
 #include <cctype>
@@ -7,12 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "commands/xml_sources/xml_sources.hpp"
 #include "core/jobs/job_table.hpp"
 #include "records/json_writer.hpp"
 #include "records/requests/job_payloads.hpp"
 
-namespace velmora {
+namespace velmora::jobs {
 
 namespace {
 
@@ -91,11 +89,10 @@ std::uint64_t queue_due_price_stock_checks(const db::Pool& pool, clock::TimePoin
             "AND related_entity_type = 'xml_source' AND related_entity_id = ?",
             source.id);
         if (open > 0) continue;
-        jobs::insert_job(
-            tx.connection(),
-            {jobs::kImportXml, jobs::kScheduledImportXmlPriority, write_json(ImportJobPayload{source.id}),
-             jobs::kEntityXmlSource, source.id, std::nullopt},
-            stamp);
+        insert_job(tx.connection(),
+                   {kImportXml, kScheduledImportXmlPriority, write_json(ImportJobPayload{source.id}),
+                    kEntityXmlSource, source.id, std::nullopt},
+                   stamp);
         tx.execute("UPDATE xml_sources SET last_price_stock_checked_at = ?, updated_at = ? WHERE id = ?",
                    stamp, stamp, source.id);
         tx.commit();
@@ -104,4 +101,4 @@ std::uint64_t queue_due_price_stock_checks(const db::Pool& pool, clock::TimePoin
     return queued;
 }
 
-}  // namespace velmora
+}  // namespace velmora::jobs
