@@ -9,9 +9,9 @@
 
 namespace velmora::jobs {
 
-//! Queues an `import_xml` job (priority 60) for each due source among the `max_sources`
-//! (clamped to 1..50) oldest-checked enabled ones that has no pending or running import,
-//! stamps it, and answers the number queued.
+//! Queues an `import_xml` job (priority 60) for each of the `max_sources` (clamped to
+//! 1..50) oldest-checked enabled sources that are due at `now` and have no pending or
+//! running import, stamps each, and answers the number queued.
 std::uint64_t queue_due_price_stock_checks(const db::Pool& pool, clock::TimePoint now,
                                            std::int64_t max_sources);
 

@@ -371,6 +371,14 @@ TEST_F(JobRuns, ScheduledChecksFollowTheirDueRules) {
         {"in the future", 15, stamp(std::chrono::minutes(5)), false},
         {"without seconds", 240, "2026-03-01T09:59+00:00", true},
         {"without offset", 240, "2026-03-01T09:59:00", true},
+        {"lower-case letters", 240, "2026-03-01t09:00:00z", false},
+        {"a nanosecond early", 15, "2026-03-01T09:45:00.000000001+00:00", false},
+        {"a zero fraction", 15, "2026-03-01T09:45:00.000+00:00", true},
+        {"an empty fraction", 240, "2026-03-01T09:59:00.+00:00", true},
+        {"a negative offset", 60, "2026-03-01T08:30:00-01:00", false},
+        {"a leap second", 15, "2026-03-01T09:44:60+00:00", true},
+        {"a day that does not exist", 240, "2026-02-29T09:59:00+00:00", true},
+        {"hour 24", 240, "2026-03-01T24:00:00+00:00", true},
         {"inactive", 15, std::nullopt, false, "url", 0},
         {"manual", 15, std::nullopt, false, "manual"},
     };
@@ -419,6 +427,31 @@ TEST_F(JobRuns, AnOpenImportHoldsTheCheckAndOnlyTheOldestAreExamined) {
     sql("UPDATE jobs SET status = 'success' WHERE related_entity_id = 1");
     EXPECT_EQ(jobs::queue_due_price_stock_checks(state_->active_pool(), now_, 2), 1u);
     EXPECT_EQ(text("SELECT group_concat(related_entity_id) FROM jobs WHERE priority = 60"), "2,1");
+}
+
+TEST_F(JobRuns, ADueSourceBehindManyCheckedSourcesIsQueued) {
+    const std::int64_t supplier_id = supplier();
+    auto connection = state_->active_pool().acquire();
+    const auto add = [&](const std::string& name, std::int64_t interval, std::chrono::minutes ago) {
+        connection.execute(
+            R"sql(INSERT INTO xml_sources (supplier_id, name, source_type, price_stock_check_enabled,
+                price_stock_check_interval_minutes, last_price_stock_checked_at, created_at, updated_at)
+              VALUES (?, ?, 'url', 1, ?, ?, 't', 't'))sql",
+            supplier_id, name, interval, stamp(-ago));
+        return connection.last_insert_rowid();
+    };
+    for (int i = 0; i < 55; ++i) add(fmt::format("Günlük {}", i), 1440, std::chrono::minutes(60 + i));
+    const std::int64_t quarter = add("Çeyrek", 15, std::chrono::minutes(20));
+    // A source with an open import is passed over without taking a place.
+    const std::int64_t busy = add("Açık", 15, std::chrono::minutes(600));
+    connection.execute(
+        R"sql(INSERT INTO jobs (job_type, status, priority, related_entity_type, related_entity_id, created_at,
+            updated_at) VALUES ('import_xml', 'pending', 50, 'xml_source', ?, 't', 't'))sql",
+        busy);
+
+    EXPECT_EQ(jobs::queue_due_price_stock_checks(state_->active_pool(), now_, 1), 1u);
+    EXPECT_EQ(text("SELECT group_concat(related_entity_id) FROM jobs WHERE priority = 60"),
+              std::to_string(quarter));
 }
 
 }  // namespace
