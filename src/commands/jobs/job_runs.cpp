@@ -44,11 +44,10 @@ RunDueJobsResult run_due_jobs(const AppState& state, std::optional<std::int64_t>
     RunDueJobsResult result;
     result.runs.reserve(static_cast<std::size_t>(runs));
     for (std::int64_t i = 0; i < runs; ++i) {
-        std::optional<JobRunResult> run = jobs::run_one_job(state, link);
+        std::optional<jobs::JobRun> run = jobs::run_due_job(state, link);
         if (!run) break;
-        const bool rate_limited = jobs::is_rate_limited(run->message);
-        result.runs.push_back(std::move(*run));
-        if (rate_limited) {
+        result.runs.push_back(std::move(run->result));
+        if (run->rate_limited) {
             result.stopped_early = true;
             break;
         }

@@ -140,7 +140,7 @@ bool claim_job(const db::Pool& pool, std::int64_t job_id) {
                now, kLockedBy, now, job_id) > 0;
 }
 
-std::optional<JobRunResult> run_one_job(const AppState& state, const ActiveCatalogLink& link) {
+std::optional<JobRun> run_due_job(const AppState& state, const ActiveCatalogLink& link) {
     const db::Pool& pool = link.pool;
     const std::optional<JobRow> job = select_due_job(pool);
     if (!job) return std::nullopt;
@@ -154,7 +154,14 @@ std::optional<JobRunResult> run_one_job(const AppState& state, const ActiveCatal
     } else {
         complete_failure(pool, *job, outcome.message);
     }
-    return JobRunResult{get_job(pool, job->id), outcome.message};
+    return JobRun{JobRunResult{get_job(pool, job->id), outcome.message},
+                  !outcome.succeeded && is_rate_limited(outcome.message)};
+}
+
+std::optional<JobRunResult> run_one_job(const AppState& state, const ActiveCatalogLink& link) {
+    std::optional<JobRun> run = run_due_job(state, link);
+    if (!run) return std::nullopt;
+    return std::move(run->result);
 }
 
 }  // namespace velmora::jobs

@@ -332,6 +332,18 @@ TEST_F(JobRuns, ARateLimitedRunStopsTheSeries) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM jobs WHERE status = 'pending' AND attempt_count = 0"), 1);
 }
 
+TEST_F(JobRuns, OnlyAFailedRunCanReportARateLimit) {
+    const std::int64_t source = file_source();
+    write_feed(product_feed(429));
+    job("import_xml", fmt::format(R"({{"source_id":{}}})", source), 10);
+    job("b", "{}", 20);
+    job("c", "{}", 30);
+    const json result = ok("run_due_jobs", {{"limit", 10}});
+    EXPECT_EQ(result["runs"][0]["message"], "Import tamamlandi: 429 basarili, 0 hatali, batch #1");
+    EXPECT_EQ(result["processed_count"], 3);
+    EXPECT_EQ(result["stopped_early"], false);
+}
+
 TEST_F(JobRuns, ADueSourceIsQueuedAndRunInTheSameCall) {
     const std::int64_t source = file_source();
     write_feed(product_feed(2));
