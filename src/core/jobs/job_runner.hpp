@@ -41,7 +41,9 @@ std::optional<JobRun> run_due_job(const AppState& state, const ActiveCatalogLink
 //! Runs the next due job of `link`'s pool (the active profile, read once by the caller);
 //! the handler works on that same profile even when another one is activated meanwhile.
 //! No value when nothing was due or the job was taken meanwhile. A failed handler is a
-//! result, not an error; only the runner's own storage failures throw.
+//! result, not an error; only the runner's own storage failures throw. A completion write
+//! that keeps failing puts the job back to `pending` with a retry time; a job deleted
+//! during its run is logged and answered as it was read before the run.
 std::optional<JobRunResult> run_one_job(const AppState& state, const ActiveCatalogLink& link);
 
 }  // namespace velmora::jobs

@@ -344,6 +344,83 @@ TEST_F(JobRuns, OnlyAFailedRunCanReportARateLimit) {
     EXPECT_EQ(result["stopped_early"], false);
 }
 
+TEST_F(JobRuns, ACompletionWriteIsRetriedAndNeverLeavesTheJobRunning) {
+    // The completion update of a run fails `remaining` times, as on a busy or full disk.
+    sql(R"sql(
+        CREATE TABLE completion_faults (remaining INTEGER NOT NULL);
+        INSERT INTO completion_faults VALUES (0);
+        CREATE TRIGGER completion_fault BEFORE UPDATE OF status ON jobs
+        WHEN OLD.status = 'running' AND NEW.status IN ('success', 'failed')
+             AND (SELECT remaining FROM completion_faults) > 0
+        BEGIN
+            UPDATE completion_faults SET remaining = remaining - 1;
+            SELECT RAISE(FAIL, 'disk I/O error');
+        END;
+    )sql");
+    const auto run_with_faults = [&](int faults) {
+        sql(fmt::format("UPDATE completion_faults SET remaining = {}", faults));
+        return ok("run_next_job");
+    };
+
+    // One failed write: the retry records the final failure as usual.
+    const std::int64_t once = job("bilinmeyen", "{}", 50, std::nullopt, 1);
+    json run = run_with_faults(1);
+    EXPECT_EQ(run["job"]["id"], once);
+    EXPECT_EQ(run["job"]["status"], "failed");
+    EXPECT_EQ(run["job"]["error_message"], "Desteklenmeyen job tipi: bilinmeyen");
+    EXPECT_EQ(count("SELECT remaining FROM completion_faults"), 0);
+
+    // The write keeps failing: the job goes back to the queue with its attempt counted.
+    const std::int64_t stuck = job("bilinmeyen", "{}", 50, std::nullopt, 1);
+    run = run_with_faults(1000);
+    EXPECT_EQ(run["job"]["id"], stuck);
+    EXPECT_EQ(run["message"], "Desteklenmeyen job tipi: bilinmeyen");
+    EXPECT_EQ(run["job"]["status"], "pending");
+    EXPECT_EQ(run["job"]["attempt_count"], 1);
+    EXPECT_EQ(run["job"]["locked_by"], nullptr);
+    EXPECT_EQ(run["job"]["next_run_at"], stamp(std::chrono::seconds(60)));
+    const std::string kept = run["job"]["error_message"].get<std::string>();
+    EXPECT_TRUE(kept.starts_with("Job sonucu kaydedilemedi (") &&
+                kept.find("disk I/O error") != std::string::npos)
+        << kept;
+    EXPECT_EQ(text("SELECT level || '|' || message || '|' || context FROM app_logs ORDER BY id DESC LIMIT 1"),
+              fmt::format("warn|Job #{} pending|{}", stuck, kept));
+
+    // Taken again once due, it ends like any run.
+    now_ += std::chrono::seconds(60);
+    run = run_with_faults(0);
+    EXPECT_EQ(run["job"]["id"], stuck);
+    EXPECT_EQ(run["job"]["status"], "failed");
+    EXPECT_EQ(run["job"]["attempt_count"], 2);
+}
+
+TEST_F(JobRuns, AJobDeletedDuringItsRunEndsAndTheSeriesGoesOn) {
+    const std::int64_t source = file_source();
+    write_feed(product_feed(2));
+    const std::int64_t gone = job("import_xml", fmt::format(R"({{"source_id":{}}})", source), 10);
+    job("b", "{}", 20);
+    job("c", "{}", 30);
+    // The queue is cleared while the import writes its items.
+    sql(R"sql(
+        CREATE TRIGGER clear_queue AFTER INSERT ON raw_import_items
+        BEGIN
+            DELETE FROM jobs WHERE status = 'running';
+        END;
+    )sql");
+
+    const json result = ok("run_due_jobs", {{"limit", 10}});
+    ASSERT_EQ(result["processed_count"], 3);
+    EXPECT_EQ(result["runs"][0]["job"]["id"], gone);
+    EXPECT_EQ(result["runs"][0]["message"], "Import tamamlandi: 2 basarili, 0 hatali, batch #1");
+    EXPECT_EQ(result["runs"][1]["message"], "Desteklenmeyen job tipi: b");
+    EXPECT_EQ(result["runs"][2]["message"], "Desteklenmeyen job tipi: c");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM jobs"), 2);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM products"), 2);
+    EXPECT_EQ(text("SELECT level || '|' || message || '|' || context FROM app_logs ORDER BY id LIMIT 1"),
+              fmt::format("warn|Job #{} çalışırken silindi|Import tamamlandi: 2 basarili, 0 hatali, batch #1",
+                          gone));
+}
+
 TEST_F(JobRuns, ADueSourceIsQueuedAndRunInTheSameCall) {
     const std::int64_t source = file_source();
     write_feed(product_feed(2));
