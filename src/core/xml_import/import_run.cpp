@@ -148,6 +148,7 @@ struct BatchRun {
             count(counters, outcome);
             result.items.push_back(std::move(outcome));
             if (counters.total_items % kImportChunkSize == 0) {
+                write_batch_counters(connection, batch_id, counters);
                 chunk->commit();
                 chunk.reset();
                 chunk.emplace(connection, db::TransactionMode::Immediate);
@@ -166,6 +167,7 @@ struct BatchRun {
             fail_import_batch(pool, batch_id, message, clock::now_rfc3339());
             throw Error(message);
         }
+        write_batch_counters(connection, batch_id, counters);
         chunk->commit();
         chunk.reset();
 
