@@ -35,17 +35,20 @@ std::optional<JobRow> select_due_job(const db::Pool& pool) {
         clock::now_rfc3339());
 }
 
-// The handler's outcome: its success message, or the failure text.
+// The handler's outcome: its success message, the failure text, or why the job waits.
 struct Outcome {
     bool succeeded = false;
+    bool waits = false;
     std::string message;
 };
 
 Outcome dispatch(const AppState& state, const ActiveCatalogLink& link, const JobRow& job) {
     try {
-        return {true, run_job_handler(state, link, job)};
+        return {true, false, run_job_handler(state, link, job)};
+    } catch (const JobMustWait& wait) {
+        return {false, true, wait.what()};
     } catch (const std::exception& error) {
-        return {false, error.what()};
+        return {false, false, error.what()};
     }
 }
 
@@ -84,18 +87,20 @@ enum class Completion {
     vanished,  // the job was deleted during its run
 };
 
-// The job row's new state after a run.
+// The job row's new state after a run; `attempt_returned` gives back the claim's attempt.
 struct JobUpdate {
     std::string_view status;
     std::optional<std::string> error_message;
     std::optional<std::string> next_run_at;
+    bool attempt_returned = false;
 };
 
 std::int64_t write_job_update(const db::Pool& pool, std::int64_t job_id, const JobUpdate& update) {
     return pool.execute(
         R"sql(UPDATE jobs SET status = ?, locked_at = NULL, locked_by = NULL, error_message = ?, next_run_at = ?,
-              updated_at = ? WHERE id = ?)sql",
-        update.status, update.error_message, update.next_run_at, clock::now_rfc3339(), job_id);
+              attempt_count = attempt_count - ?, updated_at = ? WHERE id = ?)sql",
+        update.status, update.error_message, update.next_run_at, update.attempt_returned ? 1 : 0,
+        clock::now_rfc3339(), job_id);
 }
 
 // Writes the run's outcome on the job, tried again after short pauses when the database
@@ -138,6 +143,15 @@ Completion complete_success(const db::Pool& pool, const JobRow& job, const std::
     const Completion completion = complete_job(pool, job, {kSuccess, std::nullopt, std::nullopt});
     if (completion == Completion::written)
         write_app_log(pool, "info", kLogSource, fmt::format("Job #{} success", job.id), message);
+    return completion;
+}
+
+// A job that cannot run yet goes back to the queue as it was, due again after the base delay.
+Completion complete_wait(const db::Pool& pool, const JobRow& job, const std::string& reason) {
+    const std::string next_run_at = clock::format_rfc3339(clock::now() + std::chrono::seconds(kBaseDelay));
+    const Completion completion = complete_job(pool, job, {kPending, job.error_message, next_run_at, true});
+    if (completion == Completion::written)
+        write_app_log(pool, "info", kLogSource, fmt::format("Job #{} bekliyor", job.id), reason);
     return completion;
 }
 
@@ -209,8 +223,9 @@ std::optional<JobRun> run_due_job(const AppState& state, const ActiveCatalogLink
 
     const Outcome outcome = dispatch(state, link, *job);
     const Completion completion = outcome.succeeded ? complete_success(pool, *job, outcome.message)
+                                  : outcome.waits   ? complete_wait(pool, *job, outcome.message)
                                                     : complete_failure(pool, *job, outcome.message);
-    const bool rate_limited = !outcome.succeeded && is_rate_limited(outcome.message);
+    const bool rate_limited = !outcome.succeeded && !outcome.waits && is_rate_limited(outcome.message);
     if (completion == Completion::vanished) {
         log_vanished_job(pool, *job, outcome.message);
         // The row as read before the run is the last one there was.

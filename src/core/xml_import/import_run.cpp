@@ -14,6 +14,7 @@
 #include "core/xml_import/import_item.hpp"
 #include "core/xml_import/missing_policy.hpp"
 #include "core/xml_import/price_stock_auto_queue.hpp"
+#include "core/xml_import/source_imports.hpp"
 #include "core/xml_sources/source_rows.hpp"
 #include "platform/clock.hpp"
 #include "platform/error.hpp"
@@ -282,6 +283,8 @@ XmlImportResult run_xml_import(const ActiveCatalogLink& link, std::int64_t sourc
                                const import::FeedFetchSettings& settings) {
     ensure_catalog_scope_editable(link.catalog_scope);
     const db::Pool& pool = link.pool;
+    // Held from the start, so a second run of the source never downloads or writes.
+    const SourceImportClaim claim(pool.path(), source_id);
 
     const XmlSourceConfigRow config = load_xml_source_config(pool, source_id);
     const std::vector<import::FieldMappingRule> mappings = load_simulation_mappings(pool, source_id);
