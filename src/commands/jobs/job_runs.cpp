@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "commands/xml_sources/xml_sources.hpp"
 #include "core/jobs/job_runner.hpp"
+#include "core/jobs/scheduled_checks.hpp"
 #include "core/profiles/profile_rules.hpp"
 #include "platform/clock.hpp"
 
@@ -39,16 +39,15 @@ RunDueJobsResult run_due_jobs(const AppState& state, std::optional<std::int64_t>
 
     // A profile on the main catalogue imports nothing, so it gets no scheduled checks.
     const std::uint64_t queued =
-        link.catalog_scope == kScopeMainCatalog ? 0 : queue_due_price_stock_checks(pool, now, runs);
+        link.catalog_scope == kScopeMainCatalog ? 0 : jobs::queue_due_price_stock_checks(pool, now, runs);
 
     RunDueJobsResult result;
     result.runs.reserve(static_cast<std::size_t>(runs));
     for (std::int64_t i = 0; i < runs; ++i) {
-        std::optional<JobRunResult> run = jobs::run_one_job(state, link);
+        std::optional<jobs::JobRun> run = jobs::run_due_job(state, link);
         if (!run) break;
-        const bool rate_limited = jobs::is_rate_limited(run->message);
-        result.runs.push_back(std::move(*run));
-        if (rate_limited) {
+        result.runs.push_back(std::move(run->result));
+        if (run->rate_limited) {
             result.stopped_early = true;
             break;
         }

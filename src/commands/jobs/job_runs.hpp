@@ -14,7 +14,8 @@ namespace velmora {
 std::optional<JobRunResult> run_next_job(const AppState& state);
 
 //! `run_due_jobs`: queues the due XML price/stock checks, then runs up to `limit`
-//! (default 5, clamped to 1..25) due jobs, stopping after a rate-limited run.
+//! (default 5, clamped to 1..25) due jobs, stopping after a failed run whose error
+//! reports rate limiting.
 RunDueJobsResult run_due_jobs(const AppState& state, std::optional<std::int64_t> limit);
 
 }  // namespace velmora

@@ -4,6 +4,7 @@
 #include "core/import/feed_url.hpp"
 #include "core/import/feed_values.hpp"
 #include "core/products/manual_origin.hpp"
+#include "core/xml_import/source_imports.hpp"
 #include "core/xml_sources/source_rows.hpp"
 #include "platform/clock.hpp"
 #include "platform/text.hpp"
@@ -89,12 +90,14 @@ DeletedCountResult delete_xml_source(const AppState& state, const DeleteXmlSourc
     db::Transaction tx = pool.begin_write();
     db::Connection& connection = tx.connection();
     // A running import writes to the source's batches and products; deleting under it
-    // would leave the run writing to a source that is gone.
+    // would leave the run writing to a source that is gone. A run started directly has no
+    // job: its batch, or before that its hold on the source, shows it.
     const std::int64_t running = connection.query_int64(
-        "SELECT COUNT(*) FROM jobs WHERE job_type = 'import_xml' AND related_entity_type = 'xml_source' AND "
-        "related_entity_id = ? AND status = 'running'",
+        R"sql(SELECT (SELECT COUNT(*) FROM jobs WHERE job_type = 'import_xml' AND related_entity_type = 'xml_source'
+                      AND related_entity_id = ?1 AND status = 'running')
+                   + (SELECT COUNT(*) FROM import_batches WHERE xml_source_id = ?1 AND status = 'running'))sql",
         id);
-    if (running > 0) {
+    if (running > 0 || xml_import::source_import_under_way(pool.path(), id)) {
         throw Error(
             "Bu XML kaynağının içe aktarımı sürüyor. Aktarım bittikten sonra kaynağı silebilirsiniz.");
     }

@@ -12,7 +12,6 @@
 #include "core/import/health_texts.hpp"
 #include "core/import/xml_analysis.hpp"
 #include "core/xml_sources/simulation.hpp"
-#include "platform/clock.hpp"
 #include "records/requests/xml_catalog_requests.hpp"
 #include "records/requests/xml_source_requests.hpp"
 #include "records/results/app_results.hpp"
@@ -109,13 +108,5 @@ SavedXmlCatalogMappings save_xml_catalog_mappings(const AppState& state,
 
 //! The answer's JSON: the analysis record, then `analysis_error` when it is set.
 std::string write_saved_xml_catalog_mappings(const SavedXmlCatalogMappings& saved);
-
-// price_stock_checks.cpp
-
-//! The scheduled price/stock check: queues an `import_xml` job (priority 60) for each
-//! due source among the `max_sources` (clamped to 1..50) oldest-checked enabled ones
-//! that has no pending or running import, stamps it, and answers the number queued.
-std::uint64_t queue_due_price_stock_checks(const db::Pool& pool, clock::TimePoint now,
-                                           std::int64_t max_sources);
 
 }  // namespace velmora

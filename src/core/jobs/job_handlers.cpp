@@ -4,13 +4,19 @@
 
 #include "core/jobs/job_table.hpp"
 #include "core/xml_import/import_run.hpp"
+#include "core/xml_import/source_imports.hpp"
 #include "records/requests/job_payloads.hpp"
 
 namespace velmora::jobs {
 
 std::string handle_import_xml_job(const ActiveCatalogLink& link, const JobRow& job) {
     const auto payload = read_job_payload<ImportJobPayload>(job, "Import job payload bulunamadi.");
-    const xml_import::XmlImportResult result = xml_import::run_xml_import(link, payload.source_id);
+    xml_import::XmlImportResult result;
+    try {
+        result = xml_import::run_xml_import(link, payload.source_id);
+    } catch (const xml_import::ImportAlreadyRunning&) {
+        throw JobMustWait("Bu XML kaynağı şu anda içe aktarılıyor; job aktarım bittikten sonra çalışacak.");
+    }
     std::string message = fmt::format("Import tamamlandi: {} basarili, {} hatali, batch #{}",
                                       result.imported_items, result.failed_items, result.batch_id);
     if (result.first_error_message) message += fmt::format(" Ilk hata: {}", *result.first_error_message);

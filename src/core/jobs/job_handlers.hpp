@@ -5,11 +5,20 @@
 #include <string>
 
 #include "core/app_state.hpp"
+#include "platform/error.hpp"
 #include "records/rows/job_rows.hpp"
 
 namespace velmora::jobs {
 
-//! `import_xml`: one import run of the payload's source into `link`'s profile.
+//! A handler's answer that its job cannot run yet: the job goes back to `pending` for a
+//! later run, without using up an attempt.
+class JobMustWait : public Error {
+public:
+    using Error::Error;
+};
+
+//! `import_xml`: one import run of the payload's source into `link`'s profile; waits
+//! while another run of the source is under way.
 std::string handle_import_xml_job(const ActiveCatalogLink& link, const JobRow& job);
 
 //! Hands the job to the handler of its exact type; an unknown type fails with

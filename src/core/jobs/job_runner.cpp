@@ -5,7 +5,9 @@
 #include <array>
 #include <chrono>
 #include <exception>
+#include <iostream>
 #include <string>
+#include <thread>
 
 #include "core/jobs/interrupted_jobs.hpp"
 #include "core/jobs/job_handlers.hpp"
@@ -33,17 +35,20 @@ std::optional<JobRow> select_due_job(const db::Pool& pool) {
         clock::now_rfc3339());
 }
 
-// The handler's outcome: its success message, or the failure text.
+// The handler's outcome: its success message, the failure text, or why the job waits.
 struct Outcome {
     bool succeeded = false;
+    bool waits = false;
     std::string message;
 };
 
 Outcome dispatch(const AppState& state, const ActiveCatalogLink& link, const JobRow& job) {
     try {
-        return {true, run_job_handler(state, link, job)};
+        return {true, false, run_job_handler(state, link, job)};
+    } catch (const JobMustWait& wait) {
+        return {false, true, wait.what()};
     } catch (const std::exception& error) {
-        return {false, error.what()};
+        return {false, false, error.what()};
     }
 }
 
@@ -71,44 +76,112 @@ void mark_sync_row_failed(const db::Pool& pool, const JobRow& job, const std::st
     }
 }
 
-void complete_success(const db::Pool& pool, const JobRow& job, const std::string& message) {
-    const std::string now = clock::now_rfc3339();
-    pool.execute(
-        "UPDATE jobs SET status = 'success', locked_at = NULL, locked_by = NULL, error_message = NULL, "
-        "updated_at = ? WHERE id = ?",
-        now, job.id);
-    write_app_log(pool, "info", kLogSource, fmt::format("Job #{} success", job.id), message);
+// Pauses before the completion write is tried again.
+constexpr std::array<std::chrono::milliseconds, 3> kCompletionPauses = {
+    std::chrono::milliseconds(20), std::chrono::milliseconds(60), std::chrono::milliseconds(180)};
+
+// How the completion write of a run ended.
+enum class Completion {
+    written,   // the job carries the run's outcome
+    requeued,  // the outcome could not be written; the job waits for another run
+    vanished,  // the job was deleted during its run
+};
+
+// The job row's new state after a run; `attempt_returned` gives back the claim's attempt.
+struct JobUpdate {
+    std::string_view status;
+    std::optional<std::string> error_message;
+    std::optional<std::string> next_run_at;
+    bool attempt_returned = false;
+};
+
+std::int64_t write_job_update(const db::Pool& pool, std::int64_t job_id, const JobUpdate& update) {
+    return pool.execute(
+        R"sql(UPDATE jobs SET status = ?, locked_at = NULL, locked_by = NULL, error_message = ?, next_run_at = ?,
+              attempt_count = attempt_count - ?, updated_at = ? WHERE id = ?)sql",
+        update.status, update.error_message, update.next_run_at, update.attempt_returned ? 1 : 0,
+        clock::now_rfc3339(), job_id);
 }
 
-void complete_failure(const db::Pool& pool, const JobRow& job, const std::string& error_text) {
+// Writes the run's outcome on the job, tried again after short pauses when the database
+// fails (busy, full). When every try failed, the job goes back to `pending` with a retry
+// time and the reason, its attempt counted by the claim, so the runner takes it again;
+// only when that write fails too does the error reach the caller. A job deleted during
+// its run changes no row: it is finished, and the run goes on without it.
+Completion complete_job(const db::Pool& pool, const JobRow& job, const JobUpdate& update) {
+    std::string failure;
+    for (std::size_t attempt = 0; attempt <= kCompletionPauses.size(); ++attempt) {
+        if (attempt > 0) std::this_thread::sleep_for(kCompletionPauses[attempt - 1]);
+        try {
+            if (write_job_update(pool, job.id, update) > 0) return Completion::written;
+            return Completion::vanished;
+        } catch (const std::exception& error) {
+            failure = error.what();
+        }
+    }
+    const std::string reason =
+        fmt::format("Job sonucu kaydedilemedi ({}). Job tekrar çalıştırılacak.", failure);
+    std::cerr << "job_runner: Job #" << job.id << ": " << reason << '\n';
+    const std::int64_t attempt = job.attempt_count + 1;
+    const std::string retry_at =
+        clock::format_rfc3339(clock::now() + std::chrono::seconds(retry_delay_seconds(attempt, false)));
+    const std::int64_t changed = pool.execute(
+        R"sql(UPDATE jobs SET status = 'pending', locked_at = NULL, locked_by = NULL, error_message = ?,
+              next_run_at = ?, updated_at = ? WHERE id = ? AND status = 'running')sql",
+        reason, retry_at, clock::now_rfc3339(), job.id);
+    if (changed == 0) return Completion::vanished;
+    write_app_log(pool, "warn", kLogSource, fmt::format("Job #{} {}", job.id, kPending), reason);
+    return Completion::requeued;
+}
+
+void log_vanished_job(const db::Pool& pool, const JobRow& job, const std::string& message) {
+    std::cerr << "job_runner: Job #" << job.id << " çalışırken silindi\n";
+    write_app_log(pool, "warn", kLogSource, fmt::format("Job #{} çalışırken silindi", job.id), message);
+}
+
+Completion complete_success(const db::Pool& pool, const JobRow& job, const std::string& message) {
+    const Completion completion = complete_job(pool, job, {kSuccess, std::nullopt, std::nullopt});
+    if (completion == Completion::written)
+        write_app_log(pool, "info", kLogSource, fmt::format("Job #{} success", job.id), message);
+    return completion;
+}
+
+// A job that cannot run yet goes back to the queue as it was, due again after the base delay.
+Completion complete_wait(const db::Pool& pool, const JobRow& job, const std::string& reason) {
+    const std::string next_run_at = clock::format_rfc3339(clock::now() + std::chrono::seconds(kBaseDelay));
+    const Completion completion = complete_job(pool, job, {kPending, job.error_message, next_run_at, true});
+    if (completion == Completion::written)
+        write_app_log(pool, "info", kLogSource, fmt::format("Job #{} bekliyor", job.id), reason);
+    return completion;
+}
+
+Completion complete_failure(const db::Pool& pool, const JobRow& job, const std::string& error_text) {
     if (job.job_type == kPublishProduct || job.job_type == kSyncPriceStock)
         mark_sync_row_failed(pool, job, error_text);
 
     const std::int64_t attempt = job.attempt_count + 1;
     const bool final = attempt >= job.max_attempts;
-    const clock::TimePoint now = clock::now();
     std::optional<std::string> next_run_at;
     if (!final)
         next_run_at = clock::format_rfc3339(
-            now + std::chrono::seconds(retry_delay_seconds(attempt, is_rate_limited(error_text))));
+            clock::now() + std::chrono::seconds(retry_delay_seconds(attempt, is_rate_limited(error_text))));
     const std::string_view status = final ? kFailed : kPending;
-    pool.execute(
-        "UPDATE jobs SET status = ?, locked_at = NULL, locked_by = NULL, error_message = ?, next_run_at = ?, "
-        "updated_at = ? WHERE id = ?",
-        status, error_text, next_run_at, clock::format_rfc3339(now), job.id);
+    const Completion completion = complete_job(pool, job, {status, error_text, next_run_at});
+    if (completion != Completion::written) return completion;
     write_app_log(pool, final ? "error" : "warn", kLogSource, fmt::format("Job #{} {}", job.id, status),
                   error_text);
 
-    if (!final || job.job_type != kSyncPriceStock || !job.payload) return;
+    if (!final || job.job_type != kSyncPriceStock || !job.payload) return completion;
     std::optional<SyncPriceStockJobPayload> payload;
     try {
         payload = read_record_from_text<SyncPriceStockJobPayload>(*job.payload);
     } catch (const std::exception&) {
-        return;
+        return completion;
     }
     update_price_stock_change_status(pool, job.id, "failed", error_text, payload->product_id);
     record_price_stock_history(pool, job.id, payload->marketplace_id, "failed", "failed", error_text,
                                payload->product_id, std::nullopt, std::nullopt);
+    return completion;
 }
 
 }  // namespace
@@ -140,7 +213,7 @@ bool claim_job(const db::Pool& pool, std::int64_t job_id) {
                now, kLockedBy, now, job_id) > 0;
 }
 
-std::optional<JobRunResult> run_one_job(const AppState& state, const ActiveCatalogLink& link) {
+std::optional<JobRun> run_due_job(const AppState& state, const ActiveCatalogLink& link) {
     const db::Pool& pool = link.pool;
     const std::optional<JobRow> job = select_due_job(pool);
     if (!job) return std::nullopt;
@@ -149,12 +222,22 @@ std::optional<JobRunResult> run_one_job(const AppState& state, const ActiveCatal
     if (!claim_job(pool, job->id)) return std::nullopt;
 
     const Outcome outcome = dispatch(state, link, *job);
-    if (outcome.succeeded) {
-        complete_success(pool, *job, outcome.message);
-    } else {
-        complete_failure(pool, *job, outcome.message);
+    const Completion completion = outcome.succeeded ? complete_success(pool, *job, outcome.message)
+                                  : outcome.waits   ? complete_wait(pool, *job, outcome.message)
+                                                    : complete_failure(pool, *job, outcome.message);
+    const bool rate_limited = !outcome.succeeded && !outcome.waits && is_rate_limited(outcome.message);
+    if (completion == Completion::vanished) {
+        log_vanished_job(pool, *job, outcome.message);
+        // The row as read before the run is the last one there was.
+        return JobRun{JobRunResult{*job, outcome.message}, rate_limited};
     }
-    return JobRunResult{get_job(pool, job->id), outcome.message};
+    return JobRun{JobRunResult{get_job(pool, job->id), outcome.message}, rate_limited};
+}
+
+std::optional<JobRunResult> run_one_job(const AppState& state, const ActiveCatalogLink& link) {
+    std::optional<JobRun> run = run_due_job(state, link);
+    if (!run) return std::nullopt;
+    return std::move(run->result);
 }
 
 }  // namespace velmora::jobs

@@ -28,10 +28,22 @@ std::int64_t retry_delay_seconds(std::int64_t attempt, bool rate_limited);
 //! took it first.
 bool claim_job(const db::Pool& pool, std::int64_t job_id);
 
+//! One run: the answer, and whether it was a failure whose text reports rate limiting
+//! (a success message may hold "429" as a count).
+struct JobRun {
+    JobRunResult result;
+    bool rate_limited = false;
+};
+
+//! `run_one_job` with what the due-job series needs to know about the run.
+std::optional<JobRun> run_due_job(const AppState& state, const ActiveCatalogLink& link);
+
 //! Runs the next due job of `link`'s pool (the active profile, read once by the caller);
 //! the handler works on that same profile even when another one is activated meanwhile.
 //! No value when nothing was due or the job was taken meanwhile. A failed handler is a
-//! result, not an error; only the runner's own storage failures throw.
+//! result, not an error; only the runner's own storage failures throw. A completion write
+//! that keeps failing puts the job back to `pending` with a retry time; a job deleted
+//! during its run is logged and answered as it was read before the run.
 std::optional<JobRunResult> run_one_job(const AppState& state, const ActiveCatalogLink& link);
 
 }  // namespace velmora::jobs

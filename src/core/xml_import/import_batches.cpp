@@ -26,6 +26,16 @@ void fail_import_batch(const db::Pool& pool, std::int64_t batch_id, const std::s
         message, finished_at, batch_id);
 }
 
+void write_batch_counters(db::Connection& connection, std::int64_t batch_id, const BatchCounters& counters) {
+    connection.execute(
+        R"sql(UPDATE import_batches SET total_items = ?, imported_items = ?, failed_items = ?, created_items = ?,
+              updated_items = ?, skipped_items = ? WHERE id = ?)sql",
+        static_cast<std::int64_t>(counters.total_items), static_cast<std::int64_t>(counters.imported_items),
+        static_cast<std::int64_t>(counters.failed_items), static_cast<std::int64_t>(counters.created_items),
+        static_cast<std::int64_t>(counters.updated_items), static_cast<std::int64_t>(counters.skipped_items),
+        batch_id);
+}
+
 void close_import_batch(const db::Pool& pool, std::int64_t batch_id, std::string_view status,
                         const BatchCounters& counters, const std::optional<std::string>& error_message,
                         const std::string& finished_at) {

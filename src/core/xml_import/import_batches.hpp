@@ -34,6 +34,10 @@ std::int64_t insert_import_batch(const db::Pool& pool, std::int64_t source_id, c
 void fail_import_batch(const db::Pool& pool, std::int64_t batch_id, const std::string& message,
                        const std::string& finished_at);
 
+//! Writes the counters of the batch so far on the run's transaction connection, so they
+//! are committed with the chunk they count and stay when the run is cut short.
+void write_batch_counters(db::Connection& connection, std::int64_t batch_id, const BatchCounters& counters);
+
 //! Closes the batch with its status, counters and end time; `error_message` is set too
 //! (null when absent).
 void close_import_batch(const db::Pool& pool, std::int64_t batch_id, std::string_view status,

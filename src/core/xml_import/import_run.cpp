@@ -14,6 +14,7 @@
 #include "core/xml_import/import_item.hpp"
 #include "core/xml_import/missing_policy.hpp"
 #include "core/xml_import/price_stock_auto_queue.hpp"
+#include "core/xml_import/source_imports.hpp"
 #include "core/xml_sources/source_rows.hpp"
 #include "platform/clock.hpp"
 #include "platform/error.hpp"
@@ -148,6 +149,7 @@ struct BatchRun {
             count(counters, outcome);
             result.items.push_back(std::move(outcome));
             if (counters.total_items % kImportChunkSize == 0) {
+                write_batch_counters(connection, batch_id, counters);
                 chunk->commit();
                 chunk.reset();
                 chunk.emplace(connection, db::TransactionMode::Immediate);
@@ -166,6 +168,7 @@ struct BatchRun {
             fail_import_batch(pool, batch_id, message, clock::now_rfc3339());
             throw Error(message);
         }
+        write_batch_counters(connection, batch_id, counters);
         chunk->commit();
         chunk.reset();
 
@@ -280,6 +283,8 @@ XmlImportResult run_xml_import(const ActiveCatalogLink& link, std::int64_t sourc
                                const import::FeedFetchSettings& settings) {
     ensure_catalog_scope_editable(link.catalog_scope);
     const db::Pool& pool = link.pool;
+    // Held from the start, so a second run of the source never downloads or writes.
+    const SourceImportClaim claim(pool.path(), source_id);
 
     const XmlSourceConfigRow config = load_xml_source_config(pool, source_id);
     const std::vector<import::FieldMappingRule> mappings = load_simulation_mappings(pool, source_id);

@@ -18,7 +18,8 @@ inline constexpr std::uint64_t kImportChunkSize = 500;
 //! Runs the import of the source; throws velmora::Error with the text the user sees. The
 //! catalogue-owner guard is checked here too, so no caller imports into a profile that
 //! uses the main catalogue. Once its batch row is written, a run that fails marks it
-//! failed with the error text.
+//! failed with the error text. While a run of the source is under way in this process,
+//! another is refused with ImportAlreadyRunning.
 XmlImportResult run_xml_import(const AppState& state, std::int64_t source_id,
                                const import::FeedFetchSettings& settings = {});
 

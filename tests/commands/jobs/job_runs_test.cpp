@@ -13,6 +13,7 @@
 #include "commands/xml_sources/xml_sources.hpp"
 #include "core/database/database.hpp"
 #include "core/jobs/job_runner.hpp"
+#include "core/jobs/scheduled_checks.hpp"
 #include "support/feed_server.hpp"
 #include "support/xml_source_fixture.hpp"
 
@@ -332,6 +333,95 @@ TEST_F(JobRuns, ARateLimitedRunStopsTheSeries) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM jobs WHERE status = 'pending' AND attempt_count = 0"), 1);
 }
 
+TEST_F(JobRuns, OnlyAFailedRunCanReportARateLimit) {
+    const std::int64_t source = file_source();
+    write_feed(product_feed(429));
+    job("import_xml", fmt::format(R"({{"source_id":{}}})", source), 10);
+    job("b", "{}", 20);
+    job("c", "{}", 30);
+    const json result = ok("run_due_jobs", {{"limit", 10}});
+    EXPECT_EQ(result["runs"][0]["message"], "Import tamamlandi: 429 basarili, 0 hatali, batch #1");
+    EXPECT_EQ(result["processed_count"], 3);
+    EXPECT_EQ(result["stopped_early"], false);
+}
+
+TEST_F(JobRuns, ACompletionWriteIsRetriedAndNeverLeavesTheJobRunning) {
+    // The completion update of a run fails `remaining` times, as on a busy or full disk.
+    sql(R"sql(
+        CREATE TABLE completion_faults (remaining INTEGER NOT NULL);
+        INSERT INTO completion_faults VALUES (0);
+        CREATE TRIGGER completion_fault BEFORE UPDATE OF status ON jobs
+        WHEN OLD.status = 'running' AND NEW.status IN ('success', 'failed')
+             AND (SELECT remaining FROM completion_faults) > 0
+        BEGIN
+            UPDATE completion_faults SET remaining = remaining - 1;
+            SELECT RAISE(FAIL, 'disk I/O error');
+        END;
+    )sql");
+    const auto run_with_faults = [&](int faults) {
+        sql(fmt::format("UPDATE completion_faults SET remaining = {}", faults));
+        return ok("run_next_job");
+    };
+
+    // One failed write: the retry records the final failure as usual.
+    const std::int64_t once = job("bilinmeyen", "{}", 50, std::nullopt, 1);
+    json run = run_with_faults(1);
+    EXPECT_EQ(run["job"]["id"], once);
+    EXPECT_EQ(run["job"]["status"], "failed");
+    EXPECT_EQ(run["job"]["error_message"], "Desteklenmeyen job tipi: bilinmeyen");
+    EXPECT_EQ(count("SELECT remaining FROM completion_faults"), 0);
+
+    // The write keeps failing: the job goes back to the queue with its attempt counted.
+    const std::int64_t stuck = job("bilinmeyen", "{}", 50, std::nullopt, 1);
+    run = run_with_faults(1000);
+    EXPECT_EQ(run["job"]["id"], stuck);
+    EXPECT_EQ(run["message"], "Desteklenmeyen job tipi: bilinmeyen");
+    EXPECT_EQ(run["job"]["status"], "pending");
+    EXPECT_EQ(run["job"]["attempt_count"], 1);
+    EXPECT_EQ(run["job"]["locked_by"], nullptr);
+    EXPECT_EQ(run["job"]["next_run_at"], stamp(std::chrono::seconds(60)));
+    const std::string kept = run["job"]["error_message"].get<std::string>();
+    EXPECT_TRUE(kept.starts_with("Job sonucu kaydedilemedi (") &&
+                kept.find("disk I/O error") != std::string::npos)
+        << kept;
+    EXPECT_EQ(text("SELECT level || '|' || message || '|' || context FROM app_logs ORDER BY id DESC LIMIT 1"),
+              fmt::format("warn|Job #{} pending|{}", stuck, kept));
+
+    // Taken again once due, it ends like any run.
+    now_ += std::chrono::seconds(60);
+    run = run_with_faults(0);
+    EXPECT_EQ(run["job"]["id"], stuck);
+    EXPECT_EQ(run["job"]["status"], "failed");
+    EXPECT_EQ(run["job"]["attempt_count"], 2);
+}
+
+TEST_F(JobRuns, AJobDeletedDuringItsRunEndsAndTheSeriesGoesOn) {
+    const std::int64_t source = file_source();
+    write_feed(product_feed(2));
+    const std::int64_t gone = job("import_xml", fmt::format(R"({{"source_id":{}}})", source), 10);
+    job("b", "{}", 20);
+    job("c", "{}", 30);
+    // The queue is cleared while the import writes its items.
+    sql(R"sql(
+        CREATE TRIGGER clear_queue AFTER INSERT ON raw_import_items
+        BEGIN
+            DELETE FROM jobs WHERE status = 'running';
+        END;
+    )sql");
+
+    const json result = ok("run_due_jobs", {{"limit", 10}});
+    ASSERT_EQ(result["processed_count"], 3);
+    EXPECT_EQ(result["runs"][0]["job"]["id"], gone);
+    EXPECT_EQ(result["runs"][0]["message"], "Import tamamlandi: 2 basarili, 0 hatali, batch #1");
+    EXPECT_EQ(result["runs"][1]["message"], "Desteklenmeyen job tipi: b");
+    EXPECT_EQ(result["runs"][2]["message"], "Desteklenmeyen job tipi: c");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM jobs"), 2);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM products"), 2);
+    EXPECT_EQ(text("SELECT level || '|' || message || '|' || context FROM app_logs ORDER BY id LIMIT 1"),
+              fmt::format("warn|Job #{} çalışırken silindi|Import tamamlandi: 2 basarili, 0 hatali, batch #1",
+                          gone));
+}
+
 TEST_F(JobRuns, ADueSourceIsQueuedAndRunInTheSameCall) {
     const std::int64_t source = file_source();
     write_feed(product_feed(2));
@@ -371,6 +461,14 @@ TEST_F(JobRuns, ScheduledChecksFollowTheirDueRules) {
         {"in the future", 15, stamp(std::chrono::minutes(5)), false},
         {"without seconds", 240, "2026-03-01T09:59+00:00", true},
         {"without offset", 240, "2026-03-01T09:59:00", true},
+        {"lower-case letters", 240, "2026-03-01t09:00:00z", false},
+        {"a nanosecond early", 15, "2026-03-01T09:45:00.000000001+00:00", false},
+        {"a zero fraction", 15, "2026-03-01T09:45:00.000+00:00", true},
+        {"an empty fraction", 240, "2026-03-01T09:59:00.+00:00", true},
+        {"a negative offset", 60, "2026-03-01T08:30:00-01:00", false},
+        {"a leap second", 15, "2026-03-01T09:44:60+00:00", true},
+        {"a day that does not exist", 240, "2026-02-29T09:59:00+00:00", true},
+        {"hour 24", 240, "2026-03-01T24:00:00+00:00", true},
         {"inactive", 15, std::nullopt, false, "url", 0},
         {"manual", 15, std::nullopt, false, "manual"},
     };
@@ -384,7 +482,8 @@ TEST_F(JobRuns, ScheduledChecksFollowTheirDueRules) {
             "VALUES (?, ?, ?, ?, 1, ?, ?, 't', 't')",
             supplier_id, c.name, c.type, c.active, c.interval, c.last_checked);
         const std::int64_t id = connection.last_insert_rowid();
-        EXPECT_EQ(queue_due_price_stock_checks(state_->active_pool(), now_, 5), c.due ? 1u : 0u) << c.name;
+        EXPECT_EQ(jobs::queue_due_price_stock_checks(state_->active_pool(), now_, 5), c.due ? 1u : 0u)
+            << c.name;
         EXPECT_EQ(text("SELECT last_price_stock_checked_at FROM xml_sources"),
                   c.due ? stamp() : c.last_checked.value_or("<null>"))
             << c.name;
@@ -411,13 +510,38 @@ TEST_F(JobRuns, AnOpenImportHoldsTheCheckAndOnlyTheOldestAreExamined) {
         "updated_at) VALUES ('import_xml', 'running', 50, 'xml_source', 1, 't', 't')");
     // The two oldest are examined: source 1 has an open import, source 2 is queued; the
     // third (newest stamp) is not looked at.
-    EXPECT_EQ(queue_due_price_stock_checks(state_->active_pool(), now_, 2), 1u);
+    EXPECT_EQ(jobs::queue_due_price_stock_checks(state_->active_pool(), now_, 2), 1u);
     EXPECT_EQ(text("SELECT group_concat(related_entity_id) FROM jobs WHERE priority = 60"), "2");
     EXPECT_EQ(text("SELECT last_price_stock_checked_at FROM xml_sources WHERE id = 1"),
               stamp(-std::chrono::minutes(600)));
     sql("UPDATE jobs SET status = 'success' WHERE related_entity_id = 1");
-    EXPECT_EQ(queue_due_price_stock_checks(state_->active_pool(), now_, 2), 1u);
+    EXPECT_EQ(jobs::queue_due_price_stock_checks(state_->active_pool(), now_, 2), 1u);
     EXPECT_EQ(text("SELECT group_concat(related_entity_id) FROM jobs WHERE priority = 60"), "2,1");
+}
+
+TEST_F(JobRuns, ADueSourceBehindManyCheckedSourcesIsQueued) {
+    const std::int64_t supplier_id = supplier();
+    auto connection = state_->active_pool().acquire();
+    const auto add = [&](const std::string& name, std::int64_t interval, std::chrono::minutes ago) {
+        connection.execute(
+            R"sql(INSERT INTO xml_sources (supplier_id, name, source_type, price_stock_check_enabled,
+                price_stock_check_interval_minutes, last_price_stock_checked_at, created_at, updated_at)
+              VALUES (?, ?, 'url', 1, ?, ?, 't', 't'))sql",
+            supplier_id, name, interval, stamp(-ago));
+        return connection.last_insert_rowid();
+    };
+    for (int i = 0; i < 55; ++i) add(fmt::format("Günlük {}", i), 1440, std::chrono::minutes(60 + i));
+    const std::int64_t quarter = add("Çeyrek", 15, std::chrono::minutes(20));
+    // A source with an open import is passed over without taking a place.
+    const std::int64_t busy = add("Açık", 15, std::chrono::minutes(600));
+    connection.execute(
+        R"sql(INSERT INTO jobs (job_type, status, priority, related_entity_type, related_entity_id, created_at,
+            updated_at) VALUES ('import_xml', 'pending', 50, 'xml_source', ?, 't', 't'))sql",
+        busy);
+
+    EXPECT_EQ(jobs::queue_due_price_stock_checks(state_->active_pool(), now_, 1), 1u);
+    EXPECT_EQ(text("SELECT group_concat(related_entity_id) FROM jobs WHERE priority = 60"),
+              std::to_string(quarter));
 }
 
 }  // namespace

@@ -7,7 +7,9 @@
 
 #include <atomic>
 #include <fstream>
+#include <future>
 #include <nlohmann/json.hpp>
+#include <thread>
 
 #include "core/xml_sources/source_rows.hpp"
 #include "support/feed_server.hpp"
@@ -134,6 +136,51 @@ TEST_F(ImportRunCommands, ImportsFromLoopbackThenUpdatesOnReimport) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM product_variants"), 3);
     EXPECT_EQ(count("SELECT COUNT(*) FROM local_brands"), 1);
     EXPECT_NE(text("SELECT last_imported_at FROM xml_sources"), "<null>");
+}
+
+TEST_F(ImportRunCommands, ASourceRunsOneImportAtATimeAndStaysWhileItRuns) {
+    // A feed that is held back until the test lets it go, so the first run is under way.
+    LoopbackServer held;
+    std::promise<void> requested;
+    std::atomic<bool> signalled{false};
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    held.server().Get("/held", [&](const httplib::Request&, httplib::Response& res) {
+        if (!signalled.exchange(true)) requested.set_value();
+        released.wait_for(std::chrono::seconds(20));
+        res.set_content(product_feed(3), "application/xml");
+    });
+    held.start();
+    const std::int64_t source = url_source(supplier_, "Bekleyen", held.url("/held"), "/Urunler/Urun");
+    map_feed(source);
+
+    std::thread first([&] { EXPECT_EQ(import(source)["imported_items"], 3); });
+    requested.get_future().wait();
+
+    EXPECT_EQ(error("import_xml_source", {{"sourceId", source}}),
+              "Bu XML kaynağı şu anda içe aktarılıyor. Aktarım bittikten sonra yeniden başlatabilirsiniz.");
+    EXPECT_EQ(error("delete_xml_source", {{"request", {{"id", source}}}}),
+              "Bu XML kaynağının içe aktarımı sürüyor. Aktarım bittikten sonra kaynağı silebilirsiniz.");
+    // A queued import of the source waits for its turn instead of failing.
+    const std::int64_t queued = ok("enqueue_import_xml_source", {{"sourceId", source}})["id"];
+    const json waited = ok("run_next_job");
+    EXPECT_EQ(waited["job"]["id"], queued);
+    EXPECT_EQ(waited["job"]["status"], "pending");
+    EXPECT_EQ(waited["job"]["attempt_count"], 0);
+    EXPECT_EQ(waited["job"]["error_message"], nullptr);
+    EXPECT_EQ(waited["job"]["locked_by"], nullptr);
+    EXPECT_GT(waited["job"]["next_run_at"].get<std::string>(),
+              waited["job"]["updated_at"].get<std::string>());
+    EXPECT_EQ(waited["message"],
+              "Bu XML kaynağı şu anda içe aktarılıyor; job aktarım bittikten sonra çalışacak.");
+
+    release.set_value();
+    first.join();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM import_batches"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM products"), 3);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM xml_sources WHERE id = " + std::to_string(source)), 1);
+    // Once the run has ended the source imports again.
+    EXPECT_EQ(import(source)["updated_items"], 3);
 }
 
 TEST_F(ImportRunCommands, FilesAcrossTheChunkCommit) {

@@ -248,6 +248,13 @@ TEST_F(XmlSourceCommands, DeletionIsRefusedWhileAnImportRuns) {
               "Bu XML kaynağının içe aktarımı sürüyor. Aktarım bittikten sonra kaynağı silebilirsiniz.");
     EXPECT_EQ(count("SELECT COUNT(*) FROM xml_sources"), 1);
     sql("UPDATE jobs SET status = 'failed'");
+    // A run started without a job has only its batch.
+    sql(R"(INSERT INTO import_batches (xml_source_id, status, total_items, started_at, created_at)
+        VALUES (1, 'running', 0, 't', 't'))");
+    EXPECT_EQ(error("delete_xml_source", {{"request", {{"id", a}}}}),
+              "Bu XML kaynağının içe aktarımı sürüyor. Aktarım bittikten sonra kaynağı silebilirsiniz.");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM xml_sources"), 1);
+    sql("UPDATE import_batches SET status = 'failed'");
     EXPECT_EQ(ok("delete_xml_source", {{"request", {{"id", a}}}})["deleted_count"], 1);
 }
 

@@ -120,11 +120,18 @@ TEST(ImportCrash, KilledMidImportLeavesWholeItemsAndNoRunningBatch) {
     EXPECT_EQ(connection.query_int64("SELECT COUNT(*) FROM raw_import_items WHERE status = 'success'"),
               products);
     EXPECT_EQ(connection.query_int64("SELECT COUNT(*) FROM raw_import_items WHERE status <> 'success'"), 0);
-    db::Statement batch = connection.prepare("SELECT status, error_message, finished_at FROM import_batches");
+    db::Statement batch = connection.prepare(
+        R"sql(SELECT status, error_message, finished_at, total_items, imported_items, created_items,
+                     failed_items FROM import_batches)sql");
     ASSERT_TRUE(batch.step());
     EXPECT_EQ(batch.column_text(0), "failed");
     EXPECT_EQ(batch.column_text(1), std::string(xml_import::kInterruptedBatchMessage));
     EXPECT_FALSE(batch.is_null(2));
+    // The counters were committed with the chunks they count.
+    EXPECT_EQ(batch.column_int64(3), products);
+    EXPECT_EQ(batch.column_int64(4), products);
+    EXPECT_EQ(batch.column_int64(5), products);
+    EXPECT_EQ(batch.column_int64(6), 0);
 }
 
 }  // namespace

@@ -1,0 +1,50 @@
+#include "core/xml_import/source_imports.hpp"
+
+#include <mutex>
+#include <set>
+#include <utility>
+
+namespace velmora::xml_import {
+
+namespace {
+
+struct HeldSources {
+    std::mutex mutex;
+    std::set<std::pair<std::string, std::int64_t>> held;
+};
+
+HeldSources& held_sources() {
+    static HeldSources sources;
+    return sources;
+}
+
+// One key per database file, however the path was spelled.
+std::string database_key(const std::filesystem::path& database) {
+    std::error_code error;
+    const std::filesystem::path canonical = std::filesystem::weakly_canonical(database, error);
+    return (error ? database : canonical).string();
+}
+
+}  // namespace
+
+SourceImportClaim::SourceImportClaim(const std::filesystem::path& database, std::int64_t source_id)
+    : key_(database_key(database)), source_id_(source_id) {
+    HeldSources& sources = held_sources();
+    std::lock_guard lock(sources.mutex);
+    if (!sources.held.emplace(key_, source_id_).second) throw ImportAlreadyRunning();
+}
+
+SourceImportClaim::~SourceImportClaim() {
+    HeldSources& sources = held_sources();
+    std::lock_guard lock(sources.mutex);
+    sources.held.erase({key_, source_id_});
+}
+
+bool source_import_under_way(const std::filesystem::path& database, std::int64_t source_id) {
+    const std::string key = database_key(database);
+    HeldSources& sources = held_sources();
+    std::lock_guard lock(sources.mutex);
+    return sources.held.contains({key, source_id});
+}
+
+}  // namespace velmora::xml_import
