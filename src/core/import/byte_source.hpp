@@ -2,11 +2,25 @@
 // Byte streams that feed the XML reader: a buffered file reader and an in-memory text.
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace velmora::import {
+
+//! Sequences a conversion could not decode and replaced with U+FFFD.
+struct DecodeIssues {
+    static constexpr std::size_t kKeptOffsets = 20;
+    std::uint64_t count = 0;
+    //! Byte offsets in the raw feed of the first `kKeptOffsets` of them.
+    std::vector<std::uint64_t> offsets;
+    void add(std::uint64_t offset) {
+        ++count;
+        if (offsets.size() < kKeptOffsets) offsets.push_back(offset);
+    }
+};
 
 //! A forward-only stream of bytes.
 class ByteSource {
@@ -15,6 +29,8 @@ public:
     //! Reads up to `max` bytes into `out`; returns 0 only at the end of the stream.
     //! Throws `velmora::Error` with the operating system's description on a read error.
     virtual std::size_t read(char* out, std::size_t max) = 0;
+    //! What a converting source replaced so far; none for a source that converts nothing.
+    virtual const DecodeIssues* decode_issues() const { return nullptr; }
 };
 
 //! A file opened for reading only, read through an 8 KiB buffer. Requests of at least

@@ -3,17 +3,15 @@
 #include <iconv.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
-#include <vector>
 
+#include "core/import/feed_decoding.hpp"
 #include "platform/text.hpp"
 
 namespace velmora::import {
 namespace {
 
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
-constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 
 std::string ascii_lower(std::string_view text) {
     std::string out(text);
@@ -65,6 +63,10 @@ struct EncodingLabels {
     std::string_view labels;  // separated by single spaces
 };
 
+// Browsers read Big5 with the HKSCS extensions; glibc's BIG5-HKSCS alone lacks common
+// CP950 characters, so the label takes our own Big5 decoder (see feed_decoding).
+constexpr std::string_view kBig5 = "BIG5";
+
 constexpr EncodingLabels kEncodingLabels[] = {
     {"UTF-8", false, "unicode-1-1-utf-8 unicode11utf8 unicode20utf8 utf-8 utf8 x-unicode20utf8"},
     {"IBM866", true, "866 cp866 csibm866 ibm866"},
@@ -111,7 +113,7 @@ constexpr EncodingLabels kEncodingLabels[] = {
     {"MAC-CYRILLIC", true, "x-mac-cyrillic x-mac-ukrainian"},
     {"GBK", false, "chinese csgb2312 csiso58gb231280 gb2312 gb_2312 gb_2312-80 gbk iso-ir-58 x-gbk"},
     {"GB18030", false, "gb18030"},
-    {"BIG5-HKSCS", false, "big5 big5-hkscs cn-big5 csbig5 x-x-big5"},
+    {kBig5, false, "big5 big5-hkscs cn-big5 csbig5 x-x-big5"},
     {"EUC-JP", false, "cseucpkdfmtjapanese euc-jp x-euc-jp"},
     {"ISO-2022-JP", false, "csiso2022jp iso-2022-jp"},
     {"CP932", false, "csshiftjis ms932 ms_kanji shift-jis shift_jis sjis windows-31j x-sjis"},
@@ -149,99 +151,6 @@ bool holds_utf8_letters(std::string_view bytes) {
     return text::is_valid_utf8(bytes);
 }
 
-// A streaming iconv conversion to UTF-8; undecodable bytes become U+FFFD.
-class IconvSource : public ByteSource {
-public:
-    IconvSource(iconv_t converter, std::unique_ptr<ByteSource> inner)
-        : converter_(converter), inner_(std::move(inner)), input_(1 << 16) {}
-    ~IconvSource() override { iconv_close(converter_); }
-
-    std::size_t read(char* out, std::size_t max) override {
-        if (max == 0) return 0;
-        // Output left over from a request too small for one whole character.
-        if (pending_begin_ < pending_.size()) {
-            const std::size_t take = std::min(max, pending_.size() - pending_begin_);
-            std::memcpy(out, pending_.data() + pending_begin_, take);
-            pending_begin_ += take;
-            return take;
-        }
-        if (max < kMinOutput) {
-            pending_.resize(kMinOutput);
-            pending_.resize(convert(pending_.data(), kMinOutput));
-            pending_begin_ = 0;
-            if (pending_.empty()) return 0;
-            return read(out, max);
-        }
-        return convert(out, max);
-    }
-
-private:
-    // Moves unread input to the front and reads more; false at the end of the input.
-    bool refill() {
-        if (inner_done_) return false;
-        std::memmove(input_.data(), input_.data() + begin_, end_ - begin_);
-        end_ -= begin_;
-        begin_ = 0;
-        const std::size_t got = inner_->read(input_.data() + end_, input_.size() - end_);
-        if (got == 0) {
-            inner_done_ = true;
-            return false;
-        }
-        end_ += got;
-        pending_incomplete_ = false;
-        return true;
-    }
-
-    static constexpr std::size_t kMinOutput = 16;
-
-    // Converts into `out` (at least `kMinOutput` bytes); 0 only at the end of the input.
-    std::size_t convert(char* out, std::size_t max) {
-        std::size_t written = 0;
-        while (written + kReplacement.size() < max) {
-            if (begin_ == end_ || pending_incomplete_) {
-                if (!refill()) {
-                    if (begin_ != end_) {  // a truncated sequence at the very end
-                        std::memcpy(out + written, kReplacement.data(), kReplacement.size());
-                        written += kReplacement.size();
-                        begin_ = end_;
-                    }
-                    break;
-                }
-            }
-            char* in = input_.data() + begin_;
-            std::size_t in_left = end_ - begin_;
-            char* target = out + written;
-            std::size_t out_left = max - written;
-            const std::size_t result = iconv(converter_, &in, &in_left, &target, &out_left);
-            const int error = errno;
-            written = static_cast<std::size_t>(target - out);
-            begin_ = static_cast<std::size_t>(in - input_.data());
-            if (result != static_cast<std::size_t>(-1)) continue;
-            if (error == E2BIG) break;
-            if (error == EINVAL) {
-                pending_incomplete_ = true;
-                continue;
-            }
-            // EILSEQ (or anything else): replace one byte and go on.
-            if (max - written < kReplacement.size()) break;
-            std::memcpy(out + written, kReplacement.data(), kReplacement.size());
-            written += kReplacement.size();
-            ++begin_;
-        }
-        return written;
-    }
-
-    iconv_t converter_;
-    std::unique_ptr<ByteSource> inner_;
-    std::string pending_;
-    std::size_t pending_begin_ = 0;
-    std::vector<char> input_;
-    std::size_t begin_ = 0;
-    std::size_t end_ = 0;
-    bool inner_done_ = false;
-    bool pending_incomplete_ = false;
-};
-
 // Replays bytes read ahead, then continues with the inner stream.
 class PrefixedSource : public ByteSource {
 public:
@@ -263,21 +172,34 @@ private:
     std::unique_ptr<ByteSource> inner_;
 };
 
-}  // namespace
-
-std::optional<std::string> feed_encoding_to_convert(std::string_view head) {
-    if (head.starts_with("\xFF\xFE") || head.starts_with("\xFE\xFF")) return "UTF-16";
+// What the start of a feed asks to be converted from (see `feed_encoding_to_convert`).
+std::optional<FeedEncodingPlan> feed_encoding_plan(std::string_view head) {
+    // UTF-32 first: its little-endian byte-order mark begins with UTF-16's.
+    if (head.starts_with(std::string_view("\xFF\xFE\0\0", 4)) ||
+        head.starts_with(std::string_view("\0\0\xFE\xFF", 4))) {
+        return FeedEncodingPlan{"UTF-32", InvalidUnit::Quad};
+    }
+    if (head.starts_with("\xFF\xFE") || head.starts_with("\xFE\xFF"))
+        return FeedEncodingPlan{"UTF-16", InvalidUnit::Pair};
     // A UTF-8 byte-order mark wins over any declaration: the text was written as UTF-8.
     if (head.starts_with(kUtf8Bom)) return std::nullopt;
-    // UTF-16 without a byte-order mark, told by the way it writes "<?".
-    if (head.starts_with(std::string_view("\0<\0?", 4))) return "UTF-16BE";
-    if (head.starts_with(std::string_view("<\0?\0", 4))) return "UTF-16LE";
+    // UTF-16 and UTF-32 without a byte-order mark, told by the way they write "<".
+    if (head.starts_with(std::string_view("\0\0\0<", 4)))
+        return FeedEncodingPlan{"UTF-32BE", InvalidUnit::Quad};
+    if (head.starts_with(std::string_view("<\0\0\0", 4)))
+        return FeedEncodingPlan{"UTF-32LE", InvalidUnit::Quad};
+    if (head.starts_with(std::string_view("\0<\0?", 4)))
+        return FeedEncodingPlan{"UTF-16BE", InvalidUnit::Pair};
+    if (head.starts_with(std::string_view("<\0?\0", 4)))
+        return FeedEncodingPlan{"UTF-16LE", InvalidUnit::Pair};
     std::optional<std::string> declared = declared_encoding(head);
     if (!declared) return std::nullopt;
     const std::string lower = ascii_lower(text::trim(*declared));
     // A 16- or 32-bit encoding declared in bytes that read as ASCII is not what they are.
     if (lower.empty() || is_wide_name(lower)) return std::nullopt;
     const EncodingLabels* encoding = encoding_of_label(lower);
+    if (encoding && encoding->iconv == kBig5)
+        return FeedEncodingPlan{std::string(kBig5), InvalidUnit::MultiByte, true};
     std::string name = encoding ? std::string(encoding->iconv) : *declared;
     if (name == "UTF-8") return std::nullopt;
     const iconv_t probe = iconv_open("UTF-8", name.c_str());
@@ -286,7 +208,18 @@ std::optional<std::string> feed_encoding_to_convert(std::string_view head) {
     // Many feeds declare a single-byte encoding and are written in UTF-8: converting them
     // again would garble every letter.
     if (encoding && encoding->single_byte && holds_utf8_letters(head)) return std::nullopt;
-    return name;
+    InvalidUnit unit = InvalidUnit::Byte;
+    if (encoding && !encoding->single_byte)
+        unit = name == "CP932" ? InvalidUnit::ShiftJis : InvalidUnit::MultiByte;
+    return FeedEncodingPlan{std::move(name), unit};
+}
+
+}  // namespace
+
+std::optional<std::string> feed_encoding_to_convert(std::string_view head) {
+    std::optional<FeedEncodingPlan> plan = feed_encoding_plan(head);
+    if (!plan) return std::nullopt;
+    return std::move(plan->name);
 }
 
 std::unique_ptr<ByteSource> utf8_feed_source(std::unique_ptr<ByteSource> raw) {
@@ -298,32 +231,32 @@ std::unique_ptr<ByteSource> utf8_feed_source(std::unique_ptr<ByteSource> raw) {
         filled += got;
     }
     head.resize(filled);
-    const std::optional<std::string> encoding = feed_encoding_to_convert(head);
-    if (!encoding && head.starts_with(kUtf8Bom)) head.erase(0, kUtf8Bom.size());
+    const std::optional<FeedEncodingPlan> plan = feed_encoding_plan(head);
+    if (!plan && head.starts_with(kUtf8Bom)) head.erase(0, kUtf8Bom.size());
     auto replay = std::make_unique<PrefixedSource>(std::move(head), std::move(raw));
-    if (!encoding) return replay;
-    const iconv_t converter = iconv_open("UTF-8", encoding->c_str());
-    if (converter == reinterpret_cast<iconv_t>(-1)) return replay;
-    return std::make_unique<IconvSource>(converter, std::move(replay));
+    std::unique_ptr<ByteSource> inner = std::move(replay);
+    if (!plan) return inner;
+    std::unique_ptr<ByteSource> decoded = decoding_source(*plan, inner);
+    return decoded ? std::move(decoded) : std::move(inner);
 }
 
 std::string decode_feed_bytes(std::string_view raw) {
-    const std::optional<std::string> encoding = feed_encoding_to_convert(raw.substr(0, kFeedSniffSize));
-    if (!encoding) {
+    const std::optional<FeedEncodingPlan> plan = feed_encoding_plan(raw.substr(0, kFeedSniffSize));
+    if (!plan) {
         if (raw.starts_with(kUtf8Bom)) raw.remove_prefix(kUtf8Bom.size());
         return text::lossy_utf8(raw);
     }
-    const iconv_t converter = iconv_open("UTF-8", encoding->c_str());
-    if (converter == reinterpret_cast<iconv_t>(-1)) return text::lossy_utf8(raw);
-    IconvSource source(converter, std::make_unique<MemorySource>(raw));
+    std::unique_ptr<ByteSource> bytes = std::make_unique<MemorySource>(raw);
+    std::unique_ptr<ByteSource> source = decoding_source(*plan, bytes);
+    if (!source) return text::lossy_utf8(raw);
     std::string out;
     char chunk[1 << 16];
     for (;;) {
-        const std::size_t got = source.read(chunk, sizeof chunk);
+        const std::size_t got = source->read(chunk, sizeof chunk);
         if (got == 0) break;
         out.append(chunk, got);
     }
-    // A converted UTF-16 text may start with the byte-order mark as U+FEFF.
+    // A converted UTF-16 or UTF-32 text may start with the byte-order mark as U+FEFF.
     if (std::string_view(out).starts_with(kUtf8Bom)) out.erase(0, kUtf8Bom.size());
     return out;
 }

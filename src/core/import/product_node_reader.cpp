@@ -107,6 +107,7 @@ ProductNodeReader::ProductNodeReader(std::unique_ptr<ByteSource> source, std::st
       product_node_path_(std::move(product_node_path)),
       variant_node_path_(std::move(variant_node_path)) {
     reader_.set_skip_blank_text(true);
+    reader_.set_skip_text(true);
     reset_paths();
 }
 
@@ -116,6 +117,7 @@ ProductNodeReader::ProductNodeReader(std::string_view text, std::string product_
       product_node_path_(std::move(product_node_path)),
       variant_node_path_(std::move(variant_node_path)) {
     reader_.set_skip_blank_text(true);
+    reader_.set_skip_text(true);
     reset_paths();
 }
 
@@ -398,6 +400,7 @@ bool ProductNodeReader::next(XmlProductNode& node) {
                     variant_begin_ = static_cast<std::uint32_t>(node.values_.size());
                 }
                 if (!event.text.empty()) record_attributes(node, id, event.text);
+                note_text_need();
                 break;
             }
             case XmlEventKind::EmptyTag: {
@@ -406,6 +409,7 @@ bool ProductNodeReader::next(XmlProductNode& node) {
                 if (!event.text.empty()) record_attributes(node, id, event.text);
                 last_closed_[open_.size() - 1] = id;
                 open_.pop_back();
+                note_text_need();
                 break;
             }
             case XmlEventKind::EndTag: {
@@ -425,8 +429,10 @@ bool ProductNodeReader::next(XmlProductNode& node) {
                 }
                 if ((flags & kIsProduct) && product_open_) {
                     finish(node);
+                    note_text_need();
                     return true;
                 }
+                note_text_need();
                 break;
             }
             case XmlEventKind::Text:

@@ -42,6 +42,9 @@ public:
     const std::optional<XmlReadError>& error() const { return reader_.error(); }
     //! True once the whole document was read without error.
     bool finished() const { return reader_.finished(); }
+    //! What converting the feed from its declared encoding replaced so far, if it was
+    //! converted.
+    const DecodeIssues* decode_issues() const { return reader_.decode_issues(); }
 
 private:
     static constexpr std::uint32_t kNone = 0xFFFFFFFF;
@@ -78,6 +81,11 @@ private:
     void record_attributes(XmlProductNode& node, std::uint32_t element, std::string_view raw);
     void record_piece(XmlProductNode& node, std::uint32_t path, std::string_view bytes, bool reference);
     void finish(XmlProductNode& node);
+    // Text matters only inside an element below the product element.
+    void note_text_need() {
+        reader_.set_skip_text(!product_open_ || open_.empty() ||
+                              (entries_[open_.back()].flags & kInside) == 0);
+    }
     void group_values(XmlProductNode& node);
     bool reuse_layout(XmlProductNode& node) const;
     void remember_layout(const XmlProductNode& node);

@@ -1,6 +1,7 @@
 #include "core/import/variant_extraction.hpp"
 
 #include <array>
+#include <bit>
 #include <unordered_map>
 
 #include "core/import/catalog_text.hpp"
@@ -235,22 +236,30 @@ std::optional<std::string_view> first_value_by_aliases(XmlNode node, Suffixes su
         key += suffix;
     }
     XmlPathTable::Answers answers = node.paths().answers(key);
-    for (std::size_t s = 0; s < suffixes.size(); ++s) {
-        const std::uint64_t bit = std::uint64_t{1} << s;
-        for (auto it = values.begin(); it != values.end(); ++it) {
-            const detail::XmlPathGroup& group = it.group();
-            const std::uint64_t ends = answers.mask(group.id, [&] {
-                std::uint64_t mask = 0;
-                for (std::size_t i = 0; i < suffixes.size(); ++i) {
-                    if (ends_with_ascii_ci(group.path, suffixes[i])) mask |= std::uint64_t{1} << i;
-                }
-                return mask;
-            });
-            if (!(ends & bit)) continue;
-            const std::string_view trimmed = text::trim(it->second);
-            if (!trimmed.empty()) return trimmed;
-            break;
-        }
+    // One pass over the values: for each suffix, the first value whose path ends with it.
+    // The suffixes are then tried in order, each with that value only.
+    std::string_view first[kMaxRemembered];
+    std::uint64_t open = (std::uint64_t{1} << suffixes.size()) - 1;
+    std::uint64_t found = 0;
+    for (auto it = values.begin(); it != values.end() && open != 0; ++it) {
+        const detail::XmlPathGroup& group = it.group();
+        const std::uint64_t ends = answers.mask(group.id, [&] {
+            std::uint64_t mask = 0;
+            for (std::size_t i = 0; i < suffixes.size(); ++i) {
+                if (ends_with_ascii_ci(group.path, suffixes[i])) mask |= std::uint64_t{1} << i;
+            }
+            return mask;
+        });
+        std::uint64_t fresh = ends & open;
+        if (fresh == 0) continue;
+        open &= ~fresh;
+        found |= fresh;
+        const std::string_view value = it->second;
+        for (; fresh != 0; fresh &= fresh - 1) first[std::countr_zero(fresh)] = value;
+    }
+    for (; found != 0; found &= found - 1) {
+        const std::string_view trimmed = text::trim(first[std::countr_zero(found)]);
+        if (!trimmed.empty()) return trimmed;
     }
     return std::nullopt;
 }

@@ -174,16 +174,51 @@ void record_attribute_samples(std::string_view element_path, std::string_view pr
     }
 }
 
+// The text of one element between two tags, joined from its text, CDATA and reference
+// pieces as the extraction joins them: a blank piece is dropped, except white space that
+// a reference produces after an earlier piece.
+class PendingValue {
+public:
+    void add(std::string_view path, std::string_view bytes, bool reference) {
+        piece_.clear();
+        if (reference) {
+            if (!append_reference(piece_, bytes)) return;
+        } else {
+            append_lossy_utf8(piece_, bytes);
+        }
+        if (is_blank_text(piece_) && !(reference && open_ && !piece_.empty())) return;
+        if (!open_) {
+            path_.assign(path);
+            value_.clear();
+            open_ = true;
+        }
+        value_ += piece_;
+    }
+    void flush(SampleRecorder& samples) {
+        if (!open_) return;
+        open_ = false;
+        const std::string_view trimmed = text::trim(value_);
+        if (!trimmed.empty()) samples.record(path_, std::string(last_segment(path_)), std::string(trimmed));
+    }
+
+private:
+    bool open_ = false;
+    std::string path_;
+    std::string value_;
+    std::string piece_;
+};
+
 std::vector<XmlSampleField> second_pass(std::string_view text, std::string_view product_path) {
     SampleRecorder samples;
     XmlReader reader(text);
     XmlEvent event;
     bool inside = false;
-    std::string value;
+    PendingValue value;
     while (reader.next(event)) {
         const std::string_view path = reader.path();
         switch (event.kind) {
             case XmlEventKind::StartTag:
+                value.flush(samples);
                 if (path == product_path || inside) {
                     record_attribute_samples(path, product_path, event.text, samples);
                     inside = true;
@@ -192,26 +227,26 @@ std::vector<XmlSampleField> second_pass(std::string_view text, std::string_view 
                 }
                 break;
             case XmlEventKind::EmptyTag:
+                value.flush(samples);
                 if (inside || path == product_path)
                     record_attribute_samples(path, product_path, event.text, samples);
                 break;
             case XmlEventKind::EndTag:
+                value.flush(samples);
                 if (path == product_path && inside) return samples.take();
                 break;
             case XmlEventKind::Text:
-            case XmlEventKind::CData: {
+            case XmlEventKind::CData:
+            case XmlEventKind::Reference:
                 if (!inside || !is_below(path, product_path)) break;
-                value.clear();
-                append_lossy_utf8(value, event.text);
-                const std::string_view trimmed = text::trim(value);
-                if (trimmed.empty()) break;
-                samples.record(std::string(path), std::string(last_segment(path)), std::string(trimmed));
+                value.add(path, event.kind == XmlEventKind::Reference ? event.name : event.text,
+                          event.kind == XmlEventKind::Reference);
                 break;
-            }
             default:
                 break;
         }
     }
+    value.flush(samples);
     return samples.take();
 }
 

@@ -203,6 +203,12 @@ std::string XmlReadError::describe() const {
     return "XML satır " + std::to_string(line) + ", sütun " + std::to_string(column) + ": " + message;
 }
 
+std::string XmlReadError::describe_with_offset() const {
+    std::string out = describe();
+    if (out.ends_with('.')) out.pop_back();
+    return out + ", bayt " + std::to_string(offset);
+}
+
 bool XmlAttributeIterator::seen_before(std::string_view name) {
     if (seen_count_ < kLinearLimit) {
         if (std::find(seen_, seen_ + seen_count_, name) != seen_ + seen_count_) return true;
@@ -355,6 +361,10 @@ bool XmlReader::next(XmlEvent& event) {
             return false;
         }
         if (data_[pos_] == '<') return read_markup(event);
+        if (skip_text_) {
+            skip_text();
+            continue;
+        }
         if (skip_blank_text_ && is_space(data_[pos_])) {
             if (skip_blank_text()) continue;
             if (stopped_) return false;
@@ -381,6 +391,19 @@ bool XmlReader::skip_blank_text() {
             return true;
         }
         i += pos_;
+    }
+}
+
+void XmlReader::skip_text() {
+    // What was passed over is dropped at the next fill, so the buffer does not grow.
+    for (;;) {
+        const void* const hit = std::memchr(data_ + pos_, '<', end_ - pos_);
+        if (hit) {
+            pos_ = static_cast<std::size_t>(static_cast<const char*>(hit) - data_);
+            return;
+        }
+        pos_ = end_;
+        if (!fill()) return;
     }
 }
 

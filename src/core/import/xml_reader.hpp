@@ -105,6 +105,8 @@ struct XmlReadError {
     std::uint64_t column = 1;  // in bytes, from 1
     //! "XML satır {line}, sütun {column}: {message}"
     std::string describe() const;
+    //! `describe()` followed by ", bayt {offset}", the message's own full stop dropped.
+    std::string describe_with_offset() const;
 };
 
 //! One attribute of a tag, both parts raw.
@@ -157,6 +159,14 @@ public:
     //! Whether text that is only ASCII white space up to the next tag is reported. Readers
     //! that drop blank text skip it here, before it becomes an event.
     void set_skip_blank_text(bool skip) { skip_blank_text_ = skip; }
+    //! Whether text and references up to the next tag are reported at all. A reader that
+    //! needs no text where it is passes over it as it streams, so text it does not keep
+    //! costs no memory however long it is. CDATA and the other markup are still reported.
+    void set_skip_text(bool skip) { skip_text_ = skip; }
+
+    //! What the conversion from the feed's declared encoding replaced so far; none for a
+    //! feed read as UTF-8 or a text in memory.
+    const DecodeIssues* decode_issues() const { return owned_ ? source_->decode_issues() : nullptr; }
 
     //! True when `piece`, a view into the current event, is valid UTF-8. The buffer is
     //! validated once, ahead of the pieces, so most pieces cost no extra pass.
@@ -184,6 +194,7 @@ private:
     bool fail(std::string message, std::size_t at);
     bool read_text(XmlEvent& event);
     bool skip_blank_text();
+    void skip_text();
     bool reference_at(std::size_t at, std::size_t& length);
     bool read_markup(XmlEvent& event);
     bool read_until(std::string_view terminator, std::size_t from, std::size_t& found);
@@ -239,6 +250,7 @@ private:
     bool finished_ = false;
     bool stopped_ = false;
     bool skip_blank_text_ = false;
+    bool skip_text_ = false;
     std::optional<XmlReadError> error_;
 };
 

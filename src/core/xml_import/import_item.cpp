@@ -290,18 +290,21 @@ ItemResult ItemImporter::import_mapped_item(import::XmlNode node, const MappedRo
     replace_product_images(connection_, product.id, import::product_image_urls(row), stamp, &images);
 
     bool created = product.created;
+    NewProductVariants fresh;
+    NewProductVariants* const fresh_variants = product.created ? &fresh : nullptr;
     const auto image_of = [&](const MappedRow& variant_row) -> std::optional<std::string_view> {
         if (auto url = present(variant_row, "variant_image_url")) return url;
         return present(row, "image_url");
     };
     if (variants.empty()) {
-        const WrittenRow variant = upsert_import_variant(connection_, product.id, row, product_hash, stamp);
+        const WrittenRow variant =
+            upsert_import_variant(connection_, product.id, row, product_hash, stamp, fresh_variants);
         set_primary_variant_image(connection_, product.id, variant.id, image_of(row), stamp, &images);
         created = created || variant.created;
     } else {
         for (const MappedRow& variant_row : variants) {
-            const WrittenRow variant = upsert_import_variant(connection_, product.id, variant_row,
-                                                             mapped_row_hash(variant_row), stamp);
+            const WrittenRow variant = upsert_import_variant(
+                connection_, product.id, variant_row, mapped_row_hash(variant_row), stamp, fresh_variants);
             set_primary_variant_image(connection_, product.id, variant.id, image_of(variant_row), stamp,
                                       &images);
             created = created || variant.created;

@@ -156,8 +156,8 @@ struct BatchRun {
             }
         }
         if (!read_failure && reader->error())
-            read_failure = broken_feed_text(
-                fmt::format("{}, bayt {}", reader->error()->describe(), reader->error()->offset));
+            read_failure = broken_feed_text(reader->error()->describe_with_offset());
+        const std::optional<std::string> decode_warning = decode_warning_text(reader->decode_issues());
         reader.reset();
         feed.remove_temp_file();
 
@@ -192,8 +192,8 @@ struct BatchRun {
             queue_import_price_stock_changes(pool, config.id, config.price_stock_update_policy, started_at);
 
         const std::string finished_at = clock::now_rfc3339();
-        close_import_batch(pool, batch_id, batch_error ? "failed" : "success", counters, batch_error,
-                           finished_at);
+        close_import_batch(pool, batch_id, batch_error ? "failed" : "success", counters,
+                           with_warning(batch_error, decode_warning), finished_at);
         pool.execute("UPDATE xml_sources SET last_imported_at = ?, updated_at = ? WHERE id = ?", finished_at,
                      finished_at, config.id);
         result.first_error_message = first_batch_error(pool, batch_id);
@@ -261,6 +261,28 @@ struct BatchRun {
         summary.xml_product_count = counters.total_items;
         summary.message = std::move(message);
         return summary;
+    }
+
+    // The batch keeps where the feed's bytes could not be decoded; its products were
+    // imported with U+FFFD in those places.
+    static std::optional<std::string> decode_warning_text(const import::DecodeIssues* issues) {
+        if (!issues || issues->count == 0) return std::nullopt;
+        std::string offsets;
+        for (const std::uint64_t offset : issues->offsets) {
+            if (!offsets.empty()) offsets += ", ";
+            offsets += std::to_string(offset);
+        }
+        if (issues->count > issues->offsets.size()) offsets += ", …";
+        return fmt::format(
+            "Uyarı: XML'de kodlaması çözülemeyen {} bayt dizisi U+FFFD (�) ile değiştirildi (bayt {}).",
+            issues->count, offsets);
+    }
+
+    static std::optional<std::string> with_warning(const std::optional<std::string>& error,
+                                                   const std::optional<std::string>& warning) {
+        if (!warning) return error;
+        if (!error) return warning;
+        return *error + " " + *warning;
     }
 
     static std::string broken_feed_text(std::string_view error) {

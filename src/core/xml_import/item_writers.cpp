@@ -352,7 +352,8 @@ void replace_product_images(db::Connection& connection, std::int64_t product_id,
                             StoredProductImages* stored) {
     if (urls.empty()) return;
     std::optional<StoredProductImages> loaded;
-    std::vector<StoredProductImages::Image>& images = images_of(connection, product_id, stored, loaded).images;
+    std::vector<StoredProductImages::Image>& images =
+        images_of(connection, product_id, stored, loaded).images;
     if (holds_product_images(images, urls)) return;
     const auto product_level = [](const StoredProductImages::Image& image) { return !image.variant_id; };
     if (std::any_of(images.begin(), images.end(), product_level)) {
@@ -377,7 +378,8 @@ void set_primary_variant_image(db::Connection& connection, std::int64_t product_
     const std::string_view trimmed = text::trim(*url);
     if (trimmed.empty()) return;
     std::optional<StoredProductImages> loaded;
-    std::vector<StoredProductImages::Image>& images = images_of(connection, product_id, stored, loaded).images;
+    std::vector<StoredProductImages::Image>& images =
+        images_of(connection, product_id, stored, loaded).images;
     StoredProductImages::Image* first = nullptr;
     for (StoredProductImages::Image& image : images) {
         if (image.variant_id != variant_id) continue;
@@ -398,7 +400,8 @@ void set_primary_variant_image(db::Connection& connection, std::int64_t product_
 }
 
 WrittenRow upsert_import_variant(db::Connection& connection, std::int64_t product_id, const MappedRow& row,
-                                 const std::string& data_hash, const std::string& time_stamp) {
+                                 const std::string& data_hash, const std::string& time_stamp,
+                                 NewProductVariants* fresh) {
     // The lookup also reads the stored values: the change test compares the price side and
     // the stock, the update writes only what changed.
     static const std::string kLookup =
@@ -408,12 +411,28 @@ WrittenRow upsert_import_variant(db::Connection& connection, std::int64_t produc
         lookup.emplace(connection.prepare(kLookup + std::string(condition)));
         lookup->bind_all(product_id, value);
     };
-    if (auto code = present(row, "external_variant_code")) {
-        by_column("AND external_variant_code = ? LIMIT 1", *code);
-    } else if (auto sku = present(row, "sku")) {
-        by_column("AND sku = ? LIMIT 1", *sku);
-    } else if (auto barcode = present(row, "barcode")) {
-        by_column("AND barcode = ? LIMIT 1", *barcode);
+    const auto unseen = [](const std::unordered_set<std::string>& keys, std::string_view key) {
+        return keys.find(std::string(key)) == keys.end();
+    };
+    const auto code = present(row, "external_variant_code");
+    const auto sku = present(row, "sku");
+    const auto barcode = present(row, "barcode");
+    const auto remember = [&] {
+        if (!fresh) return;
+        if (code) fresh->codes.emplace(*code);
+        if (sku) fresh->skus.emplace(*sku);
+        if (barcode) fresh->barcodes.emplace(*barcode);
+    };
+    bool absent = false;
+    if (code) {
+        absent = fresh && unseen(fresh->codes, *code);
+        if (!absent) by_column("AND external_variant_code = ? LIMIT 1", *code);
+    } else if (sku) {
+        absent = fresh && unseen(fresh->skus, *sku);
+        if (!absent) by_column("AND sku = ? LIMIT 1", *sku);
+    } else if (barcode) {
+        absent = fresh && unseen(fresh->barcodes, *barcode);
+        if (!absent) by_column("AND barcode = ? LIMIT 1", *barcode);
     } else if (import::any_non_blank_text(import::row_value(row, "option_1_value"),
                                           import::row_value(row, "option_2_value"),
                                           import::row_value(row, "option_3_value"))) {
@@ -438,13 +457,12 @@ WrittenRow upsert_import_variant(db::Connection& connection, std::int64_t produc
     const auto option_1 = option_name(row, 0);
     const auto option_2 = option_name(row, 1);
     const auto option_3 = option_name(row, 2);
-    const auto sku = present(row, "sku");
-    const auto barcode = present(row, "barcode");
     const auto value_1 = present(row, "option_1_value");
     const auto value_2 = present(row, "option_2_value");
     const auto value_3 = present(row, "option_3_value");
 
-    if (!lookup->step()) {
+    remember();
+    if (absent || !lookup->step()) {
         lookup.reset();
         connection
             .prepare(

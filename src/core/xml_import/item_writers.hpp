@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "core/database/connection.hpp"
@@ -64,12 +65,23 @@ void set_primary_variant_image(db::Connection& connection, std::int64_t product_
                                std::optional<std::string_view> url, const std::string& time_stamp,
                                StoredProductImages* stored = nullptr);
 
+//! The codes, SKUs and barcodes written so far under a product the current item inserted.
+//! Its stored variants hold no others, so a lookup by a key not among them finds nothing
+//! and is not run.
+struct NewProductVariants {
+    std::unordered_set<std::string> codes;
+    std::unordered_set<std::string> skus;
+    std::unordered_set<std::string> barcodes;
+};
+
 //! Finds the product's variant by `external_variant_code`, `sku`, `barcode`, its option
 //! values, or else any variant (the first key the row holds decides) and overwrites it,
 //! recording a pending `product_changes` row when its sale price, currency or stock
-//! differs; or inserts it without a change row.
+//! differs; or inserts it without a change row. `fresh`, for a product the item just
+//! inserted, spares the lookups that cannot find anything.
 WrittenRow upsert_import_variant(db::Connection& connection, std::int64_t product_id, const MappedRow& row,
-                                 const std::string& data_hash, const std::string& time_stamp);
+                                 const std::string& data_hash, const std::string& time_stamp,
+                                 NewProductVariants* fresh = nullptr);
 
 //! The content hash of a mapped row: SHA-256 of its compact JSON object (keys in byte
 //! order, every value a string).

@@ -12,7 +12,9 @@
 #include <thread>
 
 #include "core/xml_sources/source_rows.hpp"
+#include "platform/text.hpp"
 #include "support/feed_server.hpp"
+#include "support/wide_text.hpp"
 #include "support/xml_source_fixture.hpp"
 
 namespace velmora::testing {
@@ -225,11 +227,45 @@ TEST_F(ImportRunCommands, BrokenFeedKeepsItsGoodItemsAndSkipsThePolicy) {
     EXPECT_EQ(text("SELECT status FROM import_batches WHERE id = 3"), "failed");
     EXPECT_NE(message.find("XML sonuna kadar okunamadı (XML satır "), std::string::npos) << message;
     EXPECT_NE(message.find("eksik ürün politikası uygulanmadı."), std::string::npos) << message;
+    // The reader's message loses its own stop before the byte position.
+    EXPECT_NE(message.find(" öğesi kapanmadı, bayt "), std::string::npos) << message;
+    EXPECT_EQ(message.find("., bayt"), std::string::npos) << message;
     EXPECT_EQ(result["first_error_message"], message);
     // The three products after the break are neither marked missing nor touched.
     EXPECT_EQ(count("SELECT COUNT(*) FROM products WHERE missing_since IS NOT NULL OR status = 'passive'"),
               0);
     EXPECT_EQ(count("SELECT COUNT(*) FROM product_variants WHERE stock_quantity = 0"), 0);
+}
+
+TEST_F(ImportRunCommands, ALoneSurrogateInUtf16SpoilsOneNameAndTheBatchKeepsWhere) {
+    // The feed as UTF-32 units, half a surrogate pair in the second product's name.
+    std::string utf8 = product_feed(3);
+    utf8.replace(utf8.find("UTF-8"), 5, "UTF-16");
+    std::u32string units;
+    for (std::size_t at = 0; at < utf8.size();) units += text::next_code_point(utf8, at);
+    units.insert(units.find(U"Ürün 2") + 5, 1, U'\xD800');
+    const std::int64_t source = file_source();
+    struct Form {
+        bool big_endian;
+        bool marked;
+    };
+    std::int64_t batch = 0;
+    for (const Form form : {Form{false, true}, Form{true, false}}) {
+        write_feed(import::wide(form.marked ? U"\uFEFF" + units : units, 2, form.big_endian));
+        const json result = import(source);
+        ++batch;
+        EXPECT_EQ(result["total_items"], 3);
+        EXPECT_EQ(result["imported_items"], 3);
+        EXPECT_EQ(text("SELECT group_concat(name, '|') FROM (SELECT name FROM products ORDER BY id)"),
+                  "Ürün 1|Ürün \uFFFD2|Ürün 3");
+        const std::uint64_t offset = 2 * (units.find(U'\xD800') + (form.marked ? 1 : 0));
+        const std::string where = "FROM import_batches WHERE id = " + std::to_string(batch);
+        EXPECT_EQ(text("SELECT status " + where), "success");
+        EXPECT_EQ(text("SELECT error_message " + where),
+                  fmt::format("Uyarı: XML'de kodlaması çözülemeyen 1 bayt dizisi U+FFFD (�) ile değiştirildi "
+                              "(bayt {}).",
+                              offset));
+    }
 }
 
 TEST_F(ImportRunCommands, FailingItemIsRolledBackAlone) {

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 
 #include "core/import/byte_source.hpp"
+#include "support/wide_text.hpp"
 
 namespace velmora::import {
 namespace {
@@ -204,6 +206,94 @@ TEST(ProductNodeReader, ReadsMisdeclaredAndUnmarkedEncodings) {
         ASSERT_EQ(pass.nodes.size(), 1u) << c.file;
         EXPECT_EQ(pass.nodes[0].values().at(c.path), c.expected) << c.file;
     }
+}
+
+TEST(ProductNodeReader, ALoneSurrogateSpoilsOneCharacterOfOneName) {
+    // Feeds cut from JavaScript strings: the second product's name holds half a pair.
+    const std::u32string feed =
+        U"<?xml version=\"1.0\" encoding=\"UTF-16\"?><catalog>"
+        U"<product><sku>1</sku><name>Şık</name></product>"
+        U"<product><sku>2</sku><name>Ka\xD800lem</name></product>"
+        U"<product><sku>3</sku><name>Defter</name></product></catalog>";
+    const std::uint64_t surrogate = feed.find(U'\xD800');
+    for (const bool big_endian : {false, true}) {
+        for (const bool marked : {false, true}) {
+            const std::string bytes = wide(marked ? U"\uFEFF" + feed : feed, 2, big_endian);
+            ProductNodeReader reader(std::make_unique<TrickleSource>(bytes, 4096), "/catalog/product",
+                                     std::nullopt);
+            Strings names;
+            while (auto node = next_product_node(reader))
+                names.emplace_back(node->values().at("/catalog/product/name"));
+            EXPECT_TRUE(reader.finished()) << big_endian << marked;
+            EXPECT_EQ(names, (Strings{"Şık", "Ka\uFFFDlem", "Defter"})) << big_endian << marked;
+            ASSERT_NE(reader.decode_issues(), nullptr);
+            EXPECT_EQ(reader.decode_issues()->offsets,
+                      std::vector<std::uint64_t>{2 * (surrogate + (marked ? 1 : 0))});
+        }
+    }
+}
+
+// Bytes made as they are read: parts, each repeated, so a test feed of any size takes no
+// memory of its own.
+class GeneratedFeed : public ByteSource {
+public:
+    explicit GeneratedFeed(std::vector<std::pair<std::string, std::size_t>> parts)
+        : parts_(std::move(parts)) {}
+    std::size_t read(char* out, std::size_t max) override {
+        std::size_t written = 0;
+        while (written < max && part_ < parts_.size()) {
+            const auto& [text, repeat] = parts_[part_];
+            const std::size_t take = std::min(max - written, text.size() - at_);
+            std::memcpy(out + written, text.data() + at_, take);
+            written += take;
+            at_ += take;
+            if (at_ == text.size()) {
+                at_ = 0;
+                if (++round_ >= repeat) {
+                    round_ = 0;
+                    ++part_;
+                }
+            }
+        }
+        return written;
+    }
+
+private:
+    std::vector<std::pair<std::string, std::size_t>> parts_;
+    std::size_t part_ = 0;
+    std::size_t round_ = 0;
+    std::size_t at_ = 0;
+};
+
+// A figure of this process's /proc status in KiB ("VmHWM", "VmRSS").
+std::uint64_t status_kib(std::string_view key) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.starts_with(key) && line.size() > key.size() && line[key.size()] == ':')
+            return std::stoull(line.substr(key.size() + 1));
+    }
+    return 0;
+}
+
+TEST(ProductNodeReader, TextNoProductNeedsTakesNoMemory) {
+    // 50 MB of text between two products and 50 MB of white space inside the second,
+    // outside its fields. Peak memory is measured from here on.
+    const std::string block = "Katalog notu: bu metin hiçbir ürüne ait değil. ";
+    const std::string spaces = "        \n";
+    auto source = std::make_unique<GeneratedFeed>(
+        std::vector<std::pair<std::string, std::size_t>>{{"<catalog><product><name>A</name></product>", 1},
+                                                         {block, 50'000'000 / block.size()},
+                                                         {"<product>", 1},
+                                                         {spaces, 50'000'000 / spaces.size()},
+                                                         {"<name>B</name></product></catalog>", 1}});
+    if (!(std::ofstream("/proc/self/clear_refs") << "5")) GTEST_SKIP() << "peak memory cannot be reset here";
+    const std::uint64_t before = status_kib("VmRSS");
+    const Pass pass = read_all(open_product_node_reader(std::move(source), "/catalog/product", std::nullopt));
+    const std::uint64_t growth = status_kib("VmHWM") - std::min(before, status_kib("VmHWM"));
+    ASSERT_EQ(pass.nodes.size(), 2u);
+    EXPECT_EQ(pass.nodes[1].values().at("/catalog/product/name"), "B");
+    EXPECT_LT(growth, 16u * 1024) << "peak memory grew by " << growth << " KiB";
 }
 
 TEST(ProductNodeReader, KeepsWhiteSpaceThatAReferenceProducesInsideAValue) {

@@ -116,13 +116,27 @@ TEST(XmlAnalysis, SamplesComeFromTheFirstProductOnly) {
     EXPECT_EQ(result.sample_fields[0].path, "/r/p/@id");
     EXPECT_EQ(result.sample_fields[0].name, "@id");
     EXPECT_EQ(result.sample_fields[0].value, "7");
-    EXPECT_EQ(result.sample_fields[1].values, (std::vector<std::string>{"A", "B"}));
+    // Text and references make one value, as the import stores it.
+    EXPECT_EQ(result.sample_fields[1].values, (std::vector<std::string>{"A & B"}));
     EXPECT_EQ(result.sample_fields[1].name, "n");
     EXPECT_EQ(result.sample_fields[2].repeat_count, 2u);
     std::map<std::string, std::uint64_t> repeats;
     for (const XmlFieldCandidate& field : result.field_candidates) repeats[field.name] = field.repeat_count;
     EXPECT_EQ(repeats,
-              (std::map<std::string, std::uint64_t>{{"@id", 1}, {"extra", 1}, {"img", 2}, {"n", 2}}));
+              (std::map<std::string, std::uint64_t>{{"@id", 1}, {"extra", 1}, {"img", 2}, {"n", 1}}));
+}
+
+TEST(XmlAnalysis, AValueWithReferencesIsOneValue) {
+    const XmlStructureAnalysis result = analyze_xml_structure(
+        "<Urunler><Urun><Kategori>Aksesuar &gt; Çanta</Kategori><Ad>&lt;<![CDATA[b]]>&gt; "
+        "&#x20;</Ad><Not>x<br/>y</Not></Urun><Urun><Kategori>K</Kategori></Urun></Urunler>");
+    std::map<std::string, std::vector<std::string>> values;
+    for (const XmlSampleField& sample : result.sample_fields) values[sample.name] = sample.values;
+    EXPECT_EQ(values, (std::map<std::string, std::vector<std::string>>{
+                          {"Kategori", {"Aksesuar > Çanta"}}, {"Ad", {"<b>"}}, {"Not", {"x", "y"}}}));
+    for (const XmlFieldCandidate& field : result.field_candidates) {
+        EXPECT_EQ(field.repeat_count, field.name == "Not" ? 2u : 1u) << field.name;
+    }
 }
 
 TEST(XmlAnalysis, VariantModesWithoutNestedCandidates) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "core/import/feed_encoding.hpp"
+#include "support/wide_text.hpp"
 #include "platform/text.hpp"
 
 namespace velmora::import {
@@ -82,6 +83,12 @@ TEST(XmlReader, StopsWithAPositionOnMalformedInput) {
     std::optional<XmlReadError> none;
     events_of("", &none);
     EXPECT_FALSE(none);
+    // With its byte position the message keeps one stop, not "., bayt".
+    std::optional<XmlReadError> open;
+    events_of("<a><b>x", &open);
+    ASSERT_TRUE(open);
+    EXPECT_EQ(open->describe_with_offset(),
+              "XML satır 1, sütun 8: Belge beklenmedik biçimde bitti: <b> öğesi kapanmadı, bayt 7");
 }
 
 TEST(XmlReader, AttributeListsSkipMalformedAndRepeatedOnes) {
@@ -168,6 +175,74 @@ TEST(FeedEncoding, DecidesWhatToConvert) {
     // A windows-1254 byte without a character becomes U+FFFD.
     EXPECT_EQ(decode_feed_bytes("<?xml encoding='windows-1254'?><a>\xFE\x81</a>"),
               "<?xml encoding='windows-1254'?><a>ş\xEF\xBF\xBD</a>");
+}
+
+// The whole conversion of a feed through the streaming source, and where it replaced bytes.
+struct Decoded {
+    std::string text;
+    std::vector<std::uint64_t> offsets;
+};
+
+Decoded decode_streaming(const std::string& feed) {
+    auto source = utf8_feed_source(std::make_unique<MemorySource>(feed));
+    Decoded decoded;
+    char chunk[7];
+    while (const std::size_t n = source->read(chunk, sizeof chunk)) decoded.text.append(chunk, n);
+    if (const DecodeIssues* issues = source->decode_issues()) decoded.offsets = issues->offsets;
+    return decoded;
+}
+
+TEST(FeedEncoding, AnUndecodableSequenceBecomesOneReplacementAndTheRestStaysInStep) {
+    const std::string big5 = "<?xml version='1.0' encoding='big5'?>";
+    const std::size_t b = big5.size();
+    struct Case {
+        const char* name;
+        std::string feed;
+        std::string expected;
+        std::vector<std::uint64_t> offsets;
+    };
+    const Case cases[] = {
+        // A lone surrogate takes its own two bytes, in either order, with a mark or without.
+        {"utf-16le lone high", wide(U"\uFEFF<a>x\xD800y</a>", 2, false), "<a>x\uFFFDy</a>", {10}},
+        {"utf-16be lone low", wide(U"\uFEFF<a>x\xDC00y</a>", 2, true), "<a>x\uFFFDy</a>", {10}},
+        {"utf-16le unmarked",
+         wide(U"<?xml version='1.0'?><a>\xD800\xD83D\xDE00</a>", 2, false),
+         "<?xml version='1.0'?><a>\uFFFD\U0001F600</a>",
+         {48}},
+        {"utf-16be cut at the end", wide(U"<?x", 2, true) + "\x01", "<?x\uFFFD", {6}},
+        // UTF-32 with its byte-order mark, both orders; a value beyond Unicode is one unit.
+        {"utf-32le", wide(U"\uFEFF<a>ş\U0001F600</a>", 4, false), "<a>ş\U0001F600</a>", {}},
+        {"utf-32be",
+         wide(U"\uFEFF<a>ş</a>", 4, true) + wide(U"\x110000", 4, true) + wide(U"x", 4, true),
+         "<a>ş</a>\uFFFDx",
+         {36}},
+        {"utf-32be unmarked", wide(U"<a>ğ</a>", 4, true), "<a>ğ</a>", {}},
+        // Big5 as browsers read it: CP950's "／" and "€", HKSCS's characters (one of them two
+        // code points), an ASCII byte after a bad lead kept, a bad pair skipped whole.
+        {"big5",
+         big5 + "\xA1\xFE\xA3\xE1\x88\x40\xC6\xA1\xFA\x40\x88\x62",
+         big5 + "／€\u31C0①\U00020547\u00CA\u0304",
+         {}},
+        {"big5 bad",
+         big5 + "\x81\x41\x80\xA4\x40\x81\xA1z",
+         big5 + "\uFFFDA\uFFFD一\uFFFDz",
+         {b, b + 2, b + 5}},
+        {"big5 cut", big5 + "\xA4", big5 + "\uFFFD", {b}},
+        // Shift_JIS: a bad pair with an ASCII second byte keeps it.
+        {"shift_jis",
+         "<?xml encoding='shift_jis'?>\x85\x40\x85\xA0\x82\xA0",
+         "<?xml encoding='shift_jis'?>\uFFFD@\uFFFDあ",
+         {28, 30}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(decode_feed_bytes(c.feed), c.expected) << c.name;
+        const Decoded streamed = decode_streaming(c.feed);
+        EXPECT_EQ(streamed.text, c.expected) << c.name;
+        EXPECT_EQ(streamed.offsets, c.offsets) << c.name;
+    }
+    EXPECT_EQ(feed_encoding_to_convert(wide(U"\uFEFF<a/>", 4, false)), "UTF-32");
+    EXPECT_EQ(feed_encoding_to_convert(wide(U"\uFEFF<a/>", 2, false)), "UTF-16");
+    EXPECT_EQ(feed_encoding_to_convert(wide(U"<a/>", 4, false)), "UTF-32LE");
 }
 
 TEST(FeedEncoding, StreamingConversionServesAnyReadSize) {

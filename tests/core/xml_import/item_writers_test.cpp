@@ -141,6 +141,27 @@ TEST_F(ItemWritersTest, VariantChangeDetectionAndJsonValues) {
     EXPECT_FALSE(upsert_import_variant(connection, other, {}, "h", ts).created);
 }
 
+// Under a product the item just inserted, lookups by a key the item has not written are
+// skipped; every key it wrote, by insert or update, is still found.
+TEST_F(ItemWritersTest, NewProductSkipsOnlyTheLookupsThatCannotFind) {
+    const std::int64_t product = add_product(target.source_id, "Yeni");
+    NewProductVariants fresh;
+    const auto write = [&](MappedRow row) {
+        return upsert_import_variant(connection, product, row, "h", ts, &fresh);
+    };
+    const WrittenRow first = write({{"external_variant_code", "V1"}, {"sku", "S1"}, {"barcode", "B1"}});
+    EXPECT_TRUE(first.created);
+    EXPECT_EQ(write({{"external_variant_code", "V1"}, {"sale_price", "5"}}).id, first.id);
+    // The update cleared the first one's SKU, so that SKU now finds nothing and inserts.
+    const WrittenRow by_sku = write({{"sku", "S1"}, {"barcode", "B2"}});
+    EXPECT_TRUE(by_sku.created);
+    EXPECT_EQ(write({{"barcode", "B2"}, {"stock_quantity", "3"}}).id, by_sku.id);
+    EXPECT_TRUE(write({{"barcode", "B3"}}).created);
+    EXPECT_EQ(write({{"option_1_value", "Kırmızı"}}).created, true);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM product_variants WHERE product_id = " + std::to_string(product)),
+              4);
+}
+
 // An update writes only the columns that differ, so a row that matches the feed must still
 // be stamped and lose its missing markers, and a value edited by hand must be put back.
 TEST_F(ItemWritersTest, UpdatesStampUnchangedRowsAndPutBackEditedValues) {
