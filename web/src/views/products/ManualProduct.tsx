@@ -4,14 +4,14 @@
 
 import { ArrowLeft, ImagePlus, Trash2, X } from 'lucide-react';
 import { useState, type FormEvent } from 'react';
-import { errorText, invoke } from '../bridge';
-import { useSingleFlight } from '../components/useSingleFlight';
-import type { ViewKey } from '../frame/navigation';
-import type { LocalBrand, LocalCategory } from './catalog/useLocalCatalog';
-import { ImageUploadButton, uploadProductImage } from './products/ImageUploadButton';
-import type { DialogMessage } from './products/ProductDialog';
-import { CurrencySelect, MoneyField, NumberField } from './products/ProductFields';
-import { CARGO_PAYMENT_TYPES, PRODUCT_CONDITIONS } from './products/productForms';
+import { errorText, invoke } from '../../bridge';
+import { useSingleFlight } from '../../components/useSingleFlight';
+import type { ViewKey } from '../../frame/navigation';
+import type { LocalBrand, LocalCategory } from '../catalog/useLocalCatalog';
+import { ImageUploadButton, uploadProductImage } from './ImageUploadButton';
+import type { DialogMessage } from './ProductDialog';
+import { CurrencySelect, MoneyField, NumberField } from './ProductFields';
+import { CARGO_PAYMENT_TYPES, PRODUCT_CONDITIONS } from './productForms';
 import {
   OPTION_NAMES,
   categoryLevels,
@@ -24,7 +24,7 @@ import {
   withOptionNames,
   type ManualProductForm,
   type Suggestion,
-} from './products/manualProduct';
+} from './manualProduct';
 
 export interface ManualProductProps {
   localBrands: LocalBrand[];

@@ -4,19 +4,19 @@
 
 import { Eye, ListTree, Pencil, Plus, RefreshCw, Trash2 } from 'lucide-react';
 import { useEffect, useRef, useState, type FormEvent } from 'react';
-import { errorText, invoke } from '../bridge';
-import { ClippedText } from '../components/ClippedText';
-import { ConfirmDialog } from '../components/ConfirmDialog';
-import { useSingleFlight } from '../components/useSingleFlight';
-import type { ViewKey } from '../frame/navigation';
-import { formatCount } from '../format';
-import { MarketplaceSummary } from './products/MarketplaceSummary';
-import { ProductDialog, type DialogMessage } from './products/ProductDialog';
-import { ISSUE_LABELS, hasManagedDifference, localPriceRange } from './products/productSummary';
-import type { ProductListRow, ProductVariantRow } from './products/productTypes';
-import type { ProductsState } from './products/useProducts';
-import { VariantDialog } from './products/VariantDialog';
-import { VariantListDialog } from './products/VariantListDialog';
+import { errorText, invoke } from '../../bridge';
+import { ClippedText } from '../../components/ClippedText';
+import { ConfirmDialog } from '../../components/ConfirmDialog';
+import { useSingleFlight } from '../../components/useSingleFlight';
+import type { ViewKey } from '../../frame/navigation';
+import { formatCount } from '../../format';
+import { MarketplaceSummary } from './MarketplaceSummary';
+import { ProductDialog, type DialogMessage } from './ProductDialog';
+import { ISSUE_LABELS, hasManagedDifference, localPriceRange } from './productSummary';
+import type { ProductListRow, ProductVariantRow } from './productTypes';
+import type { ProductsState } from './useProducts';
+import { VariantDialog } from './VariantDialog';
+import { VariantListDialog } from './VariantListDialog';
 
 export const READ_ONLY_POOL_NOTICE =
   'Bu profil ana katalogdan ürün kullanıyor. Ürün adı, kategori, marka, varyant, fiyat/stok ana verisi ve silme işlemleri sadece ana katalog profilinde düzenlenebilir.';

@@ -2,18 +2,18 @@
 
 import { useState } from 'react';
 import { RefreshCw } from 'lucide-react';
-import { formatCount } from '../format';
-import { isSwitchPending, privateProfiles, profileInUse, registryActiveProfile } from '../frame/profiles';
-import type { BunnySettingsState } from '../frame/useBunnySettings';
-import type { Notice, ProfileSettings } from '../frame/useProfileSettings';
-import { ClippedText } from '../components/ClippedText';
-import type { ProfilesOverview } from '../api/profiles';
-import { DeleteProfileDialog } from './settings/DeleteProfileDialog';
-import { ProfileCreateForm } from './settings/ProfileCreateForm';
-import { ProfileList } from './settings/ProfileList';
-import { ProfileThemePanel } from './settings/ProfileThemePanel';
-import { StorageSettingsForm } from './settings/StorageSettingsForm';
-import { UpdateStatusCard } from './settings/UpdateStatusCard';
+import { formatCount } from '../../format';
+import { isSwitchPending, privateProfiles, profileInUse, registryActiveProfile } from '../../frame/profiles';
+import type { BunnySettingsState } from '../../frame/useBunnySettings';
+import type { Notice, ProfileSettings } from '../../frame/useProfileSettings';
+import { ClippedText } from '../../components/ClippedText';
+import type { ProfilesOverview } from '../../api/profiles';
+import { DeleteProfileDialog } from './DeleteProfileDialog';
+import { ProfileCreateForm } from './ProfileCreateForm';
+import { ProfileList } from './ProfileList';
+import { ProfileThemePanel } from './ProfileThemePanel';
+import { StorageSettingsForm } from './StorageSettingsForm';
+import { UpdateStatusCard } from './UpdateStatusCard';
 
 type SettingsTab = 'profile' | 'sync' | 'storage';
 
