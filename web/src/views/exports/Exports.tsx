@@ -3,8 +3,10 @@
 
 import { FileDown } from 'lucide-react';
 import { formatCount } from '../../format';
-import { exportButtonLabel, type ExportFormat, type ExportProfile } from './exportRequest';
+import type { ExportProfile } from '../../api/exports';
+import { exportButtonLabel, type ExportFormat } from './exports';
 import type { ExportsState } from './useExports';
+import './exports.css';
 
 export interface ExportsProps {
   exports: ExportsState;

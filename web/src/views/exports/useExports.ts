@@ -2,16 +2,11 @@
 // that runs an export of either format. A second start while one runs is ignored.
 
 import { useCallback, useState } from 'react';
-import { errorText, invoke } from '../../bridge';
+import { call } from '../../api/commands';
+import type { ExportProfile, ProductExportResult } from '../../api/exports';
+import { errorText } from '../../bridge';
 import { useSingleFlight } from '../../components/useSingleFlight';
-import {
-  exportCommand,
-  exportDoneMessage,
-  exportRequest,
-  type ExportFormat,
-  type ExportProfile,
-  type ProductExportResult,
-} from './exportRequest';
+import { exportCommand, exportDoneMessage, exportRequest, type ExportFormat } from './exports';
 
 export interface ExportsState {
   exportFormat: ExportFormat;
@@ -43,7 +38,7 @@ export function useExports(productSearch: string, productStatus: string): Export
       setExportMessage(null);
       setExportResult(null);
       try {
-        const result = await invoke<ProductExportResult>(exportCommand(exportFormat), {
+        const result = await call(exportCommand(exportFormat), {
           request: exportRequest(exportProfile, productSearch, productStatus),
         });
         setExportResult(result);

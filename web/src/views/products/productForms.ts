@@ -10,7 +10,7 @@ import {
   requiredInteger,
   requiredNumber,
 } from './numberEntry';
-import type { ProductListRow, ProductVariantRow } from './productTypes';
+import type { ProductListRow, ProductVariantRow } from '../../api/products';
 
 export interface ProductForm {
   external_product_code: string;
@@ -98,6 +98,11 @@ export const CURRENCIES: { value: string; label: string }[] = [
   { value: 'TRY', label: 'TL' },
   { value: 'USD', label: 'USD' },
   { value: 'EUR', label: 'EUR' },
+];
+
+export const STATUSES: { value: string; label: string }[] = [
+  { value: 'active', label: 'Aktif' },
+  { value: 'passive', label: 'Pasif' },
 ];
 
 export const CARGO_PAYMENT_TYPES: { value: string; label: string }[] = [
