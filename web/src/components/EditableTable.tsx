@@ -5,6 +5,7 @@ import { useState, type ReactNode } from 'react';
 
 export interface EditableTableProps<Row, Draft> {
   rows: readonly Row[];
+  className: string;
   /** Headings of the text, count and action columns. */
   headings: readonly [string, string, string];
   /** Shown in place of the table when there are no rows. */
@@ -33,7 +34,7 @@ export function EditableTable<Row, Draft>(props: EditableTableProps<Row, Draft>)
   };
   const [textHeading, countHeading, actionHeading] = props.headings;
   return (
-    <table className="local-catalog-table">
+    <table className={props.className}>
       <thead>
         <tr>
           <th>{textHeading}</th>

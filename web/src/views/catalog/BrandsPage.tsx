@@ -34,6 +34,7 @@ export function BrandsPage({ catalog, onDelete }: Props) {
       </CatalogPanel>
       <CatalogPanel title="Markalar">
         <EditableTable<LocalBrandRow, string>
+          className="local-catalog-table"
           rows={catalog.localBrands}
           headings={['Marka', 'Ürün', 'İşlem']}
           emptyText="Henüz marka yok."

@@ -55,6 +55,7 @@ export function CategoriesPage({ catalog, onDelete }: Props) {
       </CatalogPanel>
       <CatalogPanel title="Kategoriler">
         <EditableTable<LocalCategoryRow, CategoryDraft>
+          className="local-catalog-table"
           rows={categories}
           headings={['Kategori', 'Ürün', 'İşlem']}
           emptyText="Henüz kategori yok."

@@ -14,6 +14,7 @@ import { ProfileList } from './ProfileList';
 import { ProfileThemePanel } from './ProfileThemePanel';
 import { StorageSettingsForm } from './StorageSettingsForm';
 import { UpdateStatusCard } from './UpdateStatusCard';
+import './settings.css';
 
 type SettingsTab = 'profile' | 'sync' | 'storage';
 
