@@ -176,10 +176,7 @@ export function categoryLevels(text: string): string[] {
     .filter((level) => level !== '');
 }
 
-export interface CategoryRow {
-  id: number;
-  full_path: string;
-}
+export type CategoryRow = Pick<LocalCategoryRow, 'id' | 'full_path'>;
 
 /**
  * Walks the levels of a category path, creating each missing one under the last known

@@ -10,7 +10,12 @@ import {
   requiredInteger,
   requiredNumber,
 } from './numberEntry';
-import type { ProductListRow, ProductVariantRow } from '../../api/products';
+import type {
+  CreateProductVariantRequest,
+  ProductListRow,
+  ProductVariantRow,
+  UpdateProductRequest,
+} from '../../api/products';
 
 export interface ProductForm {
   external_product_code: string;
@@ -231,7 +236,7 @@ export type ProductMasterEntry = Pick<
   | 'gtin'
 >;
 
-export function updateProductRequest(id: number, form: ProductForm) {
+export function updateProductRequest(id: number, form: ProductForm): UpdateProductRequest {
   return {
     id,
     external_product_code: optionalText(form.external_product_code),
@@ -286,7 +291,11 @@ function variantSalesFields(form: VariantForm) {
 }
 
 /** The product dialog's variant: its code falls back to the product code, then the group code. */
-export function productDialogVariantRequest(productId: number, product: ProductForm, form: VariantForm) {
+export function productDialogVariantRequest(
+  productId: number,
+  product: ProductForm,
+  form: VariantForm,
+): CreateProductVariantRequest {
   return {
     product_id: productId,
     external_variant_code:
