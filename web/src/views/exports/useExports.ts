@@ -26,7 +26,7 @@ export function useExports(productSearch: string, productStatus: string): Export
   const [exportResult, setExportResult] = useState<ProductExportResult | null>(null);
   const [exportMessage, setExportMessage] = useState<string | null>(null);
   const [exportMessageIsError, setExportMessageIsError] = useState(false);
-  const flight = useSingleFlight();
+  const { run, running } = useSingleFlight();
 
   const setExportFormat = useCallback((format: ExportFormat) => {
     setFormat(format);
@@ -34,7 +34,7 @@ export function useExports(productSearch: string, productStatus: string): Export
   }, []);
 
   const handleExportProductsCsv = useCallback(async () => {
-    await flight.run(async () => {
+    await run(async () => {
       setExportMessage(null);
       setExportResult(null);
       try {
@@ -49,12 +49,12 @@ export function useExports(productSearch: string, productStatus: string): Export
         setExportMessage(errorText(error));
       }
     });
-  }, [flight.run, exportFormat, exportProfile, productSearch, productStatus]);
+  }, [run, exportFormat, exportProfile, productSearch, productStatus]);
 
   return {
     exportFormat,
     exportProfile,
-    isExportingProducts: flight.running,
+    isExportingProducts: running,
     exportResult,
     exportMessage,
     exportMessageIsError,

@@ -1,7 +1,7 @@
 // The product pool view's own state: ticked rows, the open dialog, the variant list,
 // the delete waiting for confirmation, the message line and the pulse of the selected row.
 
-import { useEffect, useRef, useState } from 'react';
+import { useCallback, useEffect, useRef, useState } from 'react';
 import { call } from '../../api/commands';
 import type { ProductListRow, ProductVariantRow } from '../../api/products';
 import { errorText } from '../../bridge';
@@ -16,6 +16,7 @@ export type OpenDialog =
 
 export function useProductPool(pool: ProductsState, readOnly: boolean) {
   const { products, selectedProductId, refreshProducts, handleSelectProduct } = pool;
+  const { productEditRequestId, clearProductEditRequest } = pool;
   const [ticked, setTicked] = useState<ReadonlySet<number>>(new Set());
   const [pendingDelete, setPendingDelete] = useState<number[]>([]);
   const [message, setMessage] = useState<DialogMessage | null>(null);
@@ -25,7 +26,7 @@ export function useProductPool(pool: ProductsState, readOnly: boolean) {
   const rowRefs = useRef(new Map<number, HTMLTableRowElement>());
   const deleting = useSingleFlight();
 
-  const notice = () => setMessage({ text: READ_ONLY_POOL_NOTICE, tone: 'danger' });
+  const notice = useCallback(() => setMessage({ text: READ_ONLY_POOL_NOTICE, tone: 'danger' }), []);
 
   // Ticked ids that are no longer listed leave the set.
   useEffect(() => {
@@ -47,24 +48,26 @@ export function useProductPool(pool: ProductsState, readOnly: boolean) {
     };
   }, [selectedProductId, products]);
 
-  const openProductDialog = (row: ProductListRow) => {
-    if (readOnly) {
-      notice();
-      return;
-    }
-    handleSelectProduct(row.id);
-    setDialog({ kind: 'product', row });
-  };
+  const openProductDialog = useCallback(
+    (row: ProductListRow) => {
+      if (readOnly) {
+        notice();
+        return;
+      }
+      handleSelectProduct(row.id);
+      setDialog({ kind: 'product', row });
+    },
+    [readOnly, notice, handleSelectProduct],
+  );
 
   // Another view's edit request waits until its product is listed.
   useEffect(() => {
-    const requested = pool.productEditRequestId;
-    if (requested === null) return;
-    const row = products.find((p) => p.id === requested);
+    if (productEditRequestId === null) return;
+    const row = products.find((p) => p.id === productEditRequestId);
     if (!row) return;
     openProductDialog(row);
-    pool.clearProductEditRequest();
-  }, [pool.productEditRequestId, products]);
+    clearProductEditRequest();
+  }, [productEditRequestId, products, openProductDialog, clearProductEditRequest]);
 
   const openVariantDialog = (row: ProductListRow, variant: ProductVariantRow | null) => {
     if (readOnly) {
