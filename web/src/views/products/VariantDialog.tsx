@@ -1,17 +1,11 @@
-// The variant dialog: adds a variant to a product (starting from the first variant's
-// sales data) or edits one.
+// The variant dialog: adds a variant to a product or edits one.
 
-import { useEffect, useState, type FormEvent } from 'react';
-import { call } from '../../api/commands';
+import type { FormEvent } from 'react';
 import type { ProductListRow, ProductVariantRow } from '../../api/products';
-import { errorText } from '../../bridge';
 import { Dialog } from '../../components/Dialog';
-import { useSingleFlight } from '../../components/useSingleFlight';
 import { ImageUrlField, OptionValueField, SalesFields, StatusSelect } from './fields/FieldGroups';
-import { uploadProductImage } from './fields/ImageUploadButton';
 import { TextField } from './fields/TextFields';
-import type { DialogMessage } from './productPool';
-import { copySalesData, newVariantForm, variantDialogRequest, variantFormFromRow, type VariantForm } from './productForms';
+import { useVariantDialog } from './useVariantDialog';
 
 interface Props {
   product: ProductListRow;
@@ -24,59 +18,12 @@ interface Props {
 const OPTION_SLOTS = [1, 2, 3] as const;
 
 export function VariantDialog({ product, variant, onClose, onSaved }: Props) {
-  const isNew = variant === null;
-  const [form, setForm] = useState<VariantForm>(() => (variant ? variantFormFromRow(variant) : newVariantForm(product)));
-  const [message, setMessage] = useState<DialogMessage | null>(null);
-  const saving = useSingleFlight();
-  const uploading = useSingleFlight();
-
-  useEffect(() => {
-    if (!isNew) return;
-    let live = true;
-    call('list_product_variants', { productId: product.id })
-      .then((variants) => {
-        const first = variants[0];
-        if (live && first) setForm((f) => copySalesData(f, first));
-      })
-      .catch((error) => live && setMessage({ text: errorText(error), tone: 'danger' }));
-    return () => {
-      live = false;
-    };
-  }, [product.id, isNew]);
-
-  const patch = (p: Partial<VariantForm>) => setForm((f) => ({ ...f, ...p }));
-
-  const save = () =>
-    saving.run(async () => {
-      setMessage(null);
-      try {
-        const request = variantDialogRequest(product, form);
-        if (variant === null) await call('create_product_variant', { request });
-        else await call('update_product_variant', { request: { ...request, id: variant.id } });
-        await onSaved(product.id);
-        onClose();
-      } catch (error) {
-        setMessage({ text: errorText(error), tone: 'danger' });
-      }
-    });
-
-  const upload = (file: File) =>
-    uploading.run(async () => {
-      setMessage(null);
-      try {
-        const url = await uploadProductImage(file);
-        patch({ image_url: url });
-        setMessage({ text: 'Görsel Bunny üzerine yüklendi.', tone: 'success' });
-      } catch (error) {
-        setMessage({ text: errorText(error), tone: 'danger' });
-      }
-    });
-
+  const { isNew, form, patch, message, ...dialog } = useVariantDialog(product, variant, onSaved, onClose);
   const submit = (event: FormEvent) => {
     event.preventDefault();
-    void save();
+    void dialog.save();
   };
-  const busy = saving.running;
+  const busy = dialog.isSaving;
   const formId = `variant-dialog-${product.id}`;
 
   return (
@@ -125,9 +72,9 @@ export function VariantDialog({ product, variant, onClose, onSaved }: Props) {
           label="Varyant görseli"
           fileLabel="Varyant görseli dosyası"
           value={form.image_url}
-          uploading={uploading.running}
+          uploading={dialog.isUploading}
           onChange={(v) => patch({ image_url: v })}
-          onFile={(f) => void upload(f)}
+          onFile={(f) => void dialog.upload(f)}
         />
       </form>
     </Dialog>
