@@ -1,4 +1,22 @@
 // Commands of this area: argument and answer types, named as the native records.
 
-// eslint-disable-next-line @typescript-eslint/no-empty-object-type -- filled as the area's views move here
-export interface ExportCommands {}
+/** The CSV layouts; the workbook always has the standard one. */
+export type ExportProfile = 'standard' | 'opencart' | 'woocommerce';
+
+/** `export_products_csv` and `export_products_xlsx`: the layout and the pool's two filters. */
+export interface ProductCsvExportRequest {
+  profile: ExportProfile;
+  query: string | null;
+  status: string | null;
+}
+
+/** The written file and its data rows. */
+export interface ProductExportResult {
+  file_path: string;
+  exported_rows: number;
+}
+
+export interface ExportCommands {
+  export_products_csv: { args: { request: ProductCsvExportRequest }; answer: ProductExportResult };
+  export_products_xlsx: { args: { request: ProductCsvExportRequest }; answer: ProductExportResult };
+}

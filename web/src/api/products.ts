@@ -1,4 +1,220 @@
 // Commands of this area: argument and answer types, named as the native records.
 
-// eslint-disable-next-line @typescript-eslint/no-empty-object-type -- filled as the area's views move here
-export interface ProductCommands {}
+/** A product of the pool with its variant, stock, price and marketplace summaries (`ProductListRow`). */
+export interface ProductListRow {
+  id: number;
+  supplier_name: string;
+  xml_source_name: string;
+  xml_source_id: number;
+  external_product_code: string | null;
+  group_code: string | null;
+  name: string;
+  description: string | null;
+  brand: string | null;
+  category_path: string | null;
+  option_1_name: string | null;
+  option_2_name: string | null;
+  option_3_name: string | null;
+  warranty_period_months: number | null;
+  shipping_time_days: number | null;
+  cargo_company: string | null;
+  cargo_payment_type: string | null;
+  product_condition: string | null;
+  origin_country: string | null;
+  gtin: string | null;
+  status: string;
+  variant_count: number;
+  total_stock: number;
+  min_sale_price: number | null;
+  max_sale_price: number | null;
+  currency: string | null;
+  marketplace_sync_count: number;
+  marketplace_codes: string | null;
+  marketplace_names: string | null;
+  marketplace_last_statuses: string | null;
+  marketplace_last_published_at: string | null;
+  marketplace_sale_prices: string | null;
+  marketplace_stock_quantities: string | null;
+  marketplace_currencies: string | null;
+  marketplace_listing_statuses: string | null;
+  marketplace_managed_flags: string | null;
+  marketplace_last_seen_at: string | null;
+  last_seen_at: string | null;
+  updated_at: string;
+}
+
+/** A variant of a product (`ProductVariantRow`). */
+export interface ProductVariantRow {
+  id: number;
+  product_id: number;
+  external_variant_code: string | null;
+  sku: string | null;
+  barcode: string | null;
+  option_1_name: string | null;
+  option_1_value: string | null;
+  option_2_name: string | null;
+  option_2_value: string | null;
+  option_3_name: string | null;
+  option_3_value: string | null;
+  purchase_price: number | null;
+  sale_price: number | null;
+  currency: string;
+  tax_rate: number | null;
+  stock_quantity: number;
+  weight: number | null;
+  desi: number | null;
+  status: string;
+  image_url: string | null;
+  last_seen_at: string | null;
+  updated_at: string;
+}
+
+/** `list_products`: every filter optional, an empty text sent as null. */
+export interface ProductListRequest {
+  query: string | null;
+  status: string | null;
+  marketplace_status: string | null;
+  xml_source_id: number | null;
+  issue_filter: string | null;
+}
+
+/** `delete_products`. */
+export interface DeleteProductsRequest {
+  ids: number[];
+}
+
+/** Answer of `delete_products`. */
+export interface DeletedCountResult {
+  deleted_count: number;
+}
+
+/** `update_product`: the master fields of one product. */
+export interface UpdateProductRequest {
+  id: number;
+  external_product_code: string | null;
+  group_code: string | null;
+  name: string;
+  description: string | null;
+  brand: string | null;
+  category_path: string | null;
+  option_1_name: string | null;
+  option_2_name: string | null;
+  option_3_name: string | null;
+  warranty_period_months: number | null;
+  shipping_time_days: number | null;
+  cargo_company: string | null;
+  cargo_payment_type: string | null;
+  product_condition: string | null;
+  origin_country: string | null;
+  gtin: string | null;
+  status: string | null;
+}
+
+/** `create_product_variant`: the sales data of a new variant. */
+export interface CreateProductVariantRequest {
+  product_id: number;
+  external_variant_code: string | null;
+  sku: string | null;
+  barcode: string | null;
+  option_1_value: string | null;
+  option_2_value: string | null;
+  option_3_value: string | null;
+  purchase_price: number | null;
+  sale_price: number;
+  currency: string | null;
+  tax_rate: number | null;
+  stock_quantity: number;
+  weight: number | null;
+  desi: number | null;
+  status: string | null;
+  image_url: string | null;
+}
+
+/** `update_product_variant`: a variant's id beside the same fields. */
+export interface UpdateProductVariantRequest extends CreateProductVariantRequest {
+  id: number;
+}
+
+/** One item of `CreateManualProductRequest.variants`. */
+export interface CreateManualProductVariantRequest {
+  external_variant_code: string | null;
+  sku: string | null;
+  barcode: string | null;
+  option_1_value: string | null;
+  option_2_value: string | null;
+  option_3_value: string | null;
+  purchase_price: number | null;
+  sale_price: number;
+  currency: string | null;
+  tax_rate: number | null;
+  stock_quantity: number;
+  weight: number | null;
+  desi: number | null;
+  image_url: string | null;
+}
+
+/** `create_manual_product`: one product with its first sales data and images. */
+export interface CreateManualProductRequest {
+  external_product_code: string | null;
+  group_code: string | null;
+  name: string;
+  description: string | null;
+  brand: string | null;
+  category_path: string | null;
+  option_1_name: string | null;
+  option_2_name: string | null;
+  option_3_name: string | null;
+  sku: string | null;
+  barcode: string | null;
+  option_1_value: string | null;
+  option_2_value: string | null;
+  option_3_value: string | null;
+  purchase_price: number | null;
+  sale_price: number | null;
+  currency: string | null;
+  tax_rate: number | null;
+  stock_quantity: number | null;
+  weight: number | null;
+  desi: number | null;
+  warranty_period_months: number | null;
+  shipping_time_days: number | null;
+  cargo_company: string | null;
+  cargo_payment_type: string | null;
+  product_condition: string | null;
+  origin_country: string | null;
+  gtin: string | null;
+  image_url: string | null;
+  image_urls: string[] | null;
+  variants: CreateManualProductVariantRequest[] | null;
+}
+
+/** `save_primary_product_image`: no URL removes the primary image. */
+export interface ProductImageRequest {
+  product_id: number;
+  image_url: string | null;
+}
+
+/** `upload_product_image_to_bunny`: the file's bytes as integers. */
+export interface UploadProductImageRequest {
+  file_name: string;
+  content_type: string | null;
+  bytes: number[];
+}
+
+/** Answer of `upload_product_image_to_bunny`. */
+export interface ImageUrlResult {
+  image_url: string;
+}
+
+export interface ProductCommands {
+  list_products: { args: { request: ProductListRequest }; answer: ProductListRow[] };
+  list_product_variants: { args: { productId: number }; answer: ProductVariantRow[] };
+  delete_products: { args: { request: DeleteProductsRequest }; answer: DeletedCountResult };
+  update_product: { args: { request: UpdateProductRequest }; answer: null };
+  create_product_variant: { args: { request: CreateProductVariantRequest }; answer: ProductVariantRow };
+  update_product_variant: { args: { request: UpdateProductVariantRequest }; answer: ProductVariantRow };
+  create_manual_product: { args: { request: CreateManualProductRequest }; answer: number };
+  get_primary_product_image: { args: { productId: number }; answer: string | null };
+  save_primary_product_image: { args: { request: ProductImageRequest }; answer: null };
+  upload_product_image_to_bunny: { args: { request: UploadProductImageRequest }; answer: ImageUrlResult };
+}

@@ -30,5 +30,30 @@ export interface ProfileActivationResult {
   message: string;
 }
 
-// eslint-disable-next-line @typescript-eslint/no-empty-object-type -- filled as the area's views move here
-export interface ProfileCommands {}
+/** `create_profile`: an absent scope means `private`. */
+export interface CreateProfileRequest {
+  name: string;
+  catalog_scope: string | null;
+  main_catalog_profile_id: number | null;
+}
+
+export interface ActivateProfileRequest {
+  profile_id: number;
+}
+
+export interface DeleteProfileRequest {
+  profile_id: number;
+}
+
+export interface UpdateProfileThemeRequest {
+  profile_id: number;
+  theme_key: string;
+}
+
+export interface ProfileCommands {
+  list_profiles: { args: Record<string, never>; answer: ProfilesOverview };
+  create_profile: { args: { request: CreateProfileRequest }; answer: ProfilesOverview };
+  activate_profile: { args: { request: ActivateProfileRequest }; answer: ProfileActivationResult };
+  delete_profile: { args: { request: DeleteProfileRequest }; answer: ProfilesOverview };
+  update_profile_theme: { args: { request: UpdateProfileThemeRequest }; answer: ProfilesOverview };
+}

@@ -30,5 +30,29 @@ export interface AppVersionCheck {
   latest: CentralAppVersion | null;
 }
 
-// eslint-disable-next-line @typescript-eslint/no-empty-object-type -- filled as the area's views move here
-export interface SettingsCommands {}
+/** The image storage's settings; the stored access key never comes back (`BunnySettingsReply`). */
+export interface BunnySettingsReply {
+  storage_zone: string;
+  storage_region: string | null;
+  pull_zone_url: string;
+  has_access_key: boolean;
+}
+
+/** `save_bunny_settings`: no access key keeps the stored one. */
+export interface SaveBunnySettingsRequest {
+  storage_zone: string;
+  storage_region: string | null;
+  pull_zone_url: string;
+  access_key: string | null;
+}
+
+type NoArgs = Record<string, never>;
+
+export interface SettingsCommands {
+  database_status: { args: NoArgs; answer: DatabaseStatus };
+  check_central_app_version: { args: NoArgs; answer: AppVersionCheck };
+  /** Replaces the process; answers only when the restart fails. */
+  restart_app: { args: NoArgs; answer: null };
+  get_bunny_settings: { args: NoArgs; answer: BunnySettingsReply | null };
+  save_bunny_settings: { args: { request: SaveBunnySettingsRequest }; answer: BunnySettingsReply };
+}

@@ -5,7 +5,7 @@
 import { useCallback, useState } from 'react';
 import { errorText, invoke } from '../bridge';
 import { useSingleFlight } from '../components/useSingleFlight';
-import type { BunnySettings } from '../views/products/productTypes';
+import type { BunnySettingsReply as BunnySettings } from '../api/settings';
 import type { Notice } from './useProfileSettings';
 
 const trimmedOrNull = (text: string) => (text.trim() === '' ? null : text.trim());

@@ -2,44 +2,25 @@
 // new-entry fields and the one message line shared by the three pages.
 
 import { useCallback, useState } from 'react';
-import { errorText, invoke } from '../../bridge';
+import { call } from '../../api/commands';
+import type { LocalBrandRow, LocalCategoryRow, LocalOptionRow, LocalOptionValueRow } from '../../api/catalog';
+import { errorText } from '../../bridge';
 import { useSingleFlight } from '../../components/useSingleFlight';
+import { idOrNull, optionValueTarget } from './localCatalog';
 
-export interface LocalBrand {
-  id: number;
-  name: string;
-  product_count: number;
-}
-export interface LocalCategory {
-  id: number;
-  name: string;
-  parent_id: number | null;
-  full_path: string;
-  product_count: number;
-}
-export interface LocalOption {
-  id: number;
-  name: string;
-  value_count: number;
-}
-export interface LocalOptionValue {
-  id: number;
-  option_id: number;
-  value: string;
-}
+// The XML wizard still names the two rows by these names.
+export type { LocalBrandRow as LocalBrand, LocalCategoryRow as LocalCategory } from '../../api/catalog';
 
 export interface CatalogMessage {
   text: string;
   tone: 'success' | 'danger';
 }
 
-const idOrNull = (text: string) => (text === '' ? null : Number(text));
-
 export function useLocalCatalog() {
-  const [localBrands, setLocalBrands] = useState<LocalBrand[]>([]);
-  const [localCategories, setLocalCategories] = useState<LocalCategory[]>([]);
-  const [localOptions, setLocalOptions] = useState<LocalOption[]>([]);
-  const [localOptionValues, setLocalOptionValues] = useState<LocalOptionValue[]>([]);
+  const [localBrands, setLocalBrands] = useState<LocalBrandRow[]>([]);
+  const [localCategories, setLocalCategories] = useState<LocalCategoryRow[]>([]);
+  const [localOptions, setLocalOptions] = useState<LocalOptionRow[]>([]);
+  const [localOptionValues, setLocalOptionValues] = useState<LocalOptionValueRow[]>([]);
   const [localBrandName, setLocalBrandName] = useState('');
   const [localCategoryName, setLocalCategoryName] = useState('');
   const [localCategoryParentId, setLocalCategoryParentId] = useState('');
@@ -52,10 +33,10 @@ export function useLocalCatalog() {
   const refreshLocalCatalogs = useCallback(async () => {
     try {
       const [categories, brands, options, values] = await Promise.all([
-        invoke<LocalCategory[]>('list_local_categories', {}),
-        invoke<LocalBrand[]>('list_local_brands', {}),
-        invoke<LocalOption[]>('list_local_options', {}),
-        invoke<LocalOptionValue[]>('list_local_option_values', { optionId: null }),
+        call('list_local_categories', {}),
+        call('list_local_brands', {}),
+        call('list_local_options', {}),
+        call('list_local_option_values', { optionId: null }),
       ]);
       setLocalCategories(categories);
       setLocalBrands(brands);
@@ -84,24 +65,24 @@ export function useLocalCatalog() {
 
   const handleSaveLocalBrand = () =>
     write(async () => {
-      setLocalBrands(await invoke<LocalBrand[]>('save_local_brand', { request: { name: localBrandName } }));
+      setLocalBrands(await call('save_local_brand', { request: { name: localBrandName } }));
       setLocalBrandName('');
       return 'Marka kaydedildi.';
     });
   const handleUpdateLocalBrand = (id: number, name: string) =>
     write(async () => {
-      setLocalBrands(await invoke<LocalBrand[]>('update_local_brand', { request: { id, name } }));
+      setLocalBrands(await call('update_local_brand', { request: { id, name } }));
       return 'Marka güncellendi.';
     });
   const handleDeleteLocalBrand = (id: number) =>
     write(async () => {
-      setLocalBrands(await invoke<LocalBrand[]>('delete_local_brand', { request: { id } }));
+      setLocalBrands(await call('delete_local_brand', { request: { id } }));
       return 'Marka silindi.';
     });
   const handleSaveLocalCategory = () =>
     write(async () => {
       const request = { parent_id: idOrNull(localCategoryParentId), name: localCategoryName };
-      setLocalCategories(await invoke<LocalCategory[]>('save_local_category', { request }));
+      setLocalCategories(await call('save_local_category', { request }));
       setLocalCategoryName('');
       setLocalCategoryParentId('');
       return 'Kategori kaydedildi.';
@@ -109,31 +90,31 @@ export function useLocalCatalog() {
   const handleUpdateLocalCategory = (id: number, parentId: string, name: string) =>
     write(async () => {
       const request = { id, parent_id: idOrNull(parentId), name };
-      setLocalCategories(await invoke<LocalCategory[]>('update_local_category', { request }));
+      setLocalCategories(await call('update_local_category', { request }));
       return 'Kategori güncellendi.';
     });
   const handleDeleteLocalCategory = (id: number) =>
     write(async () => {
-      setLocalCategories(await invoke<LocalCategory[]>('delete_local_category', { request: { id } }));
+      setLocalCategories(await call('delete_local_category', { request: { id } }));
       return 'Kategori silindi.';
     });
   const handleSaveLocalOption = () =>
     write(async () => {
-      setLocalOptions(await invoke<LocalOption[]>('save_local_option', { request: { name: localOptionName } }));
+      setLocalOptions(await call('save_local_option', { request: { name: localOptionName } }));
       setLocalOptionName('');
       return 'Seçenek kaydedildi.';
     });
   const handleSaveLocalOptionValue = async () => {
-    const optionId = localOptionValueOptionId !== '' ? Number(localOptionValueOptionId) : localOptions[0]?.id;
+    const optionId = optionValueTarget(localOptionValueOptionId, localOptions);
     if (optionId === undefined) {
       setLocalCatalogMessage({ text: 'Önce seçenek ekleyin.', tone: 'danger' });
       return;
     }
     await write(async () => {
-      await invoke('save_local_option_value', { request: { option_id: optionId, value: localOptionValueName } });
+      await call('save_local_option_value', { request: { option_id: optionId, value: localOptionValueName } });
       const [options, values] = await Promise.all([
-        invoke<LocalOption[]>('list_local_options', {}),
-        invoke<LocalOptionValue[]>('list_local_option_values', { optionId: null }),
+        call('list_local_options', {}),
+        call('list_local_option_values', { optionId: null }),
       ]);
       setLocalOptions(options);
       setLocalOptionValues(values);

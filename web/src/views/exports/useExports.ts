@@ -2,16 +2,11 @@
 // that runs an export of either format. A second start while one runs is ignored.
 
 import { useCallback, useState } from 'react';
-import { errorText, invoke } from '../../bridge';
+import { call } from '../../api/commands';
+import type { ExportProfile, ProductExportResult } from '../../api/exports';
+import { errorText } from '../../bridge';
 import { useSingleFlight } from '../../components/useSingleFlight';
-import {
-  exportCommand,
-  exportDoneMessage,
-  exportRequest,
-  type ExportFormat,
-  type ExportProfile,
-  type ProductExportResult,
-} from './exportRequest';
+import { exportCommand, exportDoneMessage, exportRequest, type ExportFormat } from './exports';
 
 export interface ExportsState {
   exportFormat: ExportFormat;
@@ -31,7 +26,7 @@ export function useExports(productSearch: string, productStatus: string): Export
   const [exportResult, setExportResult] = useState<ProductExportResult | null>(null);
   const [exportMessage, setExportMessage] = useState<string | null>(null);
   const [exportMessageIsError, setExportMessageIsError] = useState(false);
-  const flight = useSingleFlight();
+  const { run, running } = useSingleFlight();
 
   const setExportFormat = useCallback((format: ExportFormat) => {
     setFormat(format);
@@ -39,11 +34,11 @@ export function useExports(productSearch: string, productStatus: string): Export
   }, []);
 
   const handleExportProductsCsv = useCallback(async () => {
-    await flight.run(async () => {
+    await run(async () => {
       setExportMessage(null);
       setExportResult(null);
       try {
-        const result = await invoke<ProductExportResult>(exportCommand(exportFormat), {
+        const result = await call(exportCommand(exportFormat), {
           request: exportRequest(exportProfile, productSearch, productStatus),
         });
         setExportResult(result);
@@ -54,12 +49,12 @@ export function useExports(productSearch: string, productStatus: string): Export
         setExportMessage(errorText(error));
       }
     });
-  }, [flight.run, exportFormat, exportProfile, productSearch, productStatus]);
+  }, [run, exportFormat, exportProfile, productSearch, productStatus]);
 
   return {
     exportFormat,
     exportProfile,
-    isExportingProducts: flight.running,
+    isExportingProducts: running,
     exportResult,
     exportMessage,
     exportMessageIsError,

@@ -11,7 +11,7 @@ import {
   publishStatusText,
   shortMarketplaceCode,
 } from './productSummary';
-import type { ProductListRow } from './productTypes';
+import type { ProductListRow } from '../../api/products';
 
 function differenceChip(priceDiff: boolean, stockDiff: boolean): string | null {
   if (priceDiff && stockDiff) return 'Fiyat+stok farkı';

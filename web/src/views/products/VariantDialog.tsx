@@ -1,15 +1,11 @@
-// The variant dialog: adds a variant to a product (starting from the first variant's
-// sales data) or edits one.
+// The variant dialog: adds a variant to a product or edits one.
 
-import { useEffect, useState, type FormEvent } from 'react';
-import { errorText, invoke } from '../../bridge';
+import type { FormEvent } from 'react';
+import type { ProductListRow, ProductVariantRow } from '../../api/products';
 import { Dialog } from '../../components/Dialog';
-import { useSingleFlight } from '../../components/useSingleFlight';
-import { ImageUploadButton, uploadProductImage } from './ImageUploadButton';
-import type { DialogMessage } from './ProductDialog';
-import { SalesFields, StatusSelect } from './ProductFields';
-import { copySalesData, newVariantForm, variantDialogRequest, variantFormFromRow, type VariantForm } from './productForms';
-import type { ProductListRow, ProductVariantRow } from './productTypes';
+import { ImageUrlField, OptionValueField, SalesFields, StatusSelect } from './fields/FieldGroups';
+import { TextField } from './fields/TextFields';
+import { useVariantDialog } from './useVariantDialog';
 
 interface Props {
   product: ProductListRow;
@@ -22,59 +18,12 @@ interface Props {
 const OPTION_SLOTS = [1, 2, 3] as const;
 
 export function VariantDialog({ product, variant, onClose, onSaved }: Props) {
-  const isNew = variant === null;
-  const [form, setForm] = useState<VariantForm>(() => (variant ? variantFormFromRow(variant) : newVariantForm(product)));
-  const [message, setMessage] = useState<DialogMessage | null>(null);
-  const saving = useSingleFlight();
-  const uploading = useSingleFlight();
-
-  useEffect(() => {
-    if (!isNew) return;
-    let live = true;
-    invoke<ProductVariantRow[]>('list_product_variants', { productId: product.id })
-      .then((variants) => {
-        const first = variants[0];
-        if (live && first) setForm((f) => copySalesData(f, first));
-      })
-      .catch((error) => live && setMessage({ text: errorText(error), tone: 'danger' }));
-    return () => {
-      live = false;
-    };
-  }, [product.id, isNew]);
-
-  const patch = (p: Partial<VariantForm>) => setForm((f) => ({ ...f, ...p }));
-
-  const save = () =>
-    saving.run(async () => {
-      setMessage(null);
-      try {
-        const request = variantDialogRequest(product, form);
-        if (variant === null) await invoke('create_product_variant', { request });
-        else await invoke('update_product_variant', { request: { ...request, id: variant.id } });
-        await onSaved(product.id);
-        onClose();
-      } catch (error) {
-        setMessage({ text: errorText(error), tone: 'danger' });
-      }
-    });
-
-  const upload = (file: File) =>
-    uploading.run(async () => {
-      setMessage(null);
-      try {
-        const url = await uploadProductImage(file);
-        patch({ image_url: url });
-        setMessage({ text: 'Görsel Bunny üzerine yüklendi.', tone: 'success' });
-      } catch (error) {
-        setMessage({ text: errorText(error), tone: 'danger' });
-      }
-    });
-
+  const { isNew, form, patch, message, ...dialog } = useVariantDialog(product, variant, onSaved, onClose);
   const submit = (event: FormEvent) => {
     event.preventDefault();
-    void save();
+    void dialog.save();
   };
-  const busy = saving.running;
+  const busy = dialog.isSaving;
   const formId = `variant-dialog-${product.id}`;
 
   return (
@@ -102,43 +51,31 @@ export function VariantDialog({ product, variant, onClose, onSaved }: Props) {
       }
     >
       <form id={formId} className="form-panel product-form-grid" onSubmit={submit}>
-        <label>
-          Varyant kodu
-          <input
-            placeholder="Tedarikçi varyant kodu"
-            value={form.external_variant_code}
-            onChange={(e) => patch({ external_variant_code: e.target.value })}
-            data-autofocus
-          />
-        </label>
-        <label>
-          SKU
-          <input value={form.sku} onChange={(e) => patch({ sku: e.target.value })} />
-        </label>
-        <label>
-          Barkod
-          <input value={form.barcode} onChange={(e) => patch({ barcode: e.target.value })} />
-        </label>
+        <TextField
+          label="Varyant kodu"
+          placeholder="Tedarikçi varyant kodu"
+          autoFocus
+          value={form.external_variant_code}
+          onChange={(v) => patch({ external_variant_code: v })}
+        />
+        <TextField label="SKU" value={form.sku} onChange={(v) => patch({ sku: v })} />
+        <TextField label="Barkod" value={form.barcode} onChange={(v) => patch({ barcode: v })} />
         {OPTION_SLOTS.map((slot) => {
           const name = product[`option_${slot}_name`];
           if (!name) return null;
           const key = `option_${slot}_value` as const;
-          return (
-            <label key={slot}>
-              {name}
-              <input placeholder={`${name} değeri`} value={form[key]} onChange={(e) => patch({ [key]: e.target.value })} />
-            </label>
-          );
+          return <OptionValueField key={slot} name={name} value={form[key]} onChange={(v) => patch({ [key]: v })} />;
         })}
         <SalesFields form={form} onChange={patch} />
         <StatusSelect value={form.status} onChange={(v) => patch({ status: v })} />
-        <div className="full-field product-image-field">
-          <label>
-            Varyant görseli
-            <input placeholder="https://..." value={form.image_url} onChange={(e) => patch({ image_url: e.target.value })} />
-          </label>
-          <ImageUploadButton uploading={uploading.running} label="Varyant görseli dosyası" onFile={(f) => void upload(f)} />
-        </div>
+        <ImageUrlField
+          label="Varyant görseli"
+          fileLabel="Varyant görseli dosyası"
+          value={form.image_url}
+          uploading={dialog.isUploading}
+          onChange={(v) => patch({ image_url: v })}
+          onFile={(f) => void dialog.upload(f)}
+        />
       </form>
     </Dialog>
   );

@@ -3,12 +3,13 @@
 
 import { Pencil } from 'lucide-react';
 import { useEffect, useState } from 'react';
-import { errorText, invoke } from '../../bridge';
+import { call } from '../../api/commands';
+import { errorText } from '../../bridge';
 import { ClippedText } from '../../components/ClippedText';
 import { Dialog } from '../../components/Dialog';
 import { formatCount, formatMoney } from '../../format';
 import { variantOptionsText } from './productForms';
-import type { ProductListRow, ProductVariantRow } from './productTypes';
+import type { ProductListRow, ProductVariantRow } from '../../api/products';
 
 interface Props {
   product: ProductListRow;
@@ -26,7 +27,7 @@ export function VariantListDialog({ product, editable, onEdit, onClose }: Props)
     let live = true;
     setLoading(true);
     setMessage(null);
-    invoke<ProductVariantRow[]>('list_product_variants', { productId: product.id })
+    call('list_product_variants', { productId: product.id })
       .then((answer) => live && setRows(answer))
       .catch((error) => live && setMessage(errorText(error)))
       .finally(() => live && setLoading(false));

@@ -1,13 +1,19 @@
 import { describe, expect, it } from 'vitest';
 import {
+  brandSuggestions,
   categoryLevels,
+  categorySuggestions,
   chooseOption,
+  chosenOptionSlots,
   generateGroupCode,
   initialManualForm,
   manualProductRequest,
   matchingSuggestions,
+  noMatchText,
   offersQuickAdd,
   quickAddCategory,
+  quickAddLabel,
+  withImageRemoved,
   withOptionNames,
   type CategoryRow,
 } from './manualProduct';
@@ -83,5 +89,43 @@ describe('manual product form', () => {
       origin_country: 'TR',
     });
     expect(request.group_code).toMatch(/^MAN-/);
+  });
+});
+
+describe('manual product menus and rows', () => {
+  it.each([
+    ['brand', '  Nike ', '"Nike" markasını ekle', 'Eşleşen marka yok. Yazdığınız değer yeni marka olarak kaydedilir.'],
+    [
+      'category',
+      'Giyim > Kadın',
+      '"Giyim > Kadın" kategorisini ekle',
+      'Eşleşen kategori yok. Yazdığınız değer yeni kategori olarak kaydedilir.',
+    ],
+  ] as const)('the %s menu texts', (kind, text, add, none) => {
+    expect(quickAddLabel(kind, text)).toBe(add);
+    expect(noMatchText(kind)).toBe(none);
+  });
+
+  it('lists brands by name and categories by full path, with their product counts', () => {
+    expect(brandSuggestions([{ id: 3, name: 'Nike', product_count: 2 }])).toEqual([{ id: 3, label: 'Nike', productCount: 2 }]);
+    expect(categorySuggestions([{ id: 4, full_path: 'Giyim > Kadın', product_count: 0 }])).toEqual([
+      { id: 4, label: 'Giyim > Kadın', productCount: 0 },
+    ]);
+  });
+
+  it('removes an image row but always keeps one', () => {
+    const form = { ...initialManualForm(), image_urls: ['a', 'b', 'c'] };
+    expect(withImageRemoved(form, 1).image_urls).toEqual(['a', 'c']);
+    expect(withImageRemoved({ ...form, image_urls: ['a'] }, 0).image_urls).toEqual(['']);
+    expect(withImageRemoved(form, 7).image_urls).toEqual(['a', 'b', 'c']);
+  });
+
+  it('asks a value for each named option slot, in slot order', () => {
+    const form = withOptionNames(initialManualForm(), ['Renk', 'Beden']);
+    expect(chosenOptionSlots(form)).toEqual([
+      { valueKey: 'option_1_value', name: 'Renk' },
+      { valueKey: 'option_2_value', name: 'Beden' },
+    ]);
+    expect(chosenOptionSlots(initialManualForm())).toEqual([]);
   });
 });

@@ -1,6 +1,8 @@
 // The manual product form's rules: the generated group code, the option picker, the
 // brand and category suggestions, the category quick add and the request it sends.
 
+import type { LocalBrandRow, LocalCategoryRow } from '../../api/catalog';
+import type { CreateManualProductRequest } from '../../api/products';
 import { optionalText, EntryError } from './numberEntry';
 import { productMasterFields, salesFields } from './productForms';
 
@@ -103,6 +105,35 @@ export function withOptionNames(form: ManualProductForm, chosen: readonly string
   };
 }
 
+/** The form without one image row; the last row is emptied instead of removed. */
+export function withImageRemoved(form: ManualProductForm, index: number): ManualProductForm {
+  const rest = form.image_urls.filter((_, i) => i !== index);
+  return { ...form, image_urls: rest.length === 0 ? [''] : rest };
+}
+
+/** The manual form's brand and category menus list the local entries this way. */
+export function brandSuggestions(brands: readonly Pick<LocalBrandRow, 'id' | 'name' | 'product_count'>[]): Suggestion[] {
+  return brands.map((b) => ({ id: b.id, label: b.name, productCount: b.product_count }));
+}
+
+export function categorySuggestions(
+  categories: readonly Pick<LocalCategoryRow, 'id' | 'full_path' | 'product_count'>[],
+): Suggestion[] {
+  return categories.map((c) => ({ id: c.id, label: c.full_path, productCount: c.product_count }));
+}
+
+type OptionValueKey = 'option_1_value' | 'option_2_value' | 'option_3_value';
+
+/** The option slots that have a name, each with the key of its value. */
+export function chosenOptionSlots(form: ManualProductForm): { valueKey: OptionValueKey; name: string }[] {
+  const slots = [
+    { valueKey: 'option_1_value', name: form.option_1_name },
+    { valueKey: 'option_2_value', name: form.option_2_name },
+    { valueKey: 'option_3_value', name: form.option_3_name },
+  ] as const;
+  return slots.filter((slot) => slot.name !== '');
+}
+
 export const trLower = (text: string) => text.toLocaleLowerCase('tr-TR');
 
 export interface Suggestion {
@@ -124,6 +155,19 @@ export function offersQuickAdd(entries: readonly Suggestion[], text: string): bo
   return needle !== '' && !entries.some((e) => trLower(e.label) === needle);
 }
 
+export type SuggestKind = 'brand' | 'category';
+
+/** The menu entry that adds the typed text: `"Nike" markasını ekle`. */
+export function quickAddLabel(kind: SuggestKind, text: string): string {
+  return `"${text.trim()}" ${kind === 'brand' ? 'markasını' : 'kategorisini'} ekle`;
+}
+
+/** The menu's line when no entry matches. */
+export function noMatchText(kind: SuggestKind): string {
+  const noun = kind === 'brand' ? 'marka' : 'kategori';
+  return `Eşleşen ${noun} yok. Yazdığınız değer yeni ${noun} olarak kaydedilir.`;
+}
+
 /** The levels of a category text split at ">", trimmed, empty ones dropped. */
 export function categoryLevels(text: string): string[] {
   return text
@@ -132,10 +176,7 @@ export function categoryLevels(text: string): string[] {
     .filter((level) => level !== '');
 }
 
-export interface CategoryRow {
-  id: number;
-  full_path: string;
-}
+export type CategoryRow = Pick<LocalCategoryRow, 'id' | 'full_path'>;
 
 /**
  * Walks the levels of a category path, creating each missing one under the last known
@@ -164,7 +205,7 @@ export async function quickAddCategory(
 }
 
 /** The `create_manual_product` request; a failed check throws its message. */
-export function manualProductRequest(form: ManualProductForm) {
+export function manualProductRequest(form: ManualProductForm): CreateManualProductRequest {
   const slots = [
     [form.option_1_name, form.option_1_value],
     [form.option_2_name, form.option_2_value],

@@ -7,7 +7,7 @@ import {
   updateProductRequest,
   variantOptionsText,
 } from './productForms';
-import type { ProductListRow, ProductVariantRow } from './productTypes';
+import type { ProductListRow, ProductVariantRow } from '../../api/products';
 
 const row = {
   id: 4,

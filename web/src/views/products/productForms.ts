@@ -10,7 +10,12 @@ import {
   requiredInteger,
   requiredNumber,
 } from './numberEntry';
-import type { ProductListRow, ProductVariantRow } from './productTypes';
+import type {
+  CreateProductVariantRequest,
+  ProductListRow,
+  ProductVariantRow,
+  UpdateProductRequest,
+} from '../../api/products';
 
 export interface ProductForm {
   external_product_code: string;
@@ -98,6 +103,11 @@ export const CURRENCIES: { value: string; label: string }[] = [
   { value: 'TRY', label: 'TL' },
   { value: 'USD', label: 'USD' },
   { value: 'EUR', label: 'EUR' },
+];
+
+export const STATUSES: { value: string; label: string }[] = [
+  { value: 'active', label: 'Aktif' },
+  { value: 'passive', label: 'Pasif' },
 ];
 
 export const CARGO_PAYMENT_TYPES: { value: string; label: string }[] = [
@@ -226,7 +236,7 @@ export type ProductMasterEntry = Pick<
   | 'gtin'
 >;
 
-export function updateProductRequest(id: number, form: ProductForm) {
+export function updateProductRequest(id: number, form: ProductForm): UpdateProductRequest {
   return {
     id,
     external_product_code: optionalText(form.external_product_code),
@@ -281,7 +291,11 @@ function variantSalesFields(form: VariantForm) {
 }
 
 /** The product dialog's variant: its code falls back to the product code, then the group code. */
-export function productDialogVariantRequest(productId: number, product: ProductForm, form: VariantForm) {
+export function productDialogVariantRequest(
+  productId: number,
+  product: ProductForm,
+  form: VariantForm,
+): CreateProductVariantRequest {
   return {
     product_id: productId,
     external_variant_code:

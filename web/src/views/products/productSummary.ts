@@ -2,7 +2,7 @@
 // marketplace entries paired by position from the summary lists, and their differences.
 
 import { formatMoney } from '../../format';
-import type { ProductListRow } from './productTypes';
+import type { ProductListRow } from '../../api/products';
 
 export function localPriceRange(row: ProductListRow): string {
   const currency = row.currency ?? 'TRY';

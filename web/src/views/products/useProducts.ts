@@ -2,8 +2,15 @@
 // shared with the exports view, the selection and another view's edit request.
 
 import { useCallback, useEffect, useRef, useState } from 'react';
-import { invoke } from '../../bridge';
-import type { ProductListRow, ProductXmlSourceFilter } from './productTypes';
+import { call } from '../../api/commands';
+import type { ProductListRow } from '../../api/products';
+
+/** The XML source the pool is narrowed to, as its filter chip names it. */
+export interface ProductXmlSourceFilter {
+  id: number;
+  name: string;
+  supplier_name: string;
+}
 
 const orNull = (text: string) => (text === '' ? null : text);
 
@@ -22,7 +29,7 @@ export function useProducts(productSearch: string, productStatus: string) {
     running.current += 1;
     setIsLoadingProducts(true);
     try {
-      const rows = await invoke<ProductListRow[]>('list_products', {
+      const rows = await call('list_products', {
         request: {
           query: orNull(productSearch),
           status: orNull(productStatus),

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { exportButtonLabel, exportCommand, exportDoneMessage, exportRequest } from './exportRequest';
+import { exportButtonLabel, exportCommand, exportDoneMessage, exportRequest } from './exports';
 
 describe('export request', () => {
   it('sends the search as typed and empty texts as null', () => {

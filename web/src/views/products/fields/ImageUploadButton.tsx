@@ -3,14 +3,14 @@
 
 import { Upload } from 'lucide-react';
 import type { ChangeEvent } from 'react';
-import { invoke } from '../../bridge';
+import { call } from '../../../api/commands';
 
 export const IMAGE_TYPES = 'image/jpeg,image/png,image/webp';
 
 /** Uploads one file and answers the URL the storage serves it under. */
 export async function uploadProductImage(file: File): Promise<string> {
   const bytes = Array.from(new Uint8Array(await file.arrayBuffer()));
-  const answer = await invoke<{ image_url: string }>('upload_product_image_to_bunny', {
+  const answer = await call('upload_product_image_to_bunny', {
     request: { file_name: file.name, content_type: file.type === '' ? null : file.type, bytes },
   });
   return answer.image_url;

@@ -1,19 +1,9 @@
 // The export view's rules without React: the request it sends, the command it calls
 // and the texts it shows.
 
+import type { ExportProfile, ProductCsvExportRequest, ProductExportResult } from '../../api/exports';
+
 export type ExportFormat = 'csv' | 'xlsx';
-export type ExportProfile = 'standard' | 'opencart' | 'woocommerce';
-
-export interface ProductExportResult {
-  file_path: string;
-  exported_rows: number;
-}
-
-export interface ProductCsvExportRequest {
-  profile: ExportProfile;
-  query: string | null;
-  status: string | null;
-}
 
 /** The request as sent: the search as typed (the command trims it), empty texts as null. */
 export function exportRequest(profile: ExportProfile, search: string, status: string): ProductCsvExportRequest {

@@ -2,26 +2,20 @@
 
 import { useState } from 'react';
 import { RefreshCw } from 'lucide-react';
-import { formatCount } from '../format';
-import { isSwitchPending, privateProfiles, profileInUse, registryActiveProfile } from '../frame/profiles';
-import type { BunnySettingsState } from '../frame/useBunnySettings';
-import type { Notice, ProfileSettings } from '../frame/useProfileSettings';
-import { ClippedText } from '../components/ClippedText';
-import type { ProfilesOverview } from '../api/profiles';
-import { DeleteProfileDialog } from './settings/DeleteProfileDialog';
-import { ProfileCreateForm } from './settings/ProfileCreateForm';
-import { ProfileList } from './settings/ProfileList';
-import { ProfileThemePanel } from './settings/ProfileThemePanel';
-import { StorageSettingsForm } from './settings/StorageSettingsForm';
-import { UpdateStatusCard } from './settings/UpdateStatusCard';
+import { isSwitchPending, privateProfiles, profileInUse, registryActiveProfile } from '../../frame/profiles';
+import type { BunnySettingsState } from '../../frame/useBunnySettings';
+import type { Notice, ProfileSettings } from '../../frame/useProfileSettings';
+import { ClippedText } from '../../components/ClippedText';
+import type { ProfilesOverview } from '../../api/profiles';
+import { DeleteProfileDialog } from './DeleteProfileDialog';
+import { ProfileCreateForm } from './ProfileCreateForm';
+import { ProfileList } from './ProfileList';
+import { ProfileThemePanel } from './ProfileThemePanel';
+import { StorageSettingsForm } from './StorageSettingsForm';
+import { SETTINGS_TABS, activeProfileCard, switchNotice, type SettingsTab } from './settings';
+import { UpdateStatusCard } from './UpdateStatusCard';
+import './settings.css';
 
-type SettingsTab = 'profile' | 'sync' | 'storage';
-
-const TABS: { key: SettingsTab; label: string }[] = [
-  { key: 'profile', label: 'Profiller' },
-  { key: 'sync', label: 'Senkronizasyon' },
-  { key: 'storage', label: 'Görsel Depolama' },
-];
 
 export interface SettingsProps {
   profileOverview: ProfilesOverview | null;
@@ -35,10 +29,11 @@ export interface SettingsProps {
 export function Settings(props: SettingsProps) {
   const { profileOverview, profileMessage, settings, storage, isRestartingApp, handleRestartApplication } = props;
   const [tab, setTab] = useState<SettingsTab>('profile');
-  const active = profileOverview?.active_profile ?? null;
+  const activeCard = activeProfileCard(profileOverview?.active_profile ?? null);
   const inUse = profileInUse(profileOverview);
   const registryActive = registryActiveProfile(profileOverview);
   const pending = isSwitchPending(inUse, registryActive);
+  const notice = switchNotice(inUse, registryActive);
 
   return (
     <section className="settings-view">
@@ -89,18 +84,14 @@ export function Settings(props: SettingsProps) {
         <div className="metrics-grid compact-metrics">
           <div className="metric-card" data-testid="active-profile-card">
             <span>Aktif profil</span>
-            <ClippedText as="strong" text={active ? active.name : 'Profil yok'} />
-            <small>
-              {active
-                ? `${formatCount(active.product_count)} ürün · ${formatCount(active.active_marketplace_count)} aktif pazaryeri`
-                : '-'}
-            </small>
+            <ClippedText as="strong" text={activeCard.name} />
+            <small>{activeCard.detail}</small>
           </div>
         </div>
       </section>
 
       <div className="settings-tabs" role="tablist" aria-label="Ayar bölümleri">
-        {TABS.map((entry) => (
+        {SETTINGS_TABS.map((entry) => (
           <button
             key={entry.key}
             type="button"
@@ -144,10 +135,8 @@ export function Settings(props: SettingsProps) {
             <div className="profile-session-warning" role="status" data-testid="settings-switch-banner">
               <RefreshCw size={20} aria-hidden="true" />
               <div>
-                <strong className="text-wrap">{registryActive?.name ?? 'Seçilen profil'} için geçiş tamamlanıyor</strong>
-                <p className="text-wrap">
-                  {`Şu an çalışan oturum ${inUse?.name ?? 'mevcut profil'} veritabanını kullanıyor. Ürünler, XML kaynakları, pazaryeri hesapları ve menü yetkileri yeni profile göre yenileniyor.`}
-                </p>
+                <strong className="text-wrap">{notice.title}</strong>
+                <p className="text-wrap">{notice.detail}</p>
               </div>
               <button type="button" className="small-action" disabled={isRestartingApp} onClick={handleRestartApplication}>
                 <RefreshCw size={16} aria-hidden="true" />

@@ -2,9 +2,11 @@
 // one of three layouts or to an XLSX workbook, and shows the last file written.
 
 import { FileDown } from 'lucide-react';
-import { formatCount } from '../format';
-import { exportButtonLabel, type ExportFormat, type ExportProfile } from './exports/exportRequest';
-import type { ExportsState } from './exports/useExports';
+import { formatCount } from '../../format';
+import type { ExportProfile } from '../../api/exports';
+import { exportButtonLabel, type ExportFormat } from './exports';
+import type { ExportsState } from './useExports';
+import './exports.css';
 
 export interface ExportsProps {
   exports: ExportsState;

@@ -1,0 +1,150 @@
+// The product pool: the active profile's catalogue products with their filters, the
+// selection, deletion and the product, variant and variant-list dialogs. A profile that
+// reads a main catalogue sees the pool read-only.
+
+import { Plus, RefreshCw, Trash2 } from 'lucide-react';
+import { ConfirmDialog } from '../../components/ConfirmDialog';
+import type { ViewKey } from '../../frame/navigation';
+import { formatCount } from '../../format';
+import { ProductDialog } from './ProductDialog';
+import { ProductPoolFilters } from './ProductPoolFilters';
+import { READ_ONLY_POOL_NOTICE, deleteButtonLabel, deleteConfirmText, poolTotalsText, tickedInOrder } from './productPool';
+import { ProductTable } from './ProductTable';
+import { useProductPool } from './useProductPool';
+import type { ProductsState } from './useProducts';
+import { VariantDialog } from './VariantDialog';
+import { VariantListDialog } from './VariantListDialog';
+import './products.css';
+
+export interface ProductPoolProps {
+  pool: ProductsState;
+  productSearch: string;
+  productStatus: string;
+  setProductSearch: (search: string) => void;
+  setProductStatus: (status: string) => void;
+  isCatalogReadOnly: boolean;
+  setActiveView: (view: ViewKey) => void;
+}
+
+export function ProductPool(props: ProductPoolProps) {
+  const { pool, isCatalogReadOnly: readOnly } = props;
+  const { products, isLoadingProducts } = pool;
+  const state = useProductPool(pool, readOnly);
+  const { message, pendingDelete, dialog, variantListRow } = state;
+  const tickedCount = state.ticked.size;
+
+  return (
+    <section className="product-pool-view">
+      <header className="topbar">
+        <div>
+          <h1>Ürün Havuzu</h1>
+          <p data-testid="pool-totals">{poolTotalsText(products)}</p>
+        </div>
+        <div className="topbar-actions">
+          {!readOnly && (
+            <button type="button" className="primary-action" onClick={() => props.setActiveView('manual-product')}>
+              <Plus size={16} aria-hidden="true" />
+              Ürün Ekle
+            </button>
+          )}
+          <button type="button" className="ghost-action tall" disabled={isLoadingProducts} onClick={() => void pool.refreshProducts()}>
+            <RefreshCw size={15} aria-hidden="true" />
+            Yenile
+          </button>
+          {!readOnly && (
+            <button
+              type="button"
+              className="primary-action danger"
+              disabled={tickedCount === 0 || state.isDeleting}
+              onClick={() => state.openDelete(tickedInOrder(products, state.ticked))}
+            >
+              <Trash2 size={15} aria-hidden="true" />
+              {deleteButtonLabel(tickedCount)}
+            </button>
+          )}
+        </div>
+      </header>
+
+      {readOnly && (
+        <div className="info-message text-wrap" role="note" data-testid="read-only-notice">
+          {READ_ONLY_POOL_NOTICE}
+        </div>
+      )}
+
+      <ProductPoolFilters
+        pool={pool}
+        productSearch={props.productSearch}
+        productStatus={props.productStatus}
+        setProductSearch={props.setProductSearch}
+        setProductStatus={props.setProductStatus}
+      />
+
+      {message && !pendingDelete.length && (
+        <div
+          className={`inline-message text-wrap${message.tone === 'danger' ? ' danger' : ''}`}
+          role={message.tone === 'danger' ? 'alert' : 'status'}
+          data-testid="pool-message"
+        >
+          {message.text}
+        </div>
+      )}
+
+      <section className="panel table-panel" aria-labelledby="product-table-title">
+        <div className="panel-header">
+          <div className="panel-header-text">
+            <h2 id="product-table-title">Normalize Ürünler</h2>
+            <p className="text-wrap">
+              Ürünleri, varyant sayılarını, stok/fiyat durumunu ve pazaryeri bağlantılarını tek listede kontrol edin.
+            </p>
+          </div>
+          <div className="panel-header-actions">
+            <span className="product-count-pill">{formatCount(products.length)} ürün</span>
+            <span className="product-count-pill">{formatCount(tickedCount)} seçili</span>
+          </div>
+        </div>
+        <ProductTable
+          products={products}
+          isLoading={isLoadingProducts}
+          selectedId={pool.selectedProductId}
+          readOnly={readOnly}
+          state={state}
+          onSelect={pool.handleSelectProduct}
+        />
+      </section>
+
+      {pendingDelete.length > 0 && (
+        <ConfirmDialog
+          title="Ürün Sil"
+          label="Ürün sil"
+          message={
+            <>
+              <p className="text-wrap">{deleteConfirmText(pendingDelete.length)}</p>
+              <p className="text-wrap">
+                Bu işlem ürün havuzundaki ürün, varyant, görsel ve pazaryeri hazırlık kayıtlarını kaldırır.
+              </p>
+            </>
+          }
+          confirmText="Sil"
+          busyText="Siliniyor"
+          tone="danger"
+          busy={state.isDeleting}
+          error={message?.text ?? null}
+          onConfirm={() => void state.confirmDelete()}
+          onCancel={state.cancelDelete}
+        />
+      )}
+      {dialog?.kind === 'product' && <ProductDialog row={dialog.row} onClose={state.closeDialog} onSaved={state.afterSave} />}
+      {dialog?.kind === 'variant' && (
+        <VariantDialog product={dialog.row} variant={dialog.variant} onClose={state.closeDialog} onSaved={state.afterSave} />
+      )}
+      {variantListRow && dialog === null && (
+        <VariantListDialog
+          product={variantListRow}
+          editable={!readOnly}
+          onEdit={(variant) => state.openVariantDialog(variantListRow, variant)}
+          onClose={state.closeVariantList}
+        />
+      )}
+    </section>
+  );
+}

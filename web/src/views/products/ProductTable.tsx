@@ -1,0 +1,196 @@
+// The pool's table: a tick box, the product, its brand and category, counts, prices, the
+// marketplace summary, the status and the row actions (edit, variants, add variant, delete).
+
+import { Eye, ListTree, Pencil, Plus, Trash2 } from 'lucide-react';
+import type { ProductListRow } from '../../api/products';
+import { ClippedText } from '../../components/ClippedText';
+import { formatCount } from '../../format';
+import { MarketplaceSummary } from './MarketplaceSummary';
+import { allListedTicked, productCode, stockTone } from './productPool';
+import { hasManagedDifference, localPriceRange } from './productSummary';
+import type { ProductPoolState } from './useProductPool';
+
+interface Props {
+  products: readonly ProductListRow[];
+  isLoading: boolean;
+  selectedId: number | null;
+  readOnly: boolean;
+  state: ProductPoolState;
+  onSelect: (productId: number) => void;
+}
+
+const COLUMN_CLASSES = [
+  'col-check',
+  'col-name',
+  'col-info',
+  'col-number',
+  'col-number',
+  'col-price',
+  'col-marketplace',
+  'col-status',
+  'col-actions',
+];
+const HEADINGS = ['Ürün', 'Bilgi', 'Varyant', 'Stok', 'Fiyat', 'Pazaryeri', 'Durum', 'İşlem'];
+
+export function ProductTable({ products, isLoading, selectedId, readOnly, state, onSelect }: Props) {
+  const allTicked = allListedTicked(products, state.ticked);
+  const emptyText = isLoading ? 'Ürünler yükleniyor.' : products.length === 0 ? 'Henüz import edilmiş ürün yok.' : null;
+  return (
+    <table className="product-table">
+      <colgroup>
+        {COLUMN_CLASSES.map((name, index) => (
+          <col key={index} className={name} />
+        ))}
+      </colgroup>
+      <thead>
+        <tr>
+          <th>
+            <input
+              type="checkbox"
+              aria-label="Tüm ürünleri seç"
+              checked={allTicked}
+              onChange={() => state.setAllTicked(!allTicked)}
+            />
+          </th>
+          {HEADINGS.map((heading) => (
+            <th key={heading}>{heading}</th>
+          ))}
+        </tr>
+      </thead>
+      <tbody>
+        {emptyText !== null ? (
+          <tr>
+            <td colSpan={9} className="empty-row">
+              {emptyText}
+            </td>
+          </tr>
+        ) : (
+          products.map((row) => (
+            <ProductTableRow
+              key={row.id}
+              row={row}
+              selected={row.id === selectedId}
+              readOnly={readOnly}
+              state={state}
+              onSelect={onSelect}
+            />
+          ))
+        )}
+      </tbody>
+    </table>
+  );
+}
+
+interface RowProps {
+  row: ProductListRow;
+  selected: boolean;
+  readOnly: boolean;
+  state: ProductPoolState;
+  onSelect: (productId: number) => void;
+}
+
+function ProductTableRow({ row, selected, readOnly, state, onSelect }: RowProps) {
+  const classes = ['product-table-row'];
+  if (selected) classes.push('selected');
+  if (row.id === state.pulseId) classes.push('focus-pulse');
+  const stop = (action: () => void) => (event: { stopPropagation: () => void }) => {
+    event.stopPropagation();
+    action();
+  };
+  return (
+    <tr
+      ref={(element) => {
+        if (element) state.rowRefs.current.set(row.id, element);
+        else state.rowRefs.current.delete(row.id);
+      }}
+      className={classes.join(' ')}
+      data-product-id={row.id}
+      aria-selected={selected}
+      onClick={() => onSelect(row.id)}
+    >
+      <td>
+        <input
+          type="checkbox"
+          aria-label={`${row.name} seç`}
+          checked={state.ticked.has(row.id)}
+          onClick={(e) => e.stopPropagation()}
+          onChange={() => state.toggle(row.id)}
+        />
+      </td>
+      <td>
+        <div className="product-name-cell">
+          <ClippedText as="strong" text={row.name} />
+          {hasManagedDifference(row) && <span className="chip danger">Fark var</span>}
+        </div>
+        <ClippedText as="small" text={productCode(row)} />
+        <ClippedText as="small" className="muted-text" text={`Kaynak ${row.supplier_name} / ${row.xml_source_name}`} />
+      </td>
+      <td>
+        <ClippedText text={row.brand ?? '-'} />
+        <ClippedText as="small" text={row.category_path ?? '-'} />
+      </td>
+      <td>{formatCount(row.variant_count)}</td>
+      <td>
+        <span className={stockTone(row.total_stock)}>{formatCount(row.total_stock)}</span>
+      </td>
+      <td>
+        <span className="text-wrap">{localPriceRange(row)}</span>
+      </td>
+      <td>
+        <MarketplaceSummary row={row} />
+      </td>
+      <td>
+        <span className={row.status === 'active' ? 'product-status-pill active' : 'product-status-pill passive'}>
+          {row.status === 'active' ? 'Aktif' : 'Pasif'}
+        </span>
+      </td>
+      <td>
+        <div className="row-actions">
+          {!readOnly && (
+            <button
+              type="button"
+              className="icon-table-action"
+              aria-label="Düzenle"
+              title="Düzenle"
+              onClick={stop(() => state.openProductDialog(row))}
+            >
+              <Pencil size={14} aria-hidden="true" />
+            </button>
+          )}
+          <button
+            type="button"
+            className="icon-table-action"
+            aria-label="Varyantlar"
+            title="Varyantlar"
+            onClick={stop(() => state.openVariantList(row))}
+          >
+            {readOnly ? <Eye size={14} aria-hidden="true" /> : <ListTree size={14} aria-hidden="true" />}
+          </button>
+          {!readOnly && (
+            <button
+              type="button"
+              className="icon-table-action"
+              aria-label="Varyant Ekle"
+              title="Varyant Ekle"
+              onClick={stop(() => state.openVariantDialog(row, null))}
+            >
+              <Plus size={14} aria-hidden="true" />
+            </button>
+          )}
+          {!readOnly && (
+            <button
+              type="button"
+              className="icon-table-action danger"
+              aria-label="Sil"
+              title="Sil"
+              disabled={state.isDeleting}
+              onClick={stop(() => state.openDelete([row.id]))}
+            >
+              <Trash2 size={14} aria-hidden="true" />
+            </button>
+          )}
+        </div>
+      </td>
+    </tr>
+  );
+}

@@ -1,0 +1,76 @@
+// The product pool's decisions without React: its texts, the filters it offers, the
+// stock tone of a row and how the ticked set follows the listed rows.
+
+import type { ProductListRow } from '../../api/products';
+
+/** A message line of the pool and of the product forms. */
+export interface DialogMessage {
+  text: string;
+  tone: 'success' | 'danger';
+}
+
+export const READ_ONLY_POOL_NOTICE =
+  'Bu profil ana katalogdan ürün kullanıyor. Ürün adı, kategori, marka, varyant, fiyat/stok ana verisi ve silme işlemleri sadece ana katalog profilinde düzenlenebilir.';
+
+export const MARKETPLACE_FILTERS: readonly { value: string; label: string }[] = [
+  { value: '', label: 'Tümü' },
+  { value: 'not_sent', label: 'Gönderilmemiş' },
+  { value: 'published', label: 'Yayında / bağlı' },
+  { value: 'managed', label: 'Velmora yönetiyor' },
+  { value: 'unmanaged', label: 'Yönetim dışı' },
+  { value: 'price_stock_diff', label: 'Fiyat/Stok farkı var' },
+  { value: 'price_stock_pending', label: 'Fiyat-stok bekliyor' },
+  { value: 'error', label: 'Hata aldı' },
+];
+
+/** The stock pill's classes: danger when none is left, warning below five. */
+export function stockTone(stock: number): string {
+  if (stock <= 0) return 'product-stock-pill danger';
+  if (stock < 5) return 'product-stock-pill warning';
+  return 'product-stock-pill';
+}
+
+/** "{products} ürün / {variants} varyant / {stock} stok" over the listed rows. */
+export function poolTotalsText(products: readonly ProductListRow[]): string {
+  const variants = products.reduce((sum, p) => sum + p.variant_count, 0);
+  const stock = products.reduce((sum, p) => sum + p.total_stock, 0);
+  return `${products.length} ürün / ${variants} varyant / ${stock} stok`;
+}
+
+/** The code a row shows under its name: product code, else group code, else its id. */
+export function productCode(row: ProductListRow): string {
+  return row.external_product_code || row.group_code || `#${row.id}`;
+}
+
+export function deleteButtonLabel(tickedCount: number): string {
+  return tickedCount > 0 ? `${tickedCount} Ürünü Sil` : 'Seçileni Sil';
+}
+
+export function deleteConfirmText(count: number): string {
+  return count === 1 ? 'Seçili ürün ve bağlı varyantları silinecek.' : `${count} ürün ve bağlı varyantları silinecek.`;
+}
+
+/** The ticked ids still listed; the same set when none left. */
+export function keepListed(ticked: ReadonlySet<number>, products: readonly ProductListRow[]): ReadonlySet<number> {
+  const listed = new Set(products.map((p) => p.id));
+  const next = new Set([...ticked].filter((id) => listed.has(id)));
+  return next.size === ticked.size ? ticked : next;
+}
+
+/** The set with one id ticked or unticked. */
+export function toggled(ticked: ReadonlySet<number>, id: number): ReadonlySet<number> {
+  const next = new Set(ticked);
+  if (next.has(id)) next.delete(id);
+  else next.add(id);
+  return next;
+}
+
+/** Whether every listed row is ticked (never for an empty list). */
+export function allListedTicked(products: readonly ProductListRow[], ticked: ReadonlySet<number>): boolean {
+  return products.length > 0 && products.every((p) => ticked.has(p.id));
+}
+
+/** The ticked ids in list order. */
+export function tickedInOrder(products: readonly ProductListRow[], ticked: ReadonlySet<number>): number[] {
+  return products.filter((p) => ticked.has(p.id)).map((p) => p.id);
+}

@@ -1,0 +1,68 @@
+// The variant dialog's state and commands: a new variant starts from the first variant's
+// sales data; the save creates or updates it, an upload fills the image address.
+
+import { useEffect, useState } from 'react';
+import { call } from '../../api/commands';
+import type { ProductListRow, ProductVariantRow } from '../../api/products';
+import { errorText } from '../../bridge';
+import { useSingleFlight } from '../../components/useSingleFlight';
+import { uploadProductImage } from './fields/ImageUploadButton';
+import type { DialogMessage } from './productPool';
+import { copySalesData, newVariantForm, variantDialogRequest, variantFormFromRow, type VariantForm } from './productForms';
+
+export function useVariantDialog(
+  product: ProductListRow,
+  variant: ProductVariantRow | null,
+  onSaved: (productId: number) => Promise<void>,
+  onClose: () => void,
+) {
+  const isNew = variant === null;
+  const [form, setForm] = useState<VariantForm>(() => (variant ? variantFormFromRow(variant) : newVariantForm(product)));
+  const [message, setMessage] = useState<DialogMessage | null>(null);
+  const saving = useSingleFlight();
+  const uploading = useSingleFlight();
+
+  useEffect(() => {
+    if (!isNew) return;
+    let live = true;
+    call('list_product_variants', { productId: product.id })
+      .then((variants) => {
+        const first = variants[0];
+        if (live && first) setForm((f) => copySalesData(f, first));
+      })
+      .catch((error) => live && setMessage({ text: errorText(error), tone: 'danger' }));
+    return () => {
+      live = false;
+    };
+  }, [product.id, isNew]);
+
+  const patch = (p: Partial<VariantForm>) => setForm((f) => ({ ...f, ...p }));
+
+  const save = () =>
+    saving.run(async () => {
+      setMessage(null);
+      try {
+        const request = variantDialogRequest(product, form);
+        if (variant === null) await call('create_product_variant', { request });
+        else await call('update_product_variant', { request: { ...request, id: variant.id } });
+        await onSaved(product.id);
+        onClose();
+      } catch (error) {
+        setMessage({ text: errorText(error), tone: 'danger' });
+      }
+    });
+
+  const upload = (file: File) =>
+    uploading.run(async () => {
+      setMessage(null);
+      try {
+        const url = await uploadProductImage(file);
+        patch({ image_url: url });
+        setMessage({ text: 'Görsel Bunny üzerine yüklendi.', tone: 'success' });
+      } catch (error) {
+        setMessage({ text: errorText(error), tone: 'danger' });
+      }
+    });
+
+  return { isNew, form, patch, message, save, upload, isSaving: saving.running, isUploading: uploading.running };
+}
