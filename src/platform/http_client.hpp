@@ -30,7 +30,11 @@ struct Request {
     std::vector<std::string> credential_headers;
     //! Overall time-out of the whole exchange, redirects included; none when absent.
     std::optional<std::chrono::milliseconds> timeout;
-    //! Redirects followed at most; 0 answers a redirect response as it is.
+    //! Longest wait for the next byte (of a head or a body, on every hop); waiting longer
+    //! ends the exchange with a timed-out TransportError. None waits up to `timeout`.
+    std::optional<std::chrono::milliseconds> stall_timeout;
+    //! Redirects followed at most; one more ends the exchange with a TransportError
+    //! ("çok fazla yönlendirme"). 0 answers a redirect response as it is.
     int max_redirects = 10;
     //! Largest final body accepted; a longer one ends the exchange with a TransportError
     //! after the head was handed on. None reads any length.

@@ -10,9 +10,9 @@
 #include <regex>
 #include <thread>
 
-#include "platform/error.hpp"
 #include "core/import/product_node_reader.hpp"
 #include "fakes/loopback_server.hpp"
+#include "platform/error.hpp"
 
 namespace velmora::import {
 namespace {
@@ -176,6 +176,33 @@ TEST_F(FeedFetchTest, TimeOutsAreTotalAndAFailedDownloadLeavesNoFile) {
     EXPECT_NE(error_of([&] { download_xml_to_file(url_source("/slow.xml"), settings); }).find("timed out"),
               std::string::npos);
     EXPECT_EQ(files_left().size(), 1u);  // only the first, still held download
+}
+
+TEST_F(FeedFetchTest, ARedirectLoopAndAStalledServerAreClearErrors) {
+    server.Get("/loop.xml",
+               [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/loop.xml"); });
+    server.Get("/stalled.xml", [this](const httplib::Request&, httplib::Response& res) {
+        res.set_content_provider(std::size_t{2} << 30, "application/xml",
+                                 [this](size_t offset, size_t, httplib::DataSink& sink) {
+                                     if (offset == 0) return sink.write("<a><p>", 6);
+                                     while (!stop) std::this_thread::sleep_for(10ms);
+                                     return false;
+                                 });
+    });
+    const std::string loop = loopback.url("/loop.xml");
+    for (const std::string& text : {error_of([&] { fetch_xml_text(loop, settings); }), error_of([&] {
+                                        download_xml_to_file(url_source("/loop.xml"), settings);
+                                    })}) {
+        EXPECT_EQ(text, "Yönlendirme izlenemedi (" + loop + "): çok fazla yönlendirme (en fazla 10).");
+    }
+
+    settings.stall_timeout = 200ms;
+    settings.download_timeout = 60s;
+    EXPECT_EQ(error_of([&] { download_xml_to_file(url_source("/stalled.xml"), settings); }),
+              "Sunucu 200 milisaniye boyunca veri göndermedi; bağlantı kesildi (" +
+                  loopback.url("/stalled.xml") + ").");
+    EXPECT_TRUE(files_left().empty());
+    stop = true;
 }
 
 TEST_F(FeedFetchTest, TextsAreConvertedFromTheirDeclaredEncoding) {
