@@ -531,6 +531,23 @@ std::string status_error_text(long status, std::string_view url) {
     return "HTTP status " + std::string(kind) + " error (" + code + ") for url (" + redact_url(url) + ")";
 }
 
+bool is_web_url(std::string_view url) {
+    std::size_t authority = 0;
+    if (url.size() > 8 && equals_ascii_ci(url.substr(0, 8), "https://")) {
+        authority = 8;
+    } else if (url.size() > 7 && equals_ascii_ci(url.substr(0, 7), "http://")) {
+        authority = 7;
+    } else {
+        return false;
+    }
+    if (std::string_view("/?#").find(url[authority]) != std::string_view::npos) return false;
+    for (const char c : url) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7f) return false;
+    }
+    return true;
+}
+
 std::string redact_url(std::string_view url) {
     const std::size_t scheme_end = url.find("://");
     if (scheme_end == std::string_view::npos) return std::string(url);

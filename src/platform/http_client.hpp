@@ -101,6 +101,10 @@ std::string status_error_text(long status, std::string_view url);
 //! True for statuses 400 to 599.
 inline bool is_error_status(long status) { return status >= 400 && status <= 599; }
 
+//! True for an absolute http or https address with a host and no control character:
+//! the only addresses the system fetches, and so the only ones it keeps for images.
+bool is_web_url(std::string_view url);
+
 //! The URL without its user-info part, for texts shown to the user.
 std::string redact_url(std::string_view url);
 

@@ -288,6 +288,19 @@ TEST_F(HttpClientTest, ASlowButSteadyBodyIsNoStall) {
     EXPECT_EQ(send({.url = loopback.url("/steady"), .stall_timeout = 1500ms}).body.size(), 24u);
 }
 
+TEST(HttpTexts, WebAddressesAreHttpAndHttpsOnly) {
+    for (const std::string_view url : {"https://cdn.example.com/a.jpg", "http://127.0.0.1:8080/x.png",
+                                       "HTTPS://CDN.EXAMPLE.COM/A.JPG", "https://cdn/a b.jpg?w=1"}) {
+        EXPECT_TRUE(is_web_url(url)) << url;
+    }
+    for (const std::string_view url :
+         {"javascript:alert(1)", "JavaScript://cdn/%0Aalert(1)", "file:///etc/passwd",
+          "data:image/png;base64,AA", "ftp://cdn/a.jpg", "//cdn/a.jpg", "/images/a.jpg", "a.jpg", "https://",
+          "https:///a.jpg", "http:/a.jpg", "https://cdn/a.jpg\n", "", " https://cdn/a.jpg"}) {
+        EXPECT_FALSE(is_web_url(url)) << url;
+    }
+}
+
 TEST(HttpTexts, StatusErrorAndRedaction) {
     EXPECT_EQ(status_error_text(404, "http://u:p@h/x"),
               "HTTP status client error (404 Not Found) for url (http://h/x)");
