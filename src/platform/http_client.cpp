@@ -126,6 +126,9 @@ struct Exchange {
     bool follow = false;
     std::optional<std::size_t> max_body_bytes;
     std::size_t body_bytes = 0;  // of the final response
+    std::optional<std::chrono::milliseconds> stall_timeout;
+    std::chrono::steady_clock::time_point last_byte = std::chrono::steady_clock::now();
+    bool stalled = false;  // no byte came within `stall_timeout`
 };
 
 bool is_redirect_status(long status) {
@@ -137,6 +140,7 @@ void read_status(Exchange& exchange);
 
 size_t on_header_line(char* data, size_t size, size_t count, void* user) {
     auto* exchange = static_cast<Exchange*>(user);
+    exchange->last_byte = std::chrono::steady_clock::now();
     std::string_view line(data, size * count);
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
     if (line.empty()) {
@@ -180,9 +184,12 @@ void read_status(Exchange& exchange) {
     long status = 0;
     curl_easy_getinfo(exchange.handle, CURLINFO_RESPONSE_CODE, &status);
     exchange.head.status = status;
-    char* location = nullptr;
-    curl_easy_getinfo(exchange.handle, CURLINFO_REDIRECT_URL, &location);
-    exchange.is_redirect = exchange.follow && is_redirect_status(status) && location != nullptr;
+    // The head's own Location header: curl makes CURLINFO_REDIRECT_URL only after the
+    // head has ended, too late to keep a redirect's head from the caller.
+    bool has_location = false;
+    for (const Header& header : exchange.head.headers)
+        has_location = has_location || equals_ascii_ci(header.name, "location");
+    exchange.is_redirect = exchange.follow && is_redirect_status(status) && has_location;
 }
 
 size_t on_body(char* data, size_t size, size_t count, void* user) {
@@ -208,7 +215,30 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
         exchange->failure = std::current_exception();
         return 0;
     }
+    // Counted from the handler's return, so a consumer that holds a chunk is no stall.
+    exchange->last_byte = std::chrono::steady_clock::now();
     return length;
+}
+
+// Called by curl while it waits (about once a second when nothing arrives); ends the
+// hop when no byte came within the stall limit. curl's own low-speed check counts in
+// whole seconds and gives no text of ours, so the wait is measured here.
+int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    auto* exchange = static_cast<Exchange*>(user);
+    if (!exchange->stall_timeout) return 0;
+    if (std::chrono::steady_clock::now() - exchange->last_byte <= *exchange->stall_timeout) return 0;
+    exchange->stalled = true;
+    return 1;
+}
+
+std::string duration_text(std::chrono::milliseconds duration) {
+    if (duration.count() % 1000 == 0) return std::to_string(duration.count() / 1000) + " saniye";
+    return std::to_string(duration.count()) + " milisaniye";
+}
+
+std::string stall_text(const std::string& url, std::chrono::milliseconds limit) {
+    return "Sunucu " + duration_text(limit) + " boyunca veri göndermedi; bağlantı kesildi (" +
+           redact_url(url) + ").";
 }
 
 std::string transport_text(const std::string& url, CURLcode code, const char* buffer) {
@@ -264,8 +294,10 @@ ResponseHead send_streaming(const Request& request, const HeadHandler& on_head,
         exchange.handle = curl;
         exchange.on_head = &on_head;
         exchange.on_chunk = &on_chunk;
-        exchange.follow = hop < request.max_redirects;
+        // Redirects are recognised on every hop, so one past the limit is refused below.
+        exchange.follow = request.max_redirects > 0;
         exchange.max_body_bytes = request.max_body_bytes;
+        exchange.stall_timeout = request.stall_timeout;
         char error_buffer[CURL_ERROR_SIZE] = {};
 
         curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
@@ -281,6 +313,11 @@ ResponseHead send_streaming(const Request& request, const HeadHandler& on_head,
         curl_easy_setopt(curl, CURLOPT_HEADERDATA, &exchange);
         curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, on_body);
         curl_easy_setopt(curl, CURLOPT_WRITEDATA, &exchange);
+        if (request.stall_timeout) {
+            curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, on_progress);
+            curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &exchange);
+            curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+        }
         if (has_deadline) {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
             curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS,
@@ -305,6 +342,7 @@ ResponseHead send_streaming(const Request& request, const HeadHandler& on_head,
         curl_easy_getinfo(curl, CURLINFO_EFFECTIVE_URL, &effective);
         exchange.head.url = effective ? effective : url;
         if (exchange.stopped) return exchange.head;
+        if (exchange.stalled) throw TransportError(stall_text(url, *request.stall_timeout), true);
         if (code != CURLE_OK) {
             throw TransportError(transport_text(url, code, error_buffer), code == CURLE_OPERATION_TIMEDOUT);
         }
@@ -316,9 +354,17 @@ ResponseHead send_streaming(const Request& request, const HeadHandler& on_head,
             return exchange.head;
         }
 
+        if (hop >= request.max_redirects) {
+            throw TransportError("Yönlendirme izlenemedi (" + redact_url(request.url) +
+                                 "): çok fazla yönlendirme (en fazla " +
+                                 std::to_string(request.max_redirects) + ").");
+        }
         // Follow the redirect ourselves, so every hop is checked.
         char* location = nullptr;
         curl_easy_getinfo(curl, CURLINFO_REDIRECT_URL, &location);
+        if (location == nullptr) {
+            throw TransportError("Yönlendirme adresi okunamadı (" + redact_url(url) + ").");
+        }
         std::string next = location;
         const UrlParts target = parse_url(next);
         check_url(request, target, next);
@@ -483,6 +529,23 @@ std::string status_error_text(long status, std::string_view url) {
         code += reason;
     }
     return "HTTP status " + std::string(kind) + " error (" + code + ") for url (" + redact_url(url) + ")";
+}
+
+bool is_web_url(std::string_view url) {
+    std::size_t authority = 0;
+    if (url.size() > 8 && equals_ascii_ci(url.substr(0, 8), "https://")) {
+        authority = 8;
+    } else if (url.size() > 7 && equals_ascii_ci(url.substr(0, 7), "http://")) {
+        authority = 7;
+    } else {
+        return false;
+    }
+    if (std::string_view("/?#").find(url[authority]) != std::string_view::npos) return false;
+    for (const char c : url) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7f) return false;
+    }
+    return true;
 }
 
 std::string redact_url(std::string_view url) {

@@ -30,7 +30,11 @@ struct Request {
     std::vector<std::string> credential_headers;
     //! Overall time-out of the whole exchange, redirects included; none when absent.
     std::optional<std::chrono::milliseconds> timeout;
-    //! Redirects followed at most; 0 answers a redirect response as it is.
+    //! Longest wait for the next byte (of a head or a body, on every hop); waiting longer
+    //! ends the exchange with a timed-out TransportError. None waits up to `timeout`.
+    std::optional<std::chrono::milliseconds> stall_timeout;
+    //! Redirects followed at most; one more ends the exchange with a TransportError
+    //! ("çok fazla yönlendirme"). 0 answers a redirect response as it is.
     int max_redirects = 10;
     //! Largest final body accepted; a longer one ends the exchange with a TransportError
     //! after the head was handed on. None reads any length.
@@ -96,6 +100,10 @@ std::string status_error_text(long status, std::string_view url);
 
 //! True for statuses 400 to 599.
 inline bool is_error_status(long status) { return status >= 400 && status <= 599; }
+
+//! True for an absolute http or https address with a host and no control character:
+//! the only addresses the system fetches, and so the only ones it keeps for images.
+bool is_web_url(std::string_view url);
 
 //! The URL without its user-info part, for texts shown to the user.
 std::string redact_url(std::string_view url);

@@ -20,6 +20,8 @@ using velmora::testing::LoopbackServer;
 
 class HttpClientTest : public ::testing::Test {
 protected:
+    //! Ends handlers that wait; declared first, so it outlives the server's threads.
+    std::atomic<bool> stop{false};
     LoopbackServer loopback;
     httplib::Server& server = loopback.server();
 };
@@ -125,6 +127,50 @@ TEST_F(HttpClientTest, FollowsRedirectsButNotToOtherSchemesOrWithCredentialsElse
     EXPECT_THROW(send({.url = loopback.url("/ftp")}), TransportError);
 }
 
+TEST_F(HttpClientTest, ARedirectChainPastTheLimitIsAnError) {
+    server.Get("/loop", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/loop"); });
+    for (int i = 1; i <= 3; ++i) {
+        const std::string next = i == 3 ? "/end" : "/hop" + std::to_string(i + 1);
+        server.Get("/hop" + std::to_string(i),
+                   [next](const httplib::Request&, httplib::Response& res) { res.set_redirect(next); });
+    }
+    server.Get("/end",
+               [](const httplib::Request&, httplib::Response& res) { res.set_content("end", "text/plain"); });
+    loopback.start();
+
+    bool head_seen = false;
+    try {
+        send_streaming(
+            {.url = loopback.url("/loop")}, [&](const ResponseHead&) { return head_seen = true; },
+            [](std::string_view) {});
+        ADD_FAILURE() << "a redirect loop was answered";
+    } catch (const TransportError& error) {
+        EXPECT_NE(std::string(error.what()).find("çok fazla yönlendirme"), std::string::npos) << error.what();
+        EXPECT_NE(std::string(error.what()).find("/loop"), std::string::npos) << error.what();
+    }
+    EXPECT_FALSE(head_seen);
+
+    // Three redirects: within a limit of three (only the final head is handed on), past a
+    // limit of two; with none allowed the first redirect is the answer.
+    Request request{.url = loopback.url("/hop1")};
+    request.max_redirects = 3;
+    std::vector<long> heads;
+    std::string body;
+    send_streaming(
+        request,
+        [&](const ResponseHead& head) {
+            heads.push_back(head.status);
+            return true;
+        },
+        [&](std::string_view chunk) { body += chunk; });
+    EXPECT_EQ(heads, std::vector<long>{200});
+    EXPECT_EQ(body, "end");
+    request.max_redirects = 2;
+    EXPECT_THROW(send(request), TransportError);
+    request.max_redirects = 0;
+    EXPECT_EQ(send(request).status, 302);
+}
+
 TEST_F(HttpClientTest, StreamsTheBodyAfterTheHead) {
     const std::string big(200000, 'x');
     server.Get("/big",
@@ -193,6 +239,66 @@ TEST_F(HttpClientTest, HandsTheHeadOnBeforeABodyThatNeverComes) {
     }
     EXPECT_EQ(head_status, 200);
     stop = true;
+}
+
+TEST_F(HttpClientTest, AStalledServerEndsTheExchange) {
+    // A head that promises 2 GB, a few bytes, then nothing; and a server that never answers.
+    server.Get("/lying", [this](const httplib::Request&, httplib::Response& res) {
+        res.set_content_provider(std::size_t{2} << 30, "application/xml",
+                                 [this](size_t offset, size_t, httplib::DataSink& sink) {
+                                     if (offset == 0) return sink.write("<a>", 3);
+                                     while (!stop) std::this_thread::sleep_for(10ms);
+                                     return false;
+                                 });
+    });
+    server.Get("/silent", [this](const httplib::Request&, httplib::Response& res) {
+        while (!stop) std::this_thread::sleep_for(10ms);
+        res.set_content("late", "text/plain");
+    });
+    loopback.start();
+    for (const std::string path : {"/lying", "/silent"}) {
+        std::size_t received = 0;
+        try {
+            send_streaming(
+                {.url = loopback.url(path), .timeout = 60s, .stall_timeout = 300ms},
+                [](const ResponseHead&) { return true; },
+                [&](std::string_view chunk) { received += chunk.size(); });
+            ADD_FAILURE() << path << ": no stall reported";
+        } catch (const TransportError& error) {
+            EXPECT_TRUE(error.timed_out()) << path;
+            EXPECT_STREQ(error.what(), ("Sunucu 300 milisaniye boyunca veri göndermedi; bağlantı kesildi (" +
+                                        loopback.url(path) + ").")
+                                           .c_str());
+        }
+        EXPECT_EQ(received, path == "/lying" ? 3u : 0u);
+    }
+    stop = true;
+}
+
+TEST_F(HttpClientTest, ASlowButSteadyBodyIsNoStall) {
+    server.Get("/steady", [](const httplib::Request&, httplib::Response& res) {
+        res.set_chunked_content_provider("text/xml", [](size_t offset, httplib::DataSink& sink) {
+            std::this_thread::sleep_for(100ms);
+            sink.write("<p/>", 4);
+            if (offset >= 20) sink.done();
+            return true;
+        });
+    });
+    loopback.start();
+    EXPECT_EQ(send({.url = loopback.url("/steady"), .stall_timeout = 1500ms}).body.size(), 24u);
+}
+
+TEST(HttpTexts, WebAddressesAreHttpAndHttpsOnly) {
+    for (const std::string_view url : {"https://cdn.example.com/a.jpg", "http://127.0.0.1:8080/x.png",
+                                       "HTTPS://CDN.EXAMPLE.COM/A.JPG", "https://cdn/a b.jpg?w=1"}) {
+        EXPECT_TRUE(is_web_url(url)) << url;
+    }
+    for (const std::string_view url :
+         {"javascript:alert(1)", "JavaScript://cdn/%0Aalert(1)", "file:///etc/passwd",
+          "data:image/png;base64,AA", "ftp://cdn/a.jpg", "//cdn/a.jpg", "/images/a.jpg", "a.jpg", "https://",
+          "https:///a.jpg", "http:/a.jpg", "https://cdn/a.jpg\n", "", " https://cdn/a.jpg"}) {
+        EXPECT_FALSE(is_web_url(url)) << url;
+    }
 }
 
 TEST(HttpTexts, StatusErrorAndRedaction) {

@@ -53,7 +53,7 @@ ManualVariantInput listed_variant(const CreateManualProductVariantRequest& item,
     input.weight = item.weight;
     input.desi = item.desi;
     input.status = normalize_variant_status(item.status);
-    input.image_url = non_empty_trimmed_text(item.image_url);
+    input.image_url = image_address(item.image_url);
     return input;
 }
 
@@ -79,7 +79,7 @@ ManualVariantInput single_variant(const CreateManualProductRequest& request, std
     input.weight = request.weight;
     input.desi = request.desi;
     input.status = "active";
-    input.image_url = non_empty_trimmed_text(request.image_url);
+    input.image_url = image_address(request.image_url);
     return input;
 }
 
@@ -89,10 +89,10 @@ std::vector<std::string> product_image_urls(const CreateManualProductRequest& re
     std::vector<std::string> urls;
     if (request.image_urls) {
         for (const auto& url : *request.image_urls) {
-            if (auto trimmed = non_empty_trimmed_text(url)) urls.push_back(std::move(*trimmed));
+            if (auto trimmed = image_address(url)) urls.push_back(std::move(*trimmed));
         }
     }
-    if (auto first = non_empty_trimmed_text(request.image_url)) {
+    if (auto first = image_address(request.image_url)) {
         if (std::find(urls.begin(), urls.end(), *first) == urls.end()) urls.insert(urls.begin(), *first);
     }
     return urls;

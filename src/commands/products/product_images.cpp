@@ -1,6 +1,7 @@
 #include "commands/products/products.hpp"
 #include "core/text_utils.hpp"
 #include "platform/clock.hpp"
+#include "platform/http_client.hpp"
 
 namespace velmora {
 
@@ -20,9 +21,16 @@ std::optional<std::string> get_primary_product_image(const AppState& state, std:
     return stmt.column_text(0);
 }
 
+std::optional<std::string> image_address(const std::optional<std::string>& url) {
+    auto trimmed = non_empty_trimmed_text(url);
+    if (trimmed && !http::is_web_url(*trimmed)) throw Error("Görsel adresi http veya https ile başlamalı.");
+    return trimmed;
+}
+
 void save_primary_product_image(const AppState& state, const ProductImageRequest& request) {
     const db::Pool pool = editable_catalog_pool(state);
     if (request.product_id <= 0) throw Error("Geçerli bir ürün seçilmeli.");
+    const auto url = image_address(request.image_url);
     // The lookup and the write share one transaction, so two saves never both insert.
     db::Transaction tx = pool.begin_write();
     std::optional<std::int64_t> primary_id;
@@ -31,7 +39,6 @@ void save_primary_product_image(const AppState& state, const ProductImageRequest
         stmt.bind(1, request.product_id);
         if (stmt.step()) primary_id = stmt.column_int64(0);
     }
-    const auto url = non_empty_trimmed_text(request.image_url);
     const std::string now = clock::now_rfc3339();
     if (primary_id && url) {
         tx.execute("UPDATE product_images SET image_url = ?, status = 'remote' WHERE id = ?", *url,

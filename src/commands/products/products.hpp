@@ -32,6 +32,10 @@ ProductVariantRow update_product_variant(const AppState& state, const UpdateProd
 // product_images.cpp
 void save_primary_product_image(const AppState& state, const ProductImageRequest& request);
 
+//! An image address as given: trimmed, absent when blank; throws "Görsel adresi http veya
+//! https ile başlamalı." for any other address (javascript:, file:, a bare path).
+std::optional<std::string> image_address(const std::optional<std::string>& url);
+
 // deletion.cpp
 DeletedCountResult delete_products(const AppState& state, const DeleteProductsRequest& request);
 DeletedCountResult delete_products_by_xml_source(const AppState& state,

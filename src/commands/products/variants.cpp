@@ -40,7 +40,7 @@ ManualVariantInput checked_variant(const Request& request) {
     input.stock_quantity = request.stock_quantity;
     input.weight = request.weight;
     input.desi = request.desi;
-    input.image_url = non_empty_trimmed_text(request.image_url);
+    input.image_url = image_address(request.image_url);
     return input;
 }
 

@@ -49,7 +49,7 @@ ProductExportResult export_csv(const db::Pool& pool, const std::filesystem::path
         }
         if (auto error = writer.flush()) throw Error(fmt::format(fmt::runtime(layout.flush_error), *error));
     }
-    return ProductExportResult{export_path_text(file.path), rows};
+    return ProductExportResult{export_path_text(file.path), rows, 0, {}};
 }
 
 }  // namespace velmora::exports

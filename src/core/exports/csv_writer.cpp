@@ -71,16 +71,41 @@ void CsvWriter::put_char(char c) {
     buffer_[used_++] = c;
 }
 
-void CsvWriter::write_field(std::string_view text) {
-    // The four characters are ASCII, and no byte of a multi-byte UTF-8 sequence is, so
-    // a byte scan finds exactly the characters.
+namespace {
+
+// Characters that make a spreadsheet read a cell as a formula (or hide one behind
+// white space).
+bool starts_formula(std::string_view text) {
+    return !text.empty() && std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos;
+}
+
+}  // namespace
+
+void CsvWriter::write_field(const CsvCell& cell) {
+    std::string_view text = cell.text;
+    std::string without_nul;
+    bool apostrophe = false;
+    if (!cell.number) {
+        if (text.find('\0') != std::string_view::npos) {
+            without_nul.reserve(text.size());
+            for (char c : text) {
+                if (c != '\0') without_nul.push_back(c);
+            }
+            text = without_nul;
+        }
+        apostrophe = starts_formula(text);
+    }
+    // The characters looked for are ASCII, and no byte of a multi-byte UTF-8 sequence
+    // is, so a byte scan finds exactly the characters.
     if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
+        if (apostrophe) put_char('\'');
         put(text);
         return;
     }
     std::string quoted;
     quoted.reserve(text.size() + 8);
     quoted.push_back('"');
+    if (apostrophe) quoted.push_back('\'');
     for (char c : text) {
         if (c == '"') quoted.push_back('"');
         quoted.push_back(c);
@@ -89,12 +114,22 @@ void CsvWriter::write_field(std::string_view text) {
     put(quoted);
 }
 
+void CsvWriter::write_record(std::span<const CsvCell> cells) {
+    bool first = true;
+    for (const CsvCell& cell : cells) {
+        if (!first) put_char(',');
+        first = false;
+        write_field(cell);
+    }
+    put_char('\n');
+}
+
 void CsvWriter::write_record(std::span<const std::string_view> cells) {
     bool first = true;
     for (std::string_view cell : cells) {
         if (!first) put_char(',');
         first = false;
-        write_field(cell);
+        write_field(CsvCell(cell));
     }
     put_char('\n');
 }

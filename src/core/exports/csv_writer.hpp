@@ -1,8 +1,10 @@
 #pragma once
 // The CSV writer of every export layout: UTF-8 without a byte-order mark, comma
 // separators, a line feed after every record, quotes only where a cell holds a comma,
-// a double quote, a carriage return or a line feed. Output goes through an 8192-byte
-// buffer in front of a file descriptor that the writer does not own.
+// a double quote, a carriage return or a line feed. A text cell never reaches a
+// spreadsheet as a formula or with a NUL byte; number cells are written as they stand.
+// Output goes through an 8192-byte buffer in front of a file descriptor that the writer
+// does not own.
 
 #include <array>
 #include <cstddef>
@@ -14,6 +16,19 @@
 #include <string_view>
 
 namespace velmora::exports {
+
+struct NumberText;
+
+//! One cell of a record: a text (the default) or a number.
+struct CsvCell {
+    std::string_view text;
+    bool number = false;
+
+    CsvCell(std::string_view t) : text(t) {}    // NOLINT: implicit on purpose
+    CsvCell(const std::string& t) : text(t) {}  // NOLINT
+    CsvCell(const char* t) : text(t) {}         // NOLINT
+    CsvCell(const NumberText& n);               // NOLINT
+};
 
 class CsvWriter {
 public:
@@ -27,12 +42,16 @@ public:
 
     //! One record from the cells in order. Throws velmora::Error
     //! "CSV dosyası yazılamadı: {}" at the first failed write.
-    void write_record(std::span<const std::string_view> cells);
-    void write_record(std::initializer_list<std::string_view> cells) {
-        write_record(std::span<const std::string_view>(cells.begin(), cells.size()));
+    void write_record(std::span<const CsvCell> cells);
+    void write_record(std::initializer_list<CsvCell> cells) {
+        write_record(std::span<const CsvCell>(cells.begin(), cells.size()));
     }
-    //! One cell, quoted when it must be.
-    void write_field(std::string_view text);
+    //! A record of text cells (a header).
+    void write_record(std::span<const std::string_view> cells);
+    //! One cell, quoted when it must be. A text cell loses its NUL bytes, and one that
+    //! then begins with "=", "+", "-", "@", a tab or a carriage return gets a leading
+    //! apostrophe, which spreadsheets show as text and shop importers strip again.
+    void write_field(const CsvCell& cell);
 
     //! Writes the buffer out; answers the system's error text on failure.
     std::optional<std::string> flush();
@@ -54,6 +73,8 @@ struct NumberText {
     std::size_t size = 0;
     std::string_view view() const { return {chars.data(), size}; }
 };
+
+inline CsvCell::CsvCell(const NumberText& n) : text(n.view()), number(true) {}
 
 //! An integer in decimal, a minus sign when negative.
 NumberText integer_text(std::int64_t value);

@@ -44,10 +44,10 @@ void write_opencart_csv_row(CsvWriter& out, const OpenCartExportRow& row) {
     const NumberText variant_id = optional_integer(row.variant_id);
     out.write_record({model, optional_text(row.sku), optional_text(row.barcode), row.name,
                       optional_text(row.description), row.name, optional_text(row.brand),
-                      optional_text(row.category_path), price.view(), quantity.view(),
-                      row.currency ? std::string_view(*row.currency) : std::string_view("TRY"), tax.view(),
+                      optional_text(row.category_path), price, quantity,
+                      row.currency ? std::string_view(*row.currency) : std::string_view("TRY"), tax,
                       published_flag(row.product_status, row.variant_status), "1", "1",
-                      optional_text(row.image_url), product_id.view(), variant_id.view()});
+                      optional_text(row.image_url), product_id, variant_id});
 }
 
 std::uint64_t write_opencart_rows(db::Statement& rows, CsvWriter& out) {

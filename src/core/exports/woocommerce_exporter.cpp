@@ -138,8 +138,8 @@ void write_record(CsvWriter& out, const Row& row, const Record& r) {
                       row.name,
                       r.published,
                       optional_text(row.description),
-                      r.price.view(),
-                      r.stock.view(),
+                      r.price,
+                      r.stock,
                       optional_text(row.category_path),
                       r.images,
                       optional_text(row.brand),
@@ -150,8 +150,8 @@ void write_record(CsvWriter& out, const Row& row, const Record& r) {
                       r.attributes[1].values,
                       r.attributes[2].name,
                       r.attributes[2].values,
-                      product_id.view(),
-                      r.variant_id.view(),
+                      product_id,
+                      r.variant_id,
                       r.parent});
 }
 

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <system_error>
@@ -29,7 +30,17 @@ public:
     RowCells(lxw_worksheet* sheet, lxw_row_t row) : sheet_(sheet), row_(row) {}
 
     void text(lxw_col_t col, const std::string& value) {
-        if (!error_) error_ = cell_error(worksheet_write_string(sheet_, row_, col, value.c_str(), nullptr));
+        if (error_) return;
+        // No byte count within the limit can hold more characters; a NUL would end the
+        // text the library reads.
+        if (value.size() <= kMaxCellTextLength && value.find('\0') == std::string::npos) {
+            error_ = cell_error(worksheet_write_string(sheet_, row_, col, value.c_str(), nullptr));
+            return;
+        }
+        bool cut = false;
+        const std::string fitted = cell_text(value, cut);
+        if (cut) ++truncated_;
+        error_ = cell_error(worksheet_write_string(sheet_, row_, col, fitted.c_str(), nullptr));
     }
     void text(lxw_col_t col, const std::optional<std::string>& value) {
         if (value) text(col, *value);
@@ -43,12 +54,14 @@ public:
         if (value) number(col, std::optional<double>(static_cast<double>(*value)));
     }
 
+    std::uint64_t truncated() const { return truncated_; }
     std::optional<std::string> error() && { return std::move(error_); }
 
 private:
     lxw_worksheet* sheet_;
     lxw_row_t row_;
     std::optional<std::string> error_;
+    std::uint64_t truncated_ = 0;
 };
 
 // The workbook while it is written; freed without writing anything when dropped.
@@ -111,8 +124,30 @@ private:
 
 }  // namespace
 
+std::string cell_text(std::string_view value, bool& cut) {
+    std::string out;
+    out.reserve(std::min(value.size(), kMaxCellTextLength * 4));
+    std::size_t units = 0;
+    cut = false;
+    for (const char c : value) {
+        if (c == '\0') continue;
+        const auto byte = static_cast<unsigned char>(c);
+        // A character is counted at its first byte; one beyond the BMP takes two units.
+        if ((byte & 0xC0) != 0x80) {
+            units += byte >= 0xF0 ? 2 : 1;
+            if (units > kMaxCellTextLength) {
+                cut = true;
+                break;
+            }
+        }
+        out.push_back(c);
+    }
+    return out;
+}
+
 std::optional<std::string> write_xlsx_export_row(lxw_worksheet* sheet, lxw_row_t row_index,
-                                                 const ProductExportRow& row) {
+                                                 const ProductExportRow& row,
+                                                 std::uint64_t& truncated_cells) {
     RowCells cells(sheet, row_index);
     cells.text(0, row.supplier_name);
     cells.text(1, row.xml_source_name);
@@ -142,6 +177,7 @@ std::optional<std::string> write_xlsx_export_row(lxw_worksheet* sheet, lxw_row_t
     cells.text(25, row.product_status);
     cells.text(26, row.variant_status);
     cells.text(27, row.updated_at);
+    truncated_cells += cells.truncated();
     return std::move(cells).error();
 }
 
@@ -168,16 +204,22 @@ ProductExportResult export_xlsx(const db::Pool& pool, const std::filesystem::pat
         }
     }
 
-    std::uint64_t rows = 0;
+    ProductExportResult result;
     {
         db::Transaction snapshot = pool.begin();
         db::Statement statement = snapshot.prepare(kStandardExportSql);
         bind_export_filter(statement, filter, kStandardSearchedColumns);
         lxw_row_t next = first_data_row;
         for_each_export_row<ProductExportRow>(statement, [&](const ProductExportRow& row) {
-            if (auto error = write_xlsx_export_row(sheet, next, row)) throw Error(*error);
+            const std::uint64_t cut_before = result.truncated_cells;
+            if (auto error = write_xlsx_export_row(sheet, next, row, result.truncated_cells))
+                throw Error(*error);
+            // Rows come in product order, so a product's rows are together.
+            auto& ids = result.truncated_product_ids;
+            if (result.truncated_cells != cut_before && (ids.empty() || ids.back() != row.product_id))
+                ids.push_back(row.product_id);
             ++next;
-            ++rows;
+            ++result.exported_rows;
         });
     }
 
@@ -187,7 +229,8 @@ ProductExportResult export_xlsx(const db::Pool& pool, const std::filesystem::pat
     const std::filesystem::path final_path =
         publish_export_file(part.path(), folder, base, ".xlsx", "XLSX dosyası yazılamadı: {}");
     part.release();
-    return ProductExportResult{export_path_text(final_path), rows};
+    result.file_path = export_path_text(final_path);
+    return result;
 }
 
 }  // namespace velmora::exports

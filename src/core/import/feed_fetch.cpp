@@ -6,9 +6,9 @@
 
 #include <cerrno>
 
-#include "platform/error.hpp"
 #include "core/import/feed_encoding.hpp"
 #include "platform/clock.hpp"
+#include "platform/error.hpp"
 #include "platform/http_client.hpp"
 
 namespace velmora::import {
@@ -18,12 +18,14 @@ constexpr const char* kAnalyzerAgent = "Velmora Desktop XML Analyzer";
 constexpr const char* kImporterAgent = "Velmora Desktop XML Importer";
 constexpr int kNameAttempts = 100;
 
-http::Request feed_request(const std::string& url, const char* agent, std::chrono::milliseconds timeout) {
+http::Request feed_request(const std::string& url, const char* agent, std::chrono::milliseconds timeout,
+                           const FeedFetchSettings& settings) {
     http::Request request;
     request.url = url;
     request.headers = {
         {"User-Agent", agent}, {"Accept", "application/xml,text/xml,*/*"}, {"Accept-Encoding", "identity"}};
     request.timeout = timeout;
+    request.stall_timeout = settings.stall_timeout;
     return request;
 }
 
@@ -119,7 +121,7 @@ int create_temp_feed_file(const std::optional<std::filesystem::path>& base, Temp
 std::string fetch_xml_text(const std::string& url, const FeedFetchSettings& settings) {
     http::Response response;
     try {
-        response = http::send(feed_request(url, kAnalyzerAgent, settings.analysis_timeout));
+        response = http::send(feed_request(url, kAnalyzerAgent, settings.analysis_timeout, settings));
     } catch (const http::TransportError& error) {
         throw Error(error.what());
     }
@@ -143,7 +145,7 @@ XmlFeedFile download_xml_to_file(const FeedSource& source, const FeedFetchSettin
     FdGuard out;
     try {
         http::send_streaming(
-            feed_request(url, kImporterAgent, settings.download_timeout),
+            feed_request(url, kImporterAgent, settings.download_timeout, settings),
             [&](const http::ResponseHead& head) {
                 if (http::is_error_status(head.status))
                     throw Error(http::status_error_text(head.status, url));

@@ -29,6 +29,9 @@ FeedSource feed_source_of(const Row& row) {
 struct FeedFetchSettings {
     std::chrono::milliseconds analysis_timeout = std::chrono::seconds(30);
     std::chrono::milliseconds download_timeout = std::chrono::seconds(300);
+    //! Longest wait for the next byte of a feed, so a server that stops sending (or
+    //! promises more than it sends) does not hold a fetch for the whole time-out.
+    std::chrono::milliseconds stall_timeout = std::chrono::seconds(60);
     //! Folder below which the private per-user download folder lives; the system's
     //! temporary directory when absent.
     std::optional<std::filesystem::path> temp_base;

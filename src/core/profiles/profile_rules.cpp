@@ -17,25 +17,6 @@ namespace {
 constexpr std::array<std::string_view, 10> kThemeKeys = {
     "default", "emerald", "indigo", "rose", "amber", "slate", "cyan", "forest", "graphite", "violet"};
 
-char32_t fold_turkish_letter(char32_t c) {
-    switch (c) {
-        case U'ç':
-            return U'c';
-        case U'ö':
-            return U'o';
-        case U'ü':
-            return U'u';
-        case U'ğ':
-            return U'g';
-        case U'ı':
-            return U'i';
-        case U'ş':
-            return U's';
-        default:
-            return c;
-    }
-}
-
 // A code is a folder name: the base, a suffix "-2" ... "-1000" and even the database's
 // own file name ("quorrin.sqlite-wal") together stay well under NAME_MAX (255 bytes).
 constexpr std::size_t kMaxProfileCodeBaseLength = 200;
@@ -72,11 +53,13 @@ std::string normalize_theme_key(std::string_view key) {
 }
 
 std::string profile_code_from_name(std::string_view name) {
-    const std::string lowered = text::to_lower(name);
+    // Turkish folding first: plain lower-casing turns "İ" into "i" + U+0307, which would
+    // become a "-". Codes made before stay as they are; only new codes change.
+    const std::string folded = text::fold_turkish(name);
     std::string slug;
     std::size_t pos = 0;
-    while (pos < lowered.size()) {
-        const char32_t c = fold_turkish_letter(text::next_code_point(lowered, pos));
+    while (pos < folded.size()) {
+        const char32_t c = text::next_code_point(folded, pos);
         if (is_ascii_alnum(c)) {
             slug.push_back(static_cast<char>(c));
         } else if (slug.empty() || slug.back() != '-') {

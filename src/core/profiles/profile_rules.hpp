@@ -23,7 +23,8 @@ std::string normalize_catalog_scope(const std::optional<std::string>& scope);
 //! One of the ten theme keys, after trimming and ASCII lower-casing.
 std::string normalize_theme_key(std::string_view key);
 
-//! The slug of a validated name, or "profil-<unix seconds>" when the slug is empty.
+//! The slug of a validated name after Turkish folding ("Şık Butik İstanbul" gives
+//! "sik-butik-istanbul"), or "profil-<unix seconds>" when the slug is empty.
 std::string profile_code_from_name(std::string_view name);
 
 //! The base code, or base-2, base-3, ...: the first one that no registry row holds and

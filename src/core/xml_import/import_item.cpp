@@ -10,6 +10,7 @@
 #include "core/import/variant_options.hpp"
 #include "core/import/variant_preview.hpp"
 #include "platform/error.hpp"
+#include "platform/http_client.hpp"
 #include "platform/text.hpp"
 
 namespace velmora::xml_import {
@@ -287,14 +288,22 @@ ItemResult ItemImporter::import_mapped_item(import::XmlNode node, const MappedRo
     const WrittenRow product = upsert_import_product(connection_, target_, row, name, product_hash, stamp);
     StoredProductImages images;
     if (!product.created) images = StoredProductImages::load(connection_, product.id);
-    replace_product_images(connection_, product.id, import::product_image_urls(row), stamp, &images);
+    // Only web addresses are kept: a feed's javascript:, file: or bare-path address is no
+    // image anyone can load.
+    std::vector<std::string> image_urls = import::product_image_urls(row);
+    std::erase_if(image_urls, [](const std::string& url) { return !http::is_web_url(url); });
+    replace_product_images(connection_, product.id, image_urls, stamp, &images);
 
     bool created = product.created;
     NewProductVariants fresh;
     NewProductVariants* const fresh_variants = product.created ? &fresh : nullptr;
     const auto image_of = [&](const MappedRow& variant_row) -> std::optional<std::string_view> {
-        if (auto url = present(variant_row, "variant_image_url")) return url;
-        return present(row, "image_url");
+        const auto web = [](std::optional<std::string_view> url) -> std::optional<std::string_view> {
+            if (url && http::is_web_url(text::trim(*url))) return url;
+            return std::nullopt;
+        };
+        if (auto url = web(present(variant_row, "variant_image_url"))) return url;
+        return web(present(row, "image_url"));
     };
     if (variants.empty()) {
         const WrittenRow variant =

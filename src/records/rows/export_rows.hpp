@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "records/record.hpp"
 
@@ -108,11 +109,15 @@ VELMORA_RECORD(OpenCartExportRow, product_id, variant_id, external_product_code,
                calculated_price, currency, tax_rate, stock_quantity, product_status, variant_status,
                image_url)
 
-//! `export_products_csv` and `export_products_xlsx`: the written file and its data rows.
+//! `export_products_csv` and `export_products_xlsx`: the written file and its data rows,
+//! and the cells a workbook could not hold whole (cut to the cell limit; none in CSV)
+//! with the ids of their products, each once, in export order.
 struct ProductExportResult {
     std::string file_path;
     std::uint64_t exported_rows = 0;
+    std::uint64_t truncated_cells = 0;
+    std::vector<std::int64_t> truncated_product_ids;
 };
-VELMORA_RECORD(ProductExportResult, file_path, exported_rows)
+VELMORA_RECORD(ProductExportResult, file_path, exported_rows, truncated_cells, truncated_product_ids)
 
 }  // namespace velmora

@@ -316,15 +316,17 @@ TEST_F(ManualProductTest, ProductImagesKeepTheirListOrder) {
         json image_urls;
         std::vector<std::string> expected;
     };
+    const std::string a = "https://cdn/a", b = "https://cdn/b", c = "https://cdn/c", B = "https://cdn/B";
     const std::vector<Case> cases = {
-        {"c", {"a", " b ", "  "}, {"c", "a", "b"}},
-        {" b ", {"a", "b"}, {"a", "b"}},
-        {nullptr, {"a", "a"}, {"a", "a"}},
-        {"B", {"b"}, {"B", "b"}},
-        {"c", nullptr, {"c"}},
+        {c, {a, " " + b + " ", "  "}, {c, a, b}},
+        {" " + b + " ", {a, b}, {a, b}},
+        {nullptr, {a, a}, {a, a}},
+        {B, {b}, {B, b}},
+        {c, nullptr, {c}},
     };
-    for (const auto& c : cases) {
-        const json id = create({{"name", "Ürün"}, {"image_url", c.image_url}, {"image_urls", c.image_urls}});
+    for (const Case& item : cases) {
+        const json id =
+            create({{"name", "Ürün"}, {"image_url", item.image_url}, {"image_urls", item.image_urls}});
         std::vector<std::string> urls;
         for (const auto& row :
              rows("SELECT image_url, sort_order FROM product_images WHERE variant_id IS NULL "
@@ -333,7 +335,7 @@ TEST_F(ManualProductTest, ProductImagesKeepTheirListOrder) {
             EXPECT_EQ(row["sort_order"], static_cast<std::int64_t>(urls.size()));
             urls.push_back(row["image_url"]);
         }
-        EXPECT_EQ(urls, c.expected) << c.image_urls.dump();
+        EXPECT_EQ(urls, item.expected) << item.image_urls.dump();
     }
 }
 

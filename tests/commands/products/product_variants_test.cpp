@@ -189,7 +189,8 @@ TEST_F(ProductVariantsTest, PrimaryImageRules) {
     save(other, "   ");
     EXPECT_TRUE(ok("get_primary_product_image", {{"productId", other}}).is_null());
     EXPECT_EQ(active_.query_int64("SELECT COUNT(*) FROM product_images WHERE variant_id = ?", passive), 1);
-    EXPECT_EQ(error("save_primary_product_image", {{"request", {{"product_id", 999}, {"image_url", "x"}}}}),
+    EXPECT_EQ(error("save_primary_product_image",
+                    {{"request", {{"product_id", 999}, {"image_url", "https://cdn/x.jpg"}}}}),
               "error returned from database: (code: 19) FOREIGN KEY constraint failed");
 }
 

@@ -201,6 +201,21 @@ TEST_F(ImportRunCommands, FilesAcrossTheChunkCommit) {
               "501/500");
 }
 
+TEST_F(ImportRunCommands, OnlyWebImageAddressesAreKept) {
+    const std::int64_t source = file_source();
+    std::string xml = "<Urunler>";
+    int code = 0;
+    for (const char* image :
+         {"javascript:alert(1)", "file:///etc/passwd", "/resim/a.jpg", "https://cdn/ok.jpg"}) {
+        ++code;
+        xml += "<Urun><UrunKodu>K" + std::to_string(code) +
+               "</UrunKodu><UrunAdi>Ürün</UrunAdi><Fiyat>10</Fiyat>" + "<Resim>" + image + "</Resim></Urun>";
+    }
+    write_feed(xml + "</Urunler>");
+    EXPECT_EQ(import(source)["imported_items"], 4);
+    EXPECT_EQ(text("SELECT group_concat(DISTINCT image_url) FROM product_images"), "https://cdn/ok.jpg");
+}
+
 TEST_F(ImportRunCommands, NoNodeReadFailsTheBatch) {
     const std::int64_t source = file_source();
     write_feed("<Katalog><Baska/></Katalog>");

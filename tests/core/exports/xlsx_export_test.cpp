@@ -122,12 +122,49 @@ TEST_F(XlsxExport, ManyRowsLandInOrderBelowTheHeader) {
     EXPECT_EQ(out, "2500 True\n");
 }
 
-TEST_F(XlsxExport, OverlongTextAndRowOverflowLeaveNoFile) {
-    const auto p = product("Uzun");
-    pool.execute("UPDATE products SET description = ? WHERE id = ?", std::string(32768, 'a'), p);
-    EXPECT_EQ(error_of(), "XLSX hücresi yazılamadı: String exceeds Excel's limit of 32,767 characters.");
-    EXPECT_TRUE(files().empty());
+TEST_F(XlsxExport, AValuePastTheCellLimitIsCutAndTheAnswerNamesItsProducts) {
+    const auto long_name = product(std::string(40000, 'n'));
+    variant(long_name, {.sku = "A"});
+    variant(long_name, {.sku = "B"});
+    product("Kısa");
+    // 32,766 characters and one beyond the BMP (two units) do not fit; NUL bytes go.
+    const auto astral = product("Emoji", std::nullopt, std::nullopt, "active",
+                                std::string(32766, 'a') + "\U0001F600", std::string("Mar\0ka", 6));
+    // Exactly the limit in two-byte characters fits.
+    const auto full = product("Tam", std::nullopt, std::nullopt, "active", [] {
+        std::string text;
+        for (int i = 0; i < 32767; ++i) text += "ç";
+        return text;
+    }());
 
+    const ProductExportResult result = export_xlsx(pool, exports_dir, {}, now);
+    EXPECT_EQ(result.exported_rows, 5u);
+    EXPECT_EQ(result.truncated_cells, 3u);
+    EXPECT_EQ(result.truncated_product_ids, (std::vector<std::int64_t>{long_name, astral}));
+    (void)full;
+
+    const std::string out = run_command(
+        "/usr/bin/python3 -c 'import sys, openpyxl; s = openpyxl.load_workbook(sys.argv[1]).active; "
+        "[print(len(r[7]), len(r[8] or \"\"), r[9]) for r in s.iter_rows(min_row=2, values_only=True)]' '" +
+        result.file_path + "'");
+    EXPECT_EQ(out, "32767 0 Marka\n32767 0 Marka\n4 0 Marka\n5 32766 Marka\n3 32767 Marka\n");
+}
+
+TEST_F(XlsxExport, CellTextsKeepWholeCharacters) {
+    bool cut = true;
+    EXPECT_EQ(cell_text("", cut), "");
+    EXPECT_FALSE(cut);
+    EXPECT_EQ(cell_text(std::string("a\0b", 3), cut), "ab");
+    EXPECT_FALSE(cut);
+    std::string threes;
+    for (int i = 0; i < 32768; ++i) threes += "€";
+    const std::string fitted = cell_text(threes, cut);
+    EXPECT_TRUE(cut);
+    EXPECT_EQ(fitted.size(), 32767u * 3);
+}
+
+TEST_F(XlsxExport, RowOverflowLeavesNoFile) {
+    const auto p = product("Uzun");
     pool.execute("UPDATE products SET description = ? WHERE id = ?", std::string(32767, 'a'), p);
     EXPECT_EQ(error_of(1048576), "XLSX hücresi yazılamadı: Worksheet row or column index out of range.");
     EXPECT_TRUE(files().empty());

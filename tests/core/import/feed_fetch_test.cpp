@@ -173,6 +173,33 @@ TEST_F(FeedFetchTest, TimeOutsAreTotalAndAFailedDownloadLeavesNoFile) {
     EXPECT_EQ(files_left().size(), 1u);  // only the first, still held download
 }
 
+TEST_F(FeedFetchTest, ARedirectLoopAndAStalledServerAreClearErrors) {
+    server.Get("/loop.xml",
+               [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/loop.xml"); });
+    server.Get("/stalled.xml", [this](const httplib::Request&, httplib::Response& res) {
+        res.set_content_provider(std::size_t{2} << 30, "application/xml",
+                                 [this](size_t offset, size_t, httplib::DataSink& sink) {
+                                     if (offset == 0) return sink.write("<a><p>", 6);
+                                     while (!stop) std::this_thread::sleep_for(10ms);
+                                     return false;
+                                 });
+    });
+    const std::string loop = loopback.url("/loop.xml");
+    for (const std::string& text : {error_of([&] { fetch_xml_text(loop, settings); }), error_of([&] {
+                                        download_xml_to_file(url_source("/loop.xml"), settings);
+                                    })}) {
+        EXPECT_EQ(text, "Yönlendirme izlenemedi (" + loop + "): çok fazla yönlendirme (en fazla 10).");
+    }
+
+    settings.stall_timeout = 200ms;
+    settings.download_timeout = 60s;
+    EXPECT_EQ(error_of([&] { download_xml_to_file(url_source("/stalled.xml"), settings); }),
+              "Sunucu 200 milisaniye boyunca veri göndermedi; bağlantı kesildi (" +
+                  loopback.url("/stalled.xml") + ").");
+    EXPECT_TRUE(files_left().empty());
+    stop = true;
+}
+
 TEST_F(FeedFetchTest, TextsAreConvertedFromTheirDeclaredEncoding) {
     const std::string text = fetch_xml_text(loopback.url("/iso.xml"), settings);
     EXPECT_NE(text.find("Şık Çanta ığüöçİ"), std::string::npos);
