@@ -30,7 +30,7 @@ import type { ProfilesOverview } from './api/profiles';
 import type { DatabaseStatus } from './api/settings';
 import { BUILT_VIEWS } from './views';
 import { Exports } from './views/Exports';
-import { useJobs } from './views/jobs/useJobs';
+import { useJobs } from './components/jobs/useJobs';
 import { useExports } from './views/exports/useExports';
 import { Settings } from './views/Settings';
 import { LocalCatalog, type LocalCatalogPage } from './views/catalog/LocalCatalog';
@@ -44,7 +44,7 @@ import { XmlSources } from './views/xml-sources/XmlSources';
 import { sourceProductsMessage } from './views/xml-sources/sourceState';
 import { useXmlSources } from './views/xml-sources/useXmlSources';
 import { useXmlSourceSlots } from './views/xml-sources/wizard/useXmlSourceSlots';
-import type { XmlSourceRow } from './views/xml-sources/xmlSourceTypes';
+import type { XmlSourceRow } from './api/xmlSources';
 
 const LOCAL_CATALOG_PAGES: Partial<Record<ViewKey, LocalCatalogPage>> = {
   'local-brands': 'brands',

@@ -2,7 +2,7 @@
 // Each area declares its commands in its own file as `{ command_name: { args; answer } }`;
 // `call` checks a command's name, arguments and answer against them.
 import { invoke } from '../bridge';
-import type { CatalogCommands } from './catalog';
+import type { CatalogCommands, CatalogSearchCommands } from './catalog';
 import type { ExportCommands } from './exports';
 import type { JobCommands } from './jobs';
 import type { PriceStockCommands } from './priceStock';
@@ -12,6 +12,7 @@ import type { SettingsCommands } from './settings';
 import type { XmlSourceCommands } from './xmlSources';
 
 export type Commands = CatalogCommands &
+  CatalogSearchCommands &
   ExportCommands &
   JobCommands &
   PriceStockCommands &

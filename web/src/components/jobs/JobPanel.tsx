@@ -22,7 +22,7 @@ import {
   type JobFilters,
 } from './jobPanel';
 import { jobStatusLabel, jobStatusTone, jobTypeLabel } from './jobLabels';
-import type { JobRow } from './jobTypes';
+import type { JobRow } from '../../api/jobs';
 import type { JobsState } from './useJobs';
 
 interface Props {

@@ -2,7 +2,8 @@
 // filters, the selection for queueing, the queueing result and the cached send histories.
 
 import { useCallback, useEffect, useRef, useState } from 'react';
-import { errorText, invoke } from '../../bridge';
+import { call } from '../../api/commands';
+import { errorText } from '../../bridge';
 import { formatCount } from '../../format';
 import { useSingleFlight } from '../../components/useSingleFlight';
 import type { FocusRequest } from '../../frame/navigation';
@@ -14,7 +15,7 @@ import type {
   EnqueueXmlPriceStockChangesResult,
   PriceStockChangeHistoryRow,
   XmlPriceStockChangeRow,
-} from './changeTypes';
+} from '../../api/priceStock';
 
 export interface ReportMessage {
   text: string;
@@ -40,7 +41,7 @@ export function usePriceStockReport() {
   const refreshChanges = useCallback(async () => {
     setIsLoading(true);
     try {
-      const rows = await invoke<XmlPriceStockChangeRow[]>('list_xml_price_stock_changes', {
+      const rows = await call('list_xml_price_stock_changes', {
         request: {
           xml_source_id: sourceFilter === '' ? null : Number(sourceFilter),
           status: statusFilter,
@@ -83,7 +84,7 @@ export function usePriceStockReport() {
       setMessage(null);
       setEnqueueResult(null);
       try {
-        const result = await invoke<EnqueueXmlPriceStockChangesResult>('enqueue_xml_price_stock_changes', {
+        const result = await call('enqueue_xml_price_stock_changes', {
           request: { change_ids: ids, scope },
         });
         const skipped =
@@ -110,7 +111,7 @@ export function usePriceStockReport() {
     if (historyByChange[changeId]) return;
     setLoadingHistoryId(changeId);
     try {
-      const rows = await invoke<PriceStockChangeHistoryRow[]>('list_xml_price_stock_change_history', { changeId });
+      const rows = await call('list_xml_price_stock_change_history', { changeId });
       setHistoryByChange((cache) => ({ ...cache, [changeId]: rows }));
     } catch (error) {
       setMessage({ text: errorText(error), tone: 'danger' });

@@ -4,18 +4,18 @@
 // opens its decision steps) and shares the message line through `setFormMessage`.
 
 import { useCallback, useRef, useState, type FormEvent } from 'react';
-import { errorText, invoke } from '../../bridge';
+import { call } from '../../api/commands';
+import { errorText } from '../../bridge';
 import { formatCount } from '../../format';
 import { useSingleFlight } from '../../components/useSingleFlight';
 import { DEFAULT_MISSING_POLICY_DRAFT, draftFromSource, policyRequest, type MissingPolicyDraft } from './policyDraft';
 import { firstUndecidedStep, type CatalogStep } from './sourceState';
 import type {
-  DeletedCountResult,
   SupplierRow,
   XmlCatalogMatchAnalysis,
   XmlImportResult,
   XmlSourceRow,
-} from './xmlSourceTypes';
+} from '../../api/xmlSources';
 
 export interface FormMessage {
   text: string;
@@ -83,8 +83,8 @@ export function useXmlSources(options: XmlSourcesOptions = {}) {
   const refreshXmlSources = useCallback(async () => {
     try {
       const [supplierRows, sourceRows] = await Promise.all([
-        invoke<SupplierRow[]>('list_suppliers', {}),
-        invoke<XmlSourceRow[]>('list_xml_sources', {}),
+        call('list_suppliers', {}),
+        call('list_xml_sources', {}),
       ]);
       setSuppliers(supplierRows);
       setXmlSources(sourceRows);
@@ -110,7 +110,7 @@ export function useXmlSources(options: XmlSourcesOptions = {}) {
         setFormMessage(null);
         setIsPreparingXmlCatalog(true);
         try {
-          const analysis = await invoke<XmlCatalogMatchAnalysis>('analyze_xml_catalog_matches', {
+          const analysis = await call('analyze_xml_catalog_matches', {
             request: { xml_source_id: sourceId },
           });
           const step = firstUndecidedStep(analysis);
@@ -134,7 +134,7 @@ export function useXmlSources(options: XmlSourcesOptions = {}) {
       setImportResult(null);
       setImportProgressMessage('Ürünler normalize ediliyor, kategori/marka/seçenek eşleşmeleri uygulanıyor...');
       try {
-        const result = await invoke<XmlImportResult>('import_xml_source', { sourceId });
+        const result = await call('import_xml_source', { sourceId });
         setImportProgressMessage('Aktarım sonucu hazırlanıyor...');
         setImportResult(result);
         void refreshProducts();
@@ -165,7 +165,7 @@ export function useXmlSources(options: XmlSourcesOptions = {}) {
     setFormMessage(null);
     optionsRef.current.clearJobMessage?.();
     try {
-      const job = await invoke<{ id: number }>('enqueue_import_xml_source', { sourceId });
+      const job = await call('enqueue_import_xml_source', { sourceId });
       const name = xmlSourcesRef.current.find((row) => row.id === sourceId)?.name || `XML kaynak #${sourceId}`;
       setFormMessage(`${name} fiyat/stok kontrolü kuyruğa alındı. Job #${job.id}`);
       void optionsRef.current.refreshJobs?.();
@@ -196,7 +196,7 @@ export function useXmlSources(options: XmlSourcesOptions = {}) {
     return savingPolicy.run(async () => {
       setFormMessage(null);
       try {
-        const row = await invoke<XmlSourceRow>('update_xml_source_missing_policy', {
+        const row = await call('update_xml_source_missing_policy', {
           request: policyRequest(source.id, missingPolicyDraft),
         });
         setXmlSources((rows) => rows.map((item) => (item.id === row.id ? row : item)));
@@ -229,14 +229,14 @@ export function useXmlSources(options: XmlSourcesOptions = {}) {
       try {
         let deletedProducts = 0;
         if (withProducts) {
-          const products = await invoke<DeletedCountResult>('delete_products_by_xml_source', {
+          const products = await call('delete_products_by_xml_source', {
             request: { xml_source_id: source.id },
           });
           deletedProducts = products.deleted_count;
           optionsRef.current.clearSelectedProduct?.();
           void refreshProducts();
         }
-        const deleted = await invoke<DeletedCountResult>('delete_xml_source', {
+        const deleted = await call('delete_xml_source', {
           request: { id: source.id, delete_products: withProducts },
         });
         wizardLink.current?.forgetSource(source.id);
@@ -272,7 +272,7 @@ export function useXmlSources(options: XmlSourcesOptions = {}) {
     return deletingProducts.run(async () => {
       setFormMessage(null);
       try {
-        const result = await invoke<DeletedCountResult>('delete_products_by_xml_source', {
+        const result = await call('delete_products_by_xml_source', {
           request: { xml_source_id: source.id },
         });
         optionsRef.current.clearSelectedProduct?.();

@@ -1,17 +1,15 @@
 import { describe, expect, it } from 'vitest';
+import { checkDraftMappings, technicalFieldDiagnostic } from './fieldTemplate';
 import {
-  checkDraftMappings,
   foldFieldText,
-  mergePreviewProducts,
-  normalizeFeedUrl,
-  parseLooseNumber,
   proposeFieldMappings,
   restoreFieldMappings,
   scoreFieldCandidate,
-  sourceNameFromUrl,
-  technicalFieldDiagnostic,
-} from './fieldTemplate';
-import type { DraftFieldMapping, XmlFieldCandidate, XmlStructureAnalysis } from './wizardTypes';
+} from './fieldScoring';
+import { mergePreviewProducts, parseLooseNumber } from './previewMerge';
+import { normalizeFeedUrl, sourceNameFromUrl } from './feedUrl';
+import type { DraftFieldMapping } from './fieldTargets';
+import type { XmlFieldCandidate, XmlStructureAnalysis } from '../../../api/xmlSources';
 
 const field = (path: string, repeat_count = 1): XmlFieldCandidate => ({
   path,
