@@ -1,6 +1,14 @@
 // Commands of this area: argument and answer types, named as the native records.
 
 import type { DeletedCountResult } from './jobs';
+import type { SaveXmlCatalogMappingsRequest, XmlCatalogMatchAnalysis } from './xmlCatalogMatches';
+import type {
+  FieldMappingRow,
+  SaveFieldMappingsRequest,
+  SimulateXmlTemplateRequest,
+  XmlPreview,
+  XmlStructureAnalysis,
+} from './xmlTemplates';
 
 /** A supplier (`list_suppliers`). */
 export interface SupplierRow {
@@ -103,95 +111,6 @@ export interface XmlImportResult {
   price_stock_summary: XmlPriceStockSummary | null;
 }
 
-export interface XmlFieldCandidate {
-  path: string;
-  name: string;
-  repeat_count: number;
-}
-
-export interface XmlSampleField {
-  path: string;
-  name: string;
-  value: string;
-  values: string[];
-  repeat_count: number;
-}
-
-/** Answer of `analyze_xml_url` and `analyze_xml_source`. */
-export interface XmlStructureAnalysis {
-  suggested_product_node_path: string | null;
-  suggested_variant_mode: string;
-  suggested_variant_node_path: string | null;
-  variant_confidence: number;
-  field_candidates: XmlFieldCandidate[];
-  sample_fields: XmlSampleField[];
-  /** The reader's error and position when the feed was not read to its end. */
-  warning?: string | null;
-}
-
-export interface XmlPreviewVariant {
-  external_variant_code: string | null;
-  sku: string | null;
-  barcode: string | null;
-  option_1_name: string | null;
-  option_1_value: string | null;
-  option_2_name: string | null;
-  option_2_value: string | null;
-  option_3_name: string | null;
-  option_3_value: string | null;
-  stock_quantity: number | null;
-  sale_price: number | null;
-  purchase_price: number | null;
-  currency: string | null;
-  tax_rate: number | null;
-  desi: number | null;
-  image_url: string | null;
-}
-
-export interface XmlPreviewProduct {
-  name: string | null;
-  brand: string | null;
-  category_path: string | null;
-  external_product_code: string | null;
-  group_code: string | null;
-  description: string | null;
-  images: string[];
-  variants: XmlPreviewVariant[];
-  warnings: string[];
-  /** Filled only on the first card, from the analysis sample. */
-  weight?: string | null;
-  origin_country?: string | null;
-  gtin?: string | null;
-}
-
-/** Answer of `simulate_xml_template`. */
-export interface XmlPreview {
-  product_node_path: string;
-  variant_node_path: string | null;
-  products: XmlPreviewProduct[];
-  warnings: string[];
-}
-
-/** A stored field mapping (`list_field_mappings`, `save_field_mappings`). */
-export interface FieldMappingRow {
-  id: number;
-  xml_source_id: number;
-  source_field_path: string;
-  target_field: string;
-  transform_type: string | null;
-  default_value: string | null;
-  is_required: number;
-}
-
-/** One element of the `mappings` of `save_field_mappings` and `simulate_xml_template`. */
-export interface SaveFieldMappingItem {
-  source_field_path: string;
-  target_field: string;
-  transform_type: null;
-  default_value: string | null;
-  is_required: boolean;
-}
-
 /** The members of an XML source row that the wizard and the health report read. */
 export type XmlSourceSummary = Pick<
   XmlSourceRow,
@@ -205,54 +124,6 @@ export type XmlSourceSummary = Pick<
   | 'catalog_category_ready_count'
   | 'catalog_brand_ready_count'
 >;
-
-export interface CatalogCandidate {
-  id: number;
-  label: string;
-  score: number;
-}
-
-export interface XmlValueMatchSuggestion {
-  source_value: string;
-  product_count: number;
-  matched_id: number | null;
-  matched_label: string | null;
-  score: number;
-  will_create_new: boolean;
-  is_saved: boolean;
-  suggestions: CatalogCandidate[];
-}
-
-export interface XmlOptionMatchSuggestion {
-  source_name: string;
-  usage_count: number;
-  matched_id: number | null;
-  matched_label: string | null;
-  score: number;
-  will_create_new: boolean;
-  is_saved: boolean;
-  rejected: boolean;
-  suggestions: CatalogCandidate[];
-  values: XmlValueMatchSuggestion[];
-}
-
-export interface XmlCatalogApplySummary {
-  category_products_updated: number;
-  brand_products_updated: number;
-  total_products_updated: number;
-  categories_saved: number;
-  brands_saved: number;
-  options_saved: number;
-}
-
-export interface XmlCatalogMatchAnalysis {
-  categories: XmlValueMatchSuggestion[];
-  brands: XmlValueMatchSuggestion[];
-  options: XmlOptionMatchSuggestion[];
-  apply_summary: XmlCatalogApplySummary | null;
-  /** Present only on a save whose re-analysis failed: the save itself stands. */
-  analysis_error?: string | null;
-}
 
 export interface XmlMatchIssue {
   source_value: string;
@@ -319,55 +190,6 @@ export interface DeleteXmlSourceRequest {
 export interface UpdateXmlSourceProductNodePathRequest {
   xml_source_id: number;
   product_node_path: string;
-}
-
-/** `save_field_mappings`: the source's complete new list. */
-export interface SaveFieldMappingsRequest {
-  xml_source_id: number;
-  mappings: SaveFieldMappingItem[];
-}
-
-/** `simulate_xml_template`: a preview with trial mappings, nothing stored. */
-export interface SimulateXmlTemplateRequest {
-  source_url: string;
-  product_node_path: string;
-  mappings: SaveFieldMappingItem[];
-  limit: number;
-}
-
-/** One decision for a category path or a brand text of the feed. */
-export interface SaveXmlCatalogMappingItem {
-  source_value: string;
-  target_id: number | null;
-  target_label: string | null;
-  create_new: boolean;
-  score: number;
-  product_count: number;
-}
-
-/** One decision for a value of an option of the feed. */
-export interface SaveXmlOptionValueMappingItem {
-  source_value: string;
-  matched_id: number | null;
-  create_new: boolean;
-}
-
-/** One decision for an option name of the feed, with its values. */
-export interface SaveXmlOptionMappingItem {
-  source_name: string;
-  matched_id: number | null;
-  matched_label: string | null;
-  create_new: boolean;
-  rejected: boolean;
-  values: SaveXmlOptionValueMappingItem[];
-}
-
-/** `save_xml_catalog_mappings`: the source's complete set of decisions. */
-export interface SaveXmlCatalogMappingsRequest {
-  xml_source_id: number;
-  categories: SaveXmlCatalogMappingItem[];
-  brands: SaveXmlCatalogMappingItem[];
-  options: SaveXmlOptionMappingItem[];
 }
 
 /** `update_xml_source_missing_policy`: every key required; a number sent as null is

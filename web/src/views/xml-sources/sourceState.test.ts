@@ -11,7 +11,8 @@ import {
   lastImportSummary,
   sourceOperationState,
 } from './sourceState';
-import type { XmlCatalogMatchAnalysis, XmlImportResult, XmlSourceRow } from '../../api/xmlSources';
+import type { XmlCatalogMatchAnalysis } from '../../api/xmlCatalogMatches';
+import type { XmlImportResult, XmlSourceRow } from '../../api/xmlSources';
 
 function source(overrides: Partial<XmlSourceRow> = {}): XmlSourceRow {
   return {

@@ -3,19 +3,16 @@
 // The source wizard joins through `wizardLink` (the catalogue pre-check of an import
 // opens its decision steps) and shares the message line through `setFormMessage`.
 
-import { useCallback, useRef, useState, type FormEvent } from 'react';
+import { useCallback, useRef, useState } from 'react';
 import { call } from '../../api/commands';
 import { errorText } from '../../bridge';
 import { formatCount } from '../../format';
-import { useSingleFlight } from '../../components/useSingleFlight';
-import { DEFAULT_MISSING_POLICY_DRAFT, draftFromSource, policyRequest, type MissingPolicyDraft } from './policyDraft';
 import { firstUndecidedStep, type CatalogStep } from './sourceState';
-import type {
-  SupplierRow,
-  XmlCatalogMatchAnalysis,
-  XmlImportResult,
-  XmlSourceRow,
-} from '../../api/xmlSources';
+import type { SourceActionLink } from './sourceActionLink';
+import { useSourceDeletion } from './useSourceDeletion';
+import { useSourcePolicy } from './useSourcePolicy';
+import type { SupplierRow, XmlImportResult, XmlSourceRow } from '../../api/xmlSources';
+import type { XmlCatalogMatchAnalysis } from '../../api/xmlCatalogMatches';
 
 export interface FormMessage {
   text: string;
@@ -69,16 +66,6 @@ export function useXmlSources(options: XmlSourcesOptions = {}) {
   const [importModalSourceName, setImportModalSourceName] = useState<string | null>(null);
   const [importProgressMessage, setImportProgressMessage] = useState<string | null>(null);
   const [importResult, setImportResult] = useState<XmlImportResult | null>(null);
-
-  const [policyXmlSource, setPolicyXmlSource] = useState<XmlSourceRow | null>(null);
-  const [missingPolicyDraft, setMissingPolicyDraft] = useState<MissingPolicyDraft>(DEFAULT_MISSING_POLICY_DRAFT);
-  const savingPolicy = useSingleFlight();
-
-  const [pendingDeleteXmlSource, setPendingDeleteXmlSource] = useState<XmlSourceRow | null>(null);
-  const [deleteXmlSourceProducts, setDeleteXmlSourceProducts] = useState(false);
-  const deletingSource = useSingleFlight();
-  const [pendingDeleteXmlSourceProducts, setPendingDeleteXmlSourceProducts] = useState<XmlSourceRow | null>(null);
-  const deletingProducts = useSingleFlight();
 
   const refreshXmlSources = useCallback(async () => {
     try {
@@ -178,115 +165,13 @@ export function useXmlSources(options: XmlSourcesOptions = {}) {
     }
   };
 
-  // Policy form.
-  const requestEditXmlMissingPolicy = (source: XmlSourceRow) => {
-    if (savingPolicy.running) return;
-    setFormMessage(null);
-    setPolicyXmlSource(source);
-    setMissingPolicyDraft(draftFromSource(source));
-  };
-  const cancelEditXmlMissingPolicy = () => {
-    if (savingPolicy.running) return;
-    setPolicyXmlSource(null);
-  };
-  const handleSaveXmlMissingPolicy = (event?: FormEvent) => {
-    event?.preventDefault();
-    const source = policyXmlSource;
-    if (!source) return Promise.resolve();
-    return savingPolicy.run(async () => {
-      setFormMessage(null);
-      try {
-        const row = await call('update_xml_source_missing_policy', {
-          request: policyRequest(source.id, missingPolicyDraft),
-        });
-        setXmlSources((rows) => rows.map((item) => (item.id === row.id ? row : item)));
-        setPolicyXmlSource(null);
-        setFormMessage('Eksik ürün politikası kaydedildi.');
-      } catch (error) {
-        fail(error);
-      }
-    });
-  };
-
-  // Deleting a source, keeping or deleting its products.
-  const requestDeleteXmlSource = (source: XmlSourceRow) => {
-    if (deletingSource.running) return;
-    setFormMessage(null);
-    setDeleteXmlSourceProducts(false);
-    setPendingDeleteXmlSource(source);
-  };
-  const cancelDeleteXmlSource = () => {
-    if (deletingSource.running) return;
-    setPendingDeleteXmlSource(null);
-    setDeleteXmlSourceProducts(false);
-  };
-  const confirmDeleteXmlSource = () => {
-    const source = pendingDeleteXmlSource;
-    if (!source) return Promise.resolve();
-    const withProducts = deleteXmlSourceProducts;
-    return deletingSource.run(async () => {
-      setFormMessage(null);
-      try {
-        let deletedProducts = 0;
-        if (withProducts) {
-          const products = await call('delete_products_by_xml_source', {
-            request: { xml_source_id: source.id },
-          });
-          deletedProducts = products.deleted_count;
-          optionsRef.current.clearSelectedProduct?.();
-          void refreshProducts();
-        }
-        const deleted = await call('delete_xml_source', {
-          request: { id: source.id, delete_products: withProducts },
-        });
-        wizardLink.current?.forgetSource(source.id);
-        setPendingDeleteXmlSource(null);
-        setDeleteXmlSourceProducts(false);
-        void refreshXmlSources();
-        setFormMessage(
-          deleted.deleted_count > 0
-            ? withProducts
-              ? `XML şablonu ve ${formatCount(deletedProducts)} ürün silindi.`
-              : 'XML şablonu silindi.'
-            : 'XML şablonu bulunamadı.',
-        );
-      } catch (error) {
-        fail(error);
-      }
-    });
-  };
-
-  // Deleting only the products of a source.
-  const requestDeleteXmlSourceProducts = (source: XmlSourceRow) => {
-    if (deletingProducts.running) return;
-    setFormMessage(null);
-    setPendingDeleteXmlSourceProducts(source);
-  };
-  const cancelDeleteXmlSourceProducts = () => {
-    if (deletingProducts.running) return;
-    setPendingDeleteXmlSourceProducts(null);
-  };
-  const confirmDeleteXmlSourceProducts = () => {
-    const source = pendingDeleteXmlSourceProducts;
-    if (!source) return Promise.resolve();
-    return deletingProducts.run(async () => {
-      setFormMessage(null);
-      try {
-        const result = await call('delete_products_by_xml_source', {
-          request: { xml_source_id: source.id },
-        });
-        optionsRef.current.clearSelectedProduct?.();
-        setPendingDeleteXmlSourceProducts(null);
-        void refreshProducts();
-        void refreshXmlSources();
-        setFormMessage(`${source.name} kaynağına ait ${formatCount(result.deleted_count)} ürün silindi.`);
-      } catch (error) {
-        fail(error);
-      }
-    });
-  };
+  const link: SourceActionLink = { setFormMessage, fail, setXmlSources, refreshXmlSources, refreshProducts, optionsRef, wizardLink };
+  const policy = useSourcePolicy(link);
+  const deletion = useSourceDeletion(link);
 
   return {
+    ...policy,
+    ...deletion,
     xmlSources,
     suppliers,
     refreshXmlSources,
@@ -304,25 +189,6 @@ export function useXmlSources(options: XmlSourcesOptions = {}) {
     handleImportXmlSource,
     isEnqueueingXmlCheckSourceId,
     handleEnqueueXmlPriceStockCheck,
-    policyXmlSource,
-    missingPolicyDraft,
-    setMissingPolicyDraft,
-    isSavingMissingPolicy: savingPolicy.running,
-    requestEditXmlMissingPolicy,
-    cancelEditXmlMissingPolicy,
-    handleSaveXmlMissingPolicy,
-    pendingDeleteXmlSource,
-    deleteXmlSourceProducts,
-    setDeleteXmlSourceProducts,
-    isDeletingXmlSource: deletingSource.running,
-    requestDeleteXmlSource,
-    cancelDeleteXmlSource,
-    confirmDeleteXmlSource,
-    pendingDeleteXmlSourceProducts,
-    isDeletingXmlSourceProducts: deletingProducts.running,
-    requestDeleteXmlSourceProducts,
-    cancelDeleteXmlSourceProducts,
-    confirmDeleteXmlSourceProducts,
   };
 }
 

@@ -10,7 +10,7 @@ import {
   suggestionLine,
   type CatalogKind,
 } from './catalogDecisions';
-import type { XmlOptionMatchSuggestion, XmlValueMatchSuggestion } from '../../../api/xmlSources';
+import type { XmlOptionMatchSuggestion, XmlValueMatchSuggestion } from '../../../api/xmlCatalogMatches';
 import type { XmlWizardState } from './useXmlWizard';
 import { useCatalogSearch, type SearchHit } from './useCatalogSearch';
 import { STEP_HINTS, STEP_TITLES } from './wizardSteps';

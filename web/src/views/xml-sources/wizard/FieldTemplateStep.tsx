@@ -9,7 +9,7 @@ import { mappedSampleDetails } from './previewMerge';
 import { targetFieldOptions, variantModeLabel } from './fieldTargets';
 import type { XmlWizardState } from './useXmlWizard';
 import type { DraftFieldMapping } from './fieldTargets';
-import type { XmlPreviewProduct, XmlPreviewVariant } from '../../../api/xmlSources';
+import type { XmlPreviewProduct, XmlPreviewVariant } from '../../../api/xmlTemplates';
 
 const STATUS_LABELS = { matched: 'Kesin eşleşme', review: 'Emin değilim', missing: 'Eşleşmedi' } as const;
 

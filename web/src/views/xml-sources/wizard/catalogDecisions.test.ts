@@ -11,7 +11,7 @@ import {
   rejectOption,
   storedDecisions,
 } from './catalogDecisions';
-import { type XmlCatalogMatchAnalysis, type XmlValueMatchSuggestion } from '../../../api/xmlSources';
+import { type XmlCatalogMatchAnalysis, type XmlValueMatchSuggestion } from '../../../api/xmlCatalogMatches';
 
 const value = (source_value: string, extra: Partial<XmlValueMatchSuggestion> = {}): XmlValueMatchSuggestion => ({
   source_value,

@@ -8,7 +8,7 @@ import type {
   XmlCatalogMatchAnalysis,
   XmlOptionMatchSuggestion,
   XmlValueMatchSuggestion,
-} from '../../../api/xmlSources';
+} from '../../../api/xmlCatalogMatches';
 import { formatCount } from '../../../format';
 
 export type CatalogKind = 'categories' | 'brands';

@@ -2,7 +2,7 @@
 // against each target, the image fields are spread over the five image targets by their
 // number, and stored mappings are rescored against a fresh analysis.
 
-import type { FieldMappingRow, XmlFieldCandidate } from '../../../api/xmlSources';
+import type { FieldMappingRow, XmlFieldCandidate } from '../../../api/xmlTemplates';
 import {
   emptyRow,
   IMAGE_TARGETS,

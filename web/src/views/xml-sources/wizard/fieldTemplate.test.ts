@@ -9,7 +9,7 @@ import {
 import { mergePreviewProducts, parseLooseNumber } from './previewMerge';
 import { normalizeFeedUrl, sourceNameFromUrl } from './feedUrl';
 import type { DraftFieldMapping } from './fieldTargets';
-import type { XmlFieldCandidate, XmlStructureAnalysis } from '../../../api/xmlSources';
+import type { XmlFieldCandidate, XmlStructureAnalysis } from '../../../api/xmlTemplates';
 
 const field = (path: string, repeat_count = 1): XmlFieldCandidate => ({
   path,

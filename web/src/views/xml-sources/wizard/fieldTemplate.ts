@@ -1,7 +1,7 @@
 // The checks of the field template: which rows are in use, whether the template may be
 // stored, what each row sends, and the hints and the new row of the editor.
 
-import type { SaveFieldMappingItem, XmlFieldCandidate, XmlStructureAnalysis } from '../../../api/xmlSources';
+import type { SaveFieldMappingItem, XmlFieldCandidate, XmlStructureAnalysis } from '../../../api/xmlTemplates';
 import { isTechnicalField } from './fieldScoring';
 import { imageTargetIndex, isOptionTarget, targetFieldOptions, targetLabel, type DraftFieldMapping } from './fieldTargets';
 

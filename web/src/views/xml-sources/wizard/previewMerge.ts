@@ -1,7 +1,12 @@
 // The preview cards of the field template: the simulated products, the first one filled
 // from the analysis sample, and the sample lines of the rows in use.
 
-import type { XmlPreview, XmlPreviewProduct, XmlPreviewVariant, XmlStructureAnalysis } from '../../../api/xmlSources';
+import type {
+  XmlPreview,
+  XmlPreviewProduct,
+  XmlPreviewVariant,
+  XmlStructureAnalysis,
+} from '../../../api/xmlTemplates';
 import { isRowInUse } from './fieldTemplate';
 import { IMAGE_TARGETS, targetLabel, type DraftFieldMapping } from './fieldTargets';
 

@@ -5,7 +5,7 @@
 import { useRef, useState } from 'react';
 import type { LocalBrandRow, LocalCategoryRow } from '../../../api/catalog';
 import { call } from '../../../api/commands';
-import type { XmlCatalogMatchAnalysis } from '../../../api/xmlSources';
+import type { XmlCatalogMatchAnalysis } from '../../../api/xmlCatalogMatches';
 import { errorText } from '../../../bridge';
 import { describeXmlError } from '../xmlErrors';
 import {

@@ -2,7 +2,8 @@
 // analysis and the stored template) and from an import's catalogue pre-check.
 
 import { call } from '../../../api/commands';
-import type { XmlCatalogMatchAnalysis, XmlSourceSummary } from '../../../api/xmlSources';
+import type { XmlCatalogMatchAnalysis } from '../../../api/xmlCatalogMatches';
+import type { XmlSourceSummary } from '../../../api/xmlSources';
 import { errorText } from '../../../bridge';
 import { describeXmlError } from '../xmlErrors';
 import { proposeFieldMappings, restoreFieldMappings } from './fieldScoring';

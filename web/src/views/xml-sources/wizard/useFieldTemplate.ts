@@ -3,7 +3,7 @@
 
 import { useMemo, useRef, useState } from 'react';
 import { call } from '../../../api/commands';
-import type { FieldMappingRow, XmlPreview, XmlStructureAnalysis } from '../../../api/xmlSources';
+import type { FieldMappingRow, XmlPreview, XmlStructureAnalysis } from '../../../api/xmlTemplates';
 import { errorText } from '../../../bridge';
 import { useSingleFlight } from '../../../components/useSingleFlight';
 import { rescoreRow } from './fieldScoring';

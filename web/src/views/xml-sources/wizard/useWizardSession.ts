@@ -2,7 +2,7 @@
 // feed and the source it belongs to, the dialog with its step and progress line.
 
 import { useRef, useState } from 'react';
-import type { XmlStructureAnalysis } from '../../../api/xmlSources';
+import type { XmlStructureAnalysis } from '../../../api/xmlTemplates';
 import type { useCatalogDecisions, MessageTone } from './useCatalogDecisions';
 import type { useFieldTemplate } from './useFieldTemplate';
 import type { XmlWizardDeps } from './useXmlWizard';
