@@ -3,8 +3,8 @@
 
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { errorText, hasBridge, invoke, listen, type Unlisten } from './bridge';
-import { ProfileSwitchBanner } from './components/ProfileSwitchBanner';
-import { Sidebar } from './components/Sidebar';
+import { ProfileSwitchBanner } from './frame/ProfileSwitchBanner';
+import { Sidebar } from './frame/Sidebar';
 import {
   ENTRY_LOADS,
   PRIVATE_CATALOG_RELOAD_LOADS,
