@@ -33,6 +33,7 @@ import { Exports } from './views/Exports';
 import { useJobs } from './components/jobs/useJobs';
 import { useExports } from './views/exports/useExports';
 import { Settings } from './views/Settings';
+import { versionCheckMessage } from './views/settings/versionStatus';
 import { LocalCatalog, type LocalCatalogPage } from './views/catalog/LocalCatalog';
 import { useLocalCatalog } from './views/catalog/useLocalCatalog';
 import { ManualProduct } from './views/ManualProduct';
@@ -176,7 +177,13 @@ export function App() {
     ],
   );
 
-  const settings = useProfileSettings({ profileOverview, setProfileOverview, setProfileMessage, refreshProfiles });
+  const settings = useProfileSettings({
+    profileOverview,
+    setProfileOverview,
+    setProfileMessage,
+    refreshProfiles,
+    describeVersionCheck: versionCheckMessage,
+  });
 
   // Derived values.
   const databasePath = activeDatabasePath(profileOverview, databaseStatus);

@@ -7,7 +7,6 @@ import { useSingleFlight } from '../components/useSingleFlight';
 import type { ProfileActivationResult, ProfileRecord, ProfilesOverview } from '../api/profiles';
 import type { AppVersionCheck } from '../api/settings';
 import { privateProfiles, profileInUse, registryActiveProfile } from './profiles';
-import { versionCheckMessage } from '../views/settings/versionStatus';
 
 /** A status line of the frame; errors take the danger tone. */
 export interface Notice {
@@ -20,9 +19,17 @@ interface FrameHooks {
   setProfileOverview: (overview: ProfilesOverview | null) => void;
   setProfileMessage: (message: string | null, tone?: Notice['tone']) => void;
   refreshProfiles: () => Promise<void>;
+  /** The message line of a version check's answer. */
+  describeVersionCheck: (answer: AppVersionCheck) => string;
 }
 
-export function useProfileSettings({ profileOverview, setProfileOverview, setProfileMessage, refreshProfiles }: FrameHooks) {
+export function useProfileSettings({
+  profileOverview,
+  setProfileOverview,
+  setProfileMessage,
+  refreshProfiles,
+  describeVersionCheck,
+}: FrameHooks) {
   const [profileName, setProfileName] = useState('');
   const [profileCatalogScope, setScope] = useState<'private' | 'main_catalog'>('private');
   const [profileMainCatalogProfileId, setProfileMainCatalogProfileId] = useState('');
@@ -170,7 +177,7 @@ export function useProfileSettings({ profileOverview, setProfileOverview, setPro
     try {
       const answer = await invoke<AppVersionCheck>('check_central_app_version', {});
       setCentralAppVersion(answer);
-      setProfileMessage(versionCheckMessage(answer));
+      setProfileMessage(describeVersionCheck(answer));
     } catch (error) {
       setProfileMessage(errorText(error), 'danger');
     }
