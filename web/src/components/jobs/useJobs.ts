@@ -167,7 +167,7 @@ export function useJobs(options: JobOptions = {}) {
       live = false;
       window.clearInterval(timer);
     };
-  }, [isAutoJobWorkerEnabled]);
+  }, [isAutoJobWorkerEnabled, refreshJobs]);
 
   return {
     jobs,

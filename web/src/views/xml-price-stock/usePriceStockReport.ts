@@ -66,7 +66,7 @@ export function usePriceStockReport() {
     if (last.sourceFilter === sourceFilter && last.statusFilter === statusFilter && last.typeFilter === typeFilter) return;
     shownFilters.current = { sourceFilter, statusFilter, typeFilter };
     void refreshChanges();
-  }, [refreshChanges]);
+  }, [refreshChanges, sourceFilter, statusFilter, typeFilter]);
 
   const toggleChange = (id: number) =>
     setSelectedChangeIds((ids) => (ids.includes(id) ? ids.filter((other) => other !== id) : [...ids, id]));

@@ -83,6 +83,8 @@ export function XmlSources(props: XmlSourcesProps) {
       FOCUS_SCROLL_DELAY_MS,
     );
     return () => window.clearTimeout(timer);
+    // Keyed on what the request reads, not on the arrays, which are new on every render.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [focus?.target, focus?.token, listedKey, jobCounts.failed, jobCounts.running]);
   return (
     <section className="xml-sources-view">
