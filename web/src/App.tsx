@@ -30,6 +30,7 @@ import { sourceProductsMessage } from './views/xml-sources/sourceState';
 import { useXmlSources } from './views/xml-sources/useXmlSources';
 import { useXmlSourceSlots } from './views/xml-sources/wizard/useXmlSourceSlots';
 import type { XmlSourceRow } from './api/xmlSources';
+import './frame/frame.css';
 
 const LOCAL_CATALOG_PAGES: Partial<Record<ViewKey, LocalCatalogPage>> = {
   'local-brands': 'brands',

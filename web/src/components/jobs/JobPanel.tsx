@@ -24,6 +24,7 @@ import {
 import { jobStatusLabel, jobStatusTone, jobTypeLabel } from './jobLabels';
 import type { JobRow } from '../../api/jobs';
 import type { JobsState } from './useJobs';
+import './jobPanel.css';
 
 interface Props {
   jobs: JobsState;

@@ -27,6 +27,7 @@ import type {
   XmlPriceStockChangeRow,
 } from '../../api/priceStock';
 import type { PriceStockReportState } from './usePriceStockReport';
+import './priceStock.css';
 
 interface Props {
   report: PriceStockReportState;

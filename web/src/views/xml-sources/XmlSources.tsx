@@ -18,6 +18,8 @@ import { FOCUS_SCROLL_DELAY_MS, focusSection, isFocusCard, sourcesFocusPlan } fr
 import { isListedXmlSource, sourceFigures } from './sourceState';
 import type { XmlSourcesState } from './useXmlSources';
 import type { XmlSourceRow } from '../../api/xmlSources';
+import './wizard/wizard.css';
+import './xmlSources.css';
 
 /** What the cards and the detail panel act with. */
 export interface XmlSourcesViewActions {
