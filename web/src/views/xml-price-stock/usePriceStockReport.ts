@@ -4,10 +4,9 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { call } from '../../api/commands';
 import { errorText } from '../../bridge';
-import { formatCount } from '../../format';
 import { useSingleFlight } from '../../components/useSingleFlight';
 import type { FocusRequest } from '../../frame/navigation';
-import { isSelectableChange } from './changeLabels';
+import { changesRequest, enqueueMessage, keptSelection, toggledAllSelection, toggledSelection } from './priceStock';
 import type {
   ChangeStatusFilter,
   ChangeTypeFilter,
@@ -42,15 +41,10 @@ export function usePriceStockReport() {
     setIsLoading(true);
     try {
       const rows = await call('list_xml_price_stock_changes', {
-        request: {
-          xml_source_id: sourceFilter === '' ? null : Number(sourceFilter),
-          status: statusFilter,
-          change_type: typeFilter,
-          limit: 300,
-        },
+        request: changesRequest(sourceFilter, statusFilter, typeFilter),
       });
       setChanges(rows);
-      setSelectedChangeIds((ids) => ids.filter((id) => rows.some((row) => row.id === id && isSelectableChange(row))));
+      setSelectedChangeIds((ids) => keptSelection(ids, rows));
     } catch (error) {
       setChanges([]);
       setMessage({ text: errorText(error), tone: 'danger' });
@@ -69,13 +63,9 @@ export function usePriceStockReport() {
   }, [refreshChanges, sourceFilter, statusFilter, typeFilter]);
 
   const toggleChange = (id: number) =>
-    setSelectedChangeIds((ids) => (ids.includes(id) ? ids.filter((other) => other !== id) : [...ids, id]));
+    setSelectedChangeIds((ids) => toggledSelection(ids, id));
 
-  const toggleAllChanges = () => {
-    const selectable = changes.filter(isSelectableChange).map((row) => row.id);
-    const allSelected = selectable.length > 0 && selectable.every((id) => selectedChangeIds.includes(id));
-    setSelectedChangeIds(allSelected ? [] : selectable);
-  };
+  const toggleAllChanges = () => setSelectedChangeIds(toggledAllSelection(selectedChangeIds, changes));
 
   const handleEnqueueXmlPriceStockChanges = (scope: EnqueueScope) => {
     if (selectedChangeIds.length === 0) return Promise.resolve();
@@ -87,11 +77,7 @@ export function usePriceStockReport() {
         const result = await call('enqueue_xml_price_stock_changes', {
           request: { change_ids: ids, scope },
         });
-        const skipped =
-          result.skipped_products > 0
-            ? ` Pazaryeri bağlantısı olmayan ${formatCount(result.skipped_products)} değişim atlandı.`
-            : '';
-        setMessage({ text: `${result.message}${skipped}`, tone: 'success' });
+        setMessage({ text: enqueueMessage(result), tone: 'success' });
         setEnqueueResult(result);
         setSelectedChangeIds([]);
         await refreshChanges();
