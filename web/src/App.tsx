@@ -1,38 +1,23 @@
-// The frame of the interface: shared state, loaders, start-up, navigation, the
-// profile-switch banner and the theme class. Views receive what they need from here.
+// The frame of the interface: the sidebar, the profile-switch banner and the theme class
+// around the view of the moment. App routes between the views and joins their state.
 
-import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
-import { errorText, hasBridge, invoke, listen, type Unlisten } from './bridge';
-import { ProfileSwitchBanner } from './components/ProfileSwitchBanner';
-import { Sidebar } from './components/Sidebar';
-import {
-  ENTRY_LOADS,
-  PRIVATE_CATALOG_RELOAD_LOADS,
-  PROFILE_RELOAD_LOADS,
-  STARTUP_LOADS,
-  startLoads,
-  type LoaderKey,
-} from './frame/loads';
-import { createAdmission, RESTRICTED_VIEWS, type ViewKey } from './frame/navigation';
-import {
-  activeDatabasePath,
-  currentProfile,
-  isMainCatalogProfile,
-  isSwitchPending,
-  registryActiveProfile,
-} from './frame/profiles';
+import { useMemo, useRef, useState } from 'react';
+import { ProfileSwitchBanner } from './frame/ProfileSwitchBanner';
+import { Sidebar } from './frame/Sidebar';
+import type { LoaderKey } from './frame/loads';
+import { createAdmission, type ViewKey } from './frame/navigation';
 import { useBunnySettings } from './frame/useBunnySettings';
 import { useFocusNavigation } from './frame/useFocusNavigation';
-import { useProfileSettings, type Notice } from './frame/useProfileSettings';
+import { useFrameLoads } from './frame/useFrameLoads';
+import { useFrameProfiles } from './frame/useFrameProfiles';
+import { useProfileSettings } from './frame/useProfileSettings';
 import { themeClassKey } from './themes';
-import type { ProgressPayload } from './api/events';
-import type { ProfilesOverview } from './api/profiles';
-import type { DatabaseStatus } from './api/settings';
 import { BUILT_VIEWS } from './views';
 import { Exports } from './views/exports/Exports';
-import { useJobs } from './views/jobs/useJobs';
+import { useJobs } from './components/jobs/useJobs';
 import { useExports } from './views/exports/useExports';
 import { Settings } from './views/settings/Settings';
+import { versionCheckMessage } from './views/settings/versionStatus';
 import { LocalCatalog, type LocalCatalogPage } from './views/catalog/LocalCatalog';
 import { useLocalCatalog } from './views/catalog/useLocalCatalog';
 import { ManualProduct } from './views/products/ManualProduct';
@@ -44,7 +29,8 @@ import { XmlSources } from './views/xml-sources/XmlSources';
 import { sourceProductsMessage } from './views/xml-sources/sourceState';
 import { useXmlSources } from './views/xml-sources/useXmlSources';
 import { useXmlSourceSlots } from './views/xml-sources/wizard/useXmlSourceSlots';
-import type { XmlSourceRow } from './views/xml-sources/xmlSourceTypes';
+import type { XmlSourceRow } from './api/xmlSources';
+import './frame/frame.css';
 
 const LOCAL_CATALOG_PAGES: Partial<Record<ViewKey, LocalCatalogPage>> = {
   'local-brands': 'brands',
@@ -54,40 +40,10 @@ const LOCAL_CATALOG_PAGES: Partial<Record<ViewKey, LocalCatalogPage>> = {
 
 const admission = createAdmission(BUILT_VIEWS);
 
-const MAIN_CATALOG_NOTICE =
-  'Bu profil ana katalogdan ürün kullanıyor. XML, kategori, marka ve seçenek yönetimi ana katalog profilinde yapılır.';
-
 export function App() {
   const [activeView, setActiveView] = useState<ViewKey>(admission.initialView);
-  const [databaseStatus, setDatabaseStatus] = useState<DatabaseStatus | null>(null);
-  const [profileOverview, setProfileOverview] = useState<ProfilesOverview | null>(null);
-  const [profileMessage, setProfileNotice] = useState<Notice | null>(null);
-  const setProfileMessage = useCallback(
-    (text: string | null, tone: Notice['tone'] = 'success') => setProfileNotice(text === null ? null : { text, tone }),
-    [],
-  );
-  const [isRestartingApp, setIsRestartingApp] = useState(false);
-  const [, setPublishedImportProgress] = useState<ProgressPayload | null>(null);
-  const [, setOrderImportProgress] = useState<ProgressPayload | null>(null);
-
-  // Loaders: each stores its answer and swallows its failure.
-  const refreshDatabaseStatus = useCallback(async () => {
-    try {
-      setDatabaseStatus(await invoke<DatabaseStatus>('database_status', {}));
-    } catch {
-      setDatabaseStatus(null);
-    }
-  }, []);
-
-  const refreshProfiles = useCallback(async () => {
-    try {
-      setProfileOverview(await invoke<ProfilesOverview>('list_profiles', {}));
-    } catch (error) {
-      setProfileOverview(null);
-      setProfileMessage(errorText(error), 'danger');
-    }
-  }, []);
-
+  const frame = useFrameProfiles();
+  const { refreshDatabaseStatus, refreshProfiles, setProfileMessage, isCatalogReadOnly, current } = frame;
   const localCatalog = useLocalCatalog();
   const { refreshLocalCatalogs } = localCatalog;
   // The product filters, shared by the product pool and the exports view.
@@ -176,81 +132,30 @@ export function App() {
     ],
   );
 
-  const settings = useProfileSettings({ profileOverview, setProfileOverview, setProfileMessage, refreshProfiles });
+  const settings = useProfileSettings({
+    profileOverview: frame.profileOverview,
+    setProfileOverview: frame.setProfileOverview,
+    setProfileMessage,
+    refreshProfiles,
+    describeVersionCheck: versionCheckMessage,
+  });
 
-  // Derived values.
-  const databasePath = activeDatabasePath(profileOverview, databaseStatus);
-  const current = currentProfile(profileOverview);
-  const registryActive = registryActiveProfile(profileOverview);
-  const switchPending = isSwitchPending(current, registryActive);
-  const isCatalogReadOnly = isMainCatalogProfile(current);
   const renderedView = admission.renderedView(activeView, isCatalogReadOnly);
 
-  // Start-up: subscribe to the progress events, then the start-up loads.
-  useEffect(() => {
-    const subscriptions: Promise<Unlisten | null>[] = [];
-    if (hasBridge()) {
-      const subscribe = <T,>(event: string, handler: (payload: T) => void) =>
-        subscriptions.push(listen<T>(event, handler).catch(() => null));
-      subscribe<ProgressPayload>('published-products-import-progress', setPublishedImportProgress);
-      subscribe<ProgressPayload>('marketplace-orders-import-progress', setOrderImportProgress);
-    }
-    startLoads(STARTUP_LOADS, loaders);
-    return () => {
-      for (const subscription of subscriptions) void subscription.then((unlisten) => unlisten?.());
-    };
-    // Runs once per page load.
-  }, []);
-
-  // Entry loads of a view when it becomes the rendered view.
-  useEffect(() => {
-    if (renderedView !== activeView) return;
-    startLoads(ENTRY_LOADS[renderedView] ?? [], loaders);
-  }, [renderedView, activeView]);
-
-  // The pool views reload the products and the local catalogue lists on entry and on
-  // every change of a product filter (which gives refreshProducts a new identity).
-  const poolViewShown = renderedView === activeView && (renderedView === 'products' || renderedView === 'manual-product');
-  useEffect(() => {
-    if (!poolViewShown) return;
-    void refreshProducts();
-    void refreshLocalCatalogs();
-  }, [poolViewShown, renderedView, refreshProducts]);
-
-  // Profile reload whenever the database in use takes a new value.
-  const lastDatabasePath = useRef<string | null>(null);
-  useEffect(() => {
-    if (databasePath === '' || databasePath === lastDatabasePath.current) return;
-    const first = lastDatabasePath.current === null;
-    lastDatabasePath.current = databasePath;
-    if (!first) {
-      setProfileMessage('Aktif profil değişti. Profil verileri yeniden yüklendi.');
+  useFrameLoads({
+    loaders,
+    admission,
+    activeView,
+    setActiveView,
+    renderedView,
+    databasePath: frame.databasePath,
+    isCatalogReadOnly,
+    setProfileMessage,
+    onProfileChanged: () => {
       productPool.clearSelection();
       priceStock.resetForProfile();
-    }
-    startLoads(PROFILE_RELOAD_LOADS, loaders);
-    if (!isCatalogReadOnly) startLoads(PRIVATE_CATALOG_RELOAD_LOADS, loaders);
-  }, [databasePath]);
-
-  // View admission: a view the profile may not open gives way to the fallback view.
-  useEffect(() => {
-    if (admission.isAdmitted(activeView, isCatalogReadOnly)) return;
-    setActiveView(admission.fallbackView(isCatalogReadOnly));
-    if (isCatalogReadOnly && RESTRICTED_VIEWS.has(activeView)) setProfileMessage(MAIN_CATALOG_NOTICE);
-  }, [activeView, isCatalogReadOnly]);
-
-  const handleRestartApplication = useCallback(async () => {
-    setProfileMessage(null);
-    setIsRestartingApp(true);
-    try {
-      await invoke('restart_app', {});
-    } catch (error) {
-      setProfileMessage(`Uygulama yeniden başlatılamadı: ${errorText(error)}`, 'danger');
-      setIsRestartingApp(false);
-    }
-  }, []);
-
-  const restart = () => void handleRestartApplication();
+    },
+  });
 
   return (
     <div className={`app-shell profile-theme-${themeClassKey(current?.theme_key)}`} lang="tr">
@@ -262,12 +167,12 @@ export function App() {
         onNavigate={setActiveView}
       />
       <main className="workspace">
-        {switchPending && (
+        {frame.switchPending && (
           <ProfileSwitchBanner
-            targetName={registryActive?.name ?? null}
+            targetName={frame.registryActive?.name ?? null}
             currentName={current?.name ?? null}
-            isRestartingApp={isRestartingApp}
-            onRestart={restart}
+            isRestartingApp={frame.isRestartingApp}
+            onRestart={frame.restart}
           />
         )}
         {renderedView === 'products' && (
@@ -315,12 +220,12 @@ export function App() {
         )}
         {renderedView === 'settings' && (
           <Settings
-            profileOverview={profileOverview}
-            profileMessage={profileMessage}
+            profileOverview={frame.profileOverview}
+            profileMessage={frame.profileMessage}
             settings={settings}
             storage={storage}
-            isRestartingApp={isRestartingApp}
-            handleRestartApplication={restart}
+            isRestartingApp={frame.isRestartingApp}
+            handleRestartApplication={frame.restart}
           />
         )}
         {LOCAL_CATALOG_PAGES[renderedView] && (

@@ -98,4 +98,6 @@ export interface CatalogCommands {
   save_local_option: { args: { request: SaveLocalOptionRequest }; answer: LocalOptionRow[] };
   list_local_option_values: { args: { optionId: number | null }; answer: LocalOptionValueRow[] };
   save_local_option_value: { args: { request: SaveLocalOptionValueRequest }; answer: LocalOptionValueRow[] };
+  search_local_brands: { args: { query: string }; answer: LocalBrandRow[] };
+  search_local_categories: { args: { query: string }; answer: LocalCategoryRow[] };
 }

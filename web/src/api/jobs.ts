@@ -1,4 +1,52 @@
 // Commands of this area: argument and answer types, named as the native records.
 
-// eslint-disable-next-line @typescript-eslint/no-empty-object-type -- filled as the area's views move here
-export interface JobCommands {}
+export interface JobRow {
+  id: number;
+  job_type: string;
+  status: string;
+  priority: number;
+  payload: string | null;
+  related_entity_type: string | null;
+  related_entity_id: number | null;
+  attempt_count: number;
+  max_attempts: number;
+  next_run_at: string | null;
+  locked_at: string | null;
+  locked_by: string | null;
+  error_message: string | null;
+  product_name: string | null;
+  marketplace_name: string | null;
+  xml_source_name: string | null;
+  created_at: string;
+  updated_at: string;
+}
+
+/** `run_next_job`: one run, the job as it stands after it. */
+export interface JobRunResult {
+  job: JobRow;
+  message: string;
+}
+
+/** `run_due_jobs`. */
+export interface RunDueJobsResult {
+  processed_count: number;
+  stopped_early: boolean;
+  message: string;
+  runs: JobRunResult[];
+}
+
+/** Answer of `clear_jobs` and of the deletion commands. */
+export interface DeletedCountResult {
+  deleted_count: number;
+}
+
+type NoArgs = Record<string, never>;
+
+export interface JobCommands {
+  list_jobs: { args: NoArgs; answer: JobRow[] };
+  run_next_job: { args: NoArgs; answer: JobRunResult | null };
+  run_due_jobs: { args: { limit: number }; answer: RunDueJobsResult };
+  clear_jobs: { args: NoArgs; answer: DeletedCountResult };
+  retry_failed_job: { args: { jobId: number }; answer: JobRow };
+  enqueue_import_xml_source: { args: { sourceId: number }; answer: JobRow };
+}

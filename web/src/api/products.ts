@@ -1,5 +1,7 @@
 // Commands of this area: argument and answer types, named as the native records.
 
+import type { DeletedCountResult } from './jobs';
+
 /** A product of the pool with its variant, stock, price and marketplace summaries (`ProductListRow`). */
 export interface ProductListRow {
   id: number;
@@ -81,11 +83,6 @@ export interface ProductListRequest {
 /** `delete_products`. */
 export interface DeleteProductsRequest {
   ids: number[];
-}
-
-/** Answer of `delete_products`. */
-export interface DeletedCountResult {
-  deleted_count: number;
 }
 
 /** `update_product`: the master fields of one product. */

@@ -1,4 +1,240 @@
 // Commands of this area: argument and answer types, named as the native records.
 
-// eslint-disable-next-line @typescript-eslint/no-empty-object-type -- filled as the area's views move here
-export interface XmlSourceCommands {}
+import type { DeletedCountResult } from './jobs';
+import type { SaveXmlCatalogMappingsRequest, XmlCatalogMatchAnalysis } from './xmlCatalogMatches';
+import type {
+  FieldMappingRow,
+  SaveFieldMappingsRequest,
+  SimulateXmlTemplateRequest,
+  XmlPreview,
+  XmlStructureAnalysis,
+} from './xmlTemplates';
+
+/** A supplier (`list_suppliers`). */
+export interface SupplierRow {
+  id: number;
+  name: string;
+  code: string | null;
+  website: string | null;
+  is_active: number;
+  created_at: string;
+  updated_at: string;
+}
+
+/** An XML source with its catalogue, import and price/stock counters (`list_xml_sources`). */
+export interface XmlSourceRow {
+  id: number;
+  supplier_id: number;
+  supplier_name: string;
+  name: string;
+  source_type: string;
+  source_url: string | null;
+  file_path: string | null;
+  product_node_path: string | null;
+  variant_mode: string;
+  group_code_field: string | null;
+  is_active: number;
+  product_count: number;
+  catalog_category_ready_count: number;
+  catalog_brand_ready_count: number;
+  catalog_ready_count: number;
+  catalog_pending_count: number;
+  last_imported_at: string | null;
+  missing_product_policy: string | null;
+  missing_grace_days: number | null;
+  missing_drop_threshold_percent: number | null;
+  missing_send_stock_zero: number;
+  missing_auto_passive: number;
+  price_stock_update_policy: string | null;
+  price_stock_check_enabled: number;
+  price_stock_check_interval_minutes: number | null;
+  last_price_stock_checked_at: string | null;
+  last_import_status: string | null;
+  pending_price_stock_changes: number;
+  queued_price_stock_changes: number;
+  failed_price_stock_changes: number;
+  last_price_stock_change_at: string | null;
+  active_import_job_status: string | null;
+  active_import_job_count: number;
+  last_import_total_items: number;
+  last_import_imported_items: number;
+  last_import_failed_items: number;
+  last_import_created_items: number;
+  last_import_updated_items: number;
+  last_import_skipped_items: number;
+  created_at: string;
+  updated_at: string;
+}
+
+/** One item line of an import run. */
+export interface XmlImportItem {
+  status: string;
+  product_name: string | null;
+  external_product_code: string | null;
+  external_variant_code: string | null;
+  group_code: string | null;
+  message: string | null;
+}
+
+/** What the missing-product policy did after a run. */
+export interface XmlMissingSummary {
+  previous_product_count: number;
+  xml_product_count: number;
+  missing_products: number;
+  stock_zero_variants: number;
+  marketplace_jobs_queued: number;
+  safety_blocked: boolean;
+  message: string;
+}
+
+/** The price/stock changes a run detected. */
+export interface XmlPriceStockSummary {
+  changed_products: number;
+  changed_variants: number;
+  marketplace_jobs_queued: number;
+  message: string;
+}
+
+/** Answer of `import_xml_source`. */
+export interface XmlImportResult {
+  batch_id: number;
+  total_items: number;
+  imported_items: number;
+  failed_items: number;
+  created_items: number;
+  updated_items: number;
+  skipped_items: number;
+  product_node_path: string | null;
+  first_error_message: string | null;
+  items: XmlImportItem[];
+  missing_summary: XmlMissingSummary | null;
+  price_stock_summary: XmlPriceStockSummary | null;
+}
+
+/** The members of an XML source row that the wizard and the health report read. */
+export type XmlSourceSummary = Pick<
+  XmlSourceRow,
+  | 'id'
+  | 'name'
+  | 'source_type'
+  | 'source_url'
+  | 'product_count'
+  | 'catalog_ready_count'
+  | 'catalog_pending_count'
+  | 'catalog_category_ready_count'
+  | 'catalog_brand_ready_count'
+>;
+
+export interface XmlMatchIssue {
+  source_value: string;
+  product_count: number;
+  best_candidate: string | null;
+  score: number;
+  severity: string;
+  explanation: string;
+  action_label: string;
+}
+
+export interface XmlProductIssue {
+  product_id: number;
+  product_name: string;
+  sku: string | null;
+  barcode: string | null;
+  issue_type: string;
+  explanation: string;
+  action_label: string;
+}
+
+export interface XmlSourceHealthReport {
+  product_count: number;
+  variant_count: number;
+  catalog_ready_count: number;
+  catalog_pending_count: number;
+  category_missing_count: number;
+  brand_missing_count: number;
+  image_missing_count: number;
+  price_missing_count: number;
+  stock_missing_count: number;
+  barcode_missing_count: number;
+  unmatched_categories: XmlMatchIssue[];
+  unmatched_brands: XmlMatchIssue[];
+  sample_product_issues: XmlProductIssue[];
+}
+
+/** `create_supplier`. */
+export interface CreateSupplierRequest {
+  name: string;
+  code: string | null;
+  website: string | null;
+}
+
+/** `create_xml_source`. */
+export interface CreateXmlSourceRequest {
+  supplier_id: number;
+  name: string;
+  source_type: string;
+  source_url: string | null;
+  file_path: string | null;
+  product_node_path: string | null;
+  variant_mode: string;
+  group_code_field: string | null;
+}
+
+/** `delete_xml_source`. */
+export interface DeleteXmlSourceRequest {
+  id: number;
+  delete_products: boolean;
+}
+
+/** `update_xml_source_product_node_path`. */
+export interface UpdateXmlSourceProductNodePathRequest {
+  xml_source_id: number;
+  product_node_path: string;
+}
+
+/** `update_xml_source_missing_policy`: every key required; a number sent as null is
+ *  refused by the native side with its argument error. */
+export interface UpdateXmlSourceMissingPolicyRequest {
+  xml_source_id: number;
+  missing_product_policy: string;
+  missing_grace_days: number | null;
+  missing_drop_threshold_percent: number | null;
+  missing_send_stock_zero: boolean;
+  missing_auto_passive: boolean;
+  price_stock_update_policy: string;
+  price_stock_check_enabled: boolean;
+  price_stock_check_interval_minutes: number | null;
+}
+
+/** The requests that name only a source. */
+export interface XmlSourceIdRequest {
+  xml_source_id: number;
+}
+
+type NoArgs = Record<string, never>;
+
+export interface XmlSourceCommands {
+  list_suppliers: { args: NoArgs; answer: SupplierRow[] };
+  create_supplier: { args: { request: CreateSupplierRequest }; answer: SupplierRow };
+  list_xml_sources: { args: NoArgs; answer: XmlSourceRow[] };
+  create_xml_source: { args: { request: CreateXmlSourceRequest }; answer: XmlSourceRow };
+  delete_xml_source: { args: { request: DeleteXmlSourceRequest }; answer: DeletedCountResult };
+  delete_products_by_xml_source: { args: { request: XmlSourceIdRequest }; answer: DeletedCountResult };
+  analyze_xml_url: { args: { request: { source_url: string } }; answer: XmlStructureAnalysis };
+  analyze_xml_source: { args: { sourceId: number }; answer: XmlStructureAnalysis };
+  update_xml_source_product_node_path: {
+    args: { request: UpdateXmlSourceProductNodePathRequest };
+    answer: XmlSourceRow;
+  };
+  list_field_mappings: { args: { xmlSourceId: number }; answer: FieldMappingRow[] };
+  save_field_mappings: { args: { request: SaveFieldMappingsRequest }; answer: FieldMappingRow[] };
+  simulate_xml_template: { args: { request: SimulateXmlTemplateRequest }; answer: XmlPreview };
+  analyze_xml_catalog_matches: { args: { request: XmlSourceIdRequest }; answer: XmlCatalogMatchAnalysis };
+  save_xml_catalog_mappings: { args: { request: SaveXmlCatalogMappingsRequest }; answer: XmlCatalogMatchAnalysis };
+  update_xml_source_missing_policy: {
+    args: { request: UpdateXmlSourceMissingPolicyRequest };
+    answer: XmlSourceRow;
+  };
+  get_xml_source_health_report: { args: { request: XmlSourceIdRequest }; answer: XmlSourceHealthReport };
+  import_xml_source: { args: { sourceId: number }; answer: XmlImportResult };
+}

@@ -3,7 +3,8 @@
 // never comes back; the key field is only ever filled by the user.
 
 import { useCallback, useState } from 'react';
-import { errorText, invoke } from '../bridge';
+import { call } from '../api/commands';
+import { errorText } from '../bridge';
 import { useSingleFlight } from '../components/useSingleFlight';
 import type { BunnySettingsReply as BunnySettings } from '../api/settings';
 import type { Notice } from './useProfileSettings';
@@ -28,7 +29,7 @@ export function useBunnySettings() {
 
   const refreshBunnySettings = useCallback(async () => {
     try {
-      const settings = await invoke<BunnySettings | null>('get_bunny_settings', {});
+      const settings = await call('get_bunny_settings', {});
       if (settings) apply(settings);
     } catch (error) {
       setBunnySettingsMessage({ text: errorText(error), tone: 'danger' });
@@ -39,7 +40,7 @@ export function useBunnySettings() {
     saving.run(async () => {
       setBunnySettingsMessage(null);
       try {
-        const settings = await invoke<BunnySettings>('save_bunny_settings', {
+        const settings = await call('save_bunny_settings', {
           request: {
             storage_zone: bunnyStorageZone,
             storage_region: trimmedOrNull(bunnyStorageRegion),

@@ -2,12 +2,12 @@
 // from `App`, so the state outlives the view.
 
 import { useState } from 'react';
-import { errorText, invoke } from '../bridge';
+import { call } from '../api/commands';
+import { errorText } from '../bridge';
 import { useSingleFlight } from '../components/useSingleFlight';
-import type { ProfileActivationResult, ProfileRecord, ProfilesOverview } from '../api/profiles';
+import type { ProfileRecord, ProfilesOverview } from '../api/profiles';
 import type { AppVersionCheck } from '../api/settings';
 import { privateProfiles, profileInUse, registryActiveProfile } from './profiles';
-import { versionCheckMessage } from '../views/settings/versionStatus';
 
 /** A status line of the frame; errors take the danger tone. */
 export interface Notice {
@@ -20,9 +20,17 @@ interface FrameHooks {
   setProfileOverview: (overview: ProfilesOverview | null) => void;
   setProfileMessage: (message: string | null, tone?: Notice['tone']) => void;
   refreshProfiles: () => Promise<void>;
+  /** The message line of a version check's answer. */
+  describeVersionCheck: (answer: AppVersionCheck) => string;
 }
 
-export function useProfileSettings({ profileOverview, setProfileOverview, setProfileMessage, refreshProfiles }: FrameHooks) {
+export function useProfileSettings({
+  profileOverview,
+  setProfileOverview,
+  setProfileMessage,
+  refreshProfiles,
+  describeVersionCheck,
+}: FrameHooks) {
   const [profileName, setProfileName] = useState('');
   const [profileCatalogScope, setScope] = useState<'private' | 'main_catalog'>('private');
   const [profileMainCatalogProfileId, setProfileMainCatalogProfileId] = useState('');
@@ -60,7 +68,7 @@ export function useProfileSettings({ profileOverview, setProfileOverview, setPro
       return;
     }
     try {
-      const overview = await invoke<ProfilesOverview>('create_profile', {
+      const overview = await call('create_profile', {
         request: {
           name: profileName,
           catalog_scope: profileCatalogScope,
@@ -86,7 +94,7 @@ export function useProfileSettings({ profileOverview, setProfileOverview, setPro
     setProfileMessage(null);
     setActivatingProfileId(profileId);
     try {
-      const result = await invoke<ProfileActivationResult>('activate_profile', { request: { profile_id: profileId } });
+      const result = await call('activate_profile', { request: { profile_id: profileId } });
       await refreshProfiles();
       setProfileMessage(result.message);
     } catch (error) {
@@ -129,7 +137,7 @@ export function useProfileSettings({ profileOverview, setProfileOverview, setPro
     setDeleteProfileError(null);
     setDeletingProfileId(candidate.id);
     try {
-      const overview = await invoke<ProfilesOverview>('delete_profile', { request: { profile_id: candidate.id } });
+      const overview = await call('delete_profile', { request: { profile_id: candidate.id } });
       setProfileOverview(overview);
       setProfileMessage(`${candidate.name} profili silindi.`);
       setDeleteProfileCandidate(null);
@@ -149,7 +157,7 @@ export function useProfileSettings({ profileOverview, setProfileOverview, setPro
     setProfileMessage(null);
     setUpdatingProfileThemeId(profileId);
     try {
-      const overview = await invoke<ProfilesOverview>('update_profile_theme', {
+      const overview = await call('update_profile_theme', {
         request: { profile_id: profileId, theme_key: themeKey },
       });
       setProfileOverview(overview);
@@ -168,9 +176,9 @@ export function useProfileSettings({ profileOverview, setProfileOverview, setPro
   async function checkCentralAppVersion() {
     setProfileMessage(null);
     try {
-      const answer = await invoke<AppVersionCheck>('check_central_app_version', {});
+      const answer = await call('check_central_app_version', {});
       setCentralAppVersion(answer);
-      setProfileMessage(versionCheckMessage(answer));
+      setProfileMessage(describeVersionCheck(answer));
     } catch (error) {
       setProfileMessage(errorText(error), 'danger');
     }

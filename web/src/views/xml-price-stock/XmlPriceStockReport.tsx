@@ -6,7 +6,7 @@ import { Fragment } from 'react';
 import { ClippedText } from '../../components/ClippedText';
 import { MetricCard } from '../../components/MetricCard';
 import { formatCount, formatDateTime } from '../../format';
-import type { XmlSourceRow } from '../xml-sources/xmlSourceTypes';
+import type { XmlSourceRow } from '../../api/xmlSources';
 import {
   changeProductCodes,
   changeStatusLabel,
@@ -20,8 +20,14 @@ import {
   isSelectableChange,
   marketplaceResult,
 } from './changeLabels';
-import type { ChangeStatusFilter, ChangeTypeFilter, EnqueueXmlPriceStockChangesResult, XmlPriceStockChangeRow } from './changeTypes';
+import type {
+  ChangeStatusFilter,
+  ChangeTypeFilter,
+  EnqueueXmlPriceStockChangesResult,
+  XmlPriceStockChangeRow,
+} from '../../api/priceStock';
 import type { PriceStockReportState } from './usePriceStockReport';
+import './priceStock.css';
 
 interface Props {
   report: PriceStockReportState;

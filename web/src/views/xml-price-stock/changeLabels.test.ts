@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { changeProductCodes, dashboardBand, formatChangeMoney, formatChangeStock, historyStatusLabel, marketplaceResult } from './changeLabels';
-import type { XmlPriceStockChangeRow } from './changeTypes';
+import type { XmlPriceStockChangeRow } from '../../api/priceStock';
 
 function change(overrides: Partial<XmlPriceStockChangeRow> = {}): XmlPriceStockChangeRow {
   return {

@@ -1,8 +1,8 @@
 // Labels, value displays and the marketplace outcome of a price/stock change.
 
 import { formatDateTime } from '../../format';
-import { jobStatusLabel, jobStatusTone, type JobStatusTone } from '../jobs/jobLabels';
-import type { XmlPriceStockChangeRow } from './changeTypes';
+import { jobStatusLabel, jobStatusTone, type JobStatusTone } from '../../components/jobs/jobLabels';
+import type { XmlPriceStockChangeRow } from '../../api/priceStock';
 
 const CHANGE_TYPES: Record<string, string> = { price: 'Fiyat', stock: 'Stok', price_stock: 'Fiyat + stok' };
 const LAST_STATUSES: Record<string, string> = { success: 'Başarılı', failed: 'Hatalı', pending: 'Batch bekliyor' };

@@ -2,11 +2,11 @@
 // filters, the selection for queueing, the queueing result and the cached send histories.
 
 import { useCallback, useEffect, useRef, useState } from 'react';
-import { errorText, invoke } from '../../bridge';
-import { formatCount } from '../../format';
+import { call } from '../../api/commands';
+import { errorText } from '../../bridge';
 import { useSingleFlight } from '../../components/useSingleFlight';
 import type { FocusRequest } from '../../frame/navigation';
-import { isSelectableChange } from './changeLabels';
+import { changesRequest, enqueueMessage, keptSelection, toggledAllSelection, toggledSelection } from './priceStock';
 import type {
   ChangeStatusFilter,
   ChangeTypeFilter,
@@ -14,7 +14,7 @@ import type {
   EnqueueXmlPriceStockChangesResult,
   PriceStockChangeHistoryRow,
   XmlPriceStockChangeRow,
-} from './changeTypes';
+} from '../../api/priceStock';
 
 export interface ReportMessage {
   text: string;
@@ -40,16 +40,11 @@ export function usePriceStockReport() {
   const refreshChanges = useCallback(async () => {
     setIsLoading(true);
     try {
-      const rows = await invoke<XmlPriceStockChangeRow[]>('list_xml_price_stock_changes', {
-        request: {
-          xml_source_id: sourceFilter === '' ? null : Number(sourceFilter),
-          status: statusFilter,
-          change_type: typeFilter,
-          limit: 300,
-        },
+      const rows = await call('list_xml_price_stock_changes', {
+        request: changesRequest(sourceFilter, statusFilter, typeFilter),
       });
       setChanges(rows);
-      setSelectedChangeIds((ids) => ids.filter((id) => rows.some((row) => row.id === id && isSelectableChange(row))));
+      setSelectedChangeIds((ids) => keptSelection(ids, rows));
     } catch (error) {
       setChanges([]);
       setMessage({ text: errorText(error), tone: 'danger' });
@@ -65,16 +60,12 @@ export function usePriceStockReport() {
     if (last.sourceFilter === sourceFilter && last.statusFilter === statusFilter && last.typeFilter === typeFilter) return;
     shownFilters.current = { sourceFilter, statusFilter, typeFilter };
     void refreshChanges();
-  }, [refreshChanges]);
+  }, [refreshChanges, sourceFilter, statusFilter, typeFilter]);
 
   const toggleChange = (id: number) =>
-    setSelectedChangeIds((ids) => (ids.includes(id) ? ids.filter((other) => other !== id) : [...ids, id]));
+    setSelectedChangeIds((ids) => toggledSelection(ids, id));
 
-  const toggleAllChanges = () => {
-    const selectable = changes.filter(isSelectableChange).map((row) => row.id);
-    const allSelected = selectable.length > 0 && selectable.every((id) => selectedChangeIds.includes(id));
-    setSelectedChangeIds(allSelected ? [] : selectable);
-  };
+  const toggleAllChanges = () => setSelectedChangeIds(toggledAllSelection(selectedChangeIds, changes));
 
   const handleEnqueueXmlPriceStockChanges = (scope: EnqueueScope) => {
     if (selectedChangeIds.length === 0) return Promise.resolve();
@@ -83,14 +74,10 @@ export function usePriceStockReport() {
       setMessage(null);
       setEnqueueResult(null);
       try {
-        const result = await invoke<EnqueueXmlPriceStockChangesResult>('enqueue_xml_price_stock_changes', {
+        const result = await call('enqueue_xml_price_stock_changes', {
           request: { change_ids: ids, scope },
         });
-        const skipped =
-          result.skipped_products > 0
-            ? ` Pazaryeri bağlantısı olmayan ${formatCount(result.skipped_products)} değişim atlandı.`
-            : '';
-        setMessage({ text: `${result.message}${skipped}`, tone: 'success' });
+        setMessage({ text: enqueueMessage(result), tone: 'success' });
         setEnqueueResult(result);
         setSelectedChangeIds([]);
         await refreshChanges();
@@ -110,7 +97,7 @@ export function usePriceStockReport() {
     if (historyByChange[changeId]) return;
     setLoadingHistoryId(changeId);
     try {
-      const rows = await invoke<PriceStockChangeHistoryRow[]>('list_xml_price_stock_change_history', { changeId });
+      const rows = await call('list_xml_price_stock_change_history', { changeId });
       setHistoryByChange((cache) => ({ ...cache, [changeId]: rows }));
     } catch (error) {
       setMessage({ text: errorText(error), tone: 'danger' });

@@ -6,7 +6,7 @@ import { MetricCard } from '../../components/MetricCard';
 import { formatCount } from '../../format';
 import { importResultCounts } from './sourceState';
 import type { XmlSourcesState } from './useXmlSources';
-import type { XmlImportItem, XmlImportResult } from './xmlSourceTypes';
+import type { XmlImportItem, XmlImportResult } from '../../api/xmlSources';
 
 const ITEM_LIMIT = 300;
 

@@ -11,7 +11,7 @@ import {
   type OperationState,
 } from './sourceState';
 import type { XmlSourcesViewActions } from './XmlSources';
-import type { XmlSourceRow } from './xmlSourceTypes';
+import type { XmlSourceRow } from '../../api/xmlSources';
 
 interface ActionProps {
   source: XmlSourceRow;

@@ -6,7 +6,7 @@ import { formatDateTime } from '../../format';
 import { StateActionButton } from './XmlSourceCard';
 import { describeSourceCheck, importStatusWord, lastImportSummary, sourceOperationState } from './sourceState';
 import type { XmlSourcesViewActions } from './XmlSources';
-import type { XmlSourceRow } from './xmlSourceTypes';
+import type { XmlSourceRow } from '../../api/xmlSources';
 
 interface Props {
   source: XmlSourceRow;

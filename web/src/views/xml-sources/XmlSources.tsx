@@ -6,9 +6,9 @@
 import { Fragment, useEffect, useRef, useState, type ReactNode } from 'react';
 import { MetricCard } from '../../components/MetricCard';
 import type { FocusRequest } from '../../frame/navigation';
-import { JobPanel } from '../jobs/JobPanel';
-import { ALL_JOB_FILTERS, RUNNING_IMPORT_FILTERS, jobStatusCounts, type JobFilters } from '../jobs/jobPanel';
-import type { JobsState } from '../jobs/useJobs';
+import { JobPanel } from '../../components/jobs/JobPanel';
+import { ALL_JOB_FILTERS, RUNNING_IMPORT_FILTERS, jobStatusCounts, type JobFilters } from '../../components/jobs/jobPanel';
+import type { JobsState } from '../../components/jobs/useJobs';
 import { DeleteSourceDialog, DeleteSourceProductsDialog } from './DeleteSourceDialogs';
 import { ImportModal, LastImportPanel } from './ImportModal';
 import { PolicyModal } from './PolicyModal';
@@ -17,7 +17,9 @@ import { XmlSourceDetail } from './XmlSourceDetail';
 import { FOCUS_SCROLL_DELAY_MS, focusSection, isFocusCard, sourcesFocusPlan } from './sourceFocus';
 import { isListedXmlSource, sourceFigures } from './sourceState';
 import type { XmlSourcesState } from './useXmlSources';
-import type { XmlSourceRow } from './xmlSourceTypes';
+import type { XmlSourceRow } from '../../api/xmlSources';
+import './wizard/wizard.css';
+import './xmlSources.css';
 
 /** What the cards and the detail panel act with. */
 export interface XmlSourcesViewActions {
@@ -83,6 +85,8 @@ export function XmlSources(props: XmlSourcesProps) {
       FOCUS_SCROLL_DELAY_MS,
     );
     return () => window.clearTimeout(timer);
+    // Keyed on what the request reads, not on the arrays, which are new on every render.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [focus?.target, focus?.token, listedKey, jobCounts.failed, jobCounts.running]);
   return (
     <section className="xml-sources-view">

@@ -1,7 +1,7 @@
 // The missing-product and price/stock policy form: its values, filled from a source,
 // and the request they make.
 
-import type { XmlSourceRow } from './xmlSourceTypes';
+import type { UpdateXmlSourceMissingPolicyRequest, XmlSourceRow } from '../../api/xmlSources';
 
 export interface MissingPolicyDraft {
   missing_product_policy: string;
@@ -51,7 +51,7 @@ const decimalOrNull = (text: string) => {
 };
 
 /** The request of `update_xml_source_missing_policy` for one source. */
-export function policyRequest(sourceId: number, draft: MissingPolicyDraft) {
+export function policyRequest(sourceId: number, draft: MissingPolicyDraft): UpdateXmlSourceMissingPolicyRequest {
   return {
     xml_source_id: sourceId,
     missing_product_policy: draft.missing_product_policy,

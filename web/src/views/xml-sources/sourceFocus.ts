@@ -3,9 +3,9 @@
 // view and, for the job queue, which job filters are set.
 
 import type { FocusRequest } from '../../frame/navigation';
-import { dashboardJobFilters, type JobFilters } from '../jobs/jobPanel';
-import type { JobRow } from '../jobs/jobTypes';
-import type { XmlSourceRow } from './xmlSourceTypes';
+import { dashboardJobFilters, type JobFilters } from '../../components/jobs/jobPanel';
+import type { JobRow } from '../../api/jobs';
+import type { XmlSourceRow } from '../../api/xmlSources';
 
 /** Delay before the focused section scrolls into view, so that it has been laid out. */
 export const FOCUS_SCROLL_DELAY_MS = 80;

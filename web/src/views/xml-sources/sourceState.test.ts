@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import type { JobRow } from '../jobs/jobTypes';
+import type { JobRow } from '../../api/jobs';
 import { DEFAULT_MISSING_POLICY_DRAFT, draftFromSource, policyRequest } from './policyDraft';
 import { isFocusCard, sourcesFocusPlan } from './sourceFocus';
 import {
@@ -11,7 +11,8 @@ import {
   lastImportSummary,
   sourceOperationState,
 } from './sourceState';
-import type { XmlCatalogMatchAnalysis, XmlImportResult, XmlSourceRow } from './xmlSourceTypes';
+import type { XmlCatalogMatchAnalysis } from '../../api/xmlCatalogMatches';
+import type { XmlImportResult, XmlSourceRow } from '../../api/xmlSources';
 
 function source(overrides: Partial<XmlSourceRow> = {}): XmlSourceRow {
   return {

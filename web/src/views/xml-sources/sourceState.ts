@@ -3,7 +3,8 @@
 // and the last import's figures.
 
 import { formatCount, formatDateTime } from '../../format';
-import type { XmlCatalogMatchAnalysis, XmlImportResult, XmlSourceRow } from './xmlSourceTypes';
+import type { XmlCatalogMatchAnalysis } from '../../api/xmlCatalogMatches';
+import type { XmlImportResult, XmlSourceRow } from '../../api/xmlSources';
 
 /** Sources shown on cards and counted in the figures: fed from a URL or a file. */
 export function isListedXmlSource(source: XmlSourceRow): boolean {

@@ -3,19 +3,16 @@
 // The source wizard joins through `wizardLink` (the catalogue pre-check of an import
 // opens its decision steps) and shares the message line through `setFormMessage`.
 
-import { useCallback, useRef, useState, type FormEvent } from 'react';
-import { errorText, invoke } from '../../bridge';
+import { useCallback, useRef, useState } from 'react';
+import { call } from '../../api/commands';
+import { errorText } from '../../bridge';
 import { formatCount } from '../../format';
-import { useSingleFlight } from '../../components/useSingleFlight';
-import { DEFAULT_MISSING_POLICY_DRAFT, draftFromSource, policyRequest, type MissingPolicyDraft } from './policyDraft';
 import { firstUndecidedStep, type CatalogStep } from './sourceState';
-import type {
-  DeletedCountResult,
-  SupplierRow,
-  XmlCatalogMatchAnalysis,
-  XmlImportResult,
-  XmlSourceRow,
-} from './xmlSourceTypes';
+import type { SourceActionLink } from './sourceActionLink';
+import { useSourceDeletion } from './useSourceDeletion';
+import { useSourcePolicy } from './useSourcePolicy';
+import type { SupplierRow, XmlImportResult, XmlSourceRow } from '../../api/xmlSources';
+import type { XmlCatalogMatchAnalysis } from '../../api/xmlCatalogMatches';
 
 export interface FormMessage {
   text: string;
@@ -70,21 +67,11 @@ export function useXmlSources(options: XmlSourcesOptions = {}) {
   const [importProgressMessage, setImportProgressMessage] = useState<string | null>(null);
   const [importResult, setImportResult] = useState<XmlImportResult | null>(null);
 
-  const [policyXmlSource, setPolicyXmlSource] = useState<XmlSourceRow | null>(null);
-  const [missingPolicyDraft, setMissingPolicyDraft] = useState<MissingPolicyDraft>(DEFAULT_MISSING_POLICY_DRAFT);
-  const savingPolicy = useSingleFlight();
-
-  const [pendingDeleteXmlSource, setPendingDeleteXmlSource] = useState<XmlSourceRow | null>(null);
-  const [deleteXmlSourceProducts, setDeleteXmlSourceProducts] = useState(false);
-  const deletingSource = useSingleFlight();
-  const [pendingDeleteXmlSourceProducts, setPendingDeleteXmlSourceProducts] = useState<XmlSourceRow | null>(null);
-  const deletingProducts = useSingleFlight();
-
   const refreshXmlSources = useCallback(async () => {
     try {
       const [supplierRows, sourceRows] = await Promise.all([
-        invoke<SupplierRow[]>('list_suppliers', {}),
-        invoke<XmlSourceRow[]>('list_xml_sources', {}),
+        call('list_suppliers', {}),
+        call('list_xml_sources', {}),
       ]);
       setSuppliers(supplierRows);
       setXmlSources(sourceRows);
@@ -110,7 +97,7 @@ export function useXmlSources(options: XmlSourcesOptions = {}) {
         setFormMessage(null);
         setIsPreparingXmlCatalog(true);
         try {
-          const analysis = await invoke<XmlCatalogMatchAnalysis>('analyze_xml_catalog_matches', {
+          const analysis = await call('analyze_xml_catalog_matches', {
             request: { xml_source_id: sourceId },
           });
           const step = firstUndecidedStep(analysis);
@@ -134,7 +121,7 @@ export function useXmlSources(options: XmlSourcesOptions = {}) {
       setImportResult(null);
       setImportProgressMessage('Ürünler normalize ediliyor, kategori/marka/seçenek eşleşmeleri uygulanıyor...');
       try {
-        const result = await invoke<XmlImportResult>('import_xml_source', { sourceId });
+        const result = await call('import_xml_source', { sourceId });
         setImportProgressMessage('Aktarım sonucu hazırlanıyor...');
         setImportResult(result);
         void refreshProducts();
@@ -165,7 +152,7 @@ export function useXmlSources(options: XmlSourcesOptions = {}) {
     setFormMessage(null);
     optionsRef.current.clearJobMessage?.();
     try {
-      const job = await invoke<{ id: number }>('enqueue_import_xml_source', { sourceId });
+      const job = await call('enqueue_import_xml_source', { sourceId });
       const name = xmlSourcesRef.current.find((row) => row.id === sourceId)?.name || `XML kaynak #${sourceId}`;
       setFormMessage(`${name} fiyat/stok kontrolü kuyruğa alındı. Job #${job.id}`);
       void optionsRef.current.refreshJobs?.();
@@ -178,115 +165,13 @@ export function useXmlSources(options: XmlSourcesOptions = {}) {
     }
   };
 
-  // Policy form.
-  const requestEditXmlMissingPolicy = (source: XmlSourceRow) => {
-    if (savingPolicy.running) return;
-    setFormMessage(null);
-    setPolicyXmlSource(source);
-    setMissingPolicyDraft(draftFromSource(source));
-  };
-  const cancelEditXmlMissingPolicy = () => {
-    if (savingPolicy.running) return;
-    setPolicyXmlSource(null);
-  };
-  const handleSaveXmlMissingPolicy = (event?: FormEvent) => {
-    event?.preventDefault();
-    const source = policyXmlSource;
-    if (!source) return Promise.resolve();
-    return savingPolicy.run(async () => {
-      setFormMessage(null);
-      try {
-        const row = await invoke<XmlSourceRow>('update_xml_source_missing_policy', {
-          request: policyRequest(source.id, missingPolicyDraft),
-        });
-        setXmlSources((rows) => rows.map((item) => (item.id === row.id ? row : item)));
-        setPolicyXmlSource(null);
-        setFormMessage('Eksik ürün politikası kaydedildi.');
-      } catch (error) {
-        fail(error);
-      }
-    });
-  };
-
-  // Deleting a source, keeping or deleting its products.
-  const requestDeleteXmlSource = (source: XmlSourceRow) => {
-    if (deletingSource.running) return;
-    setFormMessage(null);
-    setDeleteXmlSourceProducts(false);
-    setPendingDeleteXmlSource(source);
-  };
-  const cancelDeleteXmlSource = () => {
-    if (deletingSource.running) return;
-    setPendingDeleteXmlSource(null);
-    setDeleteXmlSourceProducts(false);
-  };
-  const confirmDeleteXmlSource = () => {
-    const source = pendingDeleteXmlSource;
-    if (!source) return Promise.resolve();
-    const withProducts = deleteXmlSourceProducts;
-    return deletingSource.run(async () => {
-      setFormMessage(null);
-      try {
-        let deletedProducts = 0;
-        if (withProducts) {
-          const products = await invoke<DeletedCountResult>('delete_products_by_xml_source', {
-            request: { xml_source_id: source.id },
-          });
-          deletedProducts = products.deleted_count;
-          optionsRef.current.clearSelectedProduct?.();
-          void refreshProducts();
-        }
-        const deleted = await invoke<DeletedCountResult>('delete_xml_source', {
-          request: { id: source.id, delete_products: withProducts },
-        });
-        wizardLink.current?.forgetSource(source.id);
-        setPendingDeleteXmlSource(null);
-        setDeleteXmlSourceProducts(false);
-        void refreshXmlSources();
-        setFormMessage(
-          deleted.deleted_count > 0
-            ? withProducts
-              ? `XML şablonu ve ${formatCount(deletedProducts)} ürün silindi.`
-              : 'XML şablonu silindi.'
-            : 'XML şablonu bulunamadı.',
-        );
-      } catch (error) {
-        fail(error);
-      }
-    });
-  };
-
-  // Deleting only the products of a source.
-  const requestDeleteXmlSourceProducts = (source: XmlSourceRow) => {
-    if (deletingProducts.running) return;
-    setFormMessage(null);
-    setPendingDeleteXmlSourceProducts(source);
-  };
-  const cancelDeleteXmlSourceProducts = () => {
-    if (deletingProducts.running) return;
-    setPendingDeleteXmlSourceProducts(null);
-  };
-  const confirmDeleteXmlSourceProducts = () => {
-    const source = pendingDeleteXmlSourceProducts;
-    if (!source) return Promise.resolve();
-    return deletingProducts.run(async () => {
-      setFormMessage(null);
-      try {
-        const result = await invoke<DeletedCountResult>('delete_products_by_xml_source', {
-          request: { xml_source_id: source.id },
-        });
-        optionsRef.current.clearSelectedProduct?.();
-        setPendingDeleteXmlSourceProducts(null);
-        void refreshProducts();
-        void refreshXmlSources();
-        setFormMessage(`${source.name} kaynağına ait ${formatCount(result.deleted_count)} ürün silindi.`);
-      } catch (error) {
-        fail(error);
-      }
-    });
-  };
+  const link: SourceActionLink = { setFormMessage, fail, setXmlSources, refreshXmlSources, refreshProducts, optionsRef, wizardLink };
+  const policy = useSourcePolicy(link);
+  const deletion = useSourceDeletion(link);
 
   return {
+    ...policy,
+    ...deletion,
     xmlSources,
     suppliers,
     refreshXmlSources,
@@ -304,25 +189,6 @@ export function useXmlSources(options: XmlSourcesOptions = {}) {
     handleImportXmlSource,
     isEnqueueingXmlCheckSourceId,
     handleEnqueueXmlPriceStockCheck,
-    policyXmlSource,
-    missingPolicyDraft,
-    setMissingPolicyDraft,
-    isSavingMissingPolicy: savingPolicy.running,
-    requestEditXmlMissingPolicy,
-    cancelEditXmlMissingPolicy,
-    handleSaveXmlMissingPolicy,
-    pendingDeleteXmlSource,
-    deleteXmlSourceProducts,
-    setDeleteXmlSourceProducts,
-    isDeletingXmlSource: deletingSource.running,
-    requestDeleteXmlSource,
-    cancelDeleteXmlSource,
-    confirmDeleteXmlSource,
-    pendingDeleteXmlSourceProducts,
-    isDeletingXmlSourceProducts: deletingProducts.running,
-    requestDeleteXmlSourceProducts,
-    cancelDeleteXmlSourceProducts,
-    confirmDeleteXmlSourceProducts,
   };
 }
 

@@ -2,7 +2,7 @@
 // are really bound to local categories and brands, and where to look when they are not.
 
 import { formatCount } from '../../../format';
-import type { XmlSourceSummary } from '../wizard/wizardTypes';
+import type { XmlSourceSummary } from '../../../api/xmlSources';
 import type { HealthActionHandlers } from './healthActions';
 import { catalogReadiness } from './healthReport';
 

@@ -3,7 +3,7 @@
 
 import { Dialog } from '../../../components/Dialog';
 import { formatCount } from '../../../format';
-import type { XmlSourceSummary } from '../wizard/wizardTypes';
+import type { XmlSourceSummary } from '../../../api/xmlSources';
 import { runHealthAction, type HealthActionHandlers } from './healthActions';
 import {
   buildHealthFixPlan,
@@ -12,9 +12,8 @@ import {
   issueTypeLabel,
   severityTone,
   type HealthAction,
-  type XmlMatchIssue,
-  type XmlSourceHealthReport,
 } from './healthReport';
+import { type XmlMatchIssue, type XmlSourceHealthReport } from '../../../api/xmlSources';
 import type { XmlSourceHealthState } from './useXmlSourceHealth';
 
 interface Props {

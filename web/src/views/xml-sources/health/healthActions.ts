@@ -1,6 +1,6 @@
 // What the readiness block and the health report ask of the XML sources view.
 
-import type { XmlSourceSummary } from '../wizard/wizardTypes';
+import type { XmlSourceSummary } from '../../../api/xmlSources';
 import type { HealthAction } from './healthReport';
 
 export interface HealthActionHandlers {

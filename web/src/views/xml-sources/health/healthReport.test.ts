@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { buildHealthFixPlan, catalogReadiness, diagnoseHealthReport, type XmlSourceHealthReport } from './healthReport';
+import { buildHealthFixPlan, catalogReadiness, diagnoseHealthReport } from './healthReport';
+import { type XmlSourceHealthReport } from '../../../api/xmlSources';
 
 const report = (extra: Partial<XmlSourceHealthReport> = {}): XmlSourceHealthReport => ({
   product_count: 10,

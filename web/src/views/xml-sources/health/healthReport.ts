@@ -1,44 +1,8 @@
 // The catalogue readiness of a source and its health report: what stops its products,
 // in which order to fix it, and which action of the view leads there.
 
+import type { XmlSourceHealthReport, XmlSourceSummary } from '../../../api/xmlSources';
 import { formatCount } from '../../../format';
-import type { XmlSourceSummary } from '../wizard/wizardTypes';
-
-export interface XmlMatchIssue {
-  source_value: string;
-  product_count: number;
-  best_candidate: string | null;
-  score: number;
-  severity: string;
-  explanation: string;
-  action_label: string;
-}
-
-export interface XmlProductIssue {
-  product_id: number;
-  product_name: string;
-  sku: string | null;
-  barcode: string | null;
-  issue_type: string;
-  explanation: string;
-  action_label: string;
-}
-
-export interface XmlSourceHealthReport {
-  product_count: number;
-  variant_count: number;
-  catalog_ready_count: number;
-  catalog_pending_count: number;
-  category_missing_count: number;
-  brand_missing_count: number;
-  image_missing_count: number;
-  price_missing_count: number;
-  stock_missing_count: number;
-  barcode_missing_count: number;
-  unmatched_categories: XmlMatchIssue[];
-  unmatched_brands: XmlMatchIssue[];
-  sample_product_issues: XmlProductIssue[];
-}
 
 export type HealthTone = 'good' | 'warn' | 'bad';
 

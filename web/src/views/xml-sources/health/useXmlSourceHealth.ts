@@ -1,10 +1,11 @@
 // The health report of one XML source: which source it shows, the report or its error.
 
 import { useRef, useState } from 'react';
-import { errorText, invoke } from '../../../bridge';
-import { describeXmlError } from '../wizard/fieldTemplate';
-import type { XmlSourceSummary } from '../wizard/wizardTypes';
-import type { XmlSourceHealthReport } from './healthReport';
+import { call } from '../../../api/commands';
+import { errorText } from '../../../bridge';
+import { describeXmlError } from '../xmlErrors';
+import type { XmlSourceSummary } from '../../../api/xmlSources';
+import type { XmlSourceHealthReport } from '../../../api/xmlSources';
 
 export function useXmlSourceHealth(setFormMessage: (text: string | null) => void) {
   const [healthXmlSource, setHealthXmlSource] = useState<XmlSourceSummary | null>(null);
@@ -23,7 +24,7 @@ export function useXmlSourceHealth(setFormMessage: (text: string | null) => void
     setFormMessage(null);
     try {
       setReport(
-        await invoke<XmlSourceHealthReport>('get_xml_source_health_report', { request: { xml_source_id: source.id } }),
+        await call('get_xml_source_health_report', { request: { xml_source_id: source.id } }),
       );
     } catch (error) {
       setError(describeXmlError(errorText(error)));

@@ -1,8 +1,7 @@
 // The three catalogue decision steps: categories, brands (with the bulk binding) and
 // options. Each category or brand row can search the local catalogue.
 
-import { useEffect, useRef, useState } from 'react';
-import { invoke } from '../../../bridge';
+import { useState } from 'react';
 import { formatCount } from '../../../format';
 import {
   categoryLeaf,
@@ -10,65 +9,11 @@ import {
   scoreTone,
   suggestionLine,
   type CatalogKind,
-  type XmlOptionMatchSuggestion,
-  type XmlValueMatchSuggestion,
 } from './catalogDecisions';
+import type { XmlOptionMatchSuggestion, XmlValueMatchSuggestion } from '../../../api/xmlCatalogMatches';
 import type { XmlWizardState } from './useXmlWizard';
-import type { XmlTemplateStep } from './wizardTypes';
-
-export const STEP_TITLES: Record<XmlTemplateStep, string> = {
-  fields: 'Alan şablonu ve simülasyon',
-  categories: 'Kategori eşleştirme',
-  brands: 'Marka eşleştirme',
-  options: 'Seçenek eşleştirme',
-};
-
-export const STEP_HINTS: Record<Exclude<XmlTemplateStep, 'fields'>, string> = {
-  categories: 'XML kategorilerini veritabanındaki kategorilerle eşleştirin.',
-  brands: 'XML markalarını veritabanındaki markalarla eşleştirin.',
-  options: 'XML seçeneklerini ve değerlerini kontrol edip şablonu kaydedin.',
-};
-
-interface SearchHit {
-  id: number;
-  label: string;
-}
-
-const SEARCH_DELAY_MS = 180;
-
-/** The local catalogue search of one decision row; answers of an old query are dropped. */
-function useCatalogSearch(kind: CatalogKind, open: boolean, query: string) {
-  const [hits, setHits] = useState<SearchHit[] | null>(null);
-  const [searching, setSearching] = useState(false);
-  const generation = useRef(0);
-  useEffect(() => {
-    generation.current += 1;
-    const mine = generation.current;
-    setHits(null);
-    setSearching(false);
-    if (!open || query.trim() === '') return;
-    const timer = window.setTimeout(async () => {
-      setSearching(true);
-      let found: SearchHit[] = [];
-      try {
-        if (kind === 'categories') {
-          const rows = await invoke<{ id: number; full_path: string }[]>('search_local_categories', { query });
-          found = rows.map((row) => ({ id: row.id, label: row.full_path }));
-        } else {
-          const rows = await invoke<{ id: number; name: string }[]>('search_local_brands', { query });
-          found = rows.map((row) => ({ id: row.id, label: row.name }));
-        }
-      } catch {
-        found = [];
-      }
-      if (generation.current !== mine) return;
-      setHits(found);
-      setSearching(false);
-    }, SEARCH_DELAY_MS);
-    return () => window.clearTimeout(timer);
-  }, [kind, open, query]);
-  return { hits, searching };
-}
+import { useCatalogSearch, type SearchHit } from './useCatalogSearch';
+import { STEP_HINTS, STEP_TITLES } from './wizardSteps';
 
 function CategoryLabel({ label }: { label: string }) {
   const leaf = categoryLeaf(label);

@@ -3,17 +3,13 @@
 
 import { formatCount, formatMoney } from '../../../format';
 import { ClippedText } from '../../../components/ClippedText';
-import {
-  isDrawableImageUrl,
-  isRowInUse,
-  mappedSampleDetails,
-  repeatHint,
-  targetFieldOptions,
-  technicalFieldDiagnostic,
-  variantModeLabel,
-} from './fieldTemplate';
+import { isDrawableImageUrl } from './feedUrl';
+import { isRowInUse, repeatHint, technicalFieldDiagnostic } from './fieldTemplate';
+import { mappedSampleDetails } from './previewMerge';
+import { targetFieldOptions, variantModeLabel } from './fieldTargets';
 import type { XmlWizardState } from './useXmlWizard';
-import type { DraftFieldMapping, XmlPreviewProduct, XmlPreviewVariant } from './wizardTypes';
+import type { DraftFieldMapping } from './fieldTargets';
+import type { XmlPreviewProduct, XmlPreviewVariant } from '../../../api/xmlTemplates';
 
 const STATUS_LABELS = { matched: 'Kesin eşleşme', review: 'Emin değilim', missing: 'Eşleşmedi' } as const;
 

@@ -1,10 +1,12 @@
 // The wizard modal: stepper, the field step or the decision panel, and the step button.
 
 import { Dialog } from '../../../components/Dialog';
-import { CatalogDecisionPanel, STEP_HINTS, STEP_TITLES } from './CatalogDecisionPanel';
+import { CatalogDecisionPanel } from './CatalogDecisionPanel';
+import { STEP_HINTS, STEP_TITLES } from './wizardSteps';
 import { FieldTemplateStep } from './FieldTemplateStep';
-import { STEP_ORDER, type XmlWizardState } from './useXmlWizard';
-import type { XmlTemplateStep } from './wizardTypes';
+import { STEP_ORDER } from './wizardSteps';
+import { type XmlWizardState } from './useXmlWizard';
+import type { XmlTemplateStep } from './wizardSteps';
 
 const STEPPER: Record<XmlTemplateStep, [string, string]> = {
   fields: ['Alanlar', 'Ürün verileri'],

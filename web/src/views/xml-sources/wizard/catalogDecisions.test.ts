@@ -10,9 +10,8 @@ import {
   isStepComplete,
   rejectOption,
   storedDecisions,
-  type XmlCatalogMatchAnalysis,
-  type XmlValueMatchSuggestion,
 } from './catalogDecisions';
+import { type XmlCatalogMatchAnalysis, type XmlValueMatchSuggestion } from '../../../api/xmlCatalogMatches';
 
 const value = (source_value: string, extra: Partial<XmlValueMatchSuggestion> = {}): XmlValueMatchSuggestion => ({
   source_value,

@@ -2,55 +2,14 @@
 // the feed is bound to the local catalogue. The rules here change a copy of the match
 // analysis and the lists of approved and rejected values; the hook keeps them in state.
 
+import type {
+  CatalogCandidate,
+  XmlCatalogApplySummary,
+  XmlCatalogMatchAnalysis,
+  XmlOptionMatchSuggestion,
+  XmlValueMatchSuggestion,
+} from '../../../api/xmlCatalogMatches';
 import { formatCount } from '../../../format';
-
-export interface CatalogCandidate {
-  id: number;
-  label: string;
-  score: number;
-}
-
-export interface XmlValueMatchSuggestion {
-  source_value: string;
-  product_count: number;
-  matched_id: number | null;
-  matched_label: string | null;
-  score: number;
-  will_create_new: boolean;
-  is_saved: boolean;
-  suggestions: CatalogCandidate[];
-}
-
-export interface XmlOptionMatchSuggestion {
-  source_name: string;
-  usage_count: number;
-  matched_id: number | null;
-  matched_label: string | null;
-  score: number;
-  will_create_new: boolean;
-  is_saved: boolean;
-  rejected: boolean;
-  suggestions: CatalogCandidate[];
-  values: XmlValueMatchSuggestion[];
-}
-
-export interface XmlCatalogApplySummary {
-  category_products_updated: number;
-  brand_products_updated: number;
-  total_products_updated: number;
-  categories_saved: number;
-  brands_saved: number;
-  options_saved: number;
-}
-
-export interface XmlCatalogMatchAnalysis {
-  categories: XmlValueMatchSuggestion[];
-  brands: XmlValueMatchSuggestion[];
-  options: XmlOptionMatchSuggestion[];
-  apply_summary: XmlCatalogApplySummary | null;
-  /** Present only on a save whose re-analysis failed: the save itself stands. */
-  analysis_error?: string | null;
-}
 
 export type CatalogKind = 'categories' | 'brands';
 export type ScoreTone = 'matched' | 'review' | 'missing';

@@ -2,21 +2,21 @@
 // view: the hooks, the wizard link of the import's pre-check, and the view's slots.
 
 import type { ReactNode } from 'react';
-import type { LocalCatalogState } from '../../catalog/useLocalCatalog';
 import { CatalogReadinessBlock } from '../health/CatalogReadinessBlock';
 import type { HealthActionHandlers } from '../health/healthActions';
 import { useXmlSourceHealth } from '../health/useXmlSourceHealth';
 import { XmlHealthModal } from '../health/XmlHealthModal';
 import type { XmlSourcesState } from '../useXmlSources';
-import type { XmlSourceRow } from '../xmlSourceTypes';
-import type { XmlCatalogMatchAnalysis } from './catalogDecisions';
+import type { XmlSourceRow } from '../../../api/xmlSources';
+import type { CatalogDecisionDeps } from './useCatalogDecisions';
 import { useXmlWizard } from './useXmlWizard';
 import { XmlAnalyzingBand, XmlWizardEntry } from './XmlWizardEntry';
 import { XmlTemplateModal } from './XmlTemplateModal';
 
 interface Options {
   xml: XmlSourcesState;
-  localCatalog: LocalCatalogState;
+  /** The local brands and categories the decision steps offer. */
+  localCatalog: Pick<CatalogDecisionDeps, 'localBrands' | 'localCategories'>;
   /** Opens the product pool filtered to the source; absent while the pool view is not built. */
   onOpenProducts?: (source: XmlSourceRow, issueFilter?: string) => void;
   /** Opens the price/stock changes of the source. */
@@ -37,9 +37,7 @@ export function useXmlSourceSlots({ xml, localCatalog, onOpenProducts, onViewCha
 
   // The import's catalogue pre-check opens the decision steps through this link.
   xml.wizardLink.current = {
-    // The pre-check answers the same analysis record; its summary member is unused here.
-    openCatalogPreparation: (source, analysis, step) =>
-      wizard.openCatalogPreparation(source, analysis as unknown as XmlCatalogMatchAnalysis, step),
+    openCatalogPreparation: wizard.openCatalogPreparation,
     forgetSource: wizard.forgetSource,
   };
 

@@ -22,8 +22,9 @@ import {
   type JobFilters,
 } from './jobPanel';
 import { jobStatusLabel, jobStatusTone, jobTypeLabel } from './jobLabels';
-import type { JobRow } from './jobTypes';
+import type { JobRow } from '../../api/jobs';
 import type { JobsState } from './useJobs';
+import './jobPanel.css';
 
 interface Props {
   jobs: JobsState;

@@ -2,7 +2,7 @@
 // the shown slice, a job's target texts, its detail cell and its pretty-printed payload.
 
 import { formatDateTime } from '../../format';
-import type { JobRow } from './jobTypes';
+import type { JobRow } from '../../api/jobs';
 
 /** How many passing jobs the list shows at most. */
 export const SHOWN_JOB_LIMIT = 12;

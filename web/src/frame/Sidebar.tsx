@@ -1,7 +1,7 @@
 // The sidebar: brand, the current profile's card and the navigation.
 
-import type { NavEntry, ViewKey } from '../frame/navigation';
-import { ClippedText } from './ClippedText';
+import type { NavEntry, ViewKey } from './navigation';
+import { ClippedText } from '../components/ClippedText';
 import { NAV_ICONS } from './icons';
 
 interface Props {

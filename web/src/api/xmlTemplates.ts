@@ -1,4 +1,5 @@
-// Records of the XML source wizard as the native side answers them.
+// Records of the XML field template, whose commands are declared in xmlSources.ts: the
+// feed's structure analysis, the preview of a template and the stored field mappings.
 
 export interface XmlFieldCandidate {
   path: string;
@@ -80,21 +81,8 @@ export interface FieldMappingRow {
   is_required: number;
 }
 
-export type ConfidenceStatus = 'matched' | 'review' | 'missing';
-
-/** One row of the field template. */
-export interface DraftFieldMapping {
-  source_field_path: string;
-  target_field: string;
-  default_value: string;
-  is_required: boolean;
-  confirmed: boolean;
-  confidence_score: number;
-  confidence_status: ConfidenceStatus;
-}
-
 /** One element of the `mappings` of `save_field_mappings` and `simulate_xml_template`. */
-export interface FieldMappingRequest {
+export interface SaveFieldMappingItem {
   source_field_path: string;
   target_field: string;
   transform_type: null;
@@ -102,23 +90,17 @@ export interface FieldMappingRequest {
   is_required: boolean;
 }
 
-export interface SupplierRow {
-  id: number;
-  name: string;
-  code: string | null;
+/** `save_field_mappings`: the source's complete new list. */
+export interface SaveFieldMappingsRequest {
+  xml_source_id: number;
+  mappings: SaveFieldMappingItem[];
 }
 
-/** The members of an XML source row that the wizard and the health report read. */
-export interface XmlSourceSummary {
-  id: number;
-  name: string;
-  source_type: string;
-  source_url: string | null;
-  product_count: number;
-  catalog_ready_count: number;
-  catalog_pending_count: number;
-  catalog_category_ready_count: number;
-  catalog_brand_ready_count: number;
+/** `simulate_xml_template`: a preview with trial mappings, nothing stored. */
+export interface SimulateXmlTemplateRequest {
+  source_url: string;
+  product_node_path: string;
+  mappings: SaveFieldMappingItem[];
+  limit: number;
 }
 
-export type XmlTemplateStep = 'fields' | 'categories' | 'brands' | 'options';

@@ -8,7 +8,7 @@ import {
   jobTargetTitle,
   SHOWN_JOB_LIMIT,
 } from './jobPanel';
-import type { JobRow } from './jobTypes';
+import type { JobRow } from '../../api/jobs';
 
 function job(overrides: Partial<JobRow> = {}): JobRow {
   return {

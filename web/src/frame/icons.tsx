@@ -14,7 +14,7 @@ import {
   Tags,
   type LucideIcon,
 } from 'lucide-react';
-import type { NavIcon } from '../frame/navigation';
+import type { NavIcon } from './navigation';
 
 export const NAV_ICONS: Record<NavIcon, LucideIcon> = {
   database: Database,

@@ -3,9 +3,10 @@
 // batch button's and the next-job button's) takes one guard, so two never overlap.
 
 import { useCallback, useEffect, useRef, useState } from 'react';
-import { errorText, invoke } from '../../bridge';
+import { call } from '../../api/commands';
+import { errorText } from '../../bridge';
 import { formatCount, formatTimeOfDay } from '../../format';
-import type { DeletedCountResult, JobRow, JobRunResult, RunDueJobsResult } from './jobTypes';
+import type { JobRow } from '../../api/jobs';
 
 /** Milliseconds between two runs of the automatic worker. */
 export const WORKER_INTERVAL_MS = 30_000;
@@ -38,7 +39,7 @@ export function useJobs(options: JobOptions = {}) {
 
   const refreshJobs = useCallback(async () => {
     try {
-      setJobs(await invoke<JobRow[]>('list_jobs', {}));
+      setJobs(await call('list_jobs', {}));
     } catch {
       setJobs([]);
     }
@@ -67,7 +68,7 @@ export function useJobs(options: JobOptions = {}) {
       setLastJobMessage(null);
       formMessage(null);
       try {
-        const run = await invoke<JobRunResult | null>('run_next_job', {});
+        const run = await call('run_next_job', {});
         if (run) {
           setLastJobMessage(run.message);
           formMessage(`Job #${run.job.id}: ${run.job.status}`);
@@ -86,7 +87,7 @@ export function useJobs(options: JobOptions = {}) {
       setLastJobMessage(null);
       formMessage(null);
       try {
-        const result = await invoke<RunDueJobsResult>('run_due_jobs', { limit: 10 });
+        const result = await call('run_due_jobs', { limit: 10 });
         setLastJobMessage(result.message);
         formMessage(`Batch job: ${formatCount(result.processed_count)} kayıt işlendi`);
         await refreshJobs();
@@ -103,7 +104,7 @@ export function useJobs(options: JobOptions = {}) {
     setLastJobMessage(null);
     formMessage(null);
     try {
-      const result = await invoke<DeletedCountResult>('clear_jobs', {});
+      const result = await call('clear_jobs', {});
       await refreshJobs();
       const text = `${formatCount(result.deleted_count)} job kaydı temizlendi.`;
       setLastJobMessage(text);
@@ -123,7 +124,7 @@ export function useJobs(options: JobOptions = {}) {
     setLastJobMessage(null);
     formMessage(null);
     try {
-      const job = await invoke<JobRow>('retry_failed_job', { jobId });
+      const job = await call('retry_failed_job', { jobId });
       await refreshJobs();
       await optionsRef.current.refreshChanges?.();
       const text = `Job #${job.id} tekrar kuyruğa alındı.`;
@@ -147,7 +148,7 @@ export function useJobs(options: JobOptions = {}) {
     const tick = () =>
       void guarded(async () => {
         try {
-          const result = await invoke<RunDueJobsResult>('run_due_jobs', { limit: 5 });
+          const result = await call('run_due_jobs', { limit: 5 });
           if (!live) return;
           setLastAutoJobWorkerAt(formatTimeOfDay(new Date()));
           if (result.processed_count > 0) {
@@ -166,7 +167,7 @@ export function useJobs(options: JobOptions = {}) {
       live = false;
       window.clearInterval(timer);
     };
-  }, [isAutoJobWorkerEnabled]);
+  }, [isAutoJobWorkerEnabled, refreshJobs]);
 
   return {
     jobs,

@@ -1,0 +1,93 @@
+// When the frame starts its loaders: at start-up (after subscribing to the progress
+// events), on entering a view, and whenever the database in use takes a new value; and
+// the admission of the current view for the profile in use.
+
+import { useEffect, useRef, useState } from 'react';
+import type { ProgressPayload } from '../api/events';
+import { hasBridge, listen, type Unlisten } from '../bridge';
+import {
+  ENTRY_LOADS,
+  PRIVATE_CATALOG_RELOAD_LOADS,
+  PROFILE_RELOAD_LOADS,
+  STARTUP_LOADS,
+  startLoads,
+  type LoaderKey,
+} from './loads';
+import { RESTRICTED_VIEWS, type createAdmission, type ViewKey } from './navigation';
+
+const MAIN_CATALOG_NOTICE =
+  'Bu profil ana katalogdan ürün kullanıyor. XML, kategori, marka ve seçenek yönetimi ana katalog profilinde yapılır.';
+
+export interface FrameLoadOptions {
+  loaders: Record<LoaderKey, () => Promise<void>>;
+  admission: ReturnType<typeof createAdmission>;
+  activeView: ViewKey;
+  setActiveView: (view: ViewKey) => void;
+  renderedView: ViewKey;
+  databasePath: string;
+  isCatalogReadOnly: boolean;
+  setProfileMessage: (text: string | null) => void;
+  /** Runs when the database in use changes after the first one. */
+  onProfileChanged: () => void;
+}
+
+export function useFrameLoads(options: FrameLoadOptions) {
+  const { loaders, admission, activeView, setActiveView, renderedView, databasePath, isCatalogReadOnly } = options;
+  const optionsRef = useRef(options);
+  optionsRef.current = options;
+  const [, setPublishedImportProgress] = useState<ProgressPayload | null>(null);
+  const [, setOrderImportProgress] = useState<ProgressPayload | null>(null);
+
+  // Start-up: subscribe to the progress events, then the start-up loads.
+  useEffect(() => {
+    const subscriptions: Promise<Unlisten | null>[] = [];
+    if (hasBridge()) {
+      const subscribe = <T,>(event: string, handler: (payload: T) => void) =>
+        subscriptions.push(listen<T>(event, handler).catch(() => null));
+      subscribe<ProgressPayload>('published-products-import-progress', setPublishedImportProgress);
+      subscribe<ProgressPayload>('marketplace-orders-import-progress', setOrderImportProgress);
+    }
+    startLoads(STARTUP_LOADS, optionsRef.current.loaders);
+    return () => {
+      for (const subscription of subscriptions) void subscription.then((unlisten) => unlisten?.());
+    };
+  }, []);
+
+  // Entry loads of a view when it becomes the rendered view.
+  useEffect(() => {
+    if (renderedView !== activeView) return;
+    startLoads(ENTRY_LOADS[renderedView] ?? [], optionsRef.current.loaders);
+  }, [renderedView, activeView]);
+
+  // The pool views reload the products and the local catalogue lists on entry and on
+  // every change of a product filter (which gives refreshProducts a new identity).
+  const poolViewShown = renderedView === activeView && (renderedView === 'products' || renderedView === 'manual-product');
+  const { refreshProducts } = loaders;
+  useEffect(() => {
+    if (!poolViewShown) return;
+    void refreshProducts();
+    void optionsRef.current.loaders.refreshLocalCatalogs();
+  }, [poolViewShown, renderedView, refreshProducts]);
+
+  // Profile reload whenever the database in use takes a new value.
+  const lastDatabasePath = useRef<string | null>(null);
+  useEffect(() => {
+    if (databasePath === '' || databasePath === lastDatabasePath.current) return;
+    const first = lastDatabasePath.current === null;
+    lastDatabasePath.current = databasePath;
+    const { loaders: current, setProfileMessage, onProfileChanged, isCatalogReadOnly: readOnly } = optionsRef.current;
+    if (!first) {
+      setProfileMessage('Aktif profil değişti. Profil verileri yeniden yüklendi.');
+      onProfileChanged();
+    }
+    startLoads(PROFILE_RELOAD_LOADS, current);
+    if (!readOnly) startLoads(PRIVATE_CATALOG_RELOAD_LOADS, current);
+  }, [databasePath]);
+
+  // View admission: a view the profile may not open gives way to the fallback view.
+  useEffect(() => {
+    if (admission.isAdmitted(activeView, isCatalogReadOnly)) return;
+    setActiveView(admission.fallbackView(isCatalogReadOnly));
+    if (isCatalogReadOnly && RESTRICTED_VIEWS.has(activeView)) optionsRef.current.setProfileMessage(MAIN_CATALOG_NOTICE);
+  }, [admission, activeView, isCatalogReadOnly, setActiveView]);
+}

@@ -1,0 +1,79 @@
+// The frame's view of the profiles: the database status, the profile overview, the
+// frame's status line, the restart of the program, and what they say about the profile
+// in use.
+
+import { useCallback, useState } from 'react';
+import type { ProfilesOverview } from '../api/profiles';
+import type { DatabaseStatus } from '../api/settings';
+import { call } from '../api/commands';
+import { errorText } from '../bridge';
+import {
+  activeDatabasePath,
+  currentProfile,
+  isMainCatalogProfile,
+  isSwitchPending,
+  registryActiveProfile,
+} from './profiles';
+import type { Notice } from './useProfileSettings';
+
+export function useFrameProfiles() {
+  const [databaseStatus, setDatabaseStatus] = useState<DatabaseStatus | null>(null);
+  const [profileOverview, setProfileOverview] = useState<ProfilesOverview | null>(null);
+  const [profileMessage, setProfileNotice] = useState<Notice | null>(null);
+  const setProfileMessage = useCallback(
+    (text: string | null, tone: Notice['tone'] = 'success') => setProfileNotice(text === null ? null : { text, tone }),
+    [],
+  );
+  const [isRestartingApp, setIsRestartingApp] = useState(false);
+
+  // Loaders: each stores its answer and swallows its failure.
+  const refreshDatabaseStatus = useCallback(async () => {
+    try {
+      setDatabaseStatus(await call('database_status', {}));
+    } catch {
+      setDatabaseStatus(null);
+    }
+  }, []);
+
+  const refreshProfiles = useCallback(async () => {
+    try {
+      setProfileOverview(await call('list_profiles', {}));
+    } catch (error) {
+      setProfileOverview(null);
+      setProfileMessage(errorText(error), 'danger');
+    }
+  }, [setProfileMessage]);
+
+  const handleRestartApplication = useCallback(async () => {
+    setProfileMessage(null);
+    setIsRestartingApp(true);
+    try {
+      await call('restart_app', {});
+    } catch (error) {
+      setProfileMessage(`Uygulama yeniden başlatılamadı: ${errorText(error)}`, 'danger');
+      setIsRestartingApp(false);
+    }
+  }, [setProfileMessage]);
+
+  const current = currentProfile(profileOverview);
+  const registryActive = registryActiveProfile(profileOverview);
+
+  return {
+    profileOverview,
+    setProfileOverview,
+    profileMessage,
+    setProfileMessage,
+    isRestartingApp,
+    refreshDatabaseStatus,
+    refreshProfiles,
+    restart: () => void handleRestartApplication(),
+    /** The database in use: the overview's path, else the status's, else empty. */
+    databasePath: activeDatabasePath(profileOverview, databaseStatus),
+    current,
+    registryActive,
+    switchPending: isSwitchPending(current, registryActive),
+    isCatalogReadOnly: isMainCatalogProfile(current),
+  };
+}
+
+export type FrameProfiles = ReturnType<typeof useFrameProfiles>;

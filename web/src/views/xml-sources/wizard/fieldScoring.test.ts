@@ -1,0 +1,74 @@
+import { describe, expect, it } from 'vitest';
+import type { XmlFieldCandidate } from '../../../api/xmlTemplates';
+import { foldFieldText, proposeFieldMappings, restoreFieldMappings, scoreFieldCandidate } from './fieldScoring';
+import type { DraftFieldMapping } from './fieldTargets';
+
+const field = (path: string, repeat_count = 1): XmlFieldCandidate => ({
+  path,
+  name: path.split('/').slice(2).join('/'),
+  repeat_count,
+});
+const pathOf = (rows: DraftFieldMapping[], target: string) => rows.find((row) => row.target_field === target)?.source_field_path;
+
+
+describe('field proposal', () => {
+  it('folds Turkish letters and drops everything but a-z and 0-9', () => {
+    expect(foldFieldText('Ürün_Adı İç Çğş-Ö')).toBe('urunadiiccgso');
+  });
+
+  it('proposes the obvious fields of a Turkish feed', () => {
+    const rows = proposeFieldMappings(
+      ['UrunAdi', 'Fiyat', 'Stok', 'Marka', 'Kategori', 'Barkod', 'StokKodu', 'Aciklama'].map((name) => field(`Urunler/Urun/${name}`)),
+    );
+    expect(pathOf(rows, 'name')).toBe('Urunler/Urun/UrunAdi');
+    expect(pathOf(rows, 'sale_price')).toBe('Urunler/Urun/Fiyat');
+    expect(pathOf(rows, 'stock_quantity')).toBe('Urunler/Urun/Stok');
+    expect(pathOf(rows, 'brand')).toBe('Urunler/Urun/Marka');
+    expect(pathOf(rows, 'category_path')).toBe('Urunler/Urun/Kategori');
+    expect(pathOf(rows, 'barcode')).toBe('Urunler/Urun/Barkod');
+    expect(pathOf(rows, 'sku')).toBe('Urunler/Urun/StokKodu');
+    expect(pathOf(rows, 'description')).toBe('Urunler/Urun/Aciklama');
+    expect(rows.find((r) => r.target_field === 'name')).toMatchObject({ is_required: true, confidence_status: 'matched' });
+    expect(rows.find((r) => r.target_field === 'gtin')).toMatchObject({ source_field_path: '', confidence_status: 'missing' });
+  });
+
+  it('spreads numbered images in index order and keeps images off other targets', () => {
+    const rows = proposeFieldMappings(
+      ['image3', 'image1', 'image2', 'name'].map((name) => field(`root/item/${name}`)),
+    );
+    expect(pathOf(rows, 'image_url')).toBe('root/item/image1');
+    expect(pathOf(rows, 'image_url_2')).toBe('root/item/image2');
+    expect(pathOf(rows, 'image_url_3')).toBe('root/item/image3');
+    expect(pathOf(rows, 'image_url_4')).toBe('');
+    const imagePaths = new Set(['root/item/image1', 'root/item/image2', 'root/item/image3']);
+    for (const r of rows) {
+      if (!r.target_field.startsWith('image_url') && r.target_field !== 'variant_image_url') {
+        expect(imagePaths.has(r.source_field_path)).toBe(false);
+      }
+    }
+  });
+
+  it('sends an unnumbered "Resim" to the first image target', () => {
+    expect(pathOf(proposeFieldMappings([field('a/b/Resim')]), 'image_url')).toBe('a/b/Resim');
+  });
+
+  it('never picks a barcode under a variants node for an option target', () => {
+    const barcode = field('a/b/Varyantlar/Varyant/Barkod');
+    expect(scoreFieldCandidate(barcode, 'option_1_value')).toBeLessThan(0);
+    const rows = proposeFieldMappings([barcode, field('a/b/Varyantlar/Varyant/Renk')]);
+    expect(pathOf(rows, 'barcode')).toBe(barcode.path);
+    expect(rows.filter((r) => r.target_field.startsWith('option_') && r.source_field_path === barcode.path)).toEqual([]);
+  });
+
+  it('restores stored rows unconfirmed and adds the missing image rows', () => {
+    const candidates = [field('r/i/Ad'), field('r/i/Resim1')];
+    const rows = restoreFieldMappings(
+      [{ id: 1, xml_source_id: 1, source_field_path: 'r/i/Ad', target_field: 'name', transform_type: null, default_value: null, is_required: 1 }],
+      candidates,
+    );
+    expect(rows[0]).toMatchObject({ target_field: 'name', is_required: true, confirmed: false, default_value: '' });
+    expect(rows.map((r) => r.target_field)).toEqual(['name', 'image_url', 'image_url_2', 'image_url_3', 'image_url_4', 'image_url_5']);
+    expect(pathOf(rows, 'image_url')).toBe('r/i/Resim1');
+  });
+});
+

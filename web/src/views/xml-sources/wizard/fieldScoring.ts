@@ -1,0 +1,251 @@
+// The proposal of the field template: every field candidate of the analysis is scored
+// against each target, the image fields are spread over the five image targets by their
+// number, and stored mappings are rescored against a fresh analysis.
+
+import type { FieldMappingRow, XmlFieldCandidate } from '../../../api/xmlTemplates';
+import {
+  emptyRow,
+  IMAGE_TARGETS,
+  imageTargetIndex,
+  isOptionTarget,
+  targetFieldOptions,
+  targetRequired,
+  type ConfidenceStatus,
+  type DraftFieldMapping,
+} from './fieldTargets';
+
+/** Folds a field name or path for comparison: Turkish letters to ASCII, only a-z and 0-9. */
+export function foldFieldText(text: string): string {
+  return text
+    .replace(/İ/g, 'I')
+    .replace(/ı/g, 'i')
+    .normalize('NFD')
+    .replace(/[\u0300-\u036f]/g, '')
+    .toLowerCase()
+    .replace(/ğ/g, 'g')
+    .replace(/ü/g, 'u')
+    .replace(/ş/g, 's')
+    .replace(/ö/g, 'o')
+    .replace(/ç/g, 'c')
+    .replace(/[^a-z0-9]/g, '');
+}
+
+const IMAGE_COUNTS = [2, 3, 4, 5];
+const RAW_ALIASES: Record<string, string[]> = {
+  name: ['name', 'productname', 'product_name', 'urunadi', 'urun_adi', 'title', 'baslik', 'urunbasligi'],
+  brand: ['brand', 'marka', 'manufacturer', 'uretici'],
+  category_path: ['category', 'categorypath', 'kategori', 'kategoriadi', 'category_name', 'kategori_yolu'],
+  barcode: ['barcode', 'barkod', 'gtin', 'ean', 'ean13'],
+  sku: ['sku', 'stockcode', 'stok_kodu', 'stokkodu', 'model', 'modelkodu', 'stokno', 'stok_no'],
+  sale_price: ['price', 'saleprice', 'sale_price', 'satisfiyati', 'satis_fiyati', 'fiyat', 'indirimlifiyat', 'kdvlifiyat', 'piyasa_fiyati'],
+  purchase_price: ['purchaseprice', 'purchase_price', 'alisfiyati', 'maliyet', 'bayifiyat', 'bayi_fiyat'],
+  stock_quantity: ['stock', 'quantity', 'qty', 'stok', 'stokadedi', 'stokmiktari', 'stock_quantity', 'adet'],
+  image_url: ['image', 'image1', 'imageurl', 'resim', 'resim1', 'resimurl', 'picture', 'foto'],
+  ...Object.fromEntries(
+    IMAGE_COUNTS.map((n) => [`image_url_${n}`, [`image${n}`, `imageurl${n}`, `resim${n}`, `resimurl${n}`, `picture${n}`, `foto${n}`]]),
+  ),
+  variant_image_url: ['variantimage', 'variant_image', 'varyantresim', 'varyant_resim'],
+  external_product_code: ['urunkartiid', 'urun_karti_id', 'productid', 'product_id', 'productcode', 'product_code', 'urunkodu', 'urun_kodu', 'tedarikciurunkodu', 'tedarikci_urun_kodu', 'maincode'],
+  external_variant_code: ['varyasyonid', 'variationid', 'variantcode', 'variant_code', 'varyantkodu', 'varyant_kodu', 'varyantid', 'variantid'],
+  group_code: ['urunkartiid', 'urun_karti_id', 'groupcode', 'group_code', 'grupkodu', 'grup_kodu', 'parentcode', 'parent_code', 'anaurunkodu', 'ana_urun_kodu', 'mainproductcode', 'main_product_code'],
+  currency: ['currency', 'parabirimi', 'para_birimi', 'parabirimikodu', 'doviz'],
+  tax_rate: ['tax', 'taxrate', 'kdv', 'kdvorani', 'kdv_orani', 'vat'],
+  desi: ['desi', 'dimensionalweight', 'dimensional_weight', 'hacim', 'kargodesi'],
+  weight: ['weight', 'agirlik', 'ağırlık', 'gram', 'kg', 'kilogram'],
+  origin_country: ['origin', 'country', 'mensei', 'menşei', 'ulke', 'ülke'],
+  gtin: ['gtin', 'ean', 'ean13', 'globaltradeitemnumber'],
+  description: ['description', 'desc', 'aciklama', 'açıklama', 'detay', 'urunaciklama'],
+  option_1_name: ['name1', 'secenekad', 'secenek_adi', 'optionname', 'option_name', 'attributename', 'attribute_name', 'option1name', 'option_name_1', 'secenek1adi', 'secenek_1_adi', 'varyant1adi', 'variant1name', 'attribute1name', 'renkadi'],
+  option_1_value: ['value1', 'secenekdeger', 'secenek_deger', 'optionvalue', 'option_value', 'attributevalue', 'attribute_value', 'color', 'colour', 'renk', 'option1', 'option_1', 'secenek1', 'secenek_1', 'varyant1', 'variant1', 'attribute1', 'renkdegeri'],
+  option_2_name: ['name2', 'option2name', 'option_name_2', 'secenek2adi', 'secenek_2_adi', 'varyant2adi', 'variant2name', 'attribute2name', 'bedenadi'],
+  option_2_value: ['value2', 'size', 'beden', 'numara', 'option2', 'option_2', 'secenek2', 'secenek_2', 'varyant2', 'variant2', 'attribute2', 'bedendegeri'],
+  option_3_name: ['option3name', 'option_name_3', 'secenek3adi', 'secenek_3_adi', 'varyant3adi', 'variant3name', 'attribute3name'],
+  option_3_value: ['value3', 'material', 'materyal', 'desen', 'boy', 'boyut', 'uzunluk', 'option3', 'option_3', 'secenek3', 'secenek_3', 'varyant3', 'variant3', 'attribute3'],
+};
+const ALIASES: Record<string, string[]> = Object.fromEntries(
+  Object.entries(RAW_ALIASES).map(([target, list]) => [target, list.map(foldFieldText)]),
+);
+
+const TECHNICAL_WORDS = ['barcode', 'barkod', 'gtin', 'ean', 'sku', 'stock', 'stok', 'quantity', 'qty', 'price', 'fiyat', 'tax', 'kdv', 'currency', 'parabirimi', 'desi', 'weight', 'agirlik'];
+const IMAGE_WORDS = ['image', 'img', 'resim', 'foto', 'picture', 'photo', 'gorsel', 'pic', 'pict', 'media'];
+const IMAGE_NUMBER = /(image|img|resim|foto|picture|photo|gorsel|pic|pict|media)(\d+)/;
+
+const containsAny = (text: string, words: readonly string[]) => words.some((word) => text.includes(word));
+
+export function isTechnicalField(text: string): boolean {
+  return containsAny(foldFieldText(text), TECHNICAL_WORDS);
+}
+
+/** The number an image field carries: after an image word, else at its end. */
+export function imageIndexOf(text: string): number | null {
+  const folded = foldFieldText(text);
+  const afterWord = IMAGE_NUMBER.exec(folded);
+  if (afterWord) return Number(afterWord[2]);
+  const trailing = /(\d+)$/.exec(folded);
+  return trailing ? Number(trailing[1]) : null;
+}
+
+export function scoreImageCandidate(candidate: XmlFieldCandidate, index: number): number {
+  const n = foldFieldText(candidate.name);
+  const p = foldFieldText(candidate.path);
+  if (!containsAny(n, IMAGE_WORDS) && !containsAny(p, IMAGE_WORDS)) return 0;
+  const own = imageIndexOf(candidate.name) ?? imageIndexOf(candidate.path);
+  let score = 70;
+  if (own === index) score += 80;
+  else if ((own === null || own === 0) && index === 1) score += 45;
+  else if (own !== null) score -= 25 * Math.abs(own - index);
+  if (containsAny(n, ['url', 'link', 'src', 'path', 'adres']) || containsAny(p, ['url', 'link', 'src', 'path', 'adres'])) {
+    score += 20;
+  }
+  if (p.includes('variant') || p.includes('varyant')) score -= index === 1 ? 25 : 10;
+  return Math.max(0, score);
+}
+
+function hasSegmentPair(path: string, parent: string, child: string): boolean {
+  const segments = path.split('/').map(foldFieldText);
+  return segments.some((segment, i) => segment === parent && segments[i + 1] === child);
+}
+
+export function scoreFieldCandidate(candidate: XmlFieldCandidate, target: string): number {
+  const imageIndex = imageTargetIndex(target);
+  if (imageIndex !== null) return scoreImageCandidate(candidate, imageIndex);
+  const n = foldFieldText(candidate.name);
+  const p = foldFieldText(candidate.path);
+  const t = foldFieldText(target);
+  let score = 0;
+  if (n === t) score += 100;
+  else if (n !== '' && (t.includes(n) || n.includes(t))) score += 35;
+  for (const alias of ALIASES[target] ?? []) {
+    if (n === alias) score += 90;
+    else if (n.includes(alias)) score += 55;
+    else if (p.includes(alias)) score += 25;
+  }
+  if (target === 'group_code' && containsAny(p, ['parent', 'anaurun', 'mainproduct', 'group', 'grup'])) score += 35;
+  if (target === 'external_variant_code') {
+    if (containsAny(p, ['variant', 'varyant'])) score += 35;
+    if (/^name\d$/.test(n)) score -= 120;
+  }
+  if (target.startsWith('option_')) {
+    if (containsAny(p, ['variants', 'variant', 'varyant', 'secenekler', 'secenek', 'options', 'option'])) score += 55;
+    if (hasSegmentPair(candidate.path, 'attributes', 'attribute') || hasSegmentPair(candidate.path, 'ozellikler', 'ozellik')) {
+      score -= 70;
+    }
+  }
+  if (isOptionTarget(target)) {
+    if (isTechnicalField(candidate.path)) score -= 160;
+    if (isTechnicalField(candidate.name)) score -= 140;
+  }
+  if (target.endsWith('_name') && containsAny(p, ['name', 'adi', 'attribute', 'option', 'secenek', 'varyant'])) score += 20;
+  if (
+    target.endsWith('_value') &&
+    containsAny(p, ['value', 'deger', 'renk', 'beden', 'boy', 'numara', 'size', 'color', 'option', 'secenek', 'varyant'])
+  ) {
+    score += 20;
+  }
+  return score;
+}
+
+export function confidenceStatus(found: boolean, score: number): ConfidenceStatus {
+  if (!found || score <= 0) return 'missing';
+  return score >= 80 ? 'matched' : 'review';
+}
+
+function pickCandidate(candidates: readonly XmlFieldCandidate[], target: string, used: ReadonlySet<string>) {
+  const imageIndex = imageTargetIndex(target);
+  const scored = candidates
+    .filter((candidate) => !used.has(candidate.path))
+    .map((candidate) => ({ candidate, score: scoreFieldCandidate(candidate, target) }))
+    .filter((entry) => entry.score > 0);
+  scored.sort((a, b) => {
+    if (b.score !== a.score) return b.score - a.score;
+    if (imageIndex !== null) return a.candidate.path < b.candidate.path ? -1 : a.candidate.path > b.candidate.path ? 1 : 0;
+    return a.candidate.path.length - b.candidate.path.length;
+  });
+  return scored[0] ?? null;
+}
+
+/** The first proposal of the template, one row per offered target. */
+export function proposeFieldMappings(candidates: readonly XmlFieldCandidate[]): DraftFieldMapping[] {
+  const used = new Set<string>();
+  const rows = targetFieldOptions.map((target) => {
+    const pick = pickCandidate(candidates, target.value, used);
+    if (pick) used.add(pick.candidate.path);
+    return {
+      ...emptyRow(target.value, target.required),
+      source_field_path: pick?.candidate.path ?? '',
+      confidence_score: pick?.score ?? 0,
+      confidence_status: confidenceStatus(pick !== null, pick?.score ?? 0),
+    };
+  });
+  return distributeImageFields(rows, candidates);
+}
+
+function isImageLike(candidate: XmlFieldCandidate): boolean {
+  return scoreImageCandidate(candidate, imageIndexOf(candidate.name) ?? 1) > 0;
+}
+
+/** Spreads the image-like fields over the five image targets by their number. */
+export function distributeImageFields(
+  rows: readonly DraftFieldMapping[],
+  candidates: readonly XmlFieldCandidate[],
+): DraftFieldMapping[] {
+  const listed = candidates
+    .filter(isImageLike)
+    .map((candidate) => ({ candidate, index: imageIndexOf(candidate.name) ?? imageIndexOf(candidate.path) }));
+  listed.sort((a, b) => {
+    const byIndex = (a.index ?? 999) - (b.index ?? 999);
+    if (byIndex !== 0) return byIndex;
+    return a.candidate.path < b.candidate.path ? -1 : a.candidate.path > b.candidate.path ? 1 : 0;
+  });
+  const imagePaths = new Set(listed.map((entry) => entry.candidate.path));
+  const taken = new Set<string>();
+  const cleared = (row: DraftFieldMapping): DraftFieldMapping => ({
+    ...row,
+    source_field_path: '',
+    confidence_score: 0,
+    confidence_status: 'missing',
+  });
+  return rows.map((row) => {
+    const index = imageTargetIndex(row.target_field);
+    if (index === null) {
+      if (row.target_field !== 'variant_image_url' && imagePaths.has(row.source_field_path)) return cleared(row);
+      return row;
+    }
+    const pick =
+      listed.find((entry) => entry.index === index && !taken.has(entry.candidate.path)) ??
+      listed.find((entry) => !taken.has(entry.candidate.path));
+    if (!pick) return cleared(row);
+    taken.add(pick.candidate.path);
+    const score = scoreImageCandidate(pick.candidate, index);
+    return { ...row, source_field_path: pick.candidate.path, confidence_score: score, confidence_status: confidenceStatus(true, score) };
+  });
+}
+
+/** The score and status of a row against the candidate that has its path. */
+export function rescoreRow(row: DraftFieldMapping, candidates: readonly XmlFieldCandidate[]): DraftFieldMapping {
+  const candidate = candidates.find((entry) => entry.path === row.source_field_path);
+  const score = candidate ? scoreFieldCandidate(candidate, row.target_field) : 0;
+  return { ...row, confidence_score: score, confidence_status: confidenceStatus(candidate !== undefined, score) };
+}
+
+/** The template rebuilt from the stored mappings of a source. */
+export function restoreFieldMappings(
+  saved: readonly FieldMappingRow[],
+  candidates: readonly XmlFieldCandidate[],
+): DraftFieldMapping[] {
+  const rows = saved.map((mapping) =>
+    rescoreRow(
+      {
+        ...emptyRow(mapping.target_field, mapping.is_required === 1),
+        source_field_path: mapping.source_field_path,
+        default_value: mapping.default_value ?? '',
+      },
+      candidates,
+    ),
+  );
+  for (const target of IMAGE_TARGETS) {
+    if (!rows.some((row) => row.target_field === target)) rows.push(emptyRow(target, targetRequired(target)));
+  }
+  return distributeImageFields(rows, candidates);
+}
+

@@ -1,0 +1,46 @@
+import { describe, expect, it } from 'vitest';
+import type { XmlStructureAnalysis } from '../../../api/xmlTemplates';
+import type { DraftFieldMapping } from './fieldTargets';
+import { mergePreviewProducts, parseLooseNumber } from './previewMerge';
+
+const row = (target: string, path: string, extra: Partial<DraftFieldMapping> = {}): DraftFieldMapping => ({
+  source_field_path: path,
+  target_field: target,
+  default_value: '',
+  is_required: false,
+  confirmed: true,
+  confidence_score: 100,
+  confidence_status: 'matched',
+  ...extra,
+});
+
+describe('texts of the feed', () => {
+  it.each([
+    ['1.234,50', 1234.5],
+    ['1.234', 1234],
+    ['12,5 TL', 12.5],
+    ['yok', null],
+    ['', null],
+  ])('parseLooseNumber(%j) is %j', (text, value) => {
+    expect(parseLooseNumber(text)).toBe(value);
+  });
+
+  it('fills the first card from the sample through the rows', () => {
+    const analysis: XmlStructureAnalysis = {
+      suggested_product_node_path: 'r/i',
+      suggested_variant_mode: 'single',
+      suggested_variant_node_path: null,
+      variant_confidence: 0,
+      field_candidates: [],
+      sample_fields: [
+        { path: 'r/i/Ad', name: 'Ad', value: ' Tişört ', values: [' Tişört '], repeat_count: 1 },
+        { path: 'r/i/Fiyat', name: 'Fiyat', value: '1.299,90 TL', values: [], repeat_count: 1 },
+        { path: 'r/i/Resim', name: 'Resim', value: 'a', values: ['http://x/1.jpg', 'http://x/1.jpg', ' ', 'http://x/2.jpg'], repeat_count: 3 },
+      ],
+    };
+    const rows = [row('name', 'r/i/Ad'), row('sale_price', 'r/i/Fiyat'), row('image_url', 'r/i/Resim'), row('currency', '', { default_value: 'TRY' })];
+    const [first] = mergePreviewProducts(analysis, rows, null);
+    expect(first).toMatchObject({ name: 'Tişört', images: ['http://x/1.jpg', 'http://x/2.jpg'] });
+    expect(first!.variants[0]).toMatchObject({ sale_price: 1299.9, currency: 'TRY' });
+  });
+});
