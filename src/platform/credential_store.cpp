@@ -106,24 +106,44 @@ bool is_credential_reference(std::string_view stored) {
     return text::trim(stored).starts_with(kCredentialReferencePrefix);
 }
 
-std::optional<std::string> store_app_secret(std::string_view entry,
-                                            const std::optional<std::string>& secret) {
+CredentialEntryWrite write_credential_entry(std::string_view service, std::string_view entry,
+                                            const std::optional<std::string>& value) {
     CredentialStore& store = credential_store();
-    const std::string_view trimmed = secret ? text::trim(*secret) : std::string_view();
+    const std::string_view trimmed = value ? text::trim(*value) : std::string_view();
     if (trimmed.empty()) {
         try {
-            store.remove(kAppSecretsService, entry);
+            store.remove(service, entry);
         } catch (const CredentialStoreError&) {
             // A missing or unreachable entry leaves nothing to remove.
         }
-        return std::nullopt;
+        return CredentialEntryWrite::Cleared;
     }
     try {
-        store.write(kAppSecretsService, entry, trimmed);
+        store.write(service, entry, trimmed);
     } catch (const CredentialStepError& e) {
         fail(e, "Credential keychain'e yazilamadi: ");
     }
+    return CredentialEntryWrite::Written;
+}
+
+namespace {
+
+std::optional<std::string> store_secret(std::string_view service, std::string_view entry,
+                                        const std::optional<std::string>& value) {
+    if (write_credential_entry(service, entry, value) == CredentialEntryWrite::Cleared) return std::nullopt;
     return std::string(kCredentialReferencePrefix) + std::string(entry);
+}
+
+}  // namespace
+
+std::optional<std::string> store_app_secret(std::string_view entry,
+                                            const std::optional<std::string>& secret) {
+    return store_secret(kAppSecretsService, entry, secret);
+}
+
+std::optional<std::string> store_invoice_provider_credentials(std::string_view entry,
+                                                              const std::optional<std::string>& value) {
+    return store_secret(kInvoiceProviderSecretsService, entry, value);
 }
 
 std::optional<std::string> read_app_secret(const std::optional<std::string>& stored) {

@@ -111,6 +111,22 @@ bool is_profile_secret_entry(std::string_view entry, std::string_view profile_co
 //! many were removed. Throws CredentialStepError when the store cannot list or remove.
 std::size_t remove_profile_secrets(std::string_view profile_code);
 
+//! What `write_credential_entry` did.
+enum class CredentialEntryWrite { Written, Cleared };
+
+//! The common step of every secret save: writes the trimmed `value` as the secret of
+//! (`service`, `entry`), or, for an absent or blank value, removes the entry (ignoring any
+//! failure of the removal). Throws velmora::Error "Credential keychain entry
+//! olusturulamadi: {}" or "Credential keychain'e yazilamadi: {}".
+CredentialEntryWrite write_credential_entry(std::string_view service, std::string_view entry,
+                                            const std::optional<std::string>& value);
+
+//! Stores invoice-provider credentials under `entry` of the invoice-provider service and
+//! answers the reference "keyring:v1:<entry>", or none when the value was blank and the
+//! entry cleared. Throws as `write_credential_entry`.
+std::optional<std::string> store_invoice_provider_credentials(std::string_view entry,
+                                                              const std::optional<std::string>& value);
+
 //! Stores the trimmed `secret` under `entry` of the application-wide service and answers
 //! its reference "keyring:v1:<entry>"; an absent or blank secret removes the entry
 //! (ignoring a failure) and answers none. Throws velmora::Error "Credential keychain

@@ -119,5 +119,24 @@ TEST_F(KeyringAccountsTest, ARestartReadsTheCredentialsBack) {
         1);
 }
 
+TEST(ProfileSecrets, InvoiceProviderEntriesKeepTheirServiceAndGoWithTheirProfile) {
+    const std::string invoice = profile_secret_entry("p1", "invoice-provider-account", 3);
+    EXPECT_EQ(store_invoice_provider_credentials(invoice, std::string(" {\"k\":1} ")),
+              "keyring:v1:invoice-provider-account:p1:3");
+    CredentialStore& store = credential_store();
+    EXPECT_EQ(store.read(kInvoiceProviderSecretsService, invoice), "{\"k\":1}");
+    EXPECT_FALSE(store.read(kAppSecretsService, invoice));
+    store_app_secret(marketplace::marketplace_account_entry("p1", 3), std::string("x"));
+    store_app_secret(marketplace::marketplace_account_entry("p10", 3), std::string("y"));
+    store_app_secret("bunny-storage-access-key", std::string("z"));
+
+    EXPECT_EQ(remove_profile_secrets("p1"), 2u);
+    EXPECT_FALSE(store.read(kInvoiceProviderSecretsService, invoice));
+    EXPECT_FALSE(store.read(kAppSecretsService, marketplace::marketplace_account_entry("p1", 3)));
+    EXPECT_EQ(store.read(kAppSecretsService, marketplace::marketplace_account_entry("p10", 3)), "y");
+    EXPECT_EQ(store.read(kAppSecretsService, "bunny-storage-access-key"), "z");
+    EXPECT_FALSE(store_invoice_provider_credentials(invoice, std::string("  ")));
+}
+
 }  // namespace
 }  // namespace velmora
