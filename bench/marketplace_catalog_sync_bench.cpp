@@ -1,7 +1,8 @@
 // Wall time of one marketplace catalogue sync (`sync_marketplace_catalog`) of 100,000
 // brands and 10,000 categories read from a loopback Trendyol fake, side by side with a
-// bare insert of the same rows (categories, brands, the default attributes of the leaves
-// and their values) through prepared statements in one transaction on a fresh database.
+// bare insert of the same rows (categories, brands and the default attributes of the
+// leaves) through prepared statements in one transaction on a fresh database. The
+// adapter's read alone (HTTP and JSON) is timed too, so the writes can be told apart.
 // The sync runs twice: the first inserts, the second updates every row in place. Peak
 // memory (VmHWM) is printed before and after each run.
 //
@@ -17,6 +18,7 @@
 
 #include "commands/marketplace_accounts.hpp"
 #include "core/database/database.hpp"
+#include "core/marketplaces/marketplace_adapter.hpp"
 #include "database/temp_folder.hpp"
 #include "fakes/fake_marketplace.hpp"
 #include "fakes/trendyol_fake.hpp"
@@ -58,11 +60,9 @@ double bare_insert(const std::filesystem::path& path, int brands, int categories
     velmora::db::Pool pool = velmora::db::open_profile_database(path);
     const auto start = std::chrono::steady_clock::now();
     velmora::db::Transaction tx = pool.begin_write();
-    int leaves = 0;
     for (int id = 1; id <= categories; ++id) {
         const bool root = (id - 1) % 100 == 0;
         const int parent = id - (id - 1) % 100;
-        leaves += root ? 0 : 1;
         tx.execute(
             "INSERT INTO marketplace_categories (marketplace_id, marketplace_category_id, "
             "parent_category_id, "
@@ -85,7 +85,6 @@ double bare_insert(const std::filesystem::path& path, int brands, int categories
             "is_active, last_synced_at) VALUES (1, ?, ?, ?, 1, 't')",
             std::to_string(i), "Marka " + std::to_string(i), "marka " + std::to_string(i));
     tx.commit();
-    (void)leaves;
     return ms_since(start);
 }
 
@@ -115,8 +114,20 @@ int main(int argc, char** argv) {
                  .is_active = true});
 
     const double bare_ms = bare_insert(folder / "bare.db", brands, categories);
+    // The adapter's read alone (HTTP and JSON), which every sync pays before it writes.
+    const auto fetch_start = std::chrono::steady_clock::now();
+    velmora::marketplace::adapter_for_code("trendyol")
+        .fetch_catalog(
+            {.account_id = 1,
+             .code = "trendyol",
+             .credentials_encrypted = R"({"api_key":"k","api_secret":"s"})",
+             .settings = R"({"catalog_mode":"live","auth_type":"basic","supplier_id":"1","base_url":")" +
+                         fake.base() + "\"}",
+             .marketplace_id = 1});
+    const double fetch_ms = ms_since(fetch_start);
     std::printf("%d brands, %d categories; SQLite %s\n", brands, categories, sqlite3_libversion());
-    std::printf("bare insert of the same rows: %.1f ms; peak %ld KiB\n", bare_ms, peak_kib());
+    std::printf("bare insert of the same rows: %.1f ms; the adapter's read alone: %.1f ms; peak %ld KiB\n",
+                bare_ms, fetch_ms, peak_kib());
     for (const char* run : {"first sync (inserts)", "second sync (updates)"}) {
         velmora::catalog::CatalogProgress progress;
         const long before = peak_kib();
@@ -126,6 +137,8 @@ int main(int argc, char** argv) {
         std::printf("%s: %.1f ms (%zu categories, %zu brands), %.2fx the bare insert; peak %ld -> %ld KiB\n",
                     run, ms, static_cast<std::size_t>(result.category_count),
                     static_cast<std::size_t>(result.brand_count), ms / bare_ms, before, peak_kib());
+        std::printf("  its writes (the sync less the read alone): %.1f ms, %.2fx the bare insert\n",
+                    ms - fetch_ms, (ms - fetch_ms) / bare_ms);
         std::printf("{\"figure\":\"%s\",\"ms\":%.1f,\"anchor_ms\":%.1f,\"ratio\":%.2f,\"peak_kib\":%ld}\n",
                     run, ms, bare_ms, ms / bare_ms, peak_kib());
     }
