@@ -12,8 +12,9 @@ namespace velmora {
 MarketplacePayloadPreview preview_product_marketplace_payload(AppState& state, std::int64_t product_id,
                                                               std::int64_t marketplace_id) {
     marketplace::MarketplaceAccountCredentialsRow account;
+    const ActiveCatalogLink active = state.active_catalog_link();
     {
-        const db::Pool pool = state.active_pool();
+        const db::Pool& pool = active.pool;
         db::Connection connection = pool.acquire();
         db::Statement statement = connection.prepare(
             "SELECT m.id AS marketplace_id, m.code, ma.id AS account_id, ma.credentials_encrypted, "
@@ -27,7 +28,9 @@ MarketplacePayloadPreview preview_product_marketplace_payload(AppState& state, s
         account = read_row<marketplace::MarketplaceAccountCredentialsRow>(statement.raw());
     }
     // The preview sends nothing: the credentials' form is checked, no secret is read.
-    marketplace::check_marketplace_credentials_form(account.credentials_encrypted);
+    if (account.account_id)
+        marketplace::check_marketplace_credentials_form(account.credentials_encrypted, active.profile_code,
+                                                        *account.account_id);
     if (account.code != "trendyol") throw Error("Önizleme şu an yalnızca Trendyol için destekleniyor.");
 
     const marketplace::MarketplaceProductPayload payload =

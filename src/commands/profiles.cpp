@@ -12,10 +12,21 @@
 #include "core/profiles/profile_rules.hpp"
 #include "core/xml_import/import_batches.hpp"
 #include "platform/clock.hpp"
+#include "platform/credential_store.hpp"
 
 namespace velmora {
 
 namespace {
+
+// A deleted profile's credential-store entries (its marketplace and invoice-provider
+// accounts) go with it. A store that cannot be reached leaves them behind: the rows that
+// named them are gone, and a later profile of the same code writes before it reads.
+void remove_profile_credential_entries(const ProfileRecord& profile) {
+    try {
+        remove_profile_secrets(profile.code);
+    } catch (const CredentialStoreError&) {
+    }
+}
 
 ProfilesOverview overview_of(const AppState& state) {
     const std::filesystem::path active = state.active_database_path();
@@ -155,7 +166,7 @@ ProfileActivationResult activate_profile(AppState& state, const ActivateProfileR
     }
 
     state.replace_active_profile(ActiveProfileRuntime{std::move(pool), database_path, profile.catalog_scope,
-                                                      profile.main_catalog_profile_id});
+                                                      profile.main_catalog_profile_id, profile.code});
 
     profile.is_active = 1;
     profile.updated_at = now;
@@ -196,6 +207,7 @@ ProfilesOverview delete_profile(AppState& state, const DeleteProfileRequest& req
     }
     // The folder only after this call's own row is gone: no newer profile holds its code.
     remove_profile_folder(state, profile);
+    remove_profile_credential_entries(profile);
     return build_profiles_overview(registry, active);
 }
 

@@ -10,7 +10,8 @@ AppState::AppState(InitializedRegistry registry)
                std::move(registry.registry_pool),
                ActiveProfileRuntime{std::move(registry.active_pool), std::move(registry.active_database_path),
                                     std::move(registry.active_profile.catalog_scope),
-                                    registry.active_profile.main_catalog_profile_id}) {}
+                                    registry.active_profile.main_catalog_profile_id,
+                                    std::move(registry.active_profile.code)}) {}
 
 AppState::AppState(std::filesystem::path app_db_path, std::filesystem::path profiles_dir,
                    db::Pool registry_pool, ActiveProfileRuntime active)
@@ -39,9 +40,15 @@ std::optional<std::int64_t> AppState::active_main_catalog_profile_id() const {
     return active_.main_catalog_profile_id;
 }
 
+std::string AppState::active_profile_code() const {
+    std::shared_lock lock(active_mutex_);
+    return active_.profile_code;
+}
+
 ActiveCatalogLink AppState::active_catalog_link() const {
     std::shared_lock lock(active_mutex_);
-    return ActiveCatalogLink{active_.pool, active_.catalog_scope, active_.main_catalog_profile_id};
+    return ActiveCatalogLink{active_.pool, active_.catalog_scope, active_.main_catalog_profile_id,
+                             active_.profile_code};
 }
 
 void AppState::replace_active_profile(ActiveProfileRuntime runtime) {

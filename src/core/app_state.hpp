@@ -23,6 +23,8 @@ struct ActiveProfileRuntime {
     std::filesystem::path database_path;
     std::string catalog_scope;
     std::optional<std::int64_t> main_catalog_profile_id;
+    //! The profile's code: part of the names of its credential-store entries.
+    std::string profile_code;
 };
 
 //! The catalogue scope and linked profile of the active profile, read together.
@@ -30,6 +32,7 @@ struct ActiveCatalogLink {
     db::Pool pool;
     std::string catalog_scope;
     std::optional<std::int64_t> main_catalog_profile_id;
+    std::string profile_code;
 };
 
 class AppState {
@@ -50,6 +53,7 @@ public:
     std::filesystem::path active_database_path() const;
     std::string active_catalog_scope() const;
     std::optional<std::int64_t> active_main_catalog_profile_id() const;
+    std::string active_profile_code() const;
     //! Pool, scope and linked id of one and the same active profile.
     ActiveCatalogLink active_catalog_link() const;
 

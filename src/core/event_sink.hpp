@@ -14,6 +14,8 @@ namespace velmora {
 inline constexpr std::string_view kPublishedProductsImportProgress = "published-products-import-progress";
 //! Progress of `import_marketplace_orders`: {phase, message, current, total, percent}.
 inline constexpr std::string_view kMarketplaceOrdersImportProgress = "marketplace-orders-import-progress";
+//! Progress of the marketplace catalogue syncs: {phase, message, current, total, percent}.
+inline constexpr std::string_view kMarketplaceCatalogSyncProgress = "marketplace-catalog-sync-progress";
 
 //! Receives the named events of running commands. `emit` may be called from any worker
 //! thread; an implementation delivers the events of one command in the order emitted and

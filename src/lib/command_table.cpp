@@ -40,6 +40,14 @@ constexpr std::array kTable = {
     CommandRoute{"export_products_xlsx", entries::export_products_xlsx},
     // marketplace adapters
     CommandRoute{"preview_product_marketplace_payload", entries::preview_product_marketplace_payload},
+    // marketplace accounts and catalogue sync
+    CommandRoute{"save_marketplace_account", entries::save_marketplace_account},
+    CommandRoute{"list_marketplace_accounts", entries::list_marketplace_accounts},
+    CommandRoute{"test_marketplace_account", entries::test_marketplace_account},
+    CommandRoute{"sync_marketplace_catalog", entries::sync_marketplace_catalog},
+    CommandRoute{"sync_trendyol_categories_to_local", entries::sync_trendyol_categories_to_local},
+    CommandRoute{"list_marketplace_categories", entries::list_marketplace_categories},
+    CommandRoute{"sync_trendyol_brands_to_local", entries::sync_trendyol_brands_to_local},
     // products, variants and images
     CommandRoute{"list_products", entries::list_products},
     CommandRoute{"list_product_variants", entries::list_product_variants},

@@ -49,6 +49,15 @@ void MemoryCredentialStore::remove(std::string_view service, std::string_view en
     secrets_.erase({std::string(service), std::string(entry)});
 }
 
+std::vector<std::string> MemoryCredentialStore::entries(std::string_view service) {
+    std::lock_guard lock(mutex_);
+    std::vector<std::string> names;
+    for (const auto& [key, secret] : secrets_) {
+        if (key.first == service) names.push_back(key.second);
+    }
+    return names;
+}
+
 CredentialStore& credential_store() {
     if (CredentialStore* store = g_override.load()) return *store;
     static const std::unique_ptr<CredentialStore> platform = make_secret_service_store();
@@ -60,31 +69,81 @@ ScopedCredentialStore::ScopedCredentialStore(CredentialStore& store)
 ScopedCredentialStore::~ScopedCredentialStore() { g_override.store(previous_); }
 
 std::string profile_secret_entry(std::string_view profile_code, std::string_view kind, std::int64_t row_id) {
-    return fmt::format("{}/{}-{}", profile_code, kind, row_id);
+    return fmt::format("{}:{}:{}", kind, profile_code, row_id);
+}
+
+bool is_profile_secret_entry(std::string_view entry, std::string_view profile_code) {
+    // "<kind>:<code>:<digits>", where the kind holds no ':'.
+    const std::size_t kind_end = entry.find(':');
+    if (kind_end == std::string_view::npos || kind_end == 0) return false;
+    std::string_view rest = entry.substr(kind_end + 1);
+    if (!rest.starts_with(profile_code) || rest.size() <= profile_code.size() + 1) return false;
+    rest.remove_prefix(profile_code.size());
+    if (rest.front() != ':') return false;
+    rest.remove_prefix(1);
+    const std::size_t digits = rest.starts_with('-') ? 1 : 0;
+    if (rest.size() == digits) return false;
+    for (std::size_t i = digits; i < rest.size(); ++i) {
+        if (rest[i] < '0' || rest[i] > '9') return false;
+    }
+    return true;
+}
+
+std::size_t remove_profile_secrets(std::string_view profile_code) {
+    CredentialStore& store = credential_store();
+    std::size_t removed = 0;
+    for (std::string_view service : {kAppSecretsService, kInvoiceProviderSecretsService}) {
+        for (const std::string& entry : store.entries(service)) {
+            if (!is_profile_secret_entry(entry, profile_code)) continue;
+            store.remove(service, entry);
+            ++removed;
+        }
+    }
+    return removed;
 }
 
 bool is_credential_reference(std::string_view stored) {
     return text::trim(stored).starts_with(kCredentialReferencePrefix);
 }
 
-std::optional<std::string> store_app_secret(std::string_view entry,
-                                            const std::optional<std::string>& secret) {
+CredentialEntryWrite write_credential_entry(std::string_view service, std::string_view entry,
+                                            const std::optional<std::string>& value) {
     CredentialStore& store = credential_store();
-    const std::string_view trimmed = secret ? text::trim(*secret) : std::string_view();
+    const std::string_view trimmed = value ? text::trim(*value) : std::string_view();
     if (trimmed.empty()) {
         try {
-            store.remove(kAppSecretsService, entry);
+            store.remove(service, entry);
         } catch (const CredentialStoreError&) {
             // A missing or unreachable entry leaves nothing to remove.
         }
-        return std::nullopt;
+        return CredentialEntryWrite::Cleared;
     }
     try {
-        store.write(kAppSecretsService, entry, trimmed);
+        store.write(service, entry, trimmed);
     } catch (const CredentialStepError& e) {
         fail(e, "Credential keychain'e yazilamadi: ");
     }
+    return CredentialEntryWrite::Written;
+}
+
+namespace {
+
+std::optional<std::string> store_secret(std::string_view service, std::string_view entry,
+                                        const std::optional<std::string>& value) {
+    if (write_credential_entry(service, entry, value) == CredentialEntryWrite::Cleared) return std::nullopt;
     return std::string(kCredentialReferencePrefix) + std::string(entry);
+}
+
+}  // namespace
+
+std::optional<std::string> store_app_secret(std::string_view entry,
+                                            const std::optional<std::string>& secret) {
+    return store_secret(kAppSecretsService, entry, secret);
+}
+
+std::optional<std::string> store_invoice_provider_credentials(std::string_view entry,
+                                                              const std::optional<std::string>& value) {
+    return store_secret(kInvoiceProviderSecretsService, entry, value);
 }
 
 std::optional<std::string> read_app_secret(const std::optional<std::string>& stored) {

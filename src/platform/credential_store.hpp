@@ -18,6 +18,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace velmora {
 
@@ -62,6 +63,9 @@ public:
     virtual std::optional<std::string> read(std::string_view service, std::string_view entry) = 0;
     //! Removes the entry; an entry that does not exist is no error. Throws CredentialStepError.
     virtual void remove(std::string_view service, std::string_view entry) = 0;
+    //! Names of the entries the service holds, in no particular order. Throws
+    //! CredentialStepError.
+    virtual std::vector<std::string> entries(std::string_view service) = 0;
 };
 
 //! Secrets held in memory only, for tests.
@@ -70,6 +74,7 @@ public:
     void write(std::string_view service, std::string_view entry, std::string_view secret) override;
     std::optional<std::string> read(std::string_view service, std::string_view entry) override;
     void remove(std::string_view service, std::string_view entry) override;
+    std::vector<std::string> entries(std::string_view service) override;
 
 private:
     std::mutex mutex_;
@@ -94,9 +99,33 @@ private:
     CredentialStore* previous_;
 };
 
-//! The entry name of a secret that belongs to one row of a profile database: the profile
-//! code is part of it, so two profiles never share or overwrite an entry.
+//! The entry name of a secret that belongs to one row of a profile database,
+//! "<kind>:<profile code>:<row id>": the profile code is part of it, so two profiles never
+//! share or overwrite an entry.
 std::string profile_secret_entry(std::string_view profile_code, std::string_view kind, std::int64_t row_id);
+
+//! True when `entry` is a name `profile_secret_entry` made for `profile_code`.
+bool is_profile_secret_entry(std::string_view entry, std::string_view profile_code);
+
+//! Removes every entry of both services that belongs to the profile's rows; answers how
+//! many were removed. Throws CredentialStepError when the store cannot list or remove.
+std::size_t remove_profile_secrets(std::string_view profile_code);
+
+//! What `write_credential_entry` did.
+enum class CredentialEntryWrite { Written, Cleared };
+
+//! The common step of every secret save: writes the trimmed `value` as the secret of
+//! (`service`, `entry`), or, for an absent or blank value, removes the entry (ignoring any
+//! failure of the removal). Throws velmora::Error "Credential keychain entry
+//! olusturulamadi: {}" or "Credential keychain'e yazilamadi: {}".
+CredentialEntryWrite write_credential_entry(std::string_view service, std::string_view entry,
+                                            const std::optional<std::string>& value);
+
+//! Stores invoice-provider credentials under `entry` of the invoice-provider service and
+//! answers the reference "keyring:v1:<entry>", or none when the value was blank and the
+//! entry cleared. Throws as `write_credential_entry`.
+std::optional<std::string> store_invoice_provider_credentials(std::string_view entry,
+                                                              const std::optional<std::string>& value);
 
 //! Stores the trimmed `secret` under `entry` of the application-wide service and answers
 //! its reference "keyring:v1:<entry>"; an absent or blank secret removes the entry

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/credential_store.hpp"
 
@@ -72,6 +73,28 @@ public:
         secret_password_clear_sync(&kSchema, nullptr, &holder.error, "service", s.c_str(), "entry", e.c_str(),
                                    nullptr);
         if (holder.error) throw CredentialStepError(CredentialStep::Write, holder.text());
+    }
+
+    std::vector<std::string> entries(std::string_view service) override {
+        const std::string s(service);
+        ErrorHolder holder;
+        // Locked items are listed too: only their attributes are read, never a secret.
+        GList* found = secret_password_search_sync(&kSchema, SECRET_SEARCH_ALL, nullptr, &holder.error,
+                                                   "service", s.c_str(), nullptr);
+        if (holder.error) {
+            g_list_free_full(found, g_object_unref);
+            throw CredentialStepError(CredentialStep::Read, holder.text());
+        }
+        std::vector<std::string> names;
+        for (GList* item = found; item != nullptr; item = item->next) {
+            GHashTable* attributes = secret_retrievable_get_attributes(SECRET_RETRIEVABLE(item->data));
+            if (attributes == nullptr) continue;
+            const auto* entry = static_cast<const gchar*>(g_hash_table_lookup(attributes, "entry"));
+            if (entry != nullptr) names.emplace_back(entry);
+            g_hash_table_unref(attributes);
+        }
+        g_list_free_full(found, g_object_unref);
+        return names;
     }
 };
 

@@ -41,7 +41,8 @@ TEST(AppSecrets, ReferencesTrimmingAndRefusals) {
     } catch (const Error& e) {
         EXPECT_EQ(std::string(e.what()), "Credential keychain entry olusturulamadi: kayıt adı boş");
     }
-    EXPECT_EQ(profile_secret_entry("magaza-2", "invoice-provider", 7), "magaza-2/invoice-provider-7");
+    EXPECT_EQ(profile_secret_entry("magaza-2", "invoice-provider-account", 7),
+              "invoice-provider-account:magaza-2:7");
 }
 
 }  // namespace

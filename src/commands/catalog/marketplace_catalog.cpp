@@ -1,9 +1,8 @@
-#include <unordered_map>
-
 #include "commands/catalog.hpp"
 #include "commands/catalog/catalog_sql.hpp"
 #include "core/catalog/catalog_keys.hpp"
 #include "core/catalog/catalog_writes.hpp"
+#include "core/catalog/marketplace_catalog_writes.hpp"
 
 namespace velmora {
 
@@ -48,44 +47,22 @@ std::vector<MarketplaceAttributeValueRow> list_marketplace_attribute_values(
 
 TrendyolCatalogSyncResult sync_trendyol_brands_to_local(const AppState& state,
                                                         const catalog::TrendyolCatalogFetcher& fetcher) {
-    ensure_catalog_editable(state);
-    const catalog::FetchedMarketplaceCatalog fetched = fetcher.fetch_trendyol_catalog(state);
-    const db::Pool pool = state.active_pool();
-    db::Transaction tx = pool.begin_write();
-    db::Connection& connection = tx.connection();
-    // The marketplace's rows by its brand identifier, read once: the table has no index
-    // on the identifier, and a lookup per brand would scan the marketplace's rows each time.
-    std::unordered_map<std::string, std::int64_t> known;
-    {
-        db::Statement stmt = connection.prepare(
-            "SELECT id, marketplace_brand_id FROM marketplace_brands WHERE marketplace_id = ? ORDER BY id");
-        stmt.bind_all(fetched.marketplace_id);
-        while (stmt.step()) known.try_emplace(stmt.column_text(1), stmt.column_int64(0));
-    }
-    for (const catalog::FetchedMarketplaceBrand& brand : fetched.brands) {
-        const std::string key = catalog::local_brand_key(brand.name);
-        const auto found = known.find(brand.marketplace_brand_id);
-        if (found != known.end()) {
-            connection.execute(
-                "UPDATE marketplace_brands SET name = ?, normalized_name = ?, is_active = 1, last_synced_at "
-                "= ? "
-                "WHERE id = ?",
-                brand.name, key, fetched.synced_at, found->second);
-        } else {
-            connection.execute(
-                "INSERT INTO marketplace_brands (marketplace_id, marketplace_brand_id, name, "
-                "normalized_name, "
-                "is_active, last_synced_at) VALUES (?, ?, ?, ?, 1, ?)",
-                fetched.marketplace_id, brand.marketplace_brand_id, brand.name, key, fetched.synced_at);
-            known.emplace(brand.marketplace_brand_id, connection.last_insert_rowid());
-        }
-    }
-    for (const catalog::FetchedMarketplaceBrand& brand : fetched.brands) {
-        catalog::save_local_brand_row(connection, brand.name, fetched.synced_at);
+    // One profile throughout: its scope, its account and its transaction.
+    const ActiveCatalogLink active = state.active_catalog_link();
+    ensure_catalog_scope_editable(active.catalog_scope);
+    const catalog::TrendyolCatalogFetch fetched =
+        fetcher.fetch_trendyol_catalog(active.pool, active.profile_code);
+    const auto& brands = fetched.catalog.brands;
+    db::Transaction tx = active.pool.begin_write();
+    catalog::CatalogProgress progress;
+    catalog::write_marketplace_brands(tx.connection(), fetched.marketplace.id, brands, fetched.synced_at,
+                                      progress);
+    for (const marketplace::MarketplaceCatalogBrand& brand : brands) {
+        catalog::save_local_brand_row(tx.connection(), brand.name, fetched.synced_at);
     }
     tx.commit();
-    return TrendyolCatalogSyncResult{fetched.marketplace_id, fetched.marketplace_name, 0,
-                                     fetched.brands.size(), fetched.synced_at};
+    return TrendyolCatalogSyncResult{fetched.marketplace.id, fetched.marketplace.name, 0, brands.size(),
+                                     fetched.synced_at};
 }
 
 }  // namespace velmora

@@ -6,46 +6,31 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
-namespace velmora {
-class AppState;
-}
+#include "core/database/connection.hpp"
+#include "core/marketplaces/marketplace_records.hpp"
+#include "records/rows/catalog_rows.hpp"
 
 namespace velmora::catalog {
 
-//! One brand of a marketplace brand catalogue, as the marketplace sent it.
-struct FetchedMarketplaceBrand {
-    std::string marketplace_brand_id;
-    std::string name;
-};
-
-//! One category of a marketplace catalogue, as the marketplace sent it.
-struct FetchedMarketplaceCategory {
-    std::string marketplace_category_id;
-    std::optional<std::string> parent_category_id;
-    std::string name;
-    std::optional<std::string> full_path;
-    bool is_leaf = false;
-};
-
-//! A marketplace catalogue as fetched: its marketplace, categories and brands in the
-//! order sent, and the RFC 3339 UTC time taken when it arrived.
-struct FetchedMarketplaceCatalog {
-    std::int64_t marketplace_id = 0;
-    std::string marketplace_name;
-    std::vector<FetchedMarketplaceCategory> categories;
-    std::vector<FetchedMarketplaceBrand> brands;
+//! A Trendyol catalogue as fetched: the marketplace row, its categories and brands in
+//! the order the adapter gave them, and the RFC 3339 UTC time taken when it arrived.
+struct TrendyolCatalogFetch {
+    MarketplaceRow marketplace;
+    marketplace::MarketplaceCatalog catalog;
     std::string synced_at;
 };
 
-//! Fetches the catalogue of the active Trendyol marketplace through its most recently
-//! updated active account; writes nothing. Failures are thrown as velmora::Error with
-//! the user's text.
+//! Fetches the catalogue of the active Trendyol marketplace of a profile's database
+//! (`pool`, the profile's `profile_code`) through its most recently updated active
+//! account; writes nothing. Failures are thrown as velmora::Error with the user's text.
 class TrendyolCatalogFetcher {
 public:
     virtual ~TrendyolCatalogFetcher() = default;
-    virtual FetchedMarketplaceCatalog fetch_trendyol_catalog(const AppState& state) const = 0;
+    virtual TrendyolCatalogFetch fetch_trendyol_catalog(const db::Pool& pool,
+                                                        std::string_view profile_code) const = 0;
 };
 
 //! Refuses a Trendyol account's catalogue settings unless they are a JSON object whose

@@ -1,19 +1,101 @@
 #include "core/marketplaces/credential_reference.hpp"
 
+#include "platform/credential_store.hpp"
 #include "platform/error.hpp"
 #include "platform/text.hpp"
 
 namespace velmora::marketplace {
 
-void check_marketplace_credentials_form(const std::optional<std::string>& stored) {
-    if (!stored) return;
+namespace {
+
+[[noreturn]] void refuse_foreign_reference() {
+    // clang-format off
+    throw Error("API bilgileri eski Keychain kaydiyla saklanmis. Local veritabanina kaydetmek icin API bilgilerini tekrar girip dogrulayin.");
+    // clang-format on
+}
+
+}  // namespace
+
+std::string marketplace_account_entry(std::string_view profile_code, std::int64_t account_id) {
+    return profile_secret_entry(profile_code, kMarketplaceAccountEntryKind, account_id);
+}
+
+std::string marketplace_account_reference(std::string_view profile_code, std::int64_t account_id) {
+    return std::string(kCredentialReferencePrefix) + marketplace_account_entry(profile_code, account_id);
+}
+
+StoredCredentials classify_marketplace_credentials(const std::optional<std::string>& stored,
+                                                   std::string_view profile_code, std::int64_t account_id) {
+    if (!stored) return StoredCredentials::None;
     const std::string_view trimmed = text::trim(*stored);
-    if (!trimmed.starts_with(kCredentialReferencePrefix)) return;
-    if (trimmed.substr(kCredentialReferencePrefix.size()).starts_with(kMarketplaceAccountEntryPrefix)) return;
-    throw Error(
-        "API bilgileri eski Keychain kaydiyla saklanmis. Local veritabanina kaydetmek icin API bilgilerini "
-        "tekrar "
-        "girip dogrulayin.");
+    if (trimmed.empty()) return StoredCredentials::None;
+    if (!trimmed.starts_with(kCredentialReferencePrefix)) return StoredCredentials::Plain;
+    return trimmed == marketplace_account_reference(profile_code, account_id) ? StoredCredentials::Reference
+                                                                              : StoredCredentials::Foreign;
+}
+
+std::optional<std::string> marketplace_credentials_presentation(const std::optional<std::string>& stored,
+                                                                std::string_view profile_code,
+                                                                std::int64_t account_id) {
+    switch (classify_marketplace_credentials(stored, profile_code, account_id)) {
+        case StoredCredentials::None:
+            return std::nullopt;
+        case StoredCredentials::Foreign:
+            return std::string(kCredentialsToReenter);
+        case StoredCredentials::Plain:
+        case StoredCredentials::Reference:
+            break;
+    }
+    return std::string(kCredentialsInStore);
+}
+
+void check_marketplace_credentials_form(const std::optional<std::string>& stored,
+                                        std::string_view profile_code, std::int64_t account_id) {
+    if (classify_marketplace_credentials(stored, profile_code, account_id) == StoredCredentials::Foreign)
+        refuse_foreign_reference();
+}
+
+std::optional<std::string> resolve_marketplace_credentials(const std::optional<std::string>& stored,
+                                                           std::string_view profile_code,
+                                                           std::int64_t account_id) {
+    switch (classify_marketplace_credentials(stored, profile_code, account_id)) {
+        case StoredCredentials::None:
+            return std::nullopt;
+        case StoredCredentials::Plain:
+            return std::string(text::trim(*stored));
+        case StoredCredentials::Foreign:
+            refuse_foreign_reference();
+        case StoredCredentials::Reference:
+            break;
+    }
+    return read_app_secret(stored);
+}
+
+std::string without_found_values(std::string_view reason) {
+    std::string out;
+    std::size_t at = 0;
+    for (;;) {
+        const std::size_t type = reason.find("invalid type: ", at);
+        const std::size_t value = reason.find("invalid value: ", at);
+        const std::size_t start = std::min(type, value);
+        if (start == std::string_view::npos) break;
+        const std::size_t found = start + (start == type ? 14 : 15);
+        const std::size_t end = reason.rfind(", expected ");
+        if (end == std::string_view::npos || end < found) break;
+        std::string_view what = reason.substr(found, end - found);
+        // Keep the kind ("integer", "floating point", "string", ...), drop the value.
+        for (std::string_view kind : {"integer", "floating point", "string", "boolean"}) {
+            if (what.starts_with(kind)) {
+                what = kind;
+                break;
+            }
+        }
+        out.append(reason.substr(at, found - at));
+        out.append(what);
+        at = end;
+    }
+    out.append(reason.substr(at));
+    return out;
 }
 
 }  // namespace velmora::marketplace

@@ -1,19 +1,63 @@
 #pragma once
-// The form of a stored marketplace credentials text: plain JSON kept in the row, or a
-// reference "keyring:v1:<entry>" to the credential store.
+// The credentials of a marketplace account row: absent, a credentials JSON text kept in
+// the row (an older form, moved into the credential store by the account's next save),
+// or a reference "keyring:v1:marketplace-account:<profile code>:<account id>" to the
+// entry of exactly this row of this profile. Any other reference is refused.
+//
+//   std::optional<std::string> json = resolve_marketplace_credentials(row.credentials_encrypted,
+//                                                                     profile_code, row.id);
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace velmora::marketplace {
 
-inline constexpr std::string_view kCredentialReferencePrefix = "keyring:v1:";
-inline constexpr std::string_view kMarketplaceAccountEntryPrefix = "marketplace-account:";
+inline constexpr std::string_view kMarketplaceAccountEntryKind = "marketplace-account";
 
-//! Checks only the form of a stored credentials text and reads no secret: a reference to
-//! any entry other than a `marketplace-account:` entry is refused with the text that asks
-//! for the API details again. Absent, blank and plain texts pass.
-void check_marketplace_credentials_form(const std::optional<std::string>& stored);
+//! How the account list shows a stored credentials text.
+inline constexpr std::string_view kCredentialsInStore = "local-db";
+inline constexpr std::string_view kCredentialsToReenter = "legacy-keychain";
+
+//! The credential-store entry of one account of one profile.
+std::string marketplace_account_entry(std::string_view profile_code, std::int64_t account_id);
+
+//! The reference a row of this account holds once its credentials are in the store.
+std::string marketplace_account_reference(std::string_view profile_code, std::int64_t account_id);
+
+//! What a stored text is.
+enum class StoredCredentials {
+    None,       // absent or blank
+    Plain,      // credentials JSON kept in the row
+    Reference,  // the reference of this row in this profile
+    Foreign,    // any other reference: the API details must be entered again
+};
+
+StoredCredentials classify_marketplace_credentials(const std::optional<std::string>& stored,
+                                                   std::string_view profile_code, std::int64_t account_id);
+
+//! The presentation value of the account list: none, "local-db" or "legacy-keychain".
+std::optional<std::string> marketplace_credentials_presentation(const std::optional<std::string>& stored,
+                                                                std::string_view profile_code,
+                                                                std::int64_t account_id);
+
+//! Checks only the form of a stored text and reads no secret: a foreign reference throws
+//! the text that asks for the API details again.
+void check_marketplace_credentials_form(const std::optional<std::string>& stored,
+                                        std::string_view profile_code, std::int64_t account_id);
+
+//! The credentials JSON text of the row: none for an absent or blank text, the trimmed
+//! text kept in the row, or the secret of the row's own entry. Throws velmora::Error: the
+//! re-enter text for a foreign reference, "Credential keychain entry olusturulamadi: {}" or
+//! "Credential keychain'den okunamadi: {}" when the store fails.
+std::optional<std::string> resolve_marketplace_credentials(const std::optional<std::string>& stored,
+                                                           std::string_view profile_code,
+                                                           std::int64_t account_id);
+
+//! A reason of the record reader with the values it found left out ("invalid type:
+//! integer `123`, expected ..." becomes "invalid type: integer, expected ..."), for texts
+//! about credentials.
+std::string without_found_values(std::string_view reason);
 
 }  // namespace velmora::marketplace

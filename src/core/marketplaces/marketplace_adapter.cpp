@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "core/marketplaces/credential_reference.hpp"
 #include "core/marketplaces/generic_adapter.hpp"
 #include "core/marketplaces/pazarama_adapter.hpp"
 #include "core/marketplaces/trendyol_adapter.hpp"
@@ -59,8 +60,13 @@ std::optional<MarketplaceHttpSettings> parse_marketplace_http_settings(
 }
 
 MarketplaceCredentials parse_marketplace_credentials(const std::optional<std::string>& text) {
-    return read_stored<MarketplaceCredentials>(text, "Pazaryeri credential JSON gecersiz: {}")
-        .value_or(MarketplaceCredentials{});
+    try {
+        return read_stored<MarketplaceCredentials>(text, "Pazaryeri credential JSON gecersiz: {}")
+            .value_or(MarketplaceCredentials{});
+    } catch (const Error& e) {
+        // A value the reader found in the wrong place may be a secret.
+        throw Error(without_found_values(e.what()));
+    }
 }
 
 MarketplaceProductDefaults parse_marketplace_product_defaults(const std::optional<std::string>& text) {

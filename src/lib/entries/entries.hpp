@@ -68,6 +68,15 @@ std::string update_product(const CommandCall& call);
 // marketplace adapters (marketplace_entries.cpp)
 std::string preview_product_marketplace_payload(const CommandCall& call);
 
+// marketplace accounts and catalogue sync (marketplace_accounts_entries.cpp)
+std::string save_marketplace_account(const CommandCall& call);
+std::string list_marketplace_accounts(const CommandCall& call);
+std::string test_marketplace_account(const CommandCall& call);
+std::string sync_marketplace_catalog(const CommandCall& call);
+std::string sync_trendyol_categories_to_local(const CommandCall& call);
+std::string list_marketplace_categories(const CommandCall& call);
+std::string sync_trendyol_brands_to_local(const CommandCall& call);
+
 // local catalogue and mappings (catalog_entries.cpp)
 std::string list_local_brands(const CommandCall& call);
 std::string search_local_brands(const CommandCall& call);
@@ -104,6 +113,5 @@ std::string list_xml_price_stock_changes(const CommandCall& call);
 std::string list_xml_price_stock_change_history(const CommandCall& call);
 std::string enqueue_xml_price_stock_changes(const CommandCall& call);
 std::string update_xml_source_missing_policy(const CommandCall& call);
-
 
 }  // namespace velmora::entries

@@ -61,6 +61,16 @@ struct MarketplaceCatalogSyncResult {
 VELMORA_RECORD(MarketplaceCatalogSyncResult, marketplace_id, marketplace_name, adapter_code, account_id,
                category_count, brand_count, synced_at)
 
+//! Progress of `sync_marketplace_catalog` and `sync_trendyol_categories_to_local`.
+struct MarketplaceCatalogSyncProgress {
+    std::string phase;
+    std::string message;
+    std::uint64_t current = 0;
+    std::uint64_t total = 0;
+    double percent = 0;
+};
+VELMORA_RECORD(MarketplaceCatalogSyncProgress, phase, message, current, total, percent)
+
 //! `sync_trendyol_categories_to_local` and `sync_trendyol_brands_to_local`.
 struct TrendyolCatalogSyncResult {
     std::int64_t marketplace_id = 0;

@@ -36,6 +36,19 @@ struct MarketplaceAccountRow {
 VELMORA_RECORD(MarketplaceAccountRow, id, marketplace_id, marketplace_name, marketplace_code, name,
                credentials_encrypted, settings, is_active, created_at, updated_at)
 
+//! One marketplace account loaded by id with its marketplace's code and name; the raw
+//! `credentials_encrypted` of the row, resolved before any marketplace call.
+struct MarketplaceAccountContext {
+    std::int64_t account_id = 0;
+    std::int64_t marketplace_id = 0;
+    std::string marketplace_code;
+    std::string marketplace_name;
+    std::optional<std::string> credentials_encrypted;
+    std::optional<std::string> settings;
+};
+VELMORA_RECORD(MarketplaceAccountContext, account_id, marketplace_id, marketplace_code, marketplace_name,
+               credentials_encrypted, settings)
+
 //! One link between a marketplace listing and a local product or variant.
 struct MarketplaceVariantLinkRow {
     std::int64_t id = 0;

@@ -156,9 +156,10 @@ TEST_F(CatalogCommandsTest, CategoryMovesCarrySubtreeAndProductsByExactPrefix) {
 // A catalogue the test hands over as if Trendyol had sent it.
 class FakeFetcher : public catalog::TrendyolCatalogFetcher {
 public:
-    catalog::FetchedMarketplaceCatalog catalogue{1, "Trendyol", {}, {}, "2026-03-01T10:00:00+00:00"};
-    catalog::FetchedMarketplaceCatalog fetch_trendyol_catalog(const AppState&) const override {
-        return catalogue;
+    catalog::TrendyolCatalogFetch fetched{{1, "trendyol", "Trendyol", 1}, {}, "2026-03-01T10:00:00+00:00"};
+    std::vector<marketplace::MarketplaceCatalogBrand>& brands = fetched.catalog.brands;
+    catalog::TrendyolCatalogFetch fetch_trendyol_catalog(const db::Pool&, std::string_view) const override {
+        return fetched;
     }
 };
 
@@ -167,7 +168,7 @@ TEST_F(CatalogCommandsTest, BrandImportTakesTheWholeCatalogueOrNothing) {
     ok("save_local_brand", {{"request", {{"name", "Koton"}}}});
     ok("delete_local_brand", {{"request", {{"id", 2}}}});
     FakeFetcher fetcher;
-    fetcher.catalogue.brands = {{"10", "Nike"}, {"11", "  Koton "}, {"10", "Nike Sport"}, {"12", ""}};
+    fetcher.brands = {{"10", "Nike"}, {"11", "  Koton "}, {"10", "Nike Sport"}, {"12", ""}};
     try {
         sync_trendyol_brands_to_local(*state_, fetcher);
         ADD_FAILURE() << "no error";
@@ -177,7 +178,7 @@ TEST_F(CatalogCommandsTest, BrandImportTakesTheWholeCatalogueOrNothing) {
     EXPECT_EQ(pool().query_int64("SELECT COUNT(*) FROM marketplace_brands"), 0);
     EXPECT_EQ(ok("list_local_brands").size(), 1u);
 
-    fetcher.catalogue.brands.pop_back();
+    fetcher.brands.pop_back();
     const TrendyolCatalogSyncResult result = sync_trendyol_brands_to_local(*state_, fetcher);
     EXPECT_EQ(result.brand_count, 3u);
     EXPECT_EQ(result.category_count, 0u);
@@ -194,9 +195,9 @@ TEST_F(CatalogCommandsTest, BrandImportTakesTheWholeCatalogueOrNothing) {
     EXPECT_EQ(local[1]["id"], 1);
 
     // a hundred thousand brands in one run, each looked up without a scan
-    fetcher.catalogue.brands.clear();
+    fetcher.brands.clear();
     for (int i = 0; i < 100000; ++i)
-        fetcher.catalogue.brands.push_back({std::to_string(i), "Marka " + std::to_string(i)});
+        fetcher.brands.push_back({std::to_string(i), "Marka " + std::to_string(i)});
     EXPECT_EQ(sync_trendyol_brands_to_local(*state_, fetcher).brand_count, 100000u);
     EXPECT_EQ(sync_trendyol_brands_to_local(*state_, fetcher).brand_count, 100000u);
     EXPECT_EQ(pool().query_int64("SELECT COUNT(*) FROM marketplace_brands"),

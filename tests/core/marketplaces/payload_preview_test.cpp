@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "commands/marketplace_payloads.hpp"
+#include "core/marketplaces/credential_reference.hpp"
 #include "core/marketplaces/product_payload_builder.hpp"
 #include "core/profiles/registry.hpp"
 #include "platform/error.hpp"
@@ -99,7 +100,8 @@ TEST_F(PayloadPreviewTest, BuildsThePayloadFromMappingsVariantsAndImages) {
 }
 
 TEST_F(PayloadPreviewTest, PreviewAnswersTheTrendyolBodyWithAccountDefaults) {
-    account("keyring:v1:marketplace-account:1", R"({"default_vat_rate":10,"default_cargo_company_id":"17"})");
+    account(marketplace::marketplace_account_reference(state.active_profile_code(), 1),
+            R"({"default_vat_rate":10,"default_cargo_company_id":"17"})");
     const MarketplacePayloadPreview preview = preview_product_marketplace_payload(state, 7, 1);
     const std::string first = write_json(preview);
     EXPECT_EQ(preview.marketplace_code, "trendyol");

@@ -1,0 +1,53 @@
+#pragma once
+// Bodies of the marketplace account commands: saving and listing accounts (their
+// credentials kept in the credential store, the rows holding only a reference), the
+// account test, the catalogue sync of one marketplace, the Trendyol category tree into
+// local categories and the list of a marketplace's synced categories. Each takes the
+// active profile's pool and code once, at its start, and uses them throughout; failures
+// are thrown as velmora::Error with the text the user sees.
+
+#include <cstdint>
+#include <vector>
+
+#include "core/app_state.hpp"
+#include "core/catalog/brand_import.hpp"
+#include "core/catalog/marketplace_catalog_writes.hpp"
+#include "records/requests/marketplace_requests.hpp"
+#include "records/results/app_results.hpp"
+#include "records/results/marketplace_results.hpp"
+#include "records/rows/catalog_rows.hpp"
+#include "records/rows/shared_rows.hpp"
+
+namespace velmora {
+
+//! `save_marketplace_account`: the row first, then its secret, in one transaction; new
+//! credentials that would replace working ones are tested first and a failed test
+//! changes nothing. Answers the whole account list.
+std::vector<MarketplaceAccountRow> save_marketplace_account(const AppState& state,
+                                                            const SaveMarketplaceAccountRequest& request);
+
+//! `list_marketplace_accounts`: every account, newest update first; the credentials
+//! column shows only where they are kept (none, "local-db" or "legacy-keychain").
+std::vector<MarketplaceAccountRow> list_marketplace_accounts(const AppState& state);
+
+//! `test_marketplace_account`: one authenticated read of Trendyol's approved products,
+//! or the adapter's catalogue for every other marketplace. Writes nothing.
+MarketplaceAccountTestResult test_marketplace_account(const AppState& state,
+                                                      const TestMarketplaceAccountRequest& request);
+
+//! `sync_marketplace_catalog`: the adapter's catalogue into the marketplace's category,
+//! brand and default attribute rows, in one transaction.
+MarketplaceCatalogSyncResult sync_marketplace_catalog(const AppState& state, std::int64_t marketplace_id,
+                                                      catalog::CatalogProgress& progress);
+
+//! `sync_trendyol_categories_to_local`: the live Trendyol categories into the marketplace
+//! rows and the local category tree, in one transaction.
+TrendyolCatalogSyncResult sync_trendyol_categories_to_local(const AppState& state,
+                                                            const catalog::TrendyolCatalogFetcher& fetcher,
+                                                            catalog::CatalogProgress& progress);
+
+//! `list_marketplace_categories`: at most 500, by path (or name) and id.
+std::vector<MarketplaceCategoryRow> list_marketplace_categories(const AppState& state,
+                                                                std::int64_t marketplace_id);
+
+}  // namespace velmora

@@ -1,0 +1,107 @@
+#include <fmt/format.h>
+
+#include "commands/marketplace_accounts.hpp"
+#include "commands/marketplace_accounts/account_verification.hpp"
+#include "core/marketplaces/marketplace_accounts.hpp"
+#include "core/marketplaces/marketplace_adapter.hpp"
+#include "core/marketplaces/marketplace_http_client.hpp"
+#include "platform/error.hpp"
+#include "platform/text.hpp"
+
+namespace velmora {
+
+namespace {
+
+constexpr std::string_view kApprovedProductsProbe =
+    "/integration/product/sellers/{supplierId}/products/approved?page=0&size=1";
+
+// An answer body goes into an error text; a peer that echoes what it was sent must not
+// bring the credentials along.
+std::string without_credentials(std::string text, const marketplace::MarketplaceCredentials& credentials) {
+    for (const auto& value : {credentials.api_key, credentials.api_secret, credentials.token}) {
+        if (!value) continue;
+        const std::string_view trimmed = text::trim(*value);
+        if (!trimmed.empty()) text::replace_all(text, trimmed, "***");
+    }
+    return text;
+}
+
+MarketplaceAccountTestResult check_trendyol_account(
+    const marketplace::MarketplaceAccountCredentialsRow& account, std::string_view marketplace_name) {
+    marketplace::MarketplaceHttpClient client = marketplace::build_marketplace_http_client();
+    client.timeout = std::chrono::seconds(10);
+    const auto settings = marketplace::parse_marketplace_http_settings(account.settings);
+    // Without settings there is nothing to send: that is no verification.
+    if (!settings) throw Error("Trendyol HTTP ayarları bulunamadı.");
+    const std::string base_url = marketplace::required_setting_text(settings->base_url, "base_url");
+    const std::string supplier_id = marketplace::required_setting_text(settings->supplier_id, "supplier_id");
+    const marketplace::MarketplaceCredentials credentials =
+        marketplace::parse_marketplace_credentials(account.credentials_encrypted);
+
+    http::Request request;
+    request.method = "GET";
+    request.url = marketplace::marketplace_url(
+        base_url, marketplace::fill_path_placeholders(kApprovedProductsProbe, supplier_id));
+    marketplace::apply_marketplace_auth(request, settings->auth_type, credentials);
+    marketplace::apply_self_integration_agent(request, supplier_id);
+    request.headers.push_back({"Accept", "application/json"});
+
+    marketplace::MarketplaceAnswer answer;
+    try {
+        answer = marketplace::exchange(client, std::move(request));
+    } catch (const marketplace::MarketplaceExchangeError& e) {
+        if (e.head_received) throw Error(fmt::format("Trendyol API doğrulama cevabı okunamadı: {}", e.text));
+        throw Error(fmt::format("Trendyol API doğrulama isteği başarısız: {}", e.text));
+    }
+    if (answer.status == 401) {
+        throw Error(
+            "Trendyol API bilgileri doğrulanamadı: satıcı numarası, API anahtarı veya API şifresi hatalı.");
+    }
+    if (answer.status == 403)
+        throw Error("Trendyol API doğrulaması 403 döndü: User-Agent/IP/erişim yetkisini kontrol edin.");
+    if (answer.status < 200 || answer.status > 299) {
+        throw Error(
+            fmt::format("Trendyol API doğrulama isteği hata döndü: {}. Detay: {}",
+                        marketplace::status_text(answer.status),
+                        without_credentials(marketplace::truncate_error_body(answer.body), credentials)));
+    }
+    return {.success = true,
+            .marketplace_name = std::string(marketplace_name),
+            .message = "Trendyol API bilgileri doğrulandı.",
+            .category_count = 0,
+            .brand_count = 0};
+}
+
+}  // namespace
+
+namespace account_verification {
+
+MarketplaceAccountTestResult verify_marketplace_account(
+    const marketplace::MarketplaceAccountCredentialsRow& account, std::string_view marketplace_name) {
+    if (account.code == "trendyol") return check_trendyol_account(account, marketplace_name);
+    const marketplace::MarketplaceCatalog catalog =
+        marketplace::adapter_for_code(account.code).fetch_catalog(account);
+    return {.success = true,
+            .marketplace_name = std::string(marketplace_name),
+            .message = fmt::format("Bağlantı başarılı. {} kategori ve {} marka okunabildi.",
+                                   catalog.categories.size(), catalog.brands.size()),
+            .category_count = catalog.categories.size(),
+            .brand_count = catalog.brands.size()};
+}
+
+}  // namespace account_verification
+
+MarketplaceAccountTestResult test_marketplace_account(const AppState& state,
+                                                      const TestMarketplaceAccountRequest& request) {
+    if (request.account_id < 1) throw Error("Test için kayıtlı bir pazaryeri hesabı seçilmeli.");
+    const ActiveCatalogLink active = state.active_catalog_link();
+    MarketplaceAccountContext account;
+    {
+        db::Connection connection = active.pool.acquire();
+        account = marketplace::load_marketplace_account(connection, request.account_id);
+    }
+    return account_verification::verify_marketplace_account(
+        marketplace::adapter_account(account, active.profile_code), account.marketplace_name);
+}
+
+}  // namespace velmora

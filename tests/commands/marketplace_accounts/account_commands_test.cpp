@@ -1,0 +1,284 @@
+// The marketplace account commands through the router on a real profile database, with
+// the credentials in an in-memory store, and the account test against loopback fakes.
+
+#include <gtest/gtest.h>
+
+#include "support/product_session.hpp"
+#include "core/marketplaces/credential_reference.hpp"
+#include "fakes/fake_marketplace.hpp"
+#include "platform/credential_store.hpp"
+
+namespace velmora {
+namespace {
+
+using nlohmann::json;
+using testing::FakeAnswer;
+using testing::FakeMarketplace;
+
+class AccountCommandsTest : public testing::ProductSession {
+protected:
+    void SetUp() override {
+        ProductSession::SetUp();
+        code_ = state_->active_profile_code();
+    }
+
+    json save(json request) { return ok("save_marketplace_account", {{"request", request}}); }
+
+    std::string stored(std::int64_t id) {
+        db::Connection c = active_.acquire();
+        db::Statement s = c.prepare("SELECT credentials_encrypted FROM marketplace_accounts WHERE id = ?");
+        s.bind_all(id);
+        if (!s.step()) return "<no row>";
+        return s.column_optional_text(0).value_or("NULL");
+    }
+
+    std::optional<std::string> secret(std::int64_t id) {
+        return store_.read(kAppSecretsService, marketplace::marketplace_account_entry(code_, id));
+    }
+
+    std::string trendyol_settings(const std::string& extra = "") {
+        return R"({"base_url":")" + fake_.base() + R"(","supplier_id":"895613","auth_type":"basic")" + extra +
+               "}";
+    }
+
+    MemoryCredentialStore store_;
+    ScopedCredentialStore scoped_{store_};
+    FakeMarketplace fake_;
+    std::string code_;
+};
+
+TEST_F(AccountCommandsTest, SaveKeepsTheSecretInTheStoreAndListsOnlyWhereItIs) {
+    EXPECT_EQ(ok("list_marketplace_accounts", {{"unused", 1}}), json::array());
+    json list = save({{"marketplace_id", 1},
+                      {"name", "  Ana Mağaza "},
+                      {"credentials", R"(  {"api_key":"K1","api_secret":"S1"} )"},
+                      {"settings", " {\"catalog_mode\":\"stub\"} "},
+                      {"is_active", true}});
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0]["name"], "Ana Mağaza");
+    EXPECT_EQ(list[0]["marketplace_code"], "trendyol");
+    EXPECT_EQ(list[0]["credentials_encrypted"], "local-db");
+    EXPECT_EQ(list[0]["settings"], "{\"catalog_mode\":\"stub\"}");
+    EXPECT_EQ(list[0]["created_at"], list[0]["updated_at"]);
+    EXPECT_EQ(list.dump().find("S1"), std::string::npos);
+    EXPECT_EQ(stored(1), "keyring:v1:marketplace-account:" + code_ + ":1");
+    EXPECT_EQ(secret(1), R"({"api_key":"K1","api_secret":"S1"})");
+
+    // Without an id the marketplace's account is updated; blank credentials keep the secret.
+    list = save({{"marketplace_id", 1}, {"name", "Yeni ad"}, {"credentials", "  "}, {"is_active", false}});
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0]["name"], "Yeni ad");
+    EXPECT_EQ(list[0]["is_active"], 0);
+    EXPECT_EQ(list[0]["settings"], nullptr);
+    EXPECT_EQ(secret(1), R"({"api_key":"K1","api_secret":"S1"})");
+    EXPECT_EQ(stored(1), "keyring:v1:marketplace-account:" + code_ + ":1");
+}
+
+TEST_F(AccountCommandsTest, RefusalsWriteNothing) {
+    const json base = {{"marketplace_id", 1}, {"name", "Hesap"}, {"is_active", true}};
+    const std::pair<json, std::string> cases[] = {
+        {{{"name", " \t"}, {"credentials", "{"}}, "Hesap adi bos olamaz."},
+        {{{"credentials", R"({"api_key":"GIZLI1",)"}},
+         "Credential JSON gecersiz: EOF while parsing a value at line 1 column 20"},
+        {{{"settings", "{x"}}, "Ayar JSON gecersiz: key must be a string at line 1 column 2"},
+        {{{"id", 42}, {"credentials", R"({"api_key":"K"})"}}, "Pazaryeri hesabı bulunamadı."},
+        {{{"marketplace_id", 999}}, "FOREIGN KEY constraint failed"},
+    };
+    for (const auto& [change, text] : cases) {
+        json request = base;
+        request.update(change);
+        const std::string got = error("save_marketplace_account", {{"request", request}});
+        EXPECT_NE(got.find(text), std::string::npos) << got;
+        EXPECT_EQ(got.find("GIZLI1"), std::string::npos);
+    }
+    EXPECT_EQ(active_.query_int64("SELECT COUNT(*) FROM marketplace_accounts"), 0);
+    EXPECT_FALSE(secret(42));
+    // Any JSON value passes the check.
+    save({{"marketplace_id", 2}, {"name", "P"}, {"credentials", "[1]"}, {"is_active", true}});
+    // A number where a text belongs is named by its kind, never by its digits.
+    const std::string arg = error(
+        "save_marketplace_account",
+        {{"request", {{"marketplace_id", 1}, {"name", "x"}, {"credentials", 918273}, {"is_active", true}}}});
+    EXPECT_EQ(arg.find("918273"), std::string::npos) << arg;
+    EXPECT_NE(arg.find("invalid args `request` for command `save_marketplace_account`"), std::string::npos);
+}
+
+TEST_F(AccountCommandsTest, TargetChoiceActivationAndPresentation) {
+    const std::string code = code_;
+    active_.execute(
+        "INSERT INTO marketplace_accounts (marketplace_id, name, credentials_encrypted, settings, is_active, "
+        "created_at, updated_at) VALUES "
+        "(2, 'a', '   ', NULL, 1, 't', '2026-01-01'),"
+        "(2, 'b', ' {\"api_key\":\"P\"} ', NULL, 0, 't', '2026-02-01'),"
+        "(2, 'c', 'keyring:v1:marketplace-account:3', NULL, 0, 't', '2026-02-01'),"
+        "(3, 'd', 'keyring:v1:marketplace-account:başka:4', NULL, 0, 't', '2026-02-01'),"
+        "(3, 'e', 'KEYRING:V1:x', NULL, 1, 't', '2026-02-01')");
+    json list = ok("list_marketplace_accounts");
+    std::map<std::string, json> by_name;
+    for (const auto& row : list) by_name[row["name"]] = row["credentials_encrypted"];
+    EXPECT_EQ(by_name["a"], nullptr);
+    EXPECT_EQ(by_name["b"], "local-db");
+    EXPECT_EQ(by_name["c"], "legacy-keychain");  // no profile code: not this row's entry
+    EXPECT_EQ(by_name["d"], "legacy-keychain");  // another profile's entry
+    EXPECT_EQ(by_name["e"], "local-db");         // the prefix is case-sensitive
+
+    // Marketplace 2 has an active account (1) and newer inactive ones: the active one is updated.
+    list = save({{"marketplace_id", 2}, {"name", "a2"}, {"is_active", true}});
+    EXPECT_EQ(list[2]["id"], 1);  // the siblings share the save's stamp and come first by id
+    EXPECT_EQ(list[2]["name"], "a2");
+    EXPECT_EQ(list[0]["updated_at"], list[2]["updated_at"]);
+    EXPECT_EQ(active_.query_int64("SELECT COUNT(*) FROM marketplace_accounts WHERE marketplace_id = 2 AND "
+                                  "is_active = 1"),
+              1);
+    // The plain value kept in row 2 moves into the store at its next save.
+    save({{"id", 2}, {"marketplace_id", 2}, {"name", "b"}, {"is_active", false}});
+    EXPECT_EQ(stored(2), marketplace::marketplace_account_reference(code, 2));
+    EXPECT_EQ(secret(2), R"({"api_key":"P"})");
+    // An inactive save leaves the other accounts alone.
+    EXPECT_EQ(active_.query_int64("SELECT is_active FROM marketplace_accounts WHERE id = 1"), 1);
+    EXPECT_EQ(error("test_marketplace_account", {{"request", {{"account_id", 3}}}}),
+              "API bilgileri eski Keychain kaydiyla saklanmis. Local veritabanina kaydetmek icin API "
+              "bilgilerini tekrar girip dogrulayin.");
+}
+
+TEST_F(AccountCommandsTest, TrendyolAccountTestAnswers) {
+    fake_.on("GET", "/integration/product/sellers/895613/products/approved", [](const auto& request) {
+        const std::string auth = request.header("Authorization");
+        const std::string key = request.header("User-Agent");
+        if (auth.empty()) return FakeAnswer("{}", 401);
+        if (auth == "Basic " + std::string("Rk9SQklEOlM=")) return FakeAnswer("yasak", 403);
+        if (auth == "Basic " + std::string("R09ORTpT")) return FakeAnswer(std::string(600, 'x'), 404);
+        if (auth == "Basic " + std::string("RUNITzpT")) return FakeAnswer("ECHO ECHO", 500);
+        return FakeAnswer("not json", 200);
+    });
+    fake_.start();
+    EXPECT_EQ(error("test_marketplace_account", {{"request", {{"account_id", 0}}}}),
+              "Test için kayıtlı bir pazaryeri hesabı seçilmeli.");
+    EXPECT_EQ(error("test_marketplace_account", {{"request", {{"account_id", 7}}}}),
+              "Pazaryeri hesabı bulunamadı.");
+
+    save({{"marketplace_id", 1},
+          {"name", "TY"},
+          {"credentials", R"({"api_key":"OK","api_secret":"S"})"},
+          {"is_active", false}});
+    EXPECT_EQ(error("test_marketplace_account", {{"request", {{"account_id", 1}}}}),
+              "Trendyol HTTP ayarları bulunamadı.");
+    EXPECT_EQ(fake_.count(), 0u);
+
+    const auto test_with = [&](const std::string& key, const std::string& settings) {
+        active_.execute("UPDATE marketplace_accounts SET settings = ? WHERE id = 1", settings);
+        store_.write(kAppSecretsService, marketplace::marketplace_account_entry(code_, 1),
+                     R"({"api_key":")" + key + R"(","api_secret":"S"})");
+        const CommandAnswer answer = run("test_marketplace_account", {{"request", {{"account_id", 1}}}});
+        return answer.text;
+    };
+    EXPECT_EQ(
+        test_with("OK", trendyol_settings()),
+        R"({"success":true,"marketplace_name":"Trendyol","message":"Trendyol API bilgileri doğrulandı.","category_count":0,"brand_count":0})");
+    EXPECT_EQ(fake_.last().header("User-Agent"), "895613 - SelfIntegration");
+    EXPECT_EQ(fake_.last().header("Accept"), "application/json");
+    EXPECT_EQ(fake_.last().target, "/integration/product/sellers/895613/products/approved?page=0&size=1");
+    EXPECT_EQ(test_with("OK", R"({"base_url":")" + fake_.base() + R"(","supplier_id":"895613"})"),
+              "Trendyol API bilgileri doğrulanamadı: satıcı numarası, API anahtarı veya API şifresi hatalı.");
+    EXPECT_EQ(test_with("FORBID", trendyol_settings()),
+              "Trendyol API doğrulaması 403 döndü: User-Agent/IP/erişim yetkisini kontrol edin.");
+    EXPECT_EQ(
+        test_with("GONE", trendyol_settings()),
+        "Trendyol API doğrulama isteği hata döndü: 404 Not Found. Detay: " + std::string(500, 'x') + "...");
+    // A body that echoes the key does not bring it into the error text.
+    EXPECT_EQ(test_with("ECHO", trendyol_settings()),
+              "Trendyol API doğrulama isteği hata döndü: 500 Internal Server Error. Detay: *** ***");
+    EXPECT_EQ(test_with("OK", R"({"supplier_id":"1"})"), "base_url bos olamaz.");
+    const std::string bad = test_with("OK\",\"api_secret\":424242,\"x\":\"", trendyol_settings());
+    EXPECT_EQ(bad.find("424242"), std::string::npos) << bad;
+    EXPECT_NE(bad.find("Pazaryeri credential JSON gecersiz: invalid type: integer, expected"),
+              std::string::npos)
+        << bad;
+}
+
+TEST_F(AccountCommandsTest, TrendyolTestThatGetsNoAnswerFails) {
+    FakeAnswer slow("{}");
+    slow.delay_before_head = std::chrono::seconds(12);
+    fake_.on("GET", "/integration/product/sellers/895613/products/approved", slow);
+    fake_.start();
+    save({{"marketplace_id", 1},
+          {"name", "TY"},
+          {"credentials", R"({"api_key":"K","api_secret":"S"})"},
+          {"settings", trendyol_settings()},
+          {"is_active", false}});
+    const std::string text = error("test_marketplace_account", {{"request", {{"account_id", 1}}}});
+    EXPECT_TRUE(text.starts_with("Trendyol API doğrulama isteği başarısız: ")) << text;
+}
+
+TEST_F(AccountCommandsTest, OtherMarketplacesAreTestedThroughTheirCatalogue) {
+    save({{"marketplace_id", 3}, {"name", "OC"}, {"is_active", true}});
+    EXPECT_EQ(ok("test_marketplace_account", {{"request", {{"account_id", 1}}}}),
+              json({{"success", true},
+                    {"marketplace_name", "Opencart"},
+                    {"message", "Bağlantı başarılı. 1 kategori ve 1 marka okunabildi."},
+                    {"category_count", 1},
+                    {"brand_count", 1}}));
+}
+
+TEST_F(AccountCommandsTest, NewCredentialsThatFailTheTestNeverReplaceWorkingOnes) {
+    fake_.on("GET", "/integration/product/sellers/895613/products/approved", [](const auto& request) {
+        return request.header("Authorization") == "Basic R09PRDpT" ? FakeAnswer("{}") : FakeAnswer("{}", 401);
+    });
+    fake_.start();
+    const json good = {{"marketplace_id", 1},
+                       {"name", "TY"},
+                       {"credentials", R"({"api_key":"GOOD","api_secret":"S"})"},
+                       {"settings", trendyol_settings()},
+                       {"is_active", true}};
+    save(good);
+    json bad = good;
+    bad["credentials"] = R"({"api_key":"BAD","api_secret":"S"})";
+    bad["is_active"] = false;
+    bad["name"] = "değişti";
+    EXPECT_EQ(error("save_marketplace_account", {{"request", bad}}),
+              "Trendyol API bilgileri doğrulanamadı: satıcı numarası, API anahtarı veya API şifresi hatalı.");
+    EXPECT_EQ(secret(1), R"({"api_key":"GOOD","api_secret":"S"})");
+    json list = ok("list_marketplace_accounts");
+    EXPECT_EQ(list[0]["name"], "TY");
+    EXPECT_EQ(list[0]["is_active"], 1);
+    // Working replacements go in.
+    json better = good;
+    better["credentials"] = R"({"api_key":"GOOD","api_secret":"S","token":"t"})";
+    save(better);
+    EXPECT_EQ(secret(1), R"({"api_key":"GOOD","api_secret":"S","token":"t"})");
+}
+
+TEST(StoredCredentials, FormsAndEntryNames) {
+    using marketplace::StoredCredentials;
+    EXPECT_EQ(marketplace::marketplace_account_entry("magaza", 7), "marketplace-account:magaza:7");
+    const std::pair<std::optional<std::string>, StoredCredentials> cases[] = {
+        {std::nullopt, StoredCredentials::None},
+        {" \n\t", StoredCredentials::None},
+        {" {\"api_key\":\"k\"} ", StoredCredentials::Plain},
+        {"keyring:v1", StoredCredentials::Plain},
+        {"Keyring:v1:marketplace-account:magaza:7", StoredCredentials::Plain},
+        {" keyring:v1:marketplace-account:magaza:7 ", StoredCredentials::Reference},
+        {"keyring:v1:marketplace-account:magaza:8", StoredCredentials::Foreign},
+        {"keyring:v1:marketplace-account:diger:7", StoredCredentials::Foreign},
+        {"keyring:v1:marketplace-account:7", StoredCredentials::Foreign},
+        {"keyring:v1:bunny-storage-access-key", StoredCredentials::Foreign},
+    };
+    for (const auto& [text, form] : cases)
+        EXPECT_EQ(marketplace::classify_marketplace_credentials(text, "magaza", 7), form)
+            << text.value_or("(none)");
+    EXPECT_EQ(marketplace::resolve_marketplace_credentials(std::string(" {\"a\":1} "), "magaza", 7),
+              "{\"a\":1}");
+    EXPECT_FALSE(marketplace::resolve_marketplace_credentials(std::string("  "), "magaza", 7));
+    EXPECT_TRUE(is_profile_secret_entry("marketplace-account:magaza:7", "magaza"));
+    EXPECT_TRUE(is_profile_secret_entry("invoice-provider-account:magaza:12", "magaza"));
+    EXPECT_FALSE(is_profile_secret_entry("marketplace-account:magaza-2:7", "magaza"));
+    EXPECT_FALSE(is_profile_secret_entry("marketplace-account:magaza:7x", "magaza"));
+    EXPECT_FALSE(is_profile_secret_entry("bunny-storage-access-key", "magaza"));
+    EXPECT_EQ(marketplace::without_found_values(
+                  "invalid type: string \"s3cr, et\", expected i64 at line 1 column 9"),
+              "invalid type: string, expected i64 at line 1 column 9");
+    EXPECT_EQ(marketplace::without_found_values("missing field `name`"), "missing field `name`");
+}
+
+}  // namespace
+}  // namespace velmora

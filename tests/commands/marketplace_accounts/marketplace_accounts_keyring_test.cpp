@@ -1,0 +1,142 @@
+// Marketplace account credentials in a real gnome-keyring (run by with_keyring.sh): two
+// profiles with accounts of the same id, a profile deletion, a restart, and the account
+// test against a loopback Trendyol reading the stored credentials back.
+
+#include <gtest/gtest.h>
+
+#include "support/product_session.hpp"
+#include "core/marketplaces/credential_reference.hpp"
+#include "fakes/fake_marketplace.hpp"
+#include "platform/credential_store.hpp"
+
+namespace velmora {
+namespace {
+
+using nlohmann::json;
+using testing::FakeAnswer;
+
+class KeyringAccountsTest : public testing::ProductSession {
+protected:
+    void SetUp() override {
+        ProductSession::SetUp();
+        fake_.on("GET", "/integration/product/sellers/42/products/approved", [this](const auto& request) {
+            seen_.push_back(request.header("Authorization"));
+            return FakeAnswer("{}");
+        });
+        fake_.start();
+    }
+
+    json save_trendyol(const std::string& key) {
+        const std::string settings =
+            R"({"base_url":")" + fake_.base() + R"(","supplier_id":"42","auth_type":"basic"})";
+        return ok("save_marketplace_account",
+                  {{"request",
+                    {{"marketplace_id", 1},
+                     {"name", "TY"},
+                     {"credentials", R"({"api_key":")" + key + R"(","api_secret":"S"})"},
+                     {"settings", settings},
+                     {"is_active", true}}}});
+    }
+
+    std::int64_t profile_id(const json& overview, const std::string& name) {
+        for (const auto& p : overview["profiles"])
+            if (p["name"] == name) return p["id"];
+        return 0;
+    }
+
+    std::optional<std::string> entry(const std::string& code, std::int64_t id) {
+        return credential_store().read(kAppSecretsService, marketplace::marketplace_account_entry(code, id));
+    }
+
+    testing::FakeMarketplace fake_;
+    std::vector<std::string> seen_;
+};
+
+TEST_F(KeyringAccountsTest, ProfilesKeepTheirOwnSecretsAndADeletionRemovesOnlyItsOwn) {
+    const std::string first = state_->active_profile_code();
+    json list = save_trendyol("BIRINCI");
+    EXPECT_EQ(list[0]["credentials_encrypted"], "local-db");
+    EXPECT_EQ(list.dump().find("BIRINCI"), std::string::npos);
+
+    const json created = ok("create_profile", {{"request", {{"name", "İkinci Mağaza"}}}});
+    const std::int64_t second_id = profile_id(created, "İkinci Mağaza");
+    ASSERT_GT(second_id, 0);
+    ok("activate_profile", {{"request", {{"profile_id", second_id}}}});
+    const std::string second = state_->active_profile_code();
+    ASSERT_NE(first, second);
+    EXPECT_EQ(ok("list_marketplace_accounts"), json::array());
+    list = save_trendyol("IKINCI");
+    ASSERT_EQ(list[0]["id"], 1);  // the same account id as the first profile's
+    EXPECT_EQ(entry(first, 1), R"({"api_key":"BIRINCI","api_secret":"S"})");
+    EXPECT_EQ(entry(second, 1), R"({"api_key":"IKINCI","api_secret":"S"})");
+
+    ok("test_marketplace_account", {{"request", {{"account_id", 1}}}});
+    ok("activate_profile", {{"request", {{"profile_id", profile_id(ok("list_profiles"), "Ana Profil")}}}});
+    ok("test_marketplace_account", {{"request", {{"account_id", 1}}}});
+    ASSERT_EQ(seen_.size(), 2u);
+    EXPECT_EQ(seen_[0], "Basic SUtJTkNJOlM=");  // IKINCI:S
+    EXPECT_EQ(seen_[1], "Basic QklSSU5DSTpT");  // BIRINCI:S
+
+    // A row that names the other profile's entry is refused, never read.
+    active_.execute("UPDATE marketplace_accounts SET credentials_encrypted = ? WHERE id = 1",
+                    marketplace::marketplace_account_reference(second, 1));
+    EXPECT_EQ(ok("list_marketplace_accounts")[0]["credentials_encrypted"], "legacy-keychain");
+    EXPECT_NE(error("test_marketplace_account", {{"request", {{"account_id", 1}}}}).find("tekrar girip"),
+              std::string::npos);
+    active_.execute("UPDATE marketplace_accounts SET credentials_encrypted = ? WHERE id = 1",
+                    marketplace::marketplace_account_reference(first, 1));
+
+    ok("delete_profile", {{"request", {{"profile_id", second_id}}}});
+    EXPECT_FALSE(entry(second, 1));
+    EXPECT_EQ(entry(first, 1), R"({"api_key":"BIRINCI","api_secret":"S"})");
+}
+
+TEST_F(KeyringAccountsTest, ARestartReadsTheCredentialsBack) {
+    save_trendyol("KALICI");
+    // A legacy row of another account keeps working until its next save moves it.
+    active_.execute(
+        "INSERT INTO marketplace_accounts (marketplace_id, name, credentials_encrypted, settings, is_active, "
+        "created_at, updated_at) VALUES (2, 'PZ', ' {\"api_key\":\"ESKI\"} ', NULL, 1, 't', 't')");
+    ok("test_marketplace_account", {{"request", {{"account_id", 2}}}});
+
+    router_.reset();
+    active_ = db::Pool();
+    state_ = start_up(folder_ / "data");
+    router_.emplace(services());
+    active_ = state_->active_pool();
+    const std::string code = state_->active_profile_code();
+    ok("test_marketplace_account", {{"request", {{"account_id", 1}}}});
+    ASSERT_EQ(seen_.size(), 1u);
+    EXPECT_EQ(seen_[0], "Basic S0FMSUNJOlM=");  // KALICI:S
+
+    ok("save_marketplace_account",
+       {{"request", {{"id", 2}, {"marketplace_id", 2}, {"name", "PZ"}, {"is_active", true}}}});
+    EXPECT_EQ(entry(code, 2), R"({"api_key":"ESKI"})");
+    db::Connection c = active_.acquire();
+    EXPECT_EQ(
+        c.query_int64("SELECT COUNT(*) FROM marketplace_accounts WHERE id = 2 AND credentials_encrypted = ?",
+                      marketplace::marketplace_account_reference(code, 2)),
+        1);
+}
+
+TEST(ProfileSecrets, InvoiceProviderEntriesKeepTheirServiceAndGoWithTheirProfile) {
+    const std::string invoice = profile_secret_entry("p1", "invoice-provider-account", 3);
+    EXPECT_EQ(store_invoice_provider_credentials(invoice, std::string(" {\"k\":1} ")),
+              "keyring:v1:invoice-provider-account:p1:3");
+    CredentialStore& store = credential_store();
+    EXPECT_EQ(store.read(kInvoiceProviderSecretsService, invoice), "{\"k\":1}");
+    EXPECT_FALSE(store.read(kAppSecretsService, invoice));
+    store_app_secret(marketplace::marketplace_account_entry("p1", 3), std::string("x"));
+    store_app_secret(marketplace::marketplace_account_entry("p10", 3), std::string("y"));
+    store_app_secret("bunny-storage-access-key", std::string("z"));
+
+    EXPECT_EQ(remove_profile_secrets("p1"), 2u);
+    EXPECT_FALSE(store.read(kInvoiceProviderSecretsService, invoice));
+    EXPECT_FALSE(store.read(kAppSecretsService, marketplace::marketplace_account_entry("p1", 3)));
+    EXPECT_EQ(store.read(kAppSecretsService, marketplace::marketplace_account_entry("p10", 3)), "y");
+    EXPECT_EQ(store.read(kAppSecretsService, "bunny-storage-access-key"), "z");
+    EXPECT_FALSE(store_invoice_provider_credentials(invoice, std::string("  ")));
+}
+
+}  // namespace
+}  // namespace velmora
