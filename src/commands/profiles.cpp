@@ -5,12 +5,10 @@
 #include <system_error>
 
 #include "core/database/database.hpp"
-#include "core/jobs/interrupted_jobs.hpp"
 #include "core/profiles/overview.hpp"
 #include "core/profiles/profile_folder.hpp"
 #include "core/profiles/profile_queries.hpp"
 #include "core/profiles/profile_rules.hpp"
-#include "core/xml_import/import_batches.hpp"
 #include "platform/clock.hpp"
 
 namespace velmora {
@@ -37,22 +35,6 @@ void build_profile_folder(const std::filesystem::path& profiles_dir, const std::
         std::filesystem::remove_all(unfinished, ignored);
         throw;
     }
-}
-
-// Creates `folder` with its missing parents; the file system's text on failure.
-void create_folder(const std::filesystem::path& folder) {
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    if (error) throw Error(error.message());
-}
-
-// Opens and migrates a profile database, and fails the import batches and jobs a crash
-// left running; the DatabaseError's text on failure.
-db::Pool open_database(const std::filesystem::path& path) {
-    db::Pool pool = db::open_profile_database(path);
-    xml_import::mend_interrupted_import_batches(pool);
-    jobs::mend_interrupted_jobs(pool);
-    return pool;
 }
 
 // Component-wise comparison of two paths ("a//b" and "a/./b" are the same); nothing
@@ -142,7 +124,7 @@ ProfileActivationResult activate_profile(AppState& state, const ActivateProfileR
     // The database first: a profile whose database cannot be opened is not activated.
     const std::filesystem::path database_path(profile.database_path);
     if (database_path.has_parent_path()) create_folder(database_path.parent_path());
-    db::Pool pool = open_database(database_path);
+    db::Pool pool = db::open_and_mend_profile_database(database_path);
 
     {
         // Committed only when exactly this one row became active.

@@ -5,10 +5,8 @@
 #include <system_error>
 
 #include "core/database/database.hpp"
-#include "core/jobs/interrupted_jobs.hpp"
 #include "core/profiles/profile_folder.hpp"
 #include "core/profiles/profile_queries.hpp"
-#include "core/xml_import/import_batches.hpp"
 #include "platform/clock.hpp"
 #include "platform/text.hpp"
 
@@ -31,11 +29,13 @@ constexpr const char* kCreateProfilesTable =
     "    FOREIGN KEY (main_catalog_profile_id) REFERENCES profiles(id)\n"
     ")";
 
-// Creates `folder` with its missing parents; a failure is the Io variant.
-void create_folder(const std::filesystem::path& folder) {
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    if (error) throw db::ProfileError::io(error.message());
+// create_folder, its failure the Io variant.
+void create_registry_folder(const std::filesystem::path& folder) {
+    try {
+        create_folder(folder);
+    } catch (const Error& e) {
+        throw db::ProfileError::io(e.what());
+    }
 }
 
 // Runs `step`, turning a driver error into the registry's Database variant.
@@ -66,7 +66,7 @@ void ensure_default_profile(const db::Pool& registry, const std::filesystem::pat
     }
     const std::string now = clock::now_rfc3339();
     const auto database_path = profiles_dir / "default" / kProfileDatabaseFileName;
-    create_folder(database_path.parent_path());
+    create_registry_folder(database_path.parent_path());
     registry_step([&] {
         registry.execute(
             "INSERT INTO profiles (name, code, database_path, catalog_scope, main_catalog_profile_id, "
@@ -104,7 +104,7 @@ void ensure_registry_schema(const db::Pool& registry) {
 InitializedRegistry init_registry(const std::filesystem::path& app_data_dir) {
     InitializedRegistry result;
     result.profiles_dir = app_data_dir / "profiles";
-    create_folder(result.profiles_dir);
+    create_registry_folder(result.profiles_dir);
     remove_unfinished_profile_folders(result.profiles_dir);
 
     result.app_db_path = app_data_dir / "app.db";
@@ -119,11 +119,9 @@ InitializedRegistry init_registry(const std::filesystem::path& app_data_dir) {
     // The stored path as it is; a deleted folder or file is made again.
     result.active_database_path = std::filesystem::path(result.active_profile.database_path);
     if (result.active_database_path.has_parent_path())
-        create_folder(result.active_database_path.parent_path());
+        create_registry_folder(result.active_database_path.parent_path());
     try {
-        result.active_pool = db::open_profile_database(result.active_database_path);
-        xml_import::mend_interrupted_import_batches(result.active_pool);
-        jobs::mend_interrupted_jobs(result.active_pool);
+        result.active_pool = db::open_and_mend_profile_database(result.active_database_path);
     } catch (const db::DatabaseError& e) {
         throw db::ProfileError::business_database(e);
     }

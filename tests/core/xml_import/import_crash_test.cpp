@@ -12,6 +12,7 @@
 
 #include "core/app_state.hpp"
 #include "core/database/connection.hpp"
+#include "core/database/interrupted_runs.hpp"
 #include "core/profiles/registry.hpp"
 #include "core/xml_import/import_batches.hpp"
 #include "core/xml_import/import_run.hpp"
@@ -123,7 +124,7 @@ TEST(ImportCrash, KilledMidImportLeavesWholeItemsAndNoRunningBatch) {
     db::Statement batch = connection.prepare("SELECT status, error_message, finished_at FROM import_batches");
     ASSERT_TRUE(batch.step());
     EXPECT_EQ(batch.column_text(0), "failed");
-    EXPECT_EQ(batch.column_text(1), std::string(xml_import::kInterruptedBatchMessage));
+    EXPECT_EQ(batch.column_text(1), std::string(db::kInterruptedBatchMessage));
     EXPECT_FALSE(batch.is_null(2));
 }
 
