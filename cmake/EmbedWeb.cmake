@@ -2,7 +2,8 @@
 # compressed with Brotli into a generated table, and velmora_assets serves it.
 #
 # VELMORA_BUILD_WEB=ON   runs `npm run build` in web/ (into the build folder) first;
-# VELMORA_BUILD_WEB=OFF  embeds an existing web/dist, or an empty table without one.
+# VELMORA_BUILD_WEB=OFF  embeds an existing web/dist (built beforehand); without one the
+#                        configuration fails.
 
 set(velmora_web_dir ${CMAKE_SOURCE_DIR}/web)
 
@@ -12,7 +13,7 @@ add_executable(velmora_embed_assets
 target_include_directories(velmora_embed_assets PRIVATE ${CMAKE_SOURCE_DIR}/src)
 target_link_libraries(velmora_embed_assets PRIVATE PkgConfig::BROTLI)
 
-if(VELMORA_BUILD_WEB AND EXISTS ${velmora_web_dir}/package.json)
+if(VELMORA_BUILD_WEB)
   find_program(VELMORA_NPM npm REQUIRED)
   file(GLOB_RECURSE velmora_web_sources CONFIGURE_DEPENDS
     ${velmora_web_dir}/src/* ${velmora_web_dir}/public/*)
@@ -32,6 +33,10 @@ if(VELMORA_BUILD_WEB AND EXISTS ${velmora_web_dir}/package.json)
   set(velmora_web_depends ${velmora_web_stamp})
 else()
   set(velmora_web_dist ${velmora_web_dir}/dist)
+  if(NOT EXISTS ${velmora_web_dist}/index.html)
+    message(FATAL_ERROR "VELMORA_BUILD_WEB is OFF but ${velmora_web_dist} holds no built interface; "
+                        "run `npm run build` in web/ first or turn VELMORA_BUILD_WEB on.")
+  endif()
   file(GLOB_RECURSE velmora_web_depends CONFIGURE_DEPENDS ${velmora_web_dist}/*)
 endif()
 
@@ -51,7 +56,5 @@ target_include_directories(velmora_assets PUBLIC ${CMAKE_SOURCE_DIR}/src)
 target_link_libraries(velmora_assets PUBLIC velmora_platform PkgConfig::BROTLI)
 
 # Tests of the asset lookup (label "assets").
-if(EXISTS ${CMAKE_SOURCE_DIR}/tests/assets/CMakeLists.txt)
-  enable_testing()
-  add_subdirectory(${CMAKE_SOURCE_DIR}/tests/assets ${CMAKE_BINARY_DIR}/tests/assets)
-endif()
+enable_testing()
+add_subdirectory(${CMAKE_SOURCE_DIR}/tests/assets ${CMAKE_BINARY_DIR}/tests/assets)
