@@ -106,10 +106,13 @@ ProfilesOverview create_profile(AppState& state, const CreateProfileRequest& req
     const std::filesystem::path database_path = folder / kProfileDatabaseFileName;
     build_profile_folder(state.profiles_dir(), folder);
 
-    const std::int64_t is_active = registry.query_int64("SELECT COUNT(*) FROM profiles") == 0 ? 1 : 0;
+    const std::int64_t is_active =
+        registry.query_int64(R"sql(SELECT COUNT(*) FROM profiles)sql") == 0 ? 1 : 0;
     registry.execute(
-        "INSERT INTO profiles (name, code, database_path, catalog_scope, main_catalog_profile_id, theme_key, "
-        "is_active, created_at, updated_at) VALUES (?, ?, ?, ?, ?, 'default', ?, ?, ?)",
+        R"sql(
+            INSERT INTO profiles (name, code, database_path, catalog_scope, main_catalog_profile_id,
+            theme_key, is_active, created_at, updated_at) VALUES (?, ?, ?, ?, ?, 'default', ?, ?, ?)
+        )sql",
         name, code, path_display(database_path), scope, main_catalog_profile_id, is_active, now, now);
     return overview_of(state);
 }
@@ -129,9 +132,10 @@ ProfileActivationResult activate_profile(AppState& state, const ActivateProfileR
     {
         // Committed only when exactly this one row became active.
         db::Transaction tx = registry.begin_write();
-        tx.execute("UPDATE profiles SET is_active = 0, updated_at = ?", now);
-        const std::int64_t activated = tx.execute(
-            "UPDATE profiles SET is_active = 1, updated_at = ? WHERE id = ?", now, request.profile_id);
+        tx.execute(R"sql(UPDATE profiles SET is_active = 0, updated_at = ?)sql", now);
+        const std::int64_t activated =
+            tx.execute(R"sql(UPDATE profiles SET is_active = 1, updated_at = ? WHERE id = ?)sql", now,
+                       request.profile_id);
         if (activated != 1) throw Error("Profil bulunamadı.");
         tx.commit();
     }
@@ -159,7 +163,7 @@ ProfilesOverview delete_profile(AppState& state, const DeleteProfileRequest& req
     {
         db::Transaction tx = registry.begin_write();
         const std::int64_t dependants = tx.connection().query_int64(
-            "SELECT COUNT(*) FROM profiles WHERE main_catalog_profile_id = ?", request.profile_id);
+            R"sql(SELECT COUNT(*) FROM profiles WHERE main_catalog_profile_id = ?)sql", request.profile_id);
         if (dependants > 0) {
             // clang-format off
             throw Error(fmt::format("Bu profil {} alt profil tarafından ana katalog olarak kullanılıyor. Önce bu profilleri silin veya ürün havuzu modlarını değiştirin.", dependants));
@@ -167,9 +171,9 @@ ProfilesOverview delete_profile(AppState& state, const DeleteProfileRequest& req
         }
         // Only an inactive row goes; a row that became active or is gone meanwhile stays.
         const std::int64_t deleted =
-            tx.execute("DELETE FROM profiles WHERE id = ? AND is_active = 0", request.profile_id);
+            tx.execute(R"sql(DELETE FROM profiles WHERE id = ? AND is_active = 0)sql", request.profile_id);
         if (deleted != 1) {
-            if (tx.connection().query_int64("SELECT COUNT(*) FROM profiles WHERE id = ?",
+            if (tx.connection().query_int64(R"sql(SELECT COUNT(*) FROM profiles WHERE id = ?)sql",
                                             request.profile_id) == 0)
                 throw Error("Profil bulunamadı.");
             throw Error("Şu an kullanılan profil silinemez. Önce başka bir profile geçin.");
@@ -186,7 +190,8 @@ ProfilesOverview update_profile_theme(AppState& state, const UpdateProfileThemeR
     const std::string key = normalize_theme_key(request.theme_key);
     const std::string now = clock::now_rfc3339();
     const std::int64_t changed = state.registry_pool().execute(
-        "UPDATE profiles SET theme_key = ?, updated_at = ? WHERE id = ?", key, now, request.profile_id);
+        R"sql(UPDATE profiles SET theme_key = ?, updated_at = ? WHERE id = ?)sql", key, now,
+        request.profile_id);
     if (changed == 0) throw Error("Profil bulunamadı.");
     return overview_of(state);
 }

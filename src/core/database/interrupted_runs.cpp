@@ -16,8 +16,10 @@ std::int64_t mend_interrupted_import_batches(const Pool& pool) noexcept {
         std::int64_t marked = 0;
         for (std::int64_t id : ids) {
             marked += connection.execute(
-                "UPDATE import_batches SET status = 'failed', error_message = ?, "
-                "finished_at = COALESCE(finished_at, ?) WHERE id = ? AND status = 'running'",
+                R"sql(
+                    UPDATE import_batches SET status = 'failed', error_message = ?, finished_at =
+                    COALESCE(finished_at, ?) WHERE id = ? AND status = 'running'
+                )sql",
                 kInterruptedBatchMessage, now, id);
         }
         return marked;
@@ -34,8 +36,10 @@ std::int64_t mend_interrupted_jobs(const Pool& pool) noexcept {
         std::int64_t marked = 0;
         for (std::int64_t id : ids) {
             marked += connection.execute(
-                "UPDATE jobs SET status = 'failed', locked_at = NULL, locked_by = NULL, error_message = ?, "
-                "next_run_at = NULL, updated_at = ? WHERE id = ? AND status = 'running'",
+                R"sql(
+                    UPDATE jobs SET status = 'failed', locked_at = NULL, locked_by = NULL, error_message = ?,
+                    next_run_at = NULL, updated_at = ? WHERE id = ? AND status = 'running'
+                )sql",
                 kInterruptedJobMessage, now, id);
         }
         return marked;
