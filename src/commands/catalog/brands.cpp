@@ -19,7 +19,7 @@ constexpr std::string_view kBrandColumns =
 
 std::vector<LocalBrandRow> brand_list(const db::Pool& pool) {
     return query_rows<LocalBrandRow>(
-        pool, std::string(kBrandColumns) + "WHERE b.is_active = 1 ORDER BY b.name, b.id LIMIT 500");
+        pool, std::string(kBrandColumns) + R"sql(WHERE b.is_active = 1 ORDER BY b.name, b.id LIMIT 500)sql");
 }
 
 }  // namespace
@@ -30,14 +30,12 @@ std::vector<LocalBrandRow> load_local_brand_list(const AppState& state) {
 
 std::vector<LocalBrandRow> search_local_brands(const AppState& state, const std::string& query) {
     const std::string text = catalog::local_brand_key(query);
-    return query_rows<LocalBrandRow>(
-        state.active_pool(),
-        std::string(kBrandColumns) +
-            "WHERE b.is_active = 1 AND (b.normalized_name LIKE ?2 OR lower(b.name) LIKE ?2) "
-            "ORDER BY CASE WHEN b.normalized_name = ?1 THEN 0 WHEN b.normalized_name LIKE ?3 THEN 1 ELSE 2 "
-            "END, "
-            "b.name, b.id LIMIT 40",
-        text, "%" + text + "%", text + "%");
+    const std::string sql = std::string(kBrandColumns) + R"sql(
+        WHERE b.is_active = 1 AND (b.normalized_name LIKE ?2 OR lower(b.name) LIKE ?2)
+        ORDER BY CASE WHEN b.normalized_name = ?1 THEN 0 WHEN b.normalized_name LIKE ?3 THEN 1 ELSE 2 END,
+        b.name, b.id LIMIT 40
+    )sql";
+    return query_rows<LocalBrandRow>(state.active_pool(), sql, text, "%" + text + "%", text + "%");
 }
 
 std::vector<LocalBrandRow> save_local_brand(const AppState& state, const SaveLocalBrandRequest& request) {

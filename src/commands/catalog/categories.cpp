@@ -33,7 +33,8 @@ constexpr std::string_view kUnderPrefix = "substr(full_path, 1, length(?)) = ?";
 
 std::vector<LocalCategoryRow> category_list(const db::Pool& pool) {
     return query_rows<LocalCategoryRow>(
-        pool, std::string(kCategoryColumns) + "WHERE c.is_active = 1 ORDER BY c.full_path, c.id LIMIT 500");
+        pool, std::string(kCategoryColumns) +
+                  R"sql(WHERE c.is_active = 1 ORDER BY c.full_path, c.id LIMIT 500)sql");
 }
 
 std::optional<LocalCategoryPathRow> active_category(db::Connection& connection, std::int64_t id) {
@@ -66,13 +67,12 @@ std::vector<LocalCategoryRow> load_local_category_list(const AppState& state) {
 
 std::vector<LocalCategoryRow> search_local_categories(const AppState& state, const std::string& query) {
     const std::string text = catalog::local_category_key(query);
-    return query_rows<LocalCategoryRow>(
-        state.active_pool(),
-        std::string(kCategoryColumns) +
-            "WHERE c.is_active = 1 AND (c.normalized_path LIKE ?2 OR lower(c.full_path) LIKE ?2 "
-            "OR lower(c.name) LIKE ?2) ORDER BY CASE WHEN c.normalized_path = ?1 THEN 0 "
-            "WHEN c.normalized_path LIKE ?3 THEN 1 ELSE 2 END, c.full_path, c.id LIMIT 40",
-        text, "%" + text + "%", text + "%");
+    const std::string sql = std::string(kCategoryColumns) + R"sql(
+        WHERE c.is_active = 1 AND (c.normalized_path LIKE ?2 OR lower(c.full_path) LIKE ?2
+        OR lower(c.name) LIKE ?2) ORDER BY CASE WHEN c.normalized_path = ?1 THEN 0
+        WHEN c.normalized_path LIKE ?3 THEN 1 ELSE 2 END, c.full_path, c.id LIMIT 40
+    )sql";
+    return query_rows<LocalCategoryRow>(state.active_pool(), sql, text, "%" + text + "%", text + "%");
 }
 
 std::vector<LocalCategoryRow> save_local_category(const AppState& state,
