@@ -37,37 +37,47 @@ void generate(const fs::path& path, int products) {
     velmora::db::Pool pool = velmora::db::open_profile_database(path);
     velmora::db::Transaction tx = pool.begin_write();
     tx.execute(
-        "INSERT INTO suppliers (id, name, created_at, updated_at) VALUES (1, 'Tedarikçi, A.Ş.', 't', 't')");
+        R"sql(
+            INSERT INTO suppliers (id, name, created_at, updated_at) VALUES (1, 'Tedarikçi, A.Ş.', 't', 't')
+        )sql");
     tx.execute(
-        "INSERT INTO xml_sources (id, supplier_id, name, source_type, created_at, updated_at) "
-        "VALUES (1, 1, 'Ana Feed', 'url', 't', 't')");
+        R"sql(
+            INSERT INTO xml_sources (id, supplier_id, name, source_type, created_at, updated_at)
+            VALUES (1, 1, 'Ana Feed', 'url', 't', 't')
+        )sql");
     for (int p = 1; p <= products; ++p) {
         tx.execute(
-            "INSERT INTO products (id, supplier_id, xml_source_id, external_product_code, group_code, name, "
-            "description, brand, category_path, status, created_at, updated_at) "
-            "VALUES (?, 1, 1, ?, ?, ?, ?, ?, 'Giyim > Kadın > Elbise', ?, 'c', '2026-02-01T10:00:00+00:00')",
+            R"sql(
+                INSERT INTO products (id, supplier_id, xml_source_id, external_product_code, group_code, name,
+                description, brand, category_path, status, created_at, updated_at)
+                VALUES (?, 1, 1, ?, ?, ?, ?, ?, 'Giyim > Kadın > Elbise', ?, 'c', '2026-02-01T10:00:00+00:00')
+            )sql",
             p, "URN-" + std::to_string(p), "GRP-" + std::to_string(p / 2),
             "Ürün \"Model\" " + std::to_string(p), "<p>Pamuklu, rahat kesim.\nMakinede yıkanabilir.</p>",
             kBrands[p % 4], p % 10 ? "active" : "passive");
         tx.execute(
-            "INSERT INTO product_images (product_id, image_url, sort_order, created_at) VALUES (?, ?, 0, "
-            "'c')",
+            R"sql(
+                INSERT INTO product_images (product_id, image_url, sort_order, created_at)
+                VALUES (?, ?, 0, 'c')
+            )sql",
             p, "https://cdn.example.com/p/" + std::to_string(p) + ".jpg");
         for (int v = 0; v < 3; ++v) {
             const int id = (p - 1) * 3 + v + 1;
             tx.execute(
-                "INSERT INTO product_variants (id, product_id, external_variant_code, sku, barcode, "
-                "option_1_name, "
-                "option_1_value, option_2_name, option_2_value, purchase_price, sale_price, "
-                "calculated_price, "
-                "stock_quantity, created_at, updated_at) "
-                "VALUES (?, ?, ?, ?, ?, 'Beden', ?, 'Renk', ?, ?, ?, ?, ?, 'c', 'u')",
+                R"sql(
+                    INSERT INTO product_variants (id, product_id, external_variant_code, sku, barcode,
+                    option_1_name, option_1_value, option_2_name, option_2_value, purchase_price, sale_price,
+                    calculated_price, stock_quantity, created_at, updated_at)
+                    VALUES (?, ?, ?, ?, ?, 'Beden', ?, 'Renk', ?, ?, ?, ?, ?, 'c', 'u')
+                )sql",
                 id, p, "V-" + std::to_string(id), "SKU-" + std::to_string(id),
                 "869" + std::to_string(1000000000 + id), kSizes[v], kColours[(p + v) % 6], 50.0 + (id % 100),
                 99.9 + (id % 400), 119.88 + (id % 400), id % 250);
             tx.execute(
-                "INSERT INTO product_images (product_id, variant_id, image_url, sort_order, created_at) "
-                "VALUES (?, ?, ?, 1, 'c')",
+                R"sql(
+                    INSERT INTO product_images (product_id, variant_id, image_url, sort_order, created_at)
+                    VALUES (?, ?, ?, 1, 'c')
+                )sql",
                 p, id, "https://cdn.example.com/v/" + std::to_string(id) + ".jpg");
         }
     }

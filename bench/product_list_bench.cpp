@@ -41,11 +41,14 @@ void generate(const fs::path& path, int products) {
     velmora::db::Pool pool = velmora::db::open_profile_database(path);
     velmora::db::Transaction tx = pool.begin_write();
     for (int s = 1; s <= 4; ++s) {
-        tx.execute("INSERT INTO suppliers (id, name, created_at, updated_at) VALUES (?, ?, 't', 't')", s,
-                   "Tedarikçi " + std::to_string(s));
         tx.execute(
-            "INSERT INTO xml_sources (id, supplier_id, name, source_type, created_at, updated_at) "
-            "VALUES (?, ?, ?, 'url', 't', 't')",
+            R"sql(INSERT INTO suppliers (id, name, created_at, updated_at) VALUES (?, ?, 't', 't'))sql", s,
+            "Tedarikçi " + std::to_string(s));
+        tx.execute(
+            R"sql(
+                INSERT INTO xml_sources (id, supplier_id, name, source_type, created_at, updated_at)
+                VALUES (?, ?, ?, 'url', 't', 't')
+            )sql",
             s, s, "Feed " + std::to_string(s));
     }
     for (int p = 1; p <= products; ++p) {
@@ -57,32 +60,40 @@ void generate(const fs::path& path, int products) {
         const int source = p % 4 + 1;
         const char* brand = kBrands[p % 5];
         tx.execute(
-            "INSERT INTO products (id, supplier_id, xml_source_id, external_product_code, group_code, name, "
-            "description, brand, category_path, status, created_at, updated_at) "
-            "VALUES (?, ?, ?, ?, ?, ?, 'Pamuklu, rahat kesim.', ?, ?, ?, 'c', ?)",
+            R"sql(
+                INSERT INTO products (id, supplier_id, xml_source_id, external_product_code, group_code, name,
+                description, brand, category_path, status, created_at, updated_at)
+                VALUES (?, ?, ?, ?, ?, ?, 'Pamuklu, rahat kesim.', ?, ?, ?, 'c', ?)
+            )sql",
             p, source, source, "URN-" + std::to_string(p), "GRP-" + std::to_string(p / 2),
             "Ürün Model " + std::to_string(p), *brand ? std::optional<std::string>(brand) : std::nullopt,
             kCategories[p % 4], p % 10 ? "active" : "passive", std::string(updated));
         if (p % 7) {
             tx.execute(
-                "INSERT INTO product_images (product_id, image_url, sort_order, created_at) VALUES (?, ?, 0, "
-                "'c')",
+                R"sql(
+                    INSERT INTO product_images (product_id, image_url, sort_order, created_at)
+                    VALUES (?, ?, 0, 'c')
+                )sql",
                 p, "https://cdn.example.com/p/" + std::to_string(p) + ".jpg");
         }
         for (int v = 0; v < 3; ++v) {
             const int id = (p - 1) * 3 + v + 1;
             tx.execute(
-                "INSERT INTO product_variants (id, product_id, sku, barcode, sale_price, currency, "
-                "stock_quantity, status, created_at, updated_at) VALUES (?, ?, ?, ?, ?, 'TRY', ?, 'active', "
-                "'c', 'u')",
+                R"sql(
+                    INSERT INTO product_variants (id, product_id, sku, barcode, sale_price, currency,
+                    stock_quantity, status, created_at, updated_at)
+                    VALUES (?, ?, ?, ?, ?, 'TRY', ?, 'active', 'c', 'u')
+                )sql",
                 id, p, "SKU-" + std::to_string(id), "869" + std::to_string(1000000000 + id),
                 99.9 + (id % 400), id % 250);
         }
         if (p % 3 == 0) {
             tx.execute(
-                "INSERT INTO product_marketplace_syncs (product_id, marketplace_id, marketplace_code, "
-                "external_product_id, last_publish_status, created_at, updated_at) "
-                "VALUES (?, 1, 'trendyol', ?, ?, 'c', 'u')",
+                R"sql(
+                    INSERT INTO product_marketplace_syncs (product_id, marketplace_id, marketplace_code,
+                    external_product_id, last_publish_status, created_at, updated_at)
+                    VALUES (?, 1, 'trendyol', ?, ?, 'c', 'u')
+                )sql",
                 p, "TY-" + std::to_string(p), p % 2 ? "success" : "failed");
         }
     }

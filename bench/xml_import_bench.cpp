@@ -95,11 +95,14 @@ constexpr const char* kVariantPath = "/Urunler/Urun/Varyantlar/Varyant/";
 
 void seed_source(db::Connection& connection, const fs::path& feed) {
     connection.execute(
-        "INSERT INTO suppliers (id, name, created_at, updated_at) VALUES (1, 'Tedarikçi', 't', 't')");
+        R"sql(
+            INSERT INTO suppliers (id, name, created_at, updated_at) VALUES (1, 'Tedarikçi', 't', 't')
+        )sql");
     connection.execute(
-        "INSERT INTO xml_sources (id, supplier_id, name, source_type, file_path, product_node_path, "
-        "created_at, "
-        "updated_at) VALUES (1, 1, 'Feed', 'file', ?, '/Urunler/Urun', 't', 't')",
+        R"sql(
+            INSERT INTO xml_sources (id, supplier_id, name, source_type, file_path, product_node_path,
+            created_at, updated_at) VALUES (1, 1, 'Feed', 'file', ?, '/Urunler/Urun', 't', 't')
+        )sql",
         feed.string());
     const std::pair<std::string, std::string> product_fields[] = {{"UrunKodu", "external_product_code"},
                                                                   {"UrunAdi", "name"},
@@ -118,8 +121,10 @@ void seed_source(db::Connection& connection, const fs::path& feed) {
     const auto add = [&](const std::string& path, const std::string& target,
                          std::optional<std::string> default_value) {
         connection.execute(
-            "INSERT INTO xml_field_mappings (xml_source_id, source_field_path, target_field, default_value, "
-            "is_required, created_at, updated_at) VALUES (1, ?, ?, ?, 0, 't', 't')",
+            R"sql(
+                INSERT INTO xml_field_mappings (xml_source_id, source_field_path, target_field, default_value,
+                is_required, created_at, updated_at) VALUES (1, ?, ?, ?, 0, 't', 't')
+            )sql",
             path, target, default_value);
     };
     for (const auto& [tag, target] : product_fields) add("/Urunler/Urun/" + tag, target, std::nullopt);
@@ -172,8 +177,10 @@ bench::Measured bare_load(const fs::path& db_path, const fs::path& feed, int pro
     db::Connection connection = pool.acquire();
     seed_source(connection, feed);
     connection.execute(
-        "INSERT INTO import_batches (id, xml_source_id, status, total_items, started_at, created_at) "
-        "VALUES (1, 1, 'running', 0, 't', 't')");
+        R"sql(
+            INSERT INTO import_batches (id, xml_source_id, status, total_items, started_at, created_at)
+            VALUES (1, 1, 'running', 0, 't', 't')
+        )sql");
     g_statements = 0;
     const auto start = std::chrono::steady_clock::now();
     const double cpu_start = cpu_seconds();
@@ -192,16 +199,17 @@ bench::Measured bare_load(const fs::path& db_path, const fs::path& feed, int pro
         import::write_node_values_json(node, payload);
         const std::string code = at(node, "/Urunler/Urun/UrunKodu");
         connection.execute(
-            "INSERT INTO raw_import_items (import_batch_id, xml_source_id, external_product_code, "
-            "raw_payload, "
-            "payload_hash, status, created_at) VALUES (1, 1, ?, ?, ?, 'success', ?)",
+            R"sql(
+                INSERT INTO raw_import_items (import_batch_id, xml_source_id, external_product_code,
+                raw_payload, payload_hash, status, created_at) VALUES (1, 1, ?, ?, ?, 'success', ?)
+            )sql",
             code, payload, xml_import::sha256_digest(payload), stamp);
         connection.execute(
-            "INSERT INTO products (supplier_id, xml_source_id, external_product_code, name, description, "
-            "brand, "
-            "category_path, data_hash, last_seen_at, created_at, updated_at) VALUES (1, 1, ?, ?, ?, ?, ?, ?, "
-            "?, ?, "
-            "?)",
+            R"sql(
+                INSERT INTO products (supplier_id, xml_source_id, external_product_code, name, description,
+                brand, category_path, data_hash, last_seen_at, created_at, updated_at)
+                VALUES (1, 1, ?, ?, ?, ?, ?, ?, ?, ?, ?)
+            )sql",
             code, at(node, "/Urunler/Urun/UrunAdi"), at(node, "/Urunler/Urun/Aciklama"),
             at(node, "/Urunler/Urun/Marka"), at(node, "/Urunler/Urun/Kategori"),
             xml_import::sha256_digest(code), stamp, stamp, stamp);
@@ -209,28 +217,30 @@ bench::Measured bare_load(const fs::path& db_path, const fs::path& feed, int pro
         std::int64_t sort = 0;
         for (const char* tag : {"/Urunler/Urun/Resim", "/Urunler/Urun/Resim2"}) {
             connection.execute(
-                "INSERT INTO product_images (product_id, variant_id, image_url, sort_order, status, "
-                "created_at) "
-                "VALUES (?, NULL, ?, ?, 'remote', ?)",
+                R"sql(
+                    INSERT INTO product_images (product_id, variant_id, image_url, sort_order, status,
+                    created_at) VALUES (?, NULL, ?, ?, 'remote', ?)
+                )sql",
                 product_id, at(node, tag), sort++, stamp);
         }
         for (import::XmlNode variant : node.variants()) {
             const std::string prefix = kVariantPath;
             connection.execute(
-                "INSERT INTO product_variants (product_id, external_variant_code, barcode, sale_price, "
-                "currency, "
-                "stock_quantity, option_1_name, option_1_value, option_2_name, option_2_value, data_hash, "
-                "last_seen_at, created_at, updated_at) VALUES (?, ?, ?, ?, 'TRY', ?, 'Renk', ?, 'Beden', ?, "
-                "?, ?, "
-                "?, ?)",
+                R"sql(
+                    INSERT INTO product_variants (product_id, external_variant_code, barcode, sale_price,
+                    currency, stock_quantity, option_1_name, option_1_value, option_2_name, option_2_value,
+                    data_hash, last_seen_at, created_at, updated_at)
+                    VALUES (?, ?, ?, ?, 'TRY', ?, 'Renk', ?, 'Beden', ?, ?, ?, ?, ?)
+                )sql",
                 product_id, at(variant, prefix + "VaryantKodu"), at(variant, prefix + "Barkod"),
                 std::stod(at(variant, prefix + "Fiyat")), std::stoll(at(variant, prefix + "Stok")),
                 at(variant, prefix + "Renk"), at(variant, prefix + "Beden"), xml_import::sha256_digest(code),
                 stamp, stamp, stamp);
             connection.execute(
-                "INSERT INTO product_images (product_id, variant_id, image_url, sort_order, status, "
-                "created_at) "
-                "VALUES (?, ?, ?, 0, 'remote', ?)",
+                R"sql(
+                    INSERT INTO product_images (product_id, variant_id, image_url, sort_order, status,
+                    created_at) VALUES (?, ?, ?, 0, 'remote', ?)
+                )sql",
                 product_id, connection.last_insert_rowid(), at(variant, prefix + "VaryantResim"), stamp);
         }
         if (++n % 500 == 0) {
@@ -256,7 +266,7 @@ bench::Measured import_twice(const fs::path& data_dir, const fs::path& feed, con
     }
     for (int round = 0; round < 2; ++round) {
         if (round == 1) {
-            state.active_pool().execute("UPDATE xml_sources SET file_path = ?", changed.string());
+            state.active_pool().execute(R"sql(UPDATE xml_sources SET file_path = ?)sql", changed.string());
         }
         g_statements = 0;
         const auto start = std::chrono::steady_clock::now();
@@ -277,19 +287,19 @@ bench::Measured import_twice(const fs::path& data_dir, const fs::path& feed, con
         if (round == 0 && std::getenv("VELMORA_BENCH_FIXED_CLOCK")) {
             const fs::path copy = data_dir / "after-first.sqlite";
             fs::remove(copy);
-            state.active_pool().execute("VACUUM INTO ?", copy.string());
+            state.active_pool().execute(R"sql(VACUUM INTO ?)sql", copy.string());
         }
     }
     db::Connection connection = state.active_pool().acquire();
     std::printf(
         "    rows: %lld products, %lld variants, %lld images, %lld brands, %lld categories, %lld option "
         "values\n",
-        static_cast<long long>(connection.query_int64("SELECT COUNT(*) FROM products")),
-        static_cast<long long>(connection.query_int64("SELECT COUNT(*) FROM product_variants")),
-        static_cast<long long>(connection.query_int64("SELECT COUNT(*) FROM product_images")),
-        static_cast<long long>(connection.query_int64("SELECT COUNT(*) FROM local_brands")),
-        static_cast<long long>(connection.query_int64("SELECT COUNT(*) FROM local_categories")),
-        static_cast<long long>(connection.query_int64("SELECT COUNT(*) FROM local_option_values")));
+        static_cast<long long>(connection.query_int64(R"sql(SELECT COUNT(*) FROM products)sql")),
+        static_cast<long long>(connection.query_int64(R"sql(SELECT COUNT(*) FROM product_variants)sql")),
+        static_cast<long long>(connection.query_int64(R"sql(SELECT COUNT(*) FROM product_images)sql")),
+        static_cast<long long>(connection.query_int64(R"sql(SELECT COUNT(*) FROM local_brands)sql")),
+        static_cast<long long>(connection.query_int64(R"sql(SELECT COUNT(*) FROM local_categories)sql")),
+        static_cast<long long>(connection.query_int64(R"sql(SELECT COUNT(*) FROM local_option_values)sql")));
     std::fflush(stdout);
     return first;
 }

@@ -19,11 +19,7 @@ add_custom_command(
 # The shell as a library, so its rules can be tested; the executable adds only main.cpp.
 add_library(velmora_shell STATIC ${velmora_shell_sources} ${velmora_shell_icon_cpp})
 target_include_directories(velmora_shell PUBLIC ${CMAKE_SOURCE_DIR}/src)
-target_link_libraries(velmora_shell PUBLIC velmora_core PkgConfig::GTK3 PkgConfig::WEBKIT2GTK)
-if(TARGET velmora_assets)
-  target_link_libraries(velmora_shell PUBLIC velmora_assets)
-  target_compile_definitions(velmora_shell PRIVATE VELMORA_HAVE_ASSETS=1)
-endif()
+target_link_libraries(velmora_shell PUBLIC velmora_lib velmora_assets PkgConfig::GTK3 PkgConfig::WEBKIT2GTK)
 
 add_executable(velmora-desktop src/main.cpp)
 target_link_libraries(velmora-desktop PRIVATE velmora_shell)

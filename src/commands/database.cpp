@@ -8,11 +8,11 @@ DatabaseStatus database_status(AppState& state) {
     std::string mode;
     {
         db::Connection connection = pool.acquire();
-        db::Statement stmt = connection.prepare("PRAGMA journal_mode");
+        db::Statement stmt = connection.prepare(R"sql(PRAGMA journal_mode)sql");
         if (!stmt.step()) throw Error("no rows returned by a query that expected to return at least one row");
         mode = stmt.column_text(0);
     }
-    const std::int64_t suppliers = pool.query_int64("SELECT COUNT(*) FROM suppliers");
+    const std::int64_t suppliers = pool.query_int64(R"sql(SELECT COUNT(*) FROM suppliers)sql");
     return DatabaseStatus{"sqlite", mode, "ready", path_display(path), path_display(state.app_db_path()),
                           suppliers};
 }

@@ -17,11 +17,11 @@ MarketplacePayloadPreview preview_product_marketplace_payload(AppState& state, s
         const db::Pool& pool = active.pool;
         db::Connection connection = pool.acquire();
         db::Statement statement = connection.prepare(
-            "SELECT m.id AS marketplace_id, m.code, ma.id AS account_id, ma.credentials_encrypted, "
-            "ma.settings "
-            "FROM marketplaces m LEFT JOIN marketplace_accounts ma ON ma.marketplace_id = m.id AND "
-            "ma.is_active = 1 "
-            "WHERE m.id = ? ORDER BY ma.updated_at DESC, ma.id DESC LIMIT 1");
+            R"sql(
+                SELECT m.id AS marketplace_id, m.code, ma.id AS account_id, ma.credentials_encrypted,
+                ma.settings FROM marketplaces m LEFT JOIN marketplace_accounts ma ON ma.marketplace_id = m.id
+                AND ma.is_active = 1 WHERE m.id = ? ORDER BY ma.updated_at DESC, ma.id DESC LIMIT 1
+            )sql");
         statement.bind_all(marketplace_id);
         if (!statement.step())
             throw Error("no rows returned by a query that expected to return at least one row");

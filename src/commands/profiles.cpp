@@ -5,12 +5,10 @@
 #include <system_error>
 
 #include "core/database/database.hpp"
-#include "core/jobs/interrupted_jobs.hpp"
 #include "core/profiles/overview.hpp"
 #include "core/profiles/profile_folder.hpp"
 #include "core/profiles/profile_queries.hpp"
 #include "core/profiles/profile_rules.hpp"
-#include "core/xml_import/import_batches.hpp"
 #include "platform/clock.hpp"
 #include "platform/credential_store.hpp"
 
@@ -48,22 +46,6 @@ void build_profile_folder(const std::filesystem::path& profiles_dir, const std::
         std::filesystem::remove_all(unfinished, ignored);
         throw;
     }
-}
-
-// Creates `folder` with its missing parents; the file system's text on failure.
-void create_folder(const std::filesystem::path& folder) {
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    if (error) throw Error(error.message());
-}
-
-// Opens and migrates a profile database, and fails the import batches and jobs a crash
-// left running; the DatabaseError's text on failure.
-db::Pool open_database(const std::filesystem::path& path) {
-    db::Pool pool = db::open_profile_database(path);
-    xml_import::mend_interrupted_import_batches(pool);
-    jobs::mend_interrupted_jobs(pool);
-    return pool;
 }
 
 // Component-wise comparison of two paths ("a//b" and "a/./b" are the same); nothing
@@ -135,10 +117,13 @@ ProfilesOverview create_profile(AppState& state, const CreateProfileRequest& req
     const std::filesystem::path database_path = folder / kProfileDatabaseFileName;
     build_profile_folder(state.profiles_dir(), folder);
 
-    const std::int64_t is_active = registry.query_int64("SELECT COUNT(*) FROM profiles") == 0 ? 1 : 0;
+    const std::int64_t is_active =
+        registry.query_int64(R"sql(SELECT COUNT(*) FROM profiles)sql") == 0 ? 1 : 0;
     registry.execute(
-        "INSERT INTO profiles (name, code, database_path, catalog_scope, main_catalog_profile_id, theme_key, "
-        "is_active, created_at, updated_at) VALUES (?, ?, ?, ?, ?, 'default', ?, ?, ?)",
+        R"sql(
+            INSERT INTO profiles (name, code, database_path, catalog_scope, main_catalog_profile_id,
+            theme_key, is_active, created_at, updated_at) VALUES (?, ?, ?, ?, ?, 'default', ?, ?, ?)
+        )sql",
         name, code, path_display(database_path), scope, main_catalog_profile_id, is_active, now, now);
     return overview_of(state);
 }
@@ -153,14 +138,15 @@ ProfileActivationResult activate_profile(AppState& state, const ActivateProfileR
     // The database first: a profile whose database cannot be opened is not activated.
     const std::filesystem::path database_path(profile.database_path);
     if (database_path.has_parent_path()) create_folder(database_path.parent_path());
-    db::Pool pool = open_database(database_path);
+    db::Pool pool = db::open_and_mend_profile_database(database_path);
 
     {
         // Committed only when exactly this one row became active.
         db::Transaction tx = registry.begin_write();
-        tx.execute("UPDATE profiles SET is_active = 0, updated_at = ?", now);
-        const std::int64_t activated = tx.execute(
-            "UPDATE profiles SET is_active = 1, updated_at = ? WHERE id = ?", now, request.profile_id);
+        tx.execute(R"sql(UPDATE profiles SET is_active = 0, updated_at = ?)sql", now);
+        const std::int64_t activated =
+            tx.execute(R"sql(UPDATE profiles SET is_active = 1, updated_at = ? WHERE id = ?)sql", now,
+                       request.profile_id);
         if (activated != 1) throw Error("Profil bulunamadı.");
         tx.commit();
     }
@@ -188,7 +174,7 @@ ProfilesOverview delete_profile(AppState& state, const DeleteProfileRequest& req
     {
         db::Transaction tx = registry.begin_write();
         const std::int64_t dependants = tx.connection().query_int64(
-            "SELECT COUNT(*) FROM profiles WHERE main_catalog_profile_id = ?", request.profile_id);
+            R"sql(SELECT COUNT(*) FROM profiles WHERE main_catalog_profile_id = ?)sql", request.profile_id);
         if (dependants > 0) {
             // clang-format off
             throw Error(fmt::format("Bu profil {} alt profil tarafından ana katalog olarak kullanılıyor. Önce bu profilleri silin veya ürün havuzu modlarını değiştirin.", dependants));
@@ -196,9 +182,9 @@ ProfilesOverview delete_profile(AppState& state, const DeleteProfileRequest& req
         }
         // Only an inactive row goes; a row that became active or is gone meanwhile stays.
         const std::int64_t deleted =
-            tx.execute("DELETE FROM profiles WHERE id = ? AND is_active = 0", request.profile_id);
+            tx.execute(R"sql(DELETE FROM profiles WHERE id = ? AND is_active = 0)sql", request.profile_id);
         if (deleted != 1) {
-            if (tx.connection().query_int64("SELECT COUNT(*) FROM profiles WHERE id = ?",
+            if (tx.connection().query_int64(R"sql(SELECT COUNT(*) FROM profiles WHERE id = ?)sql",
                                             request.profile_id) == 0)
                 throw Error("Profil bulunamadı.");
             throw Error("Şu an kullanılan profil silinemez. Önce başka bir profile geçin.");
@@ -216,7 +202,8 @@ ProfilesOverview update_profile_theme(AppState& state, const UpdateProfileThemeR
     const std::string key = normalize_theme_key(request.theme_key);
     const std::string now = clock::now_rfc3339();
     const std::int64_t changed = state.registry_pool().execute(
-        "UPDATE profiles SET theme_key = ?, updated_at = ? WHERE id = ?", key, now, request.profile_id);
+        R"sql(UPDATE profiles SET theme_key = ?, updated_at = ? WHERE id = ?)sql", key, now,
+        request.profile_id);
     if (changed == 0) throw Error("Profil bulunamadı.");
     return overview_of(state);
 }

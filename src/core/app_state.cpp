@@ -83,7 +83,8 @@ db::Pool resolve_catalog_database(const AppState& state, const ActiveCatalogLink
     std::optional<std::string> database_path;
     {
         db::Connection connection = state.registry_pool().acquire();
-        db::Statement stmt = connection.prepare("SELECT database_path FROM profiles WHERE id = ? LIMIT 1");
+        db::Statement stmt =
+            connection.prepare(R"sql(SELECT database_path FROM profiles WHERE id = ? LIMIT 1)sql");
         stmt.bind(1, *link.main_catalog_profile_id);
         if (stmt.step()) database_path = stmt.column_text(0);
     }

@@ -7,12 +7,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "assets/embedded_assets.hpp"
 #include "shell/ipc_request.hpp"
 #include "shell/scheme.hpp"
-
-#ifdef VELMORA_HAVE_ASSETS
-#include "assets/embedded_assets.hpp"
-#endif
 
 namespace velmora::shell {
 
@@ -23,7 +20,6 @@ CommandHost* g_host = nullptr;
 // Answers a file request from the embedded table, with the fallback order of the table.
 void serve_file(WebKitURISchemeRequest* request) {
     const char* path = webkit_uri_scheme_request_get_path(request);
-#ifdef VELMORA_HAVE_ASSETS
     assets::ServedAsset asset;
     const assets::ServeStatus status = assets::serve_asset(path != nullptr ? path : "", asset);
     if (status == assets::ServeStatus::Found) {
@@ -36,9 +32,6 @@ void serve_file(WebKitURISchemeRequest* request) {
         return;
     }
     const bool undecodable = status == assets::ServeStatus::Undecodable;
-#else
-    const bool undecodable = false;
-#endif
     GError* error = g_error_new(G_IO_ERROR, undecodable ? G_IO_ERROR_INVALID_DATA : G_IO_ERROR_NOT_FOUND,
                                 undecodable ? "Dosya çözülemedi: %s" : "Dosya bulunamadı: %s",
                                 path != nullptr ? path : "");

@@ -1,3 +1,5 @@
+#include <fmt/format.h>
+
 #include "commands/catalog.hpp"
 #include "commands/catalog/catalog_sql.hpp"
 #include "core/catalog/catalog_keys.hpp"
@@ -19,9 +21,11 @@ struct LocalCategoryPathRow {
 VELMORA_RECORD(LocalCategoryPathRow, id, full_path)
 
 constexpr std::string_view kCategoryColumns =
-    "SELECT c.id, c.parent_id, c.name, c.full_path, "
-    "(SELECT COUNT(*) FROM products p WHERE p.local_category_id = c.id) AS product_count, "
-    "c.is_active, c.created_at, c.updated_at FROM local_categories c ";
+    R"sql(
+        SELECT c.id, c.parent_id, c.name, c.full_path, (SELECT COUNT(*) FROM products p
+        WHERE p.local_category_id = c.id) AS product_count, c.is_active, c.created_at, c.updated_at
+        FROM local_categories c
+    )sql";
 
 // Descendants are found by the exact bytes of "<path> > " at the start of `full_path`;
 // a LIKE pattern would read "%" and "_" in names as wildcards.
@@ -29,12 +33,13 @@ constexpr std::string_view kUnderPrefix = "substr(full_path, 1, length(?)) = ?";
 
 std::vector<LocalCategoryRow> category_list(const db::Pool& pool) {
     return query_rows<LocalCategoryRow>(
-        pool, std::string(kCategoryColumns) + "WHERE c.is_active = 1 ORDER BY c.full_path, c.id LIMIT 500");
+        pool, std::string(kCategoryColumns) +
+                  R"sql(WHERE c.is_active = 1 ORDER BY c.full_path, c.id LIMIT 500)sql");
 }
 
 std::optional<LocalCategoryPathRow> active_category(db::Connection& connection, std::int64_t id) {
     auto rows = query_rows<LocalCategoryPathRow>(
-        connection, "SELECT id, full_path FROM local_categories WHERE id = ? AND is_active = 1", id);
+        connection, R"sql(SELECT id, full_path FROM local_categories WHERE id = ? AND is_active = 1)sql", id);
     if (rows.empty()) return std::nullopt;
     return std::move(rows.front());
 }
@@ -45,7 +50,8 @@ bool is_linked_ancestor(db::Connection& connection, std::int64_t id, std::int64_
     std::optional<std::int64_t> at = start;
     for (int depth = 0; at && depth < 10000; ++depth) {
         if (*at == id) return true;
-        db::Statement stmt = connection.prepare("SELECT parent_id FROM local_categories WHERE id = ?");
+        db::Statement stmt =
+            connection.prepare(R"sql(SELECT parent_id FROM local_categories WHERE id = ?)sql");
         stmt.bind_all(*at);
         if (!stmt.step() || stmt.is_null(0)) return false;
         at = stmt.column_int64(0);
@@ -61,13 +67,12 @@ std::vector<LocalCategoryRow> load_local_category_list(const AppState& state) {
 
 std::vector<LocalCategoryRow> search_local_categories(const AppState& state, const std::string& query) {
     const std::string text = catalog::local_category_key(query);
-    return query_rows<LocalCategoryRow>(
-        state.active_pool(),
-        std::string(kCategoryColumns) +
-            "WHERE c.is_active = 1 AND (c.normalized_path LIKE ?2 OR lower(c.full_path) LIKE ?2 "
-            "OR lower(c.name) LIKE ?2) ORDER BY CASE WHEN c.normalized_path = ?1 THEN 0 "
-            "WHEN c.normalized_path LIKE ?3 THEN 1 ELSE 2 END, c.full_path, c.id LIMIT 40",
-        text, "%" + text + "%", text + "%");
+    const std::string sql = std::string(kCategoryColumns) + R"sql(
+        WHERE c.is_active = 1 AND (c.normalized_path LIKE ?2 OR lower(c.full_path) LIKE ?2
+        OR lower(c.name) LIKE ?2) ORDER BY CASE WHEN c.normalized_path = ?1 THEN 0
+        WHEN c.normalized_path LIKE ?3 THEN 1 ELSE 2 END, c.full_path, c.id LIMIT 40
+    )sql";
+    return query_rows<LocalCategoryRow>(state.active_pool(), sql, text, "%" + text + "%", text + "%");
 }
 
 std::vector<LocalCategoryRow> save_local_category(const AppState& state,
@@ -116,31 +121,39 @@ std::vector<LocalCategoryRow> update_local_category_record(const AppState& state
         const std::string new_path = join_category_path(parent_path, name).value_or(name);
         const std::string new_key = catalog::local_category_key(new_path);
         const std::string now = clock::now_rfc3339();
-        if (catalog_sql::query_optional_id(
-                connection,
-                "SELECT id FROM local_categories WHERE normalized_path = ? AND id != ? AND is_active = 1",
-                new_key, request.id)) {
+        if (catalog_sql::query_optional_id(connection,
+                                           R"sql(
+                                               SELECT id FROM local_categories WHERE normalized_path = ?
+                                               AND id != ? AND is_active = 1
+                                           )sql",
+                                           new_key, request.id)) {
             throw Error("Bu kategori yolu zaten kayıtlı.");
         }
 
         db::Transaction tx(connection, db::TransactionMode::Immediate);
-        const auto descendants = query_rows<LocalCategoryPathRow>(
-            connection,
-            "SELECT id, full_path FROM local_categories WHERE is_active = 1 AND " +
-                std::string(kUnderPrefix) + " ORDER BY length(full_path), id",
-            old_prefix, old_prefix);
+        const std::string descendants_sql = fmt::format(R"sql(
+            SELECT id, full_path FROM local_categories WHERE is_active = 1 AND {}
+            ORDER BY length(full_path), id
+        )sql",
+                                                        kUnderPrefix);
+        const auto descendants =
+            query_rows<LocalCategoryPathRow>(connection, descendants_sql, old_prefix, old_prefix);
         tx.execute(
-            "UPDATE local_categories SET parent_id = ?, name = ?, full_path = ?, normalized_path = ?, "
-            "updated_at = ? WHERE id = ? AND is_active = 1",
+            R"sql(
+                UPDATE local_categories SET parent_id = ?, name = ?, full_path = ?, normalized_path = ?,
+                updated_at = ? WHERE id = ? AND is_active = 1
+            )sql",
             request.parent_id, name, new_path, new_key, now, request.id);
         const char* relink_products =
-            "UPDATE products SET category_path = ?, updated_at = ? WHERE local_category_id = ?";
+            R"sql(UPDATE products SET category_path = ?, updated_at = ? WHERE local_category_id = ?)sql";
         tx.execute(relink_products, new_path, now, request.id);
         for (const LocalCategoryPathRow& row : descendants) {
             const std::string path = new_path + row.full_path.substr(old_path.size());
             tx.execute(
-                "UPDATE local_categories SET full_path = ?, normalized_path = ?, updated_at = ? "
-                "WHERE id = ? AND is_active = 1",
+                R"sql(
+                    UPDATE local_categories SET full_path = ?, normalized_path = ?, updated_at = ?
+                    WHERE id = ? AND is_active = 1
+                )sql",
                 path, catalog::local_category_key(path), now, row.id);
             tx.execute(relink_products, path, now, row.id);
         }
@@ -159,26 +172,31 @@ std::vector<LocalCategoryRow> delete_local_category(const AppState& state,
         if (!category) throw Error("Kategori bulunamadı.");
         const std::string prefix = category->full_path + std::string(kCategoryPathSeparator);
         const std::string now = clock::now_rfc3339();
-        const std::string members = "SELECT id FROM local_categories WHERE is_active = 1 AND (id = ? OR " +
-                                    std::string(kUnderPrefix) + ")";
+        const std::string members = fmt::format(
+            R"sql(SELECT id FROM local_categories WHERE is_active = 1 AND (id = ? OR {}))sql", kUnderPrefix);
         db::Transaction tx(connection, db::TransactionMode::Immediate);
+        const std::string unlink_products = fmt::format(R"sql(
+            UPDATE products SET local_category_id = NULL, updated_at = ? WHERE local_category_id IN ({})
+        )sql",
+                                                        members);
+        tx.execute(unlink_products, now, request.id, prefix, prefix);
         tx.execute(
-            "UPDATE products SET local_category_id = NULL, updated_at = ? WHERE local_category_id IN (" +
-                members + ")",
+            fmt::format(R"sql(UPDATE local_categories SET is_active = 0, updated_at = ? WHERE id IN ({}))sql",
+                        members),
             now, request.id, prefix, prefix);
-        tx.execute("UPDATE local_categories SET is_active = 0, updated_at = ? WHERE id IN (" + members + ")",
-                   now, request.id, prefix, prefix);
         tx.commit();
     }
     return category_list(pool);
 }
 
 std::vector<SourceCategoryCount> list_source_categories(const AppState& state) {
-    return query_rows<SourceCategoryCount>(
-        state.active_pool(),
-        "SELECT category_path, COUNT(*) AS product_count FROM products "
-        "WHERE category_path IS NOT NULL AND TRIM(category_path) != '' "
-        "GROUP BY category_path ORDER BY product_count DESC, category_path LIMIT 200");
+    return query_rows<SourceCategoryCount>(state.active_pool(),
+                                           R"sql(
+                                               SELECT category_path, COUNT(*) AS product_count FROM products
+                                               WHERE category_path IS NOT NULL AND TRIM(category_path) != ''
+                                               GROUP BY category_path ORDER BY product_count DESC,
+                                               category_path LIMIT 200
+                                           )sql");
 }
 
 }  // namespace velmora

@@ -12,55 +12,70 @@ using catalog_sql::query_optional_id;
 using catalog_sql::query_rows;
 
 std::vector<BrandMappingRow> brand_mappings(const db::Pool& pool, std::int64_t marketplace_id) {
-    return query_rows<BrandMappingRow>(
-        pool,
-        "SELECT m.id, m.marketplace_id, mk.name AS marketplace_name, m.source_brand, m.marketplace_brand_id, "
-        "m.confidence_score, m.is_approved, m.created_at, m.updated_at FROM brand_mappings m "
-        "JOIN marketplaces mk ON mk.id = m.marketplace_id WHERE m.marketplace_id = ? "
-        "ORDER BY m.updated_at DESC, m.id DESC",
-        marketplace_id);
+    return query_rows<BrandMappingRow>(pool,
+                                       R"sql(
+                                           SELECT m.id, m.marketplace_id, mk.name AS marketplace_name,
+                                           m.source_brand, m.marketplace_brand_id, m.confidence_score,
+                                           m.is_approved, m.created_at, m.updated_at FROM brand_mappings m
+                                           JOIN marketplaces mk ON mk.id = m.marketplace_id
+                                           WHERE m.marketplace_id = ? ORDER BY m.updated_at DESC, m.id DESC
+                                       )sql",
+                                       marketplace_id);
 }
 
 std::vector<CategoryMappingRow> category_mappings(const db::Pool& pool, std::int64_t marketplace_id) {
-    return query_rows<CategoryMappingRow>(
-        pool,
-        "SELECT m.id, m.marketplace_id, mk.name AS marketplace_name, m.source_category_path, "
-        "m.marketplace_category_id, m.is_active, m.created_at, m.updated_at FROM category_mappings m "
-        "JOIN marketplaces mk ON mk.id = m.marketplace_id WHERE m.marketplace_id = ? "
-        "ORDER BY m.updated_at DESC, m.id DESC",
-        marketplace_id);
+    return query_rows<CategoryMappingRow>(pool,
+                                          R"sql(
+                                              SELECT m.id, m.marketplace_id, mk.name AS marketplace_name,
+                                              m.source_category_path, m.marketplace_category_id, m.is_active,
+                                              m.created_at, m.updated_at FROM category_mappings m
+                                              JOIN marketplaces mk ON mk.id = m.marketplace_id
+                                              WHERE m.marketplace_id = ? ORDER BY m.updated_at DESC, m.id DESC
+                                          )sql",
+                                          marketplace_id);
 }
 
 std::vector<AttributeMappingRow> attribute_mappings(const db::Pool& pool, std::int64_t marketplace_id,
                                                     const std::string& category_id) {
-    return query_rows<AttributeMappingRow>(
-        pool,
-        "SELECT m.id, m.marketplace_id, m.marketplace_category_id, m.source_field, "
-        "m.marketplace_attribute_id, "
-        "a.name AS marketplace_attribute_name, a.is_required, a.is_variant_attribute, m.is_active, "
-        "m.created_at, m.updated_at FROM attribute_mappings m "
-        "LEFT JOIN marketplace_category_attributes a ON a.marketplace_id = m.marketplace_id "
-        "AND a.marketplace_category_id = m.marketplace_category_id "
-        "AND a.marketplace_attribute_id = m.marketplace_attribute_id "
-        "WHERE m.marketplace_id = ? AND m.marketplace_category_id = ? ORDER BY m.updated_at DESC, m.id DESC",
-        marketplace_id, category_id);
+    return query_rows<AttributeMappingRow>(pool,
+                                           R"sql(
+                                               SELECT m.id, m.marketplace_id, m.marketplace_category_id,
+                                               m.source_field, m.marketplace_attribute_id, a.name AS
+                                               marketplace_attribute_name, a.is_required,
+                                               a.is_variant_attribute, m.is_active, m.created_at, m.updated_at
+                                               FROM attribute_mappings m LEFT JOIN
+                                               marketplace_category_attributes a
+                                               ON a.marketplace_id = m.marketplace_id
+                                               AND a.marketplace_category_id = m.marketplace_category_id
+                                               AND a.marketplace_attribute_id = m.marketplace_attribute_id
+                                               WHERE m.marketplace_id = ? AND m.marketplace_category_id = ?
+                                               ORDER BY m.updated_at DESC, m.id DESC
+                                           )sql",
+                                           marketplace_id, category_id);
 }
 
 std::vector<AttributeValueMappingRow> attribute_value_mappings(const db::Pool& pool,
                                                                std::int64_t marketplace_id,
                                                                const std::string& category_id,
                                                                const std::string& attribute_id) {
-    return query_rows<AttributeValueMappingRow>(
-        pool,
-        "SELECT m.id, m.marketplace_id, m.marketplace_category_id, m.marketplace_attribute_id, "
-        "a.name AS marketplace_attribute_name, m.source_value, m.marketplace_value_id, "
-        "m.marketplace_value_name, m.is_active, m.created_at, m.updated_at FROM attribute_value_mappings m "
-        "LEFT JOIN marketplace_category_attributes a ON a.marketplace_id = m.marketplace_id "
-        "AND a.marketplace_category_id = m.marketplace_category_id "
-        "AND a.marketplace_attribute_id = m.marketplace_attribute_id "
-        "WHERE m.marketplace_id = ? AND m.marketplace_category_id = ? AND m.marketplace_attribute_id = ? "
-        "ORDER BY m.updated_at DESC, m.id DESC",
-        marketplace_id, category_id, attribute_id);
+    return query_rows<AttributeValueMappingRow>(pool,
+                                                R"sql(
+                                                    SELECT m.id, m.marketplace_id, m.marketplace_category_id,
+                                                    m.marketplace_attribute_id, a.name AS
+                                                    marketplace_attribute_name, m.source_value,
+                                                    m.marketplace_value_id, m.marketplace_value_name,
+                                                    m.is_active, m.created_at, m.updated_at
+                                                    FROM attribute_value_mappings m LEFT
+                                                    JOIN marketplace_category_attributes a
+                                                    ON a.marketplace_id = m.marketplace_id
+                                                    AND a.marketplace_category_id = m.marketplace_category_id
+                                                    AND a.marketplace_attribute_id =
+                                                    m.marketplace_attribute_id WHERE m.marketplace_id = ?
+                                                    AND m.marketplace_category_id = ?
+                                                    AND m.marketplace_attribute_id = ?
+                                                    ORDER BY m.updated_at DESC, m.id DESC
+                                                )sql",
+                                                marketplace_id, category_id, attribute_id);
 }
 
 }  // namespace
@@ -80,18 +95,21 @@ std::vector<BrandMappingRow> save_brand_mapping(const AppState& state,
         db::Transaction tx = pool.begin_write();
         const auto id = query_optional_id(
             tx.connection(),
-            "SELECT id FROM brand_mappings WHERE marketplace_id = ? AND source_brand = ? LIMIT 1",
+            R"sql(SELECT id FROM brand_mappings WHERE marketplace_id = ? AND source_brand = ? LIMIT 1)sql",
             request.marketplace_id, source);
         if (id) {
             tx.execute(
-                "UPDATE brand_mappings SET marketplace_brand_id = ?, is_approved = 1, updated_at = ? WHERE "
-                "id = ?",
+                R"sql(
+                    UPDATE brand_mappings SET marketplace_brand_id = ?, is_approved = 1, updated_at = ?
+                    WHERE id = ?
+                )sql",
                 target, now, *id);
         } else {
             tx.execute(
-                "INSERT INTO brand_mappings (marketplace_id, source_brand, marketplace_brand_id, "
-                "confidence_score, "
-                "is_approved, created_at, updated_at) VALUES (?, ?, ?, 1.0, 1, ?, ?)",
+                R"sql(
+                    INSERT INTO brand_mappings (marketplace_id, source_brand, marketplace_brand_id,
+                    confidence_score, is_approved, created_at, updated_at) VALUES (?, ?, ?, 1.0, 1, ?, ?)
+                )sql",
                 request.marketplace_id, source, target, now, now);
         }
         tx.commit();
@@ -113,20 +131,25 @@ std::vector<CategoryMappingRow> save_category_mapping(const AppState& state,
     const db::Pool pool = state.active_pool();
     {
         db::Transaction tx = pool.begin_write();
-        const auto id = query_optional_id(
-            tx.connection(),
-            "SELECT id FROM category_mappings WHERE marketplace_id = ? AND source_category_path = ? LIMIT 1",
-            request.marketplace_id, source);
+        const auto id = query_optional_id(tx.connection(),
+                                          R"sql(
+                                              SELECT id FROM category_mappings WHERE marketplace_id = ?
+                                              AND source_category_path = ? LIMIT 1
+                                          )sql",
+                                          request.marketplace_id, source);
         if (id) {
             tx.execute(
-                "UPDATE category_mappings SET marketplace_category_id = ?, is_active = 1, updated_at = ? "
-                "WHERE id = ?",
+                R"sql(
+                    UPDATE category_mappings SET marketplace_category_id = ?, is_active = 1, updated_at = ?
+                    WHERE id = ?
+                )sql",
                 target, now, *id);
         } else {
             tx.execute(
-                "INSERT INTO category_mappings (marketplace_id, source_category_path, "
-                "marketplace_category_id, "
-                "is_active, created_at, updated_at) VALUES (?, ?, ?, 1, ?, ?)",
+                R"sql(
+                    INSERT INTO category_mappings (marketplace_id, source_category_path,
+                    marketplace_category_id, is_active, created_at, updated_at) VALUES (?, ?, ?, 1, ?, ?)
+                )sql",
                 request.marketplace_id, source, target, now, now);
         }
         tx.commit();
@@ -150,19 +173,25 @@ std::vector<AttributeMappingRow> save_attribute_mapping(const AppState& state,
     const db::Pool pool = state.active_pool();
     {
         db::Transaction tx = pool.begin_write();
-        const auto id =
-            query_optional_id(tx.connection(),
-                              "SELECT id FROM attribute_mappings WHERE marketplace_id = ? AND "
-                              "marketplace_category_id = ? AND marketplace_attribute_id = ? LIMIT 1",
-                              request.marketplace_id, category, attribute);
+        const auto id = query_optional_id(tx.connection(),
+                                          R"sql(
+                                              SELECT id FROM attribute_mappings WHERE marketplace_id = ?
+                                              AND marketplace_category_id = ? AND marketplace_attribute_id = ?
+                                              LIMIT 1
+                                          )sql",
+                                          request.marketplace_id, category, attribute);
         if (id) {
             tx.execute(
-                "UPDATE attribute_mappings SET source_field = ?, is_active = 1, updated_at = ? WHERE id = ?",
+                R"sql(
+                    UPDATE attribute_mappings SET source_field = ?, is_active = 1, updated_at = ? WHERE id = ?
+                )sql",
                 field, now, *id);
         } else {
             tx.execute(
-                "INSERT INTO attribute_mappings (marketplace_id, marketplace_category_id, source_field, "
-                "marketplace_attribute_id, is_active, created_at, updated_at) VALUES (?, ?, ?, ?, 1, ?, ?)",
+                R"sql(
+                    INSERT INTO attribute_mappings (marketplace_id, marketplace_category_id, source_field,
+                    marketplace_attribute_id, is_active, created_at, updated_at) VALUES (?, ?, ?, ?, 1, ?, ?)
+                )sql",
                 request.marketplace_id, category, field, attribute, now, now);
         }
         tx.commit();
@@ -191,21 +220,26 @@ std::vector<AttributeValueMappingRow> save_attribute_value_mapping(
     {
         db::Transaction tx = pool.begin_write();
         const auto id = query_optional_id(tx.connection(),
-                                          "SELECT id FROM attribute_value_mappings WHERE marketplace_id = ? "
-                                          "AND marketplace_category_id = ? "
-                                          "AND marketplace_attribute_id = ? AND source_value = ? LIMIT 1",
+                                          R"sql(
+                                              SELECT id FROM attribute_value_mappings WHERE marketplace_id = ?
+                                              AND marketplace_category_id = ? AND marketplace_attribute_id = ?
+                                              AND source_value = ? LIMIT 1
+                                          )sql",
                                           request.marketplace_id, category, attribute, source);
         if (id) {
             tx.execute(
-                "UPDATE attribute_value_mappings SET marketplace_value_id = ?, marketplace_value_name = ?, "
-                "is_active = 1, updated_at = ? WHERE id = ?",
+                R"sql(
+                    UPDATE attribute_value_mappings SET marketplace_value_id = ?, marketplace_value_name = ?,
+                    is_active = 1, updated_at = ? WHERE id = ?
+                )sql",
                 value_id, value_name, now, *id);
         } else {
             tx.execute(
-                "INSERT INTO attribute_value_mappings (marketplace_id, marketplace_category_id, "
-                "marketplace_attribute_id, source_value, marketplace_value_id, marketplace_value_name, "
-                "is_active, "
-                "created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, 1, ?, ?)",
+                R"sql(
+                    INSERT INTO attribute_value_mappings (marketplace_id, marketplace_category_id,
+                    marketplace_attribute_id, source_value, marketplace_value_id, marketplace_value_name,
+                    is_active, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, 1, ?, ?)
+                )sql",
                 request.marketplace_id, category, attribute, source, value_id, value_name, now, now);
         }
         tx.commit();

@@ -11,38 +11,47 @@ using catalog_sql::query_rows;
 std::vector<MarketplaceRow> list_marketplaces(const AppState& state) {
     return query_rows<MarketplaceRow>(
         state.active_pool(),
-        "SELECT id, code, name, is_active FROM marketplaces WHERE is_active = 1 "
-        "ORDER BY name");
+        R"sql(SELECT id, code, name, is_active FROM marketplaces WHERE is_active = 1 ORDER BY name)sql");
 }
 
 std::vector<MarketplaceBrandRow> list_marketplace_brands(const AppState& state, std::int64_t marketplace_id) {
-    return query_rows<MarketplaceBrandRow>(
-        state.active_pool(),
-        "SELECT id, marketplace_id, marketplace_brand_id, name, normalized_name, is_active, last_synced_at "
-        "FROM marketplace_brands WHERE marketplace_id = ? AND is_active = 1 ORDER BY name, id LIMIT 500",
-        marketplace_id);
+    return query_rows<MarketplaceBrandRow>(state.active_pool(),
+                                           R"sql(
+                                               SELECT id, marketplace_id, marketplace_brand_id, name,
+                                               normalized_name, is_active, last_synced_at
+                                               FROM marketplace_brands WHERE marketplace_id = ?
+                                               AND is_active = 1 ORDER BY name, id LIMIT 500
+                                           )sql",
+                                           marketplace_id);
 }
 
 std::vector<MarketplaceCategoryAttributeRow> list_marketplace_category_attributes(
     const AppState& state, std::int64_t marketplace_id, const std::string& marketplace_category_id) {
-    return query_rows<MarketplaceCategoryAttributeRow>(
-        state.active_pool(),
-        "SELECT id, marketplace_id, marketplace_category_id, marketplace_attribute_id, name, is_required, "
-        "is_variant_attribute, allows_custom_value, last_synced_at FROM marketplace_category_attributes "
-        "WHERE marketplace_id = ? AND marketplace_category_id = ? "
-        "ORDER BY is_required DESC, is_variant_attribute DESC, name, id",
-        marketplace_id, marketplace_category_id);
+    return query_rows<MarketplaceCategoryAttributeRow>(state.active_pool(),
+                                                       R"sql(
+                                                           SELECT id, marketplace_id, marketplace_category_id,
+                                                           marketplace_attribute_id, name, is_required,
+                                                           is_variant_attribute, allows_custom_value,
+                                                           last_synced_at FROM marketplace_category_attributes
+                                                           WHERE marketplace_id = ? AND
+                                                           marketplace_category_id = ?
+                                                           ORDER BY is_required DESC, is_variant_attribute
+                                                           DESC, name, id
+                                                       )sql",
+                                                       marketplace_id, marketplace_category_id);
 }
 
 std::vector<MarketplaceAttributeValueRow> list_marketplace_attribute_values(
     const AppState& state, std::int64_t marketplace_id, const std::string& marketplace_attribute_id) {
-    return query_rows<MarketplaceAttributeValueRow>(
-        state.active_pool(),
-        "SELECT id, marketplace_id, marketplace_attribute_id, marketplace_value_id, value_name, "
-        "normalized_value "
-        "FROM marketplace_attribute_values WHERE marketplace_id = ? AND marketplace_attribute_id = ? "
-        "ORDER BY value_name, id LIMIT 500",
-        marketplace_id, marketplace_attribute_id);
+    return query_rows<MarketplaceAttributeValueRow>(state.active_pool(),
+                                                    R"sql(
+                                                        SELECT id, marketplace_id, marketplace_attribute_id,
+                                                        marketplace_value_id, value_name, normalized_value
+                                                        FROM marketplace_attribute_values
+                                                        WHERE marketplace_id = ? AND marketplace_attribute_id
+                                                        = ? ORDER BY value_name, id LIMIT 500
+                                                    )sql",
+                                                    marketplace_id, marketplace_attribute_id);
 }
 
 TrendyolCatalogSyncResult sync_trendyol_brands_to_local(const AppState& state,

@@ -10,19 +10,23 @@ namespace {
 using catalog_sql::query_rows;
 
 std::vector<LocalOptionRow> option_list(const db::Pool& pool) {
-    return query_rows<LocalOptionRow>(
-        pool,
-        "SELECT o.id, o.name, COUNT(v.id) AS value_count, o.is_active, o.created_at, o.updated_at "
-        "FROM local_options o LEFT JOIN local_option_values v ON v.option_id = o.id AND v.is_active = 1 "
-        "WHERE o.is_active = 1 GROUP BY o.id ORDER BY o.name, o.id");
+    return query_rows<LocalOptionRow>(pool,
+                                      R"sql(
+                                          SELECT o.id, o.name, COUNT(v.id) AS value_count, o.is_active,
+                                          o.created_at, o.updated_at FROM local_options o LEFT
+                                          JOIN local_option_values v ON v.option_id = o.id AND v.is_active = 1
+                                          WHERE o.is_active = 1 GROUP BY o.id ORDER BY o.name, o.id
+                                      )sql");
 }
 
 std::vector<LocalOptionValueRow> option_value_list(const db::Pool& pool,
                                                    std::optional<std::int64_t> option_id) {
     std::string sql =
-        "SELECT v.id, v.option_id, o.name AS option_name, v.value, v.is_active, v.created_at, v.updated_at "
-        "FROM local_option_values v JOIN local_options o ON o.id = v.option_id "
-        "WHERE v.is_active = 1 AND o.is_active = 1 ";
+        R"sql(
+            SELECT v.id, v.option_id, o.name AS option_name, v.value, v.is_active, v.created_at, v.updated_at
+            FROM local_option_values v JOIN local_options o ON o.id = v.option_id WHERE v.is_active = 1
+            AND o.is_active = 1
+        )sql";
     const char* order = "ORDER BY o.name, v.value, v.id";
     if (!option_id) return query_rows<LocalOptionValueRow>(pool, sql + order);
     return query_rows<LocalOptionValueRow>(pool, sql + "AND v.option_id = ? " + order, *option_id);
@@ -57,8 +61,9 @@ std::vector<LocalOptionValueRow> save_local_option_value(const AppState& state,
     const db::Pool pool = state.active_pool();
     {
         db::Connection connection = pool.acquire();
-        if (connection.query_int64("SELECT COUNT(*) FROM local_options WHERE id = ? AND is_active = 1",
-                                   request.option_id) == 0) {
+        if (connection.query_int64(
+                R"sql(SELECT COUNT(*) FROM local_options WHERE id = ? AND is_active = 1)sql",
+                request.option_id) == 0) {
             throw Error("Seçenek bulunamadı.");
         }
         catalog::save_local_option_value_row(connection, request.option_id, value, clock::now_rfc3339());

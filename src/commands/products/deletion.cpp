@@ -23,7 +23,7 @@ DeletedCountResult delete_products_by_xml_source(const AppState& state,
     {
         db::Connection connection = pool.acquire();
         db::Statement stmt =
-            connection.prepare("SELECT id FROM products WHERE xml_source_id = ? ORDER BY id");
+            connection.prepare(R"sql(SELECT id FROM products WHERE xml_source_id = ? ORDER BY id)sql");
         stmt.bind(1, request.xml_source_id);
         while (stmt.step()) ids.push_back(stmt.column_int64(0));
     }

@@ -138,11 +138,13 @@ std::int64_t create_manual_product_record(const AppState& state, const CreateMan
         throw Error(fmt::format("{} negatif olamaz.", "Kargo süresi"));
     }
     c.execute(
-        "INSERT INTO products (supplier_id, xml_source_id, external_product_code, group_code, name, "
-        "description, brand, category_path, option_1_name, option_2_name, option_3_name, "
-        "warranty_period_months, shipping_time_days, cargo_company, cargo_payment_type, product_condition, "
-        "origin_country, gtin, local_brand_id, local_category_id, status, last_seen_at, created_at, "
-        "updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'active', ?, ?, ?)",
+        R"sql(
+            INSERT INTO products (supplier_id, xml_source_id, external_product_code, group_code, name,
+            description, brand, category_path, option_1_name, option_2_name, option_3_name,
+            warranty_period_months, shipping_time_days, cargo_company, cargo_payment_type, product_condition,
+            origin_country, gtin, local_brand_id, local_category_id, status, last_seen_at, created_at,
+            updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'active', ?, ?, ?)
+        )sql",
         origin.supplier_id, origin.source_id, product_code, group_code, *name,
         non_empty_trimmed_text(request.description), brand, category, names.option_1_name,
         names.option_2_name, names.option_3_name, request.warranty_period_months, request.shipping_time_days,
@@ -163,8 +165,10 @@ std::int64_t create_manual_product_record(const AppState& state, const CreateMan
     const std::vector<std::string> urls = product_image_urls(request);
     for (std::size_t i = 0; i < urls.size(); ++i) {
         c.execute(
-            "INSERT INTO product_images (product_id, variant_id, image_url, sort_order, status, created_at) "
-            "VALUES (?, NULL, ?, ?, 'remote', ?)",
+            R"sql(
+                INSERT INTO product_images (product_id, variant_id, image_url, sort_order, status, created_at)
+                VALUES (?, NULL, ?, ?, 'remote', ?)
+            )sql",
             product_id, urls[i], static_cast<std::int64_t>(i), now);
     }
     tx.commit();

@@ -15,7 +15,7 @@ constexpr const char* kPrimaryImage =
 
 std::optional<std::string> get_primary_product_image(const AppState& state, std::int64_t product_id) {
     db::Connection connection = state.active_pool().acquire();
-    db::Statement stmt = connection.prepare(std::string("SELECT image_url ") + kPrimaryImage);
+    db::Statement stmt = connection.prepare(std::string(R"sql(SELECT image_url )sql") + kPrimaryImage);
     stmt.bind(1, product_id);
     if (!stmt.step()) return std::nullopt;
     return stmt.column_text(0);
@@ -35,20 +35,22 @@ void save_primary_product_image(const AppState& state, const ProductImageRequest
     db::Transaction tx = pool.begin_write();
     std::optional<std::int64_t> primary_id;
     {
-        db::Statement stmt = tx.prepare(std::string("SELECT id ") + kPrimaryImage);
+        db::Statement stmt = tx.prepare(std::string(R"sql(SELECT id )sql") + kPrimaryImage);
         stmt.bind(1, request.product_id);
         if (stmt.step()) primary_id = stmt.column_int64(0);
     }
     const std::string now = clock::now_rfc3339();
     if (primary_id && url) {
-        tx.execute("UPDATE product_images SET image_url = ?, status = 'remote' WHERE id = ?", *url,
+        tx.execute(R"sql(UPDATE product_images SET image_url = ?, status = 'remote' WHERE id = ?)sql", *url,
                    *primary_id);
     } else if (primary_id) {
-        tx.execute("DELETE FROM product_images WHERE id = ?", *primary_id);
+        tx.execute(R"sql(DELETE FROM product_images WHERE id = ?)sql", *primary_id);
     } else if (url) {
         tx.execute(
-            "INSERT INTO product_images (product_id, variant_id, image_url, sort_order, status, created_at) "
-            "VALUES (?, NULL, ?, 0, 'remote', ?)",
+            R"sql(
+                INSERT INTO product_images (product_id, variant_id, image_url, sort_order, status, created_at)
+                VALUES (?, NULL, ?, 0, 'remote', ?)
+            )sql",
             request.product_id, *url, now);
     }
     tx.commit();

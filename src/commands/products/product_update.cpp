@@ -20,7 +20,7 @@ void update_product(const AppState& state, const UpdateProductRequest& request) 
 
     db::Transaction tx = pool.begin_write();
     db::Connection& c = tx.connection();
-    if (c.query_int64("SELECT COUNT(*) FROM products WHERE id = ?", request.id) == 0) {
+    if (c.query_int64(R"sql(SELECT COUNT(*) FROM products WHERE id = ?)sql", request.id) == 0) {
         throw Error("Ürün bulunamadı.");
     }
     std::optional<std::int64_t> brand_id;
@@ -34,13 +34,13 @@ void update_product(const AppState& state, const UpdateProductRequest& request) 
         throw Error(fmt::format("{} negatif olamaz.", "Kargo süresi"));
     }
     c.execute(
-        "UPDATE products SET external_product_code = ?, group_code = ?, name = ?, description = ?, brand = "
-        "?, "
-        "category_path = ?, option_1_name = ?, option_2_name = ?, option_3_name = ?, warranty_period_months "
-        "= ?, "
-        "shipping_time_days = ?, cargo_company = ?, cargo_payment_type = ?, product_condition = ?, "
-        "origin_country = ?, gtin = ?, local_brand_id = ?, local_category_id = ?, status = ?, updated_at = ? "
-        "WHERE id = ?",
+        R"sql(
+            UPDATE products SET external_product_code = ?, group_code = ?, name = ?, description = ?, brand =
+            ?, category_path = ?, option_1_name = ?, option_2_name = ?, option_3_name = ?,
+            warranty_period_months = ?, shipping_time_days = ?, cargo_company = ?, cargo_payment_type = ?,
+            product_condition = ?, origin_country = ?, gtin = ?, local_brand_id = ?, local_category_id = ?,
+            status = ?, updated_at = ? WHERE id = ?
+        )sql",
         non_empty_trimmed_text(request.external_product_code), non_empty_trimmed_text(request.group_code),
         *name, non_empty_trimmed_text(request.description), brand, category,
         non_empty_trimmed_text(request.option_1_name), non_empty_trimmed_text(request.option_2_name),

@@ -8,7 +8,7 @@ namespace velmora {
 namespace {
 
 constexpr const char* kSupplierColumns =
-    "SELECT id, name, code, website, is_active, created_at, updated_at FROM suppliers ";
+    R"sql(SELECT id, name, code, website, is_active, created_at, updated_at FROM suppliers )sql";
 
 }  // namespace
 
@@ -19,8 +19,8 @@ SupplierRow create_supplier(const AppState& state, const CreateSupplierRequest& 
     const std::string now = clock::now_rfc3339();
     db::Connection connection = pool.acquire();
     connection.execute(
-        "INSERT INTO suppliers (name, code, website, created_at, updated_at) VALUES (?, ?, ?, ?, ?)", *name,
-        non_empty_trimmed_text(request.code), non_empty_trimmed_text(request.website), now, now);
+        R"sql(INSERT INTO suppliers (name, code, website, created_at, updated_at) VALUES (?, ?, ?, ?, ?))sql",
+        *name, non_empty_trimmed_text(request.code), non_empty_trimmed_text(request.website), now, now);
     return products::query_one_row<SupplierRow>(connection, std::string(kSupplierColumns) + "WHERE id = ?",
                                                 connection.last_insert_rowid());
 }

@@ -66,7 +66,8 @@ ProductVariantRow create_product_variant(const AppState& state, const CreateProd
     if (request.product_id < 1) throw Error("Geçerli bir ürün seçilmeli.");
     ManualVariantInput input = checked_variant(request);
     db::Connection connection = pool.acquire();
-    if (connection.query_int64("SELECT COUNT(*) FROM products WHERE id = ?", request.product_id) == 0) {
+    if (connection.query_int64(R"sql(SELECT COUNT(*) FROM products WHERE id = ?)sql", request.product_id) ==
+        0) {
         throw Error("Ürün bulunamadı.");
     }
     take_option_names(input, load_product_option_names(connection, request.product_id));
@@ -84,8 +85,9 @@ ProductVariantRow update_product_variant(const AppState& state, const UpdateProd
     if (request.id < 1 || request.product_id < 1) throw Error("Geçerli bir varyant seçilmeli.");
     ManualVariantInput input = checked_variant(request);
     db::Connection connection = pool.acquire();
-    if (connection.query_int64("SELECT COUNT(*) FROM product_variants WHERE id = ? AND product_id = ?",
-                               request.id, request.product_id) == 0) {
+    if (connection.query_int64(
+            R"sql(SELECT COUNT(*) FROM product_variants WHERE id = ? AND product_id = ?)sql", request.id,
+            request.product_id) == 0) {
         throw Error("Varyant bulunamadı.");
     }
     take_option_names(input, load_product_option_names(connection, request.product_id));
@@ -95,12 +97,13 @@ ProductVariantRow update_product_variant(const AppState& state, const UpdateProd
     {
         db::Transaction tx(connection, db::TransactionMode::Immediate);
         connection.execute(
-            "UPDATE product_variants SET external_variant_code = ?, sku = ?, barcode = ?, option_1_name = ?, "
-            "option_1_value = ?, option_2_name = ?, option_2_value = ?, option_3_name = ?, option_3_value = "
-            "?, "
-            "purchase_price = ?, sale_price = ?, calculated_price = ?, currency = ?, tax_rate = ?, "
-            "stock_quantity = ?, weight = ?, desi = ?, status = ?, updated_at = ? WHERE id = ? AND "
-            "product_id = ?",
+            R"sql(
+                UPDATE product_variants SET external_variant_code = ?, sku = ?, barcode = ?, option_1_name =
+                ?, option_1_value = ?, option_2_name = ?, option_2_value = ?, option_3_name = ?,
+                option_3_value = ?, purchase_price = ?, sale_price = ?, calculated_price = ?, currency = ?,
+                tax_rate = ?, stock_quantity = ?, weight = ?, desi = ?, status = ?, updated_at = ?
+                WHERE id = ? AND product_id = ?
+            )sql",
             input.external_variant_code, input.sku, input.barcode, input.option_1_name, input.option_1_value,
             input.option_2_name, input.option_2_value, input.option_3_name, input.option_3_value,
             input.purchase_price, input.sale_price, input.sale_price, input.currency, input.tax_rate,

@@ -61,10 +61,10 @@ SavedXmlCatalogMappings save_xml_catalog_mappings(const AppState& state,
         db::Connection& connection = tx.connection();
         // Checked first: without it a save of options only would create local entries
         // for a source that does not exist.
-        if (connection.query_int64("SELECT COUNT(*) FROM xml_sources WHERE id = ?", source_id) == 0)
+        if (connection.query_int64(R"sql(SELECT COUNT(*) FROM xml_sources WHERE id = ?)sql", source_id) == 0)
             throw Error("XML kaynağı bulunamadı.");
-        connection.execute("DELETE FROM xml_catalog_mappings WHERE xml_source_id = ?", source_id);
-        connection.execute("DELETE FROM xml_rejected_options WHERE xml_source_id = ?", source_id);
+        connection.execute(R"sql(DELETE FROM xml_catalog_mappings WHERE xml_source_id = ?)sql", source_id);
+        connection.execute(R"sql(DELETE FROM xml_rejected_options WHERE xml_source_id = ?)sql", source_id);
         write_xml_catalog_mappings(connection, source_id, "category", request.categories, stamp);
         write_xml_catalog_mappings(connection, source_id, "brand", request.brands, stamp);
         for (const SaveXmlOptionMappingItem& item : request.options)

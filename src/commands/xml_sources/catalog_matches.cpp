@@ -112,31 +112,36 @@ XmlCatalogMatchAnalysis analyze_xml_catalog_matches(const AppState& state,
         feed.remove_temp_file();
     }
 
-    auto category_labels =
-        labels(state,
-               "SELECT DISTINCT lc.id AS id, lc.full_path AS label FROM local_categories lc JOIN "
-               "marketplace_categories mc "
-               "ON mc.is_leaf = 1 AND lc.full_path = COALESCE(NULLIF(mc.full_path, ''), mc.name) JOIN "
-               "marketplaces m ON "
-               "m.id = mc.marketplace_id AND m.code = 'trendyol' WHERE lc.is_active = 1 ORDER BY label ASC");
+    auto category_labels = labels(state,
+                                  R"sql(
+                                      SELECT DISTINCT lc.id AS id, lc.full_path AS label
+                                      FROM local_categories lc JOIN marketplace_categories mc
+                                      ON mc.is_leaf = 1 AND lc.full_path = COALESCE(NULLIF(mc.full_path, ''),
+                                      mc.name) JOIN marketplaces m ON m.id = mc.marketplace_id
+                                      AND m.code = 'trendyol' WHERE lc.is_active = 1 ORDER BY label ASC
+                                  )sql");
     if (category_labels.empty()) {
-        category_labels =
-            labels(state,
-                   "SELECT id, full_path AS label FROM local_categories WHERE is_active = 1 ORDER BY "
-                   "full_path ASC");
+        category_labels = labels(state,
+                                 R"sql(
+                                     SELECT id, full_path AS label FROM local_categories WHERE is_active = 1
+                                     ORDER BY full_path ASC
+                                 )sql");
     }
-    auto brand_labels = labels(
-        state,
-        "SELECT DISTINCT lb.id AS id, mb.name AS label FROM local_brands lb JOIN marketplace_brands mb ON "
-        "mb.is_active = 1 AND mb.name <> '' AND mb.normalized_name = lb.normalized_name JOIN marketplaces m "
-        "ON "
-        "m.id = mb.marketplace_id AND m.code = 'trendyol' WHERE lb.is_active = 1 ORDER BY label ASC");
+    auto brand_labels = labels(state,
+                               R"sql(
+                                   SELECT DISTINCT lb.id AS id, mb.name AS label FROM local_brands lb
+                                   JOIN marketplace_brands mb ON mb.is_active = 1 AND mb.name <> ''
+                                   AND mb.normalized_name = lb.normalized_name JOIN marketplaces m
+                                   ON m.id = mb.marketplace_id AND m.code = 'trendyol' WHERE lb.is_active = 1
+                                   ORDER BY label ASC
+                               )sql");
     if (brand_labels.empty()) {
-        brand_labels =
-            labels(state, "SELECT id, name AS label FROM local_brands WHERE is_active = 1 ORDER BY name ASC");
+        brand_labels = labels(
+            state,
+            R"sql(SELECT id, name AS label FROM local_brands WHERE is_active = 1 ORDER BY name ASC)sql");
     }
-    const auto option_labels =
-        labels(state, "SELECT id, name AS label FROM local_options WHERE is_active = 1 ORDER BY name ASC");
+    const auto option_labels = labels(
+        state, R"sql(SELECT id, name AS label FROM local_options WHERE is_active = 1 ORDER BY name ASC)sql");
 
     const Decisions brand_decisions = load_decisions(state, config.id, "brand", catalog::local_brand_key);
     const Decisions category_decisions =
@@ -145,7 +150,7 @@ XmlCatalogMatchAnalysis analyze_xml_catalog_matches(const AppState& state,
     {
         db::Connection connection = state.active_pool().acquire();
         db::Statement stmt = connection.prepare(
-            "SELECT normalized_option_name FROM xml_rejected_options WHERE xml_source_id = ?");
+            R"sql(SELECT normalized_option_name FROM xml_rejected_options WHERE xml_source_id = ?)sql");
         stmt.bind(1, config.id);
         while (stmt.step()) rejected.insert(stmt.column_text(0));
     }
@@ -173,11 +178,12 @@ XmlCatalogMatchAnalysis analyze_xml_catalog_matches(const AppState& state,
         if (matched) {
             option.matched_id = option.suggestions.front().id;
             option.matched_label = option.suggestions.front().label;
-            value_labels =
-                labels(state,
-                       "SELECT id, value AS label FROM local_option_values WHERE option_id = ? AND "
-                       "is_active = 1 ORDER BY value ASC",
-                       *option.matched_id);
+            value_labels = labels(state,
+                                  R"sql(
+                                      SELECT id, value AS label FROM local_option_values WHERE option_id = ?
+                                      AND is_active = 1 ORDER BY value ASC
+                                  )sql",
+                                  *option.matched_id);
         }
         const catalog::CatalogMatcher value_matcher(value_labels);
         if (auto values = option_values.find(name); values != option_values.end()) {

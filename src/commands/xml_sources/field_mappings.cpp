@@ -33,12 +33,14 @@ std::vector<FieldMappingRow> save_field_mappings(const AppState& state,
     const db::Pool pool = state.active_pool();
     {
         db::Transaction tx = pool.begin_write();
-        tx.execute("DELETE FROM xml_field_mappings WHERE xml_source_id = ?", request.xml_source_id);
+        tx.execute(R"sql(DELETE FROM xml_field_mappings WHERE xml_source_id = ?)sql", request.xml_source_id);
         for (const SaveFieldMappingItem& item : request.mappings) {
             tx.execute(
-                "INSERT INTO xml_field_mappings (xml_source_id, source_field_path, target_field, "
-                "transform_type, "
-                "default_value, is_required, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+                R"sql(
+                    INSERT INTO xml_field_mappings (xml_source_id, source_field_path, target_field,
+                    transform_type, default_value, is_required, created_at, updated_at)
+                    VALUES (?, ?, ?, ?, ?, ?, ?, ?)
+                )sql",
                 request.xml_source_id, text::trim(item.source_field_path), text::trim(item.target_field),
                 import::clean_optional_text(item.transform_type),
                 import::clean_optional_text(item.default_value), item.is_required ? 1 : 0, now, now);

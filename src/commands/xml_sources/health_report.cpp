@@ -46,11 +46,12 @@ std::vector<import::XmlMatchIssue> unmatched(const AppState& state, std::int64_t
     const std::string_view column = category ? "source_category_path" : "source_brand";
     const std::string_view condition = category ? "cm.is_active = 1" : "cm.is_approved = 1";
     const std::string sql = fmt::format(
-        "SELECT TRIM(COALESCE({0}, '')) AS source_value, COUNT(*) AS product_count FROM products p "
-        "WHERE p.xml_source_id = ? AND ({0} IS NULL OR TRIM({0}) = '' OR NOT EXISTS (SELECT 1 FROM {1} cm "
-        "JOIN marketplaces m ON m.id = cm.marketplace_id AND m.code = 'trendyol' WHERE cm.{2} = {0} AND "
-        "{3})) "
-        "GROUP BY TRIM(COALESCE({0}, '')) ORDER BY product_count DESC, source_value ASC LIMIT 30",
+        R"sql(
+            SELECT TRIM(COALESCE({0}, '')) AS source_value, COUNT(*) AS product_count FROM products p
+            WHERE p.xml_source_id = ? AND ({0} IS NULL OR TRIM({0}) = '' OR NOT EXISTS (SELECT 1 FROM {1} cm
+            JOIN marketplaces m ON m.id = cm.marketplace_id AND m.code = 'trendyol' WHERE cm.{2} = {0}
+            AND {3})) GROUP BY TRIM(COALESCE({0}, '')) ORDER BY product_count DESC, source_value ASC LIMIT 30
+        )sql",
         value, table, column, condition);
     std::vector<import::XmlMatchIssue> issues;
     for (const auto& row : xml_sources::read_rows<UnmappedRow>(state.active_pool(), sql, source_id))
@@ -92,43 +93,62 @@ XmlSourceHealthReport get_xml_source_health_report(const AppState& state,
     const std::int64_t id = config.id;
     XmlSourceHealthReport report;
     report.xml_source_id = id;
-    report.product_count = count_of(state, "SELECT COUNT(*) FROM products WHERE xml_source_id = ?", id);
+    report.product_count =
+        count_of(state, R"sql(SELECT COUNT(*) FROM products WHERE xml_source_id = ?)sql", id);
     report.variant_count = count_of(state,
-                                    "SELECT COUNT(*) FROM product_variants WHERE product_id IN (SELECT id "
-                                    "FROM products WHERE xml_source_id = ?)",
+                                    R"sql(
+                                        SELECT COUNT(*) FROM product_variants WHERE product_id IN (SELECT id
+                                        FROM products WHERE xml_source_id = ?)
+                                    )sql",
                                     id);
     report.category_ready_count = count_of(
-        state, "SELECT COUNT(*) FROM products WHERE xml_source_id = ? AND local_category_id IS NOT NULL", id);
+        state,
+        R"sql(SELECT COUNT(*) FROM products WHERE xml_source_id = ? AND local_category_id IS NOT NULL)sql",
+        id);
     report.brand_ready_count = count_of(
-        state, "SELECT COUNT(*) FROM products WHERE xml_source_id = ? AND local_brand_id IS NOT NULL", id);
+        state,
+        R"sql(SELECT COUNT(*) FROM products WHERE xml_source_id = ? AND local_brand_id IS NOT NULL)sql", id);
     report.catalog_ready_count = count_of(state,
-                                          "SELECT COUNT(*) FROM products WHERE xml_source_id = ? AND "
-                                          "local_category_id IS NOT NULL AND local_brand_id IS NOT NULL",
+                                          R"sql(
+                                              SELECT COUNT(*) FROM products WHERE xml_source_id = ?
+                                              AND local_category_id IS NOT NULL AND local_brand_id IS NOT NULL
+                                          )sql",
                                           id);
-    report.image_missing_count =
-        count_of(state,
-                 "SELECT COUNT(*) FROM products p WHERE p.xml_source_id = ? AND NOT EXISTS "
-                 "(SELECT 1 FROM product_images i WHERE i.product_id = p.id)",
-                 id);
-    report.price_missing_count =
-        count_of(state,
-                 "SELECT COUNT(*) FROM product_variants WHERE product_id IN (SELECT id FROM "
-                 "products WHERE xml_source_id = ?) AND (sale_price IS NULL OR sale_price <= 0)",
-                 id);
+    report.image_missing_count = count_of(state,
+                                          R"sql(
+                                              SELECT COUNT(*) FROM products p WHERE p.xml_source_id = ?
+                                              AND NOT EXISTS (SELECT 1 FROM product_images i
+                                              WHERE i.product_id = p.id)
+                                          )sql",
+                                          id);
+    report.price_missing_count = count_of(state,
+                                          R"sql(
+                                              SELECT COUNT(*) FROM product_variants WHERE product_id IN
+                                              (SELECT id FROM products WHERE xml_source_id = ?)
+                                              AND (sale_price IS NULL OR sale_price <= 0)
+                                          )sql",
+                                          id);
     report.stock_missing_count = count_of(state,
-                                          "SELECT COUNT(*) FROM product_variants WHERE product_id IN (SELECT "
-                                          "id FROM products WHERE xml_source_id = ?) "
-                                          "AND stock_quantity < 0",
+                                          R"sql(
+                                              SELECT COUNT(*) FROM product_variants WHERE product_id IN
+                                              (SELECT id FROM products WHERE xml_source_id = ?)
+                                              AND stock_quantity < 0
+                                          )sql",
                                           id);
-    report.barcode_missing_count =
-        count_of(state,
-                 "SELECT COUNT(*) FROM product_variants WHERE product_id IN (SELECT id FROM "
-                 "products WHERE xml_source_id = ?) AND (barcode IS NULL OR TRIM(barcode) = '')",
-                 id);
-    const auto categories = labels(
-        state, "SELECT id, full_path AS label FROM local_categories WHERE is_active = 1 ORDER BY full_path");
-    const auto brands =
-        labels(state, "SELECT id, name AS label FROM local_brands WHERE is_active = 1 ORDER BY name");
+    report.barcode_missing_count = count_of(state,
+                                            R"sql(
+                                                SELECT COUNT(*) FROM product_variants WHERE product_id IN
+                                                (SELECT id FROM products WHERE xml_source_id = ?)
+                                                AND (barcode IS NULL OR TRIM(barcode) = '')
+                                            )sql",
+                                            id);
+    const auto categories = labels(state,
+                                   R"sql(
+                                       SELECT id, full_path AS label FROM local_categories WHERE is_active = 1
+                                       ORDER BY full_path
+                                   )sql");
+    const auto brands = labels(
+        state, R"sql(SELECT id, name AS label FROM local_brands WHERE is_active = 1 ORDER BY name)sql");
     const auto missing = [&](std::int64_t ready) {
         return std::max<std::int64_t>(0, report.product_count - ready);
     };

@@ -20,8 +20,9 @@ std::string trimmed(std::string_view text) { return std::string(text::trim(text)
 void move_products_to_manual_source(db::Transaction& tx, std::int64_t source_id, const std::string& now) {
     db::Connection& connection = tx.connection();
     const std::int64_t manual_id = find_or_create_manual_origin(connection, now).source_id;
-    connection.execute("UPDATE products SET xml_source_id = ?, updated_at = ? WHERE xml_source_id = ?",
-                       manual_id, now, source_id);
+    connection.execute(
+        R"sql(UPDATE products SET xml_source_id = ?, updated_at = ? WHERE xml_source_id = ?)sql", manual_id,
+        now, source_id);
 }
 
 }  // namespace
@@ -57,8 +58,10 @@ XmlSourceRow create_xml_source(const AppState& state, const CreateXmlSourceReque
     }
     const std::string now = clock::now_rfc3339();
     tx.execute(
-        "INSERT INTO xml_sources (supplier_id, name, source_type, source_url, file_path, product_node_path, "
-        "variant_mode, group_code_field, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+        R"sql(
+            INSERT INTO xml_sources (supplier_id, name, source_type, source_url, file_path, product_node_path,
+            variant_mode, group_code_field, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)
+        )sql",
         request.supplier_id, name, source_type, source_url, file_path,
         import::clean_optional_text(request.product_node_path), variant_mode,
         import::clean_optional_text(request.group_code_field), now, now);
@@ -77,8 +80,9 @@ XmlSourceRow update_xml_source_product_node_path(const AppState& state,
     const std::string path = trimmed(request.product_node_path);
     if (path.empty()) throw Error(fmt::format("{} bos olamaz.", "Ürün node path"));
     const std::string now = clock::now_rfc3339();
-    state.active_pool().execute("UPDATE xml_sources SET product_node_path = ?, updated_at = ? WHERE id = ?",
-                                path, now, request.xml_source_id);
+    state.active_pool().execute(
+        R"sql(UPDATE xml_sources SET product_node_path = ?, updated_at = ? WHERE id = ?)sql", path, now,
+        request.xml_source_id);
     return get_xml_source_item(state.active_pool(), request.xml_source_id);
 }
 
@@ -102,7 +106,7 @@ DeletedCountResult delete_xml_source(const AppState& state, const DeleteXmlSourc
             "Bu XML kaynağının içe aktarımı sürüyor. Aktarım bittikten sonra kaynağı silebilirsiniz.");
     }
     const std::int64_t products =
-        connection.query_int64("SELECT COUNT(*) FROM products WHERE xml_source_id = ?", id);
+        connection.query_int64(R"sql(SELECT COUNT(*) FROM products WHERE xml_source_id = ?)sql", id);
     if (products > 0) {
         if (request.delete_products.get()) {
             throw Error(fmt::format(
@@ -110,14 +114,14 @@ DeletedCountResult delete_xml_source(const AppState& state, const DeleteXmlSourc
         }
         move_products_to_manual_source(tx, id, clock::now_rfc3339());
     }
-    connection.execute("DELETE FROM raw_import_items WHERE xml_source_id = ?", id);
-    connection.execute("DELETE FROM import_batches WHERE xml_source_id = ?", id);
-    connection.execute("DELETE FROM xml_field_mappings WHERE xml_source_id = ?", id);
-    connection.execute("DELETE FROM xml_catalog_mappings WHERE xml_source_id = ?", id);
-    connection.execute("DELETE FROM xml_rejected_options WHERE xml_source_id = ?", id);
-    connection.execute("DELETE FROM jobs WHERE related_entity_type = 'xml_source' AND related_entity_id = ?",
-                       id);
-    const std::int64_t deleted = connection.execute("DELETE FROM xml_sources WHERE id = ?", id);
+    connection.execute(R"sql(DELETE FROM raw_import_items WHERE xml_source_id = ?)sql", id);
+    connection.execute(R"sql(DELETE FROM import_batches WHERE xml_source_id = ?)sql", id);
+    connection.execute(R"sql(DELETE FROM xml_field_mappings WHERE xml_source_id = ?)sql", id);
+    connection.execute(R"sql(DELETE FROM xml_catalog_mappings WHERE xml_source_id = ?)sql", id);
+    connection.execute(R"sql(DELETE FROM xml_rejected_options WHERE xml_source_id = ?)sql", id);
+    connection.execute(
+        R"sql(DELETE FROM jobs WHERE related_entity_type = 'xml_source' AND related_entity_id = ?)sql", id);
+    const std::int64_t deleted = connection.execute(R"sql(DELETE FROM xml_sources WHERE id = ?)sql", id);
     tx.commit();
     return DeletedCountResult{static_cast<std::uint64_t>(deleted)};
 }

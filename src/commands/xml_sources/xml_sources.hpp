@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "commands/xml_sources/simulation.hpp"
 #include "core/app_state.hpp"
 #include "core/import/health_texts.hpp"
 #include "core/import/xml_analysis.hpp"
-#include "core/xml_sources/simulation.hpp"
 #include "records/requests/xml_catalog_requests.hpp"
 #include "records/requests/xml_source_requests.hpp"
 #include "records/results/app_results.hpp"

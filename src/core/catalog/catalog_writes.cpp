@@ -32,9 +32,11 @@ std::string require_non_empty(std::string_view text, std::string_view label) {
 std::int64_t save_local_brand_row(db::Connection& connection, std::string_view name, std::string_view stamp) {
     const std::string trimmed = require_non_empty(name, "Marka adı");
     db::Statement stmt = connection.prepare(
-        "INSERT INTO local_brands (name, normalized_name, is_active, created_at, updated_at) "
-        "VALUES (?, ?, 1, ?, ?) ON CONFLICT (normalized_name) DO UPDATE SET name = excluded.name, "
-        "is_active = 1, updated_at = excluded.updated_at RETURNING id");
+        R"sql(
+            INSERT INTO local_brands (name, normalized_name, is_active, created_at, updated_at)
+            VALUES (?, ?, 1, ?, ?) ON CONFLICT (normalized_name) DO UPDATE
+            SET name = excluded.name, is_active = 1, updated_at = excluded.updated_at RETURNING id
+        )sql");
     stmt.bind_all(trimmed, local_brand_key(trimmed), stamp, stamp);
     return returned_id(stmt);
 }
@@ -43,10 +45,12 @@ std::int64_t save_local_category_row(db::Connection& connection, std::optional<s
                                      std::string_view name, std::string_view full_path,
                                      std::string_view stamp) {
     db::Statement stmt = connection.prepare(
-        "INSERT INTO local_categories (parent_id, name, full_path, normalized_path, is_active, created_at, "
-        "updated_at) VALUES (?, ?, ?, ?, 1, ?, ?) ON CONFLICT (normalized_path) DO UPDATE SET "
-        "parent_id = excluded.parent_id, name = excluded.name, full_path = excluded.full_path, "
-        "is_active = 1, updated_at = excluded.updated_at RETURNING id");
+        R"sql(
+            INSERT INTO local_categories (parent_id, name, full_path, normalized_path, is_active, created_at,
+            updated_at) VALUES (?, ?, ?, ?, 1, ?, ?) ON CONFLICT (normalized_path) DO UPDATE
+            SET parent_id = excluded.parent_id, name = excluded.name, full_path = excluded.full_path,
+            is_active = 1, updated_at = excluded.updated_at RETURNING id
+        )sql");
     stmt.bind_all(parent_id, text::trim(name), full_path, local_category_key(full_path), stamp, stamp);
     return returned_id(stmt);
 }
@@ -71,9 +75,11 @@ std::int64_t save_local_option_row(db::Connection& connection, std::string_view 
                                    std::string_view stamp) {
     const std::string_view trimmed = text::trim(name);
     db::Statement stmt = connection.prepare(
-        "INSERT INTO local_options (name, normalized_name, is_active, created_at, updated_at) "
-        "VALUES (?, ?, 1, ?, ?) ON CONFLICT (normalized_name) DO UPDATE SET name = excluded.name, "
-        "is_active = 1, updated_at = excluded.updated_at RETURNING id");
+        R"sql(
+            INSERT INTO local_options (name, normalized_name, is_active, created_at, updated_at)
+            VALUES (?, ?, 1, ?, ?) ON CONFLICT (normalized_name) DO UPDATE
+            SET name = excluded.name, is_active = 1, updated_at = excluded.updated_at RETURNING id
+        )sql");
     stmt.bind_all(trimmed, local_option_key(trimmed), stamp, stamp);
     return returned_id(stmt);
 }
@@ -82,9 +88,11 @@ std::int64_t save_local_option_value_row(db::Connection& connection, std::int64_
                                          std::string_view value, std::string_view stamp) {
     const std::string_view trimmed = text::trim(value);
     db::Statement stmt = connection.prepare(
-        "INSERT INTO local_option_values (option_id, value, normalized_value, is_active, created_at, "
-        "updated_at) VALUES (?, ?, ?, 1, ?, ?) ON CONFLICT (option_id, normalized_value) DO UPDATE SET "
-        "value = excluded.value, is_active = 1, updated_at = excluded.updated_at RETURNING id");
+        R"sql(
+            INSERT INTO local_option_values (option_id, value, normalized_value, is_active, created_at,
+            updated_at) VALUES (?, ?, ?, 1, ?, ?) ON CONFLICT (option_id, normalized_value) DO UPDATE
+            SET value = excluded.value, is_active = 1, updated_at = excluded.updated_at RETURNING id
+        )sql");
     stmt.bind_all(option_id, trimmed, local_option_value_key(trimmed), stamp, stamp);
     return returned_id(stmt);
 }

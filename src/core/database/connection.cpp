@@ -126,14 +126,15 @@ std::unique_ptr<RawConnection> open_connection(const PoolState& state, bool quer
     // SQLITE_BUSY at once instead of waiting (its deadlock rule), so the switch is retried
     // within the busy time-out.
     const auto give_up = SteadyClock::now() + state.options.busy_timeout;
-    while (sqlite3_exec(raw->db, "PRAGMA journal_mode = WAL;", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    while (sqlite3_exec(raw->db, R"sql(PRAGMA journal_mode = WAL;)sql", nullptr, nullptr, nullptr) !=
+           SQLITE_OK) {
         if ((sqlite3_extended_errcode(raw->db) & 0xff) != SQLITE_BUSY || SteadyClock::now() >= give_up)
             raw->fail();
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    raw->exec("PRAGMA foreign_keys = ON; PRAGMA synchronous = NORMAL;");
+    raw->exec(R"sql(PRAGMA foreign_keys = ON; PRAGMA synchronous = NORMAL;)sql");
     if (query_only) {
-        raw->exec("PRAGMA query_only = ON;");
+        raw->exec(R"sql(PRAGMA query_only = ON;)sql");
         raw->query_only = true;
     }
     raw->created = state.now();
@@ -145,7 +146,7 @@ std::unique_ptr<RawConnection> open_connection(const PoolState& state, bool quer
 // transaction, or brought back out of one.
 bool healthy(RawConnection& raw) {
     if (sqlite3_get_autocommit(raw.db) != 0) return true;
-    sqlite3_exec(raw.db, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_exec(raw.db, R"sql(ROLLBACK)sql", nullptr, nullptr, nullptr);
     return sqlite3_get_autocommit(raw.db) != 0;
 }
 
@@ -295,23 +296,24 @@ Transaction::Transaction(Transaction&& other) noexcept
       active_(std::exchange(other.active_, false)) {}
 
 Transaction::~Transaction() {
-    if (active_) sqlite3_exec(connection_->raw(), "ROLLBACK", nullptr, nullptr, nullptr);
+    if (active_) sqlite3_exec(connection_->raw(), R"sql(ROLLBACK)sql", nullptr, nullptr, nullptr);
 }
 
 void Transaction::begin(TransactionMode mode) {
-    connection_->execute_batch(mode == TransactionMode::Immediate ? "BEGIN IMMEDIATE" : "BEGIN");
+    connection_->execute_batch(mode == TransactionMode::Immediate ? R"sql(BEGIN IMMEDIATE)sql"
+                                                                  : R"sql(BEGIN)sql");
     active_ = true;
 }
 
 void Transaction::commit() {
-    connection_->execute_batch("COMMIT");
+    connection_->execute_batch(R"sql(COMMIT)sql");
     active_ = false;
 }
 
 void Transaction::rollback() {
     if (!active_) return;
     active_ = false;
-    connection_->execute_batch("ROLLBACK");
+    connection_->execute_batch(R"sql(ROLLBACK)sql");
 }
 
 // ---- Pool ----
@@ -347,7 +349,8 @@ Connection Pool::acquire() const {
                 doomed.clear();
                 if (raw->query_only != query_only) {
                     Connection lease(state_, std::move(raw));
-                    lease.execute_batch(query_only ? "PRAGMA query_only = ON;" : "PRAGMA query_only = OFF;");
+                    lease.execute_batch(query_only ? R"sql(PRAGMA query_only = ON;)sql"
+                                                   : R"sql(PRAGMA query_only = OFF;)sql");
                     lease.raw_->query_only = query_only;
                     return lease;
                 }
@@ -399,7 +402,7 @@ void Pool::set_query_only(bool on) const {
     state_->query_only = on;
     for (auto& raw : state_->idle) {
         if (raw->query_only == on) continue;
-        raw->exec(on ? "PRAGMA query_only = ON;" : "PRAGMA query_only = OFF;");
+        raw->exec(on ? R"sql(PRAGMA query_only = ON;)sql" : R"sql(PRAGMA query_only = OFF;)sql");
         raw->query_only = on;
     }
 }

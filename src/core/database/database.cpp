@@ -1,5 +1,7 @@
 #include "core/database/database.hpp"
 
+#include "core/database/interrupted_runs.hpp"
+
 namespace velmora::db {
 
 Pool open_profile_database(const std::filesystem::path& path, const PoolOptions& options) {
@@ -15,6 +17,13 @@ Pool open_profile_database(const std::filesystem::path& path, const PoolOptions&
         pool.close();
         throw DatabaseError::migration(e);
     }
+    return pool;
+}
+
+Pool open_and_mend_profile_database(const std::filesystem::path& path) {
+    Pool pool = open_profile_database(path);
+    mend_interrupted_import_batches(pool);
+    mend_interrupted_jobs(pool);
     return pool;
 }
 

@@ -1,5 +1,7 @@
 #include "core/database/live_rows.hpp"
 
+#include <fmt/format.h>
+
 #include <mutex>
 #include <set>
 #include <utility>
@@ -50,7 +52,8 @@ std::vector<std::int64_t> interrupted_row_ids(const Pool& pool, std::string_view
             if (row_table == key) live.insert(id);
     }
     Connection connection = pool.acquire();
-    Statement stmt = connection.prepare("SELECT id FROM " + std::string(table) + " WHERE status = 'running'");
+    Statement stmt =
+        connection.prepare(fmt::format(R"sql(SELECT id FROM {} WHERE status = 'running')sql", table));
     std::vector<std::int64_t> ids;
     while (stmt.step())
         if (!live.contains(stmt.column_int64(0))) ids.push_back(stmt.column_int64(0));

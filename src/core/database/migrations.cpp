@@ -16,14 +16,16 @@ namespace velmora::db {
 namespace {
 
 constexpr const char* kCreateHistory =
-    "CREATE TABLE IF NOT EXISTS schema_migrations (\n"
-    "    version BIGINT PRIMARY KEY,\n"
-    "    description TEXT NOT NULL,\n"
-    "    installed_on TIMESTAMP NOT NULL DEFAULT CURRENT_TIMESTAMP,\n"
-    "    success BOOLEAN NOT NULL,\n"
-    "    checksum BLOB NOT NULL,\n"
-    "    execution_time BIGINT NOT NULL\n"
-    ");";
+    R"sql(
+        CREATE TABLE IF NOT EXISTS schema_migrations (
+            version BIGINT PRIMARY KEY,
+            description TEXT NOT NULL,
+            installed_on TIMESTAMP NOT NULL DEFAULT CURRENT_TIMESTAMP,
+            success BOOLEAN NOT NULL,
+            checksum BLOB NOT NULL,
+            execution_time BIGINT NOT NULL
+        );
+    )sql";
 
 // "0013_seed_local_options.sql" -> version 13, "seed local options".
 ProfileMigration from_file(const detail::EmbeddedMigration& file) {
@@ -54,13 +56,13 @@ std::int64_t elapsed_nanoseconds(std::chrono::steady_clock::time_point start) {
 void apply(Connection& connection, const ProfileMigration& migration) {
     const auto start = std::chrono::steady_clock::now();
     try {
-        connection.execute_batch("SAVEPOINT migration");
+        connection.execute_batch(R"sql(SAVEPOINT migration)sql");
     } catch (const Error& e) {
         run_failed(e);
     }
     const auto undo = [&connection] {
         try {
-            connection.execute_batch("ROLLBACK TO migration; RELEASE migration");
+            connection.execute_batch(R"sql(ROLLBACK TO migration; RELEASE migration)sql");
         } catch (const Error&) {
             // The engine has already rolled back the whole transaction.
         }
@@ -75,10 +77,12 @@ void apply(Connection& connection, const ProfileMigration& migration) {
         const std::string_view checksum(reinterpret_cast<const char*>(migration.checksum.data()),
                                         migration.checksum.size());
         connection.execute(
-            "INSERT INTO schema_migrations (version, description, success, checksum, execution_time) "
-            "VALUES (?, ?, TRUE, ?, ?)",
+            R"sql(
+                INSERT INTO schema_migrations (version, description, success, checksum, execution_time)
+                VALUES (?, ?, TRUE, ?, ?)
+            )sql",
             migration.version, migration.description, Blob{checksum}, elapsed_nanoseconds(start));
-        connection.execute_batch("RELEASE migration");
+        connection.execute_batch(R"sql(RELEASE migration)sql");
     } catch (const Error& e) {
         undo();
         run_failed(e);
@@ -122,14 +126,17 @@ void run_profile_migrations(const Pool& pool, const std::vector<ProfileMigration
         // A row left by a run that did not finish.
         {
             Statement dirty = held->prepare(
-                "SELECT version FROM schema_migrations WHERE success = false ORDER BY version LIMIT 1");
+                R"sql(
+                    SELECT version FROM schema_migrations WHERE success = false ORDER BY version LIMIT 1
+                )sql");
             if (dirty.step()) {
                 throw MigrateError(fmt::format(
                     "migration {} is partially applied; fix and remove row from `schema_migrations` table",
                     dirty.column_int64(0)));
             }
         }
-        Statement rows = held->prepare("SELECT version, checksum FROM schema_migrations ORDER BY version");
+        Statement rows =
+            held->prepare(R"sql(SELECT version, checksum FROM schema_migrations ORDER BY version)sql");
         while (rows.step()) applied.emplace(rows.column_int64(0), rows.column_blob(1));
     } catch (const MigrateError&) {
         throw;

@@ -75,7 +75,7 @@ std::string unique_suffix() {
 
 std::optional<AppSettingRow> read_app_setting(db::Connection& connection, std::string_view key) {
     return products::query_first_row<AppSettingRow>(
-        connection, "SELECT value, secret_reference FROM app_settings WHERE key = ?", key);
+        connection, R"sql(SELECT value, secret_reference FROM app_settings WHERE key = ?)sql", key);
 }
 
 std::optional<BunnySettingsReply> load_bunny_settings(db::Connection& connection) {
@@ -108,11 +108,12 @@ BunnySettingsReply save_bunny_settings(const db::Pool& pool, const SaveBunnySett
     const std::string value = write_json(BunnySettingsValue{*zone, region, *pull_zone});
     const std::string now = clock::now_rfc3339();
     connection.execute(
-        "INSERT INTO app_settings (key, value, secret_reference, created_at, updated_at) VALUES (?, ?, ?, ?, "
-        "?) "
-        "ON CONFLICT(key) DO UPDATE SET value = excluded.value, secret_reference = "
-        "excluded.secret_reference, "
-        "updated_at = excluded.updated_at",
+        R"sql(
+            INSERT INTO app_settings (key, value, secret_reference, created_at, updated_at)
+            VALUES (?, ?, ?, ?, ?) ON CONFLICT(key) DO UPDATE
+            SET value = excluded.value, secret_reference = excluded.secret_reference, updated_at =
+            excluded.updated_at
+        )sql",
         kBunnySettingsKey, value, reference, now, now);
     auto saved = load_bunny_settings(connection);
     if (!saved) throw Error("Bunny ayarları okunamadı.");

@@ -30,10 +30,13 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 11> kSummary
 
 // The sync records with their marketplace's name (absent when the row is missing).
 constexpr std::string_view kSyncRecords =
-    "SELECT ps.product_id, ps.marketplace_id, ps.marketplace_code, m.name AS marketplace_name, "
-    "ps.last_publish_status, ps.last_published_at, ps.marketplace_sale_price, ps.marketplace_stock_quantity, "
-    "ps.marketplace_currency, ps.marketplace_listing_status, ps.is_managed, ps.marketplace_last_seen_at "
-    "FROM product_marketplace_syncs ps LEFT JOIN marketplaces m ON m.id = ps.marketplace_id ";
+    R"sql(
+        SELECT ps.product_id, ps.marketplace_id, ps.marketplace_code, m.name AS marketplace_name,
+        ps.last_publish_status, ps.last_published_at, ps.marketplace_sale_price,
+        ps.marketplace_stock_quantity, ps.marketplace_currency, ps.marketplace_listing_status, ps.is_managed,
+        ps.marketplace_last_seen_at FROM product_marketplace_syncs ps LEFT JOIN marketplaces m
+        ON m.id = ps.marketplace_id
+    )sql";
 
 }  // namespace
 
@@ -52,7 +55,7 @@ std::string marketplace_summary_columns(const std::string& product_id_sql) {
 }
 
 std::string grouped_marketplace_summary_sql(std::size_t id_count) {
-    std::string sql = "SELECT product_id";
+    std::string sql = R"sql(SELECT product_id)sql";
     for (const auto& [field, aggregate] : kSummaryAggregates) {
         sql += ", ";
         sql += aggregate;
@@ -71,32 +74,39 @@ std::string grouped_marketplace_summary_sql(std::size_t id_count) {
 
 std::optional<PayloadProductRow> load_payload_product(db::Connection& connection, std::int64_t product_id,
                                                       std::int64_t marketplace_id) {
-    return products::query_first_row<PayloadProductRow>(
-        connection,
-        "SELECT p.id, p.name, p.description, p.brand, p.category_path, cm.marketplace_category_id, "
-        "bm.marketplace_brand_id FROM products p "
-        "JOIN category_mappings cm ON cm.marketplace_id = ? AND cm.source_category_path = p.category_path "
-        "AND cm.is_active = 1 "
-        "JOIN brand_mappings bm ON bm.marketplace_id = ? AND bm.source_brand = p.brand AND bm.is_approved = "
-        "1 "
-        "WHERE p.id = ? LIMIT 1",
-        marketplace_id, marketplace_id, product_id);
+    return products::query_first_row<PayloadProductRow>(connection,
+                                                        R"sql(
+                                                            SELECT p.id, p.name, p.description, p.brand,
+                                                            p.category_path, cm.marketplace_category_id,
+                                                            bm.marketplace_brand_id FROM products p
+                                                            JOIN category_mappings cm ON cm.marketplace_id = ?
+                                                            AND cm.source_category_path = p.category_path
+                                                            AND cm.is_active = 1 JOIN brand_mappings bm
+                                                            ON bm.marketplace_id = ? AND bm.source_brand =
+                                                            p.brand AND bm.is_approved = 1 WHERE p.id = ?
+                                                            LIMIT 1
+                                                        )sql",
+                                                        marketplace_id, marketplace_id, product_id);
 }
 
 std::vector<PayloadVariantRow> load_payload_variants(db::Connection& connection, std::int64_t product_id) {
-    return products::query_rows<PayloadVariantRow>(
-        connection,
-        "SELECT id, sku, barcode, option_1_name, option_1_value, option_2_name, option_2_value, "
-        "option_3_name, "
-        "option_3_value, sale_price, currency, stock_quantity, tax_rate, desi FROM product_variants "
-        "WHERE product_id = ? AND status = 'active' ORDER BY id",
-        product_id);
+    return products::query_rows<PayloadVariantRow>(connection,
+                                                   R"sql(
+                                                       SELECT id, sku, barcode, option_1_name, option_1_value,
+                                                       option_2_name, option_2_value, option_3_name,
+                                                       option_3_value, sale_price, currency, stock_quantity,
+                                                       tax_rate, desi FROM product_variants
+                                                       WHERE product_id = ? AND status = 'active' ORDER BY id
+                                                   )sql",
+                                                   product_id);
 }
 
 std::vector<std::string> load_payload_image_urls(db::Connection& connection, std::int64_t product_id) {
     db::Statement stmt = connection.prepare(
-        "SELECT image_url FROM product_images WHERE product_id = ? AND TRIM(image_url) <> '' "
-        "ORDER BY sort_order, id LIMIT ?");
+        R"sql(
+            SELECT image_url FROM product_images WHERE product_id = ? AND TRIM(image_url) <> ''
+            ORDER BY sort_order, id LIMIT ?
+        )sql");
     stmt.bind_all(product_id, kPayloadImageLimit);
     std::vector<std::string> urls;
     while (stmt.step()) urls.push_back(stmt.column_text(0));
@@ -106,7 +116,7 @@ std::vector<std::string> load_payload_image_urls(db::Connection& connection, std
 std::optional<StoredPriceStockRow> load_stored_price_stock(db::Connection& connection,
                                                            std::int64_t variant_id) {
     return products::query_first_row<StoredPriceStockRow>(
-        connection, "SELECT sale_price, currency, stock_quantity FROM product_variants WHERE id = ?",
+        connection, R"sql(SELECT sale_price, currency, stock_quantity FROM product_variants WHERE id = ?)sql",
         variant_id);
 }
 

@@ -9,7 +9,8 @@ namespace velmora {
 namespace {
 
 // The sync records of the listed product, for the marketplace-state tests.
-constexpr const char* kSyncs = "SELECT 1 FROM product_marketplace_syncs ps WHERE ps.product_id = p.id AND ";
+constexpr const char* kSyncs =
+    R"sql(SELECT 1 FROM product_marketplace_syncs ps WHERE ps.product_id = p.id AND )sql";
 // Mapped on the `trendyol` marketplace: the product's category path and brand.
 constexpr const char* kCategoryMapped =
     "EXISTS (SELECT 1 FROM category_mappings cm JOIN marketplaces m ON m.id = cm.marketplace_id "

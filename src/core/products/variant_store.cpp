@@ -9,7 +9,7 @@ namespace velmora {
 
 ProductOptionNames load_product_option_names(db::Connection& connection, std::int64_t product_id) {
     return products::query_one_row<ProductOptionNames>(
-        connection, "SELECT option_1_name, option_2_name, option_3_name FROM products WHERE id = ?",
+        connection, R"sql(SELECT option_1_name, option_2_name, option_3_name FROM products WHERE id = ?)sql",
         product_id);
 }
 
@@ -21,16 +21,22 @@ void check_variant_identity(db::Connection& connection, std::string_view column,
     std::string_view sql;
     if (column == "external_variant_code") {
         sql =
-            "SELECT COUNT(*) FROM product_variants WHERE product_id = ? AND external_variant_code = ? "
-            "AND (? IS NULL OR id <> ?)";
+            R"sql(
+                SELECT COUNT(*) FROM product_variants WHERE product_id = ? AND external_variant_code = ?
+                AND (? IS NULL OR id <> ?)
+            )sql";
     } else if (column == "sku") {
         sql =
-            "SELECT COUNT(*) FROM product_variants WHERE product_id = ? AND sku = ? AND (? IS NULL OR id <> "
-            "?)";
+            R"sql(
+                SELECT COUNT(*) FROM product_variants WHERE product_id = ? AND sku = ? AND (? IS NULL
+                OR id <> ?)
+            )sql";
     } else if (column == "barcode") {
         sql =
-            "SELECT COUNT(*) FROM product_variants WHERE product_id = ? AND barcode = ? "
-            "AND (? IS NULL OR id <> ?)";
+            R"sql(
+                SELECT COUNT(*) FROM product_variants WHERE product_id = ? AND barcode = ? AND (? IS NULL
+                OR id <> ?)
+            )sql";
     } else {
         throw Error("Desteklenmeyen varyant kimlik alanı.");
     }
@@ -44,20 +50,24 @@ void save_variant_image(db::Connection& connection, std::int64_t product_id, std
     std::optional<std::int64_t> image_id;
     {
         db::Statement stmt = connection.prepare(
-            "SELECT id FROM product_images WHERE product_id = ? AND variant_id = ? ORDER BY sort_order, id "
-            "LIMIT 1");
+            R"sql(
+                SELECT id FROM product_images WHERE product_id = ? AND variant_id = ? ORDER BY sort_order, id
+                LIMIT 1
+            )sql");
         stmt.bind_all(product_id, variant_id);
         if (stmt.step()) image_id = stmt.column_int64(0);
     }
     if (image_id && image_url) {
-        connection.execute("UPDATE product_images SET image_url = ?, status = 'remote' WHERE id = ?",
+        connection.execute(R"sql(UPDATE product_images SET image_url = ?, status = 'remote' WHERE id = ?)sql",
                            *image_url, *image_id);
     } else if (image_id) {
-        connection.execute("DELETE FROM product_images WHERE id = ?", *image_id);
+        connection.execute(R"sql(DELETE FROM product_images WHERE id = ?)sql", *image_id);
     } else if (image_url) {
         connection.execute(
-            "INSERT INTO product_images (product_id, variant_id, image_url, sort_order, status, created_at) "
-            "VALUES (?, ?, ?, 0, 'remote', ?)",
+            R"sql(
+                INSERT INTO product_images (product_id, variant_id, image_url, sort_order, status, created_at)
+                VALUES (?, ?, ?, 0, 'remote', ?)
+            )sql",
             product_id, variant_id, *image_url, now);
     }
 }
@@ -66,13 +76,13 @@ namespace {
 
 // The columns of a variant row with its first own image (product-level images never count).
 constexpr const char* kVariantRowSelect =
-    "SELECT v.id, v.product_id, v.external_variant_code, v.sku, v.barcode, v.option_1_name, "
-    "v.option_1_value, "
-    "v.option_2_name, v.option_2_value, v.option_3_name, v.option_3_value, v.purchase_price, v.sale_price, "
-    "v.currency, v.tax_rate, v.stock_quantity, v.weight, v.desi, v.status, "
-    "(SELECT i.image_url FROM product_images i WHERE i.variant_id = v.id ORDER BY i.sort_order, i.id LIMIT "
-    "1) "
-    "AS image_url, v.last_seen_at, v.updated_at FROM product_variants v ";
+    R"sql(
+        SELECT v.id, v.product_id, v.external_variant_code, v.sku, v.barcode, v.option_1_name,
+        v.option_1_value, v.option_2_name, v.option_2_value, v.option_3_name, v.option_3_value,
+        v.purchase_price, v.sale_price, v.currency, v.tax_rate, v.stock_quantity, v.weight, v.desi, v.status,
+        (SELECT i.image_url FROM product_images i WHERE i.variant_id = v.id ORDER BY i.sort_order, i.id
+        LIMIT 1) AS image_url, v.last_seen_at, v.updated_at FROM product_variants v
+    )sql";
 
 }  // namespace
 
@@ -90,12 +100,13 @@ std::vector<ProductVariantRow> load_product_variants(db::Connection& connection,
 std::int64_t insert_manual_product_variant(db::Connection& connection, const ManualVariantInput& input,
                                            const std::string& now) {
     connection.execute(
-        "INSERT INTO product_variants (product_id, external_variant_code, sku, barcode, option_1_name, "
-        "option_1_value, option_2_name, option_2_value, option_3_name, option_3_value, purchase_price, "
-        "sale_price, "
-        "calculated_price, currency, tax_rate, stock_quantity, weight, desi, status, last_seen_at, "
-        "created_at, "
-        "updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+        R"sql(
+            INSERT INTO product_variants (product_id, external_variant_code, sku, barcode, option_1_name,
+            option_1_value, option_2_name, option_2_value, option_3_name, option_3_value, purchase_price,
+            sale_price, calculated_price, currency, tax_rate, stock_quantity, weight, desi, status,
+            last_seen_at, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?,
+            ?, ?, ?, ?, ?)
+        )sql",
         input.product_id, input.external_variant_code, input.sku, input.barcode, input.option_1_name,
         input.option_1_value, input.option_2_name, input.option_2_value, input.option_3_name,
         input.option_3_value, input.purchase_price, input.sale_price, input.sale_price, input.currency,
@@ -114,12 +125,15 @@ namespace velmora {
 std::int64_t find_or_create_local_brand(db::Connection& connection, const std::string& name,
                                         const std::string& now) {
     const std::string key = catalog::local_brand_key(name);
-    db::Statement found = connection.prepare("SELECT id FROM local_brands WHERE normalized_name = ? LIMIT 1");
+    db::Statement found =
+        connection.prepare(R"sql(SELECT id FROM local_brands WHERE normalized_name = ? LIMIT 1)sql");
     found.bind(1, key);
     if (found.step()) return found.column_int64(0);
     connection.execute(
-        "INSERT INTO local_brands (name, normalized_name, is_active, created_at, updated_at) VALUES (?, ?, "
-        "1, ?, ?)",
+        R"sql(
+            INSERT INTO local_brands (name, normalized_name, is_active, created_at, updated_at)
+            VALUES (?, ?, 1, ?, ?)
+        )sql",
         name, key, now, now);
     return connection.last_insert_rowid();
 }
@@ -128,12 +142,14 @@ std::int64_t find_or_create_local_category(db::Connection& connection, const std
                                            const std::string& now) {
     const std::string key = catalog::local_category_key(path);
     db::Statement found =
-        connection.prepare("SELECT id FROM local_categories WHERE normalized_path = ? LIMIT 1");
+        connection.prepare(R"sql(SELECT id FROM local_categories WHERE normalized_path = ? LIMIT 1)sql");
     found.bind(1, key);
     if (found.step()) return found.column_int64(0);
     connection.execute(
-        "INSERT INTO local_categories (parent_id, name, full_path, normalized_path, is_active, created_at, "
-        "updated_at) VALUES (NULL, ?, ?, ?, 1, ?, ?)",
+        R"sql(
+            INSERT INTO local_categories (parent_id, name, full_path, normalized_path, is_active, created_at,
+            updated_at) VALUES (NULL, ?, ?, ?, 1, ?, ?)
+        )sql",
         path, path, key, now, now);
     return connection.last_insert_rowid();
 }

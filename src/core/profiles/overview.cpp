@@ -10,10 +10,11 @@ namespace velmora {
 namespace {
 
 constexpr const char* kActiveMarketplaceCount =
-    "SELECT COUNT(DISTINCT m.code) FROM marketplace_accounts ma JOIN marketplaces m ON m.id = "
-    "ma.marketplace_id "
-    "WHERE ma.is_active = 1 AND m.is_active = 1 AND ma.credentials_encrypted IS NOT NULL "
-    "AND TRIM(ma.credentials_encrypted) != ''";
+    R"sql(
+        SELECT COUNT(DISTINCT m.code) FROM marketplace_accounts ma JOIN marketplaces m
+        ON m.id = ma.marketplace_id WHERE ma.is_active = 1 AND m.is_active = 1
+        AND ma.credentials_encrypted IS NOT NULL AND TRIM(ma.credentials_encrypted) != ''
+    )sql";
 
 // One count of the profile database, or 0 when it cannot be read.
 std::int64_t count_or_zero(const db::Pool& pool, const char* sql) {
@@ -35,7 +36,7 @@ void fill_counts(ProfileRecord& profile) {
     } catch (const std::exception&) {
         return;
     }
-    profile.product_count = count_or_zero(pool, "SELECT COUNT(*) FROM products");
+    profile.product_count = count_or_zero(pool, R"sql(SELECT COUNT(*) FROM products)sql");
     profile.active_marketplace_count = count_or_zero(pool, kActiveMarketplaceCount);
     pool.close();
 }

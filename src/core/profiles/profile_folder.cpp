@@ -10,6 +10,12 @@
 
 namespace velmora {
 
+void create_folder(const std::filesystem::path& folder) {
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error) throw Error(error.message());
+}
+
 std::filesystem::path make_unfinished_profile_folder(const std::filesystem::path& profiles_dir) {
     std::string pattern = (profiles_dir / (std::string(kUnfinishedProfilePrefix) + "XXXXXX")).string();
     if (::mkdtemp(pattern.data()) == nullptr) throw Error(std::generic_category().message(errno));

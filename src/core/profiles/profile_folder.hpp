@@ -1,5 +1,5 @@
 #pragma once
-// A new profile's folder is built under a temporary name inside `profiles` and renamed
+// Profile folders. A new profile's folder is built under a temporary name inside `profiles` and renamed
 // to its code only once its database is fully migrated, so a creation cut short (a
 // kill, a full disk) never leaves a half-made folder under a name a code could take.
 
@@ -7,6 +7,10 @@
 #include <string_view>
 
 namespace velmora {
+
+//! Creates `folder` with its missing parents. Throws velmora::Error with the operating
+//! system's text.
+void create_folder(const std::filesystem::path& folder);
 
 //! Start of every temporary folder's name; a profile code never starts with a dot.
 inline constexpr std::string_view kUnfinishedProfilePrefix = ".new-profile-";

@@ -9,9 +9,11 @@ namespace velmora {
 namespace {
 
 const std::string kSelectProfile =
-    "SELECT id, name, code, database_path, COALESCE(catalog_scope, 'private') AS catalog_scope, "
-    "main_catalog_profile_id, COALESCE(theme_key, 'default') AS theme_key, is_active, 0 AS product_count, "
-    "0 AS active_marketplace_count, created_at, updated_at FROM profiles ";
+    R"sql(
+        SELECT id, name, code, database_path, COALESCE(catalog_scope, 'private') AS catalog_scope,
+        main_catalog_profile_id, COALESCE(theme_key, 'default') AS theme_key, is_active, 0 AS product_count, 0
+        AS active_marketplace_count, created_at, updated_at FROM profiles
+    )sql";
 
 std::vector<ProfileRecord> query(const db::Pool& registry, const std::string& tail,
                                  std::optional<std::int64_t> id) {

@@ -84,7 +84,7 @@ std::string unique_profile_code(const db::Pool& registry, const std::string& bas
     for (int counter = 1; counter <= kMaxProfileCodeSuffix; ++counter) {
         const std::string candidate = counter == 1 ? stem : fmt::format("{}-{}", stem, counter);
         const bool in_registry =
-            registry.query_int64("SELECT COUNT(*) FROM profiles WHERE code = ?", candidate) != 0;
+            registry.query_int64(R"sql(SELECT COUNT(*) FROM profiles WHERE code = ?)sql", candidate) != 0;
         // A folder left without a row (a failed creation or removal) is never adopted.
         std::error_code error;
         const auto status = std::filesystem::symlink_status(profiles_dir / candidate, error);

@@ -5,10 +5,8 @@
 #include <system_error>
 
 #include "core/database/database.hpp"
-#include "core/jobs/interrupted_jobs.hpp"
 #include "core/profiles/profile_folder.hpp"
 #include "core/profiles/profile_queries.hpp"
-#include "core/xml_import/import_batches.hpp"
 #include "platform/clock.hpp"
 #include "platform/text.hpp"
 
@@ -17,25 +15,29 @@ namespace velmora {
 namespace {
 
 constexpr const char* kCreateProfilesTable =
-    "CREATE TABLE IF NOT EXISTS profiles (\n"
-    "    id INTEGER PRIMARY KEY AUTOINCREMENT,\n"
-    "    name TEXT NOT NULL,\n"
-    "    code TEXT NOT NULL UNIQUE,\n"
-    "    database_path TEXT NOT NULL,\n"
-    "    catalog_scope TEXT NOT NULL DEFAULT 'private',\n"
-    "    main_catalog_profile_id INTEGER,\n"
-    "    theme_key TEXT NOT NULL DEFAULT 'default',\n"
-    "    is_active INTEGER NOT NULL DEFAULT 0,\n"
-    "    created_at TEXT NOT NULL,\n"
-    "    updated_at TEXT NOT NULL,\n"
-    "    FOREIGN KEY (main_catalog_profile_id) REFERENCES profiles(id)\n"
-    ")";
+    R"sql(
+        CREATE TABLE IF NOT EXISTS profiles (
+            id INTEGER PRIMARY KEY AUTOINCREMENT,
+            name TEXT NOT NULL,
+            code TEXT NOT NULL UNIQUE,
+            database_path TEXT NOT NULL,
+            catalog_scope TEXT NOT NULL DEFAULT 'private',
+            main_catalog_profile_id INTEGER,
+            theme_key TEXT NOT NULL DEFAULT 'default',
+            is_active INTEGER NOT NULL DEFAULT 0,
+            created_at TEXT NOT NULL,
+            updated_at TEXT NOT NULL,
+            FOREIGN KEY (main_catalog_profile_id) REFERENCES profiles(id)
+        )
+    )sql";
 
-// Creates `folder` with its missing parents; a failure is the Io variant.
-void create_folder(const std::filesystem::path& folder) {
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    if (error) throw db::ProfileError::io(error.message());
+// create_folder, its failure the Io variant.
+void create_registry_folder(const std::filesystem::path& folder) {
+    try {
+        create_folder(folder);
+    } catch (const Error& e) {
+        throw db::ProfileError::io(e.what());
+    }
 }
 
 // Runs `step`, turning a driver error into the registry's Database variant.
@@ -53,25 +55,29 @@ auto registry_step(F&& step) -> decltype(step()) {
 // At least one profile, and at least one of them active.
 void ensure_default_profile(const db::Pool& registry, const std::filesystem::path& profiles_dir) {
     const std::int64_t count =
-        registry_step([&] { return registry.query_int64("SELECT COUNT(*) FROM profiles"); });
+        registry_step([&] { return registry.query_int64(R"sql(SELECT COUNT(*) FROM profiles)sql"); });
     if (count > 0) {
         registry_step([&] {
-            if (registry.query_int64("SELECT COUNT(*) FROM profiles WHERE is_active = 1") == 0) {
+            if (registry.query_int64(R"sql(SELECT COUNT(*) FROM profiles WHERE is_active = 1)sql") == 0) {
                 registry.execute(
-                    "UPDATE profiles SET is_active = 1 WHERE id = (SELECT id FROM profiles ORDER BY id LIMIT "
-                    "1)");
+                    R"sql(
+                        UPDATE profiles SET is_active = 1 WHERE id = (SELECT id FROM profiles ORDER BY id
+                        LIMIT 1)
+                    )sql");
             }
         });
         return;
     }
     const std::string now = clock::now_rfc3339();
     const auto database_path = profiles_dir / "default" / kProfileDatabaseFileName;
-    create_folder(database_path.parent_path());
+    create_registry_folder(database_path.parent_path());
     registry_step([&] {
         registry.execute(
-            "INSERT INTO profiles (name, code, database_path, catalog_scope, main_catalog_profile_id, "
-            "theme_key, "
-            "is_active, created_at, updated_at) VALUES (?, ?, ?, 'private', NULL, 'default', 1, ?, ?)",
+            R"sql(
+                INSERT INTO profiles (name, code, database_path, catalog_scope, main_catalog_profile_id,
+                theme_key, is_active, created_at, updated_at) VALUES (?, ?, ?, 'private', NULL, 'default', 1,
+                ?, ?)
+            )sql",
             "Ana Profil", "default", path_display(database_path), now, now);
     });
 }
@@ -84,14 +90,15 @@ void ensure_column(const db::Pool& pool, std::string_view table, std::string_vie
                    std::string_view definition) {
     db::Connection connection = pool.acquire();
     {
-        db::Statement info = connection.prepare(fmt::format("PRAGMA table_info({})", table));
+        db::Statement info = connection.prepare(fmt::format(R"sql(PRAGMA table_info({}))sql", table));
         const int name = info.column_index("name");
         while (info.step()) {
             if (sqlite3_column_type(info.raw(), name) == SQLITE_TEXT && info.column_text(name) == column)
                 return;
         }
     }
-    connection.execute_batch(fmt::format("ALTER TABLE {} ADD COLUMN {} {}", table, column, definition));
+    connection.execute_batch(
+        fmt::format(R"sql(ALTER TABLE {} ADD COLUMN {} {})sql", table, column, definition));
 }
 
 void ensure_registry_schema(const db::Pool& registry) {
@@ -104,7 +111,7 @@ void ensure_registry_schema(const db::Pool& registry) {
 InitializedRegistry init_registry(const std::filesystem::path& app_data_dir) {
     InitializedRegistry result;
     result.profiles_dir = app_data_dir / "profiles";
-    create_folder(result.profiles_dir);
+    create_registry_folder(result.profiles_dir);
     remove_unfinished_profile_folders(result.profiles_dir);
 
     result.app_db_path = app_data_dir / "app.db";
@@ -119,11 +126,9 @@ InitializedRegistry init_registry(const std::filesystem::path& app_data_dir) {
     // The stored path as it is; a deleted folder or file is made again.
     result.active_database_path = std::filesystem::path(result.active_profile.database_path);
     if (result.active_database_path.has_parent_path())
-        create_folder(result.active_database_path.parent_path());
+        create_registry_folder(result.active_database_path.parent_path());
     try {
-        result.active_pool = db::open_profile_database(result.active_database_path);
-        xml_import::mend_interrupted_import_batches(result.active_pool);
-        jobs::mend_interrupted_jobs(result.active_pool);
+        result.active_pool = db::open_and_mend_profile_database(result.active_database_path);
     } catch (const db::DatabaseError& e) {
         throw db::ProfileError::business_database(e);
     }

@@ -1,8 +1,5 @@
 #include "core/xml_import/import_batches.hpp"
 
-#include <vector>
-
-#include "platform/clock.hpp"
 #include "platform/hash.hpp"
 
 namespace velmora::xml_import {
@@ -88,24 +85,6 @@ std::optional<std::string> first_batch_error(const db::Pool& pool, std::int64_t 
     stmt.bind_all(batch_id);
     if (!stmt.step()) return std::nullopt;
     return stmt.column_optional_text(0);
-}
-
-std::int64_t mend_interrupted_import_batches(const db::Pool& pool) noexcept {
-    try {
-        const std::vector<std::int64_t> ids = db::interrupted_row_ids(pool, "import_batches");
-        db::Connection connection = pool.acquire();
-        const std::string now = clock::now_rfc3339();
-        std::int64_t marked = 0;
-        for (std::int64_t id : ids) {
-            marked += connection.execute(
-                "UPDATE import_batches SET status = 'failed', error_message = ?, "
-                "finished_at = COALESCE(finished_at, ?) WHERE id = ? AND status = 'running'",
-                kInterruptedBatchMessage, now, id);
-        }
-        return marked;
-    } catch (...) {
-        return 0;
-    }
 }
 
 }  // namespace velmora::xml_import

@@ -67,15 +67,6 @@ void mark_raw_import_item(db::Connection& connection, std::int64_t raw_item_id, 
 //! The message of the batch's first failed raw item by id, if any.
 std::optional<std::string> first_batch_error(const db::Pool& pool, std::int64_t batch_id);
 
-//! Text written on a batch that was still `running` when its profile was opened.
-inline constexpr std::string_view kInterruptedBatchMessage =
-    "Import yarıda kesildi (uygulama kapandı veya çöktü). Kaynağı yeniden içe aktarın.";
-
-//! Marks every `running` batch of the database failed with `kInterruptedBatchMessage`,
-//! except the batches of runs still under way in this process. Best effort: errors are
-//! swallowed, so opening a profile never fails for it. Answers the batches marked.
-std::int64_t mend_interrupted_import_batches(const db::Pool& pool) noexcept;
-
 //! Registers a run's batch as under way in this process for as long as the guard lives,
 //! so a profile opened again meanwhile does not take it for interrupted.
 class LiveBatch : public db::LiveRow {

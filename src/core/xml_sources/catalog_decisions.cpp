@@ -18,7 +18,8 @@ struct TrendyolTarget {
 VELMORA_RECORD(TrendyolTarget, local_value, marketplace_value_id)
 
 std::optional<std::int64_t> trendyol_marketplace(db::Connection& connection) {
-    db::Statement stmt = connection.prepare("SELECT id FROM marketplaces WHERE code = 'trendyol' LIMIT 1");
+    db::Statement stmt =
+        connection.prepare(R"sql(SELECT id FROM marketplaces WHERE code = 'trendyol' LIMIT 1)sql");
     if (!stmt.step()) return std::nullopt;
     return stmt.column_int64(0);
 }
@@ -35,29 +36,38 @@ std::optional<std::int64_t> first_id(db::Connection& connection, std::string_vie
 // one first, then the lowest id in text order.
 void map_trendyol_brand(db::Connection& connection, std::int64_t marketplace_id, std::int64_t brand_id,
                         std::int64_t score, std::string_view stamp) {
-    auto found = xml_sources::read_rows<TrendyolTarget>(
-        connection,
-        "SELECT lb.name AS local_value, mb.marketplace_brand_id AS marketplace_value_id FROM local_brands lb "
-        "JOIN marketplace_brands mb ON mb.marketplace_id = ? AND mb.is_active = 1 AND "
-        "mb.normalized_name = lb.normalized_name WHERE lb.id = ? AND lb.is_active = 1 "
-        "ORDER BY CASE WHEN mb.name = lb.name THEN 0 ELSE 1 END, mb.marketplace_brand_id ASC LIMIT 1",
-        marketplace_id, brand_id);
+    auto found = xml_sources::read_rows<TrendyolTarget>(connection,
+                                                        R"sql(
+                                                            SELECT lb.name AS local_value,
+                                                            mb.marketplace_brand_id AS marketplace_value_id
+                                                            FROM local_brands lb JOIN marketplace_brands mb
+                                                            ON mb.marketplace_id = ? AND mb.is_active = 1
+                                                            AND mb.normalized_name = lb.normalized_name
+                                                            WHERE lb.id = ? AND lb.is_active = 1 ORDER BY CASE
+                                                            WHEN mb.name = lb.name THEN 0
+                                                            ELSE 1 END, mb.marketplace_brand_id ASC LIMIT 1
+                                                        )sql",
+                                                        marketplace_id, brand_id);
     if (found.empty()) return;
     const TrendyolTarget& target = found.front();
     const double confidence = std::clamp(static_cast<double>(score) / 100.0, 0.0, 1.0);
     const auto existing = first_id(
-        connection, "SELECT id FROM brand_mappings WHERE marketplace_id = ? AND source_brand = ? LIMIT 1",
+        connection,
+        R"sql(SELECT id FROM brand_mappings WHERE marketplace_id = ? AND source_brand = ? LIMIT 1)sql",
         marketplace_id, target.local_value);
     if (existing) {
         connection.execute(
-            "UPDATE brand_mappings SET marketplace_brand_id = ?, confidence_score = ?, is_approved = 1, "
-            "updated_at = ? WHERE id = ?",
+            R"sql(
+                UPDATE brand_mappings SET marketplace_brand_id = ?, confidence_score = ?, is_approved = 1,
+                updated_at = ? WHERE id = ?
+            )sql",
             target.marketplace_value_id, confidence, stamp, *existing);
     } else {
         connection.execute(
-            "INSERT INTO brand_mappings (marketplace_id, source_brand, marketplace_brand_id, "
-            "confidence_score, "
-            "is_approved, created_at, updated_at) VALUES (?, ?, ?, ?, 1, ?, ?)",
+            R"sql(
+                INSERT INTO brand_mappings (marketplace_id, source_brand, marketplace_brand_id,
+                confidence_score, is_approved, created_at, updated_at) VALUES (?, ?, ?, ?, 1, ?, ?)
+            )sql",
             marketplace_id, target.local_value, target.marketplace_value_id, confidence, stamp, stamp);
     }
 }
@@ -66,28 +76,39 @@ void map_trendyol_brand(db::Connection& connection, std::int64_t marketplace_id,
 // then the lowest id in text order.
 void map_trendyol_category(db::Connection& connection, std::int64_t marketplace_id, std::int64_t category_id,
                            std::string_view stamp) {
-    auto found = xml_sources::read_rows<TrendyolTarget>(
-        connection,
-        "SELECT lc.full_path AS local_value, mc.marketplace_category_id AS marketplace_value_id FROM "
-        "local_categories lc JOIN marketplace_categories mc ON mc.marketplace_id = ? AND "
-        "mc.full_path = lc.full_path WHERE lc.id = ? AND lc.is_active = 1 "
-        "ORDER BY CASE WHEN mc.is_leaf = 1 THEN 0 ELSE 1 END, mc.marketplace_category_id ASC LIMIT 1",
-        marketplace_id, category_id);
+    auto found = xml_sources::read_rows<TrendyolTarget>(connection,
+                                                        R"sql(
+                                                            SELECT lc.full_path AS local_value,
+                                                            mc.marketplace_category_id AS marketplace_value_id
+                                                            FROM local_categories lc JOIN
+                                                            marketplace_categories mc ON mc.marketplace_id = ?
+                                                            AND mc.full_path = lc.full_path WHERE lc.id = ?
+                                                            AND lc.is_active = 1 ORDER BY CASE
+                                                            WHEN mc.is_leaf = 1 THEN 0
+                                                            ELSE 1 END, mc.marketplace_category_id ASC LIMIT 1
+                                                        )sql",
+                                                        marketplace_id, category_id);
     if (found.empty()) return;
     const TrendyolTarget& target = found.front();
-    const auto existing = first_id(
-        connection,
-        "SELECT id FROM category_mappings WHERE marketplace_id = ? AND source_category_path = ? LIMIT 1",
-        marketplace_id, target.local_value);
+    const auto existing = first_id(connection,
+                                   R"sql(
+                                       SELECT id FROM category_mappings WHERE marketplace_id = ?
+                                       AND source_category_path = ? LIMIT 1
+                                   )sql",
+                                   marketplace_id, target.local_value);
     if (existing) {
         connection.execute(
-            "UPDATE category_mappings SET marketplace_category_id = ?, is_active = 1, updated_at = ? WHERE "
-            "id = ?",
+            R"sql(
+                UPDATE category_mappings SET marketplace_category_id = ?, is_active = 1, updated_at = ?
+                WHERE id = ?
+            )sql",
             target.marketplace_value_id, stamp, *existing);
     } else {
         connection.execute(
-            "INSERT INTO category_mappings (marketplace_id, source_category_path, marketplace_category_id, "
-            "is_active, created_at, updated_at) VALUES (?, ?, ?, 1, ?, ?)",
+            R"sql(
+                INSERT INTO category_mappings (marketplace_id, source_category_path, marketplace_category_id,
+                is_active, created_at, updated_at) VALUES (?, ?, ?, 1, ?, ?)
+            )sql",
             marketplace_id, target.local_value, target.marketplace_value_id, stamp, stamp);
     }
 }
@@ -118,11 +139,14 @@ std::optional<ResolvedTarget> resolve_existing(db::Connection& connection, const
 
 std::vector<XmlCatalogMappingRow> load_xml_catalog_mappings(db::Connection& connection,
                                                             std::int64_t source_id, std::string_view type) {
-    return xml_sources::read_rows<XmlCatalogMappingRow>(
-        connection,
-        "SELECT source_value, target_id, target_label, create_new FROM xml_catalog_mappings WHERE "
-        "xml_source_id = ? AND mapping_type = ? AND is_approved = 1 ORDER BY id",
-        source_id, type);
+    return xml_sources::read_rows<XmlCatalogMappingRow>(connection,
+                                                        R"sql(
+                                                            SELECT source_value, target_id, target_label,
+                                                            create_new FROM xml_catalog_mappings
+                                                            WHERE xml_source_id = ? AND mapping_type = ?
+                                                            AND is_approved = 1 ORDER BY id
+                                                        )sql",
+                                                        source_id, type);
 }
 
 void write_xml_catalog_mappings(db::Connection& connection, std::int64_t source_id, std::string_view type,
@@ -137,9 +161,11 @@ void write_xml_catalog_mappings(db::Connection& connection, std::int64_t source_
             item.target_label.reset();
         }
         connection.execute(
-            "INSERT INTO xml_catalog_mappings (xml_source_id, mapping_type, source_value, target_id, "
-            "target_label, create_new, score, product_count, is_approved, created_at, updated_at) VALUES "
-            "(?, ?, ?, ?, ?, ?, ?, ?, 1, ?, ?)",
+            R"sql(
+                INSERT INTO xml_catalog_mappings (xml_source_id, mapping_type, source_value, target_id,
+                target_label, create_new, score, product_count, is_approved, created_at, updated_at)
+                VALUES (?, ?, ?, ?, ?, ?, ?, ?, 1, ?, ?)
+            )sql",
             source_id, type, value, item.target_id, item.target_label, create_new ? 1 : 0, item.score,
             item.product_count, stamp, stamp);
         if (create_new) continue;
@@ -156,9 +182,11 @@ void write_xml_catalog_mappings(db::Connection& connection, std::int64_t source_
 void save_rejected_option(db::Connection& connection, std::int64_t source_id, std::string_view name,
                           std::string_view stamp) {
     connection.execute(
-        "INSERT INTO xml_rejected_options (xml_source_id, option_name, normalized_option_name, created_at, "
-        "updated_at) VALUES (?, ?, ?, ?, ?) ON CONFLICT (xml_source_id, normalized_option_name) DO UPDATE "
-        "SET option_name = excluded.option_name, updated_at = excluded.updated_at",
+        R"sql(
+            INSERT INTO xml_rejected_options (xml_source_id, option_name, normalized_option_name, created_at,
+            updated_at) VALUES (?, ?, ?, ?, ?) ON CONFLICT (xml_source_id, normalized_option_name) DO UPDATE
+            SET option_name = excluded.option_name, updated_at = excluded.updated_at
+        )sql",
         source_id, name, import::normalize_category_words(name), stamp, stamp);
 }
 
@@ -171,13 +199,16 @@ void apply_xml_catalog_mappings_to_products(db::Connection& connection, std::int
             target = ResolvedTarget{saved.id, std::move(saved.full_path)};
         } else {
             target = resolve_existing(
-                connection, row, "SELECT full_path FROM local_categories WHERE id = ? AND is_active = 1");
+                connection, row,
+                R"sql(SELECT full_path FROM local_categories WHERE id = ? AND is_active = 1)sql");
         }
         if (!target) continue;
         summary.category_products_updated += connection.execute(
-            "UPDATE products SET local_category_id = ?, category_path = ?, updated_at = ? WHERE "
-            "xml_source_id = ? AND category_path IS NOT NULL AND LOWER(TRIM(category_path)) = "
-            "LOWER(TRIM(?))",
+            R"sql(
+                UPDATE products SET local_category_id = ?, category_path = ?, updated_at = ?
+                WHERE xml_source_id = ? AND category_path IS NOT NULL
+                AND LOWER(TRIM(category_path)) = LOWER(TRIM(?))
+            )sql",
             target->id, target->text, stamp, source_id, row.source_value);
     }
     for (const XmlCatalogMappingRow& row : load_xml_catalog_mappings(connection, source_id, "brand")) {
@@ -186,13 +217,15 @@ void apply_xml_catalog_mappings_to_products(db::Connection& connection, std::int
             const std::string name(text::trim(row.source_value));
             target = ResolvedTarget{catalog::save_local_brand_row(connection, name, stamp), name};
         } else {
-            target = resolve_existing(connection, row,
-                                      "SELECT name FROM local_brands WHERE id = ? AND is_active = 1");
+            target = resolve_existing(
+                connection, row, R"sql(SELECT name FROM local_brands WHERE id = ? AND is_active = 1)sql");
         }
         if (!target) continue;
         summary.brand_products_updated += connection.execute(
-            "UPDATE products SET local_brand_id = ?, brand = ?, updated_at = ? WHERE xml_source_id = ? AND "
-            "brand IS NOT NULL AND LOWER(TRIM(brand)) = LOWER(TRIM(?))",
+            R"sql(
+                UPDATE products SET local_brand_id = ?, brand = ?, updated_at = ? WHERE xml_source_id = ?
+                AND brand IS NOT NULL AND LOWER(TRIM(brand)) = LOWER(TRIM(?))
+            )sql",
             target->id, target->text, stamp, source_id, row.source_value);
     }
     summary.total_products_updated = summary.category_products_updated + summary.brand_products_updated;

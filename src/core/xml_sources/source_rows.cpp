@@ -17,9 +17,11 @@ constexpr std::string_view kSourceRowSelect = R"sql(
 SELECT s.id, s.supplier_id, sup.name AS supplier_name, s.name, s.source_type, s.source_url, s.file_path,
   s.product_node_path, s.variant_mode, s.group_code_field, s.is_active,
   COUNT(p.id) AS product_count,
-  COALESCE(SUM(CASE WHEN p.local_category_id IS NOT NULL THEN 1 ELSE 0 END), 0) AS catalog_category_ready_count,
+  COALESCE(SUM(CASE WHEN p.local_category_id IS NOT NULL THEN 1 ELSE 0 END), 0) AS
+  catalog_category_ready_count,
   COALESCE(SUM(CASE WHEN p.local_brand_id IS NOT NULL THEN 1 ELSE 0 END), 0) AS catalog_brand_ready_count,
-  COALESCE(SUM(CASE WHEN p.local_category_id IS NOT NULL AND p.local_brand_id IS NOT NULL THEN 1 ELSE 0 END), 0)
+  COALESCE(SUM(CASE WHEN p.local_category_id IS NOT NULL AND p.local_brand_id IS NOT NULL THEN 1 ELSE 0 END),
+  0)
     AS catalog_ready_count,
   COUNT(p.id) - COALESCE(SUM(CASE WHEN p.local_category_id IS NOT NULL AND p.local_brand_id IS NOT NULL
     THEN 1 ELSE 0 END), 0) AS catalog_pending_count,
@@ -65,9 +67,11 @@ LEFT JOIN products p ON p.xml_source_id = s.id
 )sql";
 
 constexpr std::string_view kConfigSelect =
-    "SELECT id, supplier_id, source_type, source_url, file_path, product_node_path, missing_product_policy, "
-    "missing_grace_days, missing_drop_threshold_percent, missing_send_stock_zero, missing_auto_passive, "
-    "price_stock_update_policy FROM xml_sources WHERE id = ?";
+    R"sql(
+        SELECT id, supplier_id, source_type, source_url, file_path, product_node_path, missing_product_policy,
+        missing_grace_days, missing_drop_threshold_percent, missing_send_stock_zero, missing_auto_passive,
+        price_stock_update_policy FROM xml_sources WHERE id = ?
+    )sql";
 
 }  // namespace
 
@@ -87,26 +91,31 @@ XmlSourceConfigRow load_xml_source_config(const db::Pool& pool, std::int64_t sou
 }
 
 std::vector<XmlSourceBrief> load_url_source_briefs(db::Connection& connection) {
-    return read_rows<XmlSourceBrief>(
-        connection,
-        "SELECT id, name, source_url FROM xml_sources WHERE source_type = 'url' AND source_url IS NOT NULL");
+    return read_rows<XmlSourceBrief>(connection,
+                                     R"sql(
+                                         SELECT id, name, source_url FROM xml_sources
+                                         WHERE source_type = 'url' AND source_url IS NOT NULL
+                                     )sql");
 }
 
 std::vector<FieldMappingRow> load_field_mappings(const db::Pool& pool, std::int64_t source_id) {
     return read_rows<FieldMappingRow>(pool,
-                                      "SELECT id, xml_source_id, source_field_path, target_field, "
-                                      "transform_type, default_value, is_required, "
-                                      "created_at, updated_at FROM xml_field_mappings WHERE xml_source_id = "
-                                      "? ORDER BY target_field ASC, id ASC",
+                                      R"sql(
+                                          SELECT id, xml_source_id, source_field_path, target_field,
+                                          transform_type, default_value, is_required, created_at, updated_at
+                                          FROM xml_field_mappings WHERE xml_source_id = ?
+                                          ORDER BY target_field ASC, id ASC
+                                      )sql",
                                       source_id);
 }
 
 std::vector<import::FieldMappingRule> load_simulation_mappings(const db::Pool& pool, std::int64_t source_id) {
     db::Connection connection = pool.acquire();
     db::Statement stmt = connection.prepare(
-        "SELECT source_field_path, target_field, default_value FROM xml_field_mappings WHERE xml_source_id = "
-        "? "
-        "ORDER BY id ASC");
+        R"sql(
+            SELECT source_field_path, target_field, default_value FROM xml_field_mappings
+            WHERE xml_source_id = ? ORDER BY id ASC
+        )sql");
     stmt.bind(1, source_id);
     std::vector<import::FieldMappingRule> rules;
     while (stmt.step()) {

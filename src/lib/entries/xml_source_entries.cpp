@@ -1,5 +1,5 @@
+#include "commands/xml_sources/simulation.hpp"
 #include "commands/xml_sources/xml_sources.hpp"
-#include "core/xml_sources/simulation.hpp"
 #include "lib/entries/entries.hpp"
 #include "records/json_writer.hpp"
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/database/interrupted_runs.hpp"
 #include "support/import_fixture.hpp"
 
 namespace velmora::testing {
@@ -25,11 +26,11 @@ TEST_F(InterruptedJobs, OpeningTheProfileFailsOnlyJobsNoRunHolds) {
     const std::int64_t live_id = running_job();
     {
         const jobs::LiveJob live(pool.path(), live_id);
-        EXPECT_EQ(jobs::mend_interrupted_jobs(pool), 1);
+        EXPECT_EQ(db::mend_interrupted_jobs(pool), 1);
         EXPECT_EQ(text("SELECT status || '|' || error_message || '|' || coalesce(locked_by, '-') || '|' || "
                        "updated_at FROM jobs WHERE id = " +
                        std::to_string(crashed)),
-                  "failed|" + std::string(jobs::kInterruptedJobMessage) + "|-|2026-03-01T10:00:00+00:00");
+                  "failed|" + std::string(db::kInterruptedJobMessage) + "|-|2026-03-01T10:00:00+00:00");
         EXPECT_EQ(text("SELECT status FROM jobs WHERE id = " + std::to_string(live_id)), "running");
     }
     // Start-up opens the active profile and mends it.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/database/interrupted_runs.hpp"
 #include "support/import_fixture.hpp"
 
 namespace velmora {
@@ -41,12 +42,12 @@ TEST_F(ImportBatchesTest, RunningBatchesBecomeFailedUnlessTheirRunIsLive) {
     close_import_batch(pool, done, "success", BatchCounters{3, 3, 0, 3, 0, 0}, std::nullopt, "x");
     {
         LiveBatch guard(pool.path(), live);
-        EXPECT_EQ(mend_interrupted_import_batches(pool), 1);
+        EXPECT_EQ(db::mend_interrupted_import_batches(pool), 1);
     }
     EXPECT_EQ(
         text("SELECT status || '|' || error_message || '|' || finished_at FROM import_batches WHERE id = " +
              std::to_string(crashed)),
-        "failed|" + std::string(kInterruptedBatchMessage) + "|2026-03-01T10:00:00+00:00");
+        "failed|" + std::string(db::kInterruptedBatchMessage) + "|2026-03-01T10:00:00+00:00");
     EXPECT_EQ(text("SELECT status FROM import_batches WHERE id = " + std::to_string(live)), "running");
     EXPECT_EQ(text("SELECT status FROM import_batches WHERE id = " + std::to_string(done)), "success");
     // Opening the profile again (start-up) mends the one left.

@@ -12,6 +12,7 @@
 
 #include "core/app_state.hpp"
 #include "core/database/connection.hpp"
+#include "core/database/interrupted_runs.hpp"
 #include "core/profiles/registry.hpp"
 #include "core/xml_import/import_batches.hpp"
 #include "core/xml_import/import_run.hpp"
@@ -125,7 +126,7 @@ TEST(ImportCrash, KilledMidImportLeavesWholeItemsAndNoRunningBatch) {
                      failed_items FROM import_batches)sql");
     ASSERT_TRUE(batch.step());
     EXPECT_EQ(batch.column_text(0), "failed");
-    EXPECT_EQ(batch.column_text(1), std::string(xml_import::kInterruptedBatchMessage));
+    EXPECT_EQ(batch.column_text(1), std::string(db::kInterruptedBatchMessage));
     EXPECT_FALSE(batch.is_null(2));
     // The counters were committed with the chunks they count.
     EXPECT_EQ(batch.column_int64(3), products);

@@ -1,4 +1,4 @@
-#include "core/xml_sources/simulation.hpp"
+#include "commands/xml_sources/simulation.hpp"
 
 #include <algorithm>
 

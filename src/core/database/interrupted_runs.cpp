@@ -1,0 +1,51 @@
+#include "core/database/interrupted_runs.hpp"
+
+#include <string>
+#include <vector>
+
+#include "core/database/live_rows.hpp"
+#include "platform/clock.hpp"
+
+namespace velmora::db {
+
+std::int64_t mend_interrupted_import_batches(const Pool& pool) noexcept {
+    try {
+        const std::vector<std::int64_t> ids = interrupted_row_ids(pool, "import_batches");
+        Connection connection = pool.acquire();
+        const std::string now = clock::now_rfc3339();
+        std::int64_t marked = 0;
+        for (std::int64_t id : ids) {
+            marked += connection.execute(
+                R"sql(
+                    UPDATE import_batches SET status = 'failed', error_message = ?, finished_at =
+                    COALESCE(finished_at, ?) WHERE id = ? AND status = 'running'
+                )sql",
+                kInterruptedBatchMessage, now, id);
+        }
+        return marked;
+    } catch (...) {
+        return 0;
+    }
+}
+
+std::int64_t mend_interrupted_jobs(const Pool& pool) noexcept {
+    try {
+        const std::vector<std::int64_t> ids = interrupted_row_ids(pool, "jobs");
+        Connection connection = pool.acquire();
+        const std::string now = clock::now_rfc3339();
+        std::int64_t marked = 0;
+        for (std::int64_t id : ids) {
+            marked += connection.execute(
+                R"sql(
+                    UPDATE jobs SET status = 'failed', locked_at = NULL, locked_by = NULL, error_message = ?,
+                    next_run_at = NULL, updated_at = ? WHERE id = ? AND status = 'running'
+                )sql",
+                kInterruptedJobMessage, now, id);
+        }
+        return marked;
+    } catch (...) {
+        return 0;
+    }
+}
+
+}  // namespace velmora::db

@@ -1,0 +1,32 @@
+#pragma once
+// Import batches and jobs left `running` by a process that ended during their run:
+// never finished, a batch would read as still importing and a job would hold its
+// source's scheduled checks for good. Opening a profile marks them failed, so the user
+// can run or retry them again.
+
+#include <cstdint>
+#include <string_view>
+
+#include "core/database/connection.hpp"
+
+namespace velmora::db {
+
+//! Text written on a batch that was still `running` when its profile was opened.
+inline constexpr std::string_view kInterruptedBatchMessage =
+    "Import yarıda kesildi (uygulama kapandı veya çöktü). Kaynağı yeniden içe aktarın.";
+
+//! Error text of a job that was `running` when its profile was opened.
+inline constexpr std::string_view kInterruptedJobMessage =
+    "Job yarıda kesildi (uygulama kapandı veya çöktü). Tekrar denemek için kuyruğa alabilirsiniz.";
+
+//! Marks every `running` batch of the database failed with `kInterruptedBatchMessage`,
+//! except the batches of runs still under way in this process. Best effort: errors are
+//! swallowed, so opening a profile never fails for it. Answers the batches marked.
+std::int64_t mend_interrupted_import_batches(const Pool& pool) noexcept;
+
+//! Marks every `running` job of the database failed with `kInterruptedJobMessage`,
+//! except jobs whose run is under way in this process. Best effort, as above. Answers
+//! the jobs marked.
+std::int64_t mend_interrupted_jobs(const Pool& pool) noexcept;
+
+}  // namespace velmora::db
