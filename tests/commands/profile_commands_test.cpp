@@ -47,21 +47,27 @@ protected:
 
 TEST_F(ProfileCommandsTest, ListShowsTheDefaultProfileWithCountsAndTheRunningPath) {
     state.active_pool().execute(
-        "INSERT INTO suppliers (name, created_at, updated_at) VALUES ('S', 't', 't')");
+        R"sql(INSERT INTO suppliers (name, created_at, updated_at) VALUES ('S', 't', 't'))sql");
     state.active_pool().execute(
-        "INSERT INTO xml_sources (supplier_id, name, source_type, created_at, updated_at) VALUES (1, 'X', "
-        "'f', 't', 't')");
+        R"sql(
+            INSERT INTO xml_sources (supplier_id, name, source_type, created_at, updated_at)
+            VALUES (1, 'X', 'f', 't', 't')
+        )sql");
     state.active_pool().execute(
-        "INSERT INTO products (supplier_id, xml_source_id, name, created_at, updated_at) "
-        "VALUES (1, 1, 'P', 't', 't')");
+        R"sql(
+            INSERT INTO products (supplier_id, xml_source_id, name, created_at, updated_at)
+            VALUES (1, 1, 'P', 't', 't')
+        )sql");
     const char* account =
-        "INSERT INTO marketplace_accounts (marketplace_id, name, credentials_encrypted, is_active, "
-        "created_at, updated_at) VALUES (?, 'a', ?, ?, 't', 't')";
+        R"sql(
+            INSERT INTO marketplace_accounts (marketplace_id, name, credentials_encrypted, is_active,
+            created_at, updated_at) VALUES (?, 'a', ?, ?, 't', 't')
+        )sql";
     state.active_pool().execute(account, 1, "keyring:v1:x", 1);
     state.active_pool().execute(account, 1, "keyring:v1:y", 1);  // same marketplace: counted once
     state.active_pool().execute(account, 2, "   ", 1);
     state.active_pool().execute(account, 3, "k", 0);
-    state.active_pool().execute("UPDATE marketplaces SET is_active = 0 WHERE id = 4");
+    state.active_pool().execute(R"sql(UPDATE marketplaces SET is_active = 0 WHERE id = 4)sql");
     state.active_pool().execute(account, 4, "k", 1);
 
     const ProfilesOverview overview = list_profiles(state);
@@ -90,12 +96,15 @@ TEST_F(ProfileCommandsTest, OverviewToleratesBrokenProfileDatabases) {
         // Not migrated: no products table, but accounts and marketplaces exist.
         std::filesystem::remove(folder / "profiles" / "bos-dosya" / "quorrin.sqlite");
         db::Pool pool = db::connect_sqlite_pool(folder / "profiles" / "bos-dosya" / "quorrin.sqlite");
-        pool.execute("CREATE TABLE marketplaces (id INTEGER PRIMARY KEY, code TEXT, is_active INTEGER)");
         pool.execute(
-            "CREATE TABLE marketplace_accounts (marketplace_id INTEGER, is_active INTEGER, "
-            "credentials_encrypted TEXT)");
-        pool.execute("INSERT INTO marketplaces VALUES (1, 'trendyol', 1)");
-        pool.execute("INSERT INTO marketplace_accounts VALUES (1, 1, 'k')");
+            R"sql(CREATE TABLE marketplaces (id INTEGER PRIMARY KEY, code TEXT, is_active INTEGER))sql");
+        pool.execute(
+            R"sql(
+                CREATE TABLE marketplace_accounts (marketplace_id INTEGER, is_active INTEGER,
+                credentials_encrypted TEXT)
+            )sql");
+        pool.execute(R"sql(INSERT INTO marketplaces VALUES (1, 'trendyol', 1))sql");
+        pool.execute(R"sql(INSERT INTO marketplace_accounts VALUES (1, 1, 'k'))sql");
     }
     const ProfilesOverview overview = list_profiles(state);
     EXPECT_EQ(overview.profiles.size(), 3u);
@@ -122,7 +131,8 @@ TEST_F(ProfileCommandsTest, CreateMakesAnInactiveProfileWithItsOwnMigratedDataba
     EXPECT_EQ(created.created_at, created.updated_at);
     const auto path = folder / "profiles" / "cicek-magazasi" / "quorrin.sqlite";
     EXPECT_EQ(created.database_path, path.string());
-    EXPECT_EQ(db::open_profile_database(path).query_int64("SELECT COUNT(*) FROM schema_migrations"), 27);
+    EXPECT_EQ(db::open_profile_database(path).query_int64(R"sql(SELECT COUNT(*) FROM schema_migrations)sql"),
+              27);
     EXPECT_EQ(overview.active_profile->code, "default");
     EXPECT_EQ(state.active_database_path(), folder / "profiles" / "default" / "quorrin.sqlite");
 
@@ -158,10 +168,10 @@ TEST_F(ProfileCommandsTest, CreateRefusals) {
     };
     for (const auto& [request, text] : cases)
         EXPECT_EQ(error_of([&] { create_profile(state, request); }), text);
-    EXPECT_EQ(state.registry_pool().query_int64("SELECT COUNT(*) FROM profiles"), 2);
+    EXPECT_EQ(state.registry_pool().query_int64(R"sql(SELECT COUNT(*) FROM profiles)sql"), 2);
     EXPECT_FALSE(std::filesystem::exists(folder / "profiles" / "a"));
     EXPECT_EQ(state.registry_pool().query_int64(
-                  "SELECT main_catalog_profile_id FROM profiles WHERE code = 'bagli'"),
+                  R"sql(SELECT main_catalog_profile_id FROM profiles WHERE code = 'bagli')sql"),
               1);
 }
 
@@ -179,8 +189,10 @@ TEST_F(ProfileCommandsTest, ActivateSwitchesRegistryAndRuntime) {
     EXPECT_EQ(state.active_main_catalog_profile_id(), main);
     EXPECT_EQ(state.active_database_path(), folder / "profiles" / "sube" / "quorrin.sqlite");
     EXPECT_FALSE(state.active_pool().same_pool(before));
-    EXPECT_EQ(state.registry_pool().query_int64("SELECT COUNT(*) FROM profiles WHERE is_active = 1"), 1);
-    EXPECT_EQ(state.registry_pool().query_int64("SELECT COUNT(DISTINCT updated_at) FROM profiles"), 1);
+    EXPECT_EQ(state.registry_pool().query_int64(R"sql(SELECT COUNT(*) FROM profiles WHERE is_active = 1)sql"),
+              1);
+    EXPECT_EQ(state.registry_pool().query_int64(R"sql(SELECT COUNT(DISTINCT updated_at) FROM profiles)sql"),
+              1);
     const std::string json = write_json(result);
     EXPECT_NE(json.find("\"is_active\":1,\"product_count\":0,\"active_marketplace_count\":0,"),
               std::string::npos);
@@ -213,13 +225,13 @@ TEST_F(ProfileCommandsTest, ConcurrentActivationsLeaveRegistryAndRuntimeOnOnePro
     }
     for (auto& thread : threads) thread.join();
     const std::int64_t active =
-        state.registry_pool().query_int64("SELECT id FROM profiles WHERE is_active = 1");
+        state.registry_pool().query_int64(R"sql(SELECT id FROM profiles WHERE is_active = 1)sql");
     EXPECT_EQ(state.active_database_path(),
               std::filesystem::path(load_profile(state.registry_pool(), active).database_path));
 }
 
 TEST_F(ProfileCommandsTest, EmptyRegistryOverviewStillNamesTheRunningPath) {
-    state.registry_pool().execute("DELETE FROM profiles");
+    state.registry_pool().execute(R"sql(DELETE FROM profiles)sql");
     const ProfilesOverview overview = build_profiles_overview(state.registry_pool(), "/run/quorrin.sqlite");
     EXPECT_TRUE(overview.profiles.empty());
     EXPECT_FALSE(overview.active_profile);
@@ -232,17 +244,18 @@ TEST_F(ProfileCommandsTest, ActivateRecreatesAMissingDatabase) {
     const std::int64_t id = create("Yeni");
     std::filesystem::remove_all(folder / "profiles" / "yeni");
     activate_profile(state, ActivateProfileRequest{id});
-    EXPECT_EQ(state.active_pool().query_int64("SELECT COUNT(*) FROM schema_migrations"), 27);
+    EXPECT_EQ(state.active_pool().query_int64(R"sql(SELECT COUNT(*) FROM schema_migrations)sql"), 27);
 }
 
 TEST_F(ProfileCommandsTest, BrokenProfileDatabaseIsNotActivated) {
     const std::int64_t id = create("Bozuk");
     db::open_profile_database(folder / "profiles" / "bozuk" / "quorrin.sqlite")
-        .execute("UPDATE schema_migrations SET checksum = zeroblob(48) WHERE version = 5");
+        .execute(R"sql(UPDATE schema_migrations SET checksum = zeroblob(48) WHERE version = 5)sql");
     db::Pool before = state.active_pool();
     const auto stamps = [&] {
         db::Connection connection = state.registry_pool().acquire();
-        db::Statement stmt = connection.prepare("SELECT updated_at || is_active FROM profiles ORDER BY id");
+        db::Statement stmt =
+            connection.prepare(R"sql(SELECT updated_at || is_active FROM profiles ORDER BY id)sql");
         std::vector<std::string> out;
         while (stmt.step()) out.push_back(stmt.column_text(0));
         return out;
@@ -251,8 +264,9 @@ TEST_F(ProfileCommandsTest, BrokenProfileDatabaseIsNotActivated) {
     EXPECT_EQ(error_of([&] { activate_profile(state, ActivateProfileRequest{id}); }),
               "migration error: migration 5 was previously applied but has been modified");
     EXPECT_TRUE(state.active_pool().same_pool(before));
-    EXPECT_EQ(state.registry_pool().query_int64("SELECT id FROM profiles WHERE is_active = 1"), 1);
-    EXPECT_EQ(state.registry_pool().query_int64("SELECT COUNT(*) FROM profiles WHERE is_active = 1"), 1);
+    EXPECT_EQ(state.registry_pool().query_int64(R"sql(SELECT id FROM profiles WHERE is_active = 1)sql"), 1);
+    EXPECT_EQ(state.registry_pool().query_int64(R"sql(SELECT COUNT(*) FROM profiles WHERE is_active = 1)sql"),
+              1);
     EXPECT_EQ(stamps(), before_stamps);  // the registry was not switched
 
     EXPECT_EQ(error_of([&] { activate_profile(state, ActivateProfileRequest{0}); }),
@@ -291,11 +305,11 @@ TEST_F(ProfileCommandsTest, DeleteRefusals) {
     delete_profile(state, DeleteProfileRequest{a});
     delete_profile(state, DeleteProfileRequest{b});
     delete_profile(state, DeleteProfileRequest{main});
-    EXPECT_EQ(state.registry_pool().query_int64("SELECT COUNT(*) FROM profiles"), 1);
+    EXPECT_EQ(state.registry_pool().query_int64(R"sql(SELECT COUNT(*) FROM profiles)sql"), 1);
 
     // An inactive row whose path names the running database, component by component.
     const std::int64_t twin = create("Eş");
-    state.registry_pool().execute("UPDATE profiles SET database_path = ? WHERE id = ?",
+    state.registry_pool().execute(R"sql(UPDATE profiles SET database_path = ? WHERE id = ?)sql",
                                   (folder / "profiles" / "." / "default" / "quorrin.sqlite").string(), twin);
     EXPECT_EQ(error_of([&] { delete_profile(state, DeleteProfileRequest{twin}); }),
               "Şu an kullanılan profil silinemez. Önce başka bir profile geçin.");
@@ -307,7 +321,7 @@ TEST_F(ProfileCommandsTest, DeleteNeverRemovesTheFolderOfAPathOutsideProfiles) {
     std::filesystem::create_directories(outside);
     { std::ofstream(outside / "quorrin.sqlite") << "precious"; }
     { std::ofstream(outside / "other.txt") << "precious"; }
-    state.registry_pool().execute("UPDATE profiles SET database_path = ? WHERE id = ?",
+    state.registry_pool().execute(R"sql(UPDATE profiles SET database_path = ? WHERE id = ?)sql",
                                   (outside / "quorrin.sqlite").string(), id);
     delete_profile(state, DeleteProfileRequest{id});
     EXPECT_TRUE(std::filesystem::exists(outside / "quorrin.sqlite"));
@@ -321,7 +335,8 @@ TEST_F(ProfileCommandsTest, DeleteLeavesTheFolderWhenTheDatabaseFileIsMissing) {
     std::filesystem::remove(dir / "quorrin.sqlite");
     { std::ofstream(dir / "note.txt") << "x"; }
     delete_profile(state, DeleteProfileRequest{id});
-    EXPECT_EQ(state.registry_pool().query_int64("SELECT COUNT(*) FROM profiles WHERE id = ?", id), 0);
+    EXPECT_EQ(state.registry_pool().query_int64(R"sql(SELECT COUNT(*) FROM profiles WHERE id = ?)sql", id),
+              0);
     EXPECT_TRUE(std::filesystem::exists(dir / "note.txt"));
 }
 
@@ -334,7 +349,8 @@ TEST_F(ProfileCommandsTest, DeleteReportsAFolderThatCannotBeRemoved) {
     const std::string text = error_of([&] { delete_profile(state, DeleteProfileRequest{id}); });
     EXPECT_EQ(text.rfind("Profil silindi ancak profil klasörü kaldırılamadı: ", 0), 0u) << text;
     EXPECT_TRUE(std::filesystem::exists(elsewhere / "quorrin.sqlite"));
-    EXPECT_EQ(state.registry_pool().query_int64("SELECT COUNT(*) FROM profiles WHERE id = ?", id), 0);
+    EXPECT_EQ(state.registry_pool().query_int64(R"sql(SELECT COUNT(*) FROM profiles WHERE id = ?)sql", id),
+              0);
 }
 
 TEST_F(ProfileCommandsTest, UpdateThemeStoresTheNormalisedKey) {
@@ -362,7 +378,7 @@ TEST_F(ProfileCommandsTest, DatabaseStatusOfTheActiveProfile) {
     const std::int64_t id = create("Durum");
     activate_profile(state, ActivateProfileRequest{id});
     state.active_pool().execute(
-        "INSERT INTO suppliers (name, is_active, created_at, updated_at) VALUES ('S', 0, 't', 't')");
+        R"sql(INSERT INTO suppliers (name, is_active, created_at, updated_at) VALUES ('S', 0, 't', 't'))sql");
     const DatabaseStatus status = database_status(state);
     EXPECT_EQ(write_json(status), "{\"engine\":\"sqlite\",\"mode\":\"wal\",\"status\":\"ready\",\"path\":\"" +
                                       (folder / "profiles" / "durum" / "quorrin.sqlite").string() +
@@ -400,7 +416,7 @@ TEST_F(ProfileCommandsTest, AFolderThatCannotBeExaminedEndsTheCreation) {
     std::filesystem::remove(profiles);
     std::filesystem::rename(folder / "profiles.away", profiles);
     EXPECT_EQ(text, "Profil klasörü denetlenemedi: Too many levels of symbolic links");
-    EXPECT_EQ(state.registry_pool().query_int64("SELECT COUNT(*) FROM profiles"), 1);
+    EXPECT_EQ(state.registry_pool().query_int64(R"sql(SELECT COUNT(*) FROM profiles)sql"), 1);
     EXPECT_EQ(by_code(create_profile(state, CreateProfileRequest{"Kapalı", {}, {}}), "kapali").name,
               "Kapalı");
 }
@@ -431,12 +447,14 @@ TEST_F(ProfileCommandsTest, ActivateAndDeleteOfOneProfileRaceSafely) {
         deleting.join();
 
         const db::Pool& registry = state.registry_pool();
-        ASSERT_EQ(registry.query_int64("SELECT COUNT(*) FROM profiles WHERE is_active = 1"), 1) << round;
+        ASSERT_EQ(registry.query_int64(R"sql(SELECT COUNT(*) FROM profiles WHERE is_active = 1)sql"), 1)
+            << round;
         const ProfileRecord active = *load_active_profile(registry);
         // The runtime serves the active row's database, and that database is on disk.
         ASSERT_EQ(state.active_database_path(), std::filesystem::path(active.database_path)) << round;
         ASSERT_TRUE(std::filesystem::exists(active.database_path)) << round;
-        const bool deleted = registry.query_int64("SELECT COUNT(*) FROM profiles WHERE id = ?", id) == 0;
+        const bool deleted =
+            registry.query_int64(R"sql(SELECT COUNT(*) FROM profiles WHERE id = ?)sql", id) == 0;
         if (deleted) {
             // Activated last was refused: the row was gone.
             EXPECT_EQ(activate_error, "Profil bulunamadı.") << round;
@@ -466,9 +484,9 @@ TEST_F(ProfileCommandsTest, AStaleSecondDeleteNeverTouchesANewerProfileOfTheSame
 
 TEST_F(ProfileCommandsTest, ActivatingAMissingProfileChangesNothing) {
     const std::int64_t id = create("Geçici");
-    state.registry_pool().execute("DELETE FROM profiles WHERE id = ?", id);
+    state.registry_pool().execute(R"sql(DELETE FROM profiles WHERE id = ?)sql", id);
     EXPECT_EQ(error_of([&] { activate_profile(state, ActivateProfileRequest{id}); }), "Profil bulunamadı.");
-    EXPECT_EQ(state.registry_pool().query_int64("SELECT id FROM profiles WHERE is_active = 1"), 1);
+    EXPECT_EQ(state.registry_pool().query_int64(R"sql(SELECT id FROM profiles WHERE is_active = 1)sql"), 1);
 }
 
 TEST_F(ProfileCommandsTest, AnInterruptedCreationLeavesNothingBehindAfterTheNextStart) {
@@ -501,7 +519,9 @@ TEST_F(ProfileCommandsTest, ConcurrentCreationsOfOneNameGetTheirOwnCodes) {
     }
     for (auto& thread : threads) thread.join();
     for (const auto& text : errors) EXPECT_EQ(text, kNoError);
-    EXPECT_EQ(state.registry_pool().query_int64("SELECT COUNT(*) FROM profiles WHERE code LIKE 'ayni%'"), 6);
+    EXPECT_EQ(
+        state.registry_pool().query_int64(R"sql(SELECT COUNT(*) FROM profiles WHERE code LIKE 'ayni%')sql"),
+        6);
 }
 
 }  // namespace

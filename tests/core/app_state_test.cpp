@@ -28,11 +28,12 @@ protected:
         std::filesystem::create_directories(path.parent_path());
         db::open_profile_database(path);
         state.registry_pool().execute(
-            "INSERT INTO profiles (name, code, database_path, catalog_scope, main_catalog_profile_id, "
-            "created_at, "
-            "updated_at) VALUES (?, ?, ?, ?, ?, 't', 't')",
+            R"sql(
+                INSERT INTO profiles (name, code, database_path, catalog_scope, main_catalog_profile_id,
+                created_at, updated_at) VALUES (?, ?, ?, ?, ?, 't', 't')
+            )sql",
             code, code, path.string(), scope, main);
-        return state.registry_pool().query_int64("SELECT id FROM profiles WHERE code = ?", code);
+        return state.registry_pool().query_int64(R"sql(SELECT id FROM profiles WHERE code = ?)sql", code);
     }
 
     void switch_to(const std::string& scope, std::optional<std::int64_t> main) {
@@ -68,7 +69,7 @@ TEST_F(AppStateTest, BuiltFromTheRegistryStartUp) {
     EXPECT_EQ(state.active_database_path(), folder / "profiles" / "default" / "quorrin.sqlite");
     EXPECT_EQ(state.active_catalog_scope(), "private");
     EXPECT_FALSE(state.active_main_catalog_profile_id());
-    EXPECT_EQ(state.active_pool().query_int64("SELECT COUNT(*) FROM marketplaces"), 4);
+    EXPECT_EQ(state.active_pool().query_int64(R"sql(SELECT COUNT(*) FROM marketplaces)sql"), 4);
 }
 
 TEST_F(AppStateTest, GuardRefusesOnlyTheExactMainCatalogScope) {
@@ -88,8 +89,9 @@ TEST_F(AppStateTest, CopiedPoolOutlivesTheSwap) {
         ActiveProfileRuntime{db::open_profile_database(other), other, "private", {}});
     EXPECT_FALSE(state.active_pool().same_pool(old_pool));
     EXPECT_EQ(state.active_database_path(), other);
-    old_pool.execute("INSERT INTO suppliers (name, created_at, updated_at) VALUES ('old', 't', 't')");
-    EXPECT_EQ(state.active_pool().query_int64("SELECT COUNT(*) FROM suppliers"), 0);
+    old_pool.execute(
+        R"sql(INSERT INTO suppliers (name, created_at, updated_at) VALUES ('old', 't', 't'))sql");
+    EXPECT_EQ(state.active_pool().query_int64(R"sql(SELECT COUNT(*) FROM suppliers)sql"), 0);
 }
 
 TEST_F(AppStateTest, PrivateProfileResolvesToTheActivePool) {
@@ -101,15 +103,15 @@ TEST_F(AppStateTest, PrivateProfileResolvesToTheActivePool) {
 TEST_F(AppStateTest, MainCatalogResolvesToANewReadOnlyPoolOfTheLinkedDatabase) {
     const std::int64_t main = add_profile("ana", "private", std::nullopt);
     db::open_profile_database(folder / "profiles" / "ana" / "quorrin.sqlite")
-        .execute("INSERT INTO suppliers (name, created_at, updated_at) VALUES ('main', 't', 't')");
+        .execute(R"sql(INSERT INTO suppliers (name, created_at, updated_at) VALUES ('main', 't', 't'))sql");
     switch_to("main_catalog", main);
     db::Pool first = resolve_catalog_database(state);
     db::Pool second = resolve_catalog_database(state);
     EXPECT_FALSE(first.same_pool(second));
     EXPECT_FALSE(first.same_pool(state.active_pool()));
-    EXPECT_EQ(first.query_int64("SELECT COUNT(*) FROM suppliers"), 1);
+    EXPECT_EQ(first.query_int64(R"sql(SELECT COUNT(*) FROM suppliers)sql"), 1);
     try {
-        first.execute("INSERT INTO suppliers (name, created_at, updated_at) VALUES ('x', 't', 't')");
+        first.execute(R"sql(INSERT INTO suppliers (name, created_at, updated_at) VALUES ('x', 't', 't'))sql");
         FAIL() << "wrote into the main catalogue";
     } catch (const db::DriverError& e) {
         EXPECT_EQ(e.result_code(), SQLITE_READONLY);
@@ -125,15 +127,20 @@ TEST_F(AppStateTest, ResolverBringsAnOlderLinkedDatabaseUpToDate) {
         db::run_profile_migrations(pool, {all.begin(), all.end() - 1});
     }
     state.registry_pool().execute(
-        "INSERT INTO profiles (name, code, database_path, created_at, updated_at) VALUES ('Eski', 'eski', ?, "
-        "'t', 't')",
+        R"sql(
+            INSERT INTO profiles (name, code, database_path, created_at, updated_at)
+            VALUES ('Eski', 'eski', ?, 't', 't')
+        )sql",
         path.string());
     switch_to("main_catalog",
-              state.registry_pool().query_int64("SELECT id FROM profiles WHERE code = 'eski'"));
+              state.registry_pool().query_int64(R"sql(SELECT id FROM profiles WHERE code = 'eski')sql"));
     db::Pool pool = resolve_catalog_database(state);
-    EXPECT_EQ(pool.query_int64("SELECT MAX(version) FROM schema_migrations"), 27);
-    EXPECT_EQ(pool.query_int64("SELECT COUNT(*) FROM pragma_table_info('product_marketplace_syncs') "
-                               "WHERE name = 'is_managed'"),
+    EXPECT_EQ(pool.query_int64(R"sql(SELECT MAX(version) FROM schema_migrations)sql"), 27);
+    EXPECT_EQ(pool.query_int64(
+                  R"sql(
+                      SELECT COUNT(*) FROM pragma_table_info('product_marketplace_syncs')
+                      WHERE name = 'is_managed'
+                  )sql"),
               1);
 }
 
@@ -148,7 +155,8 @@ TEST_F(AppStateTest, ResolverFailures) {
     const std::int64_t linked = add_profile("bos", "private", std::nullopt);
     std::filesystem::remove(folder / "profiles" / "bos" / "quorrin.sqlite");
     switch_to("main_catalog", linked);
-    EXPECT_EQ(resolve_catalog_database(state).query_int64("SELECT COUNT(*) FROM schema_migrations"), 27);
+    EXPECT_EQ(resolve_catalog_database(state).query_int64(R"sql(SELECT COUNT(*) FROM schema_migrations)sql"),
+              27);
 
     // Folder missing: cannot open, and no folder is made.
     std::filesystem::remove_all(folder / "profiles" / "bos");

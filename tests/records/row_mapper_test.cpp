@@ -51,8 +51,10 @@ protected:
 };
 
 TEST_F(RowMapperTest, ReadsColumnsByNameInAnyOrderAndIgnoresExtraColumns) {
-    auto stmt =
-        row("SELECT 1.5 AS tax_rate, 'x' AS extra, 7 AS parent_id, 'n' AS note, 'Giyim' AS label, 3 AS id");
+    auto stmt = row(
+        R"sql(
+            SELECT 1.5 AS tax_rate, 'x' AS extra, 7 AS parent_id, 'n' AS note, 'Giyim' AS label, 3 AS id
+        )sql");
     SampleRow r = read_row<SampleRow>(stmt.get());
     EXPECT_EQ(r.id, 3);
     EXPECT_EQ(r.label, "Giyim");
@@ -62,7 +64,8 @@ TEST_F(RowMapperTest, ReadsColumnsByNameInAnyOrderAndIgnoresExtraColumns) {
 }
 
 TEST_F(RowMapperTest, NullGivesZeroEmptyTextOrNone) {
-    auto stmt = row("SELECT NULL AS id, NULL AS label, NULL AS note, NULL AS parent_id, NULL AS tax_rate");
+    auto stmt =
+        row(R"sql(SELECT NULL AS id, NULL AS label, NULL AS note, NULL AS parent_id, NULL AS tax_rate)sql");
     SampleRow r = read_row<SampleRow>(stmt.get());
     EXPECT_EQ(r.id, 0);
     EXPECT_EQ(r.label, "");
@@ -77,29 +80,31 @@ TEST_F(RowMapperTest, RefusesOtherStorageClassesAndMissingColumns) {
         const char* error;
     };
     const Case cases[] = {
-        {"SELECT 1 AS id, 'a' AS label, NULL AS note, NULL AS parent_id, 20 AS tax_rate",
+        {R"sql(SELECT 1 AS id, 'a' AS label, NULL AS note, NULL AS parent_id, 20 AS tax_rate)sql",
          "error occurred while decoding column \"tax_rate\": mismatched types; optional real field (SQL type "
          "REAL) is not compatible with SQL type INTEGER"},
-        {"SELECT 1.0 AS id, 'a' AS label, NULL AS note, NULL AS parent_id, NULL AS tax_rate",
+        {R"sql(SELECT 1.0 AS id, 'a' AS label, NULL AS note, NULL AS parent_id, NULL AS tax_rate)sql",
          "error occurred while decoding column \"id\": mismatched types; integer field (SQL type INTEGER) is "
          "not compatible with SQL type REAL"},
-        {"SELECT '1' AS id, 'a' AS label, NULL AS note, NULL AS parent_id, NULL AS tax_rate",
+        {R"sql(SELECT '1' AS id, 'a' AS label, NULL AS note, NULL AS parent_id, NULL AS tax_rate)sql",
          "error occurred while decoding column \"id\": mismatched types; integer field (SQL type INTEGER) is "
          "not compatible with SQL type TEXT"},
-        {"SELECT 1 AS id, 5 AS label, NULL AS note, NULL AS parent_id, NULL AS tax_rate",
+        {R"sql(SELECT 1 AS id, 5 AS label, NULL AS note, NULL AS parent_id, NULL AS tax_rate)sql",
          "error occurred while decoding column \"label\": mismatched types; text field (SQL type TEXT) is "
          "not "
          "compatible with SQL type INTEGER"},
-        {"SELECT 1 AS id, 'a' AS label, x'00ff' AS note, NULL AS parent_id, NULL AS tax_rate",
+        {R"sql(SELECT 1 AS id, 'a' AS label, x'00ff' AS note, NULL AS parent_id, NULL AS tax_rate)sql",
          "error occurred while decoding column \"note\": mismatched types; optional text field (SQL type "
          "TEXT) "
          "is not compatible with SQL type BLOB"},
-        {"SELECT 1 AS id, CAST(x'ff' AS TEXT) AS label, NULL AS note, NULL AS parent_id, NULL AS tax_rate",
+        {R"sql(
+            SELECT 1 AS id, CAST(x'ff' AS TEXT) AS label, NULL AS note, NULL AS parent_id, NULL AS tax_rate
+        )sql",
          "error occurred while decoding column \"label\": invalid utf-8 sequence"},
-        {"SELECT 1 AS id, 'a' AS Label, NULL AS note, NULL AS parent_id, NULL AS tax_rate",
+        {R"sql(SELECT 1 AS id, 'a' AS Label, NULL AS note, NULL AS parent_id, NULL AS tax_rate)sql",
          "no column found for name: label"},
         // The first failing field in declared order names the error.
-        {"SELECT 'x' AS id, 'a' AS label, NULL AS parent_id, NULL AS tax_rate",
+        {R"sql(SELECT 'x' AS id, 'a' AS label, NULL AS parent_id, NULL AS tax_rate)sql",
          "error occurred while decoding column \"id\": mismatched types; integer field (SQL type INTEGER) is "
          "not compatible with SQL type TEXT"},
     };
@@ -107,22 +112,25 @@ TEST_F(RowMapperTest, RefusesOtherStorageClassesAndMissingColumns) {
 }
 
 TEST_F(RowMapperTest, DeclaredRealColumnStoresWholeNumbersAsReal) {
-    ASSERT_EQ(
-        sqlite3_exec(
-            db_, "CREATE TABLE v(id INTEGER, label TEXT, tax_rate REAL); INSERT INTO v VALUES (1, 'a', 20)",
-            nullptr, nullptr, nullptr),
-        SQLITE_OK);
-    auto stmt = row("SELECT id, label, NULL AS note, NULL AS parent_id, tax_rate FROM v");
+    ASSERT_EQ(sqlite3_exec(db_,
+                           R"sql(
+                               CREATE TABLE v(id INTEGER, label TEXT, tax_rate REAL); INSERT INTO v
+                               VALUES (1, 'a', 20)
+                           )sql",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    auto stmt = row(R"sql(SELECT id, label, NULL AS note, NULL AS parent_id, tax_rate FROM v)sql");
     EXPECT_EQ(read_row<SampleRow>(stmt.get()).tax_rate, 20.0);
 }
 
 TEST_F(RowMapperTest, ReadsByPositionWhateverTheNames) {
-    auto stmt = row("SELECT 4 AS a, CAST(json_extract('{\"sale_price\":100}', '$.sale_price') AS REAL) AS b");
+    auto stmt =
+        row(R"sql(SELECT 4 AS a, CAST(json_extract('{"sale_price":100}', '$.sale_price') AS REAL) AS b)sql");
     PairRow r = read_row_by_position<PairRow>(stmt.get());
     EXPECT_EQ(r.first, 4);
     EXPECT_EQ(r.second, 100.0);
 
-    auto short_row = row("SELECT 4");
+    auto short_row = row(R"sql(SELECT 4)sql");
     try {
         read_row_by_position<PairRow>(short_row.get());
         FAIL() << "expected the position error";
@@ -133,14 +141,16 @@ TEST_F(RowMapperTest, ReadsByPositionWhateverTheNames) {
 
 TEST_F(RowMapperTest, MapperFindsColumnsOncePerStatement) {
     ASSERT_EQ(
-        sqlite3_exec(db_, "CREATE TABLE t(id INTEGER, label TEXT); INSERT INTO t VALUES (1,'a'),(2,'b')",
+        sqlite3_exec(db_,
+                     R"sql(CREATE TABLE t(id INTEGER, label TEXT); INSERT INTO t VALUES (1,'a'),(2,'b'))sql",
                      nullptr, nullptr, nullptr),
         SQLITE_OK);
     sqlite3_stmt* raw = nullptr;
     ASSERT_EQ(
         sqlite3_prepare_v2(
-            db_, "SELECT id, label, NULL AS note, NULL AS parent_id, NULL AS tax_rate FROM t ORDER BY id", -1,
-            &raw, nullptr),
+            db_,
+            R"sql(SELECT id, label, NULL AS note, NULL AS parent_id, NULL AS tax_rate FROM t ORDER BY id)sql",
+            -1, &raw, nullptr),
         SQLITE_OK);
     std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> stmt(raw, sqlite3_finalize);
     RowMapper<SampleRow> mapper(stmt.get());

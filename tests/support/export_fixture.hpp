@@ -41,10 +41,14 @@ protected:
         : pool(db::open_profile_database(folder / "quorrin.sqlite")), exports_dir(folder / "exports") {
         std::filesystem::create_directories(exports_dir);
         pool.execute(
-            "INSERT INTO suppliers (id, name, created_at, updated_at) VALUES (1, 'Tedarikçi A', 't', 't')");
+            R"sql(
+                INSERT INTO suppliers (id, name, created_at, updated_at) VALUES (1, 'Tedarikçi A', 't', 't')
+            )sql");
         pool.execute(
-            "INSERT INTO xml_sources (id, supplier_id, name, source_type, created_at, updated_at) "
-            "VALUES (1, 1, 'Ana Feed', 'url', 't', 't')");
+            R"sql(
+                INSERT INTO xml_sources (id, supplier_id, name, source_type, created_at, updated_at)
+                VALUES (1, 1, 'Ana Feed', 'url', 't', 't')
+            )sql");
         clock::parse_rfc3339("2026-03-01T10:00:00+00:00", now);
     }
 
@@ -53,30 +57,36 @@ protected:
                          Opt description = std::nullopt, Opt brand = "Marka", Opt category = "Giyim > Tişört",
                          std::int64_t supplier_id = 1) {
         pool.execute(
-            "INSERT INTO products (supplier_id, xml_source_id, external_product_code, group_code, name, "
-            "description, brand, category_path, status, created_at, updated_at) "
-            "VALUES (?, 1, ?, ?, ?, ?, ?, ?, ?, 'c', '2026-02-01T00:00:00+00:00')",
+            R"sql(
+                INSERT INTO products (supplier_id, xml_source_id, external_product_code, group_code, name,
+                description, brand, category_path, status, created_at, updated_at)
+                VALUES (?, 1, ?, ?, ?, ?, ?, ?, ?, 'c', '2026-02-01T00:00:00+00:00')
+            )sql",
             supplier_id, external_code, group_code, name, description, brand, category, status);
-        return pool.query_int64("SELECT MAX(id) FROM products");
+        return pool.query_int64(R"sql(SELECT MAX(id) FROM products)sql");
     }
 
     std::int64_t variant(std::int64_t product_id, const VariantSpec& v) {
         pool.execute(
-            "INSERT INTO product_variants (product_id, sku, external_variant_code, barcode, option_1_name, "
-            "option_1_value, option_2_name, option_2_value, sale_price, calculated_price, tax_rate, "
-            "stock_quantity, status, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-            "'c', 'u')",
+            R"sql(
+                INSERT INTO product_variants (product_id, sku, external_variant_code, barcode, option_1_name,
+                option_1_value, option_2_name, option_2_value, sale_price, calculated_price, tax_rate,
+                stock_quantity, status, created_at, updated_at)
+                VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'c', 'u')
+            )sql",
             product_id, v.sku, v.external_variant_code, v.barcode, v.option_1_name, v.option_1_value,
             v.option_2_name, v.option_2_value, v.sale_price, v.calculated_price, v.tax_rate, v.stock,
             v.status);
-        return pool.query_int64("SELECT MAX(id) FROM product_variants");
+        return pool.query_int64(R"sql(SELECT MAX(id) FROM product_variants)sql");
     }
 
     void image(std::int64_t product_id, std::optional<std::int64_t> variant_id, const std::string& url,
                std::int64_t sort_order) {
         pool.execute(
-            "INSERT INTO product_images (product_id, variant_id, image_url, sort_order, created_at) "
-            "VALUES (?, ?, ?, ?, 'c')",
+            R"sql(
+                INSERT INTO product_images (product_id, variant_id, image_url, sort_order, created_at)
+                VALUES (?, ?, ?, ?, 'c')
+            )sql",
             product_id, variant_id, url, sort_order);
     }
 
@@ -85,13 +95,16 @@ protected:
         db::Transaction tx = pool.begin_write();
         for (int i = 0; i < count; ++i) {
             tx.execute(
-                "INSERT INTO products (supplier_id, xml_source_id, name, status, created_at, updated_at) "
-                "VALUES (1, 1, ?, 'active', 'c', 'u')",
+                R"sql(
+                    INSERT INTO products (supplier_id, xml_source_id, name, status, created_at, updated_at)
+                    VALUES (1, 1, ?, 'active', 'c', 'u')
+                )sql",
                 "Ürün " + std::to_string(i));
             tx.execute(
-                "INSERT INTO product_variants (product_id, sku, sale_price, stock_quantity, created_at, "
-                "updated_at) "
-                "VALUES (last_insert_rowid(), ?, 10.5, 1, 'c', 'u')",
+                R"sql(
+                    INSERT INTO product_variants (product_id, sku, sale_price, stock_quantity, created_at,
+                    updated_at) VALUES (last_insert_rowid(), ?, 10.5, 1, 'c', 'u')
+                )sql",
                 "SKU-" + std::to_string(i));
         }
         tx.commit();

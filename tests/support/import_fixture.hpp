@@ -28,8 +28,9 @@ protected:
     void advance(std::chrono::seconds by) { now += by; }
 
     std::int64_t add_supplier(const std::string& name = "Tedarikçi") {
-        pool.execute("INSERT INTO suppliers (name, created_at, updated_at) VALUES (?, 't', 't')", name);
-        return pool.query_int64("SELECT MAX(id) FROM suppliers");
+        pool.execute(R"sql(INSERT INTO suppliers (name, created_at, updated_at) VALUES (?, 't', 't'))sql",
+                     name);
+        return pool.query_int64(R"sql(SELECT MAX(id) FROM suppliers)sql");
     }
 
     std::int64_t add_source(std::int64_t supplier_id, const std::string& name = "Kaynak",
@@ -37,58 +38,65 @@ protected:
                             std::optional<std::string> file_path = std::nullopt,
                             std::optional<std::string> url = std::nullopt) {
         pool.execute(
-            "INSERT INTO xml_sources (supplier_id, name, source_type, source_url, file_path, created_at, "
-            "updated_at) "
-            "VALUES (?, ?, ?, ?, ?, 't', 't')",
+            R"sql(
+                INSERT INTO xml_sources (supplier_id, name, source_type, source_url, file_path, created_at,
+                updated_at) VALUES (?, ?, ?, ?, ?, 't', 't')
+            )sql",
             supplier_id, name, type, url, file_path);
-        return pool.query_int64("SELECT MAX(id) FROM xml_sources");
+        return pool.query_int64(R"sql(SELECT MAX(id) FROM xml_sources)sql");
     }
 
     std::int64_t add_product(
         std::int64_t source_id, const std::string& name,
         std::optional<std::string> last_seen_at = std::string("2026-01-01T00:00:00+00:00")) {
         const std::int64_t supplier =
-            pool.query_int64("SELECT supplier_id FROM xml_sources WHERE id = ?", source_id);
+            pool.query_int64(R"sql(SELECT supplier_id FROM xml_sources WHERE id = ?)sql", source_id);
         pool.execute(
-            "INSERT INTO products (supplier_id, xml_source_id, name, last_seen_at, created_at, updated_at) "
-            "VALUES (?, ?, ?, ?, 't', 't')",
+            R"sql(
+                INSERT INTO products (supplier_id, xml_source_id, name, last_seen_at, created_at, updated_at)
+                VALUES (?, ?, ?, ?, 't', 't')
+            )sql",
             supplier, source_id, name, last_seen_at);
-        return pool.query_int64("SELECT MAX(id) FROM products");
+        return pool.query_int64(R"sql(SELECT MAX(id) FROM products)sql");
     }
 
     std::int64_t add_variant(std::int64_t product_id, std::optional<double> price, std::int64_t stock,
                              std::optional<std::string> sku = std::nullopt) {
         pool.execute(
-            "INSERT INTO product_variants (product_id, sku, sale_price, stock_quantity, created_at, "
-            "updated_at) "
-            "VALUES (?, ?, ?, ?, 't', 't')",
+            R"sql(
+                INSERT INTO product_variants (product_id, sku, sale_price, stock_quantity, created_at,
+                updated_at) VALUES (?, ?, ?, ?, 't', 't')
+            )sql",
             product_id, sku, price, stock);
-        return pool.query_int64("SELECT MAX(id) FROM product_variants");
+        return pool.query_int64(R"sql(SELECT MAX(id) FROM product_variants)sql");
     }
 
     //! Links the product to the marketplace with `code` ("trendyol", "pazarama", ...).
     void link(std::int64_t product_id, const std::string& code) {
         pool.execute(
-            "INSERT INTO product_marketplace_syncs (product_id, marketplace_id, marketplace_code, "
-            "created_at, "
-            "updated_at) SELECT ?, id, code, 't', 't' FROM marketplaces WHERE code = ?",
+            R"sql(
+                INSERT INTO product_marketplace_syncs (product_id, marketplace_id, marketplace_code,
+                created_at, updated_at) SELECT ?, id, code, 't', 't' FROM marketplaces WHERE code = ?
+            )sql",
             product_id, code);
     }
 
     std::int64_t marketplace_id(const std::string& code) {
-        return pool.query_int64("SELECT id FROM marketplaces WHERE code = ?", code);
+        return pool.query_int64(R"sql(SELECT id FROM marketplaces WHERE code = ?)sql", code);
     }
 
     std::int64_t add_change(std::int64_t product_id, std::optional<std::int64_t> variant_id,
                             const std::string& type, const std::string& status = "pending",
                             const std::string& detected_at = "2026-03-01T10:00:00+00:00") {
         pool.execute(
-            "INSERT INTO product_changes (product_id, variant_id, change_type, old_value, new_value, "
-            "detected_at, "
-            "status) VALUES (?, ?, ?, '{\"currency\":\"TRY\",\"sale_price\":100,\"stock_quantity\":5}', "
-            "'{\"currency\":\"TRY\",\"sale_price\":120.5,\"stock_quantity\":3}', ?, ?)",
+            R"sql(
+                INSERT INTO product_changes (product_id, variant_id, change_type, old_value, new_value,
+                detected_at, status) VALUES (?, ?, ?,
+                '{"currency":"TRY","sale_price":100,"stock_quantity":5}',
+                '{"currency":"TRY","sale_price":120.5,"stock_quantity":3}', ?, ?)
+            )sql",
             product_id, variant_id, type, detected_at, status);
-        return pool.query_int64("SELECT MAX(id) FROM product_changes");
+        return pool.query_int64(R"sql(SELECT MAX(id) FROM product_changes)sql");
     }
 
     std::int64_t count(const std::string& sql) { return pool.query_int64(sql); }

@@ -47,7 +47,10 @@ protected:
     std::int64_t supplier(const std::string& name = "Tedarikçi") {
         auto connection = state_->active_pool().acquire();
         connection.execute(
-            "INSERT INTO suppliers (name, is_active, created_at, updated_at) VALUES (?, 1, 't', 't')", name);
+            R"sql(
+                INSERT INTO suppliers (name, is_active, created_at, updated_at) VALUES (?, 1, 't', 't')
+            )sql",
+            name);
         return connection.last_insert_rowid();
     }
 

@@ -16,7 +16,8 @@ std::vector<JobRow> list_jobs(const AppState& state) {
 }
 
 DeletedCountResult clear_jobs(const AppState& state) {
-    const std::int64_t deleted = state.active_pool().execute("DELETE FROM jobs WHERE status <> 'running'");
+    const std::int64_t deleted =
+        state.active_pool().execute(R"sql(DELETE FROM jobs WHERE status <> 'running')sql");
     return DeletedCountResult{static_cast<std::uint64_t>(deleted)};
 }
 
@@ -25,7 +26,7 @@ JobRow retry_failed_job(const AppState& state, std::int64_t job_id) {
     std::optional<std::string> status;
     {
         db::Connection connection = pool.acquire();
-        db::Statement stmt = connection.prepare("SELECT status FROM jobs WHERE id = ?");
+        db::Statement stmt = connection.prepare(R"sql(SELECT status FROM jobs WHERE id = ?)sql");
         stmt.bind_all(job_id);
         if (stmt.step()) status = stmt.column_text(0);
     }
@@ -35,8 +36,10 @@ JobRow retry_failed_job(const AppState& state, std::int64_t job_id) {
     // The reset repeats the status test, so a job that changed in between keeps its status.
     const std::string now = clock::now_rfc3339();
     pool.execute(
-        "UPDATE jobs SET status = 'pending', attempt_count = 0, next_run_at = ?, locked_at = NULL, "
-        "locked_by = NULL, error_message = NULL, updated_at = ? WHERE id = ? AND status = 'failed'",
+        R"sql(
+            UPDATE jobs SET status = 'pending', attempt_count = 0, next_run_at = ?, locked_at = NULL,
+            locked_by = NULL, error_message = NULL, updated_at = ? WHERE id = ? AND status = 'failed'
+        )sql",
         now, now, job_id);
     jobs::write_app_log(pool, "info", jobs::kLogSource,
                         fmt::format("Job #{} manuel tekrar deneme için kuyruğa alındı", job_id),

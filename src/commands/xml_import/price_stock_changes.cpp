@@ -104,11 +104,12 @@ std::vector<PriceStockChangeHistoryRow> list_xml_price_stock_change_history(AppS
     const db::Pool pool = state.active_pool();
     db::Connection connection = pool.acquire();
     db::Statement stmt = connection.prepare(
-        "SELECT h.id, h.change_id, h.product_id, h.variant_id, h.job_id, h.marketplace_id, "
-        "m.name AS marketplace_name, h.event_type, h.status, h.message, h.batch_id, h.batch_status, "
-        "h.created_at "
-        "FROM product_change_price_stock_history h LEFT JOIN marketplaces m ON m.id = h.marketplace_id "
-        "WHERE h.change_id = ? ORDER BY h.created_at DESC, h.id DESC LIMIT 100");
+        R"sql(
+            SELECT h.id, h.change_id, h.product_id, h.variant_id, h.job_id, h.marketplace_id, m.name AS
+            marketplace_name, h.event_type, h.status, h.message, h.batch_id, h.batch_status, h.created_at
+            FROM product_change_price_stock_history h LEFT JOIN marketplaces m ON m.id = h.marketplace_id
+            WHERE h.change_id = ? ORDER BY h.created_at DESC, h.id DESC LIMIT 100
+        )sql");
     stmt.bind_all(change_id);
     std::vector<PriceStockChangeHistoryRow> rows;
     RowMapper<PriceStockChangeHistoryRow> mapper(stmt.raw());

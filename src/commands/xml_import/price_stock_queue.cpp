@@ -28,18 +28,20 @@ VELMORA_RECORD(PriceStockChangeTargetRow, change_id, product_id, product_name, m
                marketplace_names)
 
 constexpr std::string_view kTargetSql =
-    "SELECT pc.id AS change_id, p.id AS product_id, p.name AS product_name, "
-    "COUNT(DISTINCT pms.marketplace_id) AS marketplace_count, GROUP_CONCAT(DISTINCT m.name) AS "
-    "marketplace_names "
-    "FROM product_changes pc JOIN products p ON p.id = pc.product_id "
-    "LEFT JOIN product_marketplace_syncs pms ON pms.product_id = p.id "
-    "LEFT JOIN marketplaces m ON m.id = pms.marketplace_id "
-    "WHERE pc.id = ? AND pc.status IN ('pending', 'failed') GROUP BY pc.id, p.id, p.name";
+    R"sql(
+        SELECT pc.id AS change_id, p.id AS product_id, p.name AS product_name, COUNT(DISTINCT
+        pms.marketplace_id) AS marketplace_count, GROUP_CONCAT(DISTINCT m.name) AS marketplace_names
+        FROM product_changes pc JOIN products p ON p.id = pc.product_id LEFT
+        JOIN product_marketplace_syncs pms ON pms.product_id = p.id LEFT JOIN marketplaces m
+        ON m.id = pms.marketplace_id WHERE pc.id = ? AND pc.status IN ('pending', 'failed')
+        GROUP BY pc.id, p.id, p.name
+    )sql";
 
 constexpr std::string_view kPairsSql =
-    "SELECT DISTINCT pms.marketplace_id FROM product_changes pc "
-    "JOIN product_marketplace_syncs pms ON pms.product_id = pc.product_id "
-    "WHERE pc.id = ? AND pc.status IN ('pending', 'failed')";
+    R"sql(
+        SELECT DISTINCT pms.marketplace_id FROM product_changes pc JOIN product_marketplace_syncs pms
+        ON pms.product_id = pc.product_id WHERE pc.id = ? AND pc.status IN ('pending', 'failed')
+    )sql";
 
 std::string_view settle_scope(const std::string& scope) {
     if (scope.empty() || scope == xml_import::kScopePriceStock) return xml_import::kScopePriceStock;
@@ -135,19 +137,22 @@ EnqueueXmlPriceStockChangesResult queue_price_stock_changes(
             if (found != targets.end()) job_id = found->second.last_job;
         }
         pool.execute(
-            "UPDATE product_changes SET status = 'queued', processed_at = ?, "
-            "queued_job_id = COALESCE(?, queued_job_id), queued_job_status = 'pending', queued_job_message = "
-            "NULL, "
-            "queued_job_updated_at = ? WHERE id = ? AND status IN ('pending', 'failed') "
-            "AND EXISTS (SELECT 1 FROM product_marketplace_syncs pms WHERE pms.product_id = "
-            "product_changes.product_id)",
+            R"sql(
+                UPDATE product_changes SET status = 'queued', processed_at = ?, queued_job_id = COALESCE(?,
+                queued_job_id), queued_job_status = 'pending', queued_job_message = NULL,
+                queued_job_updated_at = ? WHERE id = ? AND status IN ('pending', 'failed') AND EXISTS
+                (SELECT 1 FROM product_marketplace_syncs pms WHERE pms.product_id =
+                product_changes.product_id)
+            )sql",
             now, job_id, now, item.change_id);
         if (job_id) {
             pool.execute(
-                "INSERT INTO product_change_price_stock_history (change_id, product_id, variant_id, job_id, "
-                "marketplace_id, event_type, status, message, batch_id, batch_status, created_at) "
-                "SELECT id, product_id, variant_id, ?, NULL, 'queued', 'pending', ?, NULL, NULL, ? "
-                "FROM product_changes WHERE id = ?",
+                R"sql(
+                    INSERT INTO product_change_price_stock_history (change_id, product_id, variant_id, job_id,
+                    marketplace_id, event_type, status, message, batch_id, batch_status, created_at)
+                    SELECT id, product_id, variant_id, ?, NULL, 'queued', 'pending', ?, NULL, NULL, ?
+                    FROM product_changes WHERE id = ?
+                )sql",
                 *job_id, std::string_view("Fiyat/stok job'u kuyruğa alındı."), now, item.change_id);
         }
     }

@@ -35,11 +35,12 @@ XmlSourceRow update_xml_source_missing_policy(AppState& state,
     const std::string now = clock::now_rfc3339();
     const db::Pool pool = state.active_pool();
     pool.execute(
-        "UPDATE xml_sources SET missing_product_policy = ?, missing_grace_days = ?, "
-        "missing_drop_threshold_percent = ?, missing_send_stock_zero = ?, missing_auto_passive = ?, "
-        "price_stock_update_policy = ?, price_stock_check_enabled = ?, price_stock_check_interval_minutes = "
-        "?, "
-        "updated_at = ? WHERE id = ?",
+        R"sql(
+            UPDATE xml_sources SET missing_product_policy = ?, missing_grace_days = ?,
+            missing_drop_threshold_percent = ?, missing_send_stock_zero = ?, missing_auto_passive = ?,
+            price_stock_update_policy = ?, price_stock_check_enabled = ?, price_stock_check_interval_minutes =
+            ?, updated_at = ? WHERE id = ?
+        )sql",
         missing_policy, request.missing_grace_days, threshold, request.missing_send_stock_zero,
         request.missing_auto_passive, price_policy, request.price_stock_check_enabled,
         request.price_stock_check_interval_minutes, now, request.xml_source_id);

@@ -20,19 +20,17 @@ constexpr std::array<std::string_view, 18> kHeader = {
 // "variant_id IS NULL" puts the variant's own first; SQLite does not let a sub-select's
 // ORDER BY name the outer row's pv.id.
 constexpr std::string_view kSql =
-    "SELECT p.id AS product_id, pv.id AS variant_id, p.external_product_code, pv.external_variant_code, "
-    "p.group_code, p.name, p.description, p.brand, p.category_path, pv.sku, pv.barcode, pv.sale_price, "
-    "pv.calculated_price, pv.currency, pv.tax_rate, pv.stock_quantity, p.status AS product_status, "
-    "pv.status AS variant_status, "
-    "(SELECT image_url FROM product_images pi WHERE pi.product_id = p.id "
-    "AND (pi.variant_id = pv.id OR pi.variant_id IS NULL) "
-    "ORDER BY pi.variant_id IS NULL, pi.sort_order ASC, pi.id ASC LIMIT 1) AS image_url "
-    "FROM products p "
-    "LEFT JOIN product_variants pv ON pv.product_id = p.id "
-    "WHERE (? IS NULL OR p.status = ?) "
-    "AND (? IS NULL OR p.name LIKE ? OR p.brand LIKE ? OR p.category_path LIKE ? "
-    "OR p.external_product_code LIKE ? OR p.group_code LIKE ? OR pv.sku LIKE ? OR pv.barcode LIKE ?) "
-    "ORDER BY p.id ASC, pv.id ASC";
+    R"sql(
+        SELECT p.id AS product_id, pv.id AS variant_id, p.external_product_code, pv.external_variant_code,
+        p.group_code, p.name, p.description, p.brand, p.category_path, pv.sku, pv.barcode, pv.sale_price,
+        pv.calculated_price, pv.currency, pv.tax_rate, pv.stock_quantity, p.status AS product_status,
+        pv.status AS variant_status, (SELECT image_url FROM product_images pi WHERE pi.product_id = p.id
+        AND (pi.variant_id = pv.id OR pi.variant_id IS NULL)
+        ORDER BY pi.variant_id IS NULL, pi.sort_order ASC, pi.id ASC LIMIT 1) AS image_url FROM products p
+        LEFT JOIN product_variants pv ON pv.product_id = p.id WHERE (? IS NULL OR p.status = ?) AND (? IS NULL
+        OR p.name LIKE ? OR p.brand LIKE ? OR p.category_path LIKE ? OR p.external_product_code LIKE ?
+        OR p.group_code LIKE ? OR pv.sku LIKE ? OR pv.barcode LIKE ?) ORDER BY p.id ASC, pv.id ASC
+    )sql";
 
 void write_opencart_csv_row(CsvWriter& out, const OpenCartExportRow& row) {
     const std::string model = export_code(row.sku, row.external_variant_code, row.external_product_code,

@@ -42,24 +42,21 @@ constexpr std::array<std::string_view, 20> kHeader = {"Type",
 // "variant_id IS NULL" puts the variant's own first; SQLite does not let a sub-select's
 // ORDER BY name the outer row's pv.id.
 constexpr std::string_view kSql =
-    "SELECT p.id AS product_id, pv.id AS variant_id, p.external_product_code, pv.external_variant_code, "
-    "p.group_code, p.name, p.description, p.brand, p.category_path, pv.sku, pv.barcode, "
-    "pv.option_1_name, pv.option_1_value, pv.option_2_name, pv.option_2_value, pv.option_3_name, "
-    "pv.option_3_value, pv.sale_price, pv.calculated_price, pv.stock_quantity, p.status AS product_status, "
-    "pv.status AS variant_status, "
-    "(SELECT GROUP_CONCAT(image_url, ', ') FROM (SELECT pi.image_url FROM product_images pi "
-    "WHERE pi.product_id = p.id AND (pi.variant_id = pv.id OR pi.variant_id IS NULL) "
-    "ORDER BY pi.variant_id IS NULL, pi.sort_order ASC, pi.id ASC LIMIT 10)) "
-    "AS images, "
-    "(SELECT GROUP_CONCAT(image_url, ', ') FROM (SELECT pi.image_url FROM product_images pi "
-    "WHERE pi.product_id = p.id AND pi.variant_id IS NULL ORDER BY pi.sort_order ASC, pi.id ASC LIMIT 10)) "
-    "AS product_images "
-    "FROM products p "
-    "LEFT JOIN product_variants pv ON pv.product_id = p.id "
-    "WHERE (? IS NULL OR p.status = ?) "
-    "AND (? IS NULL OR p.name LIKE ? OR p.brand LIKE ? OR p.category_path LIKE ? "
-    "OR p.external_product_code LIKE ? OR p.group_code LIKE ? OR pv.sku LIKE ? OR pv.barcode LIKE ?) "
-    "ORDER BY p.id ASC, pv.id ASC";
+    R"sql(
+        SELECT p.id AS product_id, pv.id AS variant_id, p.external_product_code, pv.external_variant_code,
+        p.group_code, p.name, p.description, p.brand, p.category_path, pv.sku, pv.barcode, pv.option_1_name,
+        pv.option_1_value, pv.option_2_name, pv.option_2_value, pv.option_3_name, pv.option_3_value,
+        pv.sale_price, pv.calculated_price, pv.stock_quantity, p.status AS product_status, pv.status AS
+        variant_status, (SELECT GROUP_CONCAT(image_url, ', ') FROM (SELECT pi.image_url FROM product_images pi
+        WHERE pi.product_id = p.id AND (pi.variant_id = pv.id OR pi.variant_id IS NULL)
+        ORDER BY pi.variant_id IS NULL, pi.sort_order ASC, pi.id ASC LIMIT 10)) AS images,
+        (SELECT GROUP_CONCAT(image_url, ', ') FROM (SELECT pi.image_url FROM product_images pi
+        WHERE pi.product_id = p.id AND pi.variant_id IS NULL ORDER BY pi.sort_order ASC, pi.id ASC
+        LIMIT 10)) AS product_images FROM products p LEFT JOIN product_variants pv ON pv.product_id = p.id
+        WHERE (? IS NULL OR p.status = ?) AND (? IS NULL OR p.name LIKE ? OR p.brand LIKE ?
+        OR p.category_path LIKE ? OR p.external_product_code LIKE ? OR p.group_code LIKE ? OR pv.sku LIKE ?
+        OR pv.barcode LIKE ?) ORDER BY p.id ASC, pv.id ASC
+    )sql";
 
 using Row = WooCommerceExportRow;
 

@@ -207,9 +207,10 @@ std::int64_t retry_delay_seconds(std::int64_t attempt, bool rate_limited) {
 bool claim_job(const db::Pool& pool, std::int64_t job_id) {
     const std::string now = clock::now_rfc3339();
     return pool.execute(
-               "UPDATE jobs SET status = 'running', locked_at = ?, locked_by = ?, attempt_count = "
-               "attempt_count + 1, "
-               "next_run_at = NULL, updated_at = ? WHERE id = ? AND status = 'pending'",
+               R"sql(
+                   UPDATE jobs SET status = 'running', locked_at = ?, locked_by = ?, attempt_count =
+                   attempt_count + 1, next_run_at = NULL, updated_at = ? WHERE id = ? AND status = 'pending'
+               )sql",
                now, kLockedBy, now, job_id) > 0;
 }
 

@@ -16,7 +16,7 @@ void write_app_log(const db::Pool& pool, std::string_view level, std::string_vie
                    std::string_view message, std::optional<std::string_view> context) {
     db::Connection connection = pool.acquire();
     db::Statement stmt = connection.prepare(
-        "INSERT INTO app_logs (level, source, message, context, created_at) VALUES (?, ?, ?, ?, ?)");
+        R"sql(INSERT INTO app_logs (level, source, message, context, created_at) VALUES (?, ?, ?, ?, ?))sql");
     stmt.bind_all(std::string(level), std::string(source), std::string(message),
                   context ? std::optional<std::string>(std::string(*context)) : std::nullopt,
                   clock::now_rfc3339());
@@ -25,8 +25,10 @@ void write_app_log(const db::Pool& pool, std::string_view level, std::string_vie
 
 std::int64_t insert_job(db::Connection& connection, const NewJob& job, const std::string& now) {
     db::Statement stmt = connection.prepare(
-        "INSERT INTO jobs (job_type, status, priority, payload, related_entity_type, related_entity_id, "
-        "next_run_at, created_at, updated_at) VALUES (?, 'pending', ?, ?, ?, ?, ?, ?, ?)");
+        R"sql(
+            INSERT INTO jobs (job_type, status, priority, payload, related_entity_type, related_entity_id,
+            next_run_at, created_at, updated_at) VALUES (?, 'pending', ?, ?, ?, ?, ?, ?, ?)
+        )sql");
     stmt.bind_all(std::string(job.job_type), job.priority, job.payload,
                   job.related_entity_type ? std::optional<std::string>(std::string(*job.related_entity_type))
                                           : std::nullopt,

@@ -52,14 +52,14 @@ inline constexpr std::string_view kLogSource = "job_runner";
 //! SELECT list and joins that give a `JobRow` (alias `j` for `jobs`); callers append
 //! their WHERE, ORDER and LIMIT. The names are looked up from the payload on every read.
 inline constexpr std::string_view kJobRowSelect =
-    "SELECT j.id, j.job_type, j.status, j.priority, j.payload, j.related_entity_type, "
-    "j.related_entity_id, j.attempt_count, j.max_attempts, j.next_run_at, j.locked_at, j.locked_by, "
-    "j.error_message, p.name AS product_name, m.name AS marketplace_name, s.name AS xml_source_name, "
-    "j.created_at, j.updated_at "
-    "FROM jobs j "
-    "LEFT JOIN products p ON p.id = CAST(json_extract(j.payload, '$.product_id') AS INTEGER) "
-    "LEFT JOIN marketplaces m ON m.id = CAST(json_extract(j.payload, '$.marketplace_id') AS INTEGER) "
-    "LEFT JOIN xml_sources s ON s.id = CAST(json_extract(j.payload, '$.source_id') AS INTEGER) ";
+    R"sql(
+        SELECT j.id, j.job_type, j.status, j.priority, j.payload, j.related_entity_type, j.related_entity_id,
+        j.attempt_count, j.max_attempts, j.next_run_at, j.locked_at, j.locked_by, j.error_message, p.name AS
+        product_name, m.name AS marketplace_name, s.name AS xml_source_name, j.created_at, j.updated_at
+        FROM jobs j LEFT JOIN products p ON p.id = CAST(json_extract(j.payload, '$.product_id') AS INTEGER)
+        LEFT JOIN marketplaces m ON m.id = CAST(json_extract(j.payload, '$.marketplace_id') AS INTEGER) LEFT
+        JOIN xml_sources s ON s.id = CAST(json_extract(j.payload, '$.source_id') AS INTEGER)
+    )sql";
 
 //! One job by id; the driver's no-rows text when it does not exist.
 JobRow get_job(const db::Pool& pool, std::int64_t job_id);

@@ -62,12 +62,18 @@ MarketplaceAttributePayload build_attribute_payload(const db::Pool& catalog, std
                                                     const std::string& category_id,
                                                     const PayloadAttributeMappingRow& mapping,
                                                     std::string value) {
-    const auto targets = query_rows<ValueMappingTargetRow>(
-        catalog,
-        "SELECT marketplace_value_id, marketplace_value_name FROM attribute_value_mappings "
-        "WHERE marketplace_id = ? AND marketplace_category_id = ? AND marketplace_attribute_id = ? "
-        "AND source_value = ? AND is_active = 1 LIMIT 1",
-        marketplace_id, category_id, mapping.marketplace_attribute_id, value);
+    const auto targets = query_rows<ValueMappingTargetRow>(catalog,
+                                                           R"sql(
+                                                               SELECT marketplace_value_id,
+                                                               marketplace_value_name FROM
+                                                               attribute_value_mappings
+                                                               WHERE marketplace_id = ?
+                                                               AND marketplace_category_id = ?
+                                                               AND marketplace_attribute_id = ?
+                                                               AND source_value = ? AND is_active = 1 LIMIT 1
+                                                           )sql",
+                                                           marketplace_id, category_id,
+                                                           mapping.marketplace_attribute_id, value);
     MarketplaceAttributePayload out{.marketplace_attribute_id = mapping.marketplace_attribute_id,
                                     .name = mapping.marketplace_attribute_name,
                                     .value = std::move(value),
@@ -104,16 +110,21 @@ MarketplaceProductPayload build_marketplace_product_payload(const AppState& stat
     }
     const PayloadProductRow& product = *found;
 
-    const auto mappings = query_rows<PayloadAttributeMappingRow>(
-        catalog,
-        "SELECT am.source_field, am.marketplace_attribute_id, mca.name AS marketplace_attribute_name, "
-        "mca.is_variant_attribute FROM attribute_mappings am "
-        "JOIN marketplace_category_attributes mca ON mca.marketplace_id = am.marketplace_id "
-        "AND mca.marketplace_category_id = am.marketplace_category_id "
-        "AND mca.marketplace_attribute_id = am.marketplace_attribute_id "
-        "WHERE am.marketplace_id = ? AND am.marketplace_category_id = ? AND am.is_active = 1 "
-        "ORDER BY mca.is_variant_attribute, mca.name",
-        marketplace_id, product.marketplace_category_id);
+    const auto mappings =
+        query_rows<PayloadAttributeMappingRow>(catalog,
+                                               R"sql(
+                                                   SELECT am.source_field, am.marketplace_attribute_id,
+                                                   mca.name AS marketplace_attribute_name,
+                                                   mca.is_variant_attribute FROM attribute_mappings am
+                                                   JOIN marketplace_category_attributes mca
+                                                   ON mca.marketplace_id = am.marketplace_id
+                                                   AND mca.marketplace_category_id =
+                                                   am.marketplace_category_id AND mca.marketplace_attribute_id
+                                                   = am.marketplace_attribute_id WHERE am.marketplace_id = ?
+                                                   AND am.marketplace_category_id = ? AND am.is_active = 1
+                                                   ORDER BY mca.is_variant_attribute, mca.name
+                                               )sql",
+                                               marketplace_id, product.marketplace_category_id);
 
     MarketplaceProductPayload payload;
     payload.product_id = product.id;
@@ -139,8 +150,10 @@ MarketplaceProductPayload build_marketplace_product_payload(const AppState& stat
     {
         db::Connection connection = active.acquire();
         db::Statement statement = connection.prepare(
-            "SELECT settings FROM marketplace_accounts WHERE marketplace_id = ? AND is_active = 1 "
-            "ORDER BY updated_at DESC, id DESC LIMIT 1");
+            R"sql(
+                SELECT settings FROM marketplace_accounts WHERE marketplace_id = ? AND is_active = 1
+                ORDER BY updated_at DESC, id DESC LIMIT 1
+            )sql");
         statement.bind_all(marketplace_id);
         if (statement.step()) settings = statement.column_optional_text(0);
     }

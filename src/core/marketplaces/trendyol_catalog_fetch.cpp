@@ -15,7 +15,8 @@ catalog::TrendyolCatalogFetch fetch_trendyol_catalog(const db::Pool& pool, std::
     {
         db::Connection connection = pool.acquire();
         trendyol = products::query_one_row<MarketplaceRow>(connection, R"sql(
-            SELECT id, code, name, is_active FROM marketplaces WHERE code = 'trendyol' AND is_active = 1 LIMIT 1
+            SELECT id, code, name, is_active FROM marketplaces WHERE code = 'trendyol' AND is_active = 1 LIMIT
+            1
         )sql");
         account = load_active_marketplace_account(connection, trendyol.id);
     }

@@ -10,8 +10,10 @@ std::int64_t insert_import_batch(const db::Pool& pool, std::int64_t source_id,
                                  const std::string& started_at) {
     db::Connection connection = pool.acquire();
     connection.execute(
-        "INSERT INTO import_batches (xml_source_id, status, total_items, started_at, created_at) "
-        "VALUES (?, 'running', 0, ?, ?)",
+        R"sql(
+            INSERT INTO import_batches (xml_source_id, status, total_items, started_at, created_at)
+            VALUES (?, 'running', 0, ?, ?)
+        )sql",
         source_id, started_at, started_at);
     return connection.last_insert_rowid();
 }
@@ -19,7 +21,9 @@ std::int64_t insert_import_batch(const db::Pool& pool, std::int64_t source_id,
 void fail_import_batch(const db::Pool& pool, std::int64_t batch_id, const std::string& message,
                        const std::string& finished_at) {
     pool.execute(
-        "UPDATE import_batches SET status = 'failed', error_message = ?, finished_at = ? WHERE id = ?",
+        R"sql(
+            UPDATE import_batches SET status = 'failed', error_message = ?, finished_at = ? WHERE id = ?
+        )sql",
         message, finished_at, batch_id);
 }
 
@@ -37,9 +41,11 @@ void close_import_batch(const db::Pool& pool, std::int64_t batch_id, std::string
                         const BatchCounters& counters, const std::optional<std::string>& error_message,
                         const std::string& finished_at) {
     pool.execute(
-        "UPDATE import_batches SET status = ?, total_items = ?, imported_items = ?, failed_items = ?, "
-        "created_items = ?, updated_items = ?, skipped_items = ?, error_message = ?, finished_at = ? "
-        "WHERE id = ?",
+        R"sql(
+            UPDATE import_batches SET status = ?, total_items = ?, imported_items = ?, failed_items = ?,
+            created_items = ?, updated_items = ?, skipped_items = ?, error_message = ?, finished_at = ?
+            WHERE id = ?
+        )sql",
         status, static_cast<std::int64_t>(counters.total_items),
         static_cast<std::int64_t>(counters.imported_items), static_cast<std::int64_t>(counters.failed_items),
         static_cast<std::int64_t>(counters.created_items), static_cast<std::int64_t>(counters.updated_items),
@@ -63,9 +69,11 @@ std::int64_t insert_settled_raw_import_item(
     const std::string& payload, const std::string& payload_hash, std::string_view status,
     const std::optional<std::string>& error_message, const std::string& created_at) {
     connection.execute(
-        "INSERT INTO raw_import_items (import_batch_id, xml_source_id, external_product_code, "
-        "external_variant_code, group_code, raw_payload, payload_hash, status, error_message, created_at) "
-        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+        R"sql(
+            INSERT INTO raw_import_items (import_batch_id, xml_source_id, external_product_code,
+            external_variant_code, group_code, raw_payload, payload_hash, status, error_message, created_at)
+            VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)
+        )sql",
         batch_id, source_id, external_product_code, external_variant_code, group_code, payload, payload_hash,
         status, error_message, created_at);
     return connection.last_insert_rowid();
@@ -73,15 +81,17 @@ std::int64_t insert_settled_raw_import_item(
 
 void mark_raw_import_item(db::Connection& connection, std::int64_t raw_item_id, std::string_view status,
                           const std::optional<std::string>& error_message) {
-    connection.execute("UPDATE raw_import_items SET status = ?, error_message = ? WHERE id = ?", status,
-                       error_message, raw_item_id);
+    connection.execute(R"sql(UPDATE raw_import_items SET status = ?, error_message = ? WHERE id = ?)sql",
+                       status, error_message, raw_item_id);
 }
 
 std::optional<std::string> first_batch_error(const db::Pool& pool, std::int64_t batch_id) {
     db::Connection connection = pool.acquire();
     db::Statement stmt = connection.prepare(
-        "SELECT error_message FROM raw_import_items WHERE import_batch_id = ? AND status = 'failed' "
-        "AND error_message IS NOT NULL ORDER BY id ASC LIMIT 1");
+        R"sql(
+            SELECT error_message FROM raw_import_items WHERE import_batch_id = ? AND status = 'failed'
+            AND error_message IS NOT NULL ORDER BY id ASC LIMIT 1
+        )sql");
     stmt.bind_all(batch_id);
     if (!stmt.step()) return std::nullopt;
     return stmt.column_optional_text(0);

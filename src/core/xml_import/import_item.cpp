@@ -48,8 +48,8 @@ XmlImportCatalogDecisions load_catalog_decisions(db::Connection& connection, std
     XmlImportCatalogDecisions decisions;
     decisions.brands = read_decisions(connection, source_id, "brand", catalog::local_brand_key);
     decisions.categories = read_decisions(connection, source_id, "category", catalog::local_category_key);
-    db::Statement stmt =
-        connection.prepare("SELECT normalized_option_name FROM xml_rejected_options WHERE xml_source_id = ?");
+    db::Statement stmt = connection.prepare(
+        R"sql(SELECT normalized_option_name FROM xml_rejected_options WHERE xml_source_id = ?)sql");
     stmt.bind_all(source_id);
     while (stmt.step()) decisions.rejected_options.insert(stmt.column_text(0));
     return decisions;
@@ -78,7 +78,8 @@ LocalEntry upsert_import_category_path(db::Connection& connection, std::string_v
 }
 
 std::optional<std::string> local_brand_name_by_id(db::Connection& connection, std::int64_t id) {
-    db::Statement stmt = connection.prepare("SELECT name FROM local_brands WHERE id = ? AND is_active = 1");
+    db::Statement stmt =
+        connection.prepare(R"sql(SELECT name FROM local_brands WHERE id = ? AND is_active = 1)sql");
     stmt.bind_all(id);
     if (!stmt.step()) return std::nullopt;
     return stmt.column_text(0);
@@ -86,7 +87,7 @@ std::optional<std::string> local_brand_name_by_id(db::Connection& connection, st
 
 std::optional<std::string> local_category_path_by_id(db::Connection& connection, std::int64_t id) {
     db::Statement stmt =
-        connection.prepare("SELECT full_path FROM local_categories WHERE id = ? AND is_active = 1");
+        connection.prepare(R"sql(SELECT full_path FROM local_categories WHERE id = ? AND is_active = 1)sql");
     stmt.bind_all(id);
     if (!stmt.step()) return std::nullopt;
     return stmt.column_text(0);
@@ -156,29 +157,33 @@ ItemImporter::ItemImporter(db::Connection& connection, ProductTarget target,
       decisions_(std::move(decisions)) {
     {
         db::Statement stmt = connection_.prepare(
-            "SELECT mb.normalized_name, mb.name FROM marketplace_brands mb "
-            "JOIN marketplaces m ON m.id = mb.marketplace_id AND m.code = 'trendyol' "
-            "WHERE mb.is_active = 1 AND mb.name <> '' AND mb.normalized_name IS NOT NULL ORDER BY mb.id");
+            R"sql(
+                SELECT mb.normalized_name, mb.name FROM marketplace_brands mb JOIN marketplaces m
+                ON m.id = mb.marketplace_id AND m.code = 'trendyol' WHERE mb.is_active = 1 AND mb.name <> ''
+                AND mb.normalized_name IS NOT NULL ORDER BY mb.id
+            )sql");
         while (stmt.step()) brands_.add_marketplace_label(stmt.column_text(0), stmt.column_text(1));
     }
     {
         db::Statement stmt = connection_.prepare(
-            "SELECT id, normalized_name, name FROM local_brands WHERE is_active = 1 ORDER BY id");
+            R"sql(SELECT id, normalized_name, name FROM local_brands WHERE is_active = 1 ORDER BY id)sql");
         while (stmt.step()) brands_.saved(stmt.column_int64(0), stmt.column_text(1), stmt.column_text(2));
     }
     {
         db::Statement stmt = connection_.prepare(
-            "SELECT COALESCE(NULLIF(mc.full_path, ''), mc.name) AS label FROM marketplace_categories mc "
-            "JOIN marketplaces m ON m.id = mc.marketplace_id AND m.code = 'trendyol' "
-            "WHERE mc.is_leaf = 1 AND COALESCE(NULLIF(mc.full_path, ''), mc.name) <> '' ORDER BY mc.id");
+            R"sql(
+                SELECT COALESCE(NULLIF(mc.full_path, ''), mc.name) AS label FROM marketplace_categories mc
+                JOIN marketplaces m ON m.id = mc.marketplace_id AND m.code = 'trendyol' WHERE mc.is_leaf = 1
+                AND COALESCE(NULLIF(mc.full_path, ''), mc.name) <> '' ORDER BY mc.id
+            )sql");
         while (stmt.step()) {
             std::string label = stmt.column_text(0);
             categories_.add_marketplace_label(label, label);
         }
     }
     {
-        db::Statement stmt =
-            connection_.prepare("SELECT id, full_path FROM local_categories WHERE is_active = 1 ORDER BY id");
+        db::Statement stmt = connection_.prepare(
+            R"sql(SELECT id, full_path FROM local_categories WHERE is_active = 1 ORDER BY id)sql");
         while (stmt.step()) {
             const std::string path = stmt.column_text(1);
             categories_.saved(stmt.column_int64(0), path, path);

@@ -81,11 +81,11 @@ void count(BatchCounters& counters, const XmlImportItemOutcome& outcome) {
 class TempStoreInMemory {
 public:
     explicit TempStoreInMemory(db::Connection& connection) : connection_(connection) {
-        connection_.execute_batch("PRAGMA temp_store = MEMORY;");
+        connection_.execute_batch(R"sql(PRAGMA temp_store = MEMORY;)sql");
     }
     ~TempStoreInMemory() {
         try {
-            connection_.execute_batch("PRAGMA temp_store = DEFAULT;");
+            connection_.execute_batch(R"sql(PRAGMA temp_store = DEFAULT;)sql");
         } catch (...) {
         }
     }
@@ -194,8 +194,8 @@ struct BatchRun {
         const std::string finished_at = clock::now_rfc3339();
         close_import_batch(pool, batch_id, batch_error ? "failed" : "success", counters,
                            with_warning(batch_error, decode_warning), finished_at);
-        pool.execute("UPDATE xml_sources SET last_imported_at = ?, updated_at = ? WHERE id = ?", finished_at,
-                     finished_at, config.id);
+        pool.execute(R"sql(UPDATE xml_sources SET last_imported_at = ?, updated_at = ? WHERE id = ?)sql",
+                     finished_at, finished_at, config.id);
         result.first_error_message = first_batch_error(pool, batch_id);
         if (!result.first_error_message) result.first_error_message = batch_error;
 
@@ -221,7 +221,7 @@ struct BatchRun {
                 optional_value(row, "external_variant_code"), optional_value(row, "group_code"), payload,
                 payload_hash, status, message, stamp);
         };
-        connection.execute("SAVEPOINT import_item");
+        connection.execute(R"sql(SAVEPOINT import_item)sql");
         try {
             const ItemResult written = importer.import_mapped_item(node, row, stamp);
             if (written == ItemResult::skipped) {
@@ -236,7 +236,7 @@ struct BatchRun {
                 outcome.message = created ? "Yeni ürün aktarıldı." : "Ürün güncellendi.";
                 insert_raw("success", std::nullopt);
             }
-            connection.execute("RELEASE import_item");
+            connection.execute(R"sql(RELEASE import_item)sql");
             importer.keep_item();
             return;
         } catch (const std::exception& error) {
@@ -245,8 +245,8 @@ struct BatchRun {
             outcome.message = error.what();
         }
         // A failure of these two ends the run: the chunk can no longer be trusted.
-        connection.execute("ROLLBACK TO import_item");
-        connection.execute("RELEASE import_item");
+        connection.execute(R"sql(ROLLBACK TO import_item)sql");
+        connection.execute(R"sql(RELEASE import_item)sql");
         importer.drop_item();
         try {
             insert_raw("failed", outcome.message);
@@ -326,8 +326,10 @@ XmlImportResult run_xml_import(const ActiveCatalogLink& link, std::int64_t sourc
         // A batch never stays `running`: best effort, the run's own error is what the caller gets.
         try {
             pool.execute(
-                "UPDATE import_batches SET status = 'failed', error_message = ?, finished_at = ? "
-                "WHERE id = ? AND status = 'running'",
+                R"sql(
+                    UPDATE import_batches SET status = 'failed', error_message = ?, finished_at = ?
+                    WHERE id = ? AND status = 'running'
+                )sql",
                 std::string(error.what()), clock::now_rfc3339(), batch_id);
         } catch (...) {
         }

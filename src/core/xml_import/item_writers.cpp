@@ -78,7 +78,7 @@ public:
 
     //! `SELECT id, <columns>` of the table, for the lookups that feed the comparison.
     static std::string select_list(std::span<const std::string_view> columns) {
-        std::string sql = "SELECT id";
+        std::string sql = R"sql(SELECT id)sql";
         for (std::string_view column : columns) {
             sql += ", ";
             sql += column;
@@ -131,8 +131,10 @@ private:
 void insert_variant_image(db::Connection& connection, std::int64_t product_id, std::int64_t variant_id,
                           std::string_view url, const std::string& time_stamp) {
     connection.execute(
-        "INSERT INTO product_images (product_id, variant_id, image_url, sort_order, status, created_at) "
-        "VALUES (?, ?, ?, 0, 'remote', ?)",
+        R"sql(
+            INSERT INTO product_images (product_id, variant_id, image_url, sort_order, status, created_at)
+            VALUES (?, ?, ?, 0, 'remote', ?)
+        )sql",
         product_id, variant_id, url, time_stamp);
 }
 
@@ -291,14 +293,14 @@ WrittenRow upsert_import_product(db::Connection& connection, const ProductTarget
     lookup.reset();
     connection
         .prepare(
-            "INSERT INTO products (supplier_id, xml_source_id, external_product_code, group_code, name, "
-            "description, "
-            "brand, category_path, local_brand_id, local_category_id, option_1_name, option_2_name, "
-            "option_3_name, "
-            "warranty_period_months, shipping_time_days, cargo_company, cargo_payment_type, "
-            "product_condition, "
-            "origin_country, gtin, data_hash, last_seen_at, created_at, updated_at) "
-            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+            R"sql(
+                INSERT INTO products (supplier_id, xml_source_id, external_product_code, group_code, name,
+                description, brand, category_path, local_brand_id, local_category_id, option_1_name,
+                option_2_name, option_3_name, warranty_period_months, shipping_time_days, cargo_company,
+                cargo_payment_type, product_condition, origin_country, gtin, data_hash, last_seen_at,
+                created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?,
+                ?, ?, ?)
+            )sql")
         .bind_all(target.supplier_id, target.source_id, present(row, "external_product_code"),
                   present(row, "group_code"), name, description, brand, category_path, local_brand_id,
                   local_category_id, option_1, option_2, option_3, warranty, shipping, cargo_company,
@@ -311,8 +313,10 @@ WrittenRow upsert_import_product(db::Connection& connection, const ProductTarget
 StoredProductImages StoredProductImages::load(db::Connection& connection, std::int64_t product_id) {
     StoredProductImages stored;
     db::Statement stmt = connection.prepare(
-        "SELECT id, variant_id, image_url, status, sort_order FROM product_images WHERE product_id = ? "
-        "ORDER BY sort_order ASC, id ASC");
+        R"sql(
+            SELECT id, variant_id, image_url, status, sort_order FROM product_images WHERE product_id = ?
+            ORDER BY sort_order ASC, id ASC
+        )sql");
     stmt.bind_all(product_id);
     while (stmt.step()) {
         stored.images.push_back({stmt.column_int64(0),
@@ -357,15 +361,17 @@ void replace_product_images(db::Connection& connection, std::int64_t product_id,
     if (holds_product_images(images, urls)) return;
     const auto product_level = [](const StoredProductImages::Image& image) { return !image.variant_id; };
     if (std::any_of(images.begin(), images.end(), product_level)) {
-        connection.execute("DELETE FROM product_images WHERE product_id = ? AND variant_id IS NULL",
+        connection.execute(R"sql(DELETE FROM product_images WHERE product_id = ? AND variant_id IS NULL)sql",
                            product_id);
         std::erase_if(images, product_level);
     }
     std::int64_t sort_order = 0;
     for (const std::string& url : urls) {
         connection.execute(
-            "INSERT INTO product_images (product_id, variant_id, image_url, sort_order, status, created_at) "
-            "VALUES (?, NULL, ?, ?, 'remote', ?)",
+            R"sql(
+                INSERT INTO product_images (product_id, variant_id, image_url, sort_order, status, created_at)
+                VALUES (?, NULL, ?, ?, 'remote', ?)
+            )sql",
             product_id, url, sort_order, time_stamp);
         images.push_back({connection.last_insert_rowid(), std::nullopt, url, "remote", sort_order++});
     }
@@ -389,8 +395,8 @@ void set_primary_variant_image(db::Connection& connection, std::int64_t product_
     if (first) {
         // A row that already holds the URL as remote is left as it is.
         if (first->image_url == trimmed && first->status == "remote") return;
-        connection.execute("UPDATE product_images SET image_url = ?, status = 'remote' WHERE id = ?", trimmed,
-                           first->id);
+        connection.execute(R"sql(UPDATE product_images SET image_url = ?, status = 'remote' WHERE id = ?)sql",
+                           trimmed, first->id);
         first->image_url = trimmed;
         first->status = "remote";
         return;
@@ -466,13 +472,13 @@ WrittenRow upsert_import_variant(db::Connection& connection, std::int64_t produc
         lookup.reset();
         connection
             .prepare(
-                "INSERT INTO product_variants (product_id, external_variant_code, sku, barcode, "
-                "purchase_price, "
-                "sale_price, currency, tax_rate, stock_quantity, weight, desi, option_1_name, "
-                "option_1_value, "
-                "option_2_name, option_2_value, option_3_name, option_3_value, data_hash, last_seen_at, "
-                "created_at, "
-                "updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                R"sql(
+                    INSERT INTO product_variants (product_id, external_variant_code, sku, barcode,
+                    purchase_price, sale_price, currency, tax_rate, stock_quantity, weight, desi,
+                    option_1_name, option_1_value, option_2_name, option_2_value, option_3_name,
+                    option_3_value, data_hash, last_seen_at, created_at, updated_at)
+                    VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)
+                )sql")
             .bind_all(product_id, present(row, "external_variant_code"), sku, barcode, purchase_price,
                       sale_price, currency, tax_rate, stock, weight, desi, option_1, value_1, option_2,
                       value_2, option_3, value_3, data_hash, time_stamp, time_stamp, time_stamp)
@@ -520,9 +526,10 @@ WrittenRow upsert_import_variant(db::Connection& connection, std::int64_t produc
     if (const auto change = import::classify_price_stock_change(stored_price, stored_stock, stored_currency,
                                                                 sale_price, stock, currency)) {
         connection.execute(
-            "INSERT INTO product_changes (product_id, variant_id, change_type, old_value, new_value, "
-            "detected_at, "
-            "status) VALUES (?, ?, ?, ?, ?, ?, 'pending')",
+            R"sql(
+                INSERT INTO product_changes (product_id, variant_id, change_type, old_value, new_value,
+                detected_at, status) VALUES (?, ?, ?, ?, ?, ?, 'pending')
+            )sql",
             product_id, id, *change, price_stock_value_json(stored_currency, stored_price, stored_stock),
             price_stock_value_json(currency, sale_price, stock), time_stamp);
     }

@@ -15,8 +15,10 @@ namespace {
 constexpr std::string_view kMissingProducts =
     "xml_source_id = ?1 AND (last_seen_at IS NULL OR last_seen_at < ?2)";
 constexpr std::string_view kMissingVariants =
-    "SELECT v.id FROM product_variants v JOIN products p ON p.id = v.product_id "
-    "WHERE p.xml_source_id = ?1 AND (v.last_seen_at IS NULL OR v.last_seen_at < ?2)";
+    R"sql(
+        SELECT v.id FROM product_variants v JOIN products p ON p.id = v.product_id WHERE p.xml_source_id = ?1
+        AND (v.last_seen_at IS NULL OR v.last_seen_at < ?2)
+    )sql";
 
 std::uint64_t count(db::Connection& connection, const std::string& sql, std::int64_t source_id,
                     const std::string& started_at) {
@@ -29,10 +31,12 @@ PreviousCounts read_previous_counts(const db::Pool& pool, std::int64_t source_id
     db::Connection connection = pool.acquire();
     PreviousCounts counts;
     counts.products = static_cast<std::uint64_t>(
-        connection.query_int64("SELECT COUNT(*) FROM products WHERE xml_source_id = ?", source_id));
+        connection.query_int64(R"sql(SELECT COUNT(*) FROM products WHERE xml_source_id = ?)sql", source_id));
     db::Statement last = connection.prepare(
-        "SELECT total_items FROM import_batches WHERE xml_source_id = ? AND status = 'success' "
-        "ORDER BY started_at DESC, id DESC LIMIT 1");
+        R"sql(
+            SELECT total_items FROM import_batches WHERE xml_source_id = ? AND status = 'success'
+            ORDER BY started_at DESC, id DESC LIMIT 1
+        )sql");
     last.bind_all(source_id);
     counts.last_successful_feed =
         last.step() ? static_cast<std::uint64_t>(std::max<std::int64_t>(last.column_int64(0), 0))
@@ -67,10 +71,11 @@ XmlMissingSummary apply_missing_product_policy(const db::Pool& pool, const Missi
     const std::int64_t source_id = settings.source_id;
     db::Connection connection = pool.acquire();
     summary.missing_products =
-        count(connection, fmt::format("SELECT COUNT(*) FROM products WHERE {}", kMissingProducts), source_id,
+        count(connection, fmt::format(R"sql(SELECT COUNT(*) FROM products WHERE {})sql", kMissingProducts),
+              source_id, import_started_at);
+    summary.missing_variants =
+        count(connection, fmt::format(R"sql(SELECT COUNT(*) FROM ({}))sql", kMissingVariants), source_id,
               import_started_at);
-    summary.missing_variants = count(connection, fmt::format("SELECT COUNT(*) FROM ({})", kMissingVariants),
-                                     source_id, import_started_at);
     if (summary.missing_products == 0 && summary.missing_variants == 0) {
         summary.message = "Bu importta XML'de kaybolan ürün veya varyant bulunmadı.";
         return summary;
@@ -78,16 +83,18 @@ XmlMissingSummary apply_missing_product_policy(const db::Pool& pool, const Missi
 
     const std::string marked_at = clock::now_rfc3339();
     connection
-        .prepare(fmt::format("UPDATE products SET missing_since = COALESCE(missing_since, ?3), "
-                             "missing_count = missing_count + 1, missing_last_checked_at = ?3, "
-                             "updated_at = ?3 WHERE {}",
+        .prepare(fmt::format(R"sql(
+            UPDATE products SET missing_since = COALESCE(missing_since, ?3), missing_count = missing_count +
+            1, missing_last_checked_at = ?3, updated_at = ?3 WHERE {}
+        )sql",
                              kMissingProducts))
         .bind_all(source_id, import_started_at, marked_at)
         .run();
     connection
-        .prepare(fmt::format("UPDATE product_variants SET missing_since = COALESCE(missing_since, ?3), "
-                             "missing_count = missing_count + 1, missing_last_checked_at = ?3, "
-                             "updated_at = ?3 WHERE id IN ({})",
+        .prepare(fmt::format(R"sql(
+            UPDATE product_variants SET missing_since = COALESCE(missing_since, ?3), missing_count =
+            missing_count + 1, missing_last_checked_at = ?3, updated_at = ?3 WHERE id IN ({})
+        )sql",
                              kMissingVariants))
         .bind_all(source_id, import_started_at, marked_at)
         .run();
@@ -103,19 +110,22 @@ XmlMissingSummary apply_missing_product_policy(const db::Pool& pool, const Missi
 
     if (settings.missing_send_stock_zero == 1) {
         summary.stock_zero_variants = static_cast<std::uint64_t>(
-            connection.execute("UPDATE product_variants SET stock_quantity = 0, "
-                               "status = CASE WHEN ?1 = 1 THEN 'passive' ELSE status END, updated_at = ?2 "
-                               "WHERE missing_since IS NOT NULL AND missing_since <= ?3 "
-                               "AND product_id IN (SELECT id FROM products WHERE xml_source_id = ?4)",
+            connection.execute(R"sql(
+                UPDATE product_variants SET stock_quantity = 0, status = CASE WHEN ?1 = 1 THEN 'passive'
+                ELSE status END, updated_at = ?2 WHERE missing_since IS NOT NULL AND missing_since <= ?3
+                AND product_id IN (SELECT id FROM products WHERE xml_source_id = ?4)
+            )sql",
                                auto_passive ? 1 : 0, marked_at, cut_off, source_id));
         if (summary.stock_zero_variants > 0) {
             std::vector<std::pair<std::int64_t, std::int64_t>> pairs;
             {
                 db::Statement stmt = connection.prepare(
-                    "SELECT DISTINCT v.product_id, pms.marketplace_id FROM product_variants v "
-                    "JOIN products p ON p.id = v.product_id "
-                    "JOIN product_marketplace_syncs pms ON pms.product_id = v.product_id "
-                    "WHERE p.xml_source_id = ? AND v.missing_since IS NOT NULL AND v.missing_since <= ?");
+                    R"sql(
+                        SELECT DISTINCT v.product_id, pms.marketplace_id FROM product_variants v
+                        JOIN products p ON p.id = v.product_id JOIN product_marketplace_syncs pms
+                        ON pms.product_id = v.product_id WHERE p.xml_source_id = ?
+                        AND v.missing_since IS NOT NULL AND v.missing_since <= ?
+                    )sql");
                 stmt.bind_all(source_id, cut_off);
                 while (stmt.step()) pairs.emplace_back(stmt.column_int64(0), stmt.column_int64(1));
             }
@@ -129,8 +139,10 @@ XmlMissingSummary apply_missing_product_policy(const db::Pool& pool, const Missi
     }
     if (auto_passive) {
         summary.passive_products = static_cast<std::uint64_t>(connection.execute(
-            "UPDATE products SET status = 'passive', updated_at = ? WHERE xml_source_id = ? "
-            "AND missing_since IS NOT NULL AND missing_since <= ?",
+            R"sql(
+                UPDATE products SET status = 'passive', updated_at = ? WHERE xml_source_id = ?
+                AND missing_since IS NOT NULL AND missing_since <= ?
+            )sql",
             marked_at, source_id, cut_off));
     }
     summary.message = fmt::format(

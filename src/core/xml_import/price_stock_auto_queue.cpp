@@ -64,10 +64,11 @@ XmlPriceStockSummary queue_import_price_stock_changes(const db::Pool& pool, std:
     const std::string now = clock::now_rfc3339();
     std::vector<std::pair<std::int64_t, std::int64_t>> pairs;
     {
-        db::Statement stmt = connection.prepare(
-            fmt::format("SELECT DISTINCT pc.product_id, pms.marketplace_id {}"
-                        "JOIN product_marketplace_syncs pms ON pms.product_id = pc.product_id {}",
-                        kFrom, where));
+        db::Statement stmt = connection.prepare(fmt::format(R"sql(
+            SELECT DISTINCT pc.product_id, pms.marketplace_id {}JOIN product_marketplace_syncs pms
+            ON pms.product_id = pc.product_id {}
+        )sql",
+                                                            kFrom, where));
         stmt.bind_all(source_id, started_at);
         while (stmt.step()) pairs.emplace_back(stmt.column_int64(0), stmt.column_int64(1));
     }
@@ -81,19 +82,23 @@ XmlPriceStockSummary queue_import_price_stock_changes(const db::Pool& pool, std:
     for (const auto& [product_id, job_id] : product_jobs) {
         connection
             .prepare(fmt::format(
-                "UPDATE product_changes SET status = 'queued', processed_at = ?3, queued_job_id = ?4, "
-                "queued_job_status = 'pending', queued_job_message = NULL, queued_job_updated_at = ?3 "
-                "WHERE product_id = ?5 AND id IN (SELECT pc.id {}) "
-                "AND EXISTS (SELECT 1 FROM product_marketplace_syncs pms WHERE pms.product_id = ?5)",
+                R"sql(
+                    UPDATE product_changes SET status = 'queued', processed_at = ?3, queued_job_id = ?4,
+                    queued_job_status = 'pending', queued_job_message = NULL, queued_job_updated_at = ?3
+                    WHERE product_id = ?5 AND id IN (SELECT pc.id {}) AND EXISTS (SELECT 1
+                    FROM product_marketplace_syncs pms WHERE pms.product_id = ?5)
+                )sql",
                 run_changes))
             .bind_all(source_id, started_at, now, job_id, product_id)
             .run();
         connection.execute(
-            "INSERT INTO product_change_price_stock_history (change_id, product_id, variant_id, job_id, "
-            "marketplace_id, event_type, status, message, batch_id, batch_status, created_at) "
-            "SELECT id, product_id, variant_id, ?, NULL, 'auto_queued', 'pending', ?, NULL, NULL, ? "
-            "FROM product_changes WHERE product_id = ? AND status = 'queued' "
-            "AND change_type IN ('price', 'stock', 'price_stock')",
+            R"sql(
+                INSERT INTO product_change_price_stock_history (change_id, product_id, variant_id, job_id,
+                marketplace_id, event_type, status, message, batch_id, batch_status, created_at)
+                SELECT id, product_id, variant_id, ?, NULL, 'auto_queued', 'pending', ?, NULL, NULL, ?
+                FROM product_changes WHERE product_id = ? AND status = 'queued'
+                AND change_type IN ('price', 'stock', 'price_stock')
+            )sql",
             job_id, std::string_view("XML import sonrası fiyat/stok job'u otomatik kuyruğa alındı."), now,
             product_id);
     }

@@ -25,14 +25,18 @@ std::optional<std::int64_t> queue_sync_price_stock_job(const db::Pool& pool, std
     const std::string payload = sync_price_stock_payload(product_id, marketplace_id, scope, force_stock_zero);
     db::Transaction tx = pool.begin_write();
     const std::int64_t waiting = tx.connection().query_int64(
-        "SELECT COUNT(*) FROM jobs WHERE job_type = 'sync_price_stock' AND status IN ('pending', 'running') "
-        "AND related_entity_type = 'product' AND related_entity_id = ? AND payload = ?",
+        R"sql(
+            SELECT COUNT(*) FROM jobs WHERE job_type = 'sync_price_stock' AND status IN ('pending', 'running')
+            AND related_entity_type = 'product' AND related_entity_id = ? AND payload = ?
+        )sql",
         product_id, payload);
     if (waiting > 0) return std::nullopt;
     tx.execute(
-        "INSERT INTO jobs (job_type, status, priority, payload, related_entity_type, related_entity_id, "
-        "next_run_at, created_at, updated_at) "
-        "VALUES ('sync_price_stock', 'pending', 70, ?, 'product', ?, ?, ?, ?)",
+        R"sql(
+            INSERT INTO jobs (job_type, status, priority, payload, related_entity_type, related_entity_id,
+            next_run_at, created_at, updated_at) VALUES ('sync_price_stock', 'pending', 70, ?, 'product', ?,
+            ?, ?, ?)
+        )sql",
         payload, product_id, now, now, now);
     const std::int64_t id = tx.connection().last_insert_rowid();
     tx.commit();

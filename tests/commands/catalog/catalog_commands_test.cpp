@@ -23,10 +23,13 @@ protected:
     void SetUp() override {
         RouterFixture::SetUp();
         router_ = std::make_unique<CommandRouter>(services());
-        pool().execute("INSERT INTO suppliers (name, created_at, updated_at) VALUES ('S', 't', 't')");
         pool().execute(
-            "INSERT INTO xml_sources (supplier_id, name, source_type, created_at, updated_at) "
-            "VALUES (1, 'X', 'f', 't', 't')");
+            R"sql(INSERT INTO suppliers (name, created_at, updated_at) VALUES ('S', 't', 't'))sql");
+        pool().execute(
+            R"sql(
+                INSERT INTO xml_sources (supplier_id, name, source_type, created_at, updated_at)
+                VALUES (1, 'X', 'f', 't', 't')
+            )sql");
     }
 
     db::Pool pool() const { return state_->active_pool(); }
@@ -46,14 +49,17 @@ protected:
     std::int64_t product(std::optional<std::string> brand, std::optional<std::int64_t> brand_id,
                          std::optional<std::string> path, std::optional<std::int64_t> category_id) {
         pool().execute(
-            "INSERT INTO products (supplier_id, xml_source_id, name, brand, local_brand_id, category_path, "
-            "local_category_id, created_at, updated_at) VALUES (1, 1, 'P', ?, ?, ?, ?, 'old', 'old')",
+            R"sql(
+                INSERT INTO products (supplier_id, xml_source_id, name, brand, local_brand_id, category_path,
+                local_category_id, created_at, updated_at) VALUES (1, 1, 'P', ?, ?, ?, ?, 'old', 'old')
+            )sql",
             brand, brand_id, path, category_id);
-        return pool().query_int64("SELECT MAX(id) FROM products");
+        return pool().query_int64(R"sql(SELECT MAX(id) FROM products)sql");
     }
     std::string product_text(std::int64_t id, const char* column) {
         db::Connection c = pool().acquire();
-        db::Statement stmt = c.prepare(std::string("SELECT ") + column + " FROM products WHERE id = ?");
+        db::Statement stmt =
+            c.prepare(std::string(R"sql(SELECT )sql") + column + " FROM products WHERE id = ?");
         stmt.bind_all(id);
         stmt.step();
         return stmt.is_null(0) ? "NULL" : stmt.column_text(0);
@@ -175,7 +181,7 @@ TEST_F(CatalogCommandsTest, BrandImportTakesTheWholeCatalogueOrNothing) {
     } catch (const Error& e) {
         EXPECT_STREQ(e.what(), "Marka adı bos olamaz.");
     }
-    EXPECT_EQ(pool().query_int64("SELECT COUNT(*) FROM marketplace_brands"), 0);
+    EXPECT_EQ(pool().query_int64(R"sql(SELECT COUNT(*) FROM marketplace_brands)sql"), 0);
     EXPECT_EQ(ok("list_local_brands").size(), 1u);
 
     fetcher.brands.pop_back();
@@ -200,7 +206,7 @@ TEST_F(CatalogCommandsTest, BrandImportTakesTheWholeCatalogueOrNothing) {
         fetcher.brands.push_back({std::to_string(i), "Marka " + std::to_string(i)});
     EXPECT_EQ(sync_trendyol_brands_to_local(*state_, fetcher).brand_count, 100000u);
     EXPECT_EQ(sync_trendyol_brands_to_local(*state_, fetcher).brand_count, 100000u);
-    EXPECT_EQ(pool().query_int64("SELECT COUNT(*) FROM marketplace_brands"),
+    EXPECT_EQ(pool().query_int64(R"sql(SELECT COUNT(*) FROM marketplace_brands)sql"),
               100000);  // "10" and "11" were there
     EXPECT_EQ(ok("list_marketplace_brands", {{"marketplaceId", 1}}).size(), 500u);
 }
@@ -214,11 +220,11 @@ TEST_F(CatalogCommandsTest, ConcurrentSavesOfOneNewMappingKeyMakeOneRow) {
         });
     }
     for (auto& t : threads) t.join();
-    EXPECT_EQ(pool().query_int64("SELECT COUNT(*) FROM brand_mappings"), 1);
-    EXPECT_EQ(pool().query_int64("SELECT COUNT(*) FROM category_mappings"), 1);
+    EXPECT_EQ(pool().query_int64(R"sql(SELECT COUNT(*) FROM brand_mappings)sql"), 1);
+    EXPECT_EQ(pool().query_int64(R"sql(SELECT COUNT(*) FROM category_mappings)sql"), 1);
 
     // a later save of a key moves it to the top and keeps its creation and score
-    pool().execute("UPDATE brand_mappings SET confidence_score = 0.5, updated_at = '2000-01-01'");
+    pool().execute(R"sql(UPDATE brand_mappings SET confidence_score = 0.5, updated_at = '2000-01-01')sql");
     save_brand_mapping(*state_, SaveBrandMappingRequest{1, "Güney", "1"});
     auto rows = save_brand_mapping(*state_, SaveBrandMappingRequest{1, "Kuzey", "99"});
     ASSERT_EQ(rows.size(), 2u);

@@ -16,13 +16,14 @@ protected:
     std::int64_t job(const std::string& type, const std::string& status, const std::string& payload,
                      const std::string& created_at = "2026-03-01T10:00:00+00:00") {
         active_.execute(
-            "INSERT INTO jobs (job_type, status, priority, payload, attempt_count, error_message, "
-            "created_at, "
-            "updated_at) VALUES (?, ?, 70, ?, ?, ?, ?, ?)",
+            R"sql(
+                INSERT INTO jobs (job_type, status, priority, payload, attempt_count, error_message,
+                created_at, updated_at) VALUES (?, ?, 70, ?, ?, ?, ?, ?)
+            )sql",
             type, status, payload, status == "failed" ? 3 : 0,
             status == "failed" ? std::optional<std::string>("HTTP 500") : std::nullopt, created_at,
             created_at);
-        return active_.query_int64("SELECT MAX(id) FROM jobs");
+        return active_.query_int64(R"sql(SELECT MAX(id) FROM jobs)sql");
     }
     std::int64_t count(const std::string& where) {
         return active_.query_int64("SELECT COUNT(*) FROM jobs WHERE " + where);
@@ -115,12 +116,13 @@ TEST_F(JobCommandsTest, ClearKeepsRunningJobs) {
     EXPECT_EQ(ok("clear_jobs"), (nlohmann::json{{"deleted_count", 5}}));
     EXPECT_EQ(count("1 = 1"), 2);
     EXPECT_EQ(count("status = 'running'"), 2);
-    EXPECT_EQ(active_.query_int64("SELECT COUNT(*) FROM app_logs"), 0);
+    EXPECT_EQ(active_.query_int64(R"sql(SELECT COUNT(*) FROM app_logs)sql"), 0);
 }
 
 TEST_F(JobCommandsTest, RetryPutsOnlyAFailedJobBackWithFreshAttempts) {
     const std::int64_t failed = job("sync_price_stock", "failed", R"({"product_id":1,"marketplace_id":1})");
-    active_.execute("UPDATE jobs SET locked_at = 'x', locked_by = 'local-worker' WHERE id = ?", failed);
+    active_.execute(R"sql(UPDATE jobs SET locked_at = 'x', locked_by = 'local-worker' WHERE id = ?)sql",
+                    failed);
 
     const auto row = ok("retry_failed_job", {{"jobId", failed}});
     EXPECT_EQ(row["id"], failed);
@@ -134,7 +136,7 @@ TEST_F(JobCommandsTest, RetryPutsOnlyAFailedJobBackWithFreshAttempts) {
     EXPECT_TRUE(row["locked_by"].is_null());
 
     db::Connection connection = active_.acquire();
-    db::Statement log = connection.prepare("SELECT level, source, message, context FROM app_logs");
+    db::Statement log = connection.prepare(R"sql(SELECT level, source, message, context FROM app_logs)sql");
     ASSERT_TRUE(log.step());
     EXPECT_EQ(log.column_text(0), "info");
     EXPECT_EQ(log.column_text(1), "job_runner");
@@ -149,7 +151,7 @@ TEST_F(JobCommandsTest, RetryPutsOnlyAFailedJobBackWithFreshAttempts) {
         EXPECT_EQ(error("retry_failed_job", {{"jobId", job("import_orders", status, "{}")}}), refusal);
     }
     EXPECT_EQ(error("retry_failed_job", {{"jobId", 999}}), "Job bulunamadı.");
-    EXPECT_EQ(active_.query_int64("SELECT COUNT(*) FROM app_logs"), 1);
+    EXPECT_EQ(active_.query_int64(R"sql(SELECT COUNT(*) FROM app_logs)sql"), 1);
     EXPECT_EQ(
         error("retry_failed_job"),
         "invalid args `jobId` for command `retry_failed_job`: command retry_failed_job missing required key "

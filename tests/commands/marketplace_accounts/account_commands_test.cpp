@@ -26,7 +26,8 @@ protected:
 
     std::string stored(std::int64_t id) {
         db::Connection c = active_.acquire();
-        db::Statement s = c.prepare("SELECT credentials_encrypted FROM marketplace_accounts WHERE id = ?");
+        db::Statement s =
+            c.prepare(R"sql(SELECT credentials_encrypted FROM marketplace_accounts WHERE id = ?)sql");
         s.bind_all(id);
         if (!s.step()) return "<no row>";
         return s.column_optional_text(0).value_or("NULL");
@@ -91,7 +92,7 @@ TEST_F(AccountCommandsTest, RefusalsWriteNothing) {
         EXPECT_NE(got.find(text), std::string::npos) << got;
         EXPECT_EQ(got.find("GIZLI1"), std::string::npos);
     }
-    EXPECT_EQ(active_.query_int64("SELECT COUNT(*) FROM marketplace_accounts"), 0);
+    EXPECT_EQ(active_.query_int64(R"sql(SELECT COUNT(*) FROM marketplace_accounts)sql"), 0);
     EXPECT_FALSE(secret(42));
     // Any JSON value passes the check.
     save({{"marketplace_id", 2}, {"name", "P"}, {"credentials", "[1]"}, {"is_active", true}});
@@ -106,13 +107,13 @@ TEST_F(AccountCommandsTest, RefusalsWriteNothing) {
 TEST_F(AccountCommandsTest, TargetChoiceActivationAndPresentation) {
     const std::string code = code_;
     active_.execute(
-        "INSERT INTO marketplace_accounts (marketplace_id, name, credentials_encrypted, settings, is_active, "
-        "created_at, updated_at) VALUES "
-        "(2, 'a', '   ', NULL, 1, 't', '2026-01-01'),"
-        "(2, 'b', ' {\"api_key\":\"P\"} ', NULL, 0, 't', '2026-02-01'),"
-        "(2, 'c', 'keyring:v1:marketplace-account:3', NULL, 0, 't', '2026-02-01'),"
-        "(3, 'd', 'keyring:v1:marketplace-account:başka:4', NULL, 0, 't', '2026-02-01'),"
-        "(3, 'e', 'KEYRING:V1:x', NULL, 1, 't', '2026-02-01')");
+        R"sql(
+            INSERT INTO marketplace_accounts (marketplace_id, name, credentials_encrypted, settings,
+            is_active, created_at, updated_at) VALUES (2, 'a', '   ', NULL, 1, 't', '2026-01-01'),(2, 'b',
+            ' {"api_key":"P"} ', NULL, 0, 't', '2026-02-01'),(2, 'c', 'keyring:v1:marketplace-account:3',
+            NULL, 0, 't', '2026-02-01'),(3, 'd', 'keyring:v1:marketplace-account:başka:4', NULL, 0, 't',
+            '2026-02-01'),(3, 'e', 'KEYRING:V1:x', NULL, 1, 't', '2026-02-01')
+        )sql");
     json list = ok("list_marketplace_accounts");
     std::map<std::string, json> by_name;
     for (const auto& row : list) by_name[row["name"]] = row["credentials_encrypted"];
@@ -127,15 +128,16 @@ TEST_F(AccountCommandsTest, TargetChoiceActivationAndPresentation) {
     EXPECT_EQ(list[2]["id"], 1);  // the siblings share the save's stamp and come first by id
     EXPECT_EQ(list[2]["name"], "a2");
     EXPECT_EQ(list[0]["updated_at"], list[2]["updated_at"]);
-    EXPECT_EQ(active_.query_int64("SELECT COUNT(*) FROM marketplace_accounts WHERE marketplace_id = 2 AND "
-                                  "is_active = 1"),
-              1);
+    EXPECT_EQ(
+        active_.query_int64(
+            R"sql(SELECT COUNT(*) FROM marketplace_accounts WHERE marketplace_id = 2 AND is_active = 1)sql"),
+        1);
     // The plain value kept in row 2 moves into the store at its next save.
     save({{"id", 2}, {"marketplace_id", 2}, {"name", "b"}, {"is_active", false}});
     EXPECT_EQ(stored(2), marketplace::marketplace_account_reference(code, 2));
     EXPECT_EQ(secret(2), R"({"api_key":"P"})");
     // An inactive save leaves the other accounts alone.
-    EXPECT_EQ(active_.query_int64("SELECT is_active FROM marketplace_accounts WHERE id = 1"), 1);
+    EXPECT_EQ(active_.query_int64(R"sql(SELECT is_active FROM marketplace_accounts WHERE id = 1)sql"), 1);
     EXPECT_EQ(error("test_marketplace_account", {{"request", {{"account_id", 3}}}}),
               "API bilgileri eski Keychain kaydiyla saklanmis. Local veritabanina kaydetmek icin API "
               "bilgilerini tekrar girip dogrulayin.");
@@ -166,7 +168,7 @@ TEST_F(AccountCommandsTest, TrendyolAccountTestAnswers) {
     EXPECT_EQ(fake_.count(), 0u);
 
     const auto test_with = [&](const std::string& key, const std::string& settings) {
-        active_.execute("UPDATE marketplace_accounts SET settings = ? WHERE id = 1", settings);
+        active_.execute(R"sql(UPDATE marketplace_accounts SET settings = ? WHERE id = 1)sql", settings);
         store_.write(kAppSecretsService, marketplace::marketplace_account_entry(code_, 1),
                      R"({"api_key":")" + key + R"(","api_secret":"S"})");
         const CommandAnswer answer = run("test_marketplace_account", {{"request", {{"account_id", 1}}}});

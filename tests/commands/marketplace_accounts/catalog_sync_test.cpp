@@ -65,10 +65,12 @@ TEST_F(CatalogSyncTest, DemoCatalogueIsStoredOnceWithDefaultAttributes) {
                     "= 'Kırmızı'"),
               1);
 
-    active_.execute("UPDATE marketplace_brands SET is_active = 0");
+    active_.execute(R"sql(UPDATE marketplace_brands SET is_active = 0)sql");
     active_.execute(
-        "DELETE FROM marketplace_category_attributes WHERE marketplace_category_id = 'ty-200' AND "
-        "marketplace_attribute_id != 'size'");
+        R"sql(
+            DELETE FROM marketplace_category_attributes WHERE marketplace_category_id = 'ty-200'
+            AND marketplace_attribute_id != 'size'
+        )sql");
     json second = ok("sync_marketplace_catalog", {{"marketplaceId", 1}});
     EXPECT_EQ(count("marketplace_categories"), 4);
     EXPECT_EQ(count("marketplace_brands", "is_active = 1"), 4);
@@ -89,8 +91,10 @@ TEST_F(CatalogSyncTest, DemoCatalogueIsStoredOnceWithDefaultAttributes) {
 
 TEST_F(CatalogSyncTest, ADatabaseErrorRollsTheWholeSyncBack) {
     active_.acquire().execute_batch(
-        "CREATE TRIGGER refuse_brand BEFORE INSERT ON marketplace_brands WHEN NEW.name = 'Mavi' "
-        "BEGIN SELECT RAISE(ABORT, 'marka reddedildi'); END;");
+        R"sql(
+            CREATE TRIGGER refuse_brand BEFORE INSERT ON marketplace_brands WHEN NEW.name = 'Mavi' BEGIN
+            SELECT RAISE(ABORT, 'marka reddedildi'); END;
+        )sql");
     EXPECT_EQ(error("sync_marketplace_catalog", {{"marketplaceId", 1}}),
               "error returned from database: (code: 19) marka reddedildi");
     EXPECT_EQ(count("marketplace_categories"), 0);
@@ -117,7 +121,7 @@ TEST_F(CatalogSyncTest, LiveCatalogueWithItsBrandsAndAnAdapterFailure) {
     EXPECT_EQ(count("marketplace_brands", "name = 'ACME' AND normalized_name = 'acme'"), 1);
     EXPECT_EQ(fake_.last().header("Authorization"), "Basic SzpT");
 
-    active_.execute("UPDATE marketplace_accounts SET settings = '{\"catalog_mode\":' WHERE id = 1");
+    active_.execute(R"sql(UPDATE marketplace_accounts SET settings = '{"catalog_mode":' WHERE id = 1)sql");
     const std::string failed = error("sync_marketplace_catalog", {{"marketplaceId", 1}});
     EXPECT_TRUE(failed.starts_with("Pazaryeri HTTP ayarlari gecersiz: ")) << failed;
 }
@@ -161,11 +165,15 @@ TEST_F(CatalogSyncTest, TrendyolCategoryTreeBecomesLocalCategories) {
     fake_.start();
     live_trendyol_account();
     const std::int64_t old_parent = active_.query_int64(
-        "INSERT INTO local_categories (parent_id, name, full_path, normalized_path, is_active, created_at, "
-        "updated_at) VALUES (NULL, 'Eski', 'Eski', 'eski', 1, 't', 't') RETURNING id");
+        R"sql(
+            INSERT INTO local_categories (parent_id, name, full_path, normalized_path, is_active, created_at,
+            updated_at) VALUES (NULL, 'Eski', 'Eski', 'eski', 1, 't', 't') RETURNING id
+        )sql");
     const std::int64_t deleted_ev = active_.query_int64(
-        "INSERT INTO local_categories (parent_id, name, full_path, normalized_path, is_active, created_at, "
-        "updated_at) VALUES (?, 'EV', 'EV', 'ev', 0, 't', 't') RETURNING id",
+        R"sql(
+            INSERT INTO local_categories (parent_id, name, full_path, normalized_path, is_active, created_at,
+            updated_at) VALUES (?, 'EV', 'EV', 'ev', 0, 't', 't') RETURNING id
+        )sql",
         old_parent);
     json result = ok("sync_trendyol_categories_to_local");
     EXPECT_EQ(result["category_count"], 3);
@@ -193,7 +201,8 @@ TEST_F(CatalogSyncTest, TrendyolCategoryTreeBecomesLocalCategories) {
     EXPECT_EQ(local("yeni"), 0);
 
     // The list: by path (name when none), then id; leaf flags as numbers.
-    active_.execute("UPDATE marketplace_categories SET full_path = NULL WHERE marketplace_category_id = '3'");
+    active_.execute(
+        R"sql(UPDATE marketplace_categories SET full_path = NULL WHERE marketplace_category_id = '3')sql");
     json list = ok("list_marketplace_categories", {{"marketplaceId", 1}});
     ASSERT_EQ(list.size(), 3u);
     EXPECT_EQ(list[0]["full_path"], "Ev > Mutfak");

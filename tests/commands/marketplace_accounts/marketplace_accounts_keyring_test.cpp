@@ -78,12 +78,12 @@ TEST_F(KeyringAccountsTest, ProfilesKeepTheirOwnSecretsAndADeletionRemovesOnlyIt
     EXPECT_EQ(seen_[1], "Basic QklSSU5DSTpT");  // BIRINCI:S
 
     // A row that names the other profile's entry is refused, never read.
-    active_.execute("UPDATE marketplace_accounts SET credentials_encrypted = ? WHERE id = 1",
+    active_.execute(R"sql(UPDATE marketplace_accounts SET credentials_encrypted = ? WHERE id = 1)sql",
                     marketplace::marketplace_account_reference(second, 1));
     EXPECT_EQ(ok("list_marketplace_accounts")[0]["credentials_encrypted"], "legacy-keychain");
     EXPECT_NE(error("test_marketplace_account", {{"request", {{"account_id", 1}}}}).find("tekrar girip"),
               std::string::npos);
-    active_.execute("UPDATE marketplace_accounts SET credentials_encrypted = ? WHERE id = 1",
+    active_.execute(R"sql(UPDATE marketplace_accounts SET credentials_encrypted = ? WHERE id = 1)sql",
                     marketplace::marketplace_account_reference(first, 1));
 
     ok("delete_profile", {{"request", {{"profile_id", second_id}}}});
@@ -95,8 +95,10 @@ TEST_F(KeyringAccountsTest, ARestartReadsTheCredentialsBack) {
     save_trendyol("KALICI");
     // A legacy row of another account keeps working until its next save moves it.
     active_.execute(
-        "INSERT INTO marketplace_accounts (marketplace_id, name, credentials_encrypted, settings, is_active, "
-        "created_at, updated_at) VALUES (2, 'PZ', ' {\"api_key\":\"ESKI\"} ', NULL, 1, 't', 't')");
+        R"sql(
+            INSERT INTO marketplace_accounts (marketplace_id, name, credentials_encrypted, settings,
+            is_active, created_at, updated_at) VALUES (2, 'PZ', ' {"api_key":"ESKI"} ', NULL, 1, 't', 't')
+        )sql");
     ok("test_marketplace_account", {{"request", {{"account_id", 2}}}});
 
     router_.reset();
@@ -114,8 +116,9 @@ TEST_F(KeyringAccountsTest, ARestartReadsTheCredentialsBack) {
     EXPECT_EQ(entry(code, 2), R"({"api_key":"ESKI"})");
     db::Connection c = active_.acquire();
     EXPECT_EQ(
-        c.query_int64("SELECT COUNT(*) FROM marketplace_accounts WHERE id = 2 AND credentials_encrypted = ?",
-                      marketplace::marketplace_account_reference(code, 2)),
+        c.query_int64(
+            R"sql(SELECT COUNT(*) FROM marketplace_accounts WHERE id = 2 AND credentials_encrypted = ?)sql",
+            marketplace::marketplace_account_reference(code, 2)),
         1);
 }
 

@@ -123,8 +123,10 @@ TEST_F(ManualProductTest, AFailingWriteAfterTheProductLeavesNothing) {
     // The second variant's image is refused after the product, the first variant and the
     // new brand and category are written.
     active_.execute(
-        "CREATE TRIGGER refuse_m BEFORE INSERT ON product_images WHEN new.image_url = 'https://cdn/m.jpg' "
-        "BEGIN SELECT RAISE(ABORT, 'görsel reddedildi'); END");
+        R"sql(
+            CREATE TRIGGER refuse_m BEFORE INSERT ON product_images
+            WHEN new.image_url = 'https://cdn/m.jpg' BEGIN SELECT RAISE(ABORT, 'görsel reddedildi'); END
+        )sql");
     json variants = two_variants();
     variants[1]["image_url"] = "https://cdn/m.jpg";
     EXPECT_EQ(refused({{"name", "Elbise"},
@@ -144,12 +146,14 @@ TEST_F(ManualProductTest, AFailingWriteAfterTheProductLeavesNothing) {
 TEST_F(ManualProductTest, ANameAloneMakesAProductUnderTheManualOrigin) {
     const json id = create({{"name", " Yaz Elbisesi "}, {"sale_price", nullptr}, {"image_urls", {" ", ""}}});
     ASSERT_TRUE(id.is_number_integer());
-    json product =
-        rows(
-            "SELECT p.*, s.name AS supplier_name, s.code AS supplier_code, x.name AS source_name, "
-            "x.source_type, x.variant_mode, x.supplier_id AS source_supplier FROM products p "
-            "JOIN suppliers s ON s.id = p.supplier_id JOIN xml_sources x ON x.id = p.xml_source_id")
-            .at(0);
+    json product = rows(
+                       R"sql(
+                           SELECT p.*, s.name AS supplier_name, s.code AS supplier_code, x.name AS
+                           source_name, x.source_type, x.variant_mode, x.supplier_id AS source_supplier
+                           FROM products p JOIN suppliers s ON s.id = p.supplier_id JOIN xml_sources x
+                           ON x.id = p.xml_source_id
+                       )sql")
+                       .at(0);
     EXPECT_EQ(product["id"], id);
     EXPECT_EQ(product["name"], "Yaz Elbisesi");
     EXPECT_EQ(product["supplier_name"], "Manuel Ürün");
@@ -169,7 +173,7 @@ TEST_F(ManualProductTest, ANameAloneMakesAProductUnderTheManualOrigin) {
     EXPECT_EQ(count("product_images"), 0);
 
     // The second product reuses the supplier and the source, even a deactivated supplier.
-    active_.execute("UPDATE suppliers SET is_active = 0");
+    active_.execute(R"sql(UPDATE suppliers SET is_active = 0)sql");
     const json second = create({{"name", "Gömlek"}, {"group_code", " G-1 "}});
     EXPECT_EQ(count("suppliers"), 1);
     EXPECT_EQ(count("xml_sources"), 1);
@@ -190,7 +194,7 @@ TEST_F(ManualProductTest, ASalePriceMakesOneVariantFromTheProductFields) {
                             {"currency", " USD "},
                             {"image_url", " https://cdn/kupa.jpg "},
                             {"variants", json::array()}});
-    json variant = rows("SELECT * FROM product_variants").at(0);
+    json variant = rows(R"sql(SELECT * FROM product_variants)sql").at(0);
     EXPECT_EQ(variant["product_id"], id);
     EXPECT_EQ(variant["external_variant_code"], "KP-1");  // the SKU stands in for the missing code
     EXPECT_EQ(variant["sku"], "KP-1");
@@ -204,8 +208,10 @@ TEST_F(ManualProductTest, ASalePriceMakesOneVariantFromTheProductFields) {
     EXPECT_EQ(variant["status"], "active");
     EXPECT_TRUE(variant["desi"].is_null());
     // The address is the variant's image and the product's first one.
-    EXPECT_EQ(rows("SELECT variant_id IS NULL AS product_level, image_url, sort_order, status FROM "
-                   "product_images ORDER BY id"),
+    EXPECT_EQ(rows(R"sql(
+        SELECT variant_id IS NULL AS product_level, image_url, sort_order, status FROM product_images
+        ORDER BY id
+    )sql"),
               json::array({{{"product_level", 0},
                             {"image_url", "https://cdn/kupa.jpg"},
                             {"sort_order", 0},
@@ -221,20 +227,23 @@ TEST_F(ManualProductTest, ASalePriceMakesOneVariantFromTheProductFields) {
             {"sale_price", 5},
             {"stock_quantity", 7},
             {"tax_rate", 1}});
-    EXPECT_EQ(
-        rows("SELECT external_variant_code, sku, tax_rate, stock_quantity, currency FROM product_variants "
-             "WHERE sku = 'TB-S'"),
-        json::array({{{"external_variant_code", "TB"},
-                      {"sku", "TB-S"},
-                      {"tax_rate", 1.0},
-                      {"stock_quantity", 7},
-                      {"currency", "TRY"}}}));
+    EXPECT_EQ(rows(R"sql(
+        SELECT external_variant_code, sku, tax_rate, stock_quantity, currency FROM product_variants
+        WHERE sku = 'TB-S'
+    )sql"),
+              json::array({{{"external_variant_code", "TB"},
+                            {"sku", "TB-S"},
+                            {"tax_rate", 1.0},
+                            {"stock_quantity", 7},
+                            {"currency", "TRY"}}}));
 }
 
 TEST_F(ManualProductTest, ListedVariantsReplaceTheTopLevelOne) {
     active_.execute(
-        "INSERT INTO local_brands (name, normalized_name, is_active, created_at, updated_at) VALUES "
-        "('Nova', 'nova', 0, 'x', 'x')");
+        R"sql(
+            INSERT INTO local_brands (name, normalized_name, is_active, created_at, updated_at)
+            VALUES ('Nova', 'nova', 0, 'x', 'x')
+        )sql");
     const json id = create({{"name", "Elbise"},
                             {"brand", "  NOVA "},
                             {"category_path", " Giyim > Kadın > Elbise "},
@@ -248,9 +257,11 @@ TEST_F(ManualProductTest, ListedVariantsReplaceTheTopLevelOne) {
                             {"warranty_period_months", 0},
                             {"shipping_time_days", 3},
                             {"gtin", " 123 "}});
-    EXPECT_EQ(rows("SELECT sku, external_variant_code, option_1_name, option_1_value, option_2_name, "
-                   "option_2_value, option_3_name, sale_price, calculated_price, currency, tax_rate, "
-                   "stock_quantity, status FROM product_variants ORDER BY id"),
+    EXPECT_EQ(rows(R"sql(
+        SELECT sku, external_variant_code, option_1_name, option_1_value, option_2_name, option_2_value,
+        option_3_name, sale_price, calculated_price, currency, tax_rate, stock_quantity, status
+        FROM product_variants ORDER BY id
+    )sql"),
               json::array({{{"sku", "K-S"},
                             {"external_variant_code", nullptr},
                             {"option_1_name", "Renk"},
@@ -277,8 +288,10 @@ TEST_F(ManualProductTest, ListedVariantsReplaceTheTopLevelOne) {
                             {"tax_rate", 10.0},
                             {"stock_quantity", 0},
                             {"status", "passive"}}}));
-    EXPECT_EQ(rows("SELECT v.sku, i.image_url, i.sort_order FROM product_images i JOIN product_variants v ON "
-                   "v.id = i.variant_id"),
+    EXPECT_EQ(rows(R"sql(
+        SELECT v.sku, i.image_url, i.sort_order FROM product_images i JOIN product_variants v
+        ON v.id = i.variant_id
+    )sql"),
               json::array({{{"sku", "K-S"}, {"image_url", "https://cdn/k.jpg"}, {"sort_order", 0}}}));
 
     // The inactive brand is linked as it is; the three-level path is one top-level entry.
@@ -294,9 +307,9 @@ TEST_F(ManualProductTest, ListedVariantsReplaceTheTopLevelOne) {
     EXPECT_EQ(product["warranty_period_months"], 0);
     EXPECT_EQ(product["shipping_time_days"], 3);
     EXPECT_EQ(product["gtin"], "123");
-    EXPECT_EQ(rows("SELECT name, normalized_name, is_active FROM local_brands"),
+    EXPECT_EQ(rows(R"sql(SELECT name, normalized_name, is_active FROM local_brands)sql"),
               json::array({{{"name", "Nova"}, {"normalized_name", "nova"}, {"is_active", 0}}}));
-    EXPECT_EQ(rows("SELECT id, parent_id, name, full_path, normalized_path FROM local_categories"),
+    EXPECT_EQ(rows(R"sql(SELECT id, parent_id, name, full_path, normalized_path FROM local_categories)sql"),
               json::array({{{"id", product["local_category_id"]},
                             {"parent_id", nullptr},
                             {"name", "Giyim > Kadın > Elbise"},

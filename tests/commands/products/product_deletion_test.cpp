@@ -26,38 +26,48 @@ protected:
         s.sync(id, 1, "success");
         auto& db = active_;
         db.execute(
-            "INSERT INTO product_changes (product_id, variant_id, change_type, detected_at) VALUES (?, ?, "
-            "'price', ?)",
+            R"sql(
+                INSERT INTO product_changes (product_id, variant_id, change_type, detected_at)
+                VALUES (?, ?, 'price', ?)
+            )sql",
             id, v1, kSeedTime);
-        const auto change = db.query_int64("SELECT MAX(id) FROM product_changes");
+        const auto change = db.query_int64(R"sql(SELECT MAX(id) FROM product_changes)sql");
         db.execute(
-            "INSERT INTO product_snapshots (product_id, variant_id, snapshot_type, data_hash, "
-            "snapshot_payload, "
-            "created_at) VALUES (?, ?, 'xml', 'h', '{}', ?)",
+            R"sql(
+                INSERT INTO product_snapshots (product_id, variant_id, snapshot_type, data_hash,
+                snapshot_payload, created_at) VALUES (?, ?, 'xml', 'h', '{}', ?)
+            )sql",
             id, v1, kSeedTime);
         db.execute(
-            "INSERT INTO product_marketplace_readiness (marketplace_id, product_id, status, checked_at) "
-            "VALUES (1, ?, 'ready', ?)",
+            R"sql(
+                INSERT INTO product_marketplace_readiness (marketplace_id, product_id, status, checked_at)
+                VALUES (1, ?, 'ready', ?)
+            )sql",
             id, kSeedTime);
         db.execute(
-            "INSERT INTO jobs (job_type, status, related_entity_type, related_entity_id, created_at, "
-            "updated_at) "
-            "VALUES ('sync_price_stock', 'running', 'product', ?, ?, ?)",
+            R"sql(
+                INSERT INTO jobs (job_type, status, related_entity_type, related_entity_id, created_at,
+                updated_at) VALUES ('sync_price_stock', 'running', 'product', ?, ?, ?)
+            )sql",
             id, kSeedTime, kSeedTime);
-        const auto job = db.query_int64("SELECT MAX(id) FROM jobs");
+        const auto job = db.query_int64(R"sql(SELECT MAX(id) FROM jobs)sql");
         db.execute(
-            "INSERT INTO product_change_price_stock_history (change_id, product_id, variant_id, job_id, "
-            "marketplace_id, event_type, status, created_at) VALUES (?, ?, ?, ?, 1, 'queued', 'pending', ?)",
+            R"sql(
+                INSERT INTO product_change_price_stock_history (change_id, product_id, variant_id, job_id,
+                marketplace_id, event_type, status, created_at) VALUES (?, ?, ?, ?, 1, 'queued', 'pending', ?)
+            )sql",
             change, id, v1, job, kSeedTime);
         db.execute(
-            "INSERT INTO marketplace_variant_links (marketplace_id, marketplace_code, product_id, "
-            "variant_id, "
-            "external_product_id, created_at, updated_at) VALUES (1, 'trendyol', ?, ?, ?, ?, ?)",
+            R"sql(
+                INSERT INTO marketplace_variant_links (marketplace_id, marketplace_code, product_id,
+                variant_id, external_product_id, created_at, updated_at) VALUES (1, 'trendyol', ?, ?, ?, ?, ?)
+            )sql",
             id, v1, "TY-" + name, kSeedTime, kSeedTime);
         db.execute(
-            "INSERT INTO marketplace_order_items (order_id, product_id, variant_id, product_name, "
-            "created_at) "
-            "VALUES (?, ?, ?, ?, ?)",
+            R"sql(
+                INSERT INTO marketplace_order_items (order_id, product_id, variant_id, product_name,
+                created_at) VALUES (?, ?, ?, ?, ?)
+            )sql",
             order_, id, v1, name, kSeedTime);
         return id;
     }
@@ -65,11 +75,12 @@ protected:
     void SetUp() override {
         ProductSession::SetUp();
         active_.execute(
-            "INSERT INTO marketplace_orders (marketplace_id, marketplace_code, marketplace_order_id, status, "
-            "created_at, "
-            "updated_at) VALUES (1, 'trendyol', 'O-1', 'new', ?, ?)",
+            R"sql(
+                INSERT INTO marketplace_orders (marketplace_id, marketplace_code, marketplace_order_id,
+                status, created_at, updated_at) VALUES (1, 'trendyol', 'O-1', 'new', ?, ?)
+            )sql",
             kSeedTime, kSeedTime);
-        order_ = active_.query_int64("SELECT MAX(id) FROM marketplace_orders");
+        order_ = active_.query_int64(R"sql(SELECT MAX(id) FROM marketplace_orders)sql");
         source_ = seed().source();
     }
 
@@ -86,16 +97,20 @@ TEST_F(ProductDeletionTest, LinkedAndSyncedProductsGoWithEveryDependentRow) {
     const auto keep = seed().product(source_, "C");
     // A history row of the kept product that names A's job keeps its own row.
     active_.execute(
-        "INSERT INTO product_changes (product_id, change_type, detected_at) VALUES (?, 'stock', ?)", keep,
-        kSeedTime);
-    active_.execute(
-        "INSERT INTO product_change_price_stock_history (change_id, product_id, job_id, event_type, status, "
-        "created_at) SELECT MAX(c.id), ?, (SELECT MIN(id) FROM jobs), 'queued', 'pending', ? "
-        "FROM product_changes c",
+        R"sql(INSERT INTO product_changes (product_id, change_type, detected_at) VALUES (?, 'stock', ?))sql",
         keep, kSeedTime);
     active_.execute(
-        "INSERT INTO jobs (job_type, related_entity_type, related_entity_id, created_at, updated_at) "
-        "VALUES ('import_xml', 'xml_source', ?, ?, ?)",
+        R"sql(
+            INSERT INTO product_change_price_stock_history (change_id, product_id, job_id, event_type, status,
+            created_at) SELECT MAX(c.id), ?, (SELECT MIN(id) FROM jobs), 'queued', 'pending', ?
+            FROM product_changes c
+        )sql",
+        keep, kSeedTime);
+    active_.execute(
+        R"sql(
+            INSERT INTO jobs (job_type, related_entity_type, related_entity_id, created_at, updated_at)
+            VALUES ('import_xml', 'xml_source', ?, ?, ?)
+        )sql",
         a, kSeedTime, kSeedTime);
 
     EXPECT_EQ(ok("delete_products", {{"request", {{"ids", {b, a, b, 0, -2, 999}}}}}),
@@ -107,15 +122,21 @@ TEST_F(ProductDeletionTest, LinkedAndSyncedProductsGoWithEveryDependentRow) {
         EXPECT_EQ(count(table), 0) << table;
     }
     EXPECT_EQ(count("product_changes"), 1);
+    EXPECT_EQ(active_.query_int64(
+                  R"sql(
+                      SELECT COUNT(*) FROM product_change_price_stock_history WHERE product_id = ?
+                      AND job_id IS NULL
+                  )sql",
+                  keep),
+              1);
     EXPECT_EQ(
-        active_.query_int64("SELECT COUNT(*) FROM product_change_price_stock_history WHERE product_id = ? "
-                            "AND job_id IS NULL",
-                            keep),
+        active_.query_int64(R"sql(SELECT COUNT(*) FROM jobs WHERE related_entity_type = 'xml_source')sql"),
         1);
-    EXPECT_EQ(active_.query_int64("SELECT COUNT(*) FROM jobs WHERE related_entity_type = 'xml_source'"), 1);
     EXPECT_EQ(count("jobs"), 1);
-    EXPECT_EQ(active_.query_int64("SELECT COUNT(*) FROM marketplace_order_items WHERE product_id IS NULL AND "
-                                  "variant_id IS NULL AND product_name IN ('A', 'B')"),
+    EXPECT_EQ(active_.query_int64(R"sql(
+        SELECT COUNT(*) FROM marketplace_order_items WHERE product_id IS NULL AND variant_id IS NULL
+        AND product_name IN ('A', 'B')
+    )sql"),
               2);
 }
 
@@ -131,8 +152,9 @@ TEST_F(ProductDeletionTest, AFailureInTheSecondProductChangesNothing) {
     EXPECT_EQ(count("products"), 3);
     EXPECT_EQ(count("product_variants"), 6);
     EXPECT_EQ(count("marketplace_variant_links"), 3);
-    EXPECT_EQ(
-        active_.query_int64("SELECT COUNT(*) FROM marketplace_order_items WHERE product_id IS NOT NULL"), 3);
+    EXPECT_EQ(active_.query_int64(
+                  R"sql(SELECT COUNT(*) FROM marketplace_order_items WHERE product_id IS NOT NULL)sql"),
+              3);
 }
 
 TEST_F(ProductDeletionTest, BySourceDeletesOnlyThatSourcesProducts) {
@@ -142,7 +164,7 @@ TEST_F(ProductDeletionTest, BySourceDeletesOnlyThatSourcesProducts) {
     const auto kept = seed().product(other, "C");
     EXPECT_EQ(ok("delete_products_by_xml_source", {{"request", {{"xml_source_id", source_}}}}),
               json({{"deleted_count", 2}}));
-    EXPECT_EQ(active_.query_int64("SELECT id FROM products"), kept);
+    EXPECT_EQ(active_.query_int64(R"sql(SELECT id FROM products)sql"), kept);
     EXPECT_EQ(ok("delete_products_by_xml_source", {{"request", {{"xml_source_id", source_}}}}),
               json({{"deleted_count", 0}}));
     EXPECT_EQ(count("xml_sources"), 2);
@@ -151,8 +173,8 @@ TEST_F(ProductDeletionTest, BySourceDeletesOnlyThatSourcesProducts) {
 TEST_F(ProductDeletionTest, OptionalTablesMayBeMissing) {
     const auto a = seed().product(source_, "A");
     seed().variant(a, "A-1");
-    active_.execute("DROP TABLE marketplace_order_items");
-    active_.execute("DROP TABLE product_marketplace_readiness");
+    active_.execute(R"sql(DROP TABLE marketplace_order_items)sql");
+    active_.execute(R"sql(DROP TABLE product_marketplace_readiness)sql");
     EXPECT_EQ(ok("delete_products", {{"request", {{"ids", {a}}}}}), json({{"deleted_count", 1}}));
 }
 

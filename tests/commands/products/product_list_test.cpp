@@ -22,34 +22,47 @@ protected:
         p3 = s.product(a, "Yeşil Şort", "2026-01-03T00:00:00+00:00");
         p4 = s.product(b, "Etek 100 cm", "2026-01-04T00:00:00+00:00");
         auto& db = active_;
-        db.execute("UPDATE products SET brand = 'Nova', category_path = 'Giyim > Elbise' WHERE id = ?", p1);
-        db.execute("UPDATE products SET brand = 'Deniz', status = 'passive' WHERE id = ?", p2);
         db.execute(
-            "INSERT INTO category_mappings (marketplace_id, source_category_path, marketplace_category_id, "
-            "is_active, created_at, updated_at) VALUES (1, 'Giyim > Elbise', '11', 1, 'x', 'x')");
+            R"sql(UPDATE products SET brand = 'Nova', category_path = 'Giyim > Elbise' WHERE id = ?)sql", p1);
+        db.execute(R"sql(UPDATE products SET brand = 'Deniz', status = 'passive' WHERE id = ?)sql", p2);
         db.execute(
-            "INSERT INTO brand_mappings (marketplace_id, source_brand, marketplace_brand_id, is_approved, "
-            "created_at, updated_at) VALUES (1, 'Deniz', '22', 1, 'x', 'x'), (1, 'Nova', '33', 0, 'x', 'x')");
-        db.execute("UPDATE product_variants SET barcode = '' WHERE id = ?", s.variant(p1, "S1", 100.0, 5));
-        db.execute("UPDATE product_variants SET barcode = 'B1' WHERE id = ?",
+            R"sql(
+                INSERT INTO category_mappings (marketplace_id, source_category_path, marketplace_category_id,
+                is_active, created_at, updated_at) VALUES (1, 'Giyim > Elbise', '11', 1, 'x', 'x')
+            )sql");
+        db.execute(
+            R"sql(
+                INSERT INTO brand_mappings (marketplace_id, source_brand, marketplace_brand_id, is_approved,
+                created_at, updated_at) VALUES (1, 'Deniz', '22', 1, 'x', 'x'), (1, 'Nova', '33', 0, 'x', 'x')
+            )sql");
+        db.execute(R"sql(UPDATE product_variants SET barcode = '' WHERE id = ?)sql",
+                   s.variant(p1, "S1", 100.0, 5));
+        db.execute(R"sql(UPDATE product_variants SET barcode = 'B1' WHERE id = ?)sql",
                    s.variant(p1, "S2", std::nullopt, -1));
-        db.execute("UPDATE product_variants SET barcode = 'B2' WHERE id = ?", s.variant(p2, "S3", 50.0, 3));
-        db.execute("UPDATE product_variants SET barcode = 'B4' WHERE id = ?", s.variant(p4, "S4", 80.0, 2));
-        db.execute("UPDATE product_variants SET barcode = 'B5' WHERE id = ?", s.variant(p4, "S5", 90.0, 2));
+        db.execute(R"sql(UPDATE product_variants SET barcode = 'B2' WHERE id = ?)sql",
+                   s.variant(p2, "S3", 50.0, 3));
+        db.execute(R"sql(UPDATE product_variants SET barcode = 'B4' WHERE id = ?)sql",
+                   s.variant(p4, "S4", 80.0, 2));
+        db.execute(R"sql(UPDATE product_variants SET barcode = 'B5' WHERE id = ?)sql",
+                   s.variant(p4, "S5", 90.0, 2));
         s.image(p2, "https://cdn/p2.jpg");
         s.image(p3, "https://cdn/p3.jpg");
         db.execute(
-            "UPDATE product_marketplace_syncs SET marketplace_listing_status = 'ON_SALE', "
-            "marketplace_sale_price = 10, "
-            "marketplace_stock_quantity = 4 WHERE id = ?",
+            R"sql(
+                UPDATE product_marketplace_syncs SET marketplace_listing_status = 'ON_SALE',
+                marketplace_sale_price = 10, marketplace_stock_quantity = 4 WHERE id = ?
+            )sql",
             s.sync(p3, 1));
         db.execute(
-            "UPDATE product_marketplace_syncs SET is_managed = 0, marketplace_sale_price = 200 WHERE id = ?",
+            R"sql(
+                UPDATE product_marketplace_syncs SET is_managed = 0, marketplace_sale_price = 200 WHERE id = ?
+            )sql",
             s.sync(p4, 1));
         db.execute(
-            "UPDATE product_marketplace_syncs SET last_price_stock_status = 'pending', "
-            "marketplace_sale_price = 85, "
-            "marketplace_stock_quantity = 4 WHERE id = ?",
+            R"sql(
+                UPDATE product_marketplace_syncs SET last_price_stock_status = 'pending',
+                marketplace_sale_price = 85, marketplace_stock_quantity = 4 WHERE id = ?
+            )sql",
             s.sync(p4, 2, "failed"));
     }
 

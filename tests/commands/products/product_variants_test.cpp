@@ -18,11 +18,13 @@ protected:
         const auto source = s.source();
         product = s.product(source, "Elbise");
         other = s.product(source, "Gömlek");
-        active_.execute("UPDATE products SET option_1_name = 'Renk', option_2_name = 'Beden' WHERE id = ?",
-                        product);
+        active_.execute(
+            R"sql(UPDATE products SET option_1_name = 'Renk', option_2_name = 'Beden' WHERE id = ?)sql",
+            product);
         passive = s.variant(product, "A1", 10.0, 1, "passive");
         active_.execute(
-            "UPDATE product_variants SET external_variant_code = 'K1', barcode = 'B1' WHERE id = ?", passive);
+            R"sql(UPDATE product_variants SET external_variant_code = 'K1', barcode = 'B1' WHERE id = ?)sql",
+            passive);
         s.variant(other, "X-1");
     }
 
@@ -61,7 +63,7 @@ TEST_F(ProductVariantsTest, CreationChecksInOrder) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(error("create_product_variant", create(c.fields)), c.expected) << c.fields.dump();
-    EXPECT_EQ(active_.query_int64("SELECT COUNT(*) FROM product_variants"), 2);
+    EXPECT_EQ(active_.query_int64(R"sql(SELECT COUNT(*) FROM product_variants)sql"), 2);
 }
 
 TEST_F(ProductVariantsTest, CreationStoresTrimmedValuesWithTheProductsOptionNames) {
@@ -82,14 +84,16 @@ TEST_F(ProductVariantsTest, CreationStoresTrimmedValuesWithTheProductsOptionName
     EXPECT_EQ(row["last_seen_at"], row["updated_at"]);
     EXPECT_EQ(row.size(), 22u);
     const std::int64_t id = row["id"];
-    EXPECT_EQ(
-        active_.query_int64("SELECT calculated_price = sale_price FROM product_variants WHERE id = ?", id),
-        1);
-    EXPECT_EQ(
-        active_.query_int64("SELECT COUNT(*) FROM product_images WHERE variant_id = ? AND sort_order = 0 "
-                            "AND status = 'remote'",
-                            id),
-        1);
+    EXPECT_EQ(active_.query_int64(
+                  R"sql(SELECT calculated_price = sale_price FROM product_variants WHERE id = ?)sql", id),
+              1);
+    EXPECT_EQ(active_.query_int64(
+                  R"sql(
+                      SELECT COUNT(*) FROM product_images WHERE variant_id = ? AND sort_order = 0
+                      AND status = 'remote'
+                  )sql",
+                  id),
+              1);
 
     json plain = ok("create_product_variant", create({{"sku", "a1"}, {"image_url", "  "}}));  // case differs
     EXPECT_EQ(plain["tax_rate"], 20.0);
@@ -102,12 +106,12 @@ TEST_F(ProductVariantsTest, AFailedImageWriteLeavesNoVariant) {
         "reddedildi'); END");
     EXPECT_EQ(error("create_product_variant", create({{"sku", "N1"}, {"image_url", "https://cdn/n.jpg"}})),
               "error returned from database: (code: 19) görsel reddedildi");
-    EXPECT_EQ(active_.query_int64("SELECT COUNT(*) FROM product_variants WHERE sku = 'N1'"), 0);
+    EXPECT_EQ(active_.query_int64(R"sql(SELECT COUNT(*) FROM product_variants WHERE sku = 'N1')sql"), 0);
 
     json update = create({{"id", passive}, {"sku", "A9"}, {"image_url", "https://cdn/a.jpg"}});
     EXPECT_EQ(error("update_product_variant", update),
               "error returned from database: (code: 19) görsel reddedildi");
-    EXPECT_EQ(active_.query_int64("SELECT COUNT(*) FROM product_variants WHERE sku = 'A1'"), 1);
+    EXPECT_EQ(active_.query_int64(R"sql(SELECT COUNT(*) FROM product_variants WHERE sku = 'A1')sql"), 1);
 }
 
 TEST_F(ProductVariantsTest, UpdateReplacesEveryValue) {
@@ -128,7 +132,7 @@ TEST_F(ProductVariantsTest, UpdateReplacesEveryValue) {
               update({{"id", sibling}, {"sku", "Q"}, {"external_variant_code", "K1"}, {"barcode", "B1"}})),
         "Varyant kodu bu ürün altında zaten kullanılıyor.");
 
-    active_.execute("UPDATE products SET option_2_name = 'Numara' WHERE id = ?", product);
+    active_.execute(R"sql(UPDATE products SET option_2_name = 'Numara' WHERE id = ?)sql", product);
     seed().image(product, "https://cdn/first.jpg", 0, passive);
     seed().image(product, "https://cdn/second.jpg", 5, passive);
     json row =
@@ -142,9 +146,9 @@ TEST_F(ProductVariantsTest, UpdateReplacesEveryValue) {
     EXPECT_TRUE(row["weight"].is_null());
     EXPECT_EQ(row["status"], "active");
     EXPECT_EQ(row["image_url"], "https://cdn/new.jpg");
-    EXPECT_EQ(
-        active_.query_int64("SELECT COUNT(*) FROM product_images WHERE image_url = 'https://cdn/second.jpg'"),
-        1);
+    EXPECT_EQ(active_.query_int64(
+                  R"sql(SELECT COUNT(*) FROM product_images WHERE image_url = 'https://cdn/second.jpg')sql"),
+              1);
 
     row = ok("update_product_variant", update({{"sku", "A1"}, {"image_url", " "}}));
     EXPECT_EQ(row["image_url"], "https://cdn/second.jpg");  // the first row went, the next one shows
@@ -176,58 +180,67 @@ TEST_F(ProductVariantsTest, PrimaryImageRules) {
 
     const auto seven = seed().image(other, "seven", 2);
     const auto nine = seed().image(other, "nine", 1);
-    active_.execute("UPDATE product_images SET status = 'local' WHERE id = ?", nine);
+    active_.execute(R"sql(UPDATE product_images SET status = 'local' WHERE id = ?)sql", nine);
     save(other, "https://cdn/replaced.jpg");
-    EXPECT_EQ(active_.query_int64("SELECT COUNT(*) FROM product_images WHERE id = ? AND image_url = "
-                                  "'https://cdn/replaced.jpg' AND status = 'remote' AND sort_order = 1",
+    EXPECT_EQ(active_.query_int64(R"sql(
+        SELECT COUNT(*) FROM product_images WHERE id = ? AND image_url = 'https://cdn/replaced.jpg'
+        AND status = 'remote' AND sort_order = 1
+    )sql",
                                   nine),
               1);
     save(other, nullptr);
     EXPECT_EQ(ok("get_primary_product_image", {{"productId", other}}), "seven");
-    EXPECT_EQ(active_.query_int64("SELECT COUNT(*) FROM product_images WHERE id = ?", seven), 1);
+    EXPECT_EQ(active_.query_int64(R"sql(SELECT COUNT(*) FROM product_images WHERE id = ?)sql", seven), 1);
     save(other, "");
     save(other, "   ");
     EXPECT_TRUE(ok("get_primary_product_image", {{"productId", other}}).is_null());
-    EXPECT_EQ(active_.query_int64("SELECT COUNT(*) FROM product_images WHERE variant_id = ?", passive), 1);
+    EXPECT_EQ(
+        active_.query_int64(R"sql(SELECT COUNT(*) FROM product_images WHERE variant_id = ?)sql", passive), 1);
     EXPECT_EQ(error("save_primary_product_image",
                     {{"request", {{"product_id", 999}, {"image_url", "https://cdn/x.jpg"}}}}),
               "error returned from database: (code: 19) FOREIGN KEY constraint failed");
 }
 
 TEST_F(ProductVariantsTest, ProductUpdateRewritesEveryFieldAndLinksTheLocalCatalogue) {
-    active_.execute("UPDATE products SET group_code = 'MAN-1', status = 'passive' WHERE id = ?", product);
-    active_.execute("UPDATE product_variants SET option_1_name = 'Renk' WHERE id = ?", passive);
+    active_.execute(R"sql(UPDATE products SET group_code = 'MAN-1', status = 'passive' WHERE id = ?)sql",
+                    product);
+    active_.execute(R"sql(UPDATE product_variants SET option_1_name = 'Renk' WHERE id = ?)sql", passive);
     const json base = {{"id", product},
                        {"name", " Yaz Elbisesi "},
                        {"brand", " NOVA "},
                        {"category_path", "Giyim > Elbise"}};
     EXPECT_TRUE(ok("update_product", {{"request", base}}).is_null());
     EXPECT_EQ(active_.query_int64(
-                  "SELECT COUNT(*) FROM products WHERE id = ? AND name = 'Yaz Elbisesi' AND "
-                  "group_code IS NULL AND status = 'active' AND option_1_name IS NULL AND "
-                  "local_brand_id = (SELECT id FROM local_brands WHERE normalized_name = 'nova') AND "
-                  "local_category_id IS NOT NULL",
+                  R"sql(
+                      SELECT COUNT(*) FROM products WHERE id = ? AND name = 'Yaz Elbisesi'
+                      AND group_code IS NULL AND status = 'active' AND option_1_name IS NULL
+                      AND local_brand_id = (SELECT id FROM local_brands WHERE normalized_name = 'nova')
+                      AND local_category_id IS NOT NULL
+                  )sql",
                   product),
               1);
-    EXPECT_EQ(
-        active_.query_int64("SELECT option_1_name = 'Renk' FROM product_variants WHERE id = ?", passive), 1);
+    EXPECT_EQ(active_.query_int64(R"sql(SELECT option_1_name = 'Renk' FROM product_variants WHERE id = ?)sql",
+                                  passive),
+              1);
     json again = base;
     again["brand"] = "nova";
     ok("update_product", {{"request", again}});
-    EXPECT_EQ(active_.query_int64("SELECT COUNT(*) FROM local_brands"), 1);
+    EXPECT_EQ(active_.query_int64(R"sql(SELECT COUNT(*) FROM local_brands)sql"), 1);
 
     json bad = base;
     bad["brand"] = "Yeni Marka";
     bad["warranty_period_months"] = -1;
     EXPECT_EQ(error("update_product", {{"request", bad}}), "Garanti süresi negatif olamaz.");
-    EXPECT_EQ(active_.query_int64("SELECT COUNT(*) FROM local_brands"), 1);
+    EXPECT_EQ(active_.query_int64(R"sql(SELECT COUNT(*) FROM local_brands)sql"), 1);
     bad.erase("warranty_period_months");
     bad["shipping_time_days"] = -1;
     EXPECT_EQ(error("update_product", {{"request", bad}}), "Kargo süresi negatif olamaz.");
     ok("update_product", {{"request", {{"id", product}, {"name", "Elbise"}, {"brand", "  "}}}});
-    EXPECT_EQ(active_.query_int64("SELECT COUNT(*) FROM products WHERE id = ? AND brand IS NULL AND "
-                                  "local_brand_id IS NULL",
-                                  product),
+    EXPECT_EQ(active_.query_int64(
+                  R"sql(
+                      SELECT COUNT(*) FROM products WHERE id = ? AND brand IS NULL AND local_brand_id IS NULL
+                  )sql",
+                  product),
               1);
 }
 

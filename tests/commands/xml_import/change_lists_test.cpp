@@ -63,18 +63,24 @@ TEST_F(ChangeListsTest, RowCarriesValuesSourceSupplierJobAndMarketplaceSummary) 
     link(product, "trendyol");
     link(product, "pazarama");
     pool.execute(
-        "UPDATE product_marketplace_syncs SET last_price_stock_status = 'success', "
-        "last_price_stock_batch_status = "
-        "'COMPLETED', last_price_stock_message = 'Tamam', last_price_stock_batch_id = 'b-1', "
-        "last_price_stock_synced_at = '2026-03-01' WHERE marketplace_code = 'trendyol'");
+        R"sql(
+            UPDATE product_marketplace_syncs SET last_price_stock_status = 'success',
+            last_price_stock_batch_status = 'COMPLETED', last_price_stock_message = 'Tamam',
+            last_price_stock_batch_id = 'b-1', last_price_stock_synced_at = '2026-03-01'
+            WHERE marketplace_code = 'trendyol'
+        )sql");
     const std::int64_t change = add_change(product, variant, "price_stock");
     pool.execute(
-        "INSERT INTO jobs (job_type, status, error_message, attempt_count, max_attempts, created_at, "
-        "updated_at) "
-        "VALUES ('sync_price_stock', 'failed', 'Hata', 2, 3, 't', 'j-updated')");
+        R"sql(
+            INSERT INTO jobs (job_type, status, error_message, attempt_count, max_attempts, created_at,
+            updated_at) VALUES ('sync_price_stock', 'failed', 'Hata', 2, 3, 't', 'j-updated')
+        )sql");
     pool.execute(
-        "UPDATE product_changes SET queued_job_id = (SELECT MAX(id) FROM jobs), queued_job_status = "
-        "'pending', queued_job_message = 'eski', queued_job_updated_at = 'c-updated'");
+        R"sql(
+            UPDATE product_changes SET queued_job_id = (SELECT MAX(id)
+            FROM jobs), queued_job_status = 'pending', queued_job_message = 'eski', queued_job_updated_at =
+            'c-updated'
+        )sql");
     auto rows = list(std::nullopt);
     ASSERT_EQ(rows.size(), 1u);
     const XmlPriceStockChangeRow& row = rows[0];
@@ -98,8 +104,8 @@ TEST_F(ChangeListsTest, RowCarriesValuesSourceSupplierJobAndMarketplaceSummary) 
     EXPECT_EQ(row.queued_job_max_attempts, 3);
 
     // The job row deleted: the copies on the change, no attempt counts; no old value.
-    pool.execute("DELETE FROM jobs");
-    pool.execute("UPDATE product_changes SET old_value = NULL");
+    pool.execute(R"sql(DELETE FROM jobs)sql");
+    pool.execute(R"sql(UPDATE product_changes SET old_value = NULL)sql");
     rows = list(std::nullopt);
     EXPECT_EQ(rows[0].queued_job_status, "pending");
     EXPECT_EQ(rows[0].queued_job_message, "eski");
@@ -112,9 +118,10 @@ TEST_F(ChangeListsTest, HistoryNewestHundredAndRefusesNonPositiveIds) {
     const std::int64_t change = add_change(product, variant, "price");
     for (int i = 0; i < 105; ++i) {
         pool.execute(
-            "INSERT INTO product_change_price_stock_history (change_id, product_id, variant_id, "
-            "marketplace_id, "
-            "event_type, status, created_at) VALUES (?, ?, ?, ?, 'queued', 'pending', ?)",
+            R"sql(
+                INSERT INTO product_change_price_stock_history (change_id, product_id, variant_id,
+                marketplace_id, event_type, status, created_at) VALUES (?, ?, ?, ?, 'queued', 'pending', ?)
+            )sql",
             change, product, variant,
             i == 104 ? std::optional<std::int64_t>(marketplace_id("trendyol")) : std::nullopt,
             fmt::format("2026-03-01T10:{:02}:{:02}+00:00", i / 60, i % 60));

@@ -98,7 +98,7 @@ TEST_F(ImportRunCommands, ImportsFromLoopbackThenUpdatesOnReimport) {
     EXPECT_EQ(error("import_xml_source", {{"sourceId", source}}),
               "Import icin once alan eslestirmesi yapilmalidir.");
     EXPECT_EQ(error("import_xml_source", {{"sourceId", 99}}), velmora::kMissingRowText);
-    EXPECT_EQ(count("SELECT COUNT(*) FROM import_batches"), 0);
+    EXPECT_EQ(count(R"sql(SELECT COUNT(*) FROM import_batches)sql"), 0);
     map_feed(source);
 
     json result = import(source);
@@ -113,20 +113,30 @@ TEST_F(ImportRunCommands, ImportsFromLoopbackThenUpdatesOnReimport) {
         "external_product_code":"K1","external_variant_code":null,"group_code":null,"message":"Yeni ürün aktarıldı."})"));
     EXPECT_EQ(result["missing_summary"]["message"],
               "İlk import olduğu için eksik ürün kontrolü uygulanmadı.");
-    EXPECT_EQ(text("SELECT status FROM import_batches"), "success");
-    EXPECT_EQ(
-        count("SELECT COUNT(*) FROM raw_import_items WHERE status = 'success' AND length(payload_hash) = 64"),
-        3);
+    EXPECT_EQ(text(R"sql(SELECT status FROM import_batches)sql"), "success");
+    EXPECT_EQ(count(
+                  R"sql(
+                      SELECT COUNT(*) FROM raw_import_items WHERE status = 'success'
+                      AND length(payload_hash) = 64
+                  )sql"),
+              3);
     // "Acme" and "ACME" share the catalogue key: one brand, found again by matching.
-    EXPECT_EQ(count("SELECT COUNT(*) FROM local_brands WHERE normalized_name = 'acme'"), 1);
-    EXPECT_EQ(count("SELECT COUNT(*) FROM products WHERE brand = 'Acme' AND local_brand_id IS NOT NULL"), 3);
-    EXPECT_EQ(text("SELECT group_concat(full_path, '|') FROM (SELECT full_path FROM local_categories "
-                   "WHERE full_path LIKE 'Giyim%' ORDER BY id)"),
-              "Giyim|Giyim > Kadın|Giyim > Kadın > Elbise");
+    EXPECT_EQ(count(R"sql(SELECT COUNT(*) FROM local_brands WHERE normalized_name = 'acme')sql"), 1);
     EXPECT_EQ(
-        count("SELECT COUNT(*) FROM product_variants WHERE sale_price = 1299.9 AND barcode LIKE '86900%'"),
+        count(R"sql(SELECT COUNT(*) FROM products WHERE brand = 'Acme' AND local_brand_id IS NOT NULL)sql"),
         3);
-    EXPECT_EQ(count("SELECT COUNT(*) FROM product_images WHERE variant_id IS NULL"), 3);
+    EXPECT_EQ(text(R"sql(
+        SELECT group_concat(full_path, '|') FROM (SELECT full_path FROM local_categories
+        WHERE full_path LIKE 'Giyim%' ORDER BY id)
+    )sql"),
+              "Giyim|Giyim > Kadın|Giyim > Kadın > Elbise");
+    EXPECT_EQ(count(
+                  R"sql(
+                      SELECT COUNT(*) FROM product_variants WHERE sale_price = 1299.9
+                      AND barcode LIKE '86900%'
+                  )sql"),
+              3);
+    EXPECT_EQ(count(R"sql(SELECT COUNT(*) FROM product_images WHERE variant_id IS NULL)sql"), 3);
 
     result = import(source);
     EXPECT_EQ(result["updated_items"], 3);
@@ -134,10 +144,10 @@ TEST_F(ImportRunCommands, ImportsFromLoopbackThenUpdatesOnReimport) {
     EXPECT_EQ(result["items"][2]["message"], "Ürün güncellendi.");
     EXPECT_EQ(result["missing_summary"]["message"],
               "Bu importta XML'de kaybolan ürün veya varyant bulunmadı.");
-    EXPECT_EQ(count("SELECT COUNT(*) FROM products"), 3);
-    EXPECT_EQ(count("SELECT COUNT(*) FROM product_variants"), 3);
-    EXPECT_EQ(count("SELECT COUNT(*) FROM local_brands"), 1);
-    EXPECT_NE(text("SELECT last_imported_at FROM xml_sources"), "<null>");
+    EXPECT_EQ(count(R"sql(SELECT COUNT(*) FROM products)sql"), 3);
+    EXPECT_EQ(count(R"sql(SELECT COUNT(*) FROM product_variants)sql"), 3);
+    EXPECT_EQ(count(R"sql(SELECT COUNT(*) FROM local_brands)sql"), 1);
+    EXPECT_NE(text(R"sql(SELECT last_imported_at FROM xml_sources)sql"), "<null>");
 }
 
 TEST_F(ImportRunCommands, ASourceRunsOneImportAtATimeAndStaysWhileItRuns) {
@@ -178,8 +188,8 @@ TEST_F(ImportRunCommands, ASourceRunsOneImportAtATimeAndStaysWhileItRuns) {
 
     release.set_value();
     first.join();
-    EXPECT_EQ(count("SELECT COUNT(*) FROM import_batches"), 1);
-    EXPECT_EQ(count("SELECT COUNT(*) FROM products"), 3);
+    EXPECT_EQ(count(R"sql(SELECT COUNT(*) FROM import_batches)sql"), 1);
+    EXPECT_EQ(count(R"sql(SELECT COUNT(*) FROM products)sql"), 3);
     EXPECT_EQ(count("SELECT COUNT(*) FROM xml_sources WHERE id = " + std::to_string(source)), 1);
     // Once the run has ended the source imports again.
     EXPECT_EQ(import(source)["updated_items"], 3);
@@ -194,10 +204,10 @@ TEST_F(ImportRunCommands, FilesAcrossTheChunkCommit) {
         EXPECT_EQ(result["imported_items"], n);
         EXPECT_EQ(result["items"].size(), static_cast<std::size_t>(n));
     }
-    EXPECT_EQ(count("SELECT COUNT(*) FROM products"), 1001);
-    EXPECT_EQ(count("SELECT COUNT(*) FROM raw_import_items"), 1501);
-    EXPECT_EQ(count("SELECT COUNT(*) FROM import_batches WHERE status = 'success'"), 2);
-    EXPECT_EQ(text("SELECT created_items || '/' || updated_items FROM import_batches WHERE id = 2"),
+    EXPECT_EQ(count(R"sql(SELECT COUNT(*) FROM products)sql"), 1001);
+    EXPECT_EQ(count(R"sql(SELECT COUNT(*) FROM raw_import_items)sql"), 1501);
+    EXPECT_EQ(count(R"sql(SELECT COUNT(*) FROM import_batches WHERE status = 'success')sql"), 2);
+    EXPECT_EQ(text(R"sql(SELECT created_items || '/' || updated_items FROM import_batches WHERE id = 2)sql"),
               "501/500");
 }
 
@@ -213,7 +223,8 @@ TEST_F(ImportRunCommands, OnlyWebImageAddressesAreKept) {
     }
     write_feed(xml + "</Urunler>");
     EXPECT_EQ(import(source)["imported_items"], 4);
-    EXPECT_EQ(text("SELECT group_concat(DISTINCT image_url) FROM product_images"), "https://cdn/ok.jpg");
+    EXPECT_EQ(text(R"sql(SELECT group_concat(DISTINCT image_url) FROM product_images)sql"),
+              "https://cdn/ok.jpg");
 }
 
 TEST_F(ImportRunCommands, NoNodeReadFailsTheBatch) {
@@ -221,9 +232,10 @@ TEST_F(ImportRunCommands, NoNodeReadFailsTheBatch) {
     write_feed("<Katalog><Baska/></Katalog>");
     EXPECT_EQ(error("import_xml_source", {{"sourceId", source}}),
               "Secilen urun node path ile kayit bulunamadi.");
-    EXPECT_EQ(text("SELECT status || '|' || error_message || '|' || total_items FROM import_batches"),
-              "failed|Secilen urun node path ile kayit bulunamadi.|0");
-    EXPECT_NE(text("SELECT finished_at FROM import_batches"), "<null>");
+    EXPECT_EQ(
+        text(R"sql(SELECT status || '|' || error_message || '|' || total_items FROM import_batches)sql"),
+        "failed|Secilen urun node path ile kayit bulunamadi.|0");
+    EXPECT_NE(text(R"sql(SELECT finished_at FROM import_batches)sql"), "<null>");
 }
 
 TEST_F(ImportRunCommands, BrokenFeedKeepsItsGoodItemsAndSkipsThePolicy) {
@@ -238,8 +250,8 @@ TEST_F(ImportRunCommands, BrokenFeedKeepsItsGoodItemsAndSkipsThePolicy) {
     EXPECT_EQ(result["missing_summary"]["message"],
               "XML sonuna kadar okunamadığı için eksik ürün kontrolü uygulanmadı.");
     EXPECT_EQ(result["missing_summary"]["missing_products"], 0);
-    const std::string message = text("SELECT error_message FROM import_batches WHERE id = 3");
-    EXPECT_EQ(text("SELECT status FROM import_batches WHERE id = 3"), "failed");
+    const std::string message = text(R"sql(SELECT error_message FROM import_batches WHERE id = 3)sql");
+    EXPECT_EQ(text(R"sql(SELECT status FROM import_batches WHERE id = 3)sql"), "failed");
     EXPECT_NE(message.find("XML sonuna kadar okunamadı (XML satır "), std::string::npos) << message;
     EXPECT_NE(message.find("eksik ürün politikası uygulanmadı."), std::string::npos) << message;
     // The reader's message loses its own stop before the byte position.
@@ -247,9 +259,10 @@ TEST_F(ImportRunCommands, BrokenFeedKeepsItsGoodItemsAndSkipsThePolicy) {
     EXPECT_EQ(message.find("., bayt"), std::string::npos) << message;
     EXPECT_EQ(result["first_error_message"], message);
     // The three products after the break are neither marked missing nor touched.
-    EXPECT_EQ(count("SELECT COUNT(*) FROM products WHERE missing_since IS NOT NULL OR status = 'passive'"),
-              0);
-    EXPECT_EQ(count("SELECT COUNT(*) FROM product_variants WHERE stock_quantity = 0"), 0);
+    EXPECT_EQ(
+        count(R"sql(SELECT COUNT(*) FROM products WHERE missing_since IS NOT NULL OR status = 'passive')sql"),
+        0);
+    EXPECT_EQ(count(R"sql(SELECT COUNT(*) FROM product_variants WHERE stock_quantity = 0)sql"), 0);
 }
 
 TEST_F(ImportRunCommands, ALoneSurrogateInUtf16SpoilsOneNameAndTheBatchKeepsWhere) {
@@ -271,8 +284,9 @@ TEST_F(ImportRunCommands, ALoneSurrogateInUtf16SpoilsOneNameAndTheBatchKeepsWher
         ++batch;
         EXPECT_EQ(result["total_items"], 3);
         EXPECT_EQ(result["imported_items"], 3);
-        EXPECT_EQ(text("SELECT group_concat(name, '|') FROM (SELECT name FROM products ORDER BY id)"),
-                  "Ürün 1|Ürün \uFFFD2|Ürün 3");
+        EXPECT_EQ(
+            text(R"sql(SELECT group_concat(name, '|') FROM (SELECT name FROM products ORDER BY id))sql"),
+            "Ürün 1|Ürün \uFFFD2|Ürün 3");
         const std::uint64_t offset = 2 * (units.find(U'\xD800') + (form.marked ? 1 : 0));
         const std::string where = "FROM import_batches WHERE id = " + std::to_string(batch);
         EXPECT_EQ(text("SELECT status " + where), "success");
@@ -306,31 +320,38 @@ TEST_F(ImportRunCommands, FailingItemIsRolledBackAlone) {
               "Aktarılamayan ürünler olduğu için eksik ürün kontrolü uygulanmadı.");
     // Nothing of the failed item stays: no product, image or variant of it, and its brand
     // only as the fourth item made it again.
-    EXPECT_EQ(count("SELECT COUNT(*) FROM products WHERE external_product_code = 'K2'"), 0);
-    EXPECT_EQ(count("SELECT COUNT(*) FROM products"), 2);
-    EXPECT_EQ(count("SELECT COUNT(*) FROM product_images"), 2);
-    EXPECT_EQ(count("SELECT COUNT(*) FROM product_variants"), 2);
-    EXPECT_EQ(count("SELECT COUNT(*) FROM products p JOIN local_brands b ON b.id = p.local_brand_id "
-                    "WHERE p.external_product_code = 'K4' AND b.name = 'Yalnız Marka'"),
+    EXPECT_EQ(count(R"sql(SELECT COUNT(*) FROM products WHERE external_product_code = 'K2')sql"), 0);
+    EXPECT_EQ(count(R"sql(SELECT COUNT(*) FROM products)sql"), 2);
+    EXPECT_EQ(count(R"sql(SELECT COUNT(*) FROM product_images)sql"), 2);
+    EXPECT_EQ(count(R"sql(SELECT COUNT(*) FROM product_variants)sql"), 2);
+    EXPECT_EQ(count(R"sql(
+        SELECT COUNT(*) FROM products p JOIN local_brands b ON b.id = p.local_brand_id
+        WHERE p.external_product_code = 'K4' AND b.name = 'Yalnız Marka'
+    )sql"),
               1);
-    EXPECT_EQ(text("SELECT group_concat(status, ',') FROM (SELECT status FROM raw_import_items ORDER BY id)"),
+    EXPECT_EQ(text(
+                  R"sql(
+                      SELECT group_concat(status, ',') FROM (SELECT status FROM raw_import_items ORDER BY id)
+                  )sql"),
               "success,failed,failed,success");
-    EXPECT_EQ(text("SELECT status || '|' || error_message FROM import_batches"),
+    EXPECT_EQ(text(R"sql(SELECT status || '|' || error_message FROM import_batches)sql"),
               "failed|2 ürün aktarılamadı; eksik ürün politikası uygulanmadı.");
 }
 
 TEST_F(ImportRunCommands, BrandsAndCategoriesByDecisionsCandidatesAndKeys) {
     const std::int64_t source = file_source();
-    sql("INSERT INTO local_brands (id, name, normalized_name, is_active, created_at, updated_at) VALUES "
-        "(10, 'Örnek & Co', 'örnek & co', 1, 't', 't'), (11, 'Silinmiş', 'silinmiş', 0, 't', 't'), "
-        "(12, 'Hedef', 'hedef', 1, 't', 't');"
-        "INSERT INTO local_categories (id, name, full_path, normalized_path, is_active, created_at, "
-        "updated_at) VALUES (20, 'Giyim', 'Giyim', 'giyim', 1, 't', 't');");
+    sql(R"sql(
+        INSERT INTO local_brands (id, name, normalized_name, is_active, created_at, updated_at)
+        VALUES (10, 'Örnek & Co', 'örnek & co', 1, 't', 't'), (11, 'Silinmiş', 'silinmiş', 0, 't', 't'), (12,
+        'Hedef', 'hedef', 1, 't', 't');INSERT INTO local_categories (id, name, full_path, normalized_path,
+        is_active, created_at, updated_at) VALUES (20, 'Giyim', 'Giyim', 'giyim', 1, 't', 't');
+    )sql");
     const auto decide = [&](const std::string& type, const std::string& value, json target, int create_new) {
         sql(fmt::format(
-            "INSERT INTO xml_catalog_mappings (xml_source_id, mapping_type, source_value, target_id, "
-            "create_new, is_approved, created_at, updated_at) VALUES ({}, '{}', '{}', {}, {}, 1, "
-            "'t', 't')",
+            R"sql(
+                INSERT INTO xml_catalog_mappings (xml_source_id, mapping_type, source_value, target_id,
+                create_new, is_approved, created_at, updated_at) VALUES ({}, '{}', '{}', {}, {}, 1, 't', 't')
+            )sql",
             source, type, value, target.dump(), create_new));
     };
     decide("brand", "Yeni Marka", 12, 1);  // create_new wins over the target
@@ -356,34 +377,40 @@ TEST_F(ImportRunCommands, BrandsAndCategoriesByDecisionsCandidatesAndKeys) {
     };
     // A hand-made brand and the feed's spelling of it are one brand.
     EXPECT_EQ(product("A"), "Örnek & Co|10|Giyim|Giyim");
-    const std::int64_t yeni = count("SELECT id FROM local_brands WHERE name = 'yeni marka'");
+    const std::int64_t yeni = count(R"sql(SELECT id FROM local_brands WHERE name = 'yeni marka')sql");
     // "Giyim Kadın" and "Giyim > Kadın" have different keys: two categories.
     EXPECT_EQ(product("B"), fmt::format("yeni marka|{}|Giyim Kadın|Giyim Kadın", yeni));
-    EXPECT_EQ(text("SELECT name || '|' || is_active FROM local_brands WHERE id = 11"), "Silinmiş|0");
-    EXPECT_EQ(text("SELECT brand FROM products WHERE external_product_code = 'C'"), "Eski");
-    EXPECT_EQ(text("SELECT local_category_id FROM products WHERE external_product_code = 'C'"), "20");
+    EXPECT_EQ(text(R"sql(SELECT name || '|' || is_active FROM local_brands WHERE id = 11)sql"), "Silinmiş|0");
+    EXPECT_EQ(text(R"sql(SELECT brand FROM products WHERE external_product_code = 'C')sql"), "Eski");
+    EXPECT_EQ(text(R"sql(SELECT local_category_id FROM products WHERE external_product_code = 'C')sql"),
+              "20");
     EXPECT_EQ(product("D"), "Hedef|12|Giyim|Giyim");
-    EXPECT_EQ(text("SELECT group_concat(full_path, ',') FROM local_categories ORDER BY id"),
+    EXPECT_EQ(text(R"sql(SELECT group_concat(full_path, ',') FROM local_categories ORDER BY id)sql"),
               "Giyim,Giyim Kadın");
 }
 
 TEST_F(ImportRunCommands, TrendyolTwinsAreTheOnlyCandidatesOnceThereIsOne) {
     const std::int64_t source = file_source();
-    sql("INSERT INTO local_brands (id, name, normalized_name, is_active, created_at, updated_at) VALUES "
-        "(10, 'Acme', 'acme', 1, 't', 't'), (11, 'Zeta Moda', 'zeta moda', 1, 't', 't');"
-        "INSERT INTO marketplace_brands (marketplace_id, marketplace_brand_id, name, normalized_name, "
-        "is_active) "
-        "SELECT id, '77', 'ACME Türkiye', 'acme', 1 FROM marketplaces WHERE code = 'trendyol';");
+    sql(R"sql(
+        INSERT INTO local_brands (id, name, normalized_name, is_active, created_at, updated_at)
+        VALUES (10, 'Acme', 'acme', 1, 't', 't'), (11, 'Zeta Moda', 'zeta moda', 1, 't', 't');INSERT INTO
+        marketplace_brands (marketplace_id, marketplace_brand_id, name, normalized_name, is_active)
+        SELECT id, '77', 'ACME Türkiye', 'acme', 1 FROM marketplaces WHERE code = 'trendyol';
+    )sql");
     write_feed(std::string(kFeedHead) +
                "<Urun><UrunKodu>A</UrunKodu><UrunAdi>A</UrunAdi><Marka>Acme Türkiye</Marka></Urun>"
                "<Urun><UrunKodu>Z</UrunKodu><UrunAdi>Z</UrunAdi><Marka>Zeta</Marka></Urun></Urunler>");
     import(source);
     // The accepted twin writes the Trendyol brand's text; "Zeta" matches no twin and is
     // created by its key instead of being matched to "Zeta Moda".
-    EXPECT_EQ(text("SELECT brand || '|' || local_brand_id FROM products WHERE external_product_code = 'A'"),
-              "ACME Türkiye|10");
-    EXPECT_EQ(text("SELECT b.name FROM products p JOIN local_brands b ON b.id = p.local_brand_id "
-                   "WHERE p.external_product_code = 'Z'"),
+    EXPECT_EQ(
+        text(
+            R"sql(SELECT brand || '|' || local_brand_id FROM products WHERE external_product_code = 'A')sql"),
+        "ACME Türkiye|10");
+    EXPECT_EQ(text(R"sql(
+        SELECT b.name FROM products p JOIN local_brands b ON b.id = p.local_brand_id
+        WHERE p.external_product_code = 'Z'
+    )sql"),
               "Zeta");
 }
 
@@ -411,7 +438,7 @@ TEST_F(ImportRunCommands, MissingPolicyOverASequenceOfRuns) {
     json summary = run(29);
     EXPECT_TRUE(summary["safety_blocked"].get<bool>());
     EXPECT_EQ(summary["previous_product_count"], 100);
-    EXPECT_EQ(count("SELECT COUNT(*) FROM products WHERE missing_since IS NOT NULL"), 0);
+    EXPECT_EQ(count(R"sql(SELECT COUNT(*) FROM products WHERE missing_since IS NOT NULL)sql"), 0);
 
     run(100);
     summary = run(30);
@@ -422,17 +449,17 @@ TEST_F(ImportRunCommands, MissingPolicyOverASequenceOfRuns) {
 
     // With a grace of two days the products only become passive once it has passed.
     policy(2);
-    sql("UPDATE products SET status = 'active'");
+    sql(R"sql(UPDATE products SET status = 'active')sql");
     run(100);
     summary = run(40);
     EXPECT_EQ(summary["missing_products"], 60);
     EXPECT_EQ(summary["passive_products"], 0);
-    EXPECT_EQ(count("SELECT COUNT(*) FROM products WHERE status = 'passive'"), 0);
+    EXPECT_EQ(count(R"sql(SELECT COUNT(*) FROM products WHERE status = 'passive')sql"), 0);
     advance_days(2);
     summary = run(40);
     EXPECT_EQ(summary["passive_products"], 60);
-    EXPECT_EQ(count("SELECT COUNT(*) FROM products WHERE status = 'passive'"), 60);
-    EXPECT_EQ(count("SELECT COUNT(*) FROM import_batches WHERE status <> 'success'"), 0);
+    EXPECT_EQ(count(R"sql(SELECT COUNT(*) FROM products WHERE status = 'passive')sql"), 60);
+    EXPECT_EQ(count(R"sql(SELECT COUNT(*) FROM import_batches WHERE status <> 'success')sql"), 0);
 }
 
 }  // namespace

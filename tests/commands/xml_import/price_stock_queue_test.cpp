@@ -40,11 +40,11 @@ TEST_F(PriceStockQueueTest, DuplicateTestComparesPayloadBytesOfWaitingJobs) {
     const std::string at = "2026-03-01T10:00:00+00:00";
     auto first = queue_sync_price_stock_job(pool, product, trendyol, "price_stock", false, at);
     ASSERT_TRUE(first);
-    EXPECT_EQ(
-        text("SELECT job_type || '|' || status || '|' || priority || '|' || related_entity_type || '|' || "
-             "related_entity_id || '|' || next_run_at || '|' || attempt_count || '|' || max_attempts FROM "
-             "jobs"),
-        "sync_price_stock|pending|70|product|" + std::to_string(product) + "|" + at + "|0|3");
+    EXPECT_EQ(text(R"sql(
+        SELECT job_type || '|' || status || '|' || priority || '|' || related_entity_type || '|' ||
+        related_entity_id || '|' || next_run_at || '|' || attempt_count || '|' || max_attempts FROM jobs
+    )sql"),
+              "sync_price_stock|pending|70|product|" + std::to_string(product) + "|" + at + "|0|3");
     EXPECT_FALSE(queue_sync_price_stock_job(pool, product, trendyol, "price_stock", false, at));
     // Another scope, another flag or another marketplace is another job.
     EXPECT_TRUE(queue_sync_price_stock_job(pool, product, trendyol, "stock_only", false, at));
@@ -52,16 +52,17 @@ TEST_F(PriceStockQueueTest, DuplicateTestComparesPayloadBytesOfWaitingJobs) {
     EXPECT_TRUE(
         queue_sync_price_stock_job(pool, product, marketplace_id("pazarama"), "price_stock", false, at));
     // A running job blocks; a finished or failed one does not.
-    pool.execute("UPDATE jobs SET status = 'running' WHERE id = ?", *first);
+    pool.execute(R"sql(UPDATE jobs SET status = 'running' WHERE id = ?)sql", *first);
     EXPECT_FALSE(queue_sync_price_stock_job(pool, product, trendyol, "price_stock", false, at));
-    pool.execute("UPDATE jobs SET status = 'failed' WHERE id = ?", *first);
+    pool.execute(R"sql(UPDATE jobs SET status = 'failed' WHERE id = ?)sql", *first);
     EXPECT_TRUE(queue_sync_price_stock_job(pool, product, trendyol, "price_stock", false, at));
     // A payload of another writer's key order never counts as equal.
-    pool.execute("UPDATE jobs SET status = 'success'");
+    pool.execute(R"sql(UPDATE jobs SET status = 'success')sql");
     pool.execute(
-        "INSERT INTO jobs (job_type, status, payload, related_entity_type, related_entity_id, created_at, "
-        "updated_at) "
-        "VALUES ('sync_price_stock', 'pending', ?, 'product', ?, 't', 't')",
+        R"sql(
+            INSERT INTO jobs (job_type, status, payload, related_entity_type, related_entity_id, created_at,
+            updated_at) VALUES ('sync_price_stock', 'pending', ?, 'product', ?, 't', 't')
+        )sql",
         "{\"product_id\":" + std::to_string(product) + ",\"marketplace_id\":" + std::to_string(trendyol) +
             ",\"force_stock_zero\":false,\"scope\":\"price_stock\"}",
         product);
@@ -84,7 +85,7 @@ TEST_F(PriceStockQueueTest, RefusalsInOrderBeforeAnythingIsRead) {
     request.change_ids = {};
     EXPECT_EQ(error_of([&] { queue_price_stock_changes(state, request); }).substr(0, 40),
               std::string("Bu profil ana katalogdan ürün kullanıyor. Ürün, XML").substr(0, 40));
-    EXPECT_EQ(count("SELECT COUNT(*) FROM jobs"), 0);
+    EXPECT_EQ(count(R"sql(SELECT COUNT(*) FROM jobs)sql"), 0);
 }
 
 TEST_F(PriceStockQueueTest, SkipsMissingProcessedAndUnlinkedChanges) {
@@ -127,7 +128,7 @@ TEST_F(PriceStockQueueTest, TwoChangesTwoMarketplacesThenAgainAndAFailedOneWithA
         EXPECT_EQ(item.marketplace_count, 2u);
         EXPECT_EQ(item.reason, "2 pazaryeri job'u oluşturuldu.");
     }
-    const std::int64_t last_job = count("SELECT MAX(id) FROM jobs");
+    const std::int64_t last_job = count(R"sql(SELECT MAX(id) FROM jobs)sql");
     EXPECT_EQ(count("SELECT COUNT(*) FROM product_changes WHERE status = 'queued' AND queued_job_id = " +
                     std::to_string(last_job) + " AND processed_at = '2026-03-01T10:01:30+00:00'"),
               2);
@@ -135,7 +136,7 @@ TEST_F(PriceStockQueueTest, TwoChangesTwoMarketplacesThenAgainAndAFailedOneWithA
                     "marketplace_id IS NULL AND message = 'Fiyat/stok job''u kuyruğa alındı.' AND job_id = " +
                     std::to_string(last_job)),
               2);
-    EXPECT_EQ(text("SELECT payload FROM jobs ORDER BY id LIMIT 1"),
+    EXPECT_EQ(text(R"sql(SELECT payload FROM jobs ORDER BY id LIMIT 1)sql"),
               R"({"force_stock_zero":false,"marketplace_id":)" + std::to_string(marketplace_id("trendyol")) +
                   R"(,"product_id":)" + std::to_string(product) + R"(,"scope":"price_stock"})");
 
@@ -145,7 +146,7 @@ TEST_F(PriceStockQueueTest, TwoChangesTwoMarketplacesThenAgainAndAFailedOneWithA
     EXPECT_EQ(result.items[0].reason, "Kuyruğa alınabilir değişim bulunamadı veya daha önce işlenmiş.");
 
     // A failed change whose jobs are still pending is queued again without a new job.
-    pool.execute("UPDATE product_changes SET status = 'failed' WHERE id = ?", a);
+    pool.execute(R"sql(UPDATE product_changes SET status = 'failed' WHERE id = ?)sql", a);
     request.change_ids = {a};
     result = queue_price_stock_changes(state, request);
     EXPECT_EQ(result.marketplace_jobs_queued, 0u);
@@ -154,10 +155,10 @@ TEST_F(PriceStockQueueTest, TwoChangesTwoMarketplacesThenAgainAndAFailedOneWithA
     EXPECT_EQ(
         text("SELECT status || ' ' || queued_job_id FROM product_changes WHERE id = " + std::to_string(a)),
         "queued " + std::to_string(last_job));
-    EXPECT_EQ(count("SELECT COUNT(*) FROM product_change_price_stock_history"), 2);
+    EXPECT_EQ(count(R"sql(SELECT COUNT(*) FROM product_change_price_stock_history)sql"), 2);
 
     // stock_only is not blocked by a pending price_stock job.
-    pool.execute("UPDATE product_changes SET status = 'failed' WHERE id = ?", a);
+    pool.execute(R"sql(UPDATE product_changes SET status = 'failed' WHERE id = ?)sql", a);
     request.scope = std::string("stock_only");
     result = queue_price_stock_changes(state, request);
     EXPECT_EQ(result.marketplace_jobs_queued, 2u);

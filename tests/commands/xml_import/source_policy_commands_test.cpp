@@ -53,13 +53,15 @@ TEST_F(SourcePolicyTest, ChecksInOrderAndBounds) {
               0u);
     EXPECT_EQ(refused({{"xml_source_id", 999}}),
               "no rows returned by a query that expected to return at least one row");
-    EXPECT_EQ(count("SELECT COUNT(*) FROM xml_sources WHERE updated_at != 't' AND missing_grace_days != 2"),
-              0);
+    EXPECT_EQ(
+        count(
+            R"sql(SELECT COUNT(*) FROM xml_sources WHERE updated_at != 't' AND missing_grace_days != 2)sql"),
+        0);
 }
 
 TEST_F(SourcePolicyTest, SavesTrimmedPoliciesAndAnswersTheRow) {
     source = url_source(supplier(), "Kaynak", "https://ornek.test/feed.xml");
-    sql("UPDATE xml_sources SET last_price_stock_checked_at = 'önce'");
+    sql(R"sql(UPDATE xml_sources SET last_price_stock_checked_at = 'önce')sql");
     auto row =
         ok("update_xml_source_missing_policy", request({{"missing_product_policy", "  report_only "},
                                                         {"missing_grace_days", 30},

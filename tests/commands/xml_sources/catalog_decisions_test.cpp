@@ -73,7 +73,7 @@ TEST_F(CatalogDecisions, SavesDecisionsAppliesThemToTheSourcesProductsAndAnswers
         (4, 1, 1, 'P4', NULL, 'GİYİM > Kadın > Elbise', 't', 't');
     )");
     ASSERT_EQ(other, 2);
-    const auto values_before = count("SELECT COUNT(*) FROM local_option_values");
+    const auto values_before = count(R"sql(SELECT COUNT(*) FROM local_option_values)sql");
     // Both letter cases of the feed's brand bound to one local brand in one go.
     const json answer =
         ok("save_xml_catalog_mappings",
@@ -109,27 +109,37 @@ TEST_F(CatalogDecisions, SavesDecisionsAppliesThemToTheSourcesProductsAndAnswers
 
     // The path's three levels are created under each other; "Giyim Kadın" is another
     // category and stays as it was.
-    EXPECT_EQ(text("SELECT group_concat(full_path || '<' || IFNULL(parent_id, '-'), '|') FROM "
-                   "(SELECT * FROM local_categories ORDER BY id)"),
+    EXPECT_EQ(text(R"sql(
+        SELECT group_concat(full_path || '<' || IFNULL(parent_id, '-'), '|') FROM (SELECT *
+        FROM local_categories ORDER BY id)
+    )sql"),
               "Giyim Kadın<-|Giyim<-|Giyim > Kadın<8|Giyim > Kadın > Elbise<9");
-    EXPECT_EQ(text("SELECT group_concat(id || ':' || IFNULL(local_category_id, '-') || ':' || category_path "
-                   "|| ':' || "
-                   "IFNULL(local_brand_id, '-') || ':' || IFNULL(brand, '-'), '|') FROM products"),
+    EXPECT_EQ(text(R"sql(
+        SELECT group_concat(id || ':' || IFNULL(local_category_id, '-') || ':' || category_path || ':' ||
+        IFNULL(local_brand_id, '-') || ':' || IFNULL(brand, '-'), '|') FROM products
+    )sql"),
               "1:10:Giyim > Kadın > Elbise:4:Acme|2:-:Giyim Kadın Elbise:4:Acme|"
               "3:-:Giyim > Kadın > Elbise:-:Acme|4:-:GİYİM > Kadın > Elbise:-:-");
-    EXPECT_EQ(
-        text(
-            "SELECT group_concat(mapping_type || ':' || source_value || ':' || IFNULL(target_id, '-') || ':' "
-            "|| create_new || ':' || score || ':' || created_at, '|') FROM xml_catalog_mappings"),
-        "category:Giyim > Kadın > Elbise:-:1:40:2026-03-01T10:00:00+00:00|"
-        "brand:Acme:4:0:87:2026-03-01T10:00:00+00:00|brand:ACME:4:0:150:2026-03-01T10:00:00+00:00");
+    EXPECT_EQ(text(
+                  R"sql(
+                      SELECT group_concat(mapping_type || ':' || source_value || ':' || IFNULL(target_id, '-')
+                      || ':' || create_new || ':' || score || ':' || created_at, '|')
+                      FROM xml_catalog_mappings
+                  )sql"),
+              "category:Giyim > Kadın > Elbise:-:1:40:2026-03-01T10:00:00+00:00|"
+              "brand:Acme:4:0:87:2026-03-01T10:00:00+00:00|brand:ACME:4:0:150:2026-03-01T10:00:00+00:00");
     // One rejected row per option key, the later spelling kept; its values are not made.
-    EXPECT_EQ(
-        text("SELECT group_concat(option_name || ':' || normalized_option_name) FROM xml_rejected_options"),
-        "BEDEN:beden");
-    EXPECT_EQ(count("SELECT COUNT(*) FROM local_option_values"), values_before + 1);
-    EXPECT_EQ(text("SELECT o.name || ':' || v.value FROM local_option_values v JOIN local_options o ON "
-                   "o.id = v.option_id WHERE o.name = 'Doku'"),
+    EXPECT_EQ(text(
+                  R"sql(
+                      SELECT group_concat(option_name || ':' || normalized_option_name)
+                      FROM xml_rejected_options
+                  )sql"),
+              "BEDEN:beden");
+    EXPECT_EQ(count(R"sql(SELECT COUNT(*) FROM local_option_values)sql"), values_before + 1);
+    EXPECT_EQ(text(R"sql(
+        SELECT o.name || ':' || v.value FROM local_option_values v JOIN local_options o ON o.id = v.option_id
+        WHERE o.name = 'Doku'
+    )sql"),
               "Doku:Çizgili");
 }
 
@@ -167,18 +177,20 @@ TEST_F(CatalogDecisions, DecisionsOnLocalEntriesCarryIntoTheTrendyolMappings) {
     // The leaf with the lowest id in text order, keyed by the local full path; a path
     // that matches only in letter case is no counterpart; the other marketplace's row stays.
     const std::string categories =
-        "SELECT group_concat(m.code || ':' || source_category_path || ':' || marketplace_category_id || ':' "
-        "|| "
-        "c.is_active || ':' || created_at, '|') FROM category_mappings c JOIN marketplaces m ON "
-        "m.id = c.marketplace_id";
+        R"sql(
+            SELECT group_concat(m.code || ':' || source_category_path || ':' || marketplace_category_id || ':'
+            || c.is_active || ':' || created_at, '|') FROM category_mappings c JOIN marketplaces m
+            ON m.id = c.marketplace_id
+        )sql";
     EXPECT_EQ(text(categories),
               "trendyol:Giyim > Kadın > Elbise:10:1:önce|pazarama:Giyim > Kadın > Elbise:pz:1:önce");
     // The exactly spelled Trendyol brand, keyed by the local name; the score as a
     // confidence limited to 0..1; no mapping for an inactive brand or a new one.
     const std::string brands =
-        "SELECT group_concat(id || ':' || source_brand || ':' || marketplace_brand_id || ':' || "
-        "confidence_score "
-        "|| ':' || is_approved || ':' || created_at, '|') FROM brand_mappings";
+        R"sql(
+            SELECT group_concat(id || ':' || source_brand || ':' || marketplace_brand_id || ':' ||
+            confidence_score || ':' || is_approved || ':' || created_at, '|') FROM brand_mappings
+        )sql";
     EXPECT_EQ(text(brands),
               "1:Acme:30:0.87:1:2026-03-01T10:00:00+00:00|2:Nova:40:0.0:1:2026-03-01T10:00:00+00:00");
 
@@ -193,14 +205,15 @@ TEST_F(CatalogDecisions, DecisionsOnLocalEntriesCarryIntoTheTrendyolMappings) {
     ok("save_xml_catalog_mappings", again);
     EXPECT_EQ(text(brands),
               "1:Acme:30:1.0:1:2026-03-01T10:00:00+00:00|2:Nova:40:0.0:1:2026-03-01T10:00:00+00:00");
-    EXPECT_EQ(text("SELECT updated_at FROM brand_mappings WHERE id = 1"), "2026-03-02T10:00:00+00:00");
+    EXPECT_EQ(text(R"sql(SELECT updated_at FROM brand_mappings WHERE id = 1)sql"),
+              "2026-03-02T10:00:00+00:00");
 
     // Without a Trendyol marketplace only the decisions are written.
-    sql("UPDATE marketplaces SET code = 'trendyol-eski' WHERE code = 'trendyol'");
+    sql(R"sql(UPDATE marketplaces SET code = 'trendyol-eski' WHERE code = 'trendyol')sql");
     again["request"]["brands"] = json::array({item("Marka", 5, "Nova", false, 100)});
     ok("save_xml_catalog_mappings", again);
-    EXPECT_EQ(count("SELECT COUNT(*) FROM brand_mappings"), 2);
-    EXPECT_EQ(count("SELECT COUNT(*) FROM xml_catalog_mappings WHERE mapping_type = 'brand'"), 1);
+    EXPECT_EQ(count(R"sql(SELECT COUNT(*) FROM brand_mappings)sql"), 2);
+    EXPECT_EQ(count(R"sql(SELECT COUNT(*) FROM xml_catalog_mappings WHERE mapping_type = 'brand')sql"), 1);
 }
 
 TEST_F(CatalogDecisions, AFailingDecisionLeavesTheEarlierSaveWhole) {
@@ -210,10 +223,12 @@ TEST_F(CatalogDecisions, AFailingDecisionLeavesTheEarlierSaveWhole) {
     ok("save_xml_catalog_mappings",
        save_request(id, json::array(), json::array({item("Acme", nullptr, nullptr, true)})));
     const std::string state =
-        "SELECT (SELECT group_concat(source_value) FROM xml_catalog_mappings) || '/' || "
-        "(SELECT COUNT(*) FROM local_categories) || '/' || (SELECT COUNT(*) FROM local_options) || '/' || "
-        "(SELECT COUNT(*) FROM local_brands) || '/' || (SELECT brand || ':' || category_path || ':' || "
-        "IFNULL(local_category_id, '-') FROM products)";
+        R"sql(
+            SELECT (SELECT group_concat(source_value) FROM xml_catalog_mappings) || '/' || (SELECT COUNT(*)
+            FROM local_categories) || '/' || (SELECT COUNT(*) FROM local_options) || '/' || (SELECT COUNT(*)
+            FROM local_brands) || '/' || (SELECT brand || ':' || category_path || ':' ||
+            IFNULL(local_category_id, '-') FROM products)
+        )sql";
     const std::string before = text(state);
     EXPECT_EQ(before.substr(0, 5), "Acme/");
 
@@ -255,13 +270,13 @@ TEST_F(CatalogDecisions, AFailedAnalysisAfterTheSaveAnswersTheSummaryWithItsText
       "apply_summary":{"category_products_updated":0,"brand_products_updated":0,"total_products_updated":0,
         "categories_saved":0,"brands_saved":1,"options_saved":0},
       "analysis_error":"Katalog eşleştirmesi için önce alan eşleştirmesi yapılmalıdır."})"));
-    EXPECT_EQ(count("SELECT COUNT(*) FROM xml_catalog_mappings"), 1);
-    EXPECT_EQ(count("SELECT COUNT(*) FROM local_brands WHERE name = 'Acme'"), 1);
+    EXPECT_EQ(count(R"sql(SELECT COUNT(*) FROM xml_catalog_mappings)sql"), 1);
+    EXPECT_EQ(count(R"sql(SELECT COUNT(*) FROM local_brands WHERE name = 'Acme')sql"), 1);
 
     // Empty lists clear the source's decisions.
     const json cleared = ok("save_xml_catalog_mappings", save_request(id, json::array(), json::array()));
     EXPECT_EQ(cleared["apply_summary"]["brands_saved"], 0);
-    EXPECT_EQ(count("SELECT COUNT(*) FROM xml_catalog_mappings"), 0);
+    EXPECT_EQ(count(R"sql(SELECT COUNT(*) FROM xml_catalog_mappings)sql"), 0);
 }
 
 }  // namespace

@@ -80,8 +80,10 @@ TEST_F(FeedPreviewCommands, SavedSourceAnalysisByType) {
                                                  {"variant_mode", "single"}}}});
     EXPECT_EQ(ok("analyze_xml_source", {{"sourceId", file["id"]}})["suggested_product_node_path"],
               "/Urunler/Urun");
-    sql("INSERT INTO xml_sources (supplier_id, name, source_type, created_at, updated_at) "
-        "VALUES (1, 'Manuel Giriş', 'manual', 't', 't')");
+    sql(R"sql(
+        INSERT INTO xml_sources (supplier_id, name, source_type, created_at, updated_at)
+        VALUES (1, 'Manuel Giriş', 'manual', 't', 't')
+    )sql");
     EXPECT_EQ(error("analyze_xml_source", {{"sourceId", 3}}), "Desteklenmeyen XML kaynak tipi.");
     EXPECT_EQ(error("analyze_xml_source", {{"sourceId", 9}}),
               "no rows returned by a query that expected to return at least one row");

@@ -46,7 +46,7 @@ TEST_F(FieldMappingCommands, ItemsAreCheckedInOrderBeforeAnythingIsWritten) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(error("save_field_mappings", save(source_, c.items)), c.text) << c.items;
-    EXPECT_EQ(count("SELECT COUNT(*) FROM xml_field_mappings"), 0);
+    EXPECT_EQ(count(R"sql(SELECT COUNT(*) FROM xml_field_mappings)sql"), 0);
 }
 
 TEST_F(FieldMappingCommands, SaveReplacesTheSetAndListsItByTarget) {
@@ -76,7 +76,7 @@ TEST_F(FieldMappingCommands, SaveReplacesTheSetAndListsItByTarget) {
 TEST_F(FieldMappingCommands, UnknownSourceFailsOnTheForeignKeyAndKeepsTheOldSet) {
     ok("save_field_mappings", save(source_, json::array({item("/a", "name")})));
     EXPECT_EQ(error("save_field_mappings", save(99, json::array({item("/a", "name")}))), kForeignKeyText);
-    EXPECT_EQ(count("SELECT COUNT(*) FROM xml_field_mappings WHERE xml_source_id = 1"), 1);
+    EXPECT_EQ(count(R"sql(SELECT COUNT(*) FROM xml_field_mappings WHERE xml_source_id = 1)sql"), 1);
 }
 
 }  // namespace

@@ -44,7 +44,7 @@ TEST_F(XmlSourceCommands, CreationChecksRunInOrder) {
     }
     EXPECT_EQ(error("create_xml_source", {{"request", {{"name", "x"}}}}),
               "invalid args `request` for command `create_xml_source`: missing field `supplier_id`");
-    EXPECT_EQ(count("SELECT COUNT(*) FROM xml_sources"), 0);
+    EXPECT_EQ(count(R"sql(SELECT COUNT(*) FROM xml_sources)sql"), 0);
     // A supplier that does not exist is refused by the foreign key.
     EXPECT_EQ(error("create_xml_source", create(base(999))), kForeignKeyText);
 }
@@ -219,25 +219,30 @@ TEST_F(XmlSourceCommands, DeletionKeepsProductsUnderTheManualSource) {
     EXPECT_EQ(ok("delete_xml_source", {{"request", {{"id", 99}}}}), json::parse(R"({"deleted_count":0})"));
 
     EXPECT_EQ(ok("delete_xml_source", {{"request", {{"id", a}}}}), json::parse(R"({"deleted_count":1})"));
-    EXPECT_EQ(
-        count("SELECT COUNT(*) FROM xml_sources WHERE source_type = 'manual' AND name = 'Manuel Giriş'"), 1);
-    EXPECT_EQ(count("SELECT COUNT(*) FROM products p JOIN xml_sources x ON x.id = p.xml_source_id "
-                    "WHERE p.name = 'P1' AND x.source_type = 'manual' AND p.supplier_id = 1"),
+    EXPECT_EQ(count(
+                  R"sql(
+                      SELECT COUNT(*) FROM xml_sources WHERE source_type = 'manual' AND name = 'Manuel Giriş'
+                  )sql"),
+              1);
+    EXPECT_EQ(count(R"sql(
+        SELECT COUNT(*) FROM products p JOIN xml_sources x ON x.id = p.xml_source_id WHERE p.name = 'P1'
+        AND x.source_type = 'manual' AND p.supplier_id = 1
+    )sql"),
               1);
     for (const char* table : {"raw_import_items", "import_batches", "xml_field_mappings",
                               "xml_catalog_mappings", "xml_rejected_options"}) {
-        EXPECT_EQ(count(std::string("SELECT COUNT(*) FROM ") + table), 0) << table;
+        EXPECT_EQ(count(std::string(R"sql(SELECT COUNT(*) FROM )sql") + table), 0) << table;
     }
-    EXPECT_EQ(count("SELECT COUNT(*) FROM jobs"), 2);
+    EXPECT_EQ(count(R"sql(SELECT COUNT(*) FROM jobs)sql"), 2);
 
     // A second deletion reuses the manual supplier and source.
     ok("delete_xml_source", {{"request", {{"id", b}}}});
-    EXPECT_EQ(count("SELECT COUNT(*) FROM suppliers WHERE code = 'manual'"), 1);
-    EXPECT_EQ(count("SELECT COUNT(*) FROM xml_sources WHERE source_type = 'manual'"), 1);
-    EXPECT_EQ(count("SELECT COUNT(*) FROM products WHERE xml_source_id = 3"), 2);
+    EXPECT_EQ(count(R"sql(SELECT COUNT(*) FROM suppliers WHERE code = 'manual')sql"), 1);
+    EXPECT_EQ(count(R"sql(SELECT COUNT(*) FROM xml_sources WHERE source_type = 'manual')sql"), 1);
+    EXPECT_EQ(count(R"sql(SELECT COUNT(*) FROM products WHERE xml_source_id = 3)sql"), 2);
     // The manual source itself cannot go while products point at it; nothing changes.
     EXPECT_EQ(error("delete_xml_source", {{"request", {{"id", 3}}}}), kForeignKeyText);
-    EXPECT_EQ(count("SELECT COUNT(*) FROM xml_sources"), 1);
+    EXPECT_EQ(count(R"sql(SELECT COUNT(*) FROM xml_sources)sql"), 1);
 }
 
 TEST_F(XmlSourceCommands, DeletionIsRefusedWhileAnImportRuns) {
@@ -246,15 +251,15 @@ TEST_F(XmlSourceCommands, DeletionIsRefusedWhileAnImportRuns) {
         created_at, updated_at) VALUES ('import_xml', 'running', 50, '{}', 'xml_source', 1, 't', 't', 't'))");
     EXPECT_EQ(error("delete_xml_source", {{"request", {{"id", a}}}}),
               "Bu XML kaynağının içe aktarımı sürüyor. Aktarım bittikten sonra kaynağı silebilirsiniz.");
-    EXPECT_EQ(count("SELECT COUNT(*) FROM xml_sources"), 1);
-    sql("UPDATE jobs SET status = 'failed'");
+    EXPECT_EQ(count(R"sql(SELECT COUNT(*) FROM xml_sources)sql"), 1);
+    sql(R"sql(UPDATE jobs SET status = 'failed')sql");
     // A run started without a job has only its batch.
     sql(R"(INSERT INTO import_batches (xml_source_id, status, total_items, started_at, created_at)
         VALUES (1, 'running', 0, 't', 't'))");
     EXPECT_EQ(error("delete_xml_source", {{"request", {{"id", a}}}}),
               "Bu XML kaynağının içe aktarımı sürüyor. Aktarım bittikten sonra kaynağı silebilirsiniz.");
-    EXPECT_EQ(count("SELECT COUNT(*) FROM xml_sources"), 1);
-    sql("UPDATE import_batches SET status = 'failed'");
+    EXPECT_EQ(count(R"sql(SELECT COUNT(*) FROM xml_sources)sql"), 1);
+    sql(R"sql(UPDATE import_batches SET status = 'failed')sql");
     EXPECT_EQ(ok("delete_xml_source", {{"request", {{"id", a}}}})["deleted_count"], 1);
 }
 

@@ -39,7 +39,7 @@ TEST(ConnectSqlitePool, CreatesMissingFileInWalModeWithTheFirstConnectionOpen) {
     EXPECT_EQ(pool.open_connections(), 1u);
     EXPECT_EQ(pool.idle_connections(), 1u);
     Connection connection = pool.acquire();
-    EXPECT_EQ(pragma_text(connection, "PRAGMA journal_mode"), "wal");
+    EXPECT_EQ(pragma_text(connection, R"sql(PRAGMA journal_mode)sql"), "wal");
 }
 
 TEST(ConnectSqlitePool, MissingFolderFailsWithCannotOpenAndCreatesNothing) {
@@ -62,25 +62,26 @@ TEST(Pool, EveryConnectionHasTheSettings) {
     for (int i = 0; i < 4; ++i) leases.push_back(pool.acquire());
     EXPECT_EQ(pool.open_connections(), 4u);
     for (auto& connection : leases) {
-        EXPECT_EQ(pragma_text(connection, "PRAGMA journal_mode"), "wal");
-        EXPECT_EQ(pragma_text(connection, "PRAGMA foreign_keys"), "1");
-        EXPECT_EQ(pragma_text(connection, "PRAGMA synchronous"), "1");  // NORMAL
-        EXPECT_EQ(pragma_text(connection, "PRAGMA busy_timeout"), "5000");
+        EXPECT_EQ(pragma_text(connection, R"sql(PRAGMA journal_mode)sql"), "wal");
+        EXPECT_EQ(pragma_text(connection, R"sql(PRAGMA foreign_keys)sql"), "1");
+        EXPECT_EQ(pragma_text(connection, R"sql(PRAGMA synchronous)sql"), "1");  // NORMAL
+        EXPECT_EQ(pragma_text(connection, R"sql(PRAGMA busy_timeout)sql"), "5000");
     }
 }
 
 TEST(Pool, ForeignKeysAreEnforcedOnFirstAndLaterConnections) {
     TempFolder folder;
     Pool pool = connect_sqlite_pool(folder / "db.sqlite");
-    pool.execute("CREATE TABLE parent (id INTEGER PRIMARY KEY)");
-    pool.execute("CREATE TABLE child (id INTEGER PRIMARY KEY, parent_id INTEGER REFERENCES parent(id))");
-    pool.execute("INSERT INTO parent (id) VALUES (1)");
-    pool.execute("INSERT INTO child (id, parent_id) VALUES (1, 1)");
+    pool.execute(R"sql(CREATE TABLE parent (id INTEGER PRIMARY KEY))sql");
+    pool.execute(
+        R"sql(CREATE TABLE child (id INTEGER PRIMARY KEY, parent_id INTEGER REFERENCES parent(id)))sql");
+    pool.execute(R"sql(INSERT INTO parent (id) VALUES (1))sql");
+    pool.execute(R"sql(INSERT INTO child (id, parent_id) VALUES (1, 1))sql");
     std::vector<Connection> leases;
     for (int i = 0; i < 4; ++i) leases.push_back(pool.acquire());
     for (auto& connection : leases) {
         try {
-            connection.execute("DELETE FROM parent WHERE id = 1");
+            connection.execute(R"sql(DELETE FROM parent WHERE id = 1)sql");
             FAIL() << "deleted";
         } catch (const DriverError& e) {
             EXPECT_STREQ(e.what(), "error returned from database: (code: 19) FOREIGN KEY constraint failed");
@@ -99,7 +100,7 @@ TEST(Pool, FifthLeaseWaitsForAReturnedConnection) {
     auto fifth = std::async(std::launch::async, [&] {
         Connection connection = pool.acquire();
         got = true;
-        return connection.query_int64("SELECT 7");
+        return connection.query_int64(R"sql(SELECT 7)sql");
     });
     wait_for_waiters(pool, 1);
     EXPECT_FALSE(got);
@@ -123,7 +124,7 @@ TEST(Pool, FifthLeaseTimesOutWithTheDriverText) {
         EXPECT_STREQ(e.what(), "pool timed out while waiting for an open connection");
     }
     open.clear();
-    EXPECT_EQ(pool.query_int64("SELECT 1"), 1);
+    EXPECT_EQ(pool.query_int64(R"sql(SELECT 1)sql"), 1);
 }
 
 TEST(Pool, WaitersAreServedInArrivalOrder) {
@@ -174,18 +175,18 @@ TEST(Pool, CopiesShareConnections) {
 TEST(Transaction, RollsBackUnlessCommitted) {
     TempFolder folder;
     Pool pool = connect_sqlite_pool(folder / "db.sqlite");
-    pool.execute("CREATE TABLE t (v INTEGER)");
+    pool.execute(R"sql(CREATE TABLE t (v INTEGER))sql");
     {
         Transaction tx = pool.begin_write();
-        tx.execute("INSERT INTO t (v) VALUES (?)", 1);
+        tx.execute(R"sql(INSERT INTO t (v) VALUES (?))sql", 1);
     }
-    EXPECT_EQ(pool.query_int64("SELECT COUNT(*) FROM t"), 0);
+    EXPECT_EQ(pool.query_int64(R"sql(SELECT COUNT(*) FROM t)sql"), 0);
     {
         Transaction tx = pool.begin_write();
-        tx.execute("INSERT INTO t (v) VALUES (?)", 2);
+        tx.execute(R"sql(INSERT INTO t (v) VALUES (?))sql", 2);
         tx.commit();
     }
-    EXPECT_EQ(pool.query_int64("SELECT COUNT(*) FROM t"), 1);
+    EXPECT_EQ(pool.query_int64(R"sql(SELECT COUNT(*) FROM t)sql"), 1);
 }
 
 TEST(Transaction, WriteTransactionTakesTheWriteLockAtBegin) {
@@ -193,10 +194,10 @@ TEST(Transaction, WriteTransactionTakesTheWriteLockAtBegin) {
     PoolOptions options;
     options.busy_timeout = std::chrono::milliseconds(50);
     Pool pool = connect_sqlite_pool(folder / "db.sqlite", options);
-    pool.execute("CREATE TABLE t (v INTEGER)");
+    pool.execute(R"sql(CREATE TABLE t (v INTEGER))sql");
     Transaction writer = pool.begin_write();
     Transaction reader = pool.begin();  // deferred: no lock yet
-    EXPECT_EQ(reader.connection().query_int64("SELECT COUNT(*) FROM t"), 0);
+    EXPECT_EQ(reader.connection().query_int64(R"sql(SELECT COUNT(*) FROM t)sql"), 0);
     try {
         Transaction second = pool.begin_write();
         FAIL() << "two writers";
@@ -210,12 +211,12 @@ TEST(Statement, BindsPositionallyAndReadsColumnsByName) {
     Pool pool = connect_sqlite_pool(folder / "db.sqlite");
     Connection connection = pool.acquire();
     connection.execute(
-        "CREATE TABLE t (id INTEGER PRIMARY KEY, name TEXT, price REAL, note TEXT, data BLOB)");
+        R"sql(CREATE TABLE t (id INTEGER PRIMARY KEY, name TEXT, price REAL, note TEXT, data BLOB))sql");
     std::optional<std::string> none;
-    connection.execute("INSERT INTO t (name, price, note, data) VALUES (?, ?, ?, ?)", std::string("Çay"), 2.5,
-                       none, Blob{std::string_view("\0\1", 2)});
+    connection.execute(R"sql(INSERT INTO t (name, price, note, data) VALUES (?, ?, ?, ?))sql",
+                       std::string("Çay"), 2.5, none, Blob{std::string_view("\0\1", 2)});
     EXPECT_EQ(connection.last_insert_rowid(), 1);
-    Statement stmt = connection.prepare("SELECT id, name, price, note, data FROM t WHERE id = ?");
+    Statement stmt = connection.prepare(R"sql(SELECT id, name, price, note, data FROM t WHERE id = ?)sql");
     stmt.bind_all(1);
     ASSERT_TRUE(stmt.step());
     EXPECT_EQ(stmt.column_int64("id"), 1);
@@ -234,17 +235,17 @@ TEST(Statement, CachedStatementsAreReusedWithFreshBindings) {
     Connection connection = pool.acquire();
     sqlite3_stmt* first = nullptr;
     {
-        Statement stmt = connection.prepare("SELECT ?");
+        Statement stmt = connection.prepare(R"sql(SELECT ?)sql");
         first = stmt.raw();
         stmt.bind_all(5);
         ASSERT_TRUE(stmt.step());
     }
-    Statement again = connection.prepare("SELECT ?");
+    Statement again = connection.prepare(R"sql(SELECT ?)sql");
     EXPECT_EQ(again.raw(), first);
     ASSERT_TRUE(again.step());
     EXPECT_TRUE(again.is_null(0));
     // The same text prepared while the cached one is in use gets its own statement.
-    Statement nested = connection.prepare("SELECT ?");
+    Statement nested = connection.prepare(R"sql(SELECT ?)sql");
     EXPECT_NE(nested.raw(), first);
 }
 
@@ -258,8 +259,8 @@ TEST(Pool, SweepClosesOldConnectionsAndTheNextOneRunsThePragmasAgain) {
     *now += std::chrono::seconds(601);
     Connection connection = pool.acquire();
     EXPECT_EQ(pool.open_connections(), 1u);
-    EXPECT_EQ(pragma_text(connection, "PRAGMA foreign_keys"), "1");
-    EXPECT_EQ(pragma_text(connection, "PRAGMA journal_mode"), "wal");
+    EXPECT_EQ(pragma_text(connection, R"sql(PRAGMA foreign_keys)sql"), "1");
+    EXPECT_EQ(pragma_text(connection, R"sql(PRAGMA journal_mode)sql"), "wal");
     // A connection past its lifetime is closed when it comes back.
     *now += std::chrono::seconds(1801);
     { Connection done = std::move(connection); }
@@ -269,13 +270,13 @@ TEST(Pool, SweepClosesOldConnectionsAndTheNextOneRunsThePragmasAgain) {
 TEST(Pool, QueryOnlyRefusesWritesOnEveryConnection) {
     TempFolder folder;
     Pool pool = connect_sqlite_pool(folder / "db.sqlite");
-    pool.execute("CREATE TABLE t (v INTEGER)");
+    pool.execute(R"sql(CREATE TABLE t (v INTEGER))sql");
     pool.set_query_only(true);
     std::vector<Connection> leases;
     for (int i = 0; i < 4; ++i) leases.push_back(pool.acquire());
     for (auto& connection : leases) {
-        EXPECT_EQ(connection.query_int64("SELECT COUNT(*) FROM t"), 0);
-        EXPECT_THROW(connection.execute("INSERT INTO t (v) VALUES (1)"), DriverError);
+        EXPECT_EQ(connection.query_int64(R"sql(SELECT COUNT(*) FROM t)sql"), 0);
+        EXPECT_THROW(connection.execute(R"sql(INSERT INTO t (v) VALUES (1))sql"), DriverError);
     }
 }
 

@@ -29,8 +29,10 @@ std::vector<std::string> names(const Pool& pool, const char* sql) {
 
 std::vector<std::string> tables(const Pool& pool) {
     return names(pool,
-                 "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' "
-                 "AND name != 'schema_migrations' ORDER BY name");
+                 R"sql(
+                     SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'
+                     AND name != 'schema_migrations' ORDER BY name
+                 )sql");
 }
 
 std::string migration_error(const std::filesystem::path& path) {
@@ -106,23 +108,28 @@ TEST(OpenProfileDatabase, NewFileGetsTheWholeSchemaAndHistory) {
     Pool pool = open_profile_database(folder / "quorrin.sqlite");
     EXPECT_EQ(tables(pool).size(), 37u);
     EXPECT_EQ(
-        names(pool, "SELECT name FROM sqlite_master WHERE type = 'index' AND name LIKE 'idx\\_%' ESCAPE '\\'")
+        names(
+            pool,
+            R"sql(SELECT name FROM sqlite_master WHERE type = 'index' AND name LIKE 'idx\_%' ESCAPE '\')sql")
             .size(),
         67u);
     // Every index of the schema is either an idx_ index or one the engine keeps for a key.
-    EXPECT_EQ(
-        names(pool,
-              "SELECT name FROM sqlite_master WHERE type = 'index' AND name NOT LIKE 'idx\\_%' ESCAPE '\\' "
-              "AND name NOT LIKE 'sqlite_autoindex_%'")
-            .size(),
-        0u);
-    EXPECT_EQ(names(pool, "SELECT name FROM sqlite_master WHERE type IN ('trigger', 'view')").size(), 0u);
+    EXPECT_EQ(names(pool,
+                    R"sql(
+                        SELECT name FROM sqlite_master WHERE type = 'index'
+                        AND name NOT LIKE 'idx\_%' ESCAPE '\' AND name NOT LIKE 'sqlite_autoindex_%'
+                    )sql")
+                  .size(),
+              0u);
+    EXPECT_EQ(names(pool, R"sql(SELECT name FROM sqlite_master WHERE type IN ('trigger', 'view'))sql").size(),
+              0u);
 
     Connection connection = pool.acquire();
     Statement history = connection.prepare(
-        "SELECT version, description, success, length(checksum), typeof(checksum), execution_time, "
-        "installed_on "
-        "FROM schema_migrations ORDER BY version");
+        R"sql(
+            SELECT version, description, success, length(checksum), typeof(checksum), execution_time,
+            installed_on FROM schema_migrations ORDER BY version
+        )sql");
     std::int64_t expected = 1;
     while (history.step()) {
         EXPECT_EQ(history.column_int64(0), expected);
@@ -153,27 +160,34 @@ TEST(OpenProfileDatabase, SeedRowsAreTheOnlyRows) {
             EXPECT_EQ(count, 0) << table;
         }
     }
+    EXPECT_EQ(names(pool,
+                    R"sql(
+                        SELECT id || ':' || code || ':' || name || ':' || is_active FROM marketplaces
+                        ORDER BY id
+                    )sql"),
+              (std::vector<std::string>{"1:trendyol:Trendyol:1", "2:pazarama:Pazarama:1",
+                                        "3:opencart:Opencart:1", "4:woocommerce:WooCommerce:1"}));
     EXPECT_EQ(
         names(pool,
-              "SELECT id || ':' || code || ':' || name || ':' || is_active FROM marketplaces ORDER BY id"),
-        (std::vector<std::string>{"1:trendyol:Trendyol:1", "2:pazarama:Pazarama:1", "3:opencart:Opencart:1",
-                                  "4:woocommerce:WooCommerce:1"}));
-    EXPECT_EQ(
-        names(pool, "SELECT id || ':' || name || ':' || normalized_name FROM local_options ORDER BY id"),
+              R"sql(SELECT id || ':' || name || ':' || normalized_name FROM local_options ORDER BY id)sql"),
         (std::vector<std::string>{"1:Renk:renk", "2:Beden:beden", "3:Numara:numara", "4:Boy:boy",
                                   "5:Boyut:boyut", "6:Uzunluk:uzunluk", "7:Materyal:materyal",
                                   "8:Desen:desen", "9:Hacim:hacim", "10:Ağırlık:agirlik"}));
     EXPECT_EQ(names(pool,
-                    "SELECT o.normalized_name || '=' || COUNT(v.id) FROM local_options o "
-                    "LEFT JOIN local_option_values v ON v.option_id = o.id GROUP BY o.id ORDER BY o.id"),
+                    R"sql(
+                        SELECT o.normalized_name || '=' || COUNT(v.id) FROM local_options o LEFT
+                        JOIN local_option_values v ON v.option_id = o.id GROUP BY o.id ORDER BY o.id
+                    )sql"),
               (std::vector<std::string>{"renk=10", "beden=6", "numara=9", "boy=0", "boyut=0", "uzunluk=0",
                                         "materyal=3", "desen=3", "hacim=0", "agirlik=0"}));
     EXPECT_EQ(names(pool,
-                    "SELECT value || '/' || normalized_value FROM local_option_values WHERE option_id = 8 "
-                    "ORDER BY id"),
+                    R"sql(
+                        SELECT value || '/' || normalized_value FROM local_option_values WHERE option_id = 8
+                        ORDER BY id
+                    )sql"),
               (std::vector<std::string>{"Düz/duz", "Çizgili/cizgili", "Desenli/desenli"}));
     // Seed stamps are the engine's datetime('now') text.
-    EXPECT_EQ(names(pool, "SELECT created_at FROM local_options WHERE id = 1")[0].size(), 19u);
+    EXPECT_EQ(names(pool, R"sql(SELECT created_at FROM local_options WHERE id = 1)sql")[0].size(), 19u);
 }
 
 TEST(OpenProfileDatabase, SchemaKeysAndDefaultsHold) {
@@ -181,15 +195,18 @@ TEST(OpenProfileDatabase, SchemaKeysAndDefaultsHold) {
     Pool pool = open_profile_database(folder / "quorrin.sqlite");
     Connection c = pool.acquire();
     c.execute_batch(
-        "INSERT INTO suppliers (name, created_at, updated_at) VALUES ('S', 't', 't');"
-        "INSERT INTO xml_sources (supplier_id, name, source_type, created_at, updated_at) VALUES (1, 'X', "
-        "'url', "
-        "'t', 't');");
+        R"sql(
+            INSERT INTO suppliers (name, created_at, updated_at)
+            VALUES ('S', 't', 't');INSERT INTO xml_sources (supplier_id, name, source_type, created_at,
+            updated_at) VALUES (1, 'X', 'url', 't', 't');
+        )sql");
     Statement source = c.prepare(
-        "SELECT missing_product_policy, missing_grace_days, missing_drop_threshold_percent, "
-        "missing_send_stock_zero, "
-        "missing_auto_passive, price_stock_update_policy, price_stock_check_enabled, "
-        "price_stock_check_interval_minutes, auth_type, variant_mode FROM xml_sources");
+        R"sql(
+            SELECT missing_product_policy, missing_grace_days, missing_drop_threshold_percent,
+            missing_send_stock_zero, missing_auto_passive, price_stock_update_policy,
+            price_stock_check_enabled, price_stock_check_interval_minutes, auth_type, variant_mode
+            FROM xml_sources
+        )sql");
     ASSERT_TRUE(source.step());
     EXPECT_EQ(source.column_text(0), "passive_stock_zero_after_grace");
     EXPECT_EQ(source.column_int64(1), 2);
@@ -211,40 +228,46 @@ TEST(OpenProfileDatabase, SchemaKeysAndDefaultsHold) {
             EXPECT_NE(std::string(e.what()).find(text), std::string::npos) << e.what();
         }
     };
-    fails("DELETE FROM suppliers WHERE id = 1", "FOREIGN KEY constraint failed");
+    fails(R"sql(DELETE FROM suppliers WHERE id = 1)sql", "FOREIGN KEY constraint failed");
     fails(
-        "INSERT INTO xml_catalog_mappings (xml_source_id, mapping_type, source_value, created_at, "
-        "updated_at) "
-        "VALUES (1, 'Brand', 'a', 't', 't')",
+        R"sql(
+            INSERT INTO xml_catalog_mappings (xml_source_id, mapping_type, source_value, created_at,
+            updated_at) VALUES (1, 'Brand', 'a', 't', 't')
+        )sql",
         "CHECK constraint failed");
     fails(
-        "INSERT INTO local_option_values (option_id, value, normalized_value, created_at, updated_at) "
-        "VALUES (99, 'x', 'x', 't', 't')",
+        R"sql(
+            INSERT INTO local_option_values (option_id, value, normalized_value, created_at, updated_at)
+            VALUES (99, 'x', 'x', 't', 't')
+        )sql",
         "FOREIGN KEY constraint failed");
     fails(
-        "INSERT INTO local_option_values (option_id, value, normalized_value, created_at, updated_at) "
-        "VALUES (1, 'Siyah', 'siyah', 't', 't')",
+        R"sql(
+            INSERT INTO local_option_values (option_id, value, normalized_value, created_at, updated_at)
+            VALUES (1, 'Siyah', 'siyah', 't', 't')
+        )sql",
         "UNIQUE constraint failed");
     c.execute_batch(
-        "INSERT INTO local_option_values (option_id, value, normalized_value, created_at, updated_at) "
-        "VALUES (2, 'siyah', 'siyah', 't', 't')");
+        R"sql(
+            INSERT INTO local_option_values (option_id, value, normalized_value, created_at, updated_at)
+            VALUES (2, 'siyah', 'siyah', 't', 't')
+        )sql");
 
     // Cascade of a change's history, and the job reference without an action.
     c.execute_batch(
-        "INSERT INTO products (supplier_id, xml_source_id, name, created_at, updated_at) VALUES (1, 1, 'P', "
-        "'t', 't');"
-        "INSERT INTO jobs (job_type, status, priority, created_at, updated_at) VALUES ('sync_price_stock', "
-        "'pending', 70, 't', 't');"
-        "INSERT INTO product_changes (product_id, change_type, detected_at, queued_job_id) VALUES (1, "
-        "'price', "
-        "'t', 1);"
-        "INSERT INTO product_change_price_stock_history (change_id, product_id, job_id, event_type, status, "
-        "created_at) VALUES (1, 1, 1, 'queued', 'pending', 't');");
-    EXPECT_EQ(c.query_int64("SELECT attempt_count * 10 + max_attempts FROM jobs"), 3);
-    fails("DELETE FROM jobs WHERE id = 1", "FOREIGN KEY constraint failed");
-    c.execute_batch("DELETE FROM product_changes WHERE id = 1");
-    EXPECT_EQ(c.query_int64("SELECT COUNT(*) FROM product_change_price_stock_history"), 0);
-    c.execute_batch("DELETE FROM jobs WHERE id = 1");
+        R"sql(
+            INSERT INTO products (supplier_id, xml_source_id, name, created_at, updated_at)
+            VALUES (1, 1, 'P', 't', 't');INSERT INTO jobs (job_type, status, priority, created_at, updated_at)
+            VALUES ('sync_price_stock', 'pending', 70, 't', 't');INSERT INTO product_changes (product_id,
+            change_type, detected_at, queued_job_id) VALUES (1, 'price', 't', 1);INSERT INTO
+            product_change_price_stock_history (change_id, product_id, job_id, event_type, status, created_at)
+            VALUES (1, 1, 1, 'queued', 'pending', 't');
+        )sql");
+    EXPECT_EQ(c.query_int64(R"sql(SELECT attempt_count * 10 + max_attempts FROM jobs)sql"), 3);
+    fails(R"sql(DELETE FROM jobs WHERE id = 1)sql", "FOREIGN KEY constraint failed");
+    c.execute_batch(R"sql(DELETE FROM product_changes WHERE id = 1)sql");
+    EXPECT_EQ(c.query_int64(R"sql(SELECT COUNT(*) FROM product_change_price_stock_history)sql"), 0);
+    c.execute_batch(R"sql(DELETE FROM jobs WHERE id = 1)sql");
 }
 
 TEST(OpenProfileDatabase, TwoOpensOfANewFileAtOnceBothSucceed) {
@@ -264,7 +287,8 @@ TEST(OpenProfileDatabase, TwoOpensOfANewFileAtOnceBothSucceed) {
         }
         for (auto& open : opens) open.join();
         EXPECT_EQ(errors, (std::array<std::string, 2>{})) << round;
-        EXPECT_EQ(connect_sqlite_pool(path).query_int64("SELECT COUNT(*) FROM schema_migrations"), 27);
+        EXPECT_EQ(connect_sqlite_pool(path).query_int64(R"sql(SELECT COUNT(*) FROM schema_migrations)sql"),
+                  27);
     }
 }
 
@@ -273,10 +297,10 @@ TEST(OpenProfileDatabase, ReopeningAnUpToDateDatabaseWritesNothing) {
     const auto path = folder / "quorrin.sqlite";
     { open_profile_database(path); }
     Pool pool = open_profile_database(path);
-    const std::int64_t before = pool.query_int64("PRAGMA data_version");
+    const std::int64_t before = pool.query_int64(R"sql(PRAGMA data_version)sql");
     open_profile_database(path);
-    EXPECT_EQ(pool.query_int64("SELECT COUNT(*) FROM schema_migrations"), 27);
-    EXPECT_EQ(pool.query_int64("PRAGMA data_version"), before);
+    EXPECT_EQ(pool.query_int64(R"sql(SELECT COUNT(*) FROM schema_migrations)sql"), 27);
+    EXPECT_EQ(pool.query_int64(R"sql(PRAGMA data_version)sql"), before);
 }
 
 TEST(OpenProfileDatabase, RecordedVersionMissingFromTheListIsRefusedBeforeAnyMigration) {
@@ -290,8 +314,8 @@ TEST(OpenProfileDatabase, RecordedVersionMissingFromTheListIsRefusedBeforeAnyMig
         migration_error(path),
         "migration error: migration 99 was previously applied but is missing in the resolved migrations");
     Pool pool = connect_sqlite_pool(path);
-    EXPECT_EQ(pool.query_int64("SELECT COUNT(*) FROM schema_migrations"), 1);
-    EXPECT_EQ(pool.query_int64("SELECT COUNT(*) FROM sqlite_master WHERE name = 'suppliers'"), 0);
+    EXPECT_EQ(pool.query_int64(R"sql(SELECT COUNT(*) FROM schema_migrations)sql"), 1);
+    EXPECT_EQ(pool.query_int64(R"sql(SELECT COUNT(*) FROM sqlite_master WHERE name = 'suppliers')sql"), 0);
 }
 
 TEST(OpenProfileDatabase, ModifiedVersionIsRefusedAfterEarlierMissingOnesAreApplied) {
@@ -305,12 +329,12 @@ TEST(OpenProfileDatabase, ModifiedVersionIsRefusedAfterEarlierMissingOnesAreAppl
         third = make_migration(3, third.description, third.sql);
         run_profile_migrations(pool, {list[0], third});
         // Record another checksum for version 3.
-        pool.execute("UPDATE schema_migrations SET checksum = zeroblob(48) WHERE version = 3");
+        pool.execute(R"sql(UPDATE schema_migrations SET checksum = zeroblob(48) WHERE version = 3)sql");
     }
     EXPECT_EQ(migration_error(path),
               "migration error: migration 3 was previously applied but has been modified");
     Pool pool = connect_sqlite_pool(path);
-    EXPECT_EQ(names(pool, "SELECT version FROM schema_migrations ORDER BY version"),
+    EXPECT_EQ(names(pool, R"sql(SELECT version FROM schema_migrations ORDER BY version)sql"),
               (std::vector<std::string>{"1", "2", "3"}));
 }
 
@@ -319,7 +343,9 @@ TEST(OpenProfileDatabase, LineEndsAreTheText) {
     Pool pool = connect_sqlite_pool(folder / "db.sqlite");
     run_profile_migrations(pool, {make_migration(1, "initial", "CREATE TABLE a (id INTEGER);\r\n")});
     try {
-        run_profile_migrations(pool, {make_migration(1, "initial", "CREATE TABLE a (id INTEGER);\n")});
+        run_profile_migrations(pool, {make_migration(1, "initial", R"sql(
+            CREATE TABLE a (id INTEGER);
+        )sql")});
         FAIL();
     } catch (const MigrateError& e) {
         EXPECT_STREQ(e.what(), "migration 1 was previously applied but has been modified");
@@ -331,10 +357,12 @@ TEST(OpenProfileDatabase, DirtyRowIsRefusedFirst) {
     const auto path = folder / "quorrin.sqlite";
     {
         Pool pool = open_profile_database(path);
-        pool.execute("UPDATE schema_migrations SET success = 0 WHERE version IN (7, 9)");
+        pool.execute(R"sql(UPDATE schema_migrations SET success = 0 WHERE version IN (7, 9))sql");
         pool.execute(
-            "INSERT INTO schema_migrations (version, description, success, checksum, execution_time) "
-            "VALUES (30, 'x', 1, zeroblob(48), 0)");
+            R"sql(
+                INSERT INTO schema_migrations (version, description, success, checksum, execution_time)
+                VALUES (30, 'x', 1, zeroblob(48), 0)
+            )sql");
     }
     EXPECT_EQ(migration_error(path),
               "migration error: migration 7 is partially applied; fix and remove row from "
@@ -348,22 +376,22 @@ TEST(OpenProfileDatabase, FailingMigrationLeavesNoPartialChange) {
         // A table that migration 10 creates already exists, after a statement that would
         // otherwise have succeeded in the same migration.
         Pool pool = connect_sqlite_pool(path);
-        pool.execute("CREATE TABLE app_settings (key TEXT PRIMARY KEY)");
+        pool.execute(R"sql(CREATE TABLE app_settings (key TEXT PRIMARY KEY))sql");
     }
     const std::string text = migration_error(path);
     EXPECT_EQ(text,
               "migration error: while executing migration 10: error returned from database: (code: 1) table "
               "app_settings already exists");
     Pool pool = connect_sqlite_pool(path);
-    EXPECT_EQ(pool.query_int64("SELECT MAX(version) FROM schema_migrations"), 9);
-    EXPECT_EQ(pool.query_int64("SELECT COUNT(*) FROM pragma_table_info('app_settings')"), 1);
+    EXPECT_EQ(pool.query_int64(R"sql(SELECT MAX(version) FROM schema_migrations)sql"), 9);
+    EXPECT_EQ(pool.query_int64(R"sql(SELECT COUNT(*) FROM pragma_table_info('app_settings'))sql"), 1);
 
     std::vector<ProfileMigration> list(profile_migrations().begin(), profile_migrations().begin() + 9);
     list.push_back(
         make_migration(10, "two steps", "CREATE TABLE extra (id INTEGER);\r\nCREATE TABLE broken (;\r\n"));
     EXPECT_THROW(run_profile_migrations(pool, list), MigrateError);
-    EXPECT_EQ(pool.query_int64("SELECT COUNT(*) FROM sqlite_master WHERE name = 'extra'"), 0);
-    EXPECT_EQ(pool.query_int64("SELECT COUNT(*) FROM schema_migrations WHERE version = 10"), 0);
+    EXPECT_EQ(pool.query_int64(R"sql(SELECT COUNT(*) FROM sqlite_master WHERE name = 'extra')sql"), 0);
+    EXPECT_EQ(pool.query_int64(R"sql(SELECT COUNT(*) FROM schema_migrations WHERE version = 10)sql"), 0);
 }
 
 TEST(OpenProfileDatabase, Migration8TurnsExistingBrandsAndCategoriesIntoLocalEntries) {
@@ -372,14 +400,19 @@ TEST(OpenProfileDatabase, Migration8TurnsExistingBrandsAndCategoriesIntoLocalEnt
     const auto& all = profile_migrations();
     run_profile_migrations(pool, std::vector<ProfileMigration>(all.begin(), all.begin() + 7));
     pool.execute(
-        "INSERT INTO suppliers (name, created_at, updated_at) VALUES ('S', '2024-01-01', '2024-01-01')");
+        R"sql(
+            INSERT INTO suppliers (name, created_at, updated_at) VALUES ('S', '2024-01-01', '2024-01-01')
+        )sql");
     pool.execute(
-        "INSERT INTO xml_sources (supplier_id, name, source_type, created_at, updated_at) "
-        "VALUES (1, 'X', 'url', 't', 't')");
+        R"sql(
+            INSERT INTO xml_sources (supplier_id, name, source_type, created_at, updated_at)
+            VALUES (1, 'X', 'url', 't', 't')
+        )sql");
     const char* insert =
-        "INSERT INTO products (supplier_id, xml_source_id, name, brand, category_path, created_at, "
-        "updated_at) "
-        "VALUES (1, 1, 'P', ?, ?, ?, ?)";
+        R"sql(
+            INSERT INTO products (supplier_id, xml_source_id, name, brand, category_path, created_at,
+            updated_at) VALUES (1, 1, 'P', ?, ?, ?, ?)
+        )sql";
     pool.execute(insert, " Alfa", "Giyim > Tişört", "2024-01-02", "2024-02-01");
     pool.execute(insert, "alfa ", "Giyim > Tişört", "2024-01-01", "2024-03-01");
     pool.execute(insert, "ALFA", std::nullopt, "2024-01-03", "2024-01-03");
@@ -389,17 +422,22 @@ TEST(OpenProfileDatabase, Migration8TurnsExistingBrandsAndCategoriesIntoLocalEnt
     run_profile_migrations(pool);
 
     EXPECT_EQ(names(pool,
-                    "SELECT normalized_name || '|' || created_at || '|' || updated_at FROM local_brands "
-                    "ORDER BY normalized_name"),
+                    R"sql(
+                        SELECT normalized_name || '|' || created_at || '|' || updated_at FROM local_brands
+                        ORDER BY normalized_name
+                    )sql"),
               (std::vector<std::string>{"alfa|2024-01-01|2024-03-01", "Çilek|2024-01-03|2024-01-03",
                                         "çilek|2024-01-03|2024-01-03"}));
-    EXPECT_EQ(pool.query_int64("SELECT COUNT(DISTINCT local_brand_id) FROM products WHERE id <= 3"), 1);
-    EXPECT_EQ(pool.query_int64("SELECT COUNT(*) FROM products WHERE local_brand_id IS NULL"), 1);
+    EXPECT_EQ(pool.query_int64(R"sql(SELECT COUNT(DISTINCT local_brand_id) FROM products WHERE id <= 3)sql"),
+              1);
+    EXPECT_EQ(pool.query_int64(R"sql(SELECT COUNT(*) FROM products WHERE local_brand_id IS NULL)sql"), 1);
     EXPECT_EQ(names(pool,
-                    "SELECT name || '|' || full_path || '|' || normalized_path || '|' || "
-                    "COALESCE(parent_id, 'null') FROM local_categories"),
+                    R"sql(
+                        SELECT name || '|' || full_path || '|' || normalized_path || '|' ||
+                        COALESCE(parent_id, 'null') FROM local_categories
+                    )sql"),
               (std::vector<std::string>{"Giyim > Tişört|Giyim > Tişört|giyim > tişört|null"}));
-    EXPECT_EQ(pool.query_int64("SELECT COUNT(*) FROM products WHERE local_category_id = 1"), 2);
+    EXPECT_EQ(pool.query_int64(R"sql(SELECT COUNT(*) FROM products WHERE local_category_id = 1)sql"), 2);
 }
 
 }  // namespace

@@ -89,7 +89,7 @@ TEST_F(CsvExport, StandardCellsOfVariantsAndOfAProductWithoutVariants) {
                     .tax_rate = 20.0});
     product("Kupa", std::nullopt, std::nullopt, "passive", std::nullopt, std::nullopt, std::nullopt);
     // A product whose supplier row does not exist is not exported.
-    pool.execute("PRAGMA foreign_keys = OFF");
+    pool.execute(R"sql(PRAGMA foreign_keys = OFF)sql");
     product("Yetim", std::nullopt, std::nullopt, "active", std::nullopt, std::nullopt, std::nullopt, 99);
 
     const Records rows = records(standard_csv_layout());
@@ -360,8 +360,10 @@ TEST_F(CsvExport, AFileThatCannotBeCreatedIsTheLayoutsText) {
 TEST_F(CsvExport, AValueOfTheWrongTypeFailsWithTheRowReadersTextAndKeepsTheHeader) {
     const auto p = product("Bozuk");
     pool.execute(
-        "INSERT INTO product_variants (product_id, sale_price, created_at, updated_at) VALUES (?, 'abc', "
-        "'c', 'u')",
+        R"sql(
+            INSERT INTO product_variants (product_id, sale_price, created_at, updated_at)
+            VALUES (?, 'abc', 'c', 'u')
+        )sql",
         p);
     std::string error;
     try {

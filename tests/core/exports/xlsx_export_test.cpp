@@ -46,7 +46,7 @@ TEST_F(XlsxExport, TheWorkbookReadsBackWithItsSheetHeaderPanesAndCellKinds) {
                     .calculated_price = std::numeric_limits<double>::infinity(),
                     .stock = 0});
     product("Kupa");
-    pool.execute("UPDATE product_variants SET purchase_price = 100");
+    pool.execute(R"sql(UPDATE product_variants SET purchase_price = 100)sql");
 
     const ProductExportResult result = export_xlsx(pool, exports_dir, {}, now);
     EXPECT_EQ(result.exported_rows, 2u);
@@ -165,7 +165,7 @@ TEST_F(XlsxExport, CellTextsKeepWholeCharacters) {
 
 TEST_F(XlsxExport, RowOverflowLeavesNoFile) {
     const auto p = product("Uzun");
-    pool.execute("UPDATE products SET description = ? WHERE id = ?", std::string(32767, 'a'), p);
+    pool.execute(R"sql(UPDATE products SET description = ? WHERE id = ?)sql", std::string(32767, 'a'), p);
     EXPECT_EQ(error_of(1048576), "XLSX hücresi yazılamadı: Worksheet row or column index out of range.");
     EXPECT_TRUE(files().empty());
     EXPECT_EQ(error_of(1048575), velmora::testing::kNoError);

@@ -15,9 +15,11 @@ class InterruptedJobs : public ImportFixture {
 protected:
     std::int64_t running_job() {
         pool.execute(
-            "INSERT INTO jobs (job_type, status, priority, attempt_count, locked_at, locked_by, created_at, "
-            "updated_at) VALUES ('import_xml', 'running', 50, 1, 't', 'local-worker', 't', 't')");
-        return pool.query_int64("SELECT MAX(id) FROM jobs");
+            R"sql(
+                INSERT INTO jobs (job_type, status, priority, attempt_count, locked_at, locked_by, created_at,
+                updated_at) VALUES ('import_xml', 'running', 50, 1, 't', 'local-worker', 't', 't')
+            )sql");
+        return pool.query_int64(R"sql(SELECT MAX(id) FROM jobs)sql");
     }
 };
 
@@ -35,7 +37,7 @@ TEST_F(InterruptedJobs, OpeningTheProfileFailsOnlyJobsNoRunHolds) {
     }
     // Start-up opens the active profile and mends it.
     AppState reopened(init_registry(folder.path()));
-    EXPECT_EQ(count("SELECT COUNT(*) FROM jobs WHERE status = 'running'"), 0);
+    EXPECT_EQ(count(R"sql(SELECT COUNT(*) FROM jobs WHERE status = 'running')sql"), 0);
 }
 
 }  // namespace

@@ -95,7 +95,7 @@ TEST_F(JobTable, JobRowNamesComeFromThePayload) {
     EXPECT_EQ(workflow.xml_source_name, std::nullopt);
     EXPECT_EQ(workflow.related_entity_id, std::nullopt);
 
-    pool.execute("DELETE FROM jobs WHERE id = ?", workflow_job);
+    pool.execute(R"sql(DELETE FROM jobs WHERE id = ?)sql", workflow_job);
     try {
         jobs::get_job(pool, workflow_job);
         FAIL();
@@ -107,9 +107,9 @@ TEST_F(JobTable, JobRowNamesComeFromThePayload) {
 TEST_F(JobTable, AppLogLinesAreStampedAndKeepANullContext) {
     jobs::write_app_log(pool, "info", jobs::kLogSource, "Job #1 success", "tamam");
     jobs::write_app_log(pool, "info", jobs::kLogSource, "Job #2 manuel", std::nullopt);
-    EXPECT_EQ(text("SELECT context FROM app_logs WHERE id = 2"), "<null>");
-    EXPECT_EQ(text("SELECT created_at FROM app_logs WHERE id = 1"), "2026-03-01T10:00:00+00:00");
-    EXPECT_EQ(text("SELECT source || '|' || level || '|' || context FROM app_logs WHERE id = 1"),
+    EXPECT_EQ(text(R"sql(SELECT context FROM app_logs WHERE id = 2)sql"), "<null>");
+    EXPECT_EQ(text(R"sql(SELECT created_at FROM app_logs WHERE id = 1)sql"), "2026-03-01T10:00:00+00:00");
+    EXPECT_EQ(text(R"sql(SELECT source || '|' || level || '|' || context FROM app_logs WHERE id = 1)sql"),
               "job_runner|info|tamam");
 }
 

@@ -21,25 +21,27 @@ TEST_F(SyncRecords, ChangeStatusRefusesOtherStatusesAndMovesQueuedChangesOnce) {
     } catch (const Error& error) {
         EXPECT_STREQ(error.what(), "Desteklenmeyen fiyat/stok değişim durumu.");
     }
-    EXPECT_EQ(text("SELECT status FROM product_changes"), "queued");
+    EXPECT_EQ(text(R"sql(SELECT status FROM product_changes)sql"), "queued");
 
     jobs::update_price_stock_change_status(pool, std::nullopt, "completed", "Gönderildi.", product);
-    EXPECT_EQ(
-        text("SELECT status || '|' || coalesce(queued_job_id, '-') || '|' || queued_job_status || '|' || "
-             "processed_at || '|' || json_extract(new_value, '$.marketplace_result.message') || '|' || "
-             "json_extract(new_value, '$.sale_price') FROM product_changes"),
-        "completed|-|completed|2026-03-01T10:00:00+00:00|Gönderildi.|120.5");
+    EXPECT_EQ(text(R"sql(
+        SELECT status || '|' || coalesce(queued_job_id, '-') || '|' || queued_job_status || '|' ||
+        processed_at || '|' || json_extract(new_value, '$.marketplace_result.message') || '|' ||
+        json_extract(new_value, '$.sale_price') FROM product_changes
+    )sql"),
+              "completed|-|completed|2026-03-01T10:00:00+00:00|Gönderildi.|120.5");
     // Nothing is queued any more: a second outcome changes nothing.
     jobs::update_price_stock_change_status(pool, 9, "failed", "Hata", product);
-    EXPECT_EQ(text("SELECT status FROM product_changes"), "completed");
+    EXPECT_EQ(text(R"sql(SELECT status FROM product_changes)sql"), "completed");
 
     // Without a job id every matching change gets a row, on every call.
     jobs::record_price_stock_history(pool, std::nullopt, std::nullopt, "batch_result", "completed", "Tamam",
                                      product, std::string("b-1"), std::string("done"));
     jobs::record_price_stock_history(pool, 3, std::nullopt, "batch_result", "completed", "Tamam", 999,
                                      std::nullopt, std::nullopt);
-    EXPECT_EQ(count("SELECT COUNT(*) FROM product_change_price_stock_history WHERE batch_id = 'b-1'"), 1);
-    EXPECT_EQ(count("SELECT COUNT(*) FROM product_change_price_stock_history"), 1);
+    EXPECT_EQ(
+        count(R"sql(SELECT COUNT(*) FROM product_change_price_stock_history WHERE batch_id = 'b-1')sql"), 1);
+    EXPECT_EQ(count(R"sql(SELECT COUNT(*) FROM product_change_price_stock_history)sql"), 1);
 }
 
 }  // namespace

@@ -21,42 +21,55 @@ using velmora::testing::TempFolder;
 class PayloadPreviewTest : public ::testing::Test {
 protected:
     PayloadPreviewTest() : state(init_registry(folder.path())) {
-        sql("INSERT INTO suppliers (name, created_at, updated_at) VALUES ('S', 't', 't')");
-        sql("INSERT INTO xml_sources (supplier_id, name, source_type, created_at, updated_at) VALUES (1, "
-            "'X', 'f', "
-            "'t', 't')");
-        sql("INSERT INTO products (id, supplier_id, xml_source_id, name, description, brand, category_path, "
-            "created_at, updated_at) VALUES (7, 1, 1, 'Elbise', ' Yazlık ', ' Mavi', 'Giyim > Elbise', 't', "
-            "'t')");
-        sql("INSERT INTO category_mappings (marketplace_id, source_category_path, marketplace_category_id, "
-            "is_active, created_at, updated_at) VALUES (1, 'Giyim > Elbise', '411', 1, 't', 't')");
-        sql("INSERT INTO brand_mappings (marketplace_id, source_brand, marketplace_brand_id, is_approved, "
-            "created_at, updated_at) VALUES (1, ' Mavi', 'b-9', 1, 't', 't')");
-        sql("INSERT INTO product_variants (id, product_id, sku, barcode, option_1_name, option_1_value, "
-            "sale_price, stock_quantity, tax_rate, desi, status, created_at, updated_at) VALUES "
-            "(11, 7, ' SKU-1 ', '8690001', 'Renk', 'Kırmızı', 149.9, 3, NULL, 2.5, 'active', 't', 't'), "
-            "(12, 7, 'SKU-2', '8690002', 'Renk', 'mavi', 99, 0, 10, NULL, 'passive', 't', 't'), "
-            "(13, 7, 'SKU-3', '8690003', 'Renk', 'Mavi', 99, 5, 10, NULL, 'active', 't', 't')");
+        sql(R"sql(INSERT INTO suppliers (name, created_at, updated_at) VALUES ('S', 't', 't'))sql");
+        sql(R"sql(
+            INSERT INTO xml_sources (supplier_id, name, source_type, created_at, updated_at)
+            VALUES (1, 'X', 'f', 't', 't')
+        )sql");
+        sql(R"sql(
+            INSERT INTO products (id, supplier_id, xml_source_id, name, description, brand, category_path,
+            created_at, updated_at) VALUES (7, 1, 1, 'Elbise', ' Yazlık ', ' Mavi', 'Giyim > Elbise', 't',
+            't')
+        )sql");
+        sql(R"sql(
+            INSERT INTO category_mappings (marketplace_id, source_category_path, marketplace_category_id,
+            is_active, created_at, updated_at) VALUES (1, 'Giyim > Elbise', '411', 1, 't', 't')
+        )sql");
+        sql(R"sql(
+            INSERT INTO brand_mappings (marketplace_id, source_brand, marketplace_brand_id, is_approved,
+            created_at, updated_at) VALUES (1, ' Mavi', 'b-9', 1, 't', 't')
+        )sql");
+        sql(R"sql(
+            INSERT INTO product_variants (id, product_id, sku, barcode, option_1_name, option_1_value,
+            sale_price, stock_quantity, tax_rate, desi, status, created_at, updated_at)
+            VALUES (11, 7, ' SKU-1 ', '8690001', 'Renk', 'Kırmızı', 149.9, 3, NULL, 2.5, 'active', 't', 't'),
+            (12, 7, 'SKU-2', '8690002', 'Renk', 'mavi', 99, 0, 10, NULL, 'passive', 't', 't'), (13, 7,
+            'SKU-3', '8690003', 'Renk', 'Mavi', 99, 5, 10, NULL, 'active', 't', 't')
+        )sql");
         // Attributes: Renk from option 1 per variant, Marka from the brand, Boy from a field
         // the builder does not offer.
         for (const char* row : {"'47', 'Renk', 1", "'12', 'Marka', 0", "'5', 'Boy', 0"}) {
             sql(std::string(
-                    "INSERT INTO marketplace_category_attributes (marketplace_id, marketplace_category_id, "
-                    "marketplace_attribute_id, name, is_variant_attribute) VALUES (1, '411', ") +
+                    R"sql(
+                        INSERT INTO marketplace_category_attributes (marketplace_id, marketplace_category_id,
+                        marketplace_attribute_id, name, is_variant_attribute) VALUES (1, '411',
+                    )sql") +
                 row + ")");
         }
         for (const char* row : {"'option_1_value', '47'", "'brand', '12'", "'gtin', '5'"}) {
             sql(std::string(
-                    "INSERT INTO attribute_mappings (marketplace_id, marketplace_category_id, source_field, "
-                    "marketplace_attribute_id, is_active, created_at, updated_at) VALUES (1, '411', ") +
+                    R"sql(
+                        INSERT INTO attribute_mappings (marketplace_id, marketplace_category_id, source_field,
+                        marketplace_attribute_id, is_active, created_at, updated_at) VALUES (1, '411',
+                    )sql") +
                 row + ", 1, 't', 't')");
         }
-        sql("INSERT INTO attribute_value_mappings (marketplace_id, marketplace_category_id, "
-            "marketplace_attribute_id, "
-            "source_value, marketplace_value_id, marketplace_value_name, is_active, created_at, updated_at) "
-            "VALUES "
-            "(1, '411', '47', 'Kırmızı', '901', 'Kırmızı', 1, 't', 't'), "
-            "(1, '411', '47', 'mavi', '902', 'Mavi', 1, 't', 't')");
+        sql(R"sql(
+            INSERT INTO attribute_value_mappings (marketplace_id, marketplace_category_id,
+            marketplace_attribute_id, source_value, marketplace_value_id, marketplace_value_name, is_active,
+            created_at, updated_at) VALUES (1, '411', '47', 'Kırmızı', '901', 'Kırmızı', 1, 't', 't'), (1,
+            '411', '47', 'mavi', '902', 'Mavi', 1, 't', 't')
+        )sql");
         for (int i = 0; i < 10; ++i) {
             sql("INSERT INTO product_images (product_id, image_url, sort_order, created_at) VALUES (7, '" +
                 std::string(i == 0 ? "   " : "https://img/" + std::to_string(i)) + "', " +
@@ -69,9 +82,10 @@ protected:
     void account(const std::string& credentials, const std::string& settings,
                  const std::string& updated = "t2") {
         state.active_pool().execute(
-            "INSERT INTO marketplace_accounts (marketplace_id, name, credentials_encrypted, settings, "
-            "is_active, "
-            "created_at, updated_at) VALUES (1, 'A', ?, ?, 1, 't', ?)",
+            R"sql(
+                INSERT INTO marketplace_accounts (marketplace_id, name, credentials_encrypted, settings,
+                is_active, created_at, updated_at) VALUES (1, 'A', ?, ?, 1, 't', ?)
+            )sql",
             credentials, settings, updated);
     }
 
@@ -128,18 +142,18 @@ TEST_F(PayloadPreviewTest, RefusalsInTheirOrder) {
     EXPECT_TRUE(error_of([&] {
                     preview_product_marketplace_payload(state, 7, 1);
                 }).starts_with("Pazaryeri ürün varsayılan ayarları geçersiz: "));
-    sql("UPDATE marketplace_accounts SET settings = NULL");
-    sql("UPDATE product_variants SET barcode = '  ' WHERE id = 13");
+    sql(R"sql(UPDATE marketplace_accounts SET settings = NULL)sql");
+    sql(R"sql(UPDATE product_variants SET barcode = '  ' WHERE id = 13)sql");
     EXPECT_EQ(error_of([&] { preview_product_marketplace_payload(state, 7, 1); }), "Barkod eksik.");
-    sql("UPDATE product_variants SET barcode = 'x', sale_price = 0 WHERE id = 13");
+    sql(R"sql(UPDATE product_variants SET barcode = 'x', sale_price = 0 WHERE id = 13)sql");
     EXPECT_EQ(error_of([&] { preview_product_marketplace_payload(state, 7, 1); }), "Satış fiyatı geçersiz.");
-    sql("UPDATE product_variants SET sku = NULL WHERE id = 11");
+    sql(R"sql(UPDATE product_variants SET sku = NULL WHERE id = 11)sql");
     EXPECT_EQ(error_of([&] { preview_product_marketplace_payload(state, 7, 1); }), "SKU eksik.");
-    sql("UPDATE brand_mappings SET source_brand = 'Mavi'");
+    sql(R"sql(UPDATE brand_mappings SET source_brand = 'Mavi')sql");
     EXPECT_EQ(error_of([&] { preview_product_marketplace_payload(state, 7, 1); }),
               "no rows returned by a query that expected to return at least one row");
-    sql("UPDATE product_variants SET status = 'passive'");
-    sql("UPDATE brand_mappings SET source_brand = ' Mavi'");
+    sql(R"sql(UPDATE product_variants SET status = 'passive')sql");
+    sql(R"sql(UPDATE brand_mappings SET source_brand = ' Mavi')sql");
     EXPECT_EQ(preview_product_marketplace_payload(state, 7, 1).request_body.dump(), R"({"items":[]})");
 }
 

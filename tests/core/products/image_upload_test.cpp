@@ -121,7 +121,7 @@ TEST_F(ImageUploadTest, WithoutCompleteStoredSettingsTheEnvironmentServesAlone) 
         << uploads[0].path;  // decoded by the fake
     EXPECT_EQ(uploads[0].access_key, "env-key");
 
-    pool_.execute("UPDATE app_settings SET value = '[1]'");
+    pool_.execute(R"sql(UPDATE app_settings SET value = '[1]')sql");
     EXPECT_EQ(error_of([&] { upload(image()); }).rfind("Bunny ayar JSON gecersiz: ", 0), 0u);
 }
 

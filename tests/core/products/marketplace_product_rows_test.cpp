@@ -19,26 +19,29 @@ protected:
 
 TEST_F(MarketplaceProductRowsTest, PayloadProductNeedsAnActiveCategoryAndAnApprovedBrandMapping) {
     const std::int64_t product = seed_.product(source_, "Elbise");
-    pool_.execute("UPDATE products SET brand = 'Nova', category_path = 'Giyim > Elbise' WHERE id = ?",
-                  product);
     pool_.execute(
-        "INSERT INTO category_mappings (marketplace_id, source_category_path, marketplace_category_id, "
-        "is_active, "
-        "created_at, updated_at) VALUES (1, 'Giyim > Elbise', 'C-9', 1, 'x', 'x')");
+        R"sql(UPDATE products SET brand = 'Nova', category_path = 'Giyim > Elbise' WHERE id = ?)sql",
+        product);
     pool_.execute(
-        "INSERT INTO brand_mappings (marketplace_id, source_brand, marketplace_brand_id, is_approved, "
-        "created_at, "
-        "updated_at) VALUES (1, 'Nova', 'B-4', 0, 'x', 'x')");
+        R"sql(
+            INSERT INTO category_mappings (marketplace_id, source_category_path, marketplace_category_id,
+            is_active, created_at, updated_at) VALUES (1, 'Giyim > Elbise', 'C-9', 1, 'x', 'x')
+        )sql");
+    pool_.execute(
+        R"sql(
+            INSERT INTO brand_mappings (marketplace_id, source_brand, marketplace_brand_id, is_approved,
+            created_at, updated_at) VALUES (1, 'Nova', 'B-4', 0, 'x', 'x')
+        )sql");
     db::Connection c = pool_.acquire();
     EXPECT_FALSE(load_payload_product(c, product, 1));
 
-    c.execute("UPDATE brand_mappings SET is_approved = 1");
+    c.execute(R"sql(UPDATE brand_mappings SET is_approved = 1)sql");
     auto row = load_payload_product(c, product, 1);
     ASSERT_TRUE(row);
     EXPECT_EQ(row->marketplace_category_id, "C-9");
     EXPECT_EQ(row->marketplace_brand_id, "B-4");
     EXPECT_FALSE(load_payload_product(c, product, 2));  // mapped for another marketplace only
-    c.execute("UPDATE category_mappings SET is_active = 0");
+    c.execute(R"sql(UPDATE category_mappings SET is_active = 0)sql");
     EXPECT_FALSE(load_payload_product(c, product, 1));
 }
 
@@ -78,8 +81,10 @@ TEST_F(MarketplaceProductRowsTest, SummariesKeepEveryListInOneRecordOrder) {
     seed_.sync(product, 2, "success");
     seed_.sync(product, 1, "success");
     pool_.execute(
-        "UPDATE product_marketplace_syncs SET marketplace_sale_price = 200, is_managed = 0, "
-        "marketplace_listing_status = 'on_sale' WHERE marketplace_id = 2");
+        R"sql(
+            UPDATE product_marketplace_syncs SET marketplace_sale_price = 200, is_managed = 0,
+            marketplace_listing_status = 'on_sale' WHERE marketplace_id = 2
+        )sql");
     db::Connection c = pool_.acquire();
     auto rows = load_marketplace_summaries(c, {product, other});
     ASSERT_EQ(rows.size(), 1u);

@@ -65,8 +65,10 @@ TEST(ProfileRules, UniqueCodeSkipsTakenCodesAndExistingFolders) {
     std::filesystem::create_directories(profiles_dir);
     const auto add = [&](const std::string& code) {
         pool.execute(
-            "INSERT INTO profiles (name, code, database_path, created_at, updated_at) VALUES "
-            "('n', ?, '/x', 't', 't')",
+            R"sql(
+                INSERT INTO profiles (name, code, database_path, created_at, updated_at)
+                VALUES ('n', ?, '/x', 't', 't')
+            )sql",
             code);
     };
     EXPECT_EQ(unique_profile_code(pool, "ana-profil", profiles_dir), "ana-profil");

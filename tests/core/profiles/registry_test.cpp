@@ -59,7 +59,7 @@ TEST(InitRegistry, EmptyFolderGetsTheDefaultProfile) {
     EXPECT_NE(p.created_at.find("+00:00"), std::string::npos);
     EXPECT_EQ(p.database_path, database.string());
     EXPECT_TRUE(std::filesystem::path(p.database_path).is_absolute());
-    EXPECT_EQ(registry.active_pool.query_int64("SELECT COUNT(*) FROM schema_migrations"), 27);
+    EXPECT_EQ(registry.active_pool.query_int64(R"sql(SELECT COUNT(*) FROM schema_migrations)sql"), 27);
     EXPECT_EQ(registry.active_profile.id, p.id);
 }
 
@@ -67,7 +67,7 @@ TEST(InitRegistry, SecondStartAddsNothing) {
     TempFolder folder;
     const auto first = init_registry(folder.path());
     const auto second = init_registry(folder.path());
-    EXPECT_EQ(second.registry_pool.query_int64("SELECT COUNT(*) FROM profiles"), 1);
+    EXPECT_EQ(second.registry_pool.query_int64(R"sql(SELECT COUNT(*) FROM profiles)sql"), 1);
     EXPECT_EQ(second.active_profile.id, first.active_profile.id);
     EXPECT_EQ(second.active_profile.updated_at, first.active_profile.updated_at);
 }
@@ -81,7 +81,8 @@ TEST(InitRegistry, NoActiveRowActivatesTheLowestIdWithoutTouchingItsStamp) {
     const auto registry = init_registry(folder.path());
     EXPECT_EQ(registry.active_profile.code, "b");
     EXPECT_EQ(registry.active_profile.updated_at, "2024-05-01T00:00:00+00:00");
-    EXPECT_EQ(registry.registry_pool.query_int64("SELECT COUNT(*) FROM profiles WHERE is_active = 1"), 1);
+    EXPECT_EQ(
+        registry.registry_pool.query_int64(R"sql(SELECT COUNT(*) FROM profiles WHERE is_active = 1)sql"), 1);
     EXPECT_TRUE(std::filesystem::exists(folder / "profiles" / "b" / "quorrin.sqlite"));
 }
 
@@ -95,7 +96,8 @@ TEST(InitRegistry, SeveralActiveRowsStayAndTheLatestIsLoaded) {
     }
     const auto registry = init_registry(folder.path());
     EXPECT_EQ(registry.active_profile.code, "c");  // equal stamps: the greater id
-    EXPECT_EQ(registry.registry_pool.query_int64("SELECT COUNT(*) FROM profiles WHERE is_active = 1"), 3);
+    EXPECT_EQ(
+        registry.registry_pool.query_int64(R"sql(SELECT COUNT(*) FROM profiles WHERE is_active = 1)sql"), 3);
     std::vector<std::string> order;
     for (const auto& p : load_profiles(registry.registry_pool)) order.push_back(p.code);
     EXPECT_EQ(order, (std::vector<std::string>{"c", "b", "a", "d"}));
@@ -106,19 +108,22 @@ TEST(InitRegistry, OldLayoutGetsTheThreeColumnsOnce) {
     {
         db::Pool pool = db::connect_sqlite_pool(folder / "app.db");
         pool.execute(
-            "CREATE TABLE profiles (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL, code TEXT NOT "
-            "NULL "
-            "UNIQUE, database_path TEXT NOT NULL, is_active INTEGER NOT NULL DEFAULT 0, created_at TEXT NOT "
-            "NULL, "
-            "updated_at TEXT NOT NULL)");
+            R"sql(
+                CREATE TABLE profiles (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL, code TEXT NOT
+                NULL UNIQUE, database_path TEXT NOT NULL, is_active INTEGER NOT NULL DEFAULT 0, created_at
+                TEXT NOT NULL, updated_at TEXT NOT NULL)
+            )sql");
         pool.execute(
-            "INSERT INTO profiles (name, code, database_path, is_active, created_at, updated_at) VALUES "
-            "('Eski', 'eski', ?, 1, 't', 't')",
+            R"sql(
+                INSERT INTO profiles (name, code, database_path, is_active, created_at, updated_at)
+                VALUES ('Eski', 'eski', ?, 1, 't', 't')
+            )sql",
             (folder / "profiles" / "eski" / "quorrin.sqlite").string());
     }
     auto registry = init_registry(folder.path());
     db::Connection connection = registry.registry_pool.acquire();
-    db::Statement info = connection.prepare("SELECT name FROM pragma_table_info('profiles') ORDER BY cid");
+    db::Statement info =
+        connection.prepare(R"sql(SELECT name FROM pragma_table_info('profiles') ORDER BY cid)sql");
     std::vector<std::string> columns;
     while (info.step()) columns.push_back(info.column_text(0));
     EXPECT_EQ(columns, (std::vector<std::string>{"id", "name", "code", "database_path", "is_active",
@@ -128,7 +133,7 @@ TEST(InitRegistry, OldLayoutGetsTheThreeColumnsOnce) {
     EXPECT_EQ(registry.active_profile.theme_key, "default");
     EXPECT_FALSE(registry.active_profile.main_catalog_profile_id);
     ensure_registry_schema(registry.registry_pool);  // again: nothing changes
-    EXPECT_EQ(connection.query_int64("SELECT COUNT(*) FROM pragma_table_info('profiles')"), 10);
+    EXPECT_EQ(connection.query_int64(R"sql(SELECT COUNT(*) FROM pragma_table_info('profiles'))sql"), 10);
 }
 
 TEST(InitRegistry, DeletedActiveDatabaseIsRecreatedEmpty) {
@@ -137,8 +142,8 @@ TEST(InitRegistry, DeletedActiveDatabaseIsRecreatedEmpty) {
     std::filesystem::remove_all(folder / "profiles" / "default");
     auto registry = init_registry(folder.path());
     EXPECT_TRUE(std::filesystem::exists(folder / "profiles" / "default" / "quorrin.sqlite"));
-    EXPECT_EQ(registry.active_pool.query_int64("SELECT COUNT(*) FROM schema_migrations"), 27);
-    EXPECT_EQ(registry.active_pool.query_int64("SELECT COUNT(*) FROM suppliers"), 0);
+    EXPECT_EQ(registry.active_pool.query_int64(R"sql(SELECT COUNT(*) FROM schema_migrations)sql"), 27);
+    EXPECT_EQ(registry.active_pool.query_int64(R"sql(SELECT COUNT(*) FROM suppliers)sql"), 0);
 }
 
 TEST(InitRegistry, StrayProfileDatabaseInTheDataFolderIsIgnored) {
@@ -171,7 +176,7 @@ TEST(InitRegistry, FailuresCarryTheirPrefixes) {
     {
         auto registry = init_registry(second.path());
         registry.active_pool.execute(
-            "UPDATE schema_migrations SET checksum = zeroblob(48) WHERE version = 3");
+            R"sql(UPDATE schema_migrations SET checksum = zeroblob(48) WHERE version = 3)sql");
     }
     try {
         init_registry(second.path());
@@ -200,12 +205,14 @@ TEST(ProfileQueries, NullScopeAndThemeReadAsDefaultsAndMissingIdsFail) {
     TempFolder folder;
     db::Pool pool = db::connect_sqlite_pool(folder / "app.db");
     pool.execute(
-        "CREATE TABLE profiles (id INTEGER PRIMARY KEY, name TEXT, code TEXT, database_path TEXT, "
-        "catalog_scope TEXT, main_catalog_profile_id INTEGER, theme_key TEXT, is_active INTEGER, "
-        "created_at TEXT, updated_at TEXT)");
+        R"sql(
+            CREATE TABLE profiles (id INTEGER PRIMARY KEY, name TEXT, code TEXT, database_path TEXT,
+            catalog_scope TEXT, main_catalog_profile_id INTEGER, theme_key TEXT, is_active INTEGER, created_at
+            TEXT, updated_at TEXT)
+        )sql");
     EXPECT_TRUE(load_profiles(pool).empty());
     EXPECT_FALSE(load_active_profile(pool));
-    pool.execute("INSERT INTO profiles VALUES (1, 'A', 'a', '/x', NULL, NULL, NULL, 0, 't', 't')");
+    pool.execute(R"sql(INSERT INTO profiles VALUES (1, 'A', 'a', '/x', NULL, NULL, NULL, 0, 't', 't'))sql");
     const ProfileRecord a = load_profile(pool, 1);
     EXPECT_EQ(a.catalog_scope, "private");
     EXPECT_EQ(a.theme_key, "default");

@@ -48,10 +48,12 @@ TEST(ImportCrash, KilledMidImportLeavesWholeItemsAndNoRunningBatch) {
         database = state.active_database_path();
         db::Connection connection = state.active_pool().acquire();
         connection.execute(
-            "INSERT INTO suppliers (id, name, created_at, updated_at) VALUES (1, 'T', 't', 't')");
+            R"sql(INSERT INTO suppliers (id, name, created_at, updated_at) VALUES (1, 'T', 't', 't'))sql");
         connection.execute(
-            "INSERT INTO xml_sources (id, supplier_id, name, source_type, file_path, product_node_path, "
-            "created_at, updated_at) VALUES (1, 1, 'F', 'file', ?, '/Urunler/Urun', 't', 't')",
+            R"sql(
+                INSERT INTO xml_sources (id, supplier_id, name, source_type, file_path, product_node_path,
+                created_at, updated_at) VALUES (1, 1, 'F', 'file', ?, '/Urunler/Urun', 't', 't')
+            )sql",
             feed.string());
         const std::pair<const char*, const char*> fields[] = {
             {"/Urunler/Urun/Kod", "external_product_code"},
@@ -64,9 +66,10 @@ TEST(ImportCrash, KilledMidImportLeavesWholeItemsAndNoRunningBatch) {
             {"/Urunler/Urun/Varyantlar/Varyant/VResim", "variant_image_url"}};
         for (const auto& [path, target] : fields) {
             connection.execute(
-                "INSERT INTO xml_field_mappings (xml_source_id, source_field_path, target_field, "
-                "is_required, "
-                "created_at, updated_at) VALUES (1, ?, ?, 0, 't', 't')",
+                R"sql(
+                    INSERT INTO xml_field_mappings (xml_source_id, source_field_path, target_field,
+                    is_required, created_at, updated_at) VALUES (1, ?, ?, 0, 't', 't')
+                )sql",
                 std::string(path), std::string(target));
         }
     }
@@ -88,7 +91,7 @@ TEST(ImportCrash, KilledMidImportLeavesWholeItemsAndNoRunningBatch) {
         for (int i = 0; i < 6000 && written < 1200; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
             try {
-                written = watch.query_int64("SELECT COUNT(*) FROM products");
+                written = watch.query_int64(R"sql(SELECT COUNT(*) FROM products)sql");
             } catch (const std::exception&) {
             }
         }
@@ -104,23 +107,28 @@ TEST(ImportCrash, KilledMidImportLeavesWholeItemsAndNoRunningBatch) {
     db::Pool pool = state.active_pool();
     db::Connection connection = pool.acquire();
     {
-        db::Statement check = connection.prepare("PRAGMA integrity_check");
+        db::Statement check = connection.prepare(R"sql(PRAGMA integrity_check)sql");
         ASSERT_TRUE(check.step());
         EXPECT_EQ(check.column_text(0), "ok");
     }
-    const std::int64_t products = connection.query_int64("SELECT COUNT(*) FROM products");
+    const std::int64_t products = connection.query_int64(R"sql(SELECT COUNT(*) FROM products)sql");
     EXPECT_GE(products, written);
     EXPECT_LT(products, 40000);
     EXPECT_EQ(products % 500, 0) << "only whole chunks are committed";
-    EXPECT_EQ(connection.query_int64("SELECT COUNT(*) FROM product_variants"), products * 3);
-    EXPECT_EQ(connection.query_int64("SELECT COUNT(*) FROM product_images"), products * 5);
+    EXPECT_EQ(connection.query_int64(R"sql(SELECT COUNT(*) FROM product_variants)sql"), products * 3);
+    EXPECT_EQ(connection.query_int64(R"sql(SELECT COUNT(*) FROM product_images)sql"), products * 5);
     EXPECT_EQ(connection.query_int64(
-                  "SELECT COUNT(*) FROM products p WHERE (SELECT COUNT(*) FROM product_variants v "
-                  "WHERE v.product_id = p.id) <> 3"),
+                  R"sql(
+                      SELECT COUNT(*) FROM products p WHERE (SELECT COUNT(*) FROM product_variants v
+                      WHERE v.product_id = p.id) <> 3
+                  )sql"),
               0);
-    EXPECT_EQ(connection.query_int64("SELECT COUNT(*) FROM raw_import_items WHERE status = 'success'"),
-              products);
-    EXPECT_EQ(connection.query_int64("SELECT COUNT(*) FROM raw_import_items WHERE status <> 'success'"), 0);
+    EXPECT_EQ(
+        connection.query_int64(R"sql(SELECT COUNT(*) FROM raw_import_items WHERE status = 'success')sql"),
+        products);
+    EXPECT_EQ(
+        connection.query_int64(R"sql(SELECT COUNT(*) FROM raw_import_items WHERE status <> 'success')sql"),
+        0);
     db::Statement batch = connection.prepare(
         R"sql(SELECT status, error_message, finished_at, total_items, imported_items, created_items,
                      failed_items FROM import_batches)sql");

@@ -30,17 +30,20 @@ TEST_F(ItemWritersTest, ProductLookupByTheFirstKeyTheRowHolds) {
                   {"option_3_value", "X"},     {"warranty_period_months", "+12"}};
     auto first = upsert_import_product(connection, target, row, "Kazak", "h1", ts);
     EXPECT_TRUE(first.created);
-    EXPECT_EQ(
-        text(
-            "SELECT option_1_name || '|' || COALESCE(option_3_name, 'null') || '|' || warranty_period_months "
-            "FROM products"),
-        "Renk|null|12");
+    EXPECT_EQ(text(
+                  R"sql(
+                      SELECT option_1_name || '|' || COALESCE(option_3_name, 'null') || '|' ||
+                      warranty_period_months FROM products
+                  )sql"),
+              "Renk|null|12");
     row.erase("description");
     auto again = upsert_import_product(connection, target, row, "Kazak 2", "h2", ts);
     EXPECT_FALSE(again.created);
     EXPECT_EQ(again.id, first.id);
-    EXPECT_EQ(text("SELECT name || '|' || COALESCE(description, 'null') || '|' || data_hash FROM products"),
-              "Kazak 2|null|h2");
+    EXPECT_EQ(
+        text(
+            R"sql(SELECT name || '|' || COALESCE(description, 'null') || '|' || data_hash FROM products)sql"),
+        "Kazak 2|null|h2");
     // Another group code is another product, even with the same product code.
     row["group_code"] = "G2";
     EXPECT_TRUE(upsert_import_product(connection, target, row, "Kazak", "h3", ts).created);
@@ -54,18 +57,23 @@ TEST_F(ItemWritersTest, ImagesReplaceProductLevelRowsAndSetTheVariantsFirst) {
     const std::int64_t variant = add_variant(product, 10, 1);
     replace_product_images(connection, product, {"a.jpg", "b.jpg"}, ts);
     replace_product_images(connection, product, {}, ts);
-    EXPECT_EQ(count("SELECT COUNT(*) FROM product_images WHERE variant_id IS NULL"), 2);
+    EXPECT_EQ(count(R"sql(SELECT COUNT(*) FROM product_images WHERE variant_id IS NULL)sql"), 2);
     replace_product_images(connection, product, {"c.jpg"}, ts);
-    EXPECT_EQ(text("SELECT group_concat(image_url) FROM product_images WHERE variant_id IS NULL"), "c.jpg");
+    EXPECT_EQ(text(R"sql(SELECT group_concat(image_url) FROM product_images WHERE variant_id IS NULL)sql"),
+              "c.jpg");
     set_primary_variant_image(connection, product, variant, "   ", ts);
-    EXPECT_EQ(count("SELECT COUNT(*) FROM product_images WHERE variant_id IS NOT NULL"), 0);
+    EXPECT_EQ(count(R"sql(SELECT COUNT(*) FROM product_images WHERE variant_id IS NOT NULL)sql"), 0);
     pool.execute(
-        "INSERT INTO product_images (product_id, variant_id, image_url, sort_order, status, created_at) "
-        "VALUES (?, ?, 'one.jpg', 1, 'remote', 't'), (?, ?, 'zero.jpg', 0, 'local', 't')",
+        R"sql(
+            INSERT INTO product_images (product_id, variant_id, image_url, sort_order, status, created_at)
+            VALUES (?, ?, 'one.jpg', 1, 'remote', 't'), (?, ?, 'zero.jpg', 0, 'local', 't')
+        )sql",
         product, variant, product, variant);
     set_primary_variant_image(connection, product, variant, " yeni.jpg ", ts);
-    EXPECT_EQ(text("SELECT group_concat(image_url || ':' || status || ':' || sort_order, ' ') FROM "
-                   "(SELECT * FROM product_images WHERE variant_id IS NOT NULL ORDER BY id)"),
+    EXPECT_EQ(text(R"sql(
+        SELECT group_concat(image_url || ':' || status || ':' || sort_order, ' ') FROM (SELECT *
+        FROM product_images WHERE variant_id IS NOT NULL ORDER BY id)
+    )sql"),
               "one.jpg:remote:1 yeni.jpg:remote:0");
 }
 
@@ -73,25 +81,30 @@ TEST_F(ItemWritersTest, AnUnchangedImageListStaysAndTheStoredImagesFollowTheWrit
     const std::int64_t product = add_product(target.source_id, "Kazak");
     const std::int64_t variant = add_variant(product, 10, 1);
     const std::string rows =
-        "SELECT group_concat(id || ':' || image_url || ':' || sort_order || ':' || status || ':' || "
-        "COALESCE(local_path, '-'), ' ') FROM (SELECT * FROM product_images WHERE variant_id IS NULL "
-        "ORDER BY sort_order)";
+        R"sql(
+            SELECT group_concat(id || ':' || image_url || ':' || sort_order || ':' || status || ':' ||
+            COALESCE(local_path, '-'), ' ') FROM (SELECT * FROM product_images WHERE variant_id IS NULL
+            ORDER BY sort_order)
+        )sql";
     replace_product_images(connection, product, {"a.jpg", "b.jpg"}, ts);
-    pool.execute("UPDATE product_images SET local_path = '/yerel/a.jpg' WHERE image_url = 'a.jpg'");
+    pool.execute(R"sql(UPDATE product_images SET local_path = '/yerel/a.jpg' WHERE image_url = 'a.jpg')sql");
     const std::string kept = text(rows);
     replace_product_images(connection, product, {"a.jpg", "b.jpg"}, ts);
     EXPECT_EQ(text(rows), kept);
     // Another order, a shorter list or a stored row that is not remote is written anew.
     replace_product_images(connection, product, {"b.jpg", "a.jpg"}, ts);
-    EXPECT_EQ(text("SELECT group_concat(image_url, ' ') FROM (SELECT * FROM product_images ORDER BY "
-                   "sort_order)"),
+    EXPECT_EQ(text(
+                  R"sql(
+                      SELECT group_concat(image_url, ' ') FROM (SELECT * FROM product_images
+                      ORDER BY sort_order)
+                  )sql"),
               "b.jpg a.jpg");
     EXPECT_NE(text(rows), kept);
     replace_product_images(connection, product, {"b.jpg"}, ts);
-    EXPECT_EQ(count("SELECT COUNT(*) FROM product_images"), 1);
-    pool.execute("UPDATE product_images SET status = 'local'");
+    EXPECT_EQ(count(R"sql(SELECT COUNT(*) FROM product_images)sql"), 1);
+    pool.execute(R"sql(UPDATE product_images SET status = 'local')sql");
     replace_product_images(connection, product, {"b.jpg"}, ts);
-    EXPECT_EQ(text("SELECT status FROM product_images"), "remote");
+    EXPECT_EQ(text(R"sql(SELECT status FROM product_images)sql"), "remote");
 
     // One item's writes through one read of the stored images: a variant written twice
     // keeps one first image, the product-level list is written once.
@@ -100,8 +113,10 @@ TEST_F(ItemWritersTest, AnUnchangedImageListStaysAndTheStoredImagesFollowTheWrit
     set_primary_variant_image(connection, product, variant, "v2.jpg", ts, &stored);
     replace_product_images(connection, product, {"c.jpg", "d.jpg"}, ts, &stored);
     replace_product_images(connection, product, {"c.jpg", "d.jpg"}, ts, &stored);
-    EXPECT_EQ(text("SELECT group_concat(image_url, ' ') FROM (SELECT * FROM product_images ORDER BY "
-                   "variant_id IS NULL, sort_order)"),
+    EXPECT_EQ(text(R"sql(
+        SELECT group_concat(image_url, ' ') FROM (SELECT * FROM product_images
+        ORDER BY variant_id IS NULL, sort_order)
+    )sql"),
               "v2.jpg c.jpg d.jpg");
     EXPECT_EQ(stored.images.size(), 3u);
 }
@@ -112,24 +127,27 @@ TEST_F(ItemWritersTest, VariantChangeDetectionAndJsonValues) {
         {"external_variant_code", "V1"}, {"sku", "S1"}, {"sale_price", "100"}, {"stock_quantity", "5"}};
     auto inserted = upsert_import_variant(connection, product, row, "h", ts);
     EXPECT_TRUE(inserted.created);
-    EXPECT_EQ(text("SELECT currency || '|' || tax_rate || '|' || COALESCE(calculated_price, 'null') FROM "
-                   "product_variants"),
+    EXPECT_EQ(text(R"sql(
+        SELECT currency || '|' || tax_rate || '|' || COALESCE(calculated_price, 'null') FROM product_variants
+    )sql"),
               "TRY|20.0|null");
     row["sale_price"] = "100.00005";
     EXPECT_FALSE(upsert_import_variant(connection, product, row, "h", ts).created);
-    EXPECT_EQ(count("SELECT COUNT(*) FROM product_changes"), 0);
+    EXPECT_EQ(count(R"sql(SELECT COUNT(*) FROM product_changes)sql"), 0);
     row["sale_price"] = "100.0002";
     row.erase("sku");
     upsert_import_variant(connection, product, row, "h", ts);
-    EXPECT_EQ(text("SELECT change_type || ' ' || old_value || ' ' || new_value FROM product_changes"),
-              R"(price {"currency":"TRY","sale_price":100.00005,"stock_quantity":5} )"
-              R"({"currency":"TRY","sale_price":100.0002,"stock_quantity":5})");
-    EXPECT_EQ(text("SELECT COALESCE(sku, 'null') || '|' || calculated_price FROM product_variants"),
+    EXPECT_EQ(
+        text(R"sql(SELECT change_type || ' ' || old_value || ' ' || new_value FROM product_changes)sql"),
+        R"(price {"currency":"TRY","sale_price":100.00005,"stock_quantity":5} )"
+        R"({"currency":"TRY","sale_price":100.0002,"stock_quantity":5})");
+    EXPECT_EQ(text(R"sql(SELECT COALESCE(sku, 'null') || '|' || calculated_price FROM product_variants)sql"),
               "null|100.0002");
     row.erase("stock_quantity");
     row["currency"] = "try";
     upsert_import_variant(connection, product, row, "h", ts);
-    EXPECT_EQ(text("SELECT change_type FROM product_changes ORDER BY id DESC LIMIT 1"), "price_stock");
+    EXPECT_EQ(text(R"sql(SELECT change_type FROM product_changes ORDER BY id DESC LIMIT 1)sql"),
+              "price_stock");
     // An unknown variant code inserts, even when the SKU matches.
     row["external_variant_code"] = "V2";
     EXPECT_TRUE(upsert_import_variant(connection, product, row, "h", ts).created);
@@ -172,15 +190,19 @@ TEST_F(ItemWritersTest, UpdatesStampUnchangedRowsAndPutBackEditedValues) {
     const auto product = upsert_import_product(connection, target, product_row, "Kazak", "hp", ts);
     const auto variant = upsert_import_variant(connection, product.id, variant_row, "hv", ts);
     const std::string product_columns =
-        "SELECT name || '|' || brand || '|' || gtin || '|' || data_hash || '|' || last_seen_at || '|' || "
-        "updated_at || '|' || COALESCE(missing_since, 'null') || '|' || missing_count || '|' || "
-        "COALESCE(missing_last_checked_at, 'null') FROM products";
+        R"sql(
+            SELECT name || '|' || brand || '|' || gtin || '|' || data_hash || '|' || last_seen_at || '|' ||
+            updated_at || '|' || COALESCE(missing_since, 'null') || '|' || missing_count || '|' ||
+            COALESCE(missing_last_checked_at, 'null') FROM products
+        )sql";
     const std::string variant_columns =
-        "SELECT barcode || '|' || option_1_name || '|' || option_1_value || '|' || sale_price || '|' || "
-        "COALESCE(calculated_price, 'null') || '|' || tax_rate || '|' || stock_quantity || '|' || weight || "
-        "'|' || data_hash || '|' || last_seen_at || '|' || updated_at || '|' || COALESCE(missing_since, "
-        "'null') || '|' || missing_count || '|' || COALESCE(missing_last_checked_at, 'null') FROM "
-        "product_variants";
+        R"sql(
+            SELECT barcode || '|' || option_1_name || '|' || option_1_value || '|' || sale_price || '|' ||
+            COALESCE(calculated_price, 'null') || '|' || tax_rate || '|' || stock_quantity || '|' || weight ||
+            '|' || data_hash || '|' || last_seen_at || '|' || updated_at || '|' || COALESCE(missing_since,
+            'null') || '|' || missing_count || '|' || COALESCE(missing_last_checked_at, 'null')
+            FROM product_variants
+        )sql";
 
     struct Case {
         const char* name;
@@ -190,11 +212,14 @@ TEST_F(ItemWritersTest, UpdatesStampUnchangedRowsAndPutBackEditedValues) {
     const Case cases[] = {
         {"nothing changed", nullptr, nullptr},
         {"marked missing",
-         "UPDATE products SET missing_since = 'm', missing_count = 2, "
-         "missing_last_checked_at = 'c'",
-         "UPDATE product_variants SET missing_since = 'm', missing_count = 2, missing_last_checked_at = 'c'"},
-        {"edited by hand", "UPDATE products SET brand = 'El', gtin = NULL, name = 'Eski'",
-         "UPDATE product_variants SET tax_rate = 18, barcode = 'X', option_1_name = NULL, weight = 2"},
+         R"sql(UPDATE products SET missing_since = 'm', missing_count = 2, missing_last_checked_at = 'c')sql",
+         R"sql(
+             UPDATE product_variants SET missing_since = 'm', missing_count = 2, missing_last_checked_at = 'c'
+         )sql"},
+        {"edited by hand", R"sql(UPDATE products SET brand = 'El', gtin = NULL, name = 'Eski')sql",
+         R"sql(
+             UPDATE product_variants SET tax_rate = 18, barcode = 'X', option_1_name = NULL, weight = 2
+         )sql"},
     };
     int round = 0;
     for (const Case& c : cases) {
@@ -209,7 +234,7 @@ TEST_F(ItemWritersTest, UpdatesStampUnchangedRowsAndPutBackEditedValues) {
         EXPECT_EQ(text(variant_columns),
                   "B1|Renk|Mavi|100.0|100.0|20.0|5|1.5|hv2|" + stamp + "|" + stamp + "|null|0|null");
     }
-    EXPECT_EQ(count("SELECT COUNT(*) FROM product_changes"), 0);
+    EXPECT_EQ(count(R"sql(SELECT COUNT(*) FROM product_changes)sql"), 0);
 }
 
 // The variant's first image is left alone when it already holds the URL as remote; another
@@ -218,18 +243,22 @@ TEST_F(ItemWritersTest, PrimaryImageWithTheSameUrl) {
     const std::int64_t product = add_product(target.source_id, "Kazak");
     const std::int64_t variant = add_variant(product, 10, 1);
     pool.execute(
-        "INSERT INTO product_images (product_id, variant_id, image_url, local_path, sort_order, status, "
-        "created_at) VALUES (?, ?, 'a.jpg', '/yerel/a.jpg', 0, 'local', 't')",
+        R"sql(
+            INSERT INTO product_images (product_id, variant_id, image_url, local_path, sort_order, status,
+            created_at) VALUES (?, ?, 'a.jpg', '/yerel/a.jpg', 0, 'local', 't')
+        )sql",
         product, variant);
     const std::string row =
-        "SELECT id || '|' || image_url || '|' || status || '|' || local_path || '|' || "
-        "created_at FROM product_images";
+        R"sql(
+            SELECT id || '|' || image_url || '|' || status || '|' || local_path || '|' || created_at
+            FROM product_images
+        )sql";
     const std::string before = text(row);
     set_primary_variant_image(connection, product, variant, " a.jpg ", ts);
     EXPECT_EQ(text(row), before.substr(0, before.find("|local|")) + "|remote|/yerel/a.jpg|t");
     set_primary_variant_image(connection, product, variant, "a.jpg", ts);
     EXPECT_EQ(text(row), before.substr(0, before.find("|local|")) + "|remote|/yerel/a.jpg|t");
-    EXPECT_EQ(count("SELECT COUNT(*) FROM product_images"), 1);
+    EXPECT_EQ(count(R"sql(SELECT COUNT(*) FROM product_images)sql"), 1);
 }
 
 }  // namespace

@@ -27,10 +27,12 @@ protected:
                                     PreviousCounts previous) {
         const std::string started = clock::now_rfc3339();
         for (std::int64_t id : seen) {
-            pool.execute("UPDATE products SET last_seen_at = ?, missing_since = NULL WHERE id = ?", started,
-                         id);
+            pool.execute(R"sql(UPDATE products SET last_seen_at = ?, missing_since = NULL WHERE id = ?)sql",
+                         started, id);
             pool.execute(
-                "UPDATE product_variants SET last_seen_at = ?, missing_since = NULL WHERE product_id = ?",
+                R"sql(
+                    UPDATE product_variants SET last_seen_at = ?, missing_since = NULL WHERE product_id = ?
+                )sql",
                 started, id);
         }
         advance(std::chrono::seconds(1));
@@ -51,7 +53,7 @@ TEST_F(MissingPolicyTest, FirstImportAndShrinkStopsWriteNothing) {
     EXPECT_EQ(
         summary.message,
         "XML ürün sayısı önceki başarılı import'a göre %70+ düştüğü için otomatik pasife alma durduruldu.");
-    EXPECT_EQ(count("SELECT COUNT(*) FROM products WHERE missing_since IS NOT NULL"), 0);
+    EXPECT_EQ(count(R"sql(SELECT COUNT(*) FROM products WHERE missing_since IS NOT NULL)sql"), 0);
     summary = apply_missing_product_policy(pool, settings, "s", 30, {1, 100});
     EXPECT_FALSE(summary.safety_blocked);
     EXPECT_EQ(summary.missing_products, 1u);
@@ -65,8 +67,10 @@ TEST_F(MissingPolicyTest, PreviousCountsComeFromTheLastSuccessfulBatch) {
     add_product(source, "A");
     EXPECT_EQ(read_previous_counts(pool, source).last_successful_feed, 1u);
     pool.execute(
-        "INSERT INTO import_batches (xml_source_id, status, total_items, started_at, created_at) "
-        "VALUES (?, 'success', 40, '2026-01-01', 't'), (?, 'failed', 2, '2026-02-01', 't')",
+        R"sql(
+            INSERT INTO import_batches (xml_source_id, status, total_items, started_at, created_at)
+            VALUES (?, 'success', 40, '2026-01-01', 't'), (?, 'failed', 2, '2026-02-01', 't')
+        )sql",
         source, source);
     const PreviousCounts counts = read_previous_counts(pool, source);
     EXPECT_EQ(counts.products, 1u);
@@ -99,9 +103,9 @@ TEST_F(MissingPolicyTest, GraceZeroActsAtOnceAndGraceTwoWaitsTwoDays) {
     EXPECT_EQ(text("SELECT stock_quantity || ' ' || status FROM product_variants WHERE id = " +
                    std::to_string(gone_variant)),
               "0 passive");
-    EXPECT_EQ(text("SELECT payload FROM jobs"), R"({"force_stock_zero":true,"marketplace_id":)" +
-                                                    std::to_string(marketplace_id("trendyol")) +
-                                                    R"(,"product_id":)" + std::to_string(gone) + "}");
+    EXPECT_EQ(text(R"sql(SELECT payload FROM jobs)sql"),
+              R"({"force_stock_zero":true,"marketplace_id":)" + std::to_string(marketplace_id("trendyol")) +
+                  R"(,"product_id":)" + std::to_string(gone) + "}");
     // The waiting zero-stock job is not queued twice.
     EXPECT_EQ(import_seeing({kept}, 1, {2, 1}).marketplace_jobs_queued, 0u);
     // Back in the feed: markers cleared by the writer, status stays passive (not touched here).
@@ -161,7 +165,7 @@ TEST_F(AutoQueueTest, PoliciesDecideWhatIsCountedAndQueued) {
     EXPECT_EQ(summary.message,
               "2 ürün / 3 varyantta fiyat-stok değişimi bulundu. 0 pazaryeri job'u kuyruğa "
               "alındı. Politika: fiyat ve stok.");
-    EXPECT_EQ(count("SELECT COUNT(*) FROM product_changes WHERE status = 'pending'"), 4);
+    EXPECT_EQ(count(R"sql(SELECT COUNT(*) FROM product_changes WHERE status = 'pending')sql"), 4);
 
     link(a, "trendyol");
     link(a, "pazarama");
@@ -171,15 +175,18 @@ TEST_F(AutoQueueTest, PoliciesDecideWhatIsCountedAndQueued) {
     EXPECT_EQ(summary.message,
               "2 ürün / 2 varyantta fiyat-stok değişimi bulundu. 2 pazaryeri job'u kuyruğa "
               "alındı. Politika: sadece stok.");
-    const std::int64_t last_job = count("SELECT MAX(id) FROM jobs");
-    EXPECT_EQ(text("SELECT change_type || ' ' || queued_job_id FROM product_changes WHERE status = 'queued'"),
+    const std::int64_t last_job = count(R"sql(SELECT MAX(id) FROM jobs)sql");
+    EXPECT_EQ(text(
+                  R"sql(
+                      SELECT change_type || ' ' || queued_job_id FROM product_changes WHERE status = 'queued'
+                  )sql"),
               "stock " + std::to_string(last_job));
     EXPECT_EQ(
         count("SELECT COUNT(*) FROM product_change_price_stock_history WHERE event_type = 'auto_queued' "
               "AND marketplace_id IS NULL AND job_id = " +
               std::to_string(last_job)),
         1);
-    EXPECT_EQ(count("SELECT COUNT(*) FROM jobs WHERE payload LIKE '%\"scope\":\"stock_only\"}'"), 2);
+    EXPECT_EQ(count(R"sql(SELECT COUNT(*) FROM jobs WHERE payload LIKE '%"scope":"stock_only"}')sql"), 2);
     // Again over the same pending price change: no second equal job.
     EXPECT_EQ(queue_import_price_stock_changes(pool, source, "stock_only", started).marketplace_jobs_queued,
               0u);
