@@ -19,11 +19,11 @@
 #include "commands/marketplace_accounts.hpp"
 #include "core/database/database.hpp"
 #include "core/marketplaces/marketplace_adapter.hpp"
-#include "support/temp_folder.hpp"
 #include "fakes/fake_marketplace.hpp"
 #include "fakes/trendyol_fake.hpp"
 #include "lib/startup.hpp"
 #include "platform/credential_store.hpp"
+#include "support/temp_folder.hpp"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <memory>
 #include <stdexcept>
 
-#include "platform/error.hpp"
 #include "lib/command_table.hpp"
+#include "platform/error.hpp"
 #include "platform/runtime.hpp"
 
 namespace velmora {

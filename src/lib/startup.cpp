@@ -4,9 +4,9 @@
 
 #include <system_error>
 
-#include "platform/error.hpp"
 #include "core/profiles/registry.hpp"
 #include "platform/app_dirs.hpp"
+#include "platform/error.hpp"
 
 namespace velmora {
 

@@ -46,10 +46,10 @@ std::string format_rfc3339(TimePoint time) {
     const year_month_day date{day_point};
     const auto since_midnight = time - day_point;
     const hh_mm_ss<nanoseconds> clock_time{since_midnight};
-    std::string text = fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}", static_cast<int>(date.year()),
-                                   static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
-                                   clock_time.hours().count(), clock_time.minutes().count(),
-                                   clock_time.seconds().count());
+    std::string text =
+        fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}", static_cast<int>(date.year()),
+                    static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
+                    clock_time.hours().count(), clock_time.minutes().count(), clock_time.seconds().count());
     const long long nanos = clock_time.subseconds().count();
     if (nanos != 0) {
         if (nanos % 1'000'000 == 0) {
@@ -77,7 +77,8 @@ bool parse_rfc3339(std::string_view text, TimePoint& out) {
     size_t pos = 10;
     if (pos < text.size()) {
         if (text[pos] != 'T' && text[pos] != 't' && text[pos] != ' ') return false;
-        const int h = digits_at(text, pos + 1, 2), mi = digits_at(text, pos + 4, 2), s = digits_at(text, pos + 7, 2);
+        const int h = digits_at(text, pos + 1, 2), mi = digits_at(text, pos + 4, 2),
+                  s = digits_at(text, pos + 7, 2);
         if (h < 0 || mi < 0 || s < 0 || text[pos + 3] != ':' || text[pos + 6] != ':') return false;
         if (h > 23 || mi > 59 || s > 60) return false;
         time_of_day = hours{h} + minutes{mi} + seconds{s};

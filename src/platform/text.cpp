@@ -1,11 +1,11 @@
 #include "platform/text.hpp"
 
-#include <cstdint>
-#include <cstring>
-
 #include <unicode/locid.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
+
+#include <cstdint>
+#include <cstring>
 
 namespace velmora::text {
 namespace {

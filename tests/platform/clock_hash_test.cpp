@@ -8,7 +8,10 @@ using namespace std::chrono;
 
 TEST(Clock, FormatsRfc3339WithFewestFractionDigits) {
     const clock::TimePoint base{sys_days{2025y / January / 31}.time_since_epoch() + 14h + 5min + 9s};
-    struct Case { nanoseconds extra; const char* expected; };
+    struct Case {
+        nanoseconds extra;
+        const char* expected;
+    };
     const Case cases[] = {
         {0ns, "2025-01-31T14:05:09+00:00"},
         {120ms, "2025-01-31T14:05:09.120+00:00"},

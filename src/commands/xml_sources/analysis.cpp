@@ -18,14 +18,14 @@ std::string required_text(std::string_view value, std::string_view label) {
 
 }  // namespace
 
-import::XmlStructureAnalysis analyze_xml_url(const AnalyzeXmlUrlRequest& request) {
+import::XmlStructureAnalysis analyze_xml_url(const AnalyzeXmlUrlRequest& request){
     const std::string url = required_text(request.source_url, "XML URL");
-    return import::analyze_xml_structure(import::fetch_xml_text(url));
-}
+return import::analyze_xml_structure(import::fetch_xml_text(url));
+}  // namespace velmora
 
-import::XmlStructureAnalysis analyze_xml_source(const AppState& state, std::int64_t source_id) {
+import::XmlStructureAnalysis analyze_xml_source(const AppState& state, std::int64_t source_id){
     const XmlSourceConfigRow config = load_xml_source_config(state.active_pool(), source_id);
-    return import::analyze_xml_structure(import::load_xml_source_text(import::feed_source_of(config)));
+return import::analyze_xml_structure(import::load_xml_source_text(import::feed_source_of(config)));
 }
 
 XmlPreview simulate_xml_template(const SimulateXmlTemplateRequest& request) {

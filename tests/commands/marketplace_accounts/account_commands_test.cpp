@@ -3,10 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include "support/product_session.hpp"
 #include "core/marketplaces/credential_reference.hpp"
 #include "fakes/fake_marketplace.hpp"
 #include "platform/credential_store.hpp"
+#include "support/product_session.hpp"
 
 namespace velmora {
 namespace {

@@ -4,11 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "commands/marketplace_accounts.hpp"
-#include "support/product_session.hpp"
 #include "core/marketplaces/trendyol_catalog_fetch.hpp"
 #include "fakes/fake_marketplace.hpp"
 #include "fakes/trendyol_fake.hpp"
 #include "platform/credential_store.hpp"
+#include "support/product_session.hpp"
 
 namespace velmora {
 namespace {

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "core/import/feed_encoding.hpp"
-#include "support/wide_text.hpp"
 #include "platform/text.hpp"
+#include "support/wide_text.hpp"
 
 namespace velmora::import {
 namespace {
