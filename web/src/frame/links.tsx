@@ -1,6 +1,6 @@
 // What the views' stores offer one another and the frame. Each store fills the handlers it
 // owns while it renders; a caller goes through `links.call`, which reaches the handler of
-// the moment and does nothing while no store has filled it. The place (which view is
+// the moment (see UNFILLED for a link no store has filled yet). The place (which view is
 // asked for and shown) and the lists two views read travel as contexts.
 
 import { createContext, useContext, useRef, type ReactNode } from 'react';
@@ -31,30 +31,45 @@ export interface ViewLinks {
   isPriceStockReportShown(): boolean;
 }
 
-type Handler = (...args: never[]) => unknown;
+const resolved = () => Promise.resolve();
+const nothing = () => {};
+
+/** What each link does while no store has filled it: nothing, and a reload resolves at once. */
+const UNFILLED: ViewLinks = {
+  refreshProducts: resolved,
+  clearProductSelection: nothing,
+  clearProductFilters: nothing,
+  filterProductsToSource: nothing,
+  refreshJobs: resolved,
+  setJobMessage: nothing,
+  refreshChanges: resolved,
+  setReportMessage: nothing,
+  filterChangesToSource: nothing,
+  focusPriceStockReport: nothing,
+  resetPriceStockForProfile: nothing,
+  refreshXmlSources: resolved,
+  setSourcesMessage: nothing,
+  refreshLocalCatalogs: resolved,
+  refreshBunnySettings: resolved,
+  isPriceStockReportShown: () => false,
+};
 
 export interface LinkBoard {
   /** Fills the handlers a store owns; called on every render of that store. */
   provide(handlers: Partial<ViewLinks>): void;
+  /** One caller per link, of fixed identity, reaching the handler of the moment. */
   readonly call: ViewLinks;
 }
 
+type Caller = (...args: unknown[]) => unknown;
+
 export function createLinkBoard(): LinkBoard {
   const handlers: Partial<ViewLinks> = {};
-  // One caller per name, so that a caller keeps its identity across renders.
-  const callers = new Map<string, Handler>();
-  const caller = (name: string): Handler => {
-    let found = callers.get(name);
-    if (!found) {
-      found = (...args: never[]) =>
-        (handlers[name as keyof ViewLinks] as Handler | undefined)?.(...args) ??
-        (name.startsWith('refresh') ? Promise.resolve() : undefined);
-      callers.set(name, found);
-    }
-    return found;
-  };
-  const call = new Proxy({} as ViewLinks, { get: (_, name) => caller(String(name)) });
-  return { provide: (filled) => Object.assign(handlers, filled), call };
+  const call = {} as Record<keyof ViewLinks, Caller>;
+  for (const name of Object.keys(UNFILLED) as (keyof ViewLinks)[]) {
+    call[name] = (...args) => ((handlers[name] ?? UNFILLED[name]) as Caller)(...args);
+  }
+  return { provide: (filled) => Object.assign(handlers, filled), call: call as unknown as ViewLinks };
 }
 
 /** Where the user is; `navigate` asks for a view. */
