@@ -3,7 +3,7 @@
 
 import type { ViewKey } from './navigation';
 
-/** The loaders of `App`, by name. */
+/** The frame's loaders, by name. */
 export type LoaderKey =
   | 'refreshDatabaseStatus'
   | 'refreshProfiles'
@@ -24,8 +24,8 @@ export const STARTUP_LOADS: readonly LoaderKey[] = [
 ];
 
 /** Loads started whenever a view is entered. The product pool and the manual product
- *  form reload the products and the local catalogue lists in App, on entry and on
- *  every change of a product filter. */
+ *  form reload the products and the local catalogue lists in the product pool's store,
+ *  on entry and on every change of a product filter. */
 export const ENTRY_LOADS: Partial<Record<ViewKey, readonly LoaderKey[]>> = {
   settings: ['refreshProfiles', 'refreshBunnySettings'],
   'xml-sources': ['refreshXmlSources', 'refreshJobs'],

@@ -1,4 +1,4 @@
-// The image-storage settings held by the frame: the form fields, whether an access key
+// The image-storage settings held by the settings store: the form fields, whether an access key
 // is stored, the settings view's storage message and the save. The stored access key
 // never comes back; the key field is only ever filled by the user.
 

@@ -32,7 +32,7 @@ export interface FrameLoadOptions {
 }
 
 export function useFrameLoads(options: FrameLoadOptions) {
-  const { loaders, admission, activeView, setActiveView, renderedView, databasePath, isCatalogReadOnly } = options;
+  const { admission, activeView, setActiveView, renderedView, databasePath, isCatalogReadOnly } = options;
   const optionsRef = useRef(options);
   optionsRef.current = options;
   const [, setPublishedImportProgress] = useState<ProgressPayload | null>(null);
@@ -58,16 +58,6 @@ export function useFrameLoads(options: FrameLoadOptions) {
     if (renderedView !== activeView) return;
     startLoads(ENTRY_LOADS[renderedView] ?? [], optionsRef.current.loaders);
   }, [renderedView, activeView]);
-
-  // The pool views reload the products and the local catalogue lists on entry and on
-  // every change of a product filter (which gives refreshProducts a new identity).
-  const poolViewShown = renderedView === activeView && (renderedView === 'products' || renderedView === 'manual-product');
-  const { refreshProducts } = loaders;
-  useEffect(() => {
-    if (!poolViewShown) return;
-    void refreshProducts();
-    void optionsRef.current.loaders.refreshLocalCatalogs();
-  }, [poolViewShown, renderedView, refreshProducts]);
 
   // Profile reload whenever the database in use takes a new value.
   const lastDatabasePath = useRef<string | null>(null);

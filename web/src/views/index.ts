@@ -1,5 +1,5 @@
 // The views built into this interface. The frame admits and lists only these; a view
-// joins by adding its key here and its rendering in App.
+// joins by adding its key here and its store and route in App.
 
 import type { ViewKey } from '../frame/navigation';
 

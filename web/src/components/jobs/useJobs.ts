@@ -1,4 +1,4 @@
-// The job queue held by the frame: the loaded jobs, the panel's message line, the run
+// The job queue held by its store: the loaded jobs, the panel's message line, the run
 // buttons, clearing and retrying, and the automatic worker. Every run (the worker's, the
 // batch button's and the next-job button's) takes one guard, so two never overlap.
 

@@ -1,4 +1,4 @@
-// The local master data held by the frame: brands, categories, options and values, the
+// The local master data held by its store: brands, categories, options and values, the
 // new-entry fields and the one message line shared by the three pages.
 
 import { useCallback, useState } from 'react';

@@ -1,4 +1,4 @@
-// The export state that lives in App for the life of the window, and the one handler
+// The export state that lives in its store for the life of the window, and the one handler
 // that runs an export of either format. A second start while one runs is ignored.
 
 import { useCallback, useState } from 'react';

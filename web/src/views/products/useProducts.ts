@@ -1,4 +1,4 @@
-// The product pool state held by the frame: the listed rows, the filters beyond the two
+// The product pool state held by its store: the listed rows, the filters beyond the two
 // shared with the exports view, the selection and another view's edit request.
 
 import { useCallback, useEffect, useRef, useState } from 'react';

@@ -1,4 +1,4 @@
-// The price/stock change report held by the frame: the loaded changes and their three
+// The price/stock change report held by its store: the loaded changes and their three
 // filters, the selection for queueing, the queueing result and the cached send histories.
 
 import { useCallback, useEffect, useRef, useState } from 'react';

@@ -1,4 +1,4 @@
-// The XML sources held by the frame: the source and supplier lists, the view's message
+// The XML sources held by its store: the source and supplier lists, the view's message
 // line, the import run with its modal and result, the policy form and the two deletions.
 // The source wizard joins through `wizardLink` (the catalogue pre-check of an import
 // opens its decision steps) and shares the message line through `setFormMessage`.

@@ -1,0 +1,125 @@
+// What the views' stores offer one another and the frame. Each store fills the handlers it
+// owns while it renders; a caller goes through `links.call`, which reaches the handler of
+// the moment (see UNFILLED for a link no store has filled yet). The place (which view is
+// asked for and shown) and the lists two views read travel as contexts.
+
+import { createContext, useContext, useRef, type ReactNode } from 'react';
+import type { LocalBrandRow, LocalCategoryRow } from '../api/catalog';
+import type { XmlSourceRow } from '../api/xmlSources';
+import type { FocusFilterReset, FocusRequest, ViewKey } from './navigation';
+
+export type PriceStockFocusFilters = Extract<FocusFilterReset, { kind: 'price-stock' }>;
+
+export interface ViewLinks {
+  refreshProducts(): Promise<void>;
+  clearProductSelection(): void;
+  clearProductFilters(): void;
+  /** Filters the product pool to a source (and an issue of it). */
+  filterProductsToSource(source: XmlSourceRow, issueFilter?: string): void;
+  refreshJobs(): Promise<void>;
+  setJobMessage(text: string | null): void;
+  refreshChanges(): Promise<void>;
+  setReportMessage(text: string, tone: 'success' | 'danger'): void;
+  filterChangesToSource(sourceId: number): void;
+  focusPriceStockReport(request: FocusRequest, filters: PriceStockFocusFilters): void;
+  resetPriceStockForProfile(): void;
+  refreshXmlSources(): Promise<void>;
+  setSourcesMessage(text: string | null): void;
+  refreshLocalCatalogs(): Promise<void>;
+  refreshBunnySettings(): Promise<void>;
+  /** Whether the price/stock report is the view asked for at this moment. */
+  isPriceStockReportShown(): boolean;
+}
+
+const resolved = () => Promise.resolve();
+const nothing = () => {};
+
+/** What each link does while no store has filled it: nothing, and a reload resolves at once. */
+const UNFILLED: ViewLinks = {
+  refreshProducts: resolved,
+  clearProductSelection: nothing,
+  clearProductFilters: nothing,
+  filterProductsToSource: nothing,
+  refreshJobs: resolved,
+  setJobMessage: nothing,
+  refreshChanges: resolved,
+  setReportMessage: nothing,
+  filterChangesToSource: nothing,
+  focusPriceStockReport: nothing,
+  resetPriceStockForProfile: nothing,
+  refreshXmlSources: resolved,
+  setSourcesMessage: nothing,
+  refreshLocalCatalogs: resolved,
+  refreshBunnySettings: resolved,
+  isPriceStockReportShown: () => false,
+};
+
+export interface LinkBoard {
+  /** Fills the handlers a store owns; called on every render of that store. */
+  provide(handlers: Partial<ViewLinks>): void;
+  /** One caller per link, of fixed identity, reaching the handler of the moment. */
+  readonly call: ViewLinks;
+}
+
+type Caller = (...args: unknown[]) => unknown;
+
+export function createLinkBoard(): LinkBoard {
+  const handlers: Partial<ViewLinks> = {};
+  const call = {} as Record<keyof ViewLinks, Caller>;
+  for (const name of Object.keys(UNFILLED) as (keyof ViewLinks)[]) {
+    call[name] = (...args) => ((handlers[name] ?? UNFILLED[name]) as Caller)(...args);
+  }
+  return { provide: (filled) => Object.assign(handlers, filled), call: call as unknown as ViewLinks };
+}
+
+/** Where the user is; `navigate` asks for a view. */
+export interface ViewPlace {
+  activeView: ViewKey;
+  renderedView: ViewKey;
+  navigate(view: ViewKey): void;
+  isCatalogReadOnly: boolean;
+  /** The XML sources view's focus request; never cleared, only replaced by the next one. */
+  xmlSourcesFocus: FocusRequest | null;
+}
+
+const LinksContext = createContext<LinkBoard | null>(null);
+const PlaceContext = createContext<ViewPlace | null>(null);
+const SourceListContext = createContext<XmlSourceRow[]>([]);
+
+export interface LocalCatalogLists {
+  localBrands: LocalBrandRow[];
+  localCategories: LocalCategoryRow[];
+}
+const LocalCatalogListsContext = createContext<LocalCatalogLists>({ localBrands: [], localCategories: [] });
+
+/** The link board of the interface, made once. */
+export function useNewLinkBoard(): LinkBoard {
+  const board = useRef<LinkBoard | null>(null);
+  board.current ??= createLinkBoard();
+  return board.current;
+}
+
+export function LinksProvider({ links, place, children }: { links: LinkBoard; place: ViewPlace; children: ReactNode }) {
+  return (
+    <LinksContext.Provider value={links}>
+      <PlaceContext.Provider value={place}>{children}</PlaceContext.Provider>
+    </LinksContext.Provider>
+  );
+}
+
+export function useLinks(): LinkBoard {
+  const links = useContext(LinksContext);
+  if (!links) throw new Error('Bağlantı tablosu kurulmadı.');
+  return links;
+}
+
+export function useViewPlace(): ViewPlace {
+  const place = useContext(PlaceContext);
+  if (!place) throw new Error('Görünüm yeri kurulmadı.');
+  return place;
+}
+
+export const SourceListProvider = SourceListContext.Provider;
+export const useSourceList = () => useContext(SourceListContext);
+export const LocalCatalogListsProvider = LocalCatalogListsContext.Provider;
+export const useLocalCatalogLists = () => useContext(LocalCatalogListsContext);

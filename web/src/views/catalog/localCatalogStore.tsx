@@ -1,0 +1,27 @@
+// The local catalogue's store: the lists and the pages' form fields outlive the pages; the
+// brand and category lists are offered to the views that pick from them.
+
+import { createContext, useContext, useMemo, type ReactNode } from 'react';
+import { LocalCatalogListsProvider, useLinks } from '../../frame/links';
+import { LocalCatalog, type LocalCatalogPage } from './LocalCatalog';
+import { useLocalCatalog, type LocalCatalogState } from './useLocalCatalog';
+
+const LocalCatalogContext = createContext<LocalCatalogState | null>(null);
+
+export function LocalCatalogStore({ children }: { children: ReactNode }) {
+  const catalog = useLocalCatalog();
+  useLinks().provide({ refreshLocalCatalogs: catalog.refreshLocalCatalogs });
+  const { localBrands, localCategories } = catalog;
+  const lists = useMemo(() => ({ localBrands, localCategories }), [localBrands, localCategories]);
+  return (
+    <LocalCatalogContext.Provider value={catalog}>
+      <LocalCatalogListsProvider value={lists}>{children}</LocalCatalogListsProvider>
+    </LocalCatalogContext.Provider>
+  );
+}
+
+export function LocalCatalogRoute({ page }: { page: LocalCatalogPage }) {
+  const catalog = useContext(LocalCatalogContext);
+  if (!catalog) throw new Error('Yerel katalog kurulmadı.');
+  return <LocalCatalog page={page} catalog={catalog} />;
+}

@@ -1,0 +1,90 @@
+// The product pool's store: the rows, the pool's own filters and the selection outlive the
+// view. It answers the other views' requests to reload, to clear the selection or the
+// filters, and to narrow the pool to one XML source.
+
+import { createContext, useContext, useEffect, type ReactNode } from 'react';
+import { useProductFilters } from '../../components/productFilters';
+import { useLinks, useLocalCatalogLists, useViewPlace } from '../../frame/links';
+import { ManualProduct } from './ManualProduct';
+import { ProductPool } from './ProductPool';
+import { useProducts, type ProductsState } from './useProducts';
+
+const ProductsContext = createContext<ProductsState | null>(null);
+
+export function ProductsStore({ children }: { children: ReactNode }) {
+  const filters = useProductFilters();
+  const pool = useProducts(filters.productSearch, filters.productStatus);
+  const links = useLinks();
+  const { activeView, renderedView } = useViewPlace();
+  const clearProductFilters = () => {
+    pool.setProductXmlSourceFilter(null);
+    pool.setProductIssueFilter(null);
+    pool.setProductMarketplaceFilter('');
+    filters.setProductSearch('');
+    filters.setProductStatus('');
+  };
+  links.provide({
+    refreshProducts: pool.refreshProducts,
+    clearProductSelection: pool.clearSelection,
+    clearProductFilters,
+    filterProductsToSource: (source, issueFilter) => {
+      pool.setProductXmlSourceFilter({ id: source.id, name: source.name, supplier_name: source.supplier_name });
+      pool.setProductIssueFilter(issueFilter ?? null);
+      filters.setProductSearch('');
+      filters.setProductStatus('');
+      pool.setProductMarketplaceFilter('');
+    },
+  });
+
+  // The pool views reload the products and the local catalogue lists on entry and on
+  // every change of a product filter (which gives refreshProducts a new identity).
+  const poolViewShown = renderedView === activeView && (renderedView === 'products' || renderedView === 'manual-product');
+  const { refreshProducts } = pool;
+  useEffect(() => {
+    if (!poolViewShown) return;
+    void refreshProducts();
+    void links.call.refreshLocalCatalogs();
+  }, [poolViewShown, renderedView, refreshProducts, links]);
+
+  return <ProductsContext.Provider value={pool}>{children}</ProductsContext.Provider>;
+}
+
+function useProductsStore(): ProductsState {
+  const pool = useContext(ProductsContext);
+  if (!pool) throw new Error('Ürün havuzu kurulmadı.');
+  return pool;
+}
+
+export function ProductPoolRoute() {
+  const pool = useProductsStore();
+  const filters = useProductFilters();
+  const place = useViewPlace();
+  return (
+    <ProductPool
+      pool={pool}
+      productSearch={filters.productSearch}
+      productStatus={filters.productStatus}
+      setProductSearch={filters.setProductSearch}
+      setProductStatus={filters.setProductStatus}
+      isCatalogReadOnly={place.isCatalogReadOnly}
+      setActiveView={place.navigate}
+    />
+  );
+}
+
+export function ManualProductRoute() {
+  const pool = useProductsStore();
+  const lists = useLocalCatalogLists();
+  const links = useLinks();
+  const place = useViewPlace();
+  return (
+    <ManualProduct
+      localBrands={lists.localBrands}
+      localCategories={lists.localCategories}
+      refreshProducts={pool.refreshProducts}
+      refreshLocalCatalogs={links.call.refreshLocalCatalogs}
+      handleSelectProduct={pool.handleSelectProduct}
+      setActiveView={place.navigate}
+    />
+  );
+}
