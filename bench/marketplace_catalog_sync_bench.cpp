@@ -15,7 +15,9 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
+#include "bench_line.hpp"
 #include "commands/marketplace_accounts.hpp"
 #include "core/database/database.hpp"
 #include "core/marketplaces/marketplace_adapter.hpp"
@@ -114,6 +116,7 @@ int main(int argc, char** argv) {
                  .is_active = true});
 
     const double bare_ms = bare_insert(folder / "bare.db", brands, categories);
+    const long bare_peak_kib = peak_kib();
     // The adapter's read alone (HTTP and JSON), which every sync pays before it writes.
     const auto fetch_start = std::chrono::steady_clock::now();
     velmora::marketplace::adapter_for_code("trendyol")
@@ -128,7 +131,9 @@ int main(int argc, char** argv) {
     std::printf("%d brands, %d categories; SQLite %s\n", brands, categories, sqlite3_libversion());
     std::printf("bare insert of the same rows: %.1f ms; the adapter's read alone: %.1f ms; peak %ld KiB\n",
                 bare_ms, fetch_ms, peak_kib());
-    for (const char* run : {"first sync (inserts)", "second sync (updates)"}) {
+    const std::vector<const char*> runs = {"first sync (inserts)", "second sync (updates)"};
+    velmora::bench::Measured first;
+    for (const char* run : runs) {
         velmora::catalog::CatalogProgress progress;
         const long before = peak_kib();
         const auto start = std::chrono::steady_clock::now();
@@ -139,8 +144,9 @@ int main(int argc, char** argv) {
                     static_cast<std::size_t>(result.brand_count), ms / bare_ms, before, peak_kib());
         std::printf("  its writes (the sync less the read alone): %.1f ms, %.2fx the bare insert\n",
                     ms - fetch_ms, (ms - fetch_ms) / bare_ms);
-        std::printf("{\"figure\":\"%s\",\"ms\":%.1f,\"anchor_ms\":%.1f,\"ratio\":%.2f,\"peak_kib\":%ld}\n",
-                    run, ms, bare_ms, ms / bare_ms, peak_kib());
+        if (run == runs.front()) first = {ms / 1000.0, peak_kib() / 1024.0};
     }
+    velmora::bench::print_bench_line("marketplace_catalog_sync", runs.front(), first, "bare insert",
+                                     {bare_ms / 1000.0, bare_peak_kib / 1024.0});
     return 0;
 }
