@@ -152,6 +152,7 @@ export function confidenceStatus(found: boolean, score: number): ConfidenceStatu
 
 interface ScoredPair {
   target: number;
+  image: boolean;
   candidate: XmlFieldCandidate;
   score: number;
 }
@@ -160,7 +161,7 @@ interface ScoredPair {
 function comparePairs(a: ScoredPair, b: ScoredPair): number {
   if (b.score !== a.score) return b.score - a.score;
   if (a.target !== b.target) return a.target - b.target;
-  if (imageTargetIndex(targetFieldOptions[a.target].value) !== null) {
+  if (a.image) {
     return a.candidate.path < b.candidate.path ? -1 : a.candidate.path > b.candidate.path ? 1 : 0;
   }
   return a.candidate.path.length - b.candidate.path.length;
@@ -183,9 +184,10 @@ const elementName = (path: string): string => path.split('/').filter((part) => p
 export function proposeFieldMappings(candidates: readonly XmlFieldCandidate[]): DraftFieldMapping[] {
   const pairs: ScoredPair[] = [];
   targetFieldOptions.forEach((target, index) => {
+    const image = imageTargetIndex(target.value) !== null;
     for (const candidate of candidates) {
       const score = scoreFieldCandidate(candidate, target.value);
-      if (score > 0) pairs.push({ target: index, candidate, score });
+      if (score > 0) pairs.push({ target: index, image, candidate, score });
     }
   });
   pairs.sort(comparePairs);
@@ -213,8 +215,9 @@ export function proposeFieldMappings(candidates: readonly XmlFieldCandidate[]): 
   for (const entry of named) {
     if (entry === null || entry.name === '') continue;
     const at = rows.findIndex((row) => row.target_field === entry.nameTarget);
-    if (at < 0 || rows[at].confidence_status === 'matched') continue;
-    rows[at] = { ...emptyRow(entry.nameTarget, rows[at].is_required), default_value: entry.name, confidence_status: 'review' };
+    const current = rows[at];
+    if (current === undefined || current.confidence_status === 'matched') continue;
+    rows[at] = { ...emptyRow(entry.nameTarget, current.is_required), default_value: entry.name, confidence_status: 'review' };
   }
   return distributeImageFields(rows, candidates);
 }
