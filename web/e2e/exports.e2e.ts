@@ -51,11 +51,15 @@ test('a filtered CSV export shows its path and row count', async ({ page, server
   await exportsView.format.selectOption('xlsx');
   await expect(exportsView.layout).toBeDisabled();
   await expect(exportsView.layout).toHaveValue('standard');
+  await expect(exportsView.layout).toBeHidden();
+  await expect(page.locator('#export-form-title')).toHaveText('Ürün XLSX Export');
   await exportsView.exportWith({ search: '', status: '' });
   await expect(exportsView.message).toHaveText('4 satır XLSX dosyasına aktarıldı.');
   await expect(exportsView.path).toHaveText(/quorrin-products-\d{14}\.xlsx$/);
   await exportsView.format.selectOption('csv');
   await expect(exportsView.layout).toBeEnabled();
+  await expect(exportsView.layout).toBeVisible();
+  await expect(page.locator('#export-form-title')).toHaveText('Ürün CSV Export');
   await expect(exportsView.layout).toHaveValue('standard');
 });
 

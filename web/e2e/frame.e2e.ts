@@ -50,6 +50,7 @@ test('navigation offers only the views that exist, with Joblar disabled', async 
   await frame.open(server.url);
   expect(await frame.navLabels()).toEqual(['XML Kaynakları', 'Fiyat/Stok Raporu', 'Ürün Havuzu', 'Markalar', 'Kategoriler', 'Seçenekler', 'Dışa Aktarım', 'Joblar', 'Ayarlar']);
   await expect(frame.navEntry('Joblar')).toBeDisabled();
+  await expect(frame.navEntry('Joblar')).toHaveAttribute('title', /iş kuyruğu XML Kaynakları ekranında izlenir/);
   await expect(frame.navEntry('Ayarlar')).toHaveClass(/\bactive\b/);
 
   const settings = new SettingsPage(page);

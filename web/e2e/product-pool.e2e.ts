@@ -33,6 +33,7 @@ test('a product is edited, takes a variant and is deleted after confirmation', a
   await expect(pool.dialog).toHaveCount(0);
   await expect(pool.row('Keten Gömlek')).toContainText('1.234,50 TL');
   await expect(pool.row('Keten Gömlek')).toHaveClass(/\bselected\b/);
+  await expect(pool.message).toHaveText('Ürün kaydedildi.');
 
   // A new variant starts from the first variant's stock and image.
   await pool.rowButton('Keten Gömlek', 'Varyant Ekle').click();
@@ -45,11 +46,14 @@ test('a product is edited, takes a variant and is deleted after confirmation', a
   await pool.dialogButton('Varyantı Kaydet').click();
   await expect(pool.dialog).toHaveCount(0);
   await expect(pool.totals).toHaveText('2 ürün / 2 varyant / 14 stok');
+  await expect(pool.message).toHaveText('Varyant kaydedildi.');
 
   // The variant list shows both, with their options.
   await pool.rowButton('Keten Gömlek', 'Varyantlar').click();
   await expect(pool.variantRows()).toHaveCount(2);
   await expect(pool.variantRows().nth(1)).toContainText('Renk: Siyah / Beden: L');
+  await expect(pool.variantRows().nth(1)).toContainText('Aktif');
+  await expect(pool.variantRows().nth(1)).not.toContainText('active');
   await page.keyboard.press('Escape');
   await expect(pool.dialog).toHaveCount(0);
 

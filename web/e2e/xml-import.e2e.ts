@@ -2,7 +2,7 @@
 // change is queued stock-only from the report, with its send history.
 
 import { execFileSync } from 'node:child_process';
-import { expect, test } from './fixtures';
+import { expect, test, type TestServer } from './fixtures';
 import { productFeed, startXmlFeed } from './fakes/xmlFeed';
 import { AppFrame } from './pages/AppFrame';
 import { PriceStockReportPage } from './pages/PriceStockReportPage';
@@ -18,6 +18,63 @@ const FIELDS: [string, string][] = [
   ['Fiyat', 'sale_price'],
   ['Stok', 'stock_quantity'],
 ];
+
+async function sourceOf(server: TestServer, url: string, name: string) {
+  const supplier = await server.invoke<Row>('create_supplier', { request: { name: `${name} Tedarik` } });
+  const source = await server.invoke<Row>('create_xml_source', {
+    request: {
+      supplier_id: supplier.id,
+      name,
+      source_type: 'url',
+      source_url: url,
+      file_path: null,
+      product_node_path: '/Urunler/Urun',
+      variant_mode: 'single',
+      group_code_field: null,
+    },
+  });
+  await server.invoke('save_field_mappings', {
+    request: {
+      xml_source_id: source.id,
+      mappings: FIELDS.map(([tag, target]) => ({
+        source_field_path: `/Urunler/Urun/${tag}`,
+        target_field: target,
+        transform_type: null,
+        default_value: null,
+        is_required: false,
+      })),
+    },
+  });
+  return source;
+}
+
+test('an import of a feed cut short says it failed and why', async ({ page, server }) => {
+  const whole = productFeed([
+    { code: 'K1', name: 'Keten Gömlek', price: '100.00', stock: 5 },
+    { code: 'K2', name: 'Kot Pantolon', price: '250.00', stock: 3 },
+    { code: 'K3', name: 'Yün Kazak', price: '300.00', stock: 2 },
+  ]);
+  const feed = await startXmlFeed(whole.slice(0, whole.indexOf('<UrunAdi>Yün')));
+  try {
+    await sourceOf(server, feed.url, 'Kesik XML');
+    const frame = new AppFrame(page);
+    const xml = new XmlSourcesPage(page);
+    await frame.open(server.url);
+    await xml.open();
+    await xml.state('Kesik XML').getByRole('button', { name: 'Ürünleri Aktar' }).click();
+
+    const modal = xml.importModal;
+    await expect(modal).toContainText('XML sonuna kadar okunamadı');
+    await expect(modal).toContainText('Aktarım hatayla bitti.');
+    await modal.getByRole('button', { name: 'Kapat', exact: true }).last().click();
+    await expect(xml.message).toHaveClass(/danger/);
+    await expect(xml.message).toContainText('İçe aktarma başarısız: XML sonuna kadar okunamadı');
+    await expect(xml.message).toContainText(/2\/2 ürün yazıldı\.$/);
+    await expect(xml.message).not.toContainText('içe aktarıldı');
+  } finally {
+    await feed.close();
+  }
+});
 
 test('an import shows its result; a re-import change is queued stock-only with its history', async ({ page, server }) => {
   const feed = await startXmlFeed(
@@ -75,7 +132,7 @@ test('an import shows its result; a re-import change is queued stock-only with i
     await expect(firstItem).toContainText('Yeni ürün aktarıldı.');
     await modal.getByRole('button', { name: 'Kapat', exact: true }).last().click();
     await expect(modal).toHaveCount(0);
-    await xml.expectMessage('2/2 ürün/varyant içe aktarıldı.');
+    await xml.expectMessage('2/2 ürün içe aktarıldı.');
     await expect(xml.lastImport).toContainText('#');
     await expect(xml.lastImport).toContainText('/Urunler/Urun');
     await expect(xml.card('Keten XML').locator('.xml-source-facts')).toContainText('2');

@@ -57,6 +57,11 @@ test('a feed is scanned, mapped and walked through the decisions with a bulk bra
   await expect(firstCard).toContainText('<b>Pamuklu Tişört</b>');
   await expect(firstCard.locator('b')).toHaveCount(0);
   await expect(wizard.modal.locator('.xml-preview-card')).toHaveCount(3);
+  // Each card lists its own product's mapped values.
+  const secondMapped = wizard.modal.locator('.xml-preview-card').nth(1).locator('.xml-preview-mapped');
+  await expect(secondMapped).toContainText('Keten Gömlek');
+  await expect(secondMapped).toContainText('Mavi Deniz');
+  await expect(secondMapped).not.toContainText('Pamuklu Tişört');
   const images = wizard.modal.locator('.xml-preview-card img');
   await expect(images.first()).toHaveAttribute('referrerpolicy', 'no-referrer');
   for (const src of await images.evaluateAll((nodes) => nodes.map((node) => node.getAttribute('src') ?? ''))) {

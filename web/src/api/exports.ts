@@ -14,6 +14,10 @@ export interface ProductCsvExportRequest {
 export interface ProductExportResult {
   file_path: string;
   exported_rows: number;
+  /** Cells cut to the 32,767 characters an XLSX cell holds (always 0 for CSV). */
+  truncated_cells: number;
+  /** The products whose cells were cut, each once. */
+  truncated_product_ids: number[];
 }
 
 export interface ExportCommands {

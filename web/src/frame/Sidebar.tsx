@@ -37,6 +37,7 @@ export function Sidebar({ entries, renderedView, profileName, profileNote, onNav
               type="button"
               className={key !== null && key === renderedView ? 'nav-item active' : 'nav-item'}
               disabled={key === null}
+              title={key === null ? entry.note : undefined}
               onClick={key === null ? undefined : () => onNavigate(key)}
             >
               <Icon size={18} aria-hidden="true" />

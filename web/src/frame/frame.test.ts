@@ -40,6 +40,7 @@ describe('admission', () => {
   it('lists all fourteen entries in order for a profile with its own catalogue', () => {
     expect(everything.visibleEntries(false).map((e) => e.label)).toEqual(NAV_ENTRIES.map((e) => e.label));
     expect(NAV_ENTRIES.filter((e) => e.key !== null)).toHaveLength(13);
+    for (const entry of NAV_ENTRIES.filter((e) => e.key === null)) expect(entry.note, entry.label).toMatch(/\S/);
   });
 
   it('hides the seven catalogue-editing entries for a main-catalogue profile', () => {

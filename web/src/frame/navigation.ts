@@ -49,6 +49,8 @@ export interface NavEntry {
   key: ViewKey | null;
   label: string;
   icon: NavIcon;
+  /** Why an entry without a key cannot be opened, shown as its `title`. */
+  note?: string;
 }
 
 export const NAV_ENTRIES: readonly NavEntry[] = [
@@ -64,7 +66,12 @@ export const NAV_ENTRIES: readonly NavEntry[] = [
   { key: 'marketplaces', label: 'Pazaryerleri', icon: 'store' },
   { key: 'exports', label: 'Dışa Aktarım', icon: 'file-down' },
   { key: 'orders-invoices', label: 'Siparişler', icon: 'receipt' },
-  { key: null, label: 'Joblar', icon: 'list-checks' },
+  {
+    key: null,
+    label: 'Joblar',
+    icon: 'list-checks',
+    note: 'Joblar henüz ayrı bir ekran değil; iş kuyruğu XML Kaynakları ekranında izlenir.',
+  },
   { key: 'settings', label: 'Ayarlar', icon: 'gear' },
 ];
 

@@ -4,7 +4,7 @@
 import { FileDown } from 'lucide-react';
 import { formatCount } from '../../format';
 import type { ExportProfile } from '../../api/exports';
-import { exportButtonLabel, type ExportFormat } from './exports';
+import { exportButtonLabel, exportTitle, showsProfileChoice, type ExportFormat } from './exports';
 import type { ExportsState } from './useExports';
 import './exports.css';
 
@@ -41,7 +41,7 @@ export function Exports({ exports, productSearch, productStatus, setProductSearc
         <section className="panel" aria-labelledby="export-form-title">
           <div className="panel-header">
             <div>
-              <h2 id="export-form-title">Ürün CSV Export</h2>
+              <h2 id="export-form-title">{exportTitle(exportFormat)}</h2>
               <p>Her varyant ayrı satır olarak yazılır; varyantsız ürünler tek satır çıkar.</p>
             </div>
           </div>
@@ -62,11 +62,11 @@ export function Exports({ exports, productSearch, productStatus, setProductSearc
                 <option value="xlsx">XLSX</option>
               </select>
             </label>
-            <label>
+            <label hidden={!showsProfileChoice(exportFormat)}>
               Export profili
               <select
                 value={exportProfile}
-                disabled={exportFormat === 'xlsx'}
+                disabled={!showsProfileChoice(exportFormat)}
                 onChange={(event) => exports.setExportProfile(event.target.value as ExportProfile)}
               >
                 <option value="standard">Standart ürün CSV</option>

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { exportButtonLabel, exportCommand, exportDoneMessage, exportRequest } from './exports';
+import { exportButtonLabel, exportCommand, exportDoneMessage, exportRequest, exportTitle, showsProfileChoice } from './exports';
 
 describe('export request', () => {
   it('sends the search as typed and empty texts as null', () => {
@@ -17,6 +17,25 @@ describe('export request', () => {
     expect(exportCommand('xlsx')).toBe('export_products_xlsx');
     expect(exportButtonLabel('csv', false)).toBe('CSV dışa aktar');
     expect(exportButtonLabel('xlsx', true)).toBe('XLSX hazırlanıyor');
-    expect(exportDoneMessage({ file_path: '/x.xlsx', exported_rows: 0 }, 'xlsx')).toBe('0 satır XLSX dosyasına aktarıldı.');
+    expect(exportDoneMessage({ file_path: '/x.xlsx', exported_rows: 0, truncated_cells: 0, truncated_product_ids: [] }, 'xlsx')).toBe('0 satır XLSX dosyasına aktarıldı.');
+  });
+});
+
+describe('export texts', () => {
+  it('titles the form by its format and offers the layouts for CSV only', () => {
+    expect([exportTitle('csv'), exportTitle('xlsx')]).toEqual(['Ürün CSV Export', 'Ürün XLSX Export']);
+    expect([showsProfileChoice('csv'), showsProfileChoice('xlsx')]).toEqual([true, false]);
+  });
+
+  it.each([
+    [0, [], '3 satır XLSX dosyasına aktarıldı.'],
+    [2, [7], '3 satır XLSX dosyasına aktarıldı. 2 hücre 32.767 karakterde kesildi (ürün: #7).'],
+    [
+      1200,
+      Array.from({ length: 12 }, (_, i) => i + 1),
+      '3 satır XLSX dosyasına aktarıldı. 1.200 hücre 32.767 karakterde kesildi (ürün: #1, #2, #3, #4, #5, #6, #7, #8, #9, #10, +2).',
+    ],
+  ])('tells %i cut cells', (cells, ids, text) => {
+    expect(exportDoneMessage({ file_path: '/x.xlsx', exported_rows: 3, truncated_cells: cells, truncated_product_ids: ids }, 'xlsx')).toBe(text);
   });
 });

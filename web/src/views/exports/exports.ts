@@ -1,6 +1,7 @@
 // The export view's rules without React: the request it sends, the command it calls
 // and the texts it shows.
 
+import { formatCount } from '../../format';
 import type { ExportProfile, ProductCsvExportRequest, ProductExportResult } from '../../api/exports';
 
 export type ExportFormat = 'csv' | 'xlsx';
@@ -23,6 +24,23 @@ export function exportButtonLabel(format: ExportFormat, running: boolean): strin
   return `${formatLabel(format)} ${running ? 'hazırlanıyor' : 'dışa aktar'}`;
 }
 
+/** The form's title: the chosen format, not always CSV. */
+export function exportTitle(format: ExportFormat): string {
+  return `Ürün ${formatLabel(format)} Export`;
+}
+
+/** The layouts are CSV layouts: the choice is shown only for CSV. */
+export const showsProfileChoice = (format: ExportFormat) => format === 'csv';
+
+const LISTED_PRODUCTS = 10;
+
 export function exportDoneMessage(result: ProductExportResult, format: ExportFormat): string {
-  return `${result.exported_rows} satır ${formatLabel(format)} dosyasına aktarıldı.`;
+  const done = `${result.exported_rows} satır ${formatLabel(format)} dosyasına aktarıldı.`;
+  const cut = result.truncated_cells ?? 0;
+  if (cut <= 0) return done;
+  const ids = result.truncated_product_ids ?? [];
+  const listed = ids.slice(0, LISTED_PRODUCTS).map((id) => `#${id}`);
+  if (ids.length > LISTED_PRODUCTS) listed.push(`+${formatCount(ids.length - LISTED_PRODUCTS)}`);
+  const products = listed.length > 0 ? ` (ürün: ${listed.join(', ')})` : '';
+  return `${done} ${formatCount(cut)} hücre 32.767 karakterde kesildi${products}.`;
 }

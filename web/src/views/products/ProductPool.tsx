@@ -8,7 +8,15 @@ import type { ViewKey } from '../../frame/navigation';
 import { formatCount } from '../../format';
 import { ProductDialog } from './ProductDialog';
 import { ProductPoolFilters } from './ProductPoolFilters';
-import { READ_ONLY_POOL_NOTICE, deleteButtonLabel, deleteConfirmText, poolTotalsText, tickedInOrder } from './productPool';
+import {
+  PRODUCT_SAVED_TEXT,
+  READ_ONLY_POOL_NOTICE,
+  VARIANT_SAVED_TEXT,
+  deleteButtonLabel,
+  deleteConfirmText,
+  poolTotalsText,
+  tickedInOrder,
+} from './productPool';
 import { ProductTable } from './ProductTable';
 import { useProductPool } from './useProductPool';
 import type { ProductsState } from './useProducts';
@@ -133,9 +141,20 @@ export function ProductPool(props: ProductPoolProps) {
           onCancel={state.cancelDelete}
         />
       )}
-      {dialog?.kind === 'product' && <ProductDialog row={dialog.row} onClose={state.closeDialog} onSaved={state.afterSave} />}
+      {dialog?.kind === 'product' && (
+        <ProductDialog
+          row={dialog.row}
+          onClose={state.closeDialog}
+          onSaved={(productId) => state.afterSave(productId, PRODUCT_SAVED_TEXT)}
+        />
+      )}
       {dialog?.kind === 'variant' && (
-        <VariantDialog product={dialog.row} variant={dialog.variant} onClose={state.closeDialog} onSaved={state.afterSave} />
+        <VariantDialog
+          product={dialog.row}
+          variant={dialog.variant}
+          onClose={state.closeDialog}
+          onSaved={(productId) => state.afterSave(productId, VARIANT_SAVED_TEXT)}
+        />
       )}
       {variantListRow && dialog === null && (
         <VariantListDialog

@@ -8,7 +8,7 @@ import { errorText } from '../../bridge';
 import { ClippedText } from '../../components/ClippedText';
 import { Dialog } from '../../components/Dialog';
 import { formatCount, formatMoney } from '../../format';
-import { variantOptionsText } from './productForms';
+import { statusLabel, variantOptionsText } from './productForms';
 import type { ProductListRow, ProductVariantRow } from '../../api/products';
 
 interface Props {
@@ -73,7 +73,7 @@ export function VariantListDialog({ product, editable, onEdit, onClose }: Props)
                 </td>
                 <td>{formatCount(row.stock_quantity)}</td>
                 <td>{formatMoney(row.sale_price, row.currency)}</td>
-                <td>{row.status}</td>
+                <td>{statusLabel(row.status)}</td>
                 <td>
                   {editable ? (
                     <button

@@ -4,6 +4,7 @@ import {
   copySalesData,
   productDialogVariantRequest,
   productFormFromRow,
+  statusLabel,
   updateProductRequest,
   variantOptionsText,
 } from './productForms';
@@ -70,5 +71,15 @@ describe('product dialog requests', () => {
   it('writes "-" for a variant without option values', () => {
     expect(variantOptionsText(variant)).toBe('-');
     expect(variantOptionsText({ ...variant, option_1_value: 'Siyah', option_2_value: 'L' })).toBe('Renk: Siyah / L');
+  });
+});
+
+describe('status words', () => {
+  it.each([
+    ['active', 'Aktif'],
+    ['passive', 'Pasif'],
+    ['archived', 'archived'],
+  ])('%s reads %s', (status, word) => {
+    expect(statusLabel(status)).toBe(word);
   });
 });

@@ -110,6 +110,9 @@ export const STATUSES: { value: string; label: string }[] = [
   { value: 'passive', label: 'Pasif' },
 ];
 
+/** The Turkish word of a product or variant status; an unknown status as it is. */
+export const statusLabel = (status: string) => STATUSES.find((entry) => entry.value === status)?.label ?? status;
+
 export const CARGO_PAYMENT_TYPES: { value: string; label: string }[] = [
   { value: '', label: 'Seçilmedi' },
   { value: 'seller_pays', label: 'Satıcı öder' },

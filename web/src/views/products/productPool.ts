@@ -9,6 +9,10 @@ export interface DialogMessage {
   tone: 'success' | 'danger';
 }
 
+/** The pool's message after a dialog saved. */
+export const PRODUCT_SAVED_TEXT = 'Ürün kaydedildi.';
+export const VARIANT_SAVED_TEXT = 'Varyant kaydedildi.';
+
 export const READ_ONLY_POOL_NOTICE =
   'Bu profil ana katalogdan ürün kullanıyor. Ürün adı, kategori, marka, varyant, fiyat/stok ana verisi ve silme işlemleri sadece ana katalog profilinde düzenlenebilir.';
 

@@ -83,9 +83,10 @@ export function useProductPool(pool: ProductsState, readOnly: boolean) {
     setVariantListRow(row);
   };
 
-  const afterSave = async (productId: number) => {
+  const afterSave = async (productId: number, text: string) => {
     await refreshProducts();
     handleSelectProduct(productId);
+    setMessage({ text, tone: 'success' });
   };
 
   const openDelete = (ids: number[]) => {

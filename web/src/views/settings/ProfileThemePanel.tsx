@@ -28,6 +28,7 @@ export function ProfileThemePanel({ profile, isUpdating, onChoose }: Props) {
             type="button"
             className={theme.key === chosen ? 'profile-theme-option active' : 'profile-theme-option'}
             aria-pressed={theme.key === chosen}
+            title={`${theme.name}: ${theme.description}`}
             disabled={isUpdating}
             onClick={() => onChoose(profile.id, theme.key)}
           >

@@ -4,7 +4,7 @@
 import { Dialog } from '../../components/Dialog';
 import { MetricCard } from '../../components/MetricCard';
 import { formatCount } from '../../format';
-import { importResultCounts } from './sourceState';
+import { importResultCounts, isFailedImport } from './sourceState';
 import type { XmlSourcesState } from './useXmlSources';
 import type { XmlImportItem, XmlImportResult } from '../../api/xmlSources';
 
@@ -28,7 +28,9 @@ export function ImportModal({ xml }: { xml: XmlSourcesState }) {
           <p className="muted-note">
             {running
               ? 'Aktarım tamamlanana kadar ekranı kapatmayın.'
-              : 'Aktarım tamamlandı. Detayları kontrol edip ekranı kapatabilirsiniz.'}
+              : xml.importResult && isFailedImport(xml.importResult)
+                ? 'Aktarım hatayla bitti. Detayları kontrol edip ekranı kapatabilirsiniz.'
+                : 'Aktarım tamamlandı. Detayları kontrol edip ekranı kapatabilirsiniz.'}
           </p>
           <button type="button" className="ghost-action tall" disabled={running} onClick={close} data-autofocus>
             Kapat

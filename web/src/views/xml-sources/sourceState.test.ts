@@ -7,6 +7,7 @@ import {
   describeSourcePolicy,
   firstUndecidedStep,
   importResultCounts,
+  importResultMessage,
   isListedXmlSource,
   lastImportSummary,
   sourceOperationState,
@@ -190,6 +191,43 @@ describe('importResultCounts', () => {
     expect(counts.failed).toBe(2);
     expect(importResultCounts(result({ skipped_items: 5 })).skipped).toBe(5);
     expect(importResultCounts(result({})).failed).toBe(1);
+  });
+});
+
+describe('importResultMessage', () => {
+  const result = (overrides: Partial<XmlImportResult>): XmlImportResult => ({
+    batch_id: 1,
+    total_items: 200,
+    imported_items: 200,
+    failed_items: 0,
+    created_items: 200,
+    updated_items: 0,
+    skipped_items: 0,
+    product_node_path: null,
+    first_error_message: null,
+    items: [],
+    missing_summary: null,
+    price_stock_summary: null,
+    ...overrides,
+  });
+
+  it.each([
+    ['a whole run', {}, 'success', '200/200 ürün içe aktarıldı.'],
+    [
+      'a truncated feed',
+      { total_items: 121, imported_items: 121, first_error_message: 'XML sonuna kadar okunamadı: Urun öğesi kapanmadı, bayt 130213' },
+      'danger',
+      'İçe aktarma başarısız: XML sonuna kadar okunamadı: Urun öğesi kapanmadı, bayt 130213. 121/121 ürün yazıldı.',
+    ],
+    [
+      'failed products',
+      { imported_items: 198, failed_items: 2, first_error_message: 'Fiyat okunamadı.' },
+      'danger',
+      'İçe aktarma başarısız: Fiyat okunamadı. 198/200 ürün yazıldı.',
+    ],
+    ['failed products without a text', { imported_items: 199, failed_items: 1 }, 'danger', 'İçe aktarma başarısız: 1 ürün aktarılamadı. 199/200 ürün yazıldı.'],
+  ] as const)('tells %s', (_, overrides, tone, text) => {
+    expect(importResultMessage(result(overrides))).toEqual({ tone, text });
   });
 });
 

@@ -224,6 +224,26 @@ export function importResultCounts(result: XmlImportResult) {
   };
 }
 
+/** Whether a run stopped early or left products unwritten. */
+export const isFailedImport = (result: XmlImportResult) =>
+  (result.first_error_message?.trim() ?? '') !== '' || result.failed_items > 0;
+
+const withStop = (text: string) => (/[.!?…]$/.test(text) ? text : `${text}.`);
+
+/**
+ * The page message after an import run. A run that stopped early or left products unwritten
+ * says so with its reason; the count is of products, the answer does not count variants.
+ */
+export function importResultMessage(result: XmlImportResult): { text: string; tone: 'success' | 'danger' } {
+  const counted = `${formatCount(result.imported_items)}/${formatCount(result.total_items)} ürün`;
+  const reason = result.first_error_message?.trim() ?? '';
+  if (isFailedImport(result)) {
+    const why = reason !== '' ? withStop(reason) : `${formatCount(result.failed_items)} ürün aktarılamadı.`;
+    return { text: `İçe aktarma başarısız: ${why} ${counted} yazıldı.`, tone: 'danger' };
+  }
+  return { text: `${counted} içe aktarıldı.`, tone: 'success' };
+}
+
 export type CatalogStep = 'categories' | 'brands' | 'options';
 
 /**

@@ -6,8 +6,7 @@
 import { useCallback, useRef, useState } from 'react';
 import { call } from '../../api/commands';
 import { errorText } from '../../bridge';
-import { formatCount } from '../../format';
-import { firstUndecidedStep, type CatalogStep } from './sourceState';
+import { firstUndecidedStep, importResultMessage, type CatalogStep } from './sourceState';
 import type { SourceActionLink } from './sourceActionLink';
 import { useSourceDeletion } from './useSourceDeletion';
 import { useSourcePolicy } from './useSourcePolicy';
@@ -126,9 +125,8 @@ export function useXmlSources(options: XmlSourcesOptions = {}) {
         setImportResult(result);
         void refreshProducts();
         void refreshXmlSources();
-        setFormMessage(
-          `${formatCount(result.imported_items)}/${formatCount(result.total_items)} ürün/varyant içe aktarıldı.`,
-        );
+        const message = importResultMessage(result);
+        setFormMessage(message.text, message.tone);
       } catch (error) {
         setImportResult(null);
         fail(error);

@@ -83,7 +83,7 @@ function DecisionRow({ wizard, kind, item }: { wizard: XmlWizardState; kind: Cat
         </button>
         <button
           type="button"
-          className="catalog-approve-action"
+          className="small-action catalog-approve-action"
           onClick={() => wizard.handleXmlCatalogMatchApprove(kind, item.source_value)}
         >
           {confirmed ? 'Onaylandı' : 'Onayla'}
@@ -259,10 +259,10 @@ function OptionRow({ wizard, item }: { wizard: XmlWizardState; item: XmlOptionMa
         <p className="catalog-suggestion-line text-wrap">{suggestionLine(item.suggestions, 'options')}</p>
       </div>
       <div className="catalog-match-actions">
-        <button type="button" className="catalog-approve-action" onClick={() => wizard.handleXmlOptionMatchApprove(item.source_name)}>
+        <button type="button" className="small-action catalog-approve-action" onClick={() => wizard.handleXmlOptionMatchApprove(item.source_name)}>
           {confirmed ? 'Onaylandı' : 'Onayla'}
         </button>
-        <button type="button" className="catalog-reject-action" onClick={() => wizard.handleXmlOptionMatchReject(item.source_name)}>
+        <button type="button" className="small-action danger catalog-reject-action" onClick={() => wizard.handleXmlOptionMatchReject(item.source_name)}>
           {rejected ? 'Reddedildi' : 'Reddet'}
         </button>
       </div>
@@ -271,7 +271,7 @@ function OptionRow({ wizard, item }: { wizard: XmlWizardState; item: XmlOptionMa
           <span key={value.source_value} className="option-value-chip text-wrap">
             {value.will_create_new || value.matched_id === null
               ? `${value.source_value} yeni`
-              : `${value.source_value} -> ${value.matched_label}`}
+              : `${value.source_value} → ${value.matched_label}`}
           </span>
         ))}
       </div>

@@ -5,7 +5,7 @@ import { formatCount, formatMoney } from '../../../format';
 import { ClippedText } from '../../../components/ClippedText';
 import { isDrawableImageUrl } from './feedUrl';
 import { isRowInUse, repeatHint, technicalFieldDiagnostic } from './fieldTemplate';
-import { mappedSampleDetails } from './previewMerge';
+import { previewCardDetails } from './previewMerge';
 import { targetFieldOptions, variantModeLabel } from './fieldTargets';
 import type { XmlWizardState } from './useXmlWizard';
 import type { DraftFieldMapping } from './fieldTargets';
@@ -208,7 +208,7 @@ function MappingRow({ wizard, row, index }: { wizard: XmlWizardState; row: Draft
 
 export function FieldTemplateStep({ wizard }: { wizard: XmlWizardState }) {
   const { analysis, xmlSimulation } = wizard;
-  const details = mappedSampleDetails(wizard.draftMappings, analysis);
+  const cardDetails = previewCardDetails(wizard.draftMappings, analysis, wizard.previewProducts);
   const mode = analysis?.suggested_variant_mode ?? 'single';
   const variantPath =
     xmlSimulation?.variant_node_path || analysis?.suggested_variant_node_path || `%${analysis?.variant_confidence ?? 0}`;
@@ -257,7 +257,7 @@ export function FieldTemplateStep({ wizard }: { wizard: XmlWizardState }) {
         ))}
         <div className="xml-preview-list">
           {wizard.previewProducts.map((product, index) => (
-            <PreviewCard key={index} product={product} details={details} />
+            <PreviewCard key={index} product={product} details={cardDetails[index] ?? []} />
           ))}
         </div>
       </section>

@@ -60,6 +60,40 @@ describe('field proposal', () => {
     expect(rows.filter((r) => r.target_field.startsWith('option_') && r.source_field_path === barcode.path)).toEqual([]);
   });
 
+  const optionRows = (rows: DraftFieldMapping[]) =>
+    Object.fromEntries(
+      rows
+        .filter((r) => r.target_field.startsWith('option_') && (r.source_field_path !== '' || r.default_value !== ''))
+        .map((r) => [r.target_field, r.source_field_path || `= ${r.default_value}`]),
+    );
+
+  it.each([
+    [
+      'colour and size elements of a variant',
+      ['Urunler/Urun/UrunAdi', 'Urunler/Urun/Varyantlar/Varyant/Barkod', 'Urunler/Urun/Varyantlar/Varyant/Renk', 'Urunler/Urun/Varyantlar/Varyant/Beden'],
+      {
+        option_1_name: '= Renk',
+        option_1_value: 'Urunler/Urun/Varyantlar/Varyant/Renk',
+        option_2_name: '= Beden',
+        option_2_value: 'Urunler/Urun/Varyantlar/Varyant/Beden',
+      },
+    ],
+    [
+      'explicit option name fields',
+      ['Urunler/Urun/UrunAdi', 'Urunler/Urun/Varyant/Secenek1Adi', 'Urunler/Urun/Varyant/Secenek1', 'Urunler/Urun/Varyant/Secenek2Adi', 'Urunler/Urun/Varyant/Secenek2'],
+      {
+        option_1_name: 'Urunler/Urun/Varyant/Secenek1Adi',
+        option_1_value: 'Urunler/Urun/Varyant/Secenek1',
+        option_2_name: 'Urunler/Urun/Varyant/Secenek2Adi',
+        option_2_value: 'Urunler/Urun/Varyant/Secenek2',
+      },
+    ],
+  ])('proposes the option rows of %s', (_, paths, expected) => {
+    const rows = proposeFieldMappings(paths.map((path) => field(path)));
+    expect(optionRows(rows)).toEqual(expected);
+    expect(pathOf(rows, 'name')).toBe('Urunler/Urun/UrunAdi');
+  });
+
   it('restores stored rows unconfirmed and adds the missing image rows', () => {
     const candidates = [field('r/i/Ad'), field('r/i/Resim1')];
     const rows = restoreFieldMappings(

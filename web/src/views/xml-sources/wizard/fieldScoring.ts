@@ -150,26 +150,56 @@ export function confidenceStatus(found: boolean, score: number): ConfidenceStatu
   return score >= 80 ? 'matched' : 'review';
 }
 
-function pickCandidate(candidates: readonly XmlFieldCandidate[], target: string, used: ReadonlySet<string>) {
-  const imageIndex = imageTargetIndex(target);
-  const scored = candidates
-    .filter((candidate) => !used.has(candidate.path))
-    .map((candidate) => ({ candidate, score: scoreFieldCandidate(candidate, target) }))
-    .filter((entry) => entry.score > 0);
-  scored.sort((a, b) => {
-    if (b.score !== a.score) return b.score - a.score;
-    if (imageIndex !== null) return a.candidate.path < b.candidate.path ? -1 : a.candidate.path > b.candidate.path ? 1 : 0;
-    return a.candidate.path.length - b.candidate.path.length;
-  });
-  return scored[0] ?? null;
+interface ScoredPair {
+  target: number;
+  image: boolean;
+  candidate: XmlFieldCandidate;
+  score: number;
 }
 
-/** The first proposal of the template, one row per offered target. */
+/** Orders the pairs: higher score first, then the earlier target, then the shorter path (image targets: by path). */
+function comparePairs(a: ScoredPair, b: ScoredPair): number {
+  if (b.score !== a.score) return b.score - a.score;
+  if (a.target !== b.target) return a.target - b.target;
+  if (a.image) {
+    return a.candidate.path < b.candidate.path ? -1 : a.candidate.path > b.candidate.path ? 1 : 0;
+  }
+  return a.candidate.path.length - b.candidate.path.length;
+}
+
+/** The option name target that belongs to an option value target, or null. */
+const optionNameTarget = (target: string): string | null => {
+  const match = /^option_(\d)_value$/.exec(target);
+  return match ? `option_${match[1]}_name` : null;
+};
+
+/** The last segment of a field path: the element's own name. */
+const elementName = (path: string): string => path.split('/').filter((part) => part !== '').pop() ?? '';
+
+/**
+ * The first proposal of the template, one row per offered target. Pairs are taken by score,
+ * the highest-scoring free target and candidate first; an option value row whose name row has
+ * no sure field gets the element's own name as the option name.
+ */
 export function proposeFieldMappings(candidates: readonly XmlFieldCandidate[]): DraftFieldMapping[] {
+  const pairs: ScoredPair[] = [];
+  targetFieldOptions.forEach((target, index) => {
+    const image = imageTargetIndex(target.value) !== null;
+    for (const candidate of candidates) {
+      const score = scoreFieldCandidate(candidate, target.value);
+      if (score > 0) pairs.push({ target: index, image, candidate, score });
+    }
+  });
+  pairs.sort(comparePairs);
+  const picks = new Map<number, ScoredPair>();
   const used = new Set<string>();
-  const rows = targetFieldOptions.map((target) => {
-    const pick = pickCandidate(candidates, target.value, used);
-    if (pick) used.add(pick.candidate.path);
+  for (const pair of pairs) {
+    if (picks.has(pair.target) || used.has(pair.candidate.path)) continue;
+    picks.set(pair.target, pair);
+    used.add(pair.candidate.path);
+  }
+  const rows = targetFieldOptions.map((target, index): DraftFieldMapping => {
+    const pick = picks.get(index) ?? null;
     return {
       ...emptyRow(target.value, target.required),
       source_field_path: pick?.candidate.path ?? '',
@@ -177,6 +207,18 @@ export function proposeFieldMappings(candidates: readonly XmlFieldCandidate[]): 
       confidence_status: confidenceStatus(pick !== null, pick?.score ?? 0),
     };
   });
+  const named = rows.map((row) => {
+    const nameTarget = optionNameTarget(row.target_field);
+    if (nameTarget === null || row.source_field_path === '') return null;
+    return { nameTarget, name: elementName(row.source_field_path) };
+  });
+  for (const entry of named) {
+    if (entry === null || entry.name === '') continue;
+    const at = rows.findIndex((row) => row.target_field === entry.nameTarget);
+    const current = rows[at];
+    if (current === undefined || current.confidence_status === 'matched') continue;
+    rows[at] = { ...emptyRow(entry.nameTarget, current.is_required), default_value: entry.name, confidence_status: 'review' };
+  }
   return distributeImageFields(rows, candidates);
 }
 

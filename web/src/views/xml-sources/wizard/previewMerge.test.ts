@@ -1,7 +1,8 @@
 import { describe, expect, it } from 'vitest';
 import type { XmlStructureAnalysis } from '../../../api/xmlTemplates';
 import type { DraftFieldMapping } from './fieldTargets';
-import { mergePreviewProducts, parseLooseNumber } from './previewMerge';
+import { mergePreviewProducts, parseLooseNumber, previewCardDetails } from './previewMerge';
+import type { XmlPreviewProduct } from '../../../api/xmlTemplates';
 
 const row = (target: string, path: string, extra: Partial<DraftFieldMapping> = {}): DraftFieldMapping => ({
   source_field_path: path,
@@ -42,5 +43,61 @@ describe('texts of the feed', () => {
     const [first] = mergePreviewProducts(analysis, rows, null);
     expect(first).toMatchObject({ name: 'Tişört', images: ['http://x/1.jpg', 'http://x/2.jpg'] });
     expect(first!.variants[0]).toMatchObject({ sale_price: 1299.9, currency: 'TRY' });
+  });
+
+  it('gives each card the mapped values of its own product', () => {
+    const product = (name: string, sku: string, sizes: string[]): XmlPreviewProduct => ({
+      name,
+      brand: null,
+      category_path: null,
+      external_product_code: null,
+      group_code: null,
+      description: null,
+      images: [`http://x/${sku}.jpg`],
+      variants: sizes.map((size) => ({
+        external_variant_code: null,
+        sku: `${sku}-${size}`,
+        barcode: null,
+        option_1_name: 'Beden',
+        option_1_value: size,
+        option_2_name: null,
+        option_2_value: null,
+        option_3_name: null,
+        option_3_value: null,
+        stock_quantity: 3,
+        sale_price: null,
+        purchase_price: null,
+        currency: null,
+        tax_rate: null,
+        desi: null,
+        image_url: null,
+      })),
+      warnings: [],
+    });
+    const analysis: XmlStructureAnalysis = {
+      suggested_product_node_path: 'r/i',
+      suggested_variant_mode: 'nested',
+      suggested_variant_node_path: 'r/i/v',
+      variant_confidence: 1,
+      field_candidates: [],
+      sample_fields: [{ path: 'r/i/Ad', name: 'Ad', value: 'Tişört', values: ['Tişört'], repeat_count: 1 }],
+    };
+    const rows = [
+      row('name', 'r/i/Ad'),
+      row('option_1_name', '', { default_value: 'Beden' }),
+      row('option_1_value', 'r/i/v/Beden'),
+      row('image_url', 'r/i/Resim'),
+      row('stock_quantity', 'r/i/v/Stok'),
+      row('brand', 'r/i/Marka'),
+    ];
+    const cards = previewCardDetails(rows, analysis, [product('Tişört', 'A', ['S']), product('Kazak', 'B', ['M', 'L', 'XL', 'XXL'])]);
+    expect(cards[0]).toEqual([{ label: 'Ürün adı', text: 'Tişört' }, { label: 'Seçenek 1 adı', text: 'Beden' }]);
+    expect(cards[1]).toEqual([
+      { label: 'Ürün adı', text: 'Kazak' },
+      { label: 'Seçenek 1 adı', text: 'Beden' },
+      { label: 'Seçenek 1', text: 'M, L, XL +1' },
+      { label: 'Görsel URL', text: 'http://x/B.jpg' },
+      { label: 'Stok', text: '3' },
+    ]);
   });
 });

@@ -131,3 +131,56 @@ export function mappedSampleDetails(
   return details;
 }
 
+
+type PreviewDetail = { label: string; text: string };
+
+const joinValues = (values: readonly string[]) =>
+  values.length > 3 ? `${values.slice(0, 3).join(', ')} +${values.length - 3}` : values.join(', ');
+
+/** The values a simulated product holds for a target, distinct, in feed order. */
+function productValues(product: XmlPreviewProduct, target: string): string[] {
+  const texts: (string | number | null | undefined)[] = [];
+  if ((PRODUCT_TEXTS as readonly string[]).includes(target)) {
+    texts.push(product[target as (typeof PRODUCT_TEXTS)[number]]);
+  } else if (IMAGE_TARGETS.includes(target)) {
+    const index = IMAGE_TARGETS.indexOf(target);
+    texts.push(product.images[index]);
+  } else if (target === 'variant_image_url') {
+    for (const variant of product.variants) texts.push(variant.image_url);
+  } else if ((VARIANT_TEXTS as readonly string[]).includes(target) || (VARIANT_NUMBERS as readonly string[]).includes(target)) {
+    const key = target as (typeof VARIANT_TEXTS)[number] | (typeof VARIANT_NUMBERS)[number];
+    for (const variant of product.variants) texts.push(variant[key]);
+  }
+  const values: string[] = [];
+  for (const text of texts) {
+    if (text === null || text === undefined) continue;
+    const value = String(text).trim();
+    if (value !== '' && !values.includes(value)) values.push(value);
+  }
+  return values;
+}
+
+/**
+ * The "Eşleşen XML verileri" lines of each card: the first card from the analysis sample,
+ * every further card from its own simulated product.
+ */
+export function previewCardDetails(
+  rows: readonly DraftFieldMapping[],
+  analysis: XmlStructureAnalysis | null,
+  products: readonly XmlPreviewProduct[],
+): PreviewDetail[][] {
+  return products.map((product, index) => {
+    if (index === 0 && analysis) return mappedSampleDetails(rows, analysis);
+    const details: PreviewDetail[] = [];
+    for (const row of rows) {
+      if (!isRowInUse(row)) continue;
+      const values = productValues(product, row.target_field);
+      if (values.length === 0 && row.source_field_path.trim() === '' && row.default_value.trim() !== '') {
+        values.push(row.default_value.trim());
+      }
+      if (values.length === 0) continue;
+      details.push({ label: targetLabel(row.target_field), text: joinValues(values) });
+    }
+    return details;
+  });
+}
