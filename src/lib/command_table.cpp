@@ -103,6 +103,7 @@ constexpr std::array kTable = {
     CommandRoute{"run_next_job", entries::run_next_job},
     CommandRoute{"run_due_jobs", entries::run_due_jobs},
     CommandRoute{"enqueue_import_xml_source", entries::enqueue_import_xml_source},
+    CommandRoute{"enqueue_marketplace_batch_recheck", entries::enqueue_marketplace_batch_recheck},
     CommandRoute{"list_jobs", entries::list_jobs},
     CommandRoute{"clear_jobs", entries::clear_jobs},
     CommandRoute{"retry_failed_job", entries::retry_failed_job},

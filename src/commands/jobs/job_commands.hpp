@@ -4,6 +4,7 @@
 // Failures are thrown as velmora::Error with the text the user sees.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "core/app_state.hpp"
@@ -15,6 +16,13 @@ namespace velmora {
 //! `enqueue_import_xml_source`: an `import_xml` job of the source, due now (after the
 //! catalogue-owner guard). The source itself is not read here; the run deals with it.
 JobRow enqueue_import_xml_source(const AppState& state, std::int64_t source_id);
+
+//! `enqueue_marketplace_batch_recheck`: a batch check due now, starting a fresh chain at
+//! check 1, for a batch whose stored status on the product's sync row still counts as
+//! open. The operation is taken exactly; the batch id is trimmed.
+JobRow enqueue_marketplace_batch_recheck(const AppState& state, std::int64_t product_id,
+                                         std::int64_t marketplace_id, const std::string& operation,
+                                         const std::string& batch_request_id);
 
 //! `list_jobs`: the 100 newest jobs (by `created_at`, then id), with their names.
 std::vector<JobRow> list_jobs(const AppState& state);

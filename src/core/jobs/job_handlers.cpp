@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "core/jobs/job_table.hpp"
+#include "core/jobs/marketplace_handlers.hpp"
 #include "core/xml_import/import_run.hpp"
 #include "core/xml_import/source_imports.hpp"
 #include "records/requests/job_payloads.hpp"
@@ -23,12 +24,13 @@ std::string handle_import_xml_job(const ActiveCatalogLink& link, const JobRow& j
     return message;
 }
 
-std::string run_job_handler(const AppState&, const ActiveCatalogLink& link, const JobRow& job) {
+std::string run_job_handler(const AppState& state, const ActiveCatalogLink& link, const JobRow& job) {
     if (job.job_type == kImportXml) return handle_import_xml_job(link, job);
-    // Marketplace sends and the order-to-invoice steps need subsystems this build does
+    if (job.job_type == kPublishProduct) return handle_publish_product_job(state, link, job);
+    if (job.job_type == kCheckMarketplaceBatch) return handle_check_marketplace_batch_job(state, link, job);
+    // Price/stock sends and the order-to-invoice steps need subsystems this build does
     // not have; their jobs fail plainly instead of pretending to run.
-    if (job.job_type == kPublishProduct || job.job_type == kSyncPriceStock ||
-        job.job_type == kCheckMarketplaceBatch || job.job_type == kImportOrders ||
+    if (job.job_type == kSyncPriceStock || job.job_type == kImportOrders ||
         job.job_type == kCreateInvoiceDrafts || job.job_type == kIssueDraftInvoices ||
         job.job_type == kSubmitInvoiceLinks)
         throw Error(fmt::format("Bu job tipi bu sürümde henüz çalıştırılamıyor: {}", job.job_type));

@@ -9,9 +9,11 @@
 #include <string>
 #include <thread>
 
+#include "core/jobs/batch_checks.hpp"
 #include "core/jobs/interrupted_jobs.hpp"
 #include "core/jobs/job_handlers.hpp"
 #include "core/jobs/job_table.hpp"
+#include "core/jobs/publish_sync.hpp"
 #include "core/jobs/sync_records.hpp"
 #include "core/products/row_queries.hpp"
 #include "platform/clock.hpp"
@@ -52,11 +54,20 @@ Outcome dispatch(const AppState& state, const ActiveCatalogLink& link, const Job
     }
 }
 
-// Records a failed publish or price/stock attempt on the product's sync row; a failure
+// Records a failed publish or price/stock attempt, or a batch check that failed for good,
+// on the product's sync row; a failure
 // of that mark is logged and tolerated.
-void mark_sync_row_failed(const db::Pool& pool, const JobRow& job, const std::string& error_text) {
+void mark_sync_row_failed(const ActiveCatalogLink& link, const JobRow& job, const std::string& error_text) {
+    const db::Pool& pool = link.pool;
     try {
-        if (job.job_type == kPublishProduct) {
+        // A profile on the main catalogue keeps no sync rows of its own.
+        ensure_sync_rows_owned(link);
+        if (job.job_type == kCheckMarketplaceBatch) {
+            const auto payload = read_job_payload<CheckMarketplaceBatchJobPayload>(
+                job, "Batch kontrol job payload bulunamadi.");
+            close_failed_batch(link, payload.operation, error_text, payload.product_id,
+                               payload.marketplace_id);
+        } else if (job.job_type == kPublishProduct) {
             const auto payload =
                 read_job_payload<PublishProductJobPayload>(job, "Publish job payload bulunamadi.");
             mark_publish_sync_failed(pool, payload.product_id, payload.marketplace_id,
@@ -155,12 +166,16 @@ Completion complete_wait(const db::Pool& pool, const JobRow& job, const std::str
     return completion;
 }
 
-Completion complete_failure(const db::Pool& pool, const JobRow& job, const std::string& error_text) {
-    if (job.job_type == kPublishProduct || job.job_type == kSyncPriceStock)
-        mark_sync_row_failed(pool, job, error_text);
-
+Completion complete_failure(const ActiveCatalogLink& link, const JobRow& job, const std::string& error_text) {
+    const db::Pool& pool = link.pool;
     const std::int64_t attempt = job.attempt_count + 1;
     const bool final = attempt >= job.max_attempts;
+    // A send marks every failed attempt; a batch check only the last one, which ends the
+    // batch's chain (its earlier failures are retried and leave the batch as it was).
+    if (job.job_type == kPublishProduct || job.job_type == kSyncPriceStock ||
+        (final && job.job_type == kCheckMarketplaceBatch))
+        mark_sync_row_failed(link, job, error_text);
+
     std::optional<std::string> next_run_at;
     if (!final)
         next_run_at = clock::format_rfc3339(
@@ -225,7 +240,7 @@ std::optional<JobRun> run_due_job(const AppState& state, const ActiveCatalogLink
     const Outcome outcome = dispatch(state, link, *job);
     const Completion completion = outcome.succeeded ? complete_success(pool, *job, outcome.message)
                                   : outcome.waits   ? complete_wait(pool, *job, outcome.message)
-                                                    : complete_failure(pool, *job, outcome.message);
+                                                    : complete_failure(link, *job, outcome.message);
     const bool rate_limited = !outcome.succeeded && !outcome.waits && is_rate_limited(outcome.message);
     if (completion == Completion::vanished) {
         log_vanished_job(pool, *job, outcome.message);

@@ -48,6 +48,8 @@ MarketplaceBatchResult MarketplaceAdapter::check_batch_result(const Account&,
             .is_success = true};
 }
 
+BatchQuery MarketplaceAdapter::batch_query(const Account&) const { return BatchQuery::Unsupported; }
+
 const MarketplaceAdapter& adapter_for_code(std::string_view code) {
     if (code == "trendyol") return kTrendyol;
     if (code == "pazarama") return kPazarama;
@@ -75,5 +77,10 @@ MarketplaceProductDefaults parse_marketplace_product_defaults(const std::optiona
 }
 
 bool is_live_mode(const std::optional<std::string>& mode) { return mode && *mode == "live"; }
+
+bool sends_products_live(const Account& account) {
+    const auto settings = parse_marketplace_http_settings(account.settings);
+    return settings && is_live_mode(settings->submit_mode);
+}
 
 }  // namespace velmora::marketplace

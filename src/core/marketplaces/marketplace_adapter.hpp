@@ -24,6 +24,11 @@ namespace velmora::marketplace {
 using Account = MarketplaceAccountCredentialsRow;
 using OrderList = std::vector<NormalizedMarketplaceOrder>;
 
+//! How `check_batch_result` answers for an account: the default answers "unsupported"
+//! without asking anyone; an adapter with batch queries asks the marketplace only in
+//! live mode and otherwise answers a local stand-in that is no marketplace verdict.
+enum class BatchQuery { Unsupported, Local, Live };
+
 class MarketplaceAdapter {
 public:
     virtual ~MarketplaceAdapter() = default;
@@ -46,6 +51,8 @@ public:
     //! The outcome of an earlier batch. Default: "unsupported", completed and successful.
     virtual MarketplaceBatchResult check_batch_result(const Account& account,
                                                       const std::string& batch_request_id) const;
+    //! What `check_batch_result` does for this account. Default: unsupported.
+    virtual BatchQuery batch_query(const Account& account) const;
     //! Tells the marketplace where an order's invoice document is.
     virtual MarketplaceInvoiceLinkResult send_invoice_link(const Account& account,
                                                            MarketplaceInvoiceLinkPayload payload) const = 0;
@@ -71,5 +78,10 @@ MarketplaceProductDefaults parse_marketplace_product_defaults(const std::optiona
 
 //! True only for the exact mode text "live" (case-sensitive, untrimmed).
 bool is_live_mode(const std::optional<std::string>& mode);
+
+//! True when `publish_products` calls the marketplace for this account (its submit mode
+//! is live); otherwise the adapter only prepares the payload and sends nothing. Throws
+//! the settings text for unreadable settings, as the send itself would.
+bool sends_products_live(const Account& account);
 
 }  // namespace velmora::marketplace

@@ -96,7 +96,14 @@ std::string require_text(const std::optional<std::string>& value, std::string_vi
 
 MarketplaceProductPayload build_marketplace_product_payload(const AppState& state, std::int64_t product_id,
                                                             std::int64_t marketplace_id) {
-    const db::Pool catalog = resolve_catalog_database(state);
+    return build_marketplace_product_payload(state, state.active_catalog_link(), product_id, marketplace_id);
+}
+
+MarketplaceProductPayload build_marketplace_product_payload(const AppState& state,
+                                                            const ActiveCatalogLink& link,
+                                                            std::int64_t product_id,
+                                                            std::int64_t marketplace_id) {
+    const db::Pool catalog = resolve_catalog_database(state, link);
 
     std::optional<PayloadProductRow> found;
     std::vector<PayloadVariantRow> variants;
@@ -145,10 +152,9 @@ MarketplaceProductPayload build_marketplace_product_payload(const AppState& stat
 
     for (auto& url : image_urls) payload.images.push_back(MarketplaceImagePayload{.url = std::move(url)});
 
-    const db::Pool active = state.active_pool();
     std::optional<std::string> settings;
     {
-        db::Connection connection = active.acquire();
+        db::Connection connection = link.pool.acquire();
         db::Statement statement = connection.prepare(
             R"sql(
                 SELECT settings FROM marketplace_accounts WHERE marketplace_id = ? AND is_active = 1

@@ -17,6 +17,14 @@ namespace velmora::marketplace {
 //! when the product, its active category mapping or its approved brand mapping is
 //! missing; "SKU eksik.", "Barkod eksik." or "Satış fiyatı geçersiz." for the first
 //! incomplete variant; the defaults text for unreadable account settings.
+//! Reads the catalogue of `link`'s profile and the account defaults from that profile's
+//! own database, so a profile activated meanwhile changes nothing.
+MarketplaceProductPayload build_marketplace_product_payload(const AppState& state,
+                                                            const ActiveCatalogLink& link,
+                                                            std::int64_t product_id,
+                                                            std::int64_t marketplace_id);
+
+//! The same on the profile active now.
 MarketplaceProductPayload build_marketplace_product_payload(const AppState& state, std::int64_t product_id,
                                                             std::int64_t marketplace_id);
 

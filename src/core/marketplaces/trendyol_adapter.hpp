@@ -24,6 +24,7 @@ public:
     //! Live when the batch, submit or price/stock mode is live; else a local success.
     MarketplaceBatchResult check_batch_result(const Account& account,
                                               const std::string& batch_request_id) const override;
+    BatchQuery batch_query(const Account& account) const override;
     MarketplaceInvoiceLinkResult send_invoice_link(const Account& account,
                                                    MarketplaceInvoiceLinkPayload payload) const override;
 };

@@ -76,10 +76,7 @@ MarketplaceBatchResult TrendyolAdapter::check_batch_result(const Account& accoun
                                                            const std::string& batch_request_id) const {
     const MarketplaceHttpClient client = build_marketplace_http_client();
     const auto settings = parse_marketplace_http_settings(account.settings);
-    const bool live =
-        settings && (is_live_mode(settings->batch_result_mode) || is_live_mode(settings->submit_mode) ||
-                     is_live_mode(settings->price_stock_mode));
-    if (!live) {
+    if (batch_query(account) != BatchQuery::Live) {
         return {.marketplace_code = "trendyol",
                 .batch_request_id = batch_request_id,
                 .status = "SUCCESS",
@@ -96,6 +93,14 @@ MarketplaceBatchResult TrendyolAdapter::check_batch_result(const Account& accoun
                                                  path, credentials);
     return evaluate_batch_result(account.code, batch_request_id, answer, settings->batch_result_status_path,
                                  settings->batch_result_message_path);
+}
+
+BatchQuery TrendyolAdapter::batch_query(const Account& account) const {
+    const auto settings = parse_marketplace_http_settings(account.settings);
+    const bool live =
+        settings && (is_live_mode(settings->batch_result_mode) || is_live_mode(settings->submit_mode) ||
+                     is_live_mode(settings->price_stock_mode));
+    return live ? BatchQuery::Live : BatchQuery::Local;
 }
 
 MarketplaceInvoiceLinkResult TrendyolAdapter::send_invoice_link(const Account& account,

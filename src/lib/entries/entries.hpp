@@ -41,6 +41,7 @@ std::string save_xml_catalog_mappings(const CommandCall& call);
 std::string run_next_job(const CommandCall& call);
 std::string run_due_jobs(const CommandCall& call);
 std::string enqueue_import_xml_source(const CommandCall& call);
+std::string enqueue_marketplace_batch_recheck(const CommandCall& call);
 std::string list_jobs(const CommandCall& call);
 std::string clear_jobs(const CommandCall& call);
 std::string retry_failed_job(const CommandCall& call);

@@ -17,6 +17,15 @@ std::string enqueue_import_xml_source(const CommandCall& call) {
     return write_json(velmora::enqueue_import_xml_source(call.state, source_id));
 }
 
+std::string enqueue_marketplace_batch_recheck(const CommandCall& call) {
+    const std::int64_t product_id = call.args.i64("productId");
+    const std::int64_t marketplace_id = call.args.i64("marketplaceId");
+    const std::string operation = call.args.text("operation");
+    const std::string batch_request_id = call.args.text("batchRequestId");
+    return write_json(velmora::enqueue_marketplace_batch_recheck(call.state, product_id, marketplace_id,
+                                                                 operation, batch_request_id));
+}
+
 std::string list_jobs(const CommandCall& call) { return write_json(velmora::list_jobs(call.state)); }
 
 std::string clear_jobs(const CommandCall& call) { return write_json(velmora::clear_jobs(call.state)); }

@@ -218,8 +218,7 @@ TEST_F(JobRuns, APublishJobWithoutPayloadLogsTheMissedSyncMark) {
     ok("run_next_job");
     EXPECT_EQ(logs(),
               fmt::format("warn|Job #{0} sync failure status kaydedilemedi|Publish job payload bulunamadi.\n"
-                          "warn|Job #{0} pending|Bu job tipi bu sürümde henüz çalıştırılamıyor: "
-                          "publish_product",
+                          "warn|Job #{0} pending|Publish job payload bulunamadi.",
                           id));
 }
 

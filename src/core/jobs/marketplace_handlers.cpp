@@ -1,0 +1,123 @@
+#include "core/jobs/marketplace_handlers.hpp"
+
+#include <fmt/format.h>
+
+#include "core/jobs/batch_checks.hpp"
+#include "core/jobs/job_table.hpp"
+#include "core/jobs/marketplace_lookup.hpp"
+#include "core/jobs/publish_sync.hpp"
+#include "core/jobs/sync_records.hpp"
+#include "core/marketplaces/marketplace_adapter.hpp"
+#include "core/marketplaces/product_payload_builder.hpp"
+#include "core/readiness/readiness.hpp"
+#include "platform/text.hpp"
+#include "records/requests/job_payloads.hpp"
+
+namespace velmora::jobs {
+
+namespace {
+
+// A blank batch id is no batch: there would be nothing to ask about.
+std::optional<std::string> batch_id_of(const std::optional<std::string>& answered) {
+    if (!answered) return std::nullopt;
+    const std::string_view trimmed = text::trim(*answered);
+    if (trimmed.empty()) return std::nullopt;
+    return std::string(trimmed);
+}
+
+}  // namespace
+
+std::string handle_publish_product_job(const AppState& state, const ActiveCatalogLink& link,
+                                       const JobRow& job) {
+    const auto payload = read_job_payload<PublishProductJobPayload>(job, "Publish job payload bulunamadi.");
+    const std::int64_t product_id = payload.product_id;
+    const std::int64_t marketplace_id = payload.marketplace_id;
+    {
+        db::Connection connection = link.pool.acquire();
+        readiness::ensure_product_ready(connection, product_id, marketplace_id);
+    }
+    // Refused before anything is sent: a send that cannot be recorded would be lost.
+    ensure_sync_rows_owned(link);
+    const marketplace::Account account = load_marketplace_with_account(link, marketplace_id);
+    const marketplace::MarketplaceAdapter& adapter = marketplace::adapter_for_code(account.code);
+    marketplace::MarketplaceProductPayload product =
+        marketplace::build_marketplace_product_payload(state, link, product_id, marketplace_id);
+    const bool live = marketplace::sends_products_live(account);
+    const marketplace::MarketplaceSubmitResult answer = adapter.publish_products(account, std::move(product));
+
+    if (!live) {
+        // Nothing left this computer: no listing id, no batch, and no word of success.
+        record_publish_sync(link, answer.marketplace_code, kSyncLocalOnly,
+                            fmt::format("Yerel mod: ürün pazaryerine iletilmedi. {}", answer.message),
+                            product_id, marketplace_id, std::nullopt, std::nullopt, std::nullopt);
+        return fmt::format("Ürün #{} {} için yerel modda hazırlandı; pazaryerine iletilmedi. {}", product_id,
+                           answer.marketplace_code, answer.message);
+    }
+
+    const std::optional<std::string> batch_id = batch_id_of(answer.batch_request_id);
+    record_publish_sync(link, answer.marketplace_code, batch_id ? kSyncPending : kSyncSuccess, answer.message,
+                        product_id, marketplace_id, answer.external_product_id, batch_id,
+                        batch_id ? std::optional<std::string>(kBatchSubmitted) : std::nullopt);
+    if (batch_id) enqueue_batch_check_job(link.pool, kBatchPublish, *batch_id, product_id, marketplace_id, 1);
+    return fmt::format(
+        "Ürün #{} {} adapterına teslim edildi. {}{}", product_id, answer.marketplace_code, answer.message,
+        answer.external_product_id ? fmt::format(" Harici ürün id: {}.", *answer.external_product_id)
+                                   : std::string());
+}
+
+std::string handle_check_marketplace_batch_job(const AppState&, const ActiveCatalogLink& link,
+                                               const JobRow& job) {
+    const auto payload =
+        read_job_payload<CheckMarketplaceBatchJobPayload>(job, "Batch kontrol job payload bulunamadi.");
+    const marketplace::Account account = load_marketplace_with_account(link, payload.marketplace_id);
+    const marketplace::MarketplaceAdapter& adapter = marketplace::adapter_for_code(account.code);
+
+    switch (adapter.batch_query(account)) {
+        case marketplace::BatchQuery::Local:
+            throw Error(
+                fmt::format("Yerel mod: batch {} pazaryerinden sorgulanamadı; hesap canlı moda alındığında "
+                            "tekrar kontrol "
+                            "edilebilir.",
+                            payload.batch_request_id));
+        case marketplace::BatchQuery::Unsupported: {
+            // Nothing can be learnt about the batch: the send's own result stands.
+            const marketplace::MarketplaceBatchResult answer =
+                adapter.check_batch_result(account, payload.batch_request_id);
+            note_batch_unanswered(link, payload.operation, answer.message, answer.status, payload.product_id,
+                                  payload.marketplace_id);
+            return fmt::format("Batch {} sorgulanamadı: {}", payload.batch_request_id, answer.message);
+        }
+        case marketplace::BatchQuery::Live:
+            break;
+    }
+
+    const marketplace::MarketplaceBatchResult answer =
+        adapter.check_batch_result(account, payload.batch_request_id);
+    if (!answer.is_completed && payload.check_count < kMaxBatchChecks) {
+        apply_batch_operation_result(link, answer.marketplace_code, payload.operation, kSyncPending,
+                                     answer.message, answer.batch_request_id, answer.status,
+                                     payload.product_id, payload.marketplace_id);
+        enqueue_batch_check_job(link.pool, payload.operation, payload.batch_request_id, payload.product_id,
+                                payload.marketplace_id, payload.check_count + 1);
+        return fmt::format("Batch {} henüz tamamlanmadı: {}. Tekrar kontrol planlandı ({}/{}).",
+                           answer.batch_request_id, answer.message, payload.check_count + 1, kMaxBatchChecks);
+    }
+
+    apply_batch_operation_result(
+        link, answer.marketplace_code, payload.operation, answer.is_success ? kSyncSuccess : kSyncFailed,
+        answer.message, answer.batch_request_id, answer.status, payload.product_id, payload.marketplace_id);
+    if (payload.operation == kBatchPriceStock) {
+        const std::string_view outcome = answer.is_success ? "completed" : "failed";
+        update_price_stock_change_status(link.pool, job.id, outcome, answer.message, payload.product_id);
+        record_price_stock_history(link.pool, job.id, payload.marketplace_id, "batch_result", outcome,
+                                   answer.message, payload.product_id, answer.batch_request_id,
+                                   answer.status);
+    }
+    if (answer.is_completed)
+        return fmt::format("Batch {} tamamlandı: status={} message={}", answer.batch_request_id,
+                           answer.status, answer.message);
+    return fmt::format("Batch {} maksimum kontrol sayısına ulaştı: status={} message={}",
+                       answer.batch_request_id, answer.status, answer.message);
+}
+
+}  // namespace velmora::jobs

@@ -1,0 +1,38 @@
+#pragma once
+// The publish side of a product's marketplace sync row, and the guard that keeps sync
+// rows out of a profile whose products live in another profile's database.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/app_state.hpp"
+
+namespace velmora::jobs {
+
+// Publish statuses of a sync row: the marketplace took the product (`success`), will
+// answer through a batch (`pending`), refused it (`failed`), or the account is not live
+// and nothing left this computer (`local_only`: the payload was prepared locally only).
+inline constexpr std::string_view kSyncSuccess = "success";
+inline constexpr std::string_view kSyncPending = "pending";
+inline constexpr std::string_view kSyncFailed = "failed";
+inline constexpr std::string_view kSyncLocalOnly = "local_only";
+
+//! Batch status stored with a batch id the send answered.
+inline constexpr std::string_view kBatchSubmitted = "submitted";
+
+//! Refuses a profile on the main catalogue: its sync rows would point at products of its
+//! own database, which are not the catalogue's products.
+void ensure_sync_rows_owned(const ActiveCatalogLink& link);
+
+//! Upserts the publish side of the product's sync row on `link`'s profile, stamped once:
+//! status, message and publish time always; the external id, batch id and batch status
+//! only when given (else kept); the batch check time now with a batch id, else NULL.
+void record_publish_sync(const ActiveCatalogLink& link, std::string_view marketplace_code,
+                         std::string_view status, std::string_view message, std::int64_t product_id,
+                         std::int64_t marketplace_id, const std::optional<std::string>& external_product_id,
+                         const std::optional<std::string>& batch_id,
+                         const std::optional<std::string>& batch_status);
+
+}  // namespace velmora::jobs
