@@ -1,0 +1,393 @@
+// Publish and batch-check jobs end to end: a real profile database, the real runner and
+// adapters, and loopback fakes of the marketplaces' seller APIs.
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "core/database/database.hpp"
+#include "core/jobs/job_runner.hpp"
+#include "core/jobs/job_table.hpp"
+#include "fakes/fake_marketplace.hpp"
+#include "fakes/generic_fake.hpp"
+#include "fakes/pazarama_fake.hpp"
+#include "support/import_fixture.hpp"
+
+namespace velmora::testing {
+namespace {
+
+using namespace std::chrono_literals;
+using nlohmann::json;
+
+constexpr std::int64_t kTrendyol = 1;
+constexpr std::int64_t kPazarama = 2;
+constexpr std::int64_t kOpencart = 3;
+
+constexpr const char* kBatchPath = "/integration/product/sellers/77/products/batch-requests/b-1";
+
+class PublishJobs : public ImportFixture {
+protected:
+    PublishJobs() {
+        fake.start();
+        product = add_product(add_source(add_supplier()), "Elbise");
+        pool.execute(
+            R"sql(UPDATE products SET brand = 'Mavi', category_path = 'Giyim > Elbise' WHERE id = ?)sql",
+            product);
+        pool.execute(R"sql(
+            INSERT INTO product_variants (product_id, sku, barcode, sale_price, stock_quantity, status, created_at,
+            updated_at) VALUES (?, 'SKU-1', '8690001', 149.9, 3, 'active', 't', 't')
+        )sql",
+                     product);
+        for (const std::int64_t marketplace : {kTrendyol, kPazarama, kOpencart}) {
+            pool.execute(R"sql(
+                INSERT INTO category_mappings (marketplace_id, source_category_path, marketplace_category_id,
+                is_active, created_at, updated_at) VALUES (?, 'Giyim > Elbise', '411', 1, 't', 't')
+            )sql",
+                         marketplace);
+            pool.execute(R"sql(
+                INSERT INTO brand_mappings (marketplace_id, source_brand, marketplace_brand_id, is_approved,
+                created_at, updated_at) VALUES (?, 'Mavi', '9', 1, 't', 't')
+            )sql",
+                         marketplace);
+            mark_ready(marketplace);
+        }
+    }
+
+    void mark_ready(std::int64_t marketplace, const std::string& status = "ready") {
+        pool.execute(R"sql(
+            INSERT INTO product_marketplace_readiness (marketplace_id, product_id, status, missing_fields,
+            checked_at) VALUES (?, ?, ?, NULL, ?)
+        )sql",
+                     marketplace, product, status, clock::format_rfc3339(now));
+    }
+
+    //! The marketplace's active account, live on the fake unless `settings` says otherwise.
+    void add_account(std::int64_t marketplace, json settings = {{"submit_mode", "live"}}) {
+        if (!settings.contains("base_url")) settings["base_url"] = fake.base();
+        if (!settings.contains("supplier_id")) settings["supplier_id"] = "77";
+        if (!settings.contains("auth_type")) settings["auth_type"] = "basic";
+        pool.execute(R"sql(
+            INSERT INTO marketplace_accounts (marketplace_id, name, credentials_encrypted, settings, is_active,
+            created_at, updated_at) VALUES (?, 'Hesap', ' {"api_key":"k","api_secret":"s"} ', ?, 1, 't', 't')
+        )sql",
+                     marketplace, settings.dump());
+    }
+
+    std::int64_t enqueue(const std::string& type, const json& payload, std::int64_t priority = 60) {
+        db::Connection connection = pool.acquire();
+        return jobs::insert_job(connection,
+                                jobs::NewJob{type, priority, payload.dump(), "product", product, {}},
+                                clock::format_rfc3339(now));
+    }
+    std::int64_t enqueue_publish(std::int64_t marketplace) {
+        return enqueue("publish_product", {{"product_id", product}, {"marketplace_id", marketplace}});
+    }
+    std::int64_t enqueue_check(std::int64_t marketplace, std::int64_t check_count,
+                               const std::string& operation = "publish_product") {
+        return enqueue("check_marketplace_batch",
+                       {{"product_id", product},
+                        {"marketplace_id", marketplace},
+                        {"operation", operation},
+                        {"batch_request_id", "b-1"},
+                        {"check_count", check_count}},
+                       75);
+    }
+
+    //! One runner call on the profile active now; the run's message, "<none>" when nothing was due.
+    std::string run() {
+        const auto result = jobs::run_one_job(state, state.active_catalog_link());
+        if (!result) return "<none>";
+        last_job = result->job;
+        return result->message;
+    }
+
+    //! The publish side of the sync row: status|message|external id|batch id|batch status|checked.
+    std::string publish_side(const db::Pool& where) {
+        db::Connection connection = where.acquire();
+        db::Statement stmt = connection.prepare(R"sql(
+            SELECT last_publish_status || '|' || last_publish_message || '|' || coalesce(external_product_id, '-')
+            || '|' || coalesce(last_publish_batch_id, '-') || '|' || coalesce(last_publish_batch_status, '-')
+            || '|' || coalesce(last_publish_batch_checked_at, '-') FROM product_marketplace_syncs
+        )sql");
+        return stmt.step() ? stmt.column_text(0) : "<no row>";
+    }
+    std::string publish_side() { return publish_side(pool); }
+
+    //! The payloads and due times of the pending check jobs, oldest first.
+    std::string pending_checks() {
+        return text(R"sql(
+            SELECT coalesce(group_concat(payload || '@' || next_run_at, ' '), '-') FROM (SELECT * FROM jobs
+            WHERE job_type = 'check_marketplace_batch' AND status = 'pending' ORDER BY id)
+        )sql");
+    }
+
+    std::string stamp(std::chrono::seconds offset = {}) const { return clock::format_rfc3339(now + offset); }
+
+    void script_batch(const std::string& answer) { fake.on("GET", kBatchPath, FakeAnswer(answer)); }
+
+    FakeMarketplace fake;
+    std::int64_t product = 0;
+    JobRow last_job;
+};
+
+TEST_F(PublishJobs, ALiveTrendyolPublishFollowsItsBatchUntilItSucceeds) {
+    add_account(kTrendyol);
+    fake.on("POST", "/integration/product/sellers/77/products", FakeAnswer(R"({"batchRequestId":"b-1"})"));
+    const std::int64_t id = enqueue_publish(kTrendyol);
+
+    EXPECT_EQ(run(),
+              fmt::format("Ürün #{} trendyol adapterına teslim edildi. Canlı ürün gönderim HTTP isteği "
+                          "başarılı. API mesajı: batchRequestId=b-1",
+                          product));
+    EXPECT_EQ(last_job.status, "success");
+    const RecordedRequest sent = fake.last();
+    EXPECT_EQ(sent.header("Authorization"), "Basic azpz");
+    EXPECT_NE(sent.body.find("\"barcode\":\"8690001\""), std::string::npos) << sent.body;
+    EXPECT_EQ(publish_side(),
+              "pending|Canlı ürün gönderim HTTP isteği başarılı. API mesajı: batchRequestId=b-1|"
+              "-|b-1|submitted|" +
+                  stamp());
+    EXPECT_EQ(pending_checks(),
+              fmt::format(R"({{"product_id":{},"marketplace_id":1,"operation":"publish_product",)"
+                          R"("batch_request_id":"b-1","check_count":1}}@{})",
+                          product, stamp(30s)));
+    EXPECT_EQ(run(), "<none>");  // the check waits its 30 seconds
+
+    script_batch(R"({"batchRequestId":"b-1","status":"IN_PROGRESS"})");
+    advance(30s);
+    EXPECT_EQ(run(),
+              "Batch b-1 henüz tamamlanmadı: batchRequestId=b-1; status=IN_PROGRESS; Kalem sonucu: "
+              "durum=IN_PROGRESS. Tekrar kontrol "
+              "planlandı (2/10).");
+    EXPECT_EQ(
+        publish_side(),
+        "pending|batchRequestId=b-1; status=IN_PROGRESS; Kalem sonucu: durum=IN_PROGRESS|-|b-1|IN_PROGRESS|" +
+            stamp());
+    EXPECT_NE(pending_checks().find("\"check_count\":2}@" + stamp(30s)), std::string::npos);
+
+    script_batch(R"({"batchRequestId":"b-1","status":"COMPLETED","items":[{"status":"SUCCESS"}]})");
+    advance(30s);
+    EXPECT_EQ(run(),
+              "Batch b-1 tamamlandı: status=COMPLETED message=batchRequestId=b-1; status=COMPLETED; "
+              "Kalem sonucu: durum=COMPLETED");
+    EXPECT_EQ(publish_side(),
+              "success|batchRequestId=b-1; status=COMPLETED; Kalem sonucu: durum=COMPLETED|-|b-1|"
+              "COMPLETED|" +
+                  stamp());
+    EXPECT_EQ(pending_checks(), "-");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM jobs WHERE status = 'success'"), 3);
+    EXPECT_EQ(text("SELECT message FROM app_logs ORDER BY id LIMIT 1"), fmt::format("Job #{} success", id));
+}
+
+TEST_F(PublishJobs, ABatchThatFailsOrNeverFinishesEndsFailedAfterItsTenthCheck) {
+    add_account(kTrendyol);
+    struct Case {
+        std::int64_t check_count;
+        std::string answer;
+        std::string message;
+        std::string side;
+        std::string next_check;
+    };
+    const std::vector<Case> cases = {
+        {1, R"({"status":"FAILED","items":[{"failureReasons":["Kategori hatalı"]}]})",
+         "Batch b-1 tamamlandı: status=FAILED message=status=FAILED; Kalem sonucu: durum=FAILED; Kategori "
+         "hatalı",
+         "failed|status=FAILED; Kalem sonucu: durum=FAILED; Kategori hatalı|-|b-1|FAILED", "-"},
+        {9, R"({"status":"IN_PROGRESS"})",
+         "Batch b-1 henüz tamamlanmadı: status=IN_PROGRESS; Kalem sonucu: durum=IN_PROGRESS. Tekrar kontrol "
+         "planlandı (10/10).",
+         "pending|status=IN_PROGRESS; Kalem sonucu: durum=IN_PROGRESS|-|b-1|IN_PROGRESS",
+         "\"check_count\":10"},
+        {10, R"({"status":"IN_PROGRESS"})",
+         "Batch b-1 maksimum kontrol sayısına ulaştı: status=IN_PROGRESS message=status=IN_PROGRESS; Kalem "
+         "sonucu: durum=IN_PROGRESS",
+         "failed|status=IN_PROGRESS; Kalem sonucu: durum=IN_PROGRESS|-|b-1|IN_PROGRESS", "-"},
+    };
+    for (const Case& c : cases) {
+        pool.execute("DELETE FROM jobs");
+        script_batch(c.answer);
+        enqueue_check(kTrendyol, c.check_count);
+        EXPECT_EQ(run(), c.message);
+        EXPECT_EQ(last_job.status, "success");
+        EXPECT_EQ(publish_side(), c.side + "|" + stamp()) << c.check_count;
+        const std::string checks = pending_checks();
+        EXPECT_TRUE(c.next_check == "-" ? checks == "-" : checks.find(c.next_check) != std::string::npos)
+            << checks;
+    }
+}
+
+TEST_F(PublishJobs, WithoutALiveAccountAPublishIsRecordedAsLocalAndNeverAsSent) {
+    // No account at all, then an account whose submit mode is anything but "live".
+    for (const bool with_account : {false, true}) {
+        pool.execute("DELETE FROM product_marketplace_syncs");
+        if (with_account) add_account(kTrendyol, {{"submit_mode", "Live"}});
+        enqueue_publish(kTrendyol);
+        const std::string message = run();
+        EXPECT_EQ(last_job.status, "success");
+        EXPECT_TRUE(message.starts_with(fmt::format(
+            "Ürün #{} trendyol için yerel modda hazırlandı; pazaryerine iletilmedi. Trendyol gönderim "
+            "payload'u hazırlandı: ",
+            product)))
+            << message;
+        const std::string side = publish_side();
+        EXPECT_TRUE(side.starts_with("local_only|Yerel mod: ürün pazaryerine iletilmedi. Trendyol gönderim"))
+            << side;
+        EXPECT_TRUE(side.ends_with("|-|-|-|-")) << side;  // no listing id, no batch
+        for (const std::string& shown : {message, side})
+            EXPECT_EQ(shown.find("gönderildi"), std::string::npos);
+    }
+    EXPECT_EQ(fake.count(), 0u);
+    EXPECT_EQ(pending_checks(), "-");
+    // A local publish is not "published" for the product list's filters.
+    EXPECT_EQ(
+        count("SELECT COUNT(*) FROM product_marketplace_syncs WHERE last_publish_status LIKE '%success%'"),
+        0);
+}
+
+TEST_F(PublishJobs, ABatchIsNeverJudgedFromALocalStandInAndFailsForGoodAsFailed) {
+    // A batch opened by a live send; the account has left live mode since.
+    add_account(kTrendyol, {{"submit_mode", "test"}});
+    pool.execute(R"sql(
+        INSERT INTO product_marketplace_syncs (product_id, marketplace_id, marketplace_code, last_publish_status,
+        last_publish_message, last_publish_batch_id, last_publish_batch_status, created_at, updated_at)
+        VALUES (?, 1, 'trendyol', 'pending', 'Gönderim', 'b-1', 'submitted', 't', 't')
+    )sql",
+                 product);
+    enqueue_check(kTrendyol, 1);
+    const std::string local =
+        "Yerel mod: batch b-1 pazaryerinden sorgulanamadı; hesap canlı moda alındığında tekrar kontrol "
+        "edilebilir.";
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        EXPECT_EQ(run(), local);
+        EXPECT_EQ(last_job.status, "pending");
+        EXPECT_EQ(publish_side(), "pending|Gönderim|-|b-1|submitted|-");  // retries change nothing
+        advance(1h);
+    }
+    EXPECT_EQ(run(), local);
+    EXPECT_EQ(last_job.status, "failed");
+    // The chain failed for good: the send it followed is marked failed, its batch kept for a re-check.
+    EXPECT_EQ(publish_side(), "failed|" + local + "|-|b-1|submitted|" + stamp());
+    EXPECT_EQ(fake.count(), 0u);
+}
+
+TEST_F(PublishJobs, SendFailuresAreRetriedAndMarkTheSyncRow) {
+    struct Case {
+        int status;
+        std::string body;
+        std::string error_start;
+        std::chrono::seconds retry;
+    };
+    const std::vector<Case> cases = {
+        {401, R"({"errors":[{"message":"Unauthorized"}]})",
+         "Pazaryeri ürün gönderim isteği hata döndü: 401 Unauthorized.", 60s},
+        {429, R"({"errors":["Çok fazla istek"]})",
+         "Pazaryeri ürün gönderim isteği hata döndü: 429 Too Many Requests.", 300s},
+        {0, "", "Pazaryeri ürün gönderim isteği başarısız: ", 60s},  // nothing listens
+    };
+    for (const Case& c : cases) {
+        pool.execute("DELETE FROM jobs");
+        pool.execute("DELETE FROM marketplace_accounts");
+        if (c.status == 0) {
+            add_account(kTrendyol, {{"submit_mode", "live"}, {"base_url", "http://127.0.0.1:9"}});
+        } else {
+            add_account(kTrendyol);
+            fake.on("POST", "/integration/product/sellers/77/products", FakeAnswer(c.body, c.status));
+        }
+        enqueue_publish(kTrendyol);
+        const std::string error = run();
+        EXPECT_TRUE(error.starts_with(c.error_start)) << error;
+        EXPECT_EQ(last_job.status, "pending");
+        EXPECT_EQ(last_job.next_run_at, stamp(c.retry));
+        EXPECT_EQ(publish_side(), "failed|" + error + "|-|-|-|-");
+        EXPECT_EQ(pending_checks(), "-");
+    }
+}
+
+TEST_F(PublishJobs, AProductThatFailsTheGateIsNeverSent) {
+    add_account(kTrendyol);
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"blocked", "Ürün gönderime hazır değil: []"},
+        {"Ready", "Ürün gönderime hazır değil: []"},
+    };
+    for (const auto& [status, error] : cases) {
+        mark_ready(kTrendyol, status);
+        enqueue_publish(kTrendyol);
+        EXPECT_EQ(run(), error);
+    }
+    pool.execute("DELETE FROM product_marketplace_readiness");
+    enqueue_publish(kTrendyol);
+    EXPECT_EQ(run(), "Önce ürün hazırlık kontrolü çalıştırılmalı.");
+    EXPECT_EQ(fake.count(), 0u);
+    EXPECT_TRUE(publish_side().starts_with("failed|Önce ürün hazırlık kontrolü çalıştırılmalı.|"));
+
+    pool.execute("DELETE FROM jobs");
+    enqueue("publish_product", json(nullptr));
+    pool.execute("UPDATE jobs SET payload = NULL");
+    EXPECT_EQ(run(), "Publish job payload bulunamadi.");
+}
+
+TEST_F(PublishJobs, MarketplacesWithoutBatchQueriesKeepTheSendsResult) {
+    script_pazarama_sends(fake);
+    script_generic_sends(fake);
+    for (const auto& [marketplace, code, batch] :
+         std::vector<std::tuple<std::int64_t, std::string, std::string>>{{kPazarama, "pazarama", "pz-b-1"},
+                                                                         {kOpencart, "opencart", "123"}}) {
+        pool.execute("DELETE FROM jobs");
+        pool.execute("DELETE FROM product_marketplace_syncs");
+        add_account(marketplace);
+        enqueue_publish(marketplace);
+        EXPECT_TRUE(run().starts_with(fmt::format("Ürün #{} {} adapterına teslim edildi.", product, code)));
+        EXPECT_EQ(
+            text("SELECT last_publish_status || '|' || last_publish_batch_id FROM product_marketplace_syncs"),
+            "pending|" + batch);
+        advance(30s);
+        EXPECT_EQ(run(), fmt::format("Batch {} sorgulanamadı: Bu pazaryeri için batch sonuç sorgulama "
+                                     "desteklenmiyor.",
+                                     batch));
+        EXPECT_EQ(last_job.status, "success");
+        EXPECT_EQ(text("SELECT last_publish_status || '|' || last_publish_message || '|' || "
+                       "last_publish_batch_status FROM product_marketplace_syncs"),
+                  "pending|Bu pazaryeri için batch sonuç sorgulama desteklenmiyor.|unsupported");
+        EXPECT_EQ(pending_checks(), "-");
+    }
+    EXPECT_EQ(fake.count(), 2u);  // one send each, and no batch query
+}
+
+TEST_F(PublishJobs, AJobKeepsTheProfileItWasTakenFromWhenAnotherIsActivated) {
+    add_account(kTrendyol);
+    const db::Pool other = db::open_profile_database(folder.path() / "other.sqlite");
+    fake.on("POST", "/integration/product/sellers/77/products", [&](const RecordedRequest&) {
+        state.replace_active_profile(ActiveProfileRuntime{other, folder.path() / "other.sqlite",
+                                                          "own_catalog", std::nullopt, "other"});
+        return FakeAnswer(R"({"batchRequestId":"b-1"})");
+    });
+    enqueue_publish(kTrendyol);
+    const ActiveCatalogLink taken = state.active_catalog_link();
+    const auto result = jobs::run_one_job(state, taken);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->job.status, "success");
+    EXPECT_EQ(state.active_pool().path(), other.path());
+    EXPECT_TRUE(publish_side(pool).starts_with("pending|"));
+    EXPECT_EQ(publish_side(other), "<no row>");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM jobs WHERE job_type = 'check_marketplace_batch'"), 1);
+    EXPECT_EQ(other.query_int64("SELECT COUNT(*) FROM jobs"), 0);
+}
+
+TEST_F(PublishJobs, AMainCatalogProfileRefusesBeforeAnythingIsSent) {
+    add_account(kTrendyol);
+    fake.on("POST", "/integration/product/sellers/77/products", FakeAnswer(R"({"batchRequestId":"b-1"})"));
+    use_main_catalog();
+    enqueue_publish(kTrendyol);
+    EXPECT_EQ(run(),
+              "Ana kataloğu kullanan bu profilde pazaryeri gönderim kaydı tutulamaz; ürünleri ana katalog "
+              "profilinden gönderin.");
+    EXPECT_EQ(fake.count(), 0u);
+    // Not even the runner's failure mark binds to the coincident local product.
+    EXPECT_EQ(publish_side(), "<no row>");
+    EXPECT_EQ(text("SELECT message FROM app_logs ORDER BY id LIMIT 1"),
+              fmt::format("Job #{} sync failure status kaydedilemedi", last_job.id));
+}
+
+}  // namespace
+}  // namespace velmora::testing
