@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "commands/jobs/job_runs.hpp"
 #include "core/database/database.hpp"
 #include "core/jobs/job_runner.hpp"
 #include "core/jobs/job_table.hpp"
@@ -215,6 +216,51 @@ TEST_F(PublishJobs, ABatchThatFailsOrNeverFinishesEndsFailedAfterItsTenthCheck) 
         EXPECT_TRUE(c.next_check == "-" ? checks == "-" : checks.find(c.next_check) != std::string::npos)
             << checks;
     }
+}
+
+TEST_F(PublishJobs, TwoBatchesRunSideBySideUntilEachChainEnds) {
+    add_account(kTrendyol);
+    const std::int64_t first = product;
+    product = add_product(pool.query_int64("SELECT xml_source_id FROM products WHERE id = 1"), "Etek");
+    pool.execute(R"sql(UPDATE products SET brand = 'Mavi', category_path = 'Giyim > Elbise' WHERE id = ?)sql",
+                 product);
+    pool.execute(R"sql(
+        INSERT INTO product_variants (product_id, sku, barcode, sale_price, stock_quantity, status, created_at,
+        updated_at) VALUES (?, 'SKU-2', '8690002', 99, 1, 'active', 't', 't')
+    )sql",
+                 product);
+    mark_ready(kTrendyol);
+    // The product with barcode ...1 gets batch b-1, which never finishes; ...2 gets b-2.
+    fake.on("POST", "/integration/product/sellers/77/products", [](const RecordedRequest& request) {
+        const bool one = request.body.find("8690001") != std::string::npos;
+        return FakeAnswer(one ? R"({"batchRequestId":"b-1"})" : R"({"batchRequestId":"b-2"})");
+    });
+    script_batch(R"({"status":"IN_PROGRESS"})");
+    fake.on("GET", "/integration/product/sellers/77/products/batch-requests/b-2",
+            FakeAnswer(R"({"status":"COMPLETED"})"));
+    enqueue_publish(kTrendyol);
+    product = first;
+    enqueue_publish(kTrendyol);
+
+    EXPECT_EQ(run_due_jobs(state, 5).processed_count, 2u);
+    std::vector<std::string> rounds;
+    for (int round = 1; round <= 11; ++round) {
+        advance(30s);
+        const RunDueJobsResult result = run_due_jobs(state, 5);
+        std::string messages;
+        for (const JobRunResult& run : result.runs)
+            messages += run.message.substr(0, run.message.find(':')) + ";";
+        rounds.push_back(messages);
+    }
+    // Both batches in one round, oldest first; b-1 closes at its tenth check and its chain ends.
+    EXPECT_EQ(rounds[0], "Batch b-2 tamamlandı;Batch b-1 henüz tamamlanmadı;");
+    EXPECT_EQ(rounds[8], "Batch b-1 henüz tamamlanmadı;");
+    EXPECT_EQ(rounds[9], "Batch b-1 maksimum kontrol sayısına ulaştı;");
+    EXPECT_EQ(rounds[10], "");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM jobs WHERE payload LIKE '%\"b-1\"%'"), 10);
+    EXPECT_EQ(text("SELECT group_concat(last_publish_status || '/' || last_publish_batch_status, ' ') FROM "
+                   "(SELECT * FROM product_marketplace_syncs ORDER BY product_id)"),
+              "failed/IN_PROGRESS success/COMPLETED");
 }
 
 TEST_F(PublishJobs, WithoutALiveAccountAPublishIsRecordedAsLocalAndNeverAsSent) {
