@@ -85,8 +85,26 @@ void apply_batch_operation_result(const ActiveCatalogLink& link, std::string_vie
     }
 }
 
+bool is_current_batch(const ActiveCatalogLink& link, std::string_view operation, const std::string& batch_id,
+                      std::int64_t product_id, std::int64_t marketplace_id) {
+    if (operation != kBatchPublish && operation != kBatchPriceStock)
+        throw Error(unsupported_operation(operation));
+    db::Connection connection = link.pool.acquire();
+    db::Statement stmt = connection.prepare(operation == kBatchPublish ? R"sql(
+        SELECT 1 FROM product_marketplace_syncs WHERE product_id = ? AND marketplace_id = ?
+        AND last_publish_batch_id = ?
+    )sql"
+                                                                       : R"sql(
+        SELECT 1 FROM product_marketplace_syncs WHERE product_id = ? AND marketplace_id = ?
+        AND last_price_stock_batch_id = ?
+    )sql");
+    stmt.bind_all(product_id, marketplace_id, batch_id);
+    return stmt.step();
+}
+
 void note_batch_unanswered(const ActiveCatalogLink& link, std::string_view operation,
-                           std::string_view message, const std::string& batch_status, std::int64_t product_id,
+                           const std::string& batch_id, std::string_view message,
+                           const std::string& batch_status, std::int64_t product_id,
                            std::int64_t marketplace_id) {
     ensure_sync_rows_owned(link);
     const std::string now = clock::now_rfc3339();
@@ -95,23 +113,25 @@ void note_batch_unanswered(const ActiveCatalogLink& link, std::string_view opera
             R"sql(
                 UPDATE product_marketplace_syncs SET last_publish_message = ?1, last_publish_batch_status = ?2,
                 last_publish_batch_checked_at = ?3, updated_at = ?3 WHERE product_id = ?4 AND marketplace_id = ?5
+                AND last_publish_batch_id = ?6
             )sql",
-            message, batch_status, now, product_id, marketplace_id);
+            message, batch_status, now, product_id, marketplace_id, batch_id);
     } else if (operation == kBatchPriceStock) {
         link.pool.execute(
             R"sql(
                 UPDATE product_marketplace_syncs SET last_price_stock_message = ?1,
                 last_price_stock_batch_status = ?2, last_price_stock_batch_checked_at = ?3, updated_at = ?3
-                WHERE product_id = ?4 AND marketplace_id = ?5
+                WHERE product_id = ?4 AND marketplace_id = ?5 AND last_price_stock_batch_id = ?6
             )sql",
-            message, batch_status, now, product_id, marketplace_id);
+            message, batch_status, now, product_id, marketplace_id, batch_id);
     } else {
         throw Error(unsupported_operation(operation));
     }
 }
 
-void close_failed_batch(const ActiveCatalogLink& link, std::string_view operation, std::string_view message,
-                        std::int64_t product_id, std::int64_t marketplace_id) {
+void close_failed_batch(const ActiveCatalogLink& link, std::string_view operation,
+                        const std::string& batch_id, std::string_view message, std::int64_t product_id,
+                        std::int64_t marketplace_id) {
     ensure_sync_rows_owned(link);
     const std::string now = clock::now_rfc3339();
     if (operation == kBatchPublish) {
@@ -119,16 +139,17 @@ void close_failed_batch(const ActiveCatalogLink& link, std::string_view operatio
             R"sql(
                 UPDATE product_marketplace_syncs SET last_publish_status = 'failed', last_publish_message = ?1,
                 last_publish_batch_checked_at = ?2, updated_at = ?2 WHERE product_id = ?3 AND marketplace_id = ?4
+                AND last_publish_batch_id = ?5
             )sql",
-            message, now, product_id, marketplace_id);
+            message, now, product_id, marketplace_id, batch_id);
     } else if (operation == kBatchPriceStock) {
         link.pool.execute(
             R"sql(
                 UPDATE product_marketplace_syncs SET last_price_stock_status = 'failed',
                 last_price_stock_message = ?1, last_price_stock_batch_checked_at = ?2, updated_at = ?2
-                WHERE product_id = ?3 AND marketplace_id = ?4
+                WHERE product_id = ?3 AND marketplace_id = ?4 AND last_price_stock_batch_id = ?5
             )sql",
-            message, now, product_id, marketplace_id);
+            message, now, product_id, marketplace_id, batch_id);
     } else {
         throw Error(unsupported_operation(operation));
     }

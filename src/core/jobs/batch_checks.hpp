@@ -39,15 +39,24 @@ void apply_batch_operation_result(const ActiveCatalogLink& link, std::string_vie
                                   const std::string& batch_status, std::int64_t product_id,
                                   std::int64_t marketplace_id);
 
+//! True while `batch_id` is the batch the operation's side of the sync row holds; a later
+//! send that opened another batch, or none, has superseded it.
+bool is_current_batch(const ActiveCatalogLink& link, std::string_view operation, const std::string& batch_id,
+                      std::int64_t product_id, std::int64_t marketplace_id);
+
 //! For a marketplace that answers no batch queries: the side keeps the send's own status;
-//! only its message, batch status and check time take the answer. No row, no change.
+//! only its message, batch status and check time take the answer. Only the row that still
+//! holds the batch changes.
 void note_batch_unanswered(const ActiveCatalogLink& link, std::string_view operation,
-                           std::string_view message, const std::string& batch_status, std::int64_t product_id,
+                           const std::string& batch_id, std::string_view message,
+                           const std::string& batch_status, std::int64_t product_id,
                            std::int64_t marketplace_id);
 
 //! A check chain that failed for good closes what its send opened: the operation's side
-//! is marked failed with `message` (batch id and status kept, so the user may check again).
-void close_failed_batch(const ActiveCatalogLink& link, std::string_view operation, std::string_view message,
-                        std::int64_t product_id, std::int64_t marketplace_id);
+//! is marked failed with `message` (batch id and status kept, so the user may check again),
+//! unless a later send has superseded the batch.
+void close_failed_batch(const ActiveCatalogLink& link, std::string_view operation,
+                        const std::string& batch_id, std::string_view message, std::int64_t product_id,
+                        std::int64_t marketplace_id);
 
 }  // namespace velmora::jobs

@@ -65,8 +65,8 @@ void mark_sync_row_failed(const ActiveCatalogLink& link, const JobRow& job, cons
         if (job.job_type == kCheckMarketplaceBatch) {
             const auto payload = read_job_payload<CheckMarketplaceBatchJobPayload>(
                 job, "Batch kontrol job payload bulunamadi.");
-            close_failed_batch(link, payload.operation, error_text, payload.product_id,
-                               payload.marketplace_id);
+            close_failed_batch(link, payload.operation, payload.batch_request_id, error_text,
+                               payload.product_id, payload.marketplace_id);
         } else if (job.job_type == kPublishProduct) {
             const auto payload =
                 read_job_payload<PublishProductJobPayload>(job, "Publish job payload bulunamadi.");

@@ -49,15 +49,18 @@ std::string handle_publish_product_job(const AppState& state, const ActiveCatalo
         // Nothing left this computer: no listing id, no batch, and no word of success.
         record_publish_sync(link, answer.marketplace_code, kSyncLocalOnly,
                             fmt::format("Yerel mod: ürün pazaryerine iletilmedi. {}", answer.message),
-                            product_id, marketplace_id, std::nullopt, std::nullopt, std::nullopt);
+                            product_id, marketplace_id, std::nullopt, std::nullopt, std::nullopt,
+                            BatchColumns::Replace);
         return fmt::format("Ürün #{} {} için yerel modda hazırlandı; pazaryerine iletilmedi. {}", product_id,
                            answer.marketplace_code, answer.message);
     }
 
     const std::optional<std::string> batch_id = batch_id_of(answer.batch_request_id);
+    // A fresh send replaces an earlier send's batch, so no check of that batch overwrites it.
     record_publish_sync(link, answer.marketplace_code, batch_id ? kSyncPending : kSyncSuccess, answer.message,
                         product_id, marketplace_id, answer.external_product_id, batch_id,
-                        batch_id ? std::optional<std::string>(kBatchSubmitted) : std::nullopt);
+                        batch_id ? std::optional<std::string>(kBatchSubmitted) : std::nullopt,
+                        BatchColumns::Replace);
     if (batch_id) enqueue_batch_check_job(link.pool, kBatchPublish, *batch_id, product_id, marketplace_id, 1);
     return fmt::format(
         "Ürün #{} {} adapterına teslim edildi. {}{}", product_id, answer.marketplace_code, answer.message,
@@ -71,6 +74,11 @@ std::string handle_check_marketplace_batch_job(const AppState&, const ActiveCata
         read_job_payload<CheckMarketplaceBatchJobPayload>(job, "Batch kontrol job payload bulunamadi.");
     const marketplace::Account account = load_marketplace_with_account(link, payload.marketplace_id);
     const marketplace::MarketplaceAdapter& adapter = marketplace::adapter_for_code(account.code);
+    // A later send replaced the batch: its outcome would overwrite the newer state.
+    if (!is_current_batch(link, payload.operation, payload.batch_request_id, payload.product_id,
+                          payload.marketplace_id))
+        return fmt::format("Batch {} artık ürünün güncel gönderimi değil; sonucu kaydedilmedi.",
+                           payload.batch_request_id);
 
     switch (adapter.batch_query(account)) {
         case marketplace::BatchQuery::Local:
@@ -83,8 +91,8 @@ std::string handle_check_marketplace_batch_job(const AppState&, const ActiveCata
             // Nothing can be learnt about the batch: the send's own result stands.
             const marketplace::MarketplaceBatchResult answer =
                 adapter.check_batch_result(account, payload.batch_request_id);
-            note_batch_unanswered(link, payload.operation, answer.message, answer.status, payload.product_id,
-                                  payload.marketplace_id);
+            note_batch_unanswered(link, payload.operation, payload.batch_request_id, answer.message,
+                                  answer.status, payload.product_id, payload.marketplace_id);
             return fmt::format("Batch {} sorgulanamadı: {}", payload.batch_request_id, answer.message);
         }
         case marketplace::BatchQuery::Live:

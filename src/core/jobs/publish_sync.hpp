@@ -26,13 +26,21 @@ inline constexpr std::string_view kBatchSubmitted = "submitted";
 //! own database, which are not the catalogue's products.
 void ensure_sync_rows_owned(const ActiveCatalogLink& link);
 
+//! How a record treats the stored batch of the side.
+enum class BatchColumns {
+    KeepWhenAbsent,  // a batch outcome: a missing id or status keeps the stored one
+    Replace,         // a fresh send: its batch, or none, replaces an earlier send's
+};
+
 //! Upserts the publish side of the product's sync row on `link`'s profile, stamped once:
-//! status, message and publish time always; the external id, batch id and batch status
-//! only when given (else kept); the batch check time now with a batch id, else NULL.
+//! status, message and publish time always; the external id only when given (else kept);
+//! the batch id and status as `batch_columns` says; the batch check time now with a batch
+//! id, else NULL.
 void record_publish_sync(const ActiveCatalogLink& link, std::string_view marketplace_code,
                          std::string_view status, std::string_view message, std::int64_t product_id,
                          std::int64_t marketplace_id, const std::optional<std::string>& external_product_id,
                          const std::optional<std::string>& batch_id,
-                         const std::optional<std::string>& batch_status);
+                         const std::optional<std::string>& batch_status,
+                         BatchColumns batch_columns = BatchColumns::KeepWhenAbsent);
 
 }  // namespace velmora::jobs

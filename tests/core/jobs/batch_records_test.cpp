@@ -152,6 +152,13 @@ TEST_F(BatchRecords, AFinishedPriceStockBatchClosesTheQueuedChangesWithItsHistor
     for (const auto& [answer, outcome] : std::vector<std::pair<std::string, std::string>>{
              {R"({"status":"COMPLETED"})", "completed"}, {R"({"status":"FAILED"})", "failed"}}) {
         const std::int64_t change = add_change(product, variant, "price", "queued");
+        pool.execute(R"sql(
+            INSERT INTO product_marketplace_syncs (product_id, marketplace_id, marketplace_code,
+            last_price_stock_status, last_price_stock_batch_id, last_price_stock_batch_status, created_at,
+            updated_at) VALUES (?, 1, 'trendyol', 'pending', 'p-1', 'submitted', 't', 't')
+            ON CONFLICT (product_id, marketplace_id) DO UPDATE SET last_price_stock_batch_id = 'p-1'
+        )sql",
+                     product);
         fake.on("GET", "/integration/product/sellers/77/products/batch-requests/p-1", FakeAnswer(answer));
         jobs::enqueue_batch_check_job(pool, "sync_price_stock", "p-1", product, kTrendyol, 1);
         advance(30s);

@@ -125,6 +125,17 @@ protected:
 
     std::string stamp(std::chrono::seconds offset = {}) const { return clock::format_rfc3339(now + offset); }
 
+    //! The publish side as a live send with batch b-1 left it.
+    void open_batch(std::int64_t marketplace = kTrendyol) {
+        pool.execute(R"sql(DELETE FROM product_marketplace_syncs)sql");
+        pool.execute(R"sql(
+            INSERT INTO product_marketplace_syncs (product_id, marketplace_id, marketplace_code, last_publish_status,
+            last_publish_message, last_publish_batch_id, last_publish_batch_status, created_at, updated_at)
+            VALUES (?, ?, 'trendyol', 'pending', 'Gönderim', 'b-1', 'submitted', 't', 't')
+        )sql",
+                     product, marketplace);
+    }
+
     void script_batch(const std::string& answer) { fake.on("GET", kBatchPath, FakeAnswer(answer)); }
 
     FakeMarketplace fake;
@@ -207,6 +218,7 @@ TEST_F(PublishJobs, ABatchThatFailsOrNeverFinishesEndsFailedAfterItsTenthCheck) 
     };
     for (const Case& c : cases) {
         pool.execute("DELETE FROM jobs");
+        open_batch();
         script_batch(c.answer);
         enqueue_check(kTrendyol, c.check_count);
         EXPECT_EQ(run(), c.message);
@@ -263,6 +275,23 @@ TEST_F(PublishJobs, TwoBatchesRunSideBySideUntilEachChainEnds) {
               "failed/IN_PROGRESS success/COMPLETED");
 }
 
+TEST_F(PublishJobs, AFreshSendSupersedesAnOpenBatchWhoseChecksThenChangeNothing) {
+    add_account(kTrendyol);
+    open_batch();
+    enqueue_check(kTrendyol, 3);  // still queued from the earlier send
+    fake.on("POST", "/integration/product/sellers/77/products", FakeAnswer("{}"));
+    enqueue_publish(kTrendyol);
+    script_batch(R"({"status":"FAILED"})");
+
+    EXPECT_TRUE(run().starts_with(fmt::format("Ürün #{} trendyol adapterına teslim edildi.", product)));
+    const std::string sent = publish_side();
+    EXPECT_EQ(sent, "success|Canlı ürün gönderim HTTP isteği başarılı.|-|-|-|-");
+    EXPECT_EQ(run(), "Batch b-1 artık ürünün güncel gönderimi değil; sonucu kaydedilmedi.");
+    EXPECT_EQ(publish_side(), sent);
+    EXPECT_EQ(pending_checks(), "-");
+    EXPECT_EQ(fake.count(), 1u);  // the stale batch was not asked about
+}
+
 TEST_F(PublishJobs, WithoutALiveAccountAPublishIsRecordedAsLocalAndNeverAsSent) {
     // No account at all, then an account whose submit mode is anything but "live".
     for (const bool with_account : {false, true}) {
@@ -294,12 +323,7 @@ TEST_F(PublishJobs, WithoutALiveAccountAPublishIsRecordedAsLocalAndNeverAsSent) 
 TEST_F(PublishJobs, ABatchIsNeverJudgedFromALocalStandInAndFailsForGoodAsFailed) {
     // A batch opened by a live send; the account has left live mode since.
     add_account(kTrendyol, {{"submit_mode", "test"}});
-    pool.execute(R"sql(
-        INSERT INTO product_marketplace_syncs (product_id, marketplace_id, marketplace_code, last_publish_status,
-        last_publish_message, last_publish_batch_id, last_publish_batch_status, created_at, updated_at)
-        VALUES (?, 1, 'trendyol', 'pending', 'Gönderim', 'b-1', 'submitted', 't', 't')
-    )sql",
-                 product);
+    open_batch();
     enqueue_check(kTrendyol, 1);
     const std::string local =
         "Yerel mod: batch b-1 pazaryerinden sorgulanamadı; hesap canlı moda alındığında tekrar kontrol "
