@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "core/marketplaces/catalog_matching.hpp"
 #include "core/marketplaces/marketplace_adapter.hpp"
 #include "core/products/marketplace_product_rows.hpp"
 #include "core/text_utils.hpp"
@@ -24,12 +25,6 @@ struct PayloadAttributeMappingRow {
 VELMORA_RECORD(PayloadAttributeMappingRow, source_field, marketplace_attribute_id, marketplace_attribute_name,
                is_variant_attribute)
 
-struct ValueMappingTargetRow {
-    std::optional<std::string> marketplace_value_id;
-    std::string marketplace_value_name;
-};
-VELMORA_RECORD(ValueMappingTargetRow, marketplace_value_id, marketplace_value_name)
-
 template <Record R, typename... A>
 std::vector<R> query_rows(const db::Pool& pool, std::string_view sql, const A&... args) {
     db::Connection connection = pool.acquire();
@@ -41,48 +36,25 @@ std::vector<R> query_rows(const db::Pool& pool, std::string_view sql, const A&..
     return rows;
 }
 
-std::optional<std::string> product_field_by_key(std::string_view key, const PayloadProductRow& product) {
-    if (key == "name") return non_empty_trimmed_text(product.name);
-    if (key == "description") return non_empty_trimmed_text(product.description);
-    if (key == "brand") return non_empty_trimmed_text(product.brand);
-    if (key == "category_path") return non_empty_trimmed_text(product.category_path);
-    return std::nullopt;
-}
-
-std::optional<std::string> variant_field_by_key(std::string_view key, const PayloadVariantRow& variant) {
-    if (key == "sku") return non_empty_trimmed_text(variant.sku);
-    if (key == "barcode") return non_empty_trimmed_text(variant.barcode);
-    if (key == "option_1_value") return non_empty_trimmed_text(variant.option_1_value);
-    if (key == "option_2_value") return non_empty_trimmed_text(variant.option_2_value);
-    if (key == "option_3_value") return non_empty_trimmed_text(variant.option_3_value);
-    return std::nullopt;
-}
-
 MarketplaceAttributePayload build_attribute_payload(const db::Pool& catalog, std::int64_t marketplace_id,
                                                     const std::string& category_id,
                                                     const PayloadAttributeMappingRow& mapping,
                                                     std::string value) {
-    const auto targets = query_rows<ValueMappingTargetRow>(catalog,
-                                                           R"sql(
-                                                               SELECT marketplace_value_id,
-                                                               marketplace_value_name FROM
-                                                               attribute_value_mappings
-                                                               WHERE marketplace_id = ?
-                                                               AND marketplace_category_id = ?
-                                                               AND marketplace_attribute_id = ?
-                                                               AND source_value = ? AND is_active = 1 LIMIT 1
-                                                           )sql",
-                                                           marketplace_id, category_id,
-                                                           mapping.marketplace_attribute_id, value);
+    std::optional<AttributeValueTarget> target;
+    {
+        db::Connection connection = catalog.acquire();
+        target = find_attribute_value_mapping(connection, marketplace_id, category_id,
+                                              mapping.marketplace_attribute_id, value);
+    }
     MarketplaceAttributePayload out{.marketplace_attribute_id = mapping.marketplace_attribute_id,
                                     .name = mapping.marketplace_attribute_name,
                                     .value = std::move(value),
                                     .marketplace_value_id = std::nullopt,
                                     .marketplace_value_name = std::nullopt,
                                     .is_variant_attribute = mapping.is_variant_attribute == 1};
-    if (!targets.empty()) {
-        out.marketplace_value_id = targets.front().marketplace_value_id;
-        out.marketplace_value_name = targets.front().marketplace_value_name;
+    if (target) {
+        out.marketplace_value_id = std::move(target->marketplace_value_id);
+        out.marketplace_value_name = std::move(target->marketplace_value_name);
     }
     return out;
 }
@@ -96,7 +68,14 @@ std::string require_text(const std::optional<std::string>& value, std::string_vi
 
 MarketplaceProductPayload build_marketplace_product_payload(const AppState& state, std::int64_t product_id,
                                                             std::int64_t marketplace_id) {
-    const db::Pool catalog = resolve_catalog_database(state);
+    return build_marketplace_product_payload(state, state.active_catalog_link(), product_id, marketplace_id);
+}
+
+MarketplaceProductPayload build_marketplace_product_payload(const AppState& state,
+                                                            const ActiveCatalogLink& link,
+                                                            std::int64_t product_id,
+                                                            std::int64_t marketplace_id) {
+    const db::Pool catalog = resolve_catalog_database(state, link);
 
     std::optional<PayloadProductRow> found;
     std::vector<PayloadVariantRow> variants;
@@ -137,7 +116,7 @@ MarketplaceProductPayload build_marketplace_product_payload(const AppState& stat
 
     for (const auto& mapping : mappings) {
         if (mapping.is_variant_attribute != 0) continue;
-        if (auto value = product_field_by_key(mapping.source_field, product)) {
+        if (auto value = product_attribute_value(mapping.source_field, product)) {
             payload.attributes.push_back(build_attribute_payload(
                 catalog, marketplace_id, product.marketplace_category_id, mapping, std::move(*value)));
         }
@@ -145,7 +124,7 @@ MarketplaceProductPayload build_marketplace_product_payload(const AppState& stat
 
     for (auto& url : image_urls) payload.images.push_back(MarketplaceImagePayload{.url = std::move(url)});
 
-    const db::Pool active = state.active_pool();
+    const db::Pool& active = link.pool;
     std::optional<std::string> settings;
     {
         db::Connection connection = active.acquire();
@@ -166,7 +145,7 @@ MarketplaceProductPayload build_marketplace_product_payload(const AppState& stat
         std::vector<MarketplaceAttributePayload> attributes;
         for (const auto& mapping : mappings) {
             if (mapping.is_variant_attribute != 1) continue;
-            if (auto value = variant_field_by_key(mapping.source_field, variant)) {
+            if (auto value = variant_attribute_value(mapping.source_field, variant)) {
                 attributes.push_back(build_attribute_payload(
                     catalog, marketplace_id, product.marketplace_category_id, mapping, std::move(*value)));
             }
