@@ -31,9 +31,17 @@ auto in_publish_transaction(const AppState& state, Work&& work) {
 
 JobRow enqueue_publish_product(const AppState& state, std::int64_t product_id, std::int64_t marketplace_id) {
     const std::string now = clock::now_rfc3339();
+    // A refusal still keeps the check that led to it, as a batch keeps its refused checks.
+    std::optional<std::string> refusal;
     auto [job_id, pool] = in_publish_transaction(state, [&](db::Connection& active, db::Connection& catalog) {
-        return readiness::queue_ready_product(active, catalog, product_id, marketplace_id, now);
+        try {
+            return readiness::queue_ready_product(active, catalog, product_id, marketplace_id, now);
+        } catch (const Error& e) {
+            refusal = e.what();
+            return std::int64_t{0};
+        }
     });
+    if (refusal) throw Error(*refusal);
     return jobs::get_job(pool, job_id);
 }
 
