@@ -10,9 +10,11 @@
 //   readiness::ReadinessOutcome outcome = evaluator.evaluate(product);
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "core/database/connection.hpp"
@@ -38,6 +40,27 @@ struct ReadinessProduct {
 };
 VELMORA_RECORD(ReadinessProduct, id, name, description, brand, category_path, status)
 
+//! A required attribute of a marketplace category with the source field mapped to it.
+struct RequiredAttributeRow {
+    std::string marketplace_attribute_id;
+    std::string name;
+    std::int64_t is_variant_attribute = 0;
+    std::int64_t allows_custom_value = 0;
+    std::optional<std::string> source_field;
+};
+VELMORA_RECORD(RequiredAttributeRow, marketplace_attribute_id, name, is_variant_attribute,
+               allows_custom_value, source_field)
+
+//! Mapping lookups remembered for the products of one call (a list page or a batch), keyed
+//! as the lookups are; nothing outlives the call.
+struct ReadinessLookupCache {
+    std::map<std::string, std::optional<std::string>> categories;
+    std::map<std::string, bool> brands;
+    std::map<std::string, std::vector<RequiredAttributeRow>> attributes;
+    std::map<std::string, std::int64_t> published_values;
+    std::map<std::tuple<std::string, std::string, std::string>, bool> value_mappings;
+};
+
 // ---- lookups ----
 
 //! The marketplace's code; the driver's no-rows text when there is no such marketplace.
@@ -57,6 +80,12 @@ bool has_active_category_mapping(db::Connection& catalog, std::int64_t marketpla
 std::vector<std::string> check_required_attributes(
     db::Connection& catalog, std::int64_t marketplace_id, std::string_view path,
     const ReadinessProduct& product, const std::vector<const PublishVariantRow*>& active_variants);
+
+//! The same for the marketplace category the path is mapped to.
+std::vector<std::string> required_attribute_issues(
+    db::Connection& catalog, std::int64_t marketplace_id, const std::string& category_id,
+    const ReadinessProduct& product, const std::vector<const PublishVariantRow*>& active_variants,
+    ReadinessLookupCache* cache);
 
 //! The distinct values one source field takes for the product, in first-seen order.
 std::vector<std::string> attribute_source_values(std::string_view field, const ReadinessProduct& product,
@@ -85,17 +114,28 @@ public:
 
     ReadinessOutcome evaluate(const ReadinessProduct& product);
 
+    //! What a list read already knows of a managed (not watch-only) product.
+    struct KnownFacts {
+        const std::vector<PublishVariantRow>& variants;
+        std::int64_t image_count = 0;
+    };
+    ReadinessOutcome evaluate(const ReadinessProduct& product, const KnownFacts& known);
+
 private:
     struct MarketplaceRules {
         bool trendyol = false;
         marketplace::ReadinessMarketplaceSettings settings;
     };
     const MarketplaceRules& rules();
+    ReadinessOutcome apply_rules(const ReadinessProduct& product,
+                                 const std::vector<PublishVariantRow>& variants,
+                                 const std::optional<std::int64_t>& image_count);
 
     db::Connection& active_;
     db::Connection& catalog_;
     std::int64_t marketplace_id_;
     std::optional<MarketplaceRules> rules_;
+    ReadinessLookupCache cache_;
 };
 
 // ---- the stored check and the list ----

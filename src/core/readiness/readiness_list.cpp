@@ -1,8 +1,10 @@
 #include <algorithm>
+#include <unordered_map>
 
 #include "core/products/row_queries.hpp"
 #include "core/readiness/readiness.hpp"
 #include "platform/clock.hpp"
+#include "records/json_writer.hpp"
 
 namespace velmora::readiness {
 
@@ -20,6 +22,42 @@ struct ReadinessListProductRow {
 };
 VELMORA_RECORD(ReadinessListProductRow, id, name, description, brand, category_path, status, variant_count,
                image_count)
+
+struct ListVariantRow {
+    std::int64_t product_id = 0;
+    std::optional<std::string> sku;
+    std::optional<std::string> barcode;
+    std::optional<std::string> option_1_value;
+    std::optional<std::string> option_2_value;
+    std::optional<std::string> option_3_value;
+    std::optional<double> tax_rate;
+    std::optional<double> desi;
+    std::optional<double> sale_price;
+    std::int64_t stock_quantity = 0;
+    std::string status;
+};
+VELMORA_RECORD(ListVariantRow, product_id, sku, barcode, option_1_value, option_2_value, option_3_value,
+               tax_rate, desi, sale_price, stock_quantity, status)
+
+// Every variant of the listed products in one read, by product and then variant id.
+std::unordered_map<std::int64_t, std::vector<PublishVariantRow>> load_listed_variants(
+    db::Connection& catalog, const std::vector<std::int64_t>& product_ids) {
+    std::unordered_map<std::int64_t, std::vector<PublishVariantRow>> variants;
+    if (product_ids.empty()) return variants;
+    const auto rows = products::query_rows<ListVariantRow>(catalog,
+                                                           R"sql(
+        SELECT product_id, sku, barcode, option_1_value, option_2_value, option_3_value, tax_rate, desi,
+        sale_price, stock_quantity, status FROM product_variants
+        WHERE product_id IN (SELECT value FROM json_each(?)) ORDER BY product_id, id
+    )sql",
+                                                           write_json(product_ids));
+    for (const ListVariantRow& row : rows) {
+        variants[row.product_id].push_back(PublishVariantRow{
+            row.sku, row.barcode, row.option_1_value, row.option_2_value, row.option_3_value, row.tax_rate,
+            row.desi, row.sale_price, row.stock_quantity, row.status});
+    }
+    return variants;
+}
 
 bool any_contains(const std::vector<std::string>& issues, std::initializer_list<std::string_view> words) {
     for (const std::string& issue : issues) {

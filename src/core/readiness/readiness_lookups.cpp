@@ -11,20 +11,6 @@
 
 namespace velmora::readiness {
 
-namespace {
-
-struct RequiredAttributeRow {
-    std::string marketplace_attribute_id;
-    std::string name;
-    std::int64_t is_variant_attribute = 0;
-    std::int64_t allows_custom_value = 0;
-    std::optional<std::string> source_field;
-};
-VELMORA_RECORD(RequiredAttributeRow, marketplace_attribute_id, name, is_variant_attribute,
-               allows_custom_value, source_field)
-
-}  // namespace
-
 std::string marketplace_code_by_id(db::Connection& active, std::int64_t marketplace_id) {
     db::Statement stmt = active.prepare(R"sql(SELECT code FROM marketplaces WHERE id = ?)sql");
     stmt.bind_all(marketplace_id);
@@ -111,12 +97,21 @@ std::vector<std::string> attribute_source_values(std::string_view field, const R
 std::vector<std::string> check_required_attributes(
     db::Connection& catalog, std::int64_t marketplace_id, std::string_view path,
     const ReadinessProduct& product, const std::vector<const PublishVariantRow*>& active_variants) {
-    std::vector<std::string> issues;
     const std::optional<std::string> category_id =
         marketplace::find_category_mapping(catalog, marketplace_id, path);
-    if (!category_id) return issues;
-    const auto attributes = products::query_rows<RequiredAttributeRow>(catalog,
-                                                                       R"sql(
+    if (!category_id) return {};
+    return required_attribute_issues(catalog, marketplace_id, *category_id, product, active_variants,
+                                     nullptr);
+}
+
+std::vector<std::string> required_attribute_issues(
+    db::Connection& catalog, std::int64_t marketplace_id, const std::string& category_id,
+    const ReadinessProduct& product, const std::vector<const PublishVariantRow*>& active_variants,
+    ReadinessLookupCache* cache) {
+    std::vector<std::string> issues;
+    const auto load_attributes = [&] {
+        return products::query_rows<RequiredAttributeRow>(catalog,
+                                                          R"sql(
             SELECT mca.marketplace_attribute_id, mca.name, mca.is_variant_attribute, mca.allows_custom_value,
             am.source_field FROM marketplace_category_attributes mca LEFT JOIN attribute_mappings am
             ON am.marketplace_id = mca.marketplace_id AND am.marketplace_category_id = mca.marketplace_category_id
@@ -124,8 +119,19 @@ std::vector<std::string> check_required_attributes(
             WHERE mca.marketplace_id = ? AND mca.marketplace_category_id = ? AND mca.is_required = 1
             ORDER BY mca.name
         )sql",
-                                                                       marketplace_id, *category_id);
-    for (const RequiredAttributeRow& attribute : attributes) {
+                                                          marketplace_id, category_id);
+    };
+    std::vector<RequiredAttributeRow> uncached;
+    const std::vector<RequiredAttributeRow>* attributes = &uncached;
+    if (cache) {
+        auto found = cache->attributes.find(category_id);
+        if (found == cache->attributes.end())
+            found = cache->attributes.emplace(category_id, load_attributes()).first;
+        attributes = &found->second;
+    } else {
+        uncached = load_attributes();
+    }
+    for (const RequiredAttributeRow& attribute : *attributes) {
         if (!attribute.source_field) {
             issues.push_back(fmt::format("Zorunlu attribute eşleşmesi eksik: {}.", attribute.name));
             continue;
@@ -137,16 +143,42 @@ std::vector<std::string> check_required_attributes(
             continue;
         }
         if (attribute.allows_custom_value == 1) continue;
-        const std::int64_t published_values = catalog.query_int64(
-            R"sql(
-                SELECT COUNT(*) FROM marketplace_attribute_values WHERE marketplace_id = ?
-                AND marketplace_attribute_id = ?
-            )sql",
-            marketplace_id, attribute.marketplace_attribute_id);
+        const auto count_published = [&] {
+            return catalog.query_int64(
+                R"sql(
+                    SELECT COUNT(*) FROM marketplace_attribute_values WHERE marketplace_id = ?
+                    AND marketplace_attribute_id = ?
+                )sql",
+                marketplace_id, attribute.marketplace_attribute_id);
+        };
+        std::int64_t published_values = 0;
+        if (cache) {
+            auto found = cache->published_values.find(attribute.marketplace_attribute_id);
+            if (found == cache->published_values.end())
+                found = cache->published_values.emplace(attribute.marketplace_attribute_id, count_published())
+                            .first;
+            published_values = found->second;
+        } else {
+            published_values = count_published();
+        }
         if (published_values == 0) continue;
         for (const std::string& value : values) {
-            if (!marketplace::find_attribute_value_mapping(catalog, marketplace_id, *category_id,
-                                                           attribute.marketplace_attribute_id, value)) {
+            const auto is_mapped = [&] {
+                return marketplace::find_attribute_value_mapping(catalog, marketplace_id, category_id,
+                                                                 attribute.marketplace_attribute_id, value)
+                    .has_value();
+            };
+            bool mapped = false;
+            if (cache) {
+                const auto key = std::make_tuple(category_id, attribute.marketplace_attribute_id, value);
+                auto found = cache->value_mappings.find(key);
+                if (found == cache->value_mappings.end())
+                    found = cache->value_mappings.emplace(key, is_mapped()).first;
+                mapped = found->second;
+            } else {
+                mapped = is_mapped();
+            }
+            if (!mapped) {
                 issues.push_back(
                     fmt::format("Attribute value eşleşmesi eksik: {} = {}.", attribute.name, value));
             }

@@ -38,7 +38,17 @@ ReadinessOutcome ReadinessEvaluator::evaluate(const ReadinessProduct& product) {
         outcome.watch_only = true;
         return outcome;
     }
-    const std::vector<PublishVariantRow> variants = load_readiness_variants(catalog_, product.id);
+    return apply_rules(product, load_readiness_variants(catalog_, product.id), std::nullopt);
+}
+
+ReadinessOutcome ReadinessEvaluator::evaluate(const ReadinessProduct& product, const KnownFacts& known) {
+    return apply_rules(product, known.variants, known.image_count);
+}
+
+ReadinessOutcome ReadinessEvaluator::apply_rules(const ReadinessProduct& product,
+                                                 const std::vector<PublishVariantRow>& variants,
+                                                 const std::optional<std::int64_t>& image_count) {
+    ReadinessOutcome outcome;
     std::vector<const PublishVariantRow*> active;
     for (const PublishVariantRow& variant : variants) {
         if (variant.status == "active") active.push_back(&variant);
@@ -50,11 +60,18 @@ ReadinessOutcome ReadinessEvaluator::evaluate(const ReadinessProduct& product) {
     if (text::trim(product.name).empty()) issues.emplace_back("Ürün adı eksik.");
 
     if (const auto path = marketplace::catalog_match_key(product.category_path)) {
-        if (!has_active_category_mapping(catalog_, marketplace_id_, *path)) {
+        // One lookup serves the mapping rule and its required attributes.
+        auto cached = cache_.categories.find(*path);
+        if (cached == cache_.categories.end())
+            cached = cache_.categories
+                         .emplace(*path, marketplace::find_category_mapping(catalog_, marketplace_id_, *path))
+                         .first;
+        const std::optional<std::string>& category_id = cached->second;
+        if (!category_id) {
             issues.emplace_back("Pazaryeri kategori eşleşmesi eksik.");
         } else {
-            for (std::string& issue :
-                 check_required_attributes(catalog_, marketplace_id_, *path, product, active)) {
+            for (std::string& issue : required_attribute_issues(catalog_, marketplace_id_, *category_id,
+                                                                product, active, &cache_)) {
                 issues.push_back(std::move(issue));
             }
         }
@@ -63,7 +80,12 @@ ReadinessOutcome ReadinessEvaluator::evaluate(const ReadinessProduct& product) {
     }
 
     if (const auto brand = marketplace::catalog_match_key(product.brand)) {
-        if (!has_approved_brand_mapping(catalog_, marketplace_id_, *brand)) {
+        auto cached = cache_.brands.find(*brand);
+        if (cached == cache_.brands.end())
+            cached =
+                cache_.brands.emplace(*brand, has_approved_brand_mapping(catalog_, marketplace_id_, *brand))
+                    .first;
+        if (!cached->second) {
             issues.emplace_back("Pazaryeri marka eşleşmesi eksik.");
         }
     } else {
@@ -72,7 +94,8 @@ ReadinessOutcome ReadinessEvaluator::evaluate(const ReadinessProduct& product) {
 
     if (active.empty()) issues.emplace_back("Aktif varyant yok.");
     if (marketplace.trendyol) {
-        if (count_product_images(catalog_, product.id) == 0) issues.emplace_back("Ürün görseli eksik.");
+        const std::int64_t images = image_count ? *image_count : count_product_images(catalog_, product.id);
+        if (images == 0) issues.emplace_back("Ürün görseli eksik.");
         if (is_blank(marketplace.settings.default_cargo_company_id)) {
             issues.emplace_back("Varsayılan kargo şirketi eksik.");
         }
