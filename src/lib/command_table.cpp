@@ -48,6 +48,9 @@ constexpr std::array kTable = {
     CommandRoute{"sync_trendyol_categories_to_local", entries::sync_trendyol_categories_to_local},
     CommandRoute{"list_marketplace_categories", entries::list_marketplace_categories},
     CommandRoute{"sync_trendyol_brands_to_local", entries::sync_trendyol_brands_to_local},
+    // product readiness
+    CommandRoute{"list_product_readiness", entries::list_product_readiness},
+    CommandRoute{"check_product_readiness", entries::check_product_readiness},
     // products, variants and images
     CommandRoute{"list_products", entries::list_products},
     CommandRoute{"list_product_variants", entries::list_product_variants},
@@ -104,6 +107,8 @@ constexpr std::array kTable = {
     CommandRoute{"run_due_jobs", entries::run_due_jobs},
     CommandRoute{"enqueue_import_xml_source", entries::enqueue_import_xml_source},
     CommandRoute{"enqueue_marketplace_batch_recheck", entries::enqueue_marketplace_batch_recheck},
+    CommandRoute{"enqueue_publish_product", entries::enqueue_publish_product},
+    CommandRoute{"enqueue_publish_products_batch", entries::enqueue_publish_products_batch},
     CommandRoute{"list_jobs", entries::list_jobs},
     CommandRoute{"clear_jobs", entries::clear_jobs},
     CommandRoute{"retry_failed_job", entries::retry_failed_job},

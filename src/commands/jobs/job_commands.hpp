@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/app_state.hpp"
+#include "records/requests/marketplace_requests.hpp"
 #include "records/results/app_results.hpp"
 #include "records/rows/job_rows.hpp"
 
@@ -23,6 +24,15 @@ JobRow enqueue_import_xml_source(const AppState& state, std::int64_t source_id);
 JobRow enqueue_marketplace_batch_recheck(const AppState& state, std::int64_t product_id,
                                          std::int64_t marketplace_id, const std::string& operation,
                                          const std::string& batch_request_id);
+//! `enqueue_publish_product`: checks the product as it is now, runs the readiness gate and
+//! queues its publish job, all in one write transaction; a publish job of the pair that is
+//! still pending is answered instead of a second one.
+JobRow enqueue_publish_product(const AppState& state, std::int64_t product_id, std::int64_t marketplace_id);
+
+//! `enqueue_publish_products_batch`: the same for up to 500 distinct products in one write
+//! transaction; refusals become failures of their product.
+EnqueuePublishProductsBatchResult enqueue_publish_products_batch(
+    const AppState& state, const EnqueuePublishProductsBatchRequest& request);
 
 //! `list_jobs`: the 100 newest jobs (by `created_at`, then id), with their names.
 std::vector<JobRow> list_jobs(const AppState& state);

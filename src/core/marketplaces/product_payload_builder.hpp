@@ -27,6 +27,11 @@ MarketplaceProductPayload build_marketplace_product_payload(const AppState& stat
 //! The same on the profile active now.
 MarketplaceProductPayload build_marketplace_product_payload(const AppState& state, std::int64_t product_id,
                                                             std::int64_t marketplace_id);
+//! The same in the profile of `link`, whatever profile is active meanwhile.
+MarketplaceProductPayload build_marketplace_product_payload(const AppState& state,
+                                                            const ActiveCatalogLink& link,
+                                                            std::int64_t product_id,
+                                                            std::int64_t marketplace_id);
 
 //! The trimmed text, else throws "{label} eksik.".
 std::string require_text(const std::optional<std::string>& value, std::string_view label);

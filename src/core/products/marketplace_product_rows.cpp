@@ -4,6 +4,7 @@
 #include <string_view>
 #include <utility>
 
+#include "core/marketplaces/catalog_matching.hpp"
 #include "core/products/marketplace_summary_sql.hpp"
 #include "core/products/row_queries.hpp"
 
@@ -74,19 +75,27 @@ std::string grouped_marketplace_summary_sql(std::size_t id_count) {
 
 std::optional<PayloadProductRow> load_payload_product(db::Connection& connection, std::int64_t product_id,
                                                       std::int64_t marketplace_id) {
-    return products::query_first_row<PayloadProductRow>(connection,
-                                                        R"sql(
-                                                            SELECT p.id, p.name, p.description, p.brand,
-                                                            p.category_path, cm.marketplace_category_id,
-                                                            bm.marketplace_brand_id FROM products p
-                                                            JOIN category_mappings cm ON cm.marketplace_id = ?
-                                                            AND cm.source_category_path = p.category_path
-                                                            AND cm.is_active = 1 JOIN brand_mappings bm
-                                                            ON bm.marketplace_id = ? AND bm.source_brand =
-                                                            p.brand AND bm.is_approved = 1 WHERE p.id = ?
-                                                            LIMIT 1
-                                                        )sql",
-                                                        marketplace_id, marketplace_id, product_id);
+    auto product = products::query_first_row<PayloadProductRow>(connection,
+                                                                R"sql(
+                                                                    SELECT id, name, description, brand,
+                                                                    category_path, '' AS
+                                                                    marketplace_category_id, '' AS
+                                                                    marketplace_brand_id FROM products
+                                                                    WHERE id = ?
+                                                                )sql",
+                                                                product_id);
+    if (!product) return std::nullopt;
+    // The same keys and rows as the readiness rules match.
+    const auto path = marketplace::catalog_match_key(product->category_path);
+    const auto brand = marketplace::catalog_match_key(product->brand);
+    if (!path || !brand) return std::nullopt;
+    auto category_id = marketplace::find_category_mapping(connection, marketplace_id, *path);
+    if (!category_id) return std::nullopt;
+    auto brand_id = marketplace::find_brand_mapping(connection, marketplace_id, *brand);
+    if (!brand_id) return std::nullopt;
+    product->marketplace_category_id = std::move(*category_id);
+    product->marketplace_brand_id = std::move(*brand_id);
+    return product;
 }
 
 std::vector<PayloadVariantRow> load_payload_variants(db::Connection& connection, std::int64_t product_id) {

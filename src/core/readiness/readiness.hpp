@@ -1,13 +1,168 @@
 #pragma once
-// The publish gate over the stored readiness checks of a profile.
+// Whether a catalogue product is ready to be sent to a marketplace: the lookups over the
+// profile and catalogue databases, the ordered rules, the stored check, the readiness
+// list and its filter words. Every function works on the connections it is given (the
+// active profile's database and the catalogue database, one and the same connection for
+// a profile with its own catalogue), so a caller that holds a link or a transaction keeps
+// working in that profile.
+//
+//   readiness::ReadinessEvaluator evaluator(active, catalog, marketplace_id);
+//   readiness::ReadinessOutcome outcome = evaluator.evaluate(product);
 
 #include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <vector>
 
 #include "core/database/connection.hpp"
+#include "core/marketplaces/marketplace_records.hpp"
+#include "records/record.hpp"
+#include "records/requests/marketplace_requests.hpp"
+#include "records/results/marketplace_results.hpp"
+#include "records/rows/shared_rows.hpp"
 
 namespace velmora::readiness {
 
+inline constexpr std::string_view kReady = "ready";
+inline constexpr std::string_view kBlocked = "blocked";
+
+//! The product as the rules read it.
+struct ReadinessProduct {
+    std::int64_t id = 0;
+    std::string name;
+    std::optional<std::string> description;
+    std::optional<std::string> brand;
+    std::optional<std::string> category_path;
+    std::string status;
+};
+VELMORA_RECORD(ReadinessProduct, id, name, description, brand, category_path, status)
+
+//! A required attribute of a marketplace category with the source field mapped to it.
+struct RequiredAttributeRow {
+    std::string marketplace_attribute_id;
+    std::string name;
+    std::int64_t is_variant_attribute = 0;
+    std::int64_t allows_custom_value = 0;
+    std::optional<std::string> source_field;
+};
+VELMORA_RECORD(RequiredAttributeRow, marketplace_attribute_id, name, is_variant_attribute,
+               allows_custom_value, source_field)
+
+//! Mapping lookups remembered for the products of one call (a list page or a batch), keyed
+//! as the lookups are; nothing outlives the call.
+struct ReadinessLookupCache {
+    std::map<std::string, std::optional<std::string>> categories;
+    std::map<std::string, bool> brands;
+    std::map<std::string, std::vector<RequiredAttributeRow>> attributes;
+    std::map<std::string, std::int64_t> published_values;
+    std::map<std::tuple<std::string, std::string, std::string>, bool> value_mappings;
+};
+
+// ---- lookups ----
+
+//! The marketplace's code; the driver's no-rows text when there is no such marketplace.
+std::string marketplace_code_by_id(db::Connection& active, std::int64_t marketplace_id);
+//! The readiness defaults of the marketplace's newest active account; all absent without one.
+marketplace::ReadinessMarketplaceSettings load_readiness_settings(db::Connection& active,
+                                                                  std::int64_t marketplace_id);
+//! True when the product came in from a marketplace for watching only.
+bool is_marketplace_source_product(db::Connection& catalog, std::int64_t product_id);
+//! Every variant of the product, ascending by id.
+std::vector<PublishVariantRow> load_readiness_variants(db::Connection& catalog, std::int64_t product_id);
+//! Image rows of the product with a non-blank address.
+std::int64_t count_product_images(db::Connection& catalog, std::int64_t product_id);
+bool has_approved_brand_mapping(db::Connection& catalog, std::int64_t marketplace_id, std::string_view brand);
+bool has_active_category_mapping(db::Connection& catalog, std::int64_t marketplace_id, std::string_view path);
+//! The issues of the mapped category's required attributes (empty without a mapping).
+std::vector<std::string> check_required_attributes(
+    db::Connection& catalog, std::int64_t marketplace_id, std::string_view path,
+    const ReadinessProduct& product, const std::vector<const PublishVariantRow*>& active_variants);
+
+//! The same for the marketplace category the path is mapped to.
+std::vector<std::string> required_attribute_issues(
+    db::Connection& catalog, std::int64_t marketplace_id, const std::string& category_id,
+    const ReadinessProduct& product, const std::vector<const PublishVariantRow*>& active_variants,
+    ReadinessLookupCache* cache);
+
+//! The distinct values one source field takes for the product, in first-seen order.
+std::vector<std::string> attribute_source_values(std::string_view field, const ReadinessProduct& product,
+                                                 const std::vector<const PublishVariantRow*>& active_variants,
+                                                 bool from_variants);
+
+//! Whether a list row passes the filter word (unknown words pass everything).
+bool readiness_filter_matches(std::string_view filter, std::string_view readiness_status,
+                              const std::vector<std::string>& missing_fields);
+
+// ---- rules ----
+
+struct ReadinessOutcome {
+    std::vector<std::string> missing_fields;
+    std::string status;
+    //! The product came from a marketplace for watching only; such a check is not stored.
+    bool watch_only = false;
+};
+
+//! Evaluates products for one marketplace. The marketplace's code and, for Trendyol, its
+//! account defaults are read at the first product that needs them.
+class ReadinessEvaluator {
+public:
+    ReadinessEvaluator(db::Connection& active, db::Connection& catalog, std::int64_t marketplace_id)
+        : active_(active), catalog_(catalog), marketplace_id_(marketplace_id) {}
+
+    ReadinessOutcome evaluate(const ReadinessProduct& product);
+
+    //! What a list read already knows of a managed (not watch-only) product.
+    struct KnownFacts {
+        const std::vector<PublishVariantRow>& variants;
+        std::int64_t image_count = 0;
+    };
+    ReadinessOutcome evaluate(const ReadinessProduct& product, const KnownFacts& known);
+
+private:
+    struct MarketplaceRules {
+        bool trendyol = false;
+        marketplace::ReadinessMarketplaceSettings settings;
+    };
+    const MarketplaceRules& rules();
+    ReadinessOutcome apply_rules(const ReadinessProduct& product,
+                                 const std::vector<PublishVariantRow>& variants,
+                                 const std::optional<std::int64_t>& image_count);
+
+    db::Connection& active_;
+    db::Connection& catalog_;
+    std::int64_t marketplace_id_;
+    std::optional<MarketplaceRules> rules_;
+    ReadinessLookupCache cache_;
+};
+
+// ---- the stored check and the list ----
+
+//! Reads the product (the driver's no-rows text when missing), evaluates it and appends
+//! the outcome to `product_marketplace_readiness` of the active database, except for a
+//! watch-only product.
+ProductReadinessCheck check_product_readiness(db::Connection& active, db::Connection& catalog,
+                                              std::int64_t product_id, std::int64_t marketplace_id);
+
+//! The readiness overview of the newest catalogue products for one marketplace. Stores nothing.
+ProductReadinessSummary list_product_readiness(db::Connection& active, db::Connection& catalog,
+                                               const ListProductReadinessRequest& request);
+
+// ---- the publish gate ----
+
 //! Goes ahead only while the newest stored check of the pair is `ready`.
 void ensure_product_ready(db::Connection& active, std::int64_t product_id, std::int64_t marketplace_id);
+
+//! Inserts one `publish_product` job, due now; answers its id.
+std::int64_t enqueue_publish_job(db::Connection& active, std::int64_t product_id, std::int64_t marketplace_id,
+                                 const std::string& now);
+
+//! Checks the product as it is now, runs the gate on that check and queues its publish
+//! job, unless a publish job of the pair is still pending: then that job's id. Meant to
+//! run inside the caller's write transaction on `active`.
+std::int64_t queue_ready_product(db::Connection& active, db::Connection& catalog, std::int64_t product_id,
+                                 std::int64_t marketplace_id, const std::string& now);
 
 }  // namespace velmora::readiness

@@ -42,6 +42,8 @@ std::string run_next_job(const CommandCall& call);
 std::string run_due_jobs(const CommandCall& call);
 std::string enqueue_import_xml_source(const CommandCall& call);
 std::string enqueue_marketplace_batch_recheck(const CommandCall& call);
+std::string enqueue_publish_product(const CommandCall& call);
+std::string enqueue_publish_products_batch(const CommandCall& call);
 std::string list_jobs(const CommandCall& call);
 std::string clear_jobs(const CommandCall& call);
 std::string retry_failed_job(const CommandCall& call);
@@ -68,6 +70,10 @@ std::string update_product(const CommandCall& call);
 
 // marketplace adapters (marketplace_entries.cpp)
 std::string preview_product_marketplace_payload(const CommandCall& call);
+
+// product readiness (readiness_entries.cpp)
+std::string list_product_readiness(const CommandCall& call);
+std::string check_product_readiness(const CommandCall& call);
 
 // marketplace accounts and catalogue sync (marketplace_accounts_entries.cpp)
 std::string save_marketplace_account(const CommandCall& call);

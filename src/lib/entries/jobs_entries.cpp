@@ -26,6 +26,17 @@ std::string enqueue_marketplace_batch_recheck(const CommandCall& call) {
                                                                  operation, batch_request_id));
 }
 
+std::string enqueue_publish_product(const CommandCall& call) {
+    const std::int64_t product_id = call.args.i64("productId");
+    const std::int64_t marketplace_id = call.args.i64("marketplaceId");
+    return write_json(velmora::enqueue_publish_product(call.state, product_id, marketplace_id));
+}
+
+std::string enqueue_publish_products_batch(const CommandCall& call) {
+    const auto request = call.args.request<EnqueuePublishProductsBatchRequest>();
+    return write_json(velmora::enqueue_publish_products_batch(call.state, request));
+}
+
 std::string list_jobs(const CommandCall& call) { return write_json(velmora::list_jobs(call.state)); }
 
 std::string clear_jobs(const CommandCall& call) { return write_json(velmora::clear_jobs(call.state)); }

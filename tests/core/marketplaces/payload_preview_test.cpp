@@ -37,7 +37,7 @@ protected:
         )sql");
         sql(R"sql(
             INSERT INTO brand_mappings (marketplace_id, source_brand, marketplace_brand_id, is_approved,
-            created_at, updated_at) VALUES (1, ' Mavi', 'b-9', 1, 't', 't')
+            created_at, updated_at) VALUES (1, 'Mavi', 'b-9', 1, 't', 't')
         )sql");
         sql(R"sql(
             INSERT INTO product_variants (id, product_id, sku, barcode, option_1_name, option_1_value,
@@ -149,11 +149,12 @@ TEST_F(PayloadPreviewTest, RefusalsInTheirOrder) {
     EXPECT_EQ(error_of([&] { preview_product_marketplace_payload(state, 7, 1); }), "Satış fiyatı geçersiz.");
     sql(R"sql(UPDATE product_variants SET sku = NULL WHERE id = 11)sql");
     EXPECT_EQ(error_of([&] { preview_product_marketplace_payload(state, 7, 1); }), "SKU eksik.");
-    sql(R"sql(UPDATE brand_mappings SET source_brand = 'Mavi')sql");
+    // Brands match by their trimmed text, as the readiness rules match them.
+    sql(R"sql(UPDATE brand_mappings SET source_brand = ' Mavi')sql");
     EXPECT_EQ(error_of([&] { preview_product_marketplace_payload(state, 7, 1); }),
               "no rows returned by a query that expected to return at least one row");
     sql(R"sql(UPDATE product_variants SET status = 'passive')sql");
-    sql(R"sql(UPDATE brand_mappings SET source_brand = ' Mavi')sql");
+    sql(R"sql(UPDATE brand_mappings SET source_brand = 'Mavi')sql");
     EXPECT_EQ(preview_product_marketplace_payload(state, 7, 1).request_body.dump(), R"({"items":[]})");
 }
 

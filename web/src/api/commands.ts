@@ -8,6 +8,7 @@ import type { JobCommands } from './jobs';
 import type { PriceStockCommands } from './priceStock';
 import type { ProductCommands } from './products';
 import type { ProfileCommands } from './profiles';
+import type { ReadinessCommands } from './readiness';
 import type { SettingsCommands } from './settings';
 import type { XmlSourceCommands } from './xmlSources';
 
@@ -17,6 +18,7 @@ export type Commands = CatalogCommands &
   PriceStockCommands &
   ProductCommands &
   ProfileCommands &
+  ReadinessCommands &
   SettingsCommands &
   XmlSourceCommands;
 

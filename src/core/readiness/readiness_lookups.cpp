@@ -1,0 +1,217 @@
+#include <fmt/format.h>
+
+#include <algorithm>
+
+#include "core/marketplaces/catalog_matching.hpp"
+#include "core/products/row_queries.hpp"
+#include "core/readiness/readiness.hpp"
+#include "platform/error.hpp"
+#include "platform/text.hpp"
+#include "records/json_reader.hpp"
+
+namespace velmora::readiness {
+
+std::string marketplace_code_by_id(db::Connection& active, std::int64_t marketplace_id) {
+    db::Statement stmt = active.prepare(R"sql(SELECT code FROM marketplaces WHERE id = ?)sql");
+    stmt.bind_all(marketplace_id);
+    if (!stmt.step()) throw Error("no rows returned by a query that expected to return at least one row");
+    return stmt.column_text(0);
+}
+
+marketplace::ReadinessMarketplaceSettings load_readiness_settings(db::Connection& active,
+                                                                  std::int64_t marketplace_id) {
+    db::Statement stmt = active.prepare(
+        R"sql(
+            SELECT settings FROM marketplace_accounts WHERE marketplace_id = ? AND is_active = 1
+            ORDER BY updated_at DESC, id DESC LIMIT 1
+        )sql");
+    stmt.bind_all(marketplace_id);
+    if (!stmt.step()) return {};
+    const std::optional<std::string> settings = stmt.column_optional_text(0);
+    if (!settings) return {};
+    const std::string_view trimmed = text::trim(*settings);
+    if (trimmed.empty()) return {};
+    try {
+        return read_record_from_text<marketplace::ReadinessMarketplaceSettings>(trimmed);
+    } catch (const JsonReadError& e) {
+        throw Error(fmt::format("Pazaryeri readiness ayarları geçersiz: {}", e.what()));
+    }
+}
+
+bool is_marketplace_source_product(db::Connection& catalog, std::int64_t product_id) {
+    db::Statement stmt = catalog.prepare(
+        R"sql(
+            SELECT xs.source_type FROM products p LEFT JOIN xml_sources xs ON xs.id = p.xml_source_id
+            WHERE p.id = ? LIMIT 1
+        )sql");
+    stmt.bind_all(product_id);
+    if (!stmt.step()) return false;
+    const std::optional<std::string> type = stmt.column_optional_text(0);
+    return type && *type == "marketplace";
+}
+
+std::vector<PublishVariantRow> load_readiness_variants(db::Connection& catalog, std::int64_t product_id) {
+    return products::query_rows<PublishVariantRow>(catalog,
+                                                   R"sql(
+                                                       SELECT sku, barcode, option_1_value, option_2_value,
+                                                       option_3_value, tax_rate, desi, sale_price,
+                                                       stock_quantity, status FROM product_variants
+                                                       WHERE product_id = ? ORDER BY id
+                                                   )sql",
+                                                   product_id);
+}
+
+std::int64_t count_product_images(db::Connection& catalog, std::int64_t product_id) {
+    return catalog.query_int64(
+        R"sql(SELECT COUNT(*) FROM product_images WHERE product_id = ? AND TRIM(image_url) <> '')sql",
+        product_id);
+}
+
+bool has_approved_brand_mapping(db::Connection& catalog, std::int64_t marketplace_id,
+                                std::string_view brand) {
+    return marketplace::find_brand_mapping(catalog, marketplace_id, brand).has_value();
+}
+
+bool has_active_category_mapping(db::Connection& catalog, std::int64_t marketplace_id,
+                                 std::string_view path) {
+    return marketplace::find_category_mapping(catalog, marketplace_id, path).has_value();
+}
+
+std::vector<std::string> attribute_source_values(std::string_view field, const ReadinessProduct& product,
+                                                 const std::vector<const PublishVariantRow*>& active_variants,
+                                                 bool from_variants) {
+    std::vector<std::string> values;
+    if (!from_variants) {
+        if (auto value = marketplace::product_attribute_value(field, product)) values.push_back(*value);
+        return values;
+    }
+    for (const PublishVariantRow* variant : active_variants) {
+        auto value = marketplace::variant_attribute_value(field, *variant);
+        if (!value) continue;
+        if (std::find(values.begin(), values.end(), *value) == values.end())
+            values.push_back(std::move(*value));
+    }
+    return values;
+}
+
+std::vector<std::string> check_required_attributes(
+    db::Connection& catalog, std::int64_t marketplace_id, std::string_view path,
+    const ReadinessProduct& product, const std::vector<const PublishVariantRow*>& active_variants) {
+    const std::optional<std::string> category_id =
+        marketplace::find_category_mapping(catalog, marketplace_id, path);
+    if (!category_id) return {};
+    return required_attribute_issues(catalog, marketplace_id, *category_id, product, active_variants,
+                                     nullptr);
+}
+
+std::vector<std::string> required_attribute_issues(
+    db::Connection& catalog, std::int64_t marketplace_id, const std::string& category_id,
+    const ReadinessProduct& product, const std::vector<const PublishVariantRow*>& active_variants,
+    ReadinessLookupCache* cache) {
+    std::vector<std::string> issues;
+    const auto load_attributes = [&] {
+        return products::query_rows<RequiredAttributeRow>(catalog,
+                                                          R"sql(
+            SELECT mca.marketplace_attribute_id, mca.name, mca.is_variant_attribute, mca.allows_custom_value,
+            am.source_field FROM marketplace_category_attributes mca LEFT JOIN attribute_mappings am
+            ON am.marketplace_id = mca.marketplace_id AND am.marketplace_category_id = mca.marketplace_category_id
+            AND am.marketplace_attribute_id = mca.marketplace_attribute_id AND am.is_active = 1
+            WHERE mca.marketplace_id = ? AND mca.marketplace_category_id = ? AND mca.is_required = 1
+            ORDER BY mca.name
+        )sql",
+                                                          marketplace_id, category_id);
+    };
+    std::vector<RequiredAttributeRow> uncached;
+    const std::vector<RequiredAttributeRow>* attributes = &uncached;
+    if (cache) {
+        auto found = cache->attributes.find(category_id);
+        if (found == cache->attributes.end())
+            found = cache->attributes.emplace(category_id, load_attributes()).first;
+        attributes = &found->second;
+    } else {
+        uncached = load_attributes();
+    }
+    for (const RequiredAttributeRow& attribute : *attributes) {
+        if (!attribute.source_field) {
+            issues.push_back(fmt::format("Zorunlu attribute eşleşmesi eksik: {}.", attribute.name));
+            continue;
+        }
+        const std::vector<std::string> values = attribute_source_values(
+            *attribute.source_field, product, active_variants, attribute.is_variant_attribute == 1);
+        if (values.empty()) {
+            issues.push_back(fmt::format("Zorunlu attribute kaynak değeri eksik: {}.", attribute.name));
+            continue;
+        }
+        if (attribute.allows_custom_value == 1) continue;
+        const auto count_published = [&] {
+            return catalog.query_int64(
+                R"sql(
+                    SELECT COUNT(*) FROM marketplace_attribute_values WHERE marketplace_id = ?
+                    AND marketplace_attribute_id = ?
+                )sql",
+                marketplace_id, attribute.marketplace_attribute_id);
+        };
+        std::int64_t published_values = 0;
+        if (cache) {
+            auto found = cache->published_values.find(attribute.marketplace_attribute_id);
+            if (found == cache->published_values.end())
+                found = cache->published_values.emplace(attribute.marketplace_attribute_id, count_published())
+                            .first;
+            published_values = found->second;
+        } else {
+            published_values = count_published();
+        }
+        if (published_values == 0) continue;
+        for (const std::string& value : values) {
+            const auto is_mapped = [&] {
+                return marketplace::find_attribute_value_mapping(catalog, marketplace_id, category_id,
+                                                                 attribute.marketplace_attribute_id, value)
+                    .has_value();
+            };
+            bool mapped = false;
+            if (cache) {
+                const auto key = std::make_tuple(category_id, attribute.marketplace_attribute_id, value);
+                auto found = cache->value_mappings.find(key);
+                if (found == cache->value_mappings.end())
+                    found = cache->value_mappings.emplace(key, is_mapped()).first;
+                mapped = found->second;
+            } else {
+                mapped = is_mapped();
+            }
+            if (!mapped) {
+                issues.push_back(
+                    fmt::format("Attribute value eşleşmesi eksik: {} = {}.", attribute.name, value));
+            }
+        }
+    }
+    return issues;
+}
+
+bool readiness_filter_matches(std::string_view filter, std::string_view readiness_status,
+                              const std::vector<std::string>& missing_fields) {
+    if (filter == "ready") return readiness_status == kReady;
+    if (filter == "blocked") return readiness_status != kReady;
+    std::vector<std::string_view> words;
+    if (filter == "brand") {
+        words = {"marka"};
+    } else if (filter == "image") {
+        words = {"görsel", "gorsel", "image"};
+    } else if (filter == "category") {
+        words = {"kategori"};
+    } else if (filter == "variant") {
+        words = {"varyant", "sku", "barkod", "stok", "fiyat"};
+    } else if (filter == "attribute") {
+        words = {"attribute", "özellik", "ozellik", "seçenek", "secenek"};
+    } else {
+        return true;
+    }
+    for (const std::string& message : missing_fields) {
+        const std::string lower = text::to_lower(message);
+        for (std::string_view word : words) {
+            if (lower.find(word) != std::string::npos) return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace velmora::readiness

@@ -1,0 +1,150 @@
+#include <fmt/format.h>
+
+#include "core/marketplaces/catalog_matching.hpp"
+#include "core/products/row_queries.hpp"
+#include "core/readiness/readiness.hpp"
+#include "platform/clock.hpp"
+#include "platform/text.hpp"
+#include "records/json_writer.hpp"
+
+namespace velmora::readiness {
+
+namespace {
+
+constexpr std::string_view kWatchOnlyText =
+    "Pazaryerinden izleme amacıyla içeri alınan kayıt, ürün havuzunda yönetilen ürün değildir.";
+
+bool is_blank(const std::optional<std::string>& value) { return !value || text::trim(*value).empty(); }
+
+bool positive(const std::optional<double>& value) { return value && *value > 0; }
+
+}  // namespace
+
+const ReadinessEvaluator::MarketplaceRules& ReadinessEvaluator::rules() {
+    if (!rules_) {
+        MarketplaceRules rules;
+        rules.trendyol = marketplace_code_by_id(active_, marketplace_id_) == "trendyol";
+        if (rules.trendyol) rules.settings = load_readiness_settings(active_, marketplace_id_);
+        rules_ = std::move(rules);
+    }
+    return *rules_;
+}
+
+ReadinessOutcome ReadinessEvaluator::evaluate(const ReadinessProduct& product) {
+    ReadinessOutcome outcome;
+    if (is_marketplace_source_product(catalog_, product.id)) {
+        outcome.missing_fields.emplace_back(kWatchOnlyText);
+        outcome.status = kBlocked;
+        outcome.watch_only = true;
+        return outcome;
+    }
+    return apply_rules(product, load_readiness_variants(catalog_, product.id), std::nullopt);
+}
+
+ReadinessOutcome ReadinessEvaluator::evaluate(const ReadinessProduct& product, const KnownFacts& known) {
+    return apply_rules(product, known.variants, known.image_count);
+}
+
+ReadinessOutcome ReadinessEvaluator::apply_rules(const ReadinessProduct& product,
+                                                 const std::vector<PublishVariantRow>& variants,
+                                                 const std::optional<std::int64_t>& image_count) {
+    ReadinessOutcome outcome;
+    std::vector<const PublishVariantRow*> active;
+    for (const PublishVariantRow& variant : variants) {
+        if (variant.status == "active") active.push_back(&variant);
+    }
+    const MarketplaceRules& marketplace = rules();
+    std::vector<std::string>& issues = outcome.missing_fields;
+
+    if (product.status != "active") issues.emplace_back("Ürün aktif değil.");
+    if (text::trim(product.name).empty()) issues.emplace_back("Ürün adı eksik.");
+
+    if (const auto path = marketplace::catalog_match_key(product.category_path)) {
+        // One lookup serves the mapping rule and its required attributes.
+        auto cached = cache_.categories.find(*path);
+        if (cached == cache_.categories.end())
+            cached = cache_.categories
+                         .emplace(*path, marketplace::find_category_mapping(catalog_, marketplace_id_, *path))
+                         .first;
+        const std::optional<std::string>& category_id = cached->second;
+        if (!category_id) {
+            issues.emplace_back("Pazaryeri kategori eşleşmesi eksik.");
+        } else {
+            for (std::string& issue : required_attribute_issues(catalog_, marketplace_id_, *category_id,
+                                                                product, active, &cache_)) {
+                issues.push_back(std::move(issue));
+            }
+        }
+    } else {
+        issues.emplace_back("Kaynak kategori eksik.");
+    }
+
+    if (const auto brand = marketplace::catalog_match_key(product.brand)) {
+        auto cached = cache_.brands.find(*brand);
+        if (cached == cache_.brands.end())
+            cached =
+                cache_.brands.emplace(*brand, has_approved_brand_mapping(catalog_, marketplace_id_, *brand))
+                    .first;
+        if (!cached->second) {
+            issues.emplace_back("Pazaryeri marka eşleşmesi eksik.");
+        }
+    } else {
+        issues.emplace_back("Kaynak marka eksik.");
+    }
+
+    if (active.empty()) issues.emplace_back("Aktif varyant yok.");
+    if (marketplace.trendyol) {
+        const std::int64_t images = image_count ? *image_count : count_product_images(catalog_, product.id);
+        if (images == 0) issues.emplace_back("Ürün görseli eksik.");
+        if (is_blank(marketplace.settings.default_cargo_company_id)) {
+            issues.emplace_back("Varsayılan kargo şirketi eksik.");
+        }
+    }
+
+    int number = 0;
+    for (const PublishVariantRow* variant : active) {
+        const std::string label = fmt::format("Varyant {}", ++number);
+        if (is_blank(variant->sku)) issues.push_back(fmt::format("{}: SKU eksik.", label));
+        if (is_blank(variant->barcode)) issues.push_back(fmt::format("{}: barkod eksik.", label));
+        if (!positive(variant->sale_price))
+            issues.push_back(fmt::format("{}: satış fiyatı geçersiz.", label));
+        if (marketplace.trendyol) {
+            // A variant's own value wins over the account default, even when it is not positive.
+            const auto vat = variant->tax_rate ? variant->tax_rate : marketplace.settings.default_vat_rate;
+            if (!positive(vat)) issues.push_back(fmt::format("{}: KDV oranı eksik.", label));
+            const auto desi = variant->desi ? variant->desi : marketplace.settings.default_dimensional_weight;
+            if (!positive(desi)) issues.push_back(fmt::format("{}: desi/dimensional weight eksik.", label));
+        }
+        if (variant->stock_quantity < 0) issues.push_back(fmt::format("{}: stok negatif.", label));
+    }
+
+    outcome.status = issues.empty() ? kReady : kBlocked;
+    return outcome;
+}
+
+ProductReadinessCheck check_product_readiness(db::Connection& active, db::Connection& catalog,
+                                              std::int64_t product_id, std::int64_t marketplace_id) {
+    const ReadinessProduct product = products::query_one_row<ReadinessProduct>(
+        catalog,
+        R"sql(SELECT id, name, description, brand, category_path, status FROM products WHERE id = ?)sql",
+        product_id);
+    ReadinessEvaluator evaluator(active, catalog, marketplace_id);
+    ReadinessOutcome outcome = evaluator.evaluate(product);
+    ProductReadinessCheck check{.product_id = product.id,
+                                .marketplace_id = marketplace_id,
+                                .status = std::move(outcome.status),
+                                .missing_fields = std::move(outcome.missing_fields),
+                                .checked_at = clock::now_rfc3339()};
+    if (outcome.watch_only) return check;
+    // The row refers to the catalogue's product id, also when the catalogue is another
+    // profile's database (the table keeps no reference to this database's products).
+    active.execute(
+        R"sql(
+            INSERT INTO product_marketplace_readiness (marketplace_id, product_id, status, missing_fields,
+            checked_at) VALUES (?, ?, ?, ?, ?)
+        )sql",
+        marketplace_id, check.product_id, check.status, write_json(check.missing_fields), check.checked_at);
+    return check;
+}
+
+}  // namespace velmora::readiness

@@ -1,0 +1,338 @@
+// Product readiness on real profile databases through the program's router: the rules
+// in their order, the stored check, the list with its clamps, counters and filters, the
+// agreement with the payload builder, and a profile that reads a main catalogue.
+
+#include "core/readiness/readiness.hpp"
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include "core/marketplaces/product_payload_builder.hpp"
+#include "support/error_of.hpp"
+#include "support/readiness_session.hpp"
+
+namespace velmora {
+namespace {
+
+using testing::error_of;
+
+using testing::kNoRows;
+using testing::kPazarama;
+using testing::kTrendyol;
+using testing::ProductFields;
+using testing::VariantFields;
+using ReadinessTest = testing::ReadinessSession;
+
+using Texts = std::vector<std::string>;
+
+TEST_F(ReadinessTest, CommonRulesInOrderAndTheTrendyolOnes) {
+    const std::int64_t bare =
+        product({.name = "  ", .brand = std::nullopt, .category_path = " ", .status = "passive"});
+    variant(bare, {.status = "passive"});
+    const Texts common = {"Ürün aktif değil.", "Ürün adı eksik.", "Kaynak kategori eksik.",
+                          "Kaynak marka eksik.", "Aktif varyant yok."};
+    // Pazarama's account settings are never read, so unreadable settings do no harm there.
+    account(kPazarama, "{not json");
+    EXPECT_EQ(issues(bare, kPazarama), common);
+
+    Texts trendyol = common;
+    trendyol.push_back("Ürün görseli eksik.");
+    trendyol.push_back("Varsayılan kargo şirketi eksik.");
+    EXPECT_EQ(issues(bare, kTrendyol), trendyol);
+
+    // Unmapped category and brand; the mapping of another marketplace, an inactive
+    // category mapping and an unapproved brand mapping do not count.
+    const std::int64_t unmapped = product();
+    variant(unmapped);
+    map_category(kPazarama, "Giyim > Gömlek");
+    map_category(kTrendyol, "Giyim > Gömlek", "411", 0);
+    map_brand(kTrendyol, "Nova", 0);
+    map_category(kTrendyol, "giyim > gömlek");
+    EXPECT_EQ(issues(unmapped, kTrendyol),
+              (Texts{"Pazaryeri kategori eşleşmesi eksik.", "Pazaryeri marka eşleşmesi eksik.",
+                     "Ürün görseli eksik.", "Varsayılan kargo şirketi eksik."}));
+}
+
+TEST_F(ReadinessTest, VariantRulesNumberOnlyActiveVariantsAndDefaultsApplyToTrendyol) {
+    trendyol_setup();
+    const std::int64_t id = ready_trendyol_product();
+    active_.execute(R"sql(DELETE FROM product_variants)sql");
+    variant(id,
+            {.sku = " ", .barcode = std::nullopt, .sale_price = 0, .stock = -1, .tax_rate = 0, .desi = -1});
+    variant(id, {.sku = std::nullopt, .status = "passive"});
+    variant(id, {.sale_price = std::nullopt, .stock = 0, .tax_rate = std::nullopt, .desi = std::nullopt});
+    EXPECT_EQ(issues(id, kTrendyol),
+              (Texts{"Varyant 1: SKU eksik.", "Varyant 1: barkod eksik.", "Varyant 1: satış fiyatı geçersiz.",
+                     "Varyant 1: KDV oranı eksik.", "Varyant 1: desi/dimensional weight eksik.",
+                     "Varyant 1: stok negatif.", "Varyant 2: satış fiyatı geçersiz.",
+                     "Varyant 2: KDV oranı eksik.", "Varyant 2: desi/dimensional weight eksik."}));
+    // Pazarama tests neither VAT nor desi.
+    map_category(kPazarama, "Giyim > Gömlek");
+    map_brand(kPazarama, "Nova");
+    EXPECT_EQ(issues(id, kPazarama),
+              (Texts{"Varyant 1: SKU eksik.", "Varyant 1: barkod eksik.", "Varyant 1: satış fiyatı geçersiz.",
+                     "Varyant 1: stok negatif.", "Varyant 2: satış fiyatı geçersiz."}));
+
+    // The newest active account's defaults fill a missing rate or desi, never a variant's own 0.
+    account(kTrendyol,
+            R"({"default_cargo_company_id":"17","default_vat_rate":20,"default_dimensional_weight":1})",
+            "2026-03-02T10:00:00+00:00");
+    EXPECT_EQ(issues(id, kTrendyol),
+              (Texts{"Varyant 1: SKU eksik.", "Varyant 1: barkod eksik.", "Varyant 1: satış fiyatı geçersiz.",
+                     "Varyant 1: KDV oranı eksik.", "Varyant 1: desi/dimensional weight eksik.",
+                     "Varyant 1: stok negatif.", "Varyant 2: satış fiyatı geçersiz."}));
+
+    account(kTrendyol, R"({"default_cargo_company_id":17})", "2026-03-03T10:00:00+00:00");
+    const std::string bad =
+        error("check_product_readiness", {{"request", {{"product_id", id}, {"marketplace_id", kTrendyol}}}});
+    EXPECT_TRUE(bad.starts_with("Pazaryeri readiness ayarları geçersiz: ")) << bad;
+    EXPECT_EQ(rows(), 3);  // the failed check stored nothing
+}
+
+TEST_F(ReadinessTest, RequiredAttributesComeBeforeTheBrandAndCheckEachSourceValue) {
+    map_category(kTrendyol, "Giyim > Gömlek");
+    account(kTrendyol, R"({"default_cargo_company_id":"17"})");
+    const std::int64_t id = product();
+    seed().image(id, "https://img/1");
+    variant(id, {.sku = "A", .tax_rate = 20.0});
+    variant(id, {.sku = " A ", .tax_rate = 18.5});
+    variant(id, {.sku = "B", .tax_rate = 20.0});
+    required_attribute("1", "Beden", 1, std::nullopt);   // no mapping
+    required_attribute("2", "Desen", 0, "description");  // no source value
+    required_attribute("3", "Kod", 1, "sku");            // two values, one mapped
+    required_attribute("4", "Oran", 1, "tax_rate");      // "20" and "18.5"
+    required_attribute("5", "Serbest", 1, "sku", 1);     // any value goes
+    required_attribute("6", "Yaka", 0, "name");          // no published values
+    for (const char* a : {"3", "4", "5"}) published_value(a, "x");
+    map_value("3", "A");
+    map_value("4", "20");
+    EXPECT_EQ(
+        issues(id, kTrendyol),
+        (Texts{"Zorunlu attribute eşleşmesi eksik: Beden.", "Zorunlu attribute kaynak değeri eksik: Desen.",
+               "Attribute value eşleşmesi eksik: Kod = B.", "Attribute value eşleşmesi eksik: Oran = 18.5.",
+               "Pazaryeri marka eşleşmesi eksik."}));
+}
+
+TEST_F(ReadinessTest, CheckStoresEachOutcomeAndTheNewestDecidesTheGate) {
+    trendyol_setup();
+    const std::int64_t id =
+        ready_trendyol_product({.category_path = "  Giyim > Gömlek  ", .updated_at = "x"});
+    active_.execute(R"sql(UPDATE products SET brand = ' Nova ' WHERE id = ?)sql", id);
+
+    const auto first = check(id, kTrendyol);
+    EXPECT_EQ(first.at("status"), "ready");
+    EXPECT_EQ(first.at("missing_fields"), nlohmann::json::array());
+    const std::string text =
+        run("check_product_readiness", {{"request", {{"product_id", id}, {"marketplace_id", kTrendyol}}}})
+            .text;
+    EXPECT_TRUE(text.starts_with(fmt::format(
+        R"({{"product_id":{},"marketplace_id":1,"status":"ready","missing_fields":[],"checked_at":")", id)))
+        << text;
+    EXPECT_EQ(rows("status = 'ready' AND missing_fields = '[]'"), 2);
+
+    active_.execute(R"sql(DELETE FROM brand_mappings)sql");
+    check(id, kTrendyol);
+    EXPECT_EQ(rows(), 3);
+    active_.execute(R"sql(UPDATE product_marketplace_readiness SET checked_at = 'same')sql");
+    // Equal stamps: the higher id (the blocked check) decides; its text is stored as it reads.
+    EXPECT_EQ(rows(R"sql(missing_fields = '["Pazaryeri marka eşleşmesi eksik."]')sql"), 1);
+    db::Connection c = active_.acquire();
+    EXPECT_EQ(error_of([&] { readiness::ensure_product_ready(c, id, kTrendyol); }),
+              R"(Ürün gönderime hazır değil: ["Pazaryeri marka eşleşmesi eksik."])");
+    EXPECT_EQ(error_of([&] { readiness::ensure_product_ready(c, id, kPazarama); }),
+              "Önce ürün hazırlık kontrolü çalıştırılmalı.");
+
+    // The gate reads the status exactly; a NULL text shows as "[]".
+    const auto latest = [&](const std::string& status, std::optional<std::string> fields) {
+        c.execute(
+            R"sql(
+                INSERT INTO product_marketplace_readiness (marketplace_id, product_id, status, missing_fields,
+                checked_at) VALUES (1, ?, ?, ?, 'z')
+            )sql",
+            id, status, fields);
+    };
+    for (const char* status : {"Ready", "ready "}) {
+        latest(status, std::nullopt);
+        EXPECT_EQ(error_of([&] { readiness::ensure_product_ready(c, id, kTrendyol); }),
+                  "Ürün gönderime hazır değil: []");
+    }
+    latest("ready", "[]");
+    EXPECT_EQ(error_of([&] { readiness::ensure_product_ready(c, id, kTrendyol); }), testing::kNoError);
+}
+
+TEST_F(ReadinessTest, CheckRefusalsAndWatchOnlyProducts) {
+    const auto request = [](std::int64_t product, std::int64_t marketplace) {
+        return nlohmann::json{{"request", {{"product_id", product}, {"marketplace_id", marketplace}}}};
+    };
+    EXPECT_EQ(error("check_product_readiness", request(99, kTrendyol)), kNoRows);
+    const std::int64_t id = product();
+    EXPECT_EQ(error("check_product_readiness", request(id, 99)), kNoRows);
+
+    active_.execute(R"sql(UPDATE xml_sources SET source_type = 'Marketplace')sql");
+    EXPECT_EQ(check(id, kPazarama).at("status"), "blocked");
+    EXPECT_EQ(rows(), 1);  // a source type in other letters is a managed product
+
+    active_.execute(R"sql(UPDATE xml_sources SET source_type = 'marketplace')sql");
+    const auto watched = check(id, 99);  // ends before the marketplace is looked up
+    EXPECT_EQ(
+        watched.at("missing_fields"),
+        nlohmann::json::array(
+            {"Pazaryerinden izleme amacıyla içeri alınan kayıt, ürün havuzunda yönetilen ürün değildir."}));
+    EXPECT_EQ(watched.at("status"), "blocked");
+    EXPECT_EQ(rows(), 1);
+}
+
+TEST_F(ReadinessTest, AProductShownReadyBuildsItsPayload) {
+    // Stored mappings and product texts that differ only in surrounding spaces: readiness
+    // and the builder find the same rows through the same trimmed keys.
+    map_category(kTrendyol, "Giyim > Gömlek");
+    map_brand(kTrendyol, "Nova");
+    account(kTrendyol, R"({"default_cargo_company_id":"17"})");
+    required_attribute("3", "Renk", 1, "option_1_value");
+    published_value("3", "Mavi");
+    map_value("3", "Mavi");
+    const std::int64_t spaced = product({.brand = "  Nova", .category_path = "Giyim > Gömlek  "});
+    variant(spaced, {.option_1_value = " Mavi "});
+    seed().image(spaced, "https://img/1");
+    const std::int64_t unmapped = product({.brand = "Nova", .category_path = "Giyim"});
+    variant(unmapped);
+    seed().image(unmapped, "https://img/2");
+
+    const auto summary = list({{"marketplace_id", kTrendyol}});
+    ASSERT_EQ(summary.at("items").size(), 2u);
+    for (const auto& item : summary.at("items")) {
+        const std::int64_t id = item.at("product_id");
+        const std::string built =
+            error_of([&] { marketplace::build_marketplace_product_payload(*state_, id, 1); });
+        if (item.at("readiness_status") == "ready") {
+            EXPECT_EQ(built, testing::kNoError) << id;
+        } else {
+            EXPECT_EQ(built, kNoRows) << id;
+        }
+    }
+    EXPECT_EQ(summary.at("items")[1].at("product_id"), spaced);
+    EXPECT_EQ(summary.at("items")[1].at("readiness_status"), "ready");
+    const auto payload = marketplace::build_marketplace_product_payload(*state_, spaced, 1);
+    EXPECT_EQ(payload.variants.at(0).attributes.at(0).marketplace_value_id, "v");
+}
+
+TEST_F(ReadinessTest, ListClampsPagesAndLeavesOutWatchOnlyProducts) {
+    // 2,001 products in one statement, newest last by id.
+    active_.execute(
+        R"sql(
+            WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2001)
+            INSERT INTO products (supplier_id, xml_source_id, name, created_at, updated_at)
+            SELECT 1, ?, 'Ürün ' || i, 't', 't' FROM n
+        )sql",
+        source_);
+    const auto counts = [&](nlohmann::json extra) {
+        extra["marketplace_id"] = kPazarama;
+        const auto s = list(extra);
+        return std::vector<std::int64_t>{s.at("checked_count"),
+                                         static_cast<std::int64_t>(s.at("items").size()), s.at("item_limit"),
+                                         s.at("offset")};
+    };
+    using Counts = std::vector<std::int64_t>;
+    EXPECT_EQ(counts({}), (Counts{500, 100, 100, 0}));
+    EXPECT_EQ(counts({{"limit", 0}, {"item_limit", 0}, {"offset", -5}}), (Counts{1, 1, 1, 0}));
+    EXPECT_EQ(counts({{"limit", 5000}, {"item_limit", 1000}}), (Counts{2000, 500, 500, 0}));
+    EXPECT_EQ(counts({{"limit", 10}, {"offset", 8}}), (Counts{10, 2, 100, 8}));
+    EXPECT_EQ(counts({{"limit", 10}, {"offset", 10}}), (Counts{10, 0, 100, 10}));
+
+    // Newest `updated_at` first, then the higher id; watch-only products never count.
+    const std::int64_t newest = product({.updated_at = "z"});
+    const std::int64_t watch_source = seed().source("Pazar", "Pazar");
+    active_.execute(R"sql(UPDATE xml_sources SET source_type = 'marketplace' WHERE id = ?)sql", watch_source);
+    seed().product(watch_source, "İzlenen", "zz");
+    const auto page = list({{"marketplace_id", kPazarama}, {"limit", 3}});
+    EXPECT_EQ(page.at("items")[0].at("product_id"), newest);
+    EXPECT_EQ(page.at("items")[1].at("product_id"), 2001);
+    EXPECT_EQ(page.at("items")[2].at("product_id"), 2000);
+
+    // A source without products answers zeros, even for a marketplace without a row.
+    const auto empty = list({{"marketplace_id", 99}, {"xml_source_id", watch_source}});
+    EXPECT_EQ(empty.at("checked_count"), 0);
+    EXPECT_EQ(empty.at("items"), nlohmann::json::array());
+    EXPECT_FALSE(empty.at("checked_at").get<std::string>().empty());
+    EXPECT_EQ(error("list_product_readiness", {{"request", {{"marketplace_id", 99}}}}), kNoRows);
+}
+
+TEST_F(ReadinessTest, ListCountersAndFilters) {
+    trendyol_setup();
+    const std::int64_t ready = ready_trendyol_product();
+    seed().image(ready, "  ");
+    variant(ready, {.status = "passive"});
+    const std::int64_t no_image = product();
+    variant(no_image);
+    // A required attribute whose name holds "Varyant" and "Marka" under a category of its own.
+    const std::int64_t attribute = ready_trendyol_product({.category_path = "Ev"});
+    map_category(kTrendyol, "Ev", "500");
+    active_.execute(
+        R"sql(
+            INSERT INTO marketplace_category_attributes (marketplace_id, marketplace_category_id,
+            marketplace_attribute_id, name, is_required) VALUES (1, '500', '9', 'Varyant Markası', 1)
+        )sql");
+    const std::int64_t passive = ready_trendyol_product({.status = "passive"});
+
+    const auto all = list({{"marketplace_id", kTrendyol}});
+    const std::vector<std::pair<const char*, int>> expected = {
+        {"checked_count", 4},
+        {"ready_count", 1},
+        {"blocked_count", 3},
+        {"missing_category_mapping_count", 0},
+        {"missing_brand_mapping_count", 0},
+        {"missing_attribute_mapping_count", 1},
+        {"missing_image_count", 1},
+        {"invalid_variant_count", 1},  // "Varyant" in the attribute's name
+        {"filtered_count", 4}};
+    for (const auto& [key, value] : expected) EXPECT_EQ(all.at(key), value) << key;
+    const auto& oldest = all.at("items")[3];
+    EXPECT_EQ(oldest.at("product_id"), ready);
+    EXPECT_EQ(oldest.at("variant_count"), 1);
+    EXPECT_EQ(oldest.at("image_count"), 1);
+    EXPECT_EQ(all.at("items")[0].at("missing_fields"), nlohmann::json::array({"Ürün aktif değil."}));
+
+    const auto filtered = [&](const std::string& word) {
+        std::vector<std::int64_t> ids;
+        const auto page = list({{"marketplace_id", kTrendyol}, {"filter", word}});
+        for (const auto& item : page.at("items")) ids.push_back(item.at("product_id").get<std::int64_t>());
+        return ids;
+    };
+    using Ids = std::vector<std::int64_t>;
+    EXPECT_EQ(filtered("ready"), Ids{ready});
+    EXPECT_EQ(filtered("blocked"), (Ids{passive, attribute, no_image}));
+    EXPECT_EQ(filtered("image"), Ids{no_image});
+    EXPECT_EQ(filtered("attribute"), Ids{attribute});
+    EXPECT_EQ(filtered("variant"), Ids{attribute});
+    EXPECT_EQ(filtered("brand"), Ids{attribute});  // lower-cased "markası" holds "marka"
+    EXPECT_EQ(filtered("category"), Ids{});
+    EXPECT_EQ(filtered("Ready").size(), 4u);
+    EXPECT_EQ(rows(), 0);  // the list stores nothing
+}
+
+TEST(ReadinessFilter, WordsAndKeywordGroups) {
+    const std::vector<std::string> vat = {"Varyant 1: KDV oranı eksik."};
+    const std::vector<std::string> attribute = {"Zorunlu attribute eşleşmesi eksik: MARKA."};
+    const std::vector<std::string> option = {"Seçenek eksik"};
+    struct Case {
+        std::string filter;
+        std::string status;
+        const std::vector<std::string>* fields;
+        bool passes;
+    };
+    const std::vector<Case> cases = {
+        {"ready", "ready", &vat, true},           {"ready", "blocked", &vat, false},
+        {"blocked", "Ready", &vat, true},         {"variant", "blocked", &vat, true},
+        {"attribute", "blocked", &vat, false},    {"attribute", "blocked", &attribute, true},
+        {"brand", "blocked", &attribute, true},   {"attribute", "blocked", &option, true},
+        {"image", "blocked", &vat, false},        {"", "blocked", &vat, true},
+        {"Variant", "blocked", &attribute, true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(readiness::readiness_filter_matches(c.filter, c.status, *c.fields), c.passes)
+            << c.filter << " " << c.status;
+    }
+}
+
+}  // namespace
+}  // namespace velmora
