@@ -24,6 +24,7 @@ JobRow enqueue_import_xml_source(const AppState& state, std::int64_t source_id);
 JobRow enqueue_marketplace_batch_recheck(const AppState& state, std::int64_t product_id,
                                          std::int64_t marketplace_id, const std::string& operation,
                                          const std::string& batch_request_id);
+
 //! `enqueue_publish_product`: checks the product as it is now, runs the readiness gate and
 //! queues its publish job, all in one write transaction; a publish job of the pair that is
 //! still pending is answered instead of a second one.
