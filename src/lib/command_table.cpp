@@ -48,6 +48,10 @@ constexpr std::array kTable = {
     CommandRoute{"sync_trendyol_categories_to_local", entries::sync_trendyol_categories_to_local},
     CommandRoute{"list_marketplace_categories", entries::list_marketplace_categories},
     CommandRoute{"sync_trendyol_brands_to_local", entries::sync_trendyol_brands_to_local},
+    // listed-product import
+    CommandRoute{"get_trendyol_published_product_counts", entries::get_trendyol_published_product_counts},
+    CommandRoute{"import_trendyol_published_products", entries::import_trendyol_published_products},
+    CommandRoute{"save_published_product_manual_match", entries::save_published_product_manual_match},
     // products, variants and images
     CommandRoute{"list_products", entries::list_products},
     CommandRoute{"list_product_variants", entries::list_product_variants},
