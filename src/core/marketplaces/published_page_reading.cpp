@@ -48,11 +48,13 @@ public:
     ParallelPages(const ParallelPages&) = delete;
     ParallelPages& operator=(const ParallelPages&) = delete;
 
-    //! Page `page` once it has arrived; rethrows a reader's failure.
+    //! Page `page` once it has arrived. Every page before the first failed one is still
+    //! handed on (it was started before the failure); that page and later ones rethrow
+    //! its failure.
     PublishedProductsPage take(std::uint64_t page) {
         std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return failure_ || arrived_.contains(page); });
-        if (failure_) std::rethrow_exception(failure_);
+        changed_.wait(lock, [&] { return arrived_.contains(page) || (failure_ && page >= failed_page_); });
+        if (!arrived_.contains(page)) std::rethrow_exception(failure_);
         PublishedProductsPage out = std::move(arrived_.at(page));
         arrived_.erase(page);
         consumed_ = page + 1;
@@ -80,7 +82,10 @@ private:
                 arrived_.emplace(page, std::move(read));
             } catch (...) {
                 std::lock_guard lock(mutex_);
-                if (!failure_) failure_ = std::current_exception();
+                if (!failure_ || page < failed_page_) {
+                    failure_ = std::current_exception();
+                    failed_page_ = page;
+                }
             }
             changed_.notify_all();
         }
@@ -95,6 +100,7 @@ private:
     std::uint64_t consumed_ = 0;
     bool stopping_ = false;
     std::exception_ptr failure_;
+    std::uint64_t failed_page_ = 0;
     std::map<std::uint64_t, PublishedProductsPage> arrived_;
     std::vector<std::thread> threads_;
 };
