@@ -8,6 +8,7 @@ import type { JobCommands } from './jobs';
 import type { PriceStockCommands } from './priceStock';
 import type { ProductCommands } from './products';
 import type { ProfileCommands } from './profiles';
+import type { PublishedImportCommands } from './publishedImport';
 import type { SettingsCommands } from './settings';
 import type { XmlSourceCommands } from './xmlSources';
 
@@ -17,6 +18,7 @@ export type Commands = CatalogCommands &
   PriceStockCommands &
   ProductCommands &
   ProfileCommands &
+  PublishedImportCommands &
   SettingsCommands &
   XmlSourceCommands;
 
