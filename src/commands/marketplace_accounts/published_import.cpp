@@ -1,6 +1,7 @@
 #include <fmt/format.h>
 
 #include <exception>
+#include <set>
 
 #include "commands/marketplace_accounts.hpp"
 #include "core/marketplaces/marketplace_accounts.hpp"
@@ -18,8 +19,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Events of one run: a few a second at most; the first of each phase and the last
-// always go out.
+// Events of one run: a few a second at most; the first event of each phase and the
+// last one always go out.
 class ImportProgress {
 public:
     explicit ImportProgress(EventSink& events) : events_(events) {}
@@ -29,14 +30,13 @@ public:
         send(std::move(phase), std::move(message), current, total);
     }
     void maybe(std::string phase, std::string message, std::uint64_t current, std::uint64_t total) {
-        if (phase != last_phase_) return always(std::move(phase), std::move(message), current, total);
+        if (!phases_.contains(phase)) return always(std::move(phase), std::move(message), current, total);
         if (throttle_.due()) send(std::move(phase), std::move(message), current, total);
     }
-    bool started() const { return !last_phase_.empty(); }
 
 private:
     void send(std::string phase, std::string message, std::uint64_t current, std::uint64_t total) {
-        last_phase_ = phase;
+        phases_.insert(phase);
         const std::uint64_t shown = total == 0 ? 1 : total;
         const double percent =
             std::min(100.0, static_cast<double>(current) / static_cast<double>(shown) * 100.0);
@@ -51,7 +51,7 @@ private:
 
     EventSink& events_;
     ProgressThrottle throttle_{250ms};
-    std::string last_phase_;
+    std::set<std::string, std::less<>> phases_;
 };
 
 marketplace::MarketplaceAccountCredentialsRow trendyol_account(const ActiveCatalogLink& link,
