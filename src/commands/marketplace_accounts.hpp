@@ -12,6 +12,7 @@
 #include "core/app_state.hpp"
 #include "core/catalog/brand_import.hpp"
 #include "core/catalog/marketplace_catalog_writes.hpp"
+#include "core/event_sink.hpp"
 #include "records/requests/marketplace_requests.hpp"
 #include "records/results/app_results.hpp"
 #include "records/results/marketplace_results.hpp"
@@ -49,5 +50,23 @@ TrendyolCatalogSyncResult sync_trendyol_categories_to_local(const AppState& stat
 //! `list_marketplace_categories`: at most 500, by path (or name) and id.
 std::vector<MarketplaceCategoryRow> list_marketplace_categories(const AppState& state,
                                                                 std::int64_t marketplace_id);
+
+//! `import_trendyol_published_products`: the account's approved listings page by page,
+//! each page processed as it arrives in one transaction, each listing in a savepoint of
+//! its own (a failing listing is rolled back alone, counted and named). Reports its
+//! progress as `published-products-import-progress`, a few times a second, the last event
+//! telling how the run ended. A run cut off keeps the pages it committed and says so.
+//! Refused for a profile that reads a main catalogue.
+PublishedProductImportResult import_published_products(const AppState& state, EventSink& events,
+                                                       const ImportPublishedProductsRequest& request);
+
+//! `get_trendyol_published_product_counts`: three one-record reads of the listing.
+PublishedProductCounts get_published_product_counts(const AppState& state,
+                                                    const PublishedProductCountsRequest& request);
+
+//! `save_published_product_manual_match`: the listing linked by hand to a local product
+//! (and variant), with the product's sync row marked `manual_matched`.
+PublishedProductManualMatchResult save_published_product_manual_match(
+    const AppState& state, const SavePublishedProductManualMatchRequest& request);
 
 }  // namespace velmora

@@ -10,7 +10,7 @@
 
 namespace velmora {
 
-//! Progress of `import_trendyol_published_products`: {phase, message, current, total}.
+//! Progress of `import_trendyol_published_products`: {phase, message, current, total, percent}.
 inline constexpr std::string_view kPublishedProductsImportProgress = "published-products-import-progress";
 //! Progress of `import_marketplace_orders`: {phase, message, current, total, percent}.
 inline constexpr std::string_view kMarketplaceOrdersImportProgress = "marketplace-orders-import-progress";

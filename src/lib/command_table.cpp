@@ -51,6 +51,10 @@ constexpr std::array kTable = {
     // product readiness
     CommandRoute{"list_product_readiness", entries::list_product_readiness},
     CommandRoute{"check_product_readiness", entries::check_product_readiness},
+    // listed-product import
+    CommandRoute{"get_trendyol_published_product_counts", entries::get_trendyol_published_product_counts},
+    CommandRoute{"import_trendyol_published_products", entries::import_trendyol_published_products},
+    CommandRoute{"save_published_product_manual_match", entries::save_published_product_manual_match},
     // products, variants and images
     CommandRoute{"list_products", entries::list_products},
     CommandRoute{"list_product_variants", entries::list_product_variants},

@@ -1,12 +1,17 @@
 #pragma once
 // Scripts a FakeMarketplace with the Trendyol seller API's paged answers: brands in
-// pages of `size`, and a seller's order packages in pages under "content" with
-// "totalPages" and "last".
+// pages of `size`, a seller's order packages in pages under "content" with
+// "totalPages" and "last", and the seller's approved products by page number or by
+// next-page token.
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
+#include <mutex>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "fakes/fake_marketplace.hpp"
 
@@ -52,6 +57,68 @@ inline void script_trendyol_orders(FakeMarketplace& fake, const std::string& sup
             }
             return FakeAnswer(answer.dump());
         });
+}
+
+//! The seller's approved products as GET /integration/product/sellers/{supplier}/products/approved
+//! answers them: pages of `size` under "content" with "totalElements", "totalPages" and
+//! "page"; `status=onSale|notOnSale` filters on the products' first variant's "onSale".
+struct TrendyolListing {
+    std::vector<nlohmann::json> products;
+    //! Page p answers the products of page (pages - 1 - p).
+    bool reverse_pages = false;
+    //! Answers carry "nextPageToken" ("p" and the next page) while pages follow, and a
+    //! token request is answered by the page it names.
+    bool tokens = false;
+    //! Pages answered 503 the first time they are asked for.
+    std::set<int> fail_once;
+    //! Pages answered 503 every time.
+    std::set<int> fail_always;
+
+    std::mutex mutex;
+    std::set<int> failed;
+};
+
+inline bool trendyol_listing_on_sale(const nlohmann::json& product) {
+    const nlohmann::json& first = product.contains("variants") ? product["variants"][0] : product;
+    return first.value("onSale", true);
+}
+
+inline std::shared_ptr<TrendyolListing> script_trendyol_listing(FakeMarketplace& fake,
+                                                                const std::string& supplier,
+                                                                std::shared_ptr<TrendyolListing> listing) {
+    fake.on("GET", "/integration/product/sellers/" + supplier + "/products/approved",
+            [listing](const RecordedRequest& request) {
+                const std::string status = request.param("status");
+                std::vector<const nlohmann::json*> products;
+                for (const nlohmann::json& product : listing->products) {
+                    if (status.empty() || trendyol_listing_on_sale(product) == (status == "onSale"))
+                        products.push_back(&product);
+                }
+                const int total = static_cast<int>(products.size());
+                const int size = std::max(1, query_int(request, "size", 100));
+                const int pages = std::max(1, (total + size - 1) / size);
+                const std::string token = request.param("nextPageToken");
+                const int page = token.empty() ? query_int(request, "page", 0) : std::atoi(token.c_str() + 1);
+                {
+                    std::lock_guard lock(listing->mutex);
+                    if (listing->fail_always.contains(page) ||
+                        (listing->fail_once.contains(page) && listing->failed.insert(page).second))
+                        return FakeAnswer(R"({"message":"unavailable"})", 503);
+                }
+                const int shown = listing->reverse_pages && page < pages ? pages - 1 - page : page;
+                nlohmann::json content = nlohmann::json::array();
+                for (int i = shown * size; i < std::min(total, (shown + 1) * size); ++i)
+                    content.push_back(*products[i]);
+                nlohmann::json answer{{"totalElements", total},
+                                      {"totalPages", pages},
+                                      {"page", page},
+                                      {"size", size},
+                                      {"content", content}};
+                if (listing->tokens && page + 1 < pages)
+                    answer["nextPageToken"] = "p" + std::to_string(page + 1);
+                return FakeAnswer(answer.dump());
+            });
+    return listing;
 }
 
 }  // namespace velmora::testing

@@ -1,5 +1,9 @@
 #include "core/marketplaces/published_product_reader.hpp"
 
+#include <fmt/format.h>
+
+#include "core/marketplaces/marketplace_adapter.hpp"
+#include "platform/error.hpp"
 #include "platform/text.hpp"
 
 namespace velmora::marketplace {
@@ -183,6 +187,57 @@ void add_image_url(std::vector<std::string>& images, std::string_view text) {
         if (present == url) return;
     }
     images.push_back(std::move(url));
+}
+
+PublishedProductsPage fetch_published_products_page(const MarketplaceAccountCredentialsRow& account,
+                                                    const MarketplaceHttpClient& client, std::uint64_t page,
+                                                    std::uint64_t size,
+                                                    const std::optional<std::string>& status_filter,
+                                                    const std::optional<std::string>& token) {
+    const auto settings = parse_marketplace_http_settings(account.settings);
+    if (!settings) throw Error("Trendyol HTTP ayarları bulunamadı.");
+    const std::string base_url = required_setting_text(settings->base_url, "base_url");
+    const std::string supplier_id = required_setting_text(settings->supplier_id, "supplier_id");
+    const MarketplaceCredentials credentials = parse_marketplace_credentials(account.credentials_encrypted);
+    const std::uint64_t page_size = size == 0 ? 1 : std::min<std::uint64_t>(size, 100);
+
+    std::string path = "/integration/product/sellers/{supplierId}/products/approved";
+    const std::string_view trimmed_token = token ? text::trim(*token) : std::string_view();
+    if (!trimmed_token.empty()) {
+        // Every byte but the unreserved ones is encoded, "/" included.
+        path += fmt::format("?size={}&nextPageToken={}", page_size, http::encode_path_segment(trimmed_token));
+    } else {
+        path += fmt::format("?page={}&size={}", page, page_size);
+    }
+    if (status_filter) path += "&status=" + http::encode_path_segment(*status_filter);
+
+    const Json answer =
+        marketplace_request_json(client, settings->auth_type, supplier_id, base_url, path, credentials);
+    PublishedProductsPage out{.page = page};
+    if (const auto total = json_first_integer(answer, {"totalElements", "total_elements", "total"});
+        total && *total >= 0)
+        out.total = static_cast<std::uint64_t>(*total);
+    out.next_page_token =
+        json_first_text(answer, {"nextPageToken", "next_page_token", "nextToken", "next_token"});
+    out.products = published_products_array(answer);
+    return out;
+}
+
+PublishedProductCounts count_published_products(const MarketplaceAccountCredentialsRow& account,
+                                                const MarketplaceHttpClient& client) {
+    const auto settings = parse_marketplace_http_settings(account.settings);
+    if (!settings) throw Error("Trendyol HTTP ayarları bulunamadı.");
+    const std::string base_url = required_setting_text(settings->base_url, "base_url");
+    const std::string supplier_id = required_setting_text(settings->supplier_id, "supplier_id");
+    const MarketplaceCredentials credentials = parse_marketplace_credentials(account.credentials_encrypted);
+    PublishedProductCounts counts;
+    counts.total = count_approved_products(client, base_url, supplier_id, credentials, settings->auth_type,
+                                           std::nullopt);
+    counts.on_sale =
+        count_approved_products(client, base_url, supplier_id, credentials, settings->auth_type, "onSale");
+    counts.not_on_sale =
+        count_approved_products(client, base_url, supplier_id, credentials, settings->auth_type, "notOnSale");
+    return counts;
 }
 
 }  // namespace velmora::marketplace

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "core/marketplaces/answer_readers.hpp"
+#include "core/marketplaces/marketplace_http_client.hpp"
+#include "records/results/marketplace_results.hpp"
 
 namespace velmora::marketplace {
 
@@ -49,5 +51,30 @@ void collect_product_attributes(const Json& object, std::vector<OptionPair>& pai
 void push_option_pair(std::vector<OptionPair>& pairs, std::string_view name, std::string_view value);
 //! Appends an http(s) URL, or a "/" path completed with the CDN origin, unless present.
 void add_image_url(std::vector<std::string>& images, std::string_view text);
+
+//! One page of the seller's approved-product listing, one record per listed variant.
+struct PublishedProductsPage {
+    std::uint64_t page = 0;
+    //! The listing's total as the answer states it, when not negative.
+    std::optional<std::uint64_t> total;
+    std::vector<PublishedMarketplaceProduct> products;
+    //! The answer's token of the following page, untrimmed; none when blank.
+    std::optional<std::string> next_page_token;
+};
+
+//! Reads one page of the approved products: by `token` when it is not blank (no page
+//! number then), else by page number; `size` is held to 1..100. Only the account's
+//! settings and its already resolved credentials are read. Throws velmora::Error with
+//! the settings, credentials, request or array-path text.
+PublishedProductsPage fetch_published_products_page(const MarketplaceAccountCredentialsRow& account,
+                                                    const MarketplaceHttpClient& client, std::uint64_t page,
+                                                    std::uint64_t size,
+                                                    const std::optional<std::string>& status_filter,
+                                                    const std::optional<std::string>& token);
+
+//! The account's approved products in all, on sale and not on sale: three one-record
+//! requests, one after another. Throws the settings, credentials or request text.
+PublishedProductCounts count_published_products(const MarketplaceAccountCredentialsRow& account,
+                                                const MarketplaceHttpClient& client);
 
 }  // namespace velmora::marketplace

@@ -83,6 +83,9 @@ std::string sync_marketplace_catalog(const CommandCall& call);
 std::string sync_trendyol_categories_to_local(const CommandCall& call);
 std::string list_marketplace_categories(const CommandCall& call);
 std::string sync_trendyol_brands_to_local(const CommandCall& call);
+std::string get_trendyol_published_product_counts(const CommandCall& call);
+std::string import_trendyol_published_products(const CommandCall& call);
+std::string save_published_product_manual_match(const CommandCall& call);
 
 // local catalogue and mappings (catalog_entries.cpp)
 std::string list_local_brands(const CommandCall& call);

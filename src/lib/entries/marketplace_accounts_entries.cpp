@@ -75,4 +75,19 @@ std::string sync_trendyol_brands_to_local(const CommandCall& call) {
     return write_json(velmora::sync_trendyol_brands_to_local(call.state, fetcher));
 }
 
+std::string get_trendyol_published_product_counts(const CommandCall& call) {
+    auto request = call.args.request<PublishedProductCountsRequest>();
+    return write_json(velmora::get_published_product_counts(call.state, request));
+}
+
+std::string import_trendyol_published_products(const CommandCall& call) {
+    auto request = call.args.request<ImportPublishedProductsRequest>();
+    return write_json(velmora::import_published_products(call.state, call.events, request));
+}
+
+std::string save_published_product_manual_match(const CommandCall& call) {
+    auto request = call.args.request<SavePublishedProductManualMatchRequest>();
+    return write_json(velmora::save_published_product_manual_match(call.state, request));
+}
+
 }  // namespace velmora::entries

@@ -45,12 +45,26 @@ struct PublishedProductImportResult {
     std::uint64_t created_variants = 0;
     std::uint64_t manual_review_products = 0;
     std::uint64_t ignored_products = 0;
+    //! Listings whose writes failed and were rolled back alone (status "failed").
+    std::uint64_t failed_products = 0;
     std::vector<PublishedProductRow> items;
     std::string message;
 };
 VELMORA_RECORD(PublishedProductImportResult, counts, fetched_products, fetched_variants,
                auto_matched_variants, created_products, created_variants, manual_review_products,
-               ignored_products, items, message)
+               ignored_products, failed_products, items, message)
+
+//! Payload of the event `published-products-import-progress`.
+struct PublishedProductsImportProgress {
+    std::string phase;
+    std::string message;
+    std::uint64_t current = 0;
+    //! Never below 1.
+    std::uint64_t total = 1;
+    //! current / total × 100, at most 100.
+    double percent = 0;
+};
+VELMORA_RECORD(PublishedProductsImportProgress, phase, message, current, total, percent)
 
 //! `save_published_product_manual_match`.
 struct PublishedProductManualMatchResult {

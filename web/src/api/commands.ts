@@ -9,6 +9,7 @@ import type { PriceStockCommands } from './priceStock';
 import type { ProductCommands } from './products';
 import type { ProfileCommands } from './profiles';
 import type { ReadinessCommands } from './readiness';
+import type { PublishedImportCommands } from './publishedImport';
 import type { SettingsCommands } from './settings';
 import type { XmlSourceCommands } from './xmlSources';
 
@@ -19,6 +20,7 @@ export type Commands = CatalogCommands &
   ProductCommands &
   ProfileCommands &
   ReadinessCommands &
+  PublishedImportCommands &
   SettingsCommands &
   XmlSourceCommands;
 

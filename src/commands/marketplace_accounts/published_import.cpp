@@ -1,0 +1,237 @@
+#include <fmt/format.h>
+
+#include <exception>
+#include <set>
+
+#include "commands/marketplace_accounts.hpp"
+#include "core/marketplaces/marketplace_accounts.hpp"
+#include "core/marketplaces/marketplace_http_client.hpp"
+#include "core/marketplaces/published_catalog.hpp"
+#include "core/marketplaces/published_page_reading.hpp"
+#include "core/marketplaces/published_product_keys.hpp"
+#include "core/progress_throttle.hpp"
+#include "platform/clock.hpp"
+#include "platform/error.hpp"
+
+namespace velmora {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Events of one run: a few a second at most; the first event of each phase and the
+// last one always go out.
+class ImportProgress {
+public:
+    explicit ImportProgress(EventSink& events) : events_(events) {}
+
+    void always(std::string phase, std::string message, std::uint64_t current, std::uint64_t total) {
+        throttle_.sent();
+        send(std::move(phase), std::move(message), current, total);
+    }
+    void maybe(std::string phase, std::string message, std::uint64_t current, std::uint64_t total) {
+        if (!phases_.contains(phase)) return always(std::move(phase), std::move(message), current, total);
+        if (throttle_.due()) send(std::move(phase), std::move(message), current, total);
+    }
+
+private:
+    void send(std::string phase, std::string message, std::uint64_t current, std::uint64_t total) {
+        phases_.insert(phase);
+        const std::uint64_t shown = total == 0 ? 1 : total;
+        const double percent =
+            std::min(100.0, static_cast<double>(current) / static_cast<double>(shown) * 100.0);
+        try {
+            emit_event(events_, kPublishedProductsImportProgress,
+                       PublishedProductsImportProgress{std::move(phase), std::move(message), current, shown,
+                                                       percent});
+        } catch (...) {
+            // A page that cannot be told is no reason to stop the run.
+        }
+    }
+
+    EventSink& events_;
+    ProgressThrottle throttle_{250ms};
+    std::set<std::string, std::less<>> phases_;
+};
+
+marketplace::MarketplaceAccountCredentialsRow trendyol_account(const ActiveCatalogLink& link,
+                                                               std::int64_t account_id,
+                                                               std::string_view wrong_marketplace,
+                                                               MarketplaceAccountContext* loaded = nullptr) {
+    MarketplaceAccountContext account;
+    {
+        db::Connection connection = link.pool.acquire();
+        account = marketplace::load_marketplace_account(connection, account_id);
+    }
+    if (account.marketplace_code != "trendyol") throw Error(std::string(wrong_marketplace));
+    marketplace::MarketplaceAccountCredentialsRow row =
+        marketplace::adapter_account(account, link.profile_code);
+    if (loaded) *loaded = std::move(account);
+    return row;
+}
+
+std::string summary_message(const PublishedProductImportResult& result, bool create_missing) {
+    std::string message =
+        create_missing
+            ? fmt::format(
+                  "{} Trendyol kaydı okundu; {} kayıt eşleşti, {} yeni ürün kartı ve {} yeni varyant/kayıt "
+                  "açıldı, {} kayıt yönetim dışı bırakıldı.",
+                  result.fetched_products, result.auto_matched_variants, result.created_products,
+                  result.created_variants, result.ignored_products)
+            : fmt::format(
+                  "{} Trendyol kaydı analiz edildi; {} kayıt eşleşti, {} kayıt manuel kontrol bekliyor, {} "
+                  "kayıt yönetim dışı bırakıldı.",
+                  result.fetched_products, result.auto_matched_variants, result.manual_review_products,
+                  result.ignored_products);
+    if (result.failed_products > 0)
+        message += fmt::format(" {} kayıt yazılamadı ve geri alındı.", result.failed_products);
+    return message;
+}
+
+// The listings of one run, processed page by page as the pages arrive.
+class ListingWriter {
+public:
+    ListingWriter(const db::Pool& pool, marketplace::PublishedImportContext context,
+                  std::string marketplace_name, PublishedProductImportResult& result,
+                  ImportProgress& progress)
+        : pool_(pool),
+          context_(std::move(context)),
+          marketplace_name_(std::move(marketplace_name)),
+          result_(result),
+          progress_(progress) {}
+
+    //! One page in one transaction, each listing under its own savepoint.
+    void write_page(const marketplace::PublishedProductsPage& page, std::uint64_t expected_total) {
+        db::Transaction tx = pool_.begin_write();
+        db::Connection& connection = tx.connection();
+        if (context_.create_missing && !context_.source)
+            context_.source =
+                marketplace::prepare_marketplace_import_source(connection, marketplace_name_, context_.now);
+        std::vector<PublishedProductRow> rows;
+        rows.reserve(page.products.size());
+        marketplace::PublishedImportCounters counters = counters_;
+        std::uint64_t position = committed_;
+        for (const marketplace::PublishedMarketplaceProduct& product : page.products) {
+            ++position;
+            rows.push_back(write_listing(connection, product, counters));
+            const std::uint64_t shown = std::max(expected_total, position);
+            progress_.maybe("process",
+                            fmt::format("Ürünler işleniyor. {} / {} kayıt kontrol edildi.", position, shown),
+                            position, shown);
+        }
+        tx.commit();
+        committed_ = position;
+        counters_ = counters;
+        for (PublishedProductRow& row : rows) result_.items.push_back(std::move(row));
+    }
+
+    std::uint64_t committed() const { return committed_; }
+    const marketplace::PublishedImportCounters& counters() const { return counters_; }
+
+private:
+    PublishedProductRow write_listing(db::Connection& connection,
+                                      const marketplace::PublishedMarketplaceProduct& product,
+                                      marketplace::PublishedImportCounters& counters) {
+        connection.execute(R"sql(SAVEPOINT published_listing)sql");
+        try {
+            PublishedProductRow row =
+                marketplace::process_published_product(connection, context_, product, counters);
+            connection.execute(R"sql(RELEASE published_listing)sql");
+            return row;
+        } catch (const std::exception& error) {
+            // Only this listing's writes go; a failure to roll back ends the run.
+            connection.execute(R"sql(ROLLBACK TO published_listing)sql");
+            connection.execute(R"sql(RELEASE published_listing)sql");
+            ++counters.failed_products;
+            return marketplace::build_published_product_row(
+                product, "failed", std::nullopt, std::nullopt,
+                fmt::format("Kayıt yazılamadı, değişiklikleri geri alındı: {}", error.what()));
+        }
+    }
+
+    db::Pool pool_;
+    marketplace::PublishedImportContext context_;
+    std::string marketplace_name_;
+    PublishedProductImportResult& result_;
+    ImportProgress& progress_;
+    marketplace::PublishedImportCounters counters_;
+    std::uint64_t committed_ = 0;
+};
+
+}  // namespace
+
+PublishedProductImportResult import_published_products(const AppState& state, EventSink& events,
+                                                       const ImportPublishedProductsRequest& request) {
+    if (request.account_id < 1) throw Error("Yayındaki ürünleri almak için Trendyol hesabı seçilmeli.");
+    const ActiveCatalogLink link = state.active_catalog_link();
+    ensure_catalog_scope_editable(link.catalog_scope);
+    MarketplaceAccountContext account;
+    const marketplace::MarketplaceAccountCredentialsRow reader =
+        trendyol_account(link, request.account_id,
+                         "Yayındaki ürünleri içeri alma akışı şu an sadece Trendyol için aktif.", &account);
+    const marketplace::MarketplaceHttpClient client = marketplace::build_marketplace_http_client();
+
+    ImportProgress progress(events);
+    PublishedProductImportResult result;
+    ListingWriter writer(link.pool,
+                         {.marketplace_id = account.marketplace_id,
+                          .marketplace_code = account.marketplace_code,
+                          .create_missing = request.create_missing,
+                          .now = clock::now_rfc3339(),
+                          .source = std::nullopt},
+                         account.marketplace_name, result, progress);
+    std::uint64_t read = 0;
+    try {
+        progress.always("counts", "Pazaryerindeki ürün sayıları okunuyor.", 0, 1);
+        result.counts = marketplace::count_published_products(reader, client);
+        const std::uint64_t total = result.counts->total;
+        progress.always("fetch", "Trendyol ürün sayıları okundu, ürün sayfaları çekiliyor.", 0, total);
+        read = marketplace::read_published_product_pages(
+            total, request.max_pages,
+            [&](std::uint64_t page, const std::optional<std::string>& token) {
+                return marketplace::fetch_published_products_page(
+                    reader, client, page, marketplace::kPublishedPageSize, std::nullopt, token);
+            },
+            [&](marketplace::PublishedProductsPage&& page) { writer.write_page(page, total); },
+            [&](const std::string& message, std::uint64_t current, std::uint64_t shown) {
+                progress.maybe("fetch", message, current, shown);
+            });
+    } catch (const std::exception& error) {
+        std::string text = error.what();
+        if (writer.committed() > 0) {
+            text = fmt::format(
+                "{} Aktarım yarıda kesildi: {} kayıt işlenip kaydedildi. Aktarımı yeniden başlatınca kalan "
+                "kayıtlar "
+                "kopya oluşturmadan tamamlanır.",
+                text, writer.committed());
+        }
+        progress.always("failed", text, writer.committed(),
+                        std::max<std::uint64_t>(read, writer.committed()));
+        throw Error(text);
+    }
+
+    const marketplace::PublishedImportCounters& counters = writer.counters();
+    result.fetched_products = read;
+    result.fetched_variants = read;
+    result.auto_matched_variants = counters.auto_matched_variants;
+    result.created_products = counters.created_products;
+    result.created_variants = counters.created_variants;
+    result.manual_review_products = counters.manual_review_products;
+    result.ignored_products = counters.ignored_products;
+    result.failed_products = counters.failed_products;
+    result.message = summary_message(result, request.create_missing);
+    const std::uint64_t done = std::max<std::uint64_t>(read, 1);
+    progress.always("done", "Yayındaki ürünleri içeri alma işlemi tamamlandı.", done, done);
+    return result;
+}
+
+PublishedProductCounts get_published_product_counts(const AppState& state,
+                                                    const PublishedProductCountsRequest& request) {
+    if (request.account_id < 1) throw Error("Ürün sayısını okumak için Trendyol hesabı seçilmeli.");
+    const ActiveCatalogLink link = state.active_catalog_link();
+    const marketplace::MarketplaceAccountCredentialsRow reader = trendyol_account(
+        link, request.account_id, "Yayındaki ürün sayısı şu an sadece Trendyol için okunuyor.");
+    return marketplace::count_published_products(reader, marketplace::build_marketplace_http_client());
+}
+
+}  // namespace velmora

@@ -1,0 +1,51 @@
+#pragma once
+// Reads every page of a seller's approved-product listing and hands the pages on in page
+// order as they arrive, so a caller processes them while later pages are read and never
+// holds the whole listing. The first pages are read by several readers at once (how many
+// follows from the counted total); beyond them, one page at a time, by the answer's
+// next-page token when it gives one. A reader runs ahead of the caller by a bounded
+// number of pages.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/marketplaces/published_product_reader.hpp"
+
+namespace velmora::marketplace {
+
+inline constexpr std::uint64_t kPublishedPageSize = 100;
+
+struct PublishedPagePlan {
+    std::uint64_t pages = 1;
+    std::uint64_t page_limit = 1;
+    std::uint64_t parallel_pages = 1;
+    std::uint64_t readers = 1;
+};
+
+//! Pages of 100 for the counted total (at least one); the page limit is `max_pages` or
+//! pages + 2, held to 1..500; at most 200 pages are read in parallel, by 1 to 10 readers.
+PublishedPagePlan plan_published_pages(std::uint64_t counted_total, std::optional<std::uint64_t> max_pages);
+
+//! Reads one page: by number without a token, else by the token.
+using PublishedPageFetch =
+    std::function<PublishedProductsPage(std::uint64_t page, const std::optional<std::string>& token)>;
+//! Takes one page, in page order, on the calling thread.
+using PublishedPageSink = std::function<void(PublishedProductsPage&& page)>;
+//! A reading progress: its message, the records read and the total shown.
+using PublishedReadProgress =
+    std::function<void(const std::string& message, std::uint64_t current, std::uint64_t total)>;
+
+//! Reads until the counted total is reached, a short page ends the listing or the page
+//! limit is hit (then a limit notice is reported). Answers the number of records read.
+//! Throws the first failed page's error (or the page-number ceiling text without a
+//! token); the readers still running stop before it is thrown, and the pages that had
+//! not reached `sink` are dropped.
+std::uint64_t read_published_product_pages(std::uint64_t counted_total,
+                                           std::optional<std::uint64_t> max_pages,
+                                           const PublishedPageFetch& fetch, const PublishedPageSink& sink,
+                                           const PublishedReadProgress& progress);
+
+}  // namespace velmora::marketplace

@@ -1,0 +1,190 @@
+// The listed-product import's key rules, its page plan, its page reads over loopback
+// HTTP, and the progress throttle.
+
+#include <gtest/gtest.h>
+
+#include "core/marketplaces/published_page_reading.hpp"
+#include "core/marketplaces/published_product_keys.hpp"
+#include "core/progress_throttle.hpp"
+#include "fakes/fake_marketplace.hpp"
+#include "support/error_of.hpp"
+
+namespace velmora::marketplace {
+namespace {
+
+using nlohmann::json;
+using testing::error_of;
+using testing::FakeAnswer;
+using testing::FakeMarketplace;
+using testing::kNoError;
+
+TEST(PublishedProductKeys, CodeKeyKeepsOnlyAsciiLettersAndDigits) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"Kadın Tişört 42", "KAD-N-TI-RT-42"},
+        {"  a--b  ", "A-B"},
+        {"ığü", ""},
+        {"Türkiye Pazar", "T-RKIYE-PAZAR"},
+    };
+    for (const auto& [input, expected] : cases) EXPECT_EQ(code_key(input), expected) << input;
+}
+
+TEST(PublishedProductKeys, IdAndGroupKeyTakeTheirCandidatesInTheirOwnOrder) {
+    PublishedMarketplaceProduct both{.title = "x", .content_id = "C1", .product_main_id = "M1"};
+    EXPECT_EQ(published_marketplace_product_id(both), "C1");
+    EXPECT_EQ(published_product_group_key(both), "M1");
+
+    PublishedMarketplaceProduct sku_only{.title = "x", .stock_code = "S1"};
+    EXPECT_EQ(published_marketplace_product_id(sku_only), "S1");
+    EXPECT_EQ(published_product_group_key(sku_only), "S1");
+
+    PublishedMarketplaceProduct bare{.title = "Yazlık Elbise"};
+    EXPECT_EQ(published_marketplace_product_id(bare), std::nullopt);
+    EXPECT_EQ(published_product_group_key(bare), "TY-YAZL-K-ELBISE");
+}
+
+TEST(PublishedProductKeys, InactiveStatuses) {
+    const std::pair<std::optional<std::string>, bool> cases[] = {
+        {"ARCHIVED", true}, {"Passive", true},      {"deleted", true},
+        {"Deleted", true},  {"deleted ", false},    {"undeleted", false},
+        {"onSale", false},  {"blacklisted", false}, {std::nullopt, false},
+    };
+    for (const auto& [status, inactive] : cases) {
+        EXPECT_EQ(published_product_is_inactive({.title = "x", .status = status}), inactive)
+            << status.value_or("<none>");
+    }
+}
+
+TEST(PublishedPagePlan, FollowsTheCountedTotalAndThePageLimit) {
+    struct Case {
+        std::uint64_t total;
+        std::optional<std::uint64_t> max_pages;
+        PublishedPagePlan plan;
+    };
+    const Case cases[] = {
+        {0, std::nullopt, {1, 3, 1, 1}},
+        {100, std::nullopt, {1, 3, 1, 1}},
+        {101, std::nullopt, {2, 4, 2, 1}},
+        {250, std::nullopt, {3, 5, 3, 1}},
+        {0, 0, {1, 1, 1, 1}},
+        {1000, 1000, {10, 500, 10, 2}},
+        {25000, std::nullopt, {250, 252, 200, 8}},
+        {50000, std::nullopt, {500, 500, 200, 10}},
+    };
+    for (const Case& c : cases) {
+        const PublishedPagePlan plan = plan_published_pages(c.total, c.max_pages);
+        EXPECT_EQ(std::tie(plan.pages, plan.page_limit, plan.parallel_pages, plan.readers),
+                  std::tie(c.plan.pages, c.plan.page_limit, c.plan.parallel_pages, c.plan.readers))
+            << c.total;
+    }
+}
+
+// A page of `count` records.
+PublishedProductsPage page_of(std::uint64_t count, std::optional<std::string> token = std::nullopt,
+                              std::optional<std::uint64_t> total = std::nullopt) {
+    return {.total = total,
+            .products = std::vector<PublishedMarketplaceProduct>(count),
+            .next_page_token = token};
+}
+
+TEST(PublishedPageReading, StopsAtTheCountedTotalOrThePageLimit) {
+    std::vector<std::uint64_t> order;
+    std::vector<std::string> messages;
+    const auto sink = [&](PublishedProductsPage&& page) { order.push_back(page.page); };
+    const auto progress = [&](const std::string& message, std::uint64_t, std::uint64_t) {
+        messages.push_back(message);
+    };
+    // Counts that under-report: the parallel pages already give the total, nothing more is read.
+    std::uint64_t requests = 0;
+    EXPECT_EQ(read_published_product_pages(
+                  150, std::nullopt,
+                  [&](std::uint64_t, const std::optional<std::string>&) { return ++requests, page_of(100); },
+                  sink, progress),
+              200u);
+    EXPECT_EQ(order, (std::vector<std::uint64_t>{0, 1}));
+    EXPECT_EQ(requests, 2u);
+
+    // A page limit of 1 ends the reading with the notice.
+    order.clear();
+    messages.clear();
+    EXPECT_EQ(read_published_product_pages(
+                  500, 1, [](std::uint64_t, const std::optional<std::string>&) { return page_of(100); }, sink,
+                  progress),
+              100u);
+    EXPECT_EQ(messages.back(), "Trendyol ürünleri okunurken sayfa limiti doldu. 100 / 500 kayıt alındı.");
+}
+
+TEST(PublishedPageReading, PagesBeforeAFailedOneAreStillHandedOn) {
+    std::vector<std::uint64_t> order;
+    const std::string failure = error_of([&] {
+        read_published_product_pages(
+            5000, std::nullopt,
+            [](std::uint64_t page, const std::optional<std::string>&) {
+                if (page == 7) throw Error("sayfa 7 okunamadı");
+                return page_of(100);
+            },
+            [&](PublishedProductsPage&& page) { order.push_back(page.page); },
+            [](const std::string&, std::uint64_t, std::uint64_t) {});
+    });
+    EXPECT_EQ(failure, "sayfa 7 okunamadı");
+    EXPECT_EQ(order, (std::vector<std::uint64_t>{0, 1, 2, 3, 4, 5, 6}));
+}
+
+TEST(PublishedPageReading, OnePageRequestOverHttp) {
+    FakeMarketplace fake;
+    fake.on(
+        "GET", "/integration/product/sellers/42/products/approved",
+        FakeAnswer(R"({"totalElements":-5,"total":9,"data":{"content":[{"title":"A","barcode":"B1"}]}})"));
+    fake.start();
+    const MarketplaceAccountCredentialsRow account{
+        .code = "trendyol",
+        .credentials_encrypted = R"({"api_key":"K","api_secret":"S"})",
+        .settings = R"({"base_url":")" + fake.base() + R"(","supplier_id":" 42 ","auth_type":"basic"})"};
+    const MarketplaceHttpClient client = build_marketplace_http_client();
+
+    const PublishedProductsPage page =
+        fetch_published_products_page(account, client, 3, 0, std::nullopt, "   ");
+    EXPECT_EQ(fake.last().target, "/integration/product/sellers/42/products/approved?page=3&size=1");
+    EXPECT_EQ(page.page, 3u);
+    EXPECT_EQ(page.total, std::nullopt);
+    EXPECT_EQ(page.next_page_token, std::nullopt);
+    ASSERT_EQ(page.products.size(), 1u);
+    EXPECT_EQ(page.products[0].barcode, "B1");
+
+    fetch_published_products_page(account, client, 3, 250, std::nullopt, "a/b c");
+    EXPECT_EQ(fake.last().target,
+              "/integration/product/sellers/42/products/approved?size=100&nextPageToken=a%2Fb%20c");
+    fetch_published_products_page(account, client, 0, 50, "onSale", std::nullopt);
+    EXPECT_EQ(fake.last().target,
+              "/integration/product/sellers/42/products/approved?page=0&size=50&status=onSale");
+
+    fake.on("GET", "/integration/product/sellers/42/products/approved", FakeAnswer(R"({"totalElements":3})"));
+    EXPECT_NE(
+        error_of([&] { fetch_published_products_page(account, client, 0, 100, std::nullopt, std::nullopt); }),
+        kNoError);
+    MarketplaceAccountCredentialsRow blank = account;
+    blank.settings = R"({"base_url":"http://127.0.0.1:1","supplier_id":"  "})";
+    EXPECT_EQ(
+        error_of([&] { fetch_published_products_page(blank, client, 0, 100, std::nullopt, std::nullopt); }),
+        "supplier_id bos olamaz.");
+    blank.settings = std::nullopt;
+    EXPECT_EQ(
+        error_of([&] { fetch_published_products_page(blank, client, 0, 100, std::nullopt, std::nullopt); }),
+        "Trendyol HTTP ayarları bulunamadı.");
+}
+
+TEST(ProgressThrottle, LetsAReportThroughOncePerInterval) {
+    ProgressThrottle::Clock::time_point now{};
+    ProgressThrottle throttle(std::chrono::milliseconds(250), [&] { return now; });
+    EXPECT_TRUE(throttle.due());
+    now += std::chrono::milliseconds(100);
+    EXPECT_FALSE(throttle.due());
+    now += std::chrono::milliseconds(150);
+    EXPECT_TRUE(throttle.due());
+    now += std::chrono::milliseconds(200);
+    throttle.sent();
+    now += std::chrono::milliseconds(100);
+    EXPECT_FALSE(throttle.due());
+}
+
+}  // namespace
+}  // namespace velmora::marketplace
