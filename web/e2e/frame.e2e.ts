@@ -48,7 +48,7 @@ test('start-up loads leave in their order and the page opens on the settings', a
 test('navigation offers only the views that exist, with Joblar disabled', async ({ page, server }) => {
   const frame = new AppFrame(page);
   await frame.open(server.url);
-  expect(await frame.navLabels()).toEqual(['XML Kaynakları', 'Fiyat/Stok Raporu', 'Ürün Havuzu', 'Markalar', 'Kategoriler', 'Seçenekler', 'Dışa Aktarım', 'Joblar', 'Ayarlar']);
+  expect(await frame.navLabels()).toEqual(['XML Kaynakları', 'Fiyat/Stok Raporu', 'Ürün Havuzu', 'Markalar', 'Kategoriler', 'Seçenekler', 'Katalog Eşleştirme', 'Pazaryerleri', 'Dışa Aktarım', 'Joblar', 'Ayarlar']);
   await expect(frame.navEntry('Joblar')).toBeDisabled();
   await expect(frame.navEntry('Joblar')).toHaveAttribute('title', /iş kuyruğu XML Kaynakları ekranında izlenir/);
   await expect(frame.navEntry('Ayarlar')).toHaveClass(/\bactive\b/);
@@ -142,5 +142,5 @@ test('without a profile overview the frame keeps its defaults and shows the erro
   await expect(settings.themePanel).toHaveCount(0);
   await expect(page.locator('.profile-list')).toHaveCount(0);
   await expect(frame.switchBanner).toHaveCount(0);
-  expect(await frame.navLabels()).toEqual(['XML Kaynakları', 'Fiyat/Stok Raporu', 'Ürün Havuzu', 'Markalar', 'Kategoriler', 'Seçenekler', 'Dışa Aktarım', 'Joblar', 'Ayarlar']);
+  expect(await frame.navLabels()).toEqual(['XML Kaynakları', 'Fiyat/Stok Raporu', 'Ürün Havuzu', 'Markalar', 'Kategoriler', 'Seçenekler', 'Katalog Eşleştirme', 'Pazaryerleri', 'Dışa Aktarım', 'Joblar', 'Ayarlar']);
 });

@@ -2,7 +2,7 @@
 // saved and verified in one step. Stored keys are never shown: the key fields start empty
 // and a blank field keeps what is stored.
 
-import type { FormEvent } from 'react';
+import type { FormEvent, ReactNode } from 'react';
 import type { MarketplaceAccountRow } from '../../api/marketplaceAccounts';
 import { credentialsField, credentialsRequired, settingsObject, withSettingsKey } from './marketplaces';
 import type { MarketplaceAccountsState } from './useMarketplaceAccounts';
@@ -13,10 +13,13 @@ interface Props {
   verified: boolean;
   sellerNumber: string;
   setSellerNumber: (text: string) => void;
+  /** The account message, shown in the form that caused it. */
+  message: ReactNode;
   onSubmit: (typedName: string) => void;
 }
 
-export function ConnectionForm({ accounts, trendyolAccount, verified, sellerNumber, setSellerNumber, onSubmit }: Props) {
+export function ConnectionForm(props: Props) {
+  const { accounts, trendyolAccount, verified, sellerNumber, setSellerNumber, message, onSubmit } = props;
   const { form, updateForm } = accounts;
   const editing = form.editingId !== null;
   const required = credentialsRequired(form.editingId, trendyolAccount);
@@ -97,6 +100,7 @@ export function ConnectionForm({ accounts, trendyolAccount, verified, sellerNumb
           />
         </label>
       </div>
+      {message}
       <div className="form-footer">
         <p className="muted-note text-wrap">
           API bilgileri local veritabanına kaydedilir; endpoint ve izin ayarları arka planda uygulanır.

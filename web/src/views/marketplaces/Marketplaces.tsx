@@ -116,7 +116,7 @@ export function Marketplaces({ accounts, marketplaces, profileName, profileCode 
           Pazaryerlerine Dön
         </button>
       </header>
-      {messageLine}
+      {tab !== 'connection' && messageLine}
       <section className="panel marketplace-detail-context" aria-label="Trendyol profil kapsamı">
         <div>
           <span className="section-kicker">Yönetilen profil</span>
@@ -136,6 +136,7 @@ export function Marketplaces({ accounts, marketplaces, profileName, profileCode 
           verified={verified}
           sellerNumber={sellerNumber}
           setSellerNumber={setSellerNumber}
+          message={messageLine}
           onSubmit={(typedName) => void verify(typedName)}
         />
       )}
