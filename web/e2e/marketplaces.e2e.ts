@@ -78,6 +78,25 @@ async function connect(page: Page, marketplaces: MarketplacesPage) {
   await expect(page.getByRole('form', { name: 'Trendyol Varsayılanları' })).toBeVisible();
 }
 
+test('without an account the Trendyol card connects from the Trendyol draft', async ({ page, server }) => {
+  const frame = new AppFrame(page);
+  const marketplaces = new MarketplacesPage(page);
+  await frame.open(server.url);
+  await frame.navEntry('Pazaryerleri').click();
+  await expect(marketplaces.channel('trendyol')).toContainText('Bağlı değil');
+  await expect(marketplaces.channel('trendyol')).toContainText('0/5');
+
+  await marketplaces.channel('trendyol').getByRole('button', { name: 'Bağlan' }).click();
+  await expect(marketplaces.connectionForm.getByRole('status')).toHaveText(
+    'Trendyol canlı ürün, fiyat/stok ve batch ayar taslağı uygulandı.',
+  );
+  await expect(marketplaces.connectionForm.getByLabel('Hesap adı')).toHaveValue('Trendyol Mağazası');
+  await expect(marketplaces.connectionForm.getByLabel('Trendyol API anahtarı')).toHaveAttribute('placeholder', 'API Key');
+  await expect(marketplaces.tab('Bağlantı Bilgileri')).toBeEnabled();
+  for (const label of ['Varsayılanlar', 'Gönderim Hazırlığı', 'Yayındaki Ürünleri İçeri Al', 'Eşleştirmeler', 'Loglar'])
+    await expect(marketplaces.tab(label)).toBeDisabled();
+});
+
 test('a bad key keeps the tabs locked; the right one verifies and opens the defaults', async ({ page, server }) => {
   await pointTrendyolAtFake(server.invoke);
   const frame = new AppFrame(page);

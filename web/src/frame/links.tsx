@@ -29,6 +29,8 @@ export interface ViewLinks {
   refreshLocalCatalogs(): Promise<void>;
   refreshBunnySettings(): Promise<void>;
   refreshCatalogMappings(): Promise<void>;
+  /** Prepares one mapping form for a source value and highlights it; the caller opens the view. */
+  focusCatalogMapping(kind: 'brand' | 'category' | 'attribute', sourceValue: string): void;
   /** Loads the chosen marketplace's mappings and catalogue cache again. */
   reloadCatalogMappingLists(): void;
   refreshMarketplaceAccounts(): Promise<void>;
@@ -58,6 +60,7 @@ const UNFILLED: ViewLinks = {
   refreshLocalCatalogs: resolved,
   refreshBunnySettings: resolved,
   refreshCatalogMappings: resolved,
+  focusCatalogMapping: nothing,
   reloadCatalogMappingLists: nothing,
   refreshMarketplaceAccounts: resolved,
   resetMarketplaceAccountForm: nothing,

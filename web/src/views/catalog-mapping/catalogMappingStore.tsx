@@ -12,6 +12,7 @@ export function CatalogMappingStore({ children }: { children: ReactNode }) {
   const mapping = useCatalogMapping();
   useLinks().provide({
     refreshCatalogMappings: mapping.refreshCatalogMappings,
+    focusCatalogMapping: mapping.focusCatalogMapping,
     reloadCatalogMappingLists: mapping.reloadMarketplaceData,
   });
   return (

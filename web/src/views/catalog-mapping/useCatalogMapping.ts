@@ -22,6 +22,7 @@ import {
   type MarketplaceCategoryRow,
 } from '../../api/marketplaceAccounts';
 import { errorText, hasBridge, listen } from '../../bridge';
+import { nextFocusToken } from '../../frame/navigation';
 import {
   attributeCategory,
   chosenMarketplaceId,
@@ -115,7 +116,7 @@ export function useCatalogMapping() {
   // category form's target changes, and after a sync.
   useEffect(() => {
     const load = ++dataLoad.current;
-    valueLoad.current += 1;
+    const valueStamp = ++valueLoad.current;
     const current = () => load === dataLoad.current;
     if (marketplaceId === null) {
       setData(EMPTY_DATA);
@@ -152,8 +153,13 @@ export function useCatalogMapping() {
           }
         }
         if (!current()) return;
-        setData(next);
         setAttributeCategoryValue(category);
+        // An attribute chosen meanwhile keeps its own values.
+        if (valueLoad.current !== valueStamp) {
+          setData((d) => ({ ...next, attributeValues: d.attributeValues, valueMappings: d.valueMappings }));
+          return;
+        }
+        setData(next);
         setAttributeTargetValue(attribute);
         setAttributeMarketplaceValue(value);
       } catch {
@@ -297,7 +303,19 @@ export function useCatalogMapping() {
     }
   };
 
+  const focusCatalogMapping = useCallback((kind: CatalogFocusTarget['kind'], sourceValue: string) => {
+    if (kind === 'brand') setBrandSourceValue(sourceValue);
+    else if (kind === 'category') setCategorySourceValue(sourceValue);
+    else setAttributeSourceValue(sourceValue);
+    setCatalogFocusTarget((previous) => ({
+      kind,
+      sourceValue,
+      requestedAt: nextFocusToken(Date.now(), previous?.requestedAt ?? 0),
+    }));
+  }, []);
+
   return {
+    focusCatalogMapping,
     marketplaces,
     sourceCategories,
     sourceBrands,
@@ -323,7 +341,6 @@ export function useCatalogMapping() {
     setAttributeMarketplaceValue,
     catalogMessage,
     catalogFocusTarget,
-    setCatalogFocusTarget,
     clearCatalogFocusTarget: () => setCatalogFocusTarget(null),
     isSyncingCatalog,
     syncProgress,
