@@ -6,6 +6,18 @@ import { expect, test } from './fixtures';
 import { AppFrame } from './pages/AppFrame';
 import { SettingsPage } from './pages/SettingsPage';
 
+/** The chosen marketplace's mapping lists, loaded whenever the marketplace list arrives. */
+const MAPPING_LISTS = new Set([
+  'list_category_mappings',
+  'list_brand_mappings',
+  'list_marketplace_categories',
+  'list_marketplace_brands',
+  'list_marketplace_category_attributes',
+  'list_attribute_mappings',
+  'list_marketplace_attribute_values',
+  'list_attribute_value_mappings',
+]);
+
 test('start-up loads leave in their order and the page opens on the settings', async ({ page, server }) => {
   const commands: string[] = [];
   page.on('request', (request) => {
@@ -19,21 +31,26 @@ test('start-up loads leave in their order and the page opens on the settings', a
   const frame = new AppFrame(page);
   await frame.open(server.url);
 
-  // Start-up (status, jobs, products, image storage, profiles), the settings view's entry
-  // loads, then the profile reload once the database in use is known.
-  await expect.poll(() => commands.length).toBeGreaterThanOrEqual(10);
-  expect(commands.slice(0, 10)).toEqual([
+  // Start-up (status, jobs, products, mapping sources, image storage, profiles, accounts),
+  // the settings view's entry loads, then the profile reload once the database in use is
+  // known; the chosen marketplace's mapping lists may come between, as their answers arrive.
+  await expect.poll(() => commands.length).toBeGreaterThanOrEqual(11);
+  expect(commands.slice(0, 11)).toEqual([
     'database_status',
     'list_jobs',
     'list_products',
+    'list_marketplaces',
+    'list_source_categories',
+    'list_source_brands',
     'get_bunny_settings',
     'list_profiles',
+    'list_marketplace_accounts',
     'list_profiles',
     'get_bunny_settings',
-    'database_status',
-    'list_jobs',
-    'list_products',
   ]);
+  const reload = () => commands.slice(11).filter((command) => !MAPPING_LISTS.has(command));
+  await expect.poll(() => reload().length).toBeGreaterThanOrEqual(4);
+  expect(reload().slice(0, 4)).toEqual(['database_status', 'list_jobs', 'list_products', 'list_marketplace_accounts']);
 
   const settings = new SettingsPage(page);
   await expect(settings.heading).toBeVisible();
@@ -48,7 +65,7 @@ test('start-up loads leave in their order and the page opens on the settings', a
 test('navigation offers only the views that exist, with Joblar disabled', async ({ page, server }) => {
   const frame = new AppFrame(page);
   await frame.open(server.url);
-  expect(await frame.navLabels()).toEqual(['XML Kaynakları', 'Fiyat/Stok Raporu', 'Ürün Havuzu', 'Markalar', 'Kategoriler', 'Seçenekler', 'Dışa Aktarım', 'Joblar', 'Ayarlar']);
+  expect(await frame.navLabels()).toEqual(['XML Kaynakları', 'Fiyat/Stok Raporu', 'Ürün Havuzu', 'Markalar', 'Kategoriler', 'Seçenekler', 'Katalog Eşleştirme', 'Pazaryerleri', 'Dışa Aktarım', 'Joblar', 'Ayarlar']);
   await expect(frame.navEntry('Joblar')).toBeDisabled();
   await expect(frame.navEntry('Joblar')).toHaveAttribute('title', /iş kuyruğu XML Kaynakları ekranında izlenir/);
   await expect(frame.navEntry('Ayarlar')).toHaveClass(/\bactive\b/);
@@ -142,5 +159,5 @@ test('without a profile overview the frame keeps its defaults and shows the erro
   await expect(settings.themePanel).toHaveCount(0);
   await expect(page.locator('.profile-list')).toHaveCount(0);
   await expect(frame.switchBanner).toHaveCount(0);
-  expect(await frame.navLabels()).toEqual(['XML Kaynakları', 'Fiyat/Stok Raporu', 'Ürün Havuzu', 'Markalar', 'Kategoriler', 'Seçenekler', 'Dışa Aktarım', 'Joblar', 'Ayarlar']);
+  expect(await frame.navLabels()).toEqual(['XML Kaynakları', 'Fiyat/Stok Raporu', 'Ürün Havuzu', 'Markalar', 'Kategoriler', 'Seçenekler', 'Katalog Eşleştirme', 'Pazaryerleri', 'Dışa Aktarım', 'Joblar', 'Ayarlar']);
 });

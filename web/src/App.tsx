@@ -15,9 +15,11 @@ import { useFrameLoads } from './frame/useFrameLoads';
 import { useFrameProfiles } from './frame/useFrameProfiles';
 import { themeClassKey } from './themes';
 import { BUILT_VIEWS } from './views';
+import { CatalogMappingRoute, CatalogMappingStore } from './views/catalog-mapping/catalogMappingStore';
 import type { LocalCatalogPage } from './views/catalog/LocalCatalog';
 import { LocalCatalogRoute, LocalCatalogStore } from './views/catalog/localCatalogStore';
 import { ExportsRoute, ExportsStore } from './views/exports/exportsStore';
+import { MarketplacesRoute, MarketplacesStore } from './views/marketplaces/marketplacesStore';
 import { ManualProductRoute, ProductPoolRoute, ProductsStore } from './views/products/productsStore';
 import { SettingsRoute, SettingsStore } from './views/settings/settingsStore';
 import { PriceStockReportRoute, PriceStockStore } from './views/xml-price-stock/priceStockStore';
@@ -56,6 +58,8 @@ export function App() {
       refreshLocalCatalogs: call.refreshLocalCatalogs,
       refreshProducts: call.refreshProducts,
       refreshBunnySettings: call.refreshBunnySettings,
+      refreshCatalogMappings: call.refreshCatalogMappings,
+      refreshMarketplaceAccounts: call.refreshMarketplaceAccounts,
     }),
     [refreshDatabaseStatus, refreshProfiles, call],
   );
@@ -74,6 +78,7 @@ export function App() {
     onProfileChanged: () => {
       call.clearProductSelection();
       call.resetPriceStockForProfile();
+      call.resetMarketplaceAccountForm();
     },
   });
 
@@ -87,6 +92,8 @@ export function App() {
   return (
     <LinksProvider links={links} place={place}>
       <ProductFiltersStore>
+        <CatalogMappingStore>
+        <MarketplacesStore>
         <LocalCatalogStore>
           <ProductsStore>
             <ExportsStore>
@@ -118,6 +125,14 @@ export function App() {
                           {renderedView === 'exports' && <ExportsRoute />}
                           {renderedView === 'settings' && <SettingsRoute />}
                           {catalogPage && <LocalCatalogRoute page={catalogPage} />}
+                          {renderedView === 'catalog' && <CatalogMappingRoute />}
+                          {renderedView === 'marketplaces' && (
+                            <MarketplacesRoute
+                              profileName={current?.name ?? null}
+                              profileCode={current?.code ?? null}
+                              profileScopeKey={frame.databasePath || 'profile'}
+                            />
+                          )}
                         </main>
                       </div>
                     </SettingsStore>
@@ -127,6 +142,8 @@ export function App() {
             </ExportsStore>
           </ProductsStore>
         </LocalCatalogStore>
+        </MarketplacesStore>
+        </CatalogMappingStore>
       </ProductFiltersStore>
     </LinksProvider>
   );

@@ -3,8 +3,10 @@
 // `call` checks a command's name, arguments and answer against them.
 import { invoke } from '../bridge';
 import type { CatalogCommands } from './catalog';
+import type { CatalogMappingCommands } from './catalogMappings';
 import type { ExportCommands } from './exports';
 import type { JobCommands } from './jobs';
+import type { MarketplaceAccountCommands } from './marketplaceAccounts';
 import type { PriceStockCommands } from './priceStock';
 import type { ProductCommands } from './products';
 import type { ProfileCommands } from './profiles';
@@ -14,8 +16,10 @@ import type { SettingsCommands } from './settings';
 import type { XmlSourceCommands } from './xmlSources';
 
 export type Commands = CatalogCommands &
+  CatalogMappingCommands &
   ExportCommands &
   JobCommands &
+  MarketplaceAccountCommands &
   PriceStockCommands &
   ProductCommands &
   ProfileCommands &

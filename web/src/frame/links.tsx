@@ -5,6 +5,7 @@
 
 import { createContext, useContext, useRef, type ReactNode } from 'react';
 import type { LocalBrandRow, LocalCategoryRow } from '../api/catalog';
+import type { MarketplaceRow } from '../api/catalogMappings';
 import type { XmlSourceRow } from '../api/xmlSources';
 import type { FocusFilterReset, FocusRequest, ViewKey } from './navigation';
 
@@ -27,6 +28,13 @@ export interface ViewLinks {
   setSourcesMessage(text: string | null): void;
   refreshLocalCatalogs(): Promise<void>;
   refreshBunnySettings(): Promise<void>;
+  refreshCatalogMappings(): Promise<void>;
+  /** Prepares one mapping form for a source value and highlights it; the caller opens the view. */
+  focusCatalogMapping(kind: 'brand' | 'category' | 'attribute', sourceValue: string): void;
+  /** Loads the chosen marketplace's mappings and catalogue cache again. */
+  reloadCatalogMappingLists(): void;
+  refreshMarketplaceAccounts(): Promise<void>;
+  resetMarketplaceAccountForm(): void;
   /** Whether the price/stock report is the view asked for at this moment. */
   isPriceStockReportShown(): boolean;
 }
@@ -51,6 +59,11 @@ const UNFILLED: ViewLinks = {
   setSourcesMessage: nothing,
   refreshLocalCatalogs: resolved,
   refreshBunnySettings: resolved,
+  refreshCatalogMappings: resolved,
+  focusCatalogMapping: nothing,
+  reloadCatalogMappingLists: nothing,
+  refreshMarketplaceAccounts: resolved,
+  resetMarketplaceAccountForm: nothing,
   isPriceStockReportShown: () => false,
 };
 
@@ -85,6 +98,7 @@ export interface ViewPlace {
 const LinksContext = createContext<LinkBoard | null>(null);
 const PlaceContext = createContext<ViewPlace | null>(null);
 const SourceListContext = createContext<XmlSourceRow[]>([]);
+const MarketplaceListContext = createContext<readonly MarketplaceRow[]>([]);
 
 export interface LocalCatalogLists {
   localBrands: LocalBrandRow[];
@@ -123,3 +137,6 @@ export const SourceListProvider = SourceListContext.Provider;
 export const useSourceList = () => useContext(SourceListContext);
 export const LocalCatalogListsProvider = LocalCatalogListsContext.Provider;
 export const useLocalCatalogLists = () => useContext(LocalCatalogListsContext);
+/** The active marketplaces, as the catalogue mapping store last loaded them. */
+export const MarketplaceListProvider = MarketplaceListContext.Provider;
+export const useMarketplaceList = () => useContext(MarketplaceListContext);

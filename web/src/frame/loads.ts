@@ -12,15 +12,19 @@ export type LoaderKey =
   | 'refreshChanges'
   | 'refreshLocalCatalogs'
   | 'refreshProducts'
-  | 'refreshBunnySettings';
+  | 'refreshBunnySettings'
+  | 'refreshCatalogMappings'
+  | 'refreshMarketplaceAccounts';
 
 /** Start-up loads, started in this order without waiting between them. */
 export const STARTUP_LOADS: readonly LoaderKey[] = [
   'refreshDatabaseStatus',
   'refreshJobs',
   'refreshProducts',
+  'refreshCatalogMappings',
   'refreshBunnySettings',
   'refreshProfiles',
+  'refreshMarketplaceAccounts',
 ];
 
 /** Loads started whenever a view is entered. The product pool and the manual product
@@ -33,16 +37,24 @@ export const ENTRY_LOADS: Partial<Record<ViewKey, readonly LoaderKey[]>> = {
   'local-brands': ['refreshLocalCatalogs'],
   'local-categories': ['refreshLocalCatalogs'],
   'local-options': ['refreshLocalCatalogs'],
+  catalog: ['refreshCatalogMappings'],
+  marketplaces: ['refreshMarketplaceAccounts', 'refreshProducts'],
 };
 
 /** Loads started whenever the database in use changes (the first one included). */
-export const PROFILE_RELOAD_LOADS: readonly LoaderKey[] = ['refreshDatabaseStatus', 'refreshJobs', 'refreshProducts'];
+export const PROFILE_RELOAD_LOADS: readonly LoaderKey[] = [
+  'refreshDatabaseStatus',
+  'refreshJobs',
+  'refreshProducts',
+  'refreshMarketplaceAccounts',
+];
 
 /** Of the profile reload, the loads that only a profile with its own catalogue runs. */
 export const PRIVATE_CATALOG_RELOAD_LOADS: readonly LoaderKey[] = [
   'refreshXmlSources',
   'refreshChanges',
   'refreshLocalCatalogs',
+  'refreshCatalogMappings',
 ];
 
 /** Runs the named loaders at once, in order, without waiting for them. */

@@ -13,4 +13,6 @@ export const BUILT_VIEWS: ReadonlySet<ViewKey> = new Set<ViewKey>([
   'local-brands',
   'local-categories',
   'local-options',
+  'catalog',
+  'marketplaces',
 ]);

@@ -16,7 +16,19 @@ export function BrandsPage({ catalog, onDelete }: Props) {
   const busy = catalog.isSavingLocalCatalog;
   return (
     <div className="local-catalog-grid local-catalog-grid-full">
-      <CatalogPanel title="Marka Ekle">
+      <CatalogPanel
+        title="Marka Ekle"
+        action={
+          <button
+            type="button"
+            className="ghost-action"
+            disabled={catalog.isSyncingTrendyolBrands || busy}
+            onClick={() => void catalog.handleSyncTrendyolBrandsToLocal()}
+          >
+            {catalog.isSyncingTrendyolBrands ? 'Güncelleniyor' : 'Trendyol Markalarını Güncelle'}
+          </button>
+        }
+      >
         <form onSubmit={submitted(catalog.handleSaveLocalBrand)}>
           <label>
             Marka adı

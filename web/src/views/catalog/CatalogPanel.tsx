@@ -2,11 +2,12 @@
 
 import type { FormEvent, ReactNode } from 'react';
 
-export function CatalogPanel({ title, children }: { title: string; children: ReactNode }) {
+export function CatalogPanel({ title, action, children }: { title: string; action?: ReactNode; children: ReactNode }) {
   return (
     <section className="panel" aria-label={title}>
       <div className="panel-header">
         <h2>{title}</h2>
+        {action}
       </div>
       {children}
     </section>

@@ -31,7 +31,19 @@ export function CategoriesPage({ catalog, onDelete }: Props) {
   const categories = catalog.localCategories;
   return (
     <div className="local-catalog-grid local-catalog-grid-full">
-      <CatalogPanel title="Kategori Ekle">
+      <CatalogPanel
+        title="Kategori Ekle"
+        action={
+          <button
+            type="button"
+            className="ghost-action"
+            disabled={catalog.isSyncingTrendyolCategories || busy}
+            onClick={() => void catalog.handleSyncTrendyolCategoriesToLocal()}
+          >
+            {catalog.isSyncingTrendyolCategories ? 'Güncelleniyor' : 'Trendyol Kategorilerini Güncelle'}
+          </button>
+        }
+      >
         <form onSubmit={submitted(catalog.handleSaveLocalCategory)}>
           <label>
             Üst kategori

@@ -9,8 +9,9 @@ import { useLocalCatalog, type LocalCatalogState } from './useLocalCatalog';
 const LocalCatalogContext = createContext<LocalCatalogState | null>(null);
 
 export function LocalCatalogStore({ children }: { children: ReactNode }) {
-  const catalog = useLocalCatalog();
-  useLinks().provide({ refreshLocalCatalogs: catalog.refreshLocalCatalogs });
+  const links = useLinks();
+  const catalog = useLocalCatalog(links.call.refreshCatalogMappings);
+  links.provide({ refreshLocalCatalogs: catalog.refreshLocalCatalogs });
   const { localBrands, localCategories } = catalog;
   const lists = useMemo(() => ({ localBrands, localCategories }), [localBrands, localCategories]);
   return (

@@ -16,7 +16,8 @@ export interface CatalogMessage {
   tone: 'success' | 'danger';
 }
 
-export function useLocalCatalog() {
+/** `afterTrendyolSync` reloads what else the Trendyol syncs change (the mapping sources). */
+export function useLocalCatalog(afterTrendyolSync: () => Promise<void>) {
   const [localBrands, setLocalBrands] = useState<LocalBrandRow[]>([]);
   const [localCategories, setLocalCategories] = useState<LocalCategoryRow[]>([]);
   const [localOptions, setLocalOptions] = useState<LocalOptionRow[]>([]);
@@ -29,6 +30,8 @@ export function useLocalCatalog() {
   const [localOptionValueOptionId, setLocalOptionValueOptionId] = useState('');
   const [localCatalogMessage, setLocalCatalogMessage] = useState<CatalogMessage | null>(null);
   const saving = useSingleFlight();
+  const brandSync = useSingleFlight();
+  const categorySync = useSingleFlight();
 
   const refreshLocalCatalogs = useCallback(async () => {
     try {
@@ -123,6 +126,29 @@ export function useLocalCatalog() {
     });
   };
 
+  // The Trendyol syncs: the marketplace's catalogue into the local brands or categories.
+  const syncFromTrendyol = (flight: typeof brandSync, action: () => Promise<string>) =>
+    flight.run(async () => {
+      setLocalCatalogMessage(null);
+      try {
+        const text = await action();
+        await Promise.all([refreshLocalCatalogs(), afterTrendyolSync()]);
+        setLocalCatalogMessage({ text, tone: 'success' });
+      } catch (error) {
+        setLocalCatalogMessage({ text: errorText(error), tone: 'danger' });
+      }
+    });
+  const handleSyncTrendyolBrandsToLocal = () =>
+    syncFromTrendyol(brandSync, async () => {
+      const result = await call('sync_trendyol_brands_to_local', {});
+      return `${result.marketplace_name} üzerinden ${result.brand_count} marka güncellendi.`;
+    });
+  const handleSyncTrendyolCategoriesToLocal = () =>
+    syncFromTrendyol(categorySync, async () => {
+      const result = await call('sync_trendyol_categories_to_local', {});
+      return `${result.marketplace_name} üzerinden ${result.category_count} kategori güncellendi.`;
+    });
+
   return {
     localBrands,
     localCategories,
@@ -142,6 +168,10 @@ export function useLocalCatalog() {
     setLocalOptionValueOptionId,
     localCatalogMessage,
     isSavingLocalCatalog: saving.running,
+    isSyncingTrendyolBrands: brandSync.running,
+    isSyncingTrendyolCategories: categorySync.running,
+    handleSyncTrendyolBrandsToLocal,
+    handleSyncTrendyolCategoriesToLocal,
     refreshLocalCatalogs,
     handleSaveLocalBrand,
     handleUpdateLocalBrand,

@@ -1,0 +1,78 @@
+// A loopback fake of Trendyol's seller API, as the desktop's Trendyol adapter speaks it:
+// Basic authentication with the API key and secret, and
+//   GET /integration/product/sellers/{supplierId}/products/approved?page&size  (the account test)
+//   GET /integration/product/product-categories   {"categories":[{id,name,subCategories}]}
+//   GET /integration/product/brands?page&size      {"brands":[{id,name}]}, pages of `size`
+// A request with other credentials is answered 401, as Trendyol does.
+
+import { createServer, type Server } from 'node:http';
+import type { AddressInfo } from 'node:net';
+
+export interface TrendyolCategory {
+  id: number;
+  name: string;
+  subCategories: TrendyolCategory[];
+}
+
+export interface FakeTrendyolOptions {
+  supplierId: string;
+  apiKey: string;
+  apiSecret: string;
+  categories: TrendyolCategory[];
+  brands: { id: number; name: string }[];
+}
+
+export interface FakeTrendyol {
+  baseUrl: string;
+  /** Paths of the requests received, in order. */
+  requests: string[];
+  /** Holds the brand answers until the returned release is called. */
+  holdBrands(): () => void;
+  close(): Promise<void>;
+}
+
+export async function startTrendyol(options: FakeTrendyolOptions): Promise<FakeTrendyol> {
+  const requests: string[] = [];
+  let held: Promise<void> = Promise.resolve();
+  const expected = `Basic ${Buffer.from(`${options.apiKey}:${options.apiSecret}`).toString('base64')}`;
+  const approved = `/integration/product/sellers/${options.supplierId}/products/approved`;
+
+  const server: Server = createServer((request, response) => {
+    const url = new URL(request.url ?? '/', 'http://127.0.0.1');
+    requests.push(url.pathname);
+    const answer = (status: number, body: unknown) =>
+      response.writeHead(status, { 'Content-Type': 'application/json' }).end(JSON.stringify(body));
+
+    if (request.method !== 'GET') return answer(405, { errors: [{ message: 'Method Not Allowed' }] });
+    if (request.headers.authorization !== expected) return answer(401, { errors: [{ message: 'Unauthorized' }] });
+
+    if (url.pathname === approved) {
+      return answer(200, { page: 0, size: 1, totalElements: 0, totalPages: 0, content: [] });
+    }
+    if (url.pathname === '/integration/product/product-categories') {
+      return answer(200, { categories: options.categories });
+    }
+    if (url.pathname === '/integration/product/brands') {
+      const page = Number(url.searchParams.get('page') ?? '0');
+      const size = Number(url.searchParams.get('size') ?? '1000');
+      void held.then(() => answer(200, { brands: options.brands.slice(page * size, (page + 1) * size) }));
+      return;
+    }
+    return answer(404, { errors: [{ message: 'Not Found' }] });
+  });
+  await new Promise<void>((resolve) => server.listen(0, '127.0.0.1', resolve));
+  const { port } = server.address() as AddressInfo;
+  return {
+    baseUrl: `http://127.0.0.1:${port}`,
+    requests,
+    holdBrands: () => {
+      let release = () => {};
+      held = new Promise<void>((resolve) => (release = resolve));
+      return () => {
+        held = Promise.resolve();
+        release();
+      };
+    },
+    close: () => new Promise((resolve) => server.close(() => resolve())),
+  };
+}

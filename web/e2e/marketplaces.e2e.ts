@@ -1,0 +1,234 @@
+// The marketplace accounts view against a loopback Trendyol: connecting with a bad and
+// then a good key, the catalogue cache with its progress, the four mappings, and the
+// Trendyol syncs of the local catalogue. The keys go to a real keyring.
+
+import { execFileSync } from 'node:child_process';
+import path from 'node:path';
+import type { Page } from '@playwright/test';
+import { expect, test } from './fixtures';
+import { startTrendyol, type FakeTrendyol } from './fakes/trendyol';
+import { AppFrame } from './pages/AppFrame';
+import { CatalogMappingPage } from './pages/CatalogMappingPage';
+import { MarketplacesPage } from './pages/MarketplacesPage';
+import { seedCatalogue } from './seed';
+
+test.use({ keyring: true });
+
+const SELLER = '895613';
+const KEY = 'ty-key-123';
+const SECRET = 'ty-secret-456';
+
+let trendyol: FakeTrendyol;
+
+test.beforeEach(async () => {
+  trendyol = await startTrendyol({
+    supplierId: SELLER,
+    apiKey: KEY,
+    apiSecret: SECRET,
+    categories: [
+      {
+        id: 100,
+        name: 'Giyim',
+        subCategories: [
+          { id: 101, name: 'Kadın Giyim', subCategories: [] },
+          { id: 102, name: 'Erkek Giyim', subCategories: [] },
+        ],
+      },
+    ],
+    brands: [
+      { id: 5001, name: 'Nike' },
+      { id: 5002, name: 'Mavi' },
+    ],
+  });
+});
+
+test.afterEach(async () => {
+  await trendyol.close();
+});
+
+/** A Trendyol account whose gateway is the fake, without keys yet. */
+async function pointTrendyolAtFake(invoke: (command: string, args: Record<string, unknown>) => Promise<unknown>) {
+  await invoke('save_marketplace_account', {
+    request: {
+      id: null,
+      marketplace_id: 1,
+      name: 'Trendyol Mağazası',
+      credentials: null,
+      settings: JSON.stringify({ base_url: trendyol.baseUrl }),
+      is_active: false,
+    },
+  });
+}
+
+async function expectNoSidewaysScroll(page: Page) {
+  for (const size of [
+    { width: 1120, height: 720 },
+    { width: 1280, height: 820 },
+  ]) {
+    await page.setViewportSize(size);
+    const overflow = await page.evaluate(() => document.documentElement.scrollWidth - document.documentElement.clientWidth);
+    expect(overflow, `no sideways scroll at ${size.width}px`).toBeLessThanOrEqual(0);
+  }
+}
+
+async function connect(page: Page, marketplaces: MarketplacesPage) {
+  await marketplaces.openTrendyol();
+  await marketplaces.connect({ seller: SELLER, key: KEY, secret: SECRET });
+  await marketplaces.expectMessage('API bilgileri doğrulandı. Varsayılan ayarları tamamlayın.');
+  await expect(page.getByRole('form', { name: 'Trendyol Varsayılanları' })).toBeVisible();
+}
+
+test('without an account the Trendyol card connects from the Trendyol draft', async ({ page, server }) => {
+  const frame = new AppFrame(page);
+  const marketplaces = new MarketplacesPage(page);
+  await frame.open(server.url);
+  await frame.navEntry('Pazaryerleri').click();
+  await expect(marketplaces.channel('trendyol')).toContainText('Bağlı değil');
+  await expect(marketplaces.channel('trendyol')).toContainText('0/5');
+
+  await marketplaces.channel('trendyol').getByRole('button', { name: 'Bağlan' }).click();
+  await expect(marketplaces.connectionForm.getByRole('status')).toHaveText(
+    'Trendyol canlı ürün, fiyat/stok ve batch ayar taslağı uygulandı.',
+  );
+  await expect(marketplaces.connectionForm.getByLabel('Hesap adı')).toHaveValue('Trendyol Mağazası');
+  await expect(marketplaces.connectionForm.getByLabel('Trendyol API anahtarı')).toHaveAttribute('placeholder', 'API Key');
+  await expect(marketplaces.tab('Bağlantı Bilgileri')).toBeEnabled();
+  for (const label of ['Varsayılanlar', 'Gönderim Hazırlığı', 'Yayındaki Ürünleri İçeri Al', 'Eşleştirmeler', 'Loglar'])
+    await expect(marketplaces.tab(label)).toBeDisabled();
+});
+
+test('a bad key keeps the tabs locked; the right one verifies and opens the defaults', async ({ page, server }) => {
+  await pointTrendyolAtFake(server.invoke);
+  const frame = new AppFrame(page);
+  const marketplaces = new MarketplacesPage(page);
+  await frame.open(server.url);
+  await frame.navEntry('Pazaryerleri').click();
+
+  await expect(marketplaces.channel('trendyol')).toContainText('API eksik');
+  await expect(marketplaces.channel('pazarama')).toContainText('Yakında');
+  await expect(marketplaces.channel('pazarama').getByRole('button')).toBeDisabled();
+  await expectNoSidewaysScroll(page);
+
+  await marketplaces.openTrendyol();
+  await expect(marketplaces.connectionForm.getByLabel('Hesap adı')).toHaveValue('Trendyol Mağazası');
+  await marketplaces.connect({ seller: SELLER, key: 'wrong-key', secret: SECRET });
+  const refusal = marketplaces.connectionForm.getByRole('alert');
+  await expect(refusal).toHaveText(
+    'Trendyol API bilgileri doğrulanamadı: satıcı numarası, API anahtarı veya API şifresi hatalı. API bilgilerini kontrol edin.',
+  );
+  for (const label of ['Varsayılanlar', 'Gönderim Hazırlığı', 'Yayındaki Ürünleri İçeri Al', 'Eşleştirmeler', 'Loglar'])
+    await expect(marketplaces.tab(label)).toBeDisabled();
+  await expect(marketplaces.accountState).toHaveText('API doğrulaması bekliyor');
+  // The failed key is never shown again: the key fields start empty for the stored account.
+  await expect(marketplaces.connectionForm.getByLabel('Trendyol API anahtarı')).toHaveAttribute('type', 'password');
+
+  await marketplaces.connect({ key: KEY, secret: SECRET });
+  await marketplaces.expectMessage('API bilgileri doğrulandı. Varsayılan ayarları tamamlayın.');
+  await expect(marketplaces.accountState).toHaveText('API doğrulandı');
+  await expect(marketplaces.tab('Varsayılanlar')).toHaveClass(/\bactive\b/);
+  await expect(marketplaces.tab('Eşleştirmeler')).toBeEnabled();
+
+  // The defaults are saved into the account's settings; the kept gateway stays the fake.
+  await marketplaces.defaultsForm.getByLabel('Varsayılan kargo şirketi ID').fill('10');
+  await marketplaces.defaultsForm.getByRole('button', { name: 'Varsayılanları Kaydet' }).click();
+  await marketplaces.expectMessage('Pazaryeri hesabı güncellendi.');
+  await expectNoSidewaysScroll(page);
+  const [account] = await server.invoke<{ settings: string; is_active: number; credentials_encrypted: string }[]>(
+    'list_marketplace_accounts',
+  );
+  expect(account!.is_active).toBe(1);
+  expect(account!.credentials_encrypted).toBe('local-db');
+  expect(account!.settings).not.toContain(KEY);
+  expect(JSON.parse(account!.settings)).toMatchObject({
+    supplier_id: SELLER,
+    default_cargo_company_id: '10',
+    base_url: trendyol.baseUrl,
+  });
+
+  // A second verification of the stored account needs no keys.
+  await marketplaces.tab('Bağlantı Bilgileri').click();
+  await expect(marketplaces.connectionForm).toContainText('API bilgileri local veritabanında kayıtlı.');
+  await expect(marketplaces.connectionForm.getByLabel('Trendyol API anahtarı')).toHaveValue('');
+  await marketplaces.connectionForm.getByRole('button', { name: 'API Bilgilerini Güncelle ve Doğrula' }).click();
+  await marketplaces.expectMessage('API bilgileri doğrulandı. Varsayılan ayarları tamamlayın.');
+  await expect(marketplaces.tab('Varsayılanlar')).toHaveClass(/\bactive\b/);
+
+  await marketplaces.tab('Eşleştirmeler').click();
+  await expect(page.getByRole('region', { name: 'Pazaryeri Eşleştirmeleri' })).toBeVisible();
+  await page.getByRole('button', { name: 'Pazaryerlerine Dön' }).click();
+  await expect(marketplaces.channel('trendyol')).toContainText('Aktif');
+});
+
+test('the catalogue cache syncs with its progress and takes the four mappings', async ({ page, server }) => {
+  seedCatalogue(server.dataDir);
+  execFileSync('sqlite3', [
+    path.join(server.dataDir, 'profiles', 'default', 'quorrin.sqlite'),
+    `UPDATE products SET brand = 'Nike', category_path = 'Giyim > Kadın Giyim';`,
+  ]);
+  await pointTrendyolAtFake(server.invoke);
+  const frame = new AppFrame(page);
+  const marketplaces = new MarketplacesPage(page);
+  const mapping = new CatalogMappingPage(page);
+  await frame.open(server.url);
+  await frame.navEntry('Pazaryerleri').click();
+  await connect(page, marketplaces);
+
+  await frame.navEntry('Katalog Eşleştirme').click();
+  await mapping.chooseMarketplace('Trendyol');
+  const release = trendyol.holdBrands();
+  await mapping.syncButton.click();
+  await expect(mapping.syncButton).toHaveText('Güncelleniyor');
+  await expect(mapping.syncButton).toBeDisabled();
+  await expect(mapping.syncProgress).toBeVisible();
+  release();
+  await mapping.expectMessage('Trendyol katalog cache güncellendi: 3 kategori, 2 marka. Adapter: trendyol, hesap #1.');
+  await expect(mapping.syncProgress).toHaveCount(0);
+  await expect(page.getByRole('region', { name: 'Katalog eşleştirme metrikleri' })).toContainText('5');
+
+  const category = mapping.form('Kategori Eşleştir');
+  await expect(category.getByLabel('Kaynak kategori')).toHaveValue('Giyim > Kadın Giyim');
+  await category.getByLabel('Pazaryeri kategori ID / adı').fill('101');
+  await category.getByRole('button', { name: 'Kaydet' }).click();
+  await mapping.expectMessage('Kategori eşleştirmesi kaydedildi.');
+  await expect(mapping.table('Kategori Eşleşmeleri')).toContainText('Giyim > Kadın Giyim101active');
+
+  const brand = mapping.form('Marka Eşleştir');
+  await brand.getByLabel('Pazaryeri marka ID / adı').fill('5001');
+  await brand.getByRole('button', { name: 'Kaydet' }).click();
+  await mapping.expectMessage('Marka eşleştirmesi kaydedildi.');
+  await expect(mapping.table('Marka Eşleşmeleri')).toContainText('Nike5001');
+
+  // The attribute form opens on the first leaf category (by path), not on its parent.
+  const attribute = mapping.form('Attribute Eşleştir');
+  await expect(attribute.getByLabel('Pazaryeri kategori')).toHaveValue('102');
+  await attribute.getByLabel('Pazaryeri attribute').selectOption({ label: 'Renk * / varyant' });
+  await attribute.getByRole('button', { name: 'Kaydet' }).click();
+  await mapping.expectMessage('Attribute eşleştirmesi kaydedildi.');
+  await expect(mapping.table('Attribute Eşleşmeleri')).toContainText('Seçenek 1Renkrequired / variant');
+
+  const values = mapping.form('Attribute Değerleri');
+  await values.getByLabel('Kaynak değer').fill('Lacivert');
+  await values.getByLabel('Pazaryeri value').selectOption({ label: 'Mavi' });
+  await values.getByRole('button', { name: 'Value Kaydet' }).click();
+  await mapping.expectMessage('Attribute value eşleştirmesi kaydedildi.');
+  await expect(mapping.table('Value Eşleşmeleri')).toContainText('LacivertMaviRenk');
+  await expectNoSidewaysScroll(page);
+});
+
+test('the local brands and categories fill from the Trendyol catalogue', async ({ page, server }) => {
+  await pointTrendyolAtFake(server.invoke);
+  const frame = new AppFrame(page);
+  await frame.open(server.url);
+  await frame.navEntry('Pazaryerleri').click();
+  await connect(page, new MarketplacesPage(page));
+
+  await frame.navEntry('Markalar').click();
+  await page.getByRole('button', { name: 'Trendyol Markalarını Güncelle' }).click();
+  await expect(page.getByTestId('local-catalog-message')).toHaveText('Trendyol üzerinden 2 marka güncellendi.');
+  await expect(page.locator('.local-catalog-table')).toContainText('Mavi');
+
+  await frame.navEntry('Kategoriler').click();
+  await page.getByRole('button', { name: 'Trendyol Kategorilerini Güncelle' }).click();
+  await expect(page.getByTestId('local-catalog-message')).toHaveText('Trendyol üzerinden 3 kategori güncellendi.');
+  await expect(page.locator('.local-catalog-table')).toContainText('Giyim > Kadın Giyim');
+});

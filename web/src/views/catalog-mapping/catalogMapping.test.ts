@@ -1,0 +1,97 @@
+import { describe, expect, it } from 'vitest';
+import type { MarketplaceCategoryRow } from '../../api/marketplaceAccounts';
+import {
+  attributeCategory,
+  attributeLabel,
+  attributeMappingType,
+  chosenMarketplaceId,
+  decodeAttributeValue,
+  encodeAttributeValue,
+  focusMessage,
+  sourceFieldLabel,
+  syncMessage,
+} from './catalogMapping';
+
+function category(id: string, isLeaf: number): MarketplaceCategoryRow {
+  return {
+    id: Number(id.replace(/\D/g, '')),
+    marketplace_id: 1,
+    marketplace_category_id: id,
+    parent_category_id: null,
+    name: id,
+    full_path: null,
+    is_leaf: isLeaf,
+    last_synced_at: null,
+  };
+}
+
+describe('the encoded attribute value', () => {
+  it('round-trips an id and a name', () => {
+    expect(decodeAttributeValue(encodeAttributeValue({ marketplace_value_id: 'v-1', value_name: 'Mavi' }))).toEqual({
+      id: 'v-1',
+      name: 'Mavi',
+    });
+  });
+  it.each([
+    ['', { id: null, name: '' }],
+    ['not json', { id: null, name: '' }],
+    ['null', { id: null, name: '' }],
+    ['{"name":"Mavi"}', { id: null, name: 'Mavi' }],
+    ['{"id":"v-2"}', { id: 'v-2', name: '' }],
+  ])('decodes %j', (text, expected) => {
+    expect(decodeAttributeValue(text)).toEqual(expected);
+  });
+});
+
+describe('the attribute category', () => {
+  const cats = [category('c1', 0), category('c2', 1), category('c3', 1)];
+  it.each([
+    ['the chosen one', 'c3', 'x', cats, 'c3'],
+    ['the category target', '', 'c1', cats, 'c1'],
+    ['the first leaf', '', '', cats, 'c2'],
+    ['the first without leaves', '', '', [category('c1', 0)], 'c1'],
+    ['none', '', '', [], ''],
+  ])('%s', (_, chosen, target, list, expected) => {
+    expect(attributeCategory(chosen, target, list)).toBe(expected);
+  });
+});
+
+it('chooses the selected marketplace, else the first, else none', () => {
+  const markets = [{ id: 4, code: 'trendyol', name: 'Trendyol', is_active: 1 }];
+  expect(chosenMarketplaceId('7', markets)).toBe(7);
+  expect(chosenMarketplaceId('', markets)).toBe(4);
+  expect(chosenMarketplaceId('', [])).toBeNull();
+});
+
+it('labels attributes and attribute mappings by their flags', () => {
+  expect(attributeLabel({ name: 'Renk', is_required: 1, is_variant_attribute: 1 })).toBe('Renk * / varyant');
+  expect(attributeLabel({ name: 'Materyal', is_required: 0, is_variant_attribute: 0 })).toBe('Materyal');
+  expect(attributeMappingType({ is_required: 1, is_variant_attribute: 1 })).toBe('required / variant');
+  expect(attributeMappingType({ is_required: null, is_variant_attribute: null })).toBe('optional');
+  expect(sourceFieldLabel('option_1_value')).toBe('Seçenek 1');
+  expect(sourceFieldLabel('custom_field')).toBe('custom_field');
+});
+
+it('names the account in the sync message only when there is one', () => {
+  const result = {
+    marketplace_id: 1,
+    marketplace_name: 'Trendyol',
+    adapter_code: 'trendyol',
+    account_id: 3,
+    category_count: 4,
+    brand_count: 2,
+    synced_at: 't',
+  };
+  expect(syncMessage(result)).toBe('Trendyol katalog cache güncellendi: 4 kategori, 2 marka. Adapter: trendyol, hesap #3.');
+  expect(syncMessage({ ...result, account_id: null })).toBe(
+    'Trendyol katalog cache güncellendi: 4 kategori, 2 marka. Adapter: trendyol.',
+  );
+});
+
+it('words the focus message by kind, with the source value when given', () => {
+  expect(focusMessage({ kind: 'attribute', sourceValue: 'Lacivert', requestedAt: 1 })).toBe(
+    'Kategori özelliği / seçenek eşleştirme alanı hazırlandı. Kaynak değer: Lacivert',
+  );
+  expect(focusMessage({ kind: 'brand', sourceValue: '', requestedAt: 1 })).toBe('Marka eşleştirme alanı hazırlandı.');
+  expect(focusMessage({ kind: 'category', sourceValue: '', requestedAt: 1 })).toBe('Kategori eşleştirme alanı hazırlandı.');
+});

@@ -1,0 +1,111 @@
+// The catalogue mapping view's decisions without React: the encoded attribute value, the
+// choices the marketplace data load makes, and the texts of its tables and messages.
+
+import type { MarketplaceRow } from '../../api/catalogMappings';
+import type { MarketplaceCatalogSyncResult, MarketplaceCategoryRow } from '../../api/marketplaceAccounts';
+
+/** The product fields an attribute can be fed from, in the order offered. */
+export const SOURCE_FIELDS: readonly { value: string; label: string }[] = [
+  { value: 'barcode', label: 'Barkod' },
+  { value: 'sku', label: 'SKU' },
+  { value: 'brand', label: 'Marka' },
+  { value: 'category_path', label: 'Kategori' },
+  { value: 'description', label: 'Açıklama' },
+  { value: 'image_url', label: 'Görsel URL' },
+  { value: 'variant_image_url', label: 'Varyant görsel URL' },
+  { value: 'tax_rate', label: 'KDV oranı' },
+  { value: 'desi', label: 'Desi' },
+  { value: 'weight', label: 'Ağırlık' },
+  { value: 'origin_country', label: 'Menşei ülke' },
+  { value: 'gtin', label: 'GTIN / EAN' },
+  { value: 'option_1_name', label: 'Seçenek 1 adı' },
+  { value: 'option_1_value', label: 'Seçenek 1' },
+  { value: 'option_2_name', label: 'Seçenek 2 adı' },
+  { value: 'option_2_value', label: 'Seçenek 2' },
+  { value: 'option_3_name', label: 'Seçenek 3 adı' },
+  { value: 'option_3_value', label: 'Seçenek 3' },
+];
+
+/** A source field's label; an unlisted field as it stands. */
+export function sourceFieldLabel(field: string): string {
+  return SOURCE_FIELDS.find((f) => f.value === field)?.label ?? field;
+}
+
+/** An attribute value as the value select holds it. */
+export function encodeAttributeValue(value: { marketplace_value_id: string | null; value_name: string }): string {
+  return JSON.stringify({ id: value.marketplace_value_id, name: value.value_name });
+}
+
+/** The id (null when absent) and name (empty when absent) of an encoded value. */
+export function decodeAttributeValue(text: string): { id: string | null; name: string } {
+  if (text.trim() === '') return { id: null, name: '' };
+  try {
+    const value = JSON.parse(text) as { id?: unknown; name?: unknown } | null;
+    if (typeof value !== 'object' || value === null) return { id: null, name: '' };
+    return {
+      id: typeof value.id === 'string' ? value.id : null,
+      name: typeof value.name === 'string' ? value.name : '',
+    };
+  } catch {
+    return { id: null, name: '' };
+  }
+}
+
+/** The marketplace the view works on: the chosen one, else the first. */
+export function chosenMarketplaceId(selected: string, marketplaces: readonly MarketplaceRow[]): number | null {
+  const id = Number(selected);
+  if (selected !== '' && Number.isFinite(id) && id > 0) return id;
+  return marketplaces[0]?.id ?? null;
+}
+
+/** The category whose attributes are shown: the chosen one, else the category form's
+ *  target, else the first leaf, else the first cached category. */
+export function attributeCategory(
+  chosen: string,
+  categoryTarget: string,
+  categories: readonly MarketplaceCategoryRow[],
+): string {
+  if (chosen !== '') return chosen;
+  if (categoryTarget !== '') return categoryTarget;
+  const leaf = categories.find((c) => c.is_leaf === 1) ?? categories[0];
+  return leaf?.marketplace_category_id ?? '';
+}
+
+/** The label of a cached category: its path, else its name. */
+export const categoryLabel = (c: MarketplaceCategoryRow) => c.full_path || c.name;
+
+/** The label of an attribute in its select. */
+export function attributeLabel(a: { name: string; is_required: number; is_variant_attribute: number }): string {
+  return `${a.name}${a.is_required === 1 ? ' *' : ''}${a.is_variant_attribute === 1 ? ' / varyant' : ''}`;
+}
+
+/** The type column of an attribute mapping. */
+export function attributeMappingType(m: { is_required: number | null; is_variant_attribute: number | null }): string {
+  return `${m.is_required === 1 ? 'required' : 'optional'}${m.is_variant_attribute === 1 ? ' / variant' : ''}`;
+}
+
+/** The message after a catalogue sync. */
+export function syncMessage(result: MarketplaceCatalogSyncResult): string {
+  const account = result.account_id !== null ? `, hesap #${result.account_id}` : '';
+  return `${result.marketplace_name} katalog cache güncellendi: ${result.category_count} kategori, ${result.brand_count} marka. Adapter: ${result.adapter_code}${account}.`;
+}
+
+export type FocusKind = 'brand' | 'category' | 'attribute';
+
+/** A request from another screen to prepare one form for a source value. */
+export interface CatalogFocusTarget {
+  kind: FocusKind;
+  sourceValue: string;
+  requestedAt: number;
+}
+
+/** The message while a focus target is set. */
+export function focusMessage(target: CatalogFocusTarget): string {
+  const lead =
+    target.kind === 'brand'
+      ? 'Marka eşleştirme alanı hazırlandı.'
+      : target.kind === 'attribute'
+        ? 'Kategori özelliği / seçenek eşleştirme alanı hazırlandı.'
+        : 'Kategori eşleştirme alanı hazırlandı.';
+  return target.sourceValue ? `${lead} Kaynak değer: ${target.sourceValue}` : lead;
+}

@@ -1,0 +1,359 @@
+// The catalogue mapping data held by its store: the marketplaces and the product pool's
+// categories and brands, the chosen marketplace's mappings and catalogue cache, the four
+// mapping forms, the catalogue sync and its progress.
+
+import { useCallback, useEffect, useRef, useState } from 'react';
+import type {
+  AttributeMappingRow,
+  AttributeValueMappingRow,
+  BrandMappingRow,
+  CategoryMappingRow,
+  MarketplaceAttributeValueRow,
+  MarketplaceBrandRow,
+  MarketplaceCategoryAttributeRow,
+  MarketplaceRow,
+  SourceBrandCount,
+  SourceCategoryCount,
+} from '../../api/catalogMappings';
+import { call } from '../../api/commands';
+import {
+  MARKETPLACE_CATALOG_SYNC_PROGRESS,
+  type MarketplaceCatalogSyncProgress,
+  type MarketplaceCategoryRow,
+} from '../../api/marketplaceAccounts';
+import { errorText, hasBridge, listen } from '../../bridge';
+import { nextFocusToken } from '../../frame/navigation';
+import {
+  attributeCategory,
+  chosenMarketplaceId,
+  decodeAttributeValue,
+  encodeAttributeValue,
+  syncMessage,
+  type CatalogFocusTarget,
+} from './catalogMapping';
+
+export interface MappingMessage {
+  text: string;
+  tone: 'success' | 'danger';
+}
+
+interface MarketplaceData {
+  categoryMappings: CategoryMappingRow[];
+  brandMappings: BrandMappingRow[];
+  marketplaceCategories: MarketplaceCategoryRow[];
+  marketplaceBrands: MarketplaceBrandRow[];
+  attributes: MarketplaceCategoryAttributeRow[];
+  attributeMappings: AttributeMappingRow[];
+  attributeValues: MarketplaceAttributeValueRow[];
+  valueMappings: AttributeValueMappingRow[];
+}
+
+const EMPTY_DATA: MarketplaceData = {
+  categoryMappings: [],
+  brandMappings: [],
+  marketplaceCategories: [],
+  marketplaceBrands: [],
+  attributes: [],
+  attributeMappings: [],
+  attributeValues: [],
+  valueMappings: [],
+};
+
+const firstValue = (values: readonly MarketplaceAttributeValueRow[]) => (values[0] ? encodeAttributeValue(values[0]) : '');
+
+export function useCatalogMapping() {
+  const [marketplaces, setMarketplaces] = useState<MarketplaceRow[]>([]);
+  const [sourceCategories, setSourceCategories] = useState<SourceCategoryCount[]>([]);
+  const [sourceBrands, setSourceBrands] = useState<SourceBrandCount[]>([]);
+  const [data, setData] = useState<MarketplaceData>(EMPTY_DATA);
+  const [selectedMarketplaceId, setSelectedMarketplaceId] = useState('');
+  const [categorySourceValue, setCategorySourceValue] = useState('');
+  const [categoryTargetValue, setCategoryTargetValue] = useState('');
+  const [brandSourceValue, setBrandSourceValue] = useState('');
+  const [brandTargetValue, setBrandTargetValue] = useState('');
+  const [attributeCategoryValue, setAttributeCategoryValue] = useState('');
+  const [attributeSourceField, setAttributeSourceField] = useState('option_1_value');
+  const [attributeTargetValue, setAttributeTargetValue] = useState('');
+  const [attributeSourceValue, setAttributeSourceValue] = useState('');
+  const [attributeMarketplaceValue, setAttributeMarketplaceValue] = useState('');
+  const [catalogMessage, setCatalogMessage] = useState<MappingMessage | null>(null);
+  const [catalogFocusTarget, setCatalogFocusTarget] = useState<CatalogFocusTarget | null>(null);
+  const [isSyncingCatalog, setIsSyncingCatalog] = useState(false);
+  const [syncProgress, setSyncProgress] = useState<MarketplaceCatalogSyncProgress | null>(null);
+  const [reloadTick, setReloadTick] = useState(0);
+
+  // The loads read the choices of the moment; only the latest load of a list is kept.
+  const choices = useRef({ attributeTargetValue });
+  choices.current = { attributeTargetValue };
+  const dataLoad = useRef(0);
+  const valueLoad = useRef(0);
+
+  const refreshCatalogMappings = useCallback(async () => {
+    try {
+      const [markets, categories, brands] = await Promise.all([
+        call('list_marketplaces', {}),
+        call('list_source_categories', {}),
+        call('list_source_brands', {}),
+      ]);
+      setMarketplaces(markets);
+      setSourceCategories(categories);
+      setSourceBrands(brands);
+      setSelectedMarketplaceId((id) => id || (markets[0] ? String(markets[0].id) : ''));
+      setCategorySourceValue((value) => value || categories[0]?.category_path || '');
+      setBrandSourceValue((value) => value || brands[0]?.brand || '');
+    } catch {
+      setMarketplaces([]);
+      setSourceCategories([]);
+      setSourceBrands([]);
+    }
+  }, []);
+
+  const reloadMarketplaceData = useCallback(() => setReloadTick((tick) => tick + 1), []);
+
+  const marketplaceId = chosenMarketplaceId(selectedMarketplaceId, marketplaces);
+
+  // The chosen marketplace's lists, whenever the marketplace, the attribute category or the
+  // category form's target changes, and after a sync.
+  useEffect(() => {
+    const load = ++dataLoad.current;
+    const valueStamp = ++valueLoad.current;
+    const current = () => load === dataLoad.current;
+    if (marketplaceId === null) {
+      setData(EMPTY_DATA);
+      return;
+    }
+    void (async () => {
+      try {
+        const args = { marketplaceId };
+        const [categoryMappings, brandMappings, marketplaceCategories, marketplaceBrands] = await Promise.all([
+          call('list_category_mappings', args),
+          call('list_brand_mappings', args),
+          call('list_marketplace_categories', args),
+          call('list_marketplace_brands', args),
+        ]);
+        const category = attributeCategory(attributeCategoryValue, categoryTargetValue, marketplaceCategories);
+        let next: MarketplaceData = { ...EMPTY_DATA, categoryMappings, brandMappings, marketplaceCategories, marketplaceBrands };
+        let attribute = '';
+        let value = '';
+        if (category !== '') {
+          const forCategory = { marketplaceId, marketplaceCategoryId: category };
+          const [attributes, attributeMappings] = await Promise.all([
+            call('list_marketplace_category_attributes', forCategory),
+            call('list_attribute_mappings', forCategory),
+          ]);
+          attribute = choices.current.attributeTargetValue || attributes[0]?.marketplace_attribute_id || '';
+          next = { ...next, attributes, attributeMappings };
+          if (attribute !== '') {
+            const [attributeValues, valueMappings] = await Promise.all([
+              call('list_marketplace_attribute_values', { marketplaceId, marketplaceAttributeId: attribute }),
+              call('list_attribute_value_mappings', { ...forCategory, marketplaceAttributeId: attribute }),
+            ]);
+            next = { ...next, attributeValues, valueMappings };
+            value = firstValue(attributeValues);
+          }
+        }
+        if (!current()) return;
+        setAttributeCategoryValue(category);
+        // An attribute chosen meanwhile keeps its own values.
+        if (valueLoad.current !== valueStamp) {
+          setData((d) => ({ ...next, attributeValues: d.attributeValues, valueMappings: d.valueMappings }));
+          return;
+        }
+        setData(next);
+        setAttributeTargetValue(attribute);
+        setAttributeMarketplaceValue(value);
+      } catch {
+        if (!current()) return;
+        setData(EMPTY_DATA);
+        setAttributeMarketplaceValue('');
+      }
+    })();
+  }, [marketplaceId, attributeCategoryValue, categoryTargetValue, reloadTick]);
+
+  /** Another attribute category: its attributes load with the first one chosen. */
+  const handleAttributeCategoryChange = (value: string) => {
+    setAttributeTargetValue('');
+    choices.current.attributeTargetValue = '';
+    setAttributeCategoryValue(value);
+  };
+
+  /** Another attribute: its values and value mappings load. */
+  const handleAttributeTargetChange = async (value: string) => {
+    setAttributeTargetValue(value);
+    choices.current.attributeTargetValue = value;
+    const load = ++valueLoad.current;
+    const clear = () => setData((d) => ({ ...d, attributeValues: [], valueMappings: [] }));
+    if (marketplaceId === null || value === '') {
+      clear();
+      return;
+    }
+    try {
+      const [attributeValues, valueMappings] = await Promise.all([
+        call('list_marketplace_attribute_values', { marketplaceId, marketplaceAttributeId: value }),
+        call('list_attribute_value_mappings', {
+          marketplaceId,
+          marketplaceCategoryId: attributeCategoryValue,
+          marketplaceAttributeId: value,
+        }),
+      ]);
+      if (load !== valueLoad.current) return;
+      setData((d) => ({ ...d, attributeValues, valueMappings }));
+      setAttributeMarketplaceValue(firstValue(attributeValues));
+    } catch {
+      if (load === valueLoad.current) clear();
+    }
+  };
+
+  // Runs one save: clears the message, needs a marketplace, shows the outcome.
+  const save = async (action: (marketplaceId: number) => Promise<string | null>) => {
+    setCatalogMessage(null);
+    if (marketplaceId === null) {
+      setCatalogMessage({ text: 'Önce pazaryeri seçin.', tone: 'danger' });
+      return;
+    }
+    try {
+      const text = await action(marketplaceId);
+      if (text) setCatalogMessage({ text, tone: 'success' });
+    } catch (error) {
+      setCatalogMessage({ text: errorText(error), tone: 'danger' });
+    }
+  };
+
+  const handleSaveCategoryMapping = () =>
+    save(async (id) => {
+      const request = { marketplace_id: id, source_category_path: categorySourceValue, marketplace_category_id: categoryTargetValue };
+      const categoryMappings = await call('save_category_mapping', { request });
+      setData((d) => ({ ...d, categoryMappings }));
+      setCategoryTargetValue('');
+      return 'Kategori eşleştirmesi kaydedildi.';
+    });
+
+  const handleSaveBrandMapping = () =>
+    save(async (id) => {
+      const request = { marketplace_id: id, source_brand: brandSourceValue, marketplace_brand_id: brandTargetValue };
+      const brandMappings = await call('save_brand_mapping', { request });
+      setData((d) => ({ ...d, brandMappings }));
+      setBrandTargetValue('');
+      return 'Marka eşleştirmesi kaydedildi.';
+    });
+
+  const handleSaveAttributeMapping = () =>
+    save(async (id) => {
+      const request = {
+        marketplace_id: id,
+        marketplace_category_id: attributeCategoryValue,
+        source_field: attributeSourceField,
+        marketplace_attribute_id: attributeTargetValue,
+      };
+      const attributeMappings = await call('save_attribute_mapping', { request });
+      setData((d) => ({ ...d, attributeMappings }));
+      return 'Attribute eşleştirmesi kaydedildi.';
+    });
+
+  const handleSaveAttributeValueMapping = () =>
+    save(async (id) => {
+      const chosen = decodeAttributeValue(attributeMarketplaceValue);
+      if (chosen.name === '') {
+        setCatalogMessage({ text: 'Önce pazaryeri attribute value seçin.', tone: 'danger' });
+        return null;
+      }
+      const request = {
+        marketplace_id: id,
+        marketplace_category_id: attributeCategoryValue,
+        marketplace_attribute_id: attributeTargetValue,
+        source_value: attributeSourceValue,
+        marketplace_value_id: chosen.id,
+        marketplace_value_name: chosen.name,
+      };
+      const valueMappings = await call('save_attribute_value_mapping', { request });
+      setData((d) => ({ ...d, valueMappings }));
+      setAttributeSourceValue('');
+      return 'Attribute value eşleştirmesi kaydedildi.';
+    });
+
+  // The sync's progress events, shown while a sync runs.
+  useEffect(() => {
+    if (!hasBridge()) return;
+    const subscription = listen<MarketplaceCatalogSyncProgress>(MARKETPLACE_CATALOG_SYNC_PROGRESS, setSyncProgress).catch(
+      () => null,
+    );
+    return () => void subscription.then((unlisten) => unlisten?.());
+  }, []);
+
+  const syncing = useRef(false);
+  const handleSyncMarketplaceCatalog = async () => {
+    if (syncing.current) return;
+    setCatalogMessage(null);
+    if (marketplaceId === null) {
+      setCatalogMessage({ text: 'Önce pazaryeri seçin.', tone: 'danger' });
+      return;
+    }
+    syncing.current = true;
+    setIsSyncingCatalog(true);
+    setSyncProgress(null);
+    try {
+      const result = await call('sync_marketplace_catalog', { marketplaceId });
+      setReloadTick((tick) => tick + 1);
+      setCatalogMessage({ text: syncMessage(result), tone: 'success' });
+    } catch (error) {
+      setCatalogMessage({ text: errorText(error), tone: 'danger' });
+    } finally {
+      syncing.current = false;
+      setIsSyncingCatalog(false);
+    }
+  };
+
+  const focusCatalogMapping = useCallback((kind: CatalogFocusTarget['kind'], sourceValue: string) => {
+    if (kind === 'brand') setBrandSourceValue(sourceValue);
+    else if (kind === 'category') setCategorySourceValue(sourceValue);
+    else setAttributeSourceValue(sourceValue);
+    setCatalogFocusTarget((previous) => ({
+      kind,
+      sourceValue,
+      requestedAt: nextFocusToken(Date.now(), previous?.requestedAt ?? 0),
+    }));
+  }, []);
+
+  return {
+    focusCatalogMapping,
+    marketplaces,
+    sourceCategories,
+    sourceBrands,
+    ...data,
+    marketplaceId,
+    selectedMarketplaceId,
+    setSelectedMarketplaceId,
+    categorySourceValue,
+    setCategorySourceValue,
+    categoryTargetValue,
+    setCategoryTargetValue,
+    brandSourceValue,
+    setBrandSourceValue,
+    brandTargetValue,
+    setBrandTargetValue,
+    attributeCategoryValue,
+    attributeSourceField,
+    setAttributeSourceField,
+    attributeTargetValue,
+    attributeSourceValue,
+    setAttributeSourceValue,
+    attributeMarketplaceValue,
+    setAttributeMarketplaceValue,
+    catalogMessage,
+    catalogFocusTarget,
+    clearCatalogFocusTarget: () => setCatalogFocusTarget(null),
+    isSyncingCatalog,
+    syncProgress,
+    refreshCatalogMappings,
+    reloadMarketplaceData,
+    handleAttributeCategoryChange,
+    handleAttributeTargetChange,
+    handleSaveCategoryMapping,
+    handleSaveBrandMapping,
+    handleSaveAttributeMapping,
+    handleSaveAttributeValueMapping,
+    handleSyncMarketplaceCatalog,
+  };
+}
+
+export type CatalogMappingState = ReturnType<typeof useCatalogMapping>;

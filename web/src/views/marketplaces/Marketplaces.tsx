@@ -1,0 +1,173 @@
+// The marketplace accounts view: the channel list, and the Trendyol management with its
+// tabs. Every tab but the connection opens only while the account is verified.
+
+import { useState } from 'react';
+import type { MarketplaceRow } from '../../api/catalogMappings';
+import { ChannelList } from './ChannelList';
+import { ConnectionForm } from './ConnectionForm';
+import { DefaultsForm } from './DefaultsForm';
+import { PLUGGED_TABS } from './managementTabs';
+import { MappingsTab } from './MappingsTab';
+import { MANAGEMENT_TABS, channelAccount, formMarketplace, isVerified, openingTab, type ManagementTab } from './marketplaces';
+import type { MarketplaceAccountsState } from './useMarketplaceAccounts';
+import './marketplaces.css';
+
+interface Props {
+  accounts: MarketplaceAccountsState;
+  marketplaces: readonly MarketplaceRow[];
+  profileName: string | null;
+  profileCode: string | null;
+}
+
+export function Marketplaces({ accounts, marketplaces, profileName, profileCode }: Props) {
+  const [tab, setTab] = useState<ManagementTab>('connection');
+  const [openedChannel, setOpenedChannel] = useState<string | null>(null);
+  const [setup, setSetup] = useState(false);
+  const [verifiedId, setVerifiedId] = useState<number | null>(null);
+  const [sellerNumber, setSellerNumber] = useState('');
+
+  const trendyolMarketplace = marketplaces.find((m) => m.code === 'trendyol') ?? null;
+  const trendyolAccount = channelAccount(accounts.marketplaceAccounts, 'trendyol');
+  const verified = isVerified(trendyolAccount, verifiedId);
+  const managing = openedChannel === 'trendyol' && (setup || verified);
+  const name = profileName ?? 'Ana Profil';
+  const formIsTrendyol = formMarketplace(accounts.form.marketplaceId, marketplaces)?.code === 'trendyol';
+
+  const openTrendyolManagement = (asked: ManagementTab) => {
+    setOpenedChannel('trendyol');
+    setSellerNumber('');
+    if (trendyolAccount) {
+      accounts.handleEditMarketplaceAccount(trendyolAccount);
+    } else {
+      if (trendyolMarketplace) accounts.updateForm({ marketplaceId: String(trendyolMarketplace.id) });
+      if (accounts.form.name.trim() === '') accounts.updateForm({ name: 'Trendyol Mağazası' });
+      accounts.applyTrendyolMarketplaceDefaults();
+    }
+    setSetup(!verified);
+    setTab(openingTab(verified, asked));
+  };
+  const closeChannel = () => {
+    setOpenedChannel(null);
+    setSetup(false);
+    setTab('connection');
+    setSellerNumber('');
+  };
+  const verify = async (typedName: string) => {
+    const row = await accounts.handleVerifyMarketplaceAccount(typedName);
+    if (!row) {
+      setSetup(true);
+      return;
+    }
+    setVerifiedId(row.id);
+    setOpenedChannel(row.marketplace_code);
+    setSetup(false);
+    setTab('defaults');
+  };
+
+  const message = accounts.accountMessage;
+  const messageLine = message && (
+    <div
+      className={`inline-message text-wrap${message.tone === 'danger' ? ' danger' : ''}`}
+      role={message.tone === 'danger' ? 'alert' : 'status'}
+      data-testid="account-message"
+    >
+      {message.text}
+    </div>
+  );
+
+  if (!managing) {
+    return (
+      <>
+        <header className="topbar">
+          <div>
+            <h1>Pazaryerleri</h1>
+            <p className="text-wrap">
+              API bağlantılarını kurun, yetkileri açın ve hesapların çalışma durumunu takip edin.
+            </p>
+          </div>
+          <button type="button" className="ghost-action" onClick={() => void accounts.refreshMarketplaceAccounts()}>
+            Yenile
+          </button>
+        </header>
+        {messageLine}
+        <ChannelList
+          accounts={accounts.marketplaceAccounts}
+          trendyolAccount={trendyolAccount}
+          verified={verified}
+          profileName={name}
+          profileCode={profileCode ?? 'default'}
+          onOpenTrendyol={() => openTrendyolManagement('connection')}
+        />
+      </>
+    );
+  }
+
+  const Plugged = PLUGGED_TABS[tab];
+  return (
+    <>
+      <header className="topbar">
+        <div>
+          <h1>Trendyol Yönetimi</h1>
+          <p className="text-wrap">
+            Trendyol API bağlantısını doğrulayın, varsayılanları tamamlayın ve yönetim adımlarına geçin.
+          </p>
+        </div>
+        <button type="button" className="ghost-action" onClick={closeChannel}>
+          Pazaryerlerine Dön
+        </button>
+      </header>
+      {tab !== 'connection' && messageLine}
+      <section className="panel marketplace-detail-context" aria-label="Trendyol profil kapsamı">
+        <div>
+          <span className="section-kicker">Yönetilen profil</span>
+          <strong className="text-wrap">{name}</strong>
+          <p className="text-wrap">Bu Trendyol hesabı yalnızca bu profilin ürün havuzu ve XML kaynaklarıyla çalışır.</p>
+        </div>
+        <div>
+          <span className="section-kicker">Hesap durumu</span>
+          <strong data-testid="account-state">{verified ? 'API doğrulandı' : 'API doğrulaması bekliyor'}</strong>
+          <p className="text-wrap">Doğrulama tamamlanmadan diğer yönetim sekmeleri kilitli kalır.</p>
+        </div>
+      </section>
+      {tab === 'connection' && (
+        <ConnectionForm
+          accounts={accounts}
+          trendyolAccount={trendyolAccount}
+          verified={verified}
+          sellerNumber={sellerNumber}
+          setSellerNumber={setSellerNumber}
+          message={messageLine}
+          onSubmit={(typedName) => void verify(typedName)}
+        />
+      )}
+      <nav className="marketplace-tabs" aria-label="Trendyol yönetimi">
+        {MANAGEMENT_TABS.map((t) => (
+          <button
+            key={t.key}
+            type="button"
+            className={t.key === tab ? 'active' : undefined}
+            aria-pressed={t.key === tab}
+            disabled={t.key !== 'connection' && !verified}
+            onClick={() => setTab(t.key)}
+          >
+            {t.label}
+          </button>
+        ))}
+      </nav>
+      {tab === 'defaults' && <DefaultsForm accounts={accounts} canSave={formIsTrendyol && marketplaces.length > 0} />}
+      {tab === 'mappings' && <MappingsTab accountId={trendyolAccount?.id ?? null} />}
+      {tab !== 'connection' && tab !== 'defaults' && tab !== 'mappings' &&
+        (Plugged ? (
+          <Plugged
+            accountId={trendyolAccount?.id ?? null}
+            marketplaceId={trendyolMarketplace?.id ?? null}
+            verified={verified}
+          />
+        ) : (
+          <section className="panel" aria-label="Sekme">
+            <p className="muted-text text-wrap">Bu sekme henüz kullanılamıyor.</p>
+          </section>
+        ))}
+    </>
+  );
+}

@@ -1,0 +1,17 @@
+// The Trendyol management tabs that other parts of the interface fill. A tab joins with
+// one line here: its key and the component drawn as its content.
+
+import type { ComponentType } from 'react';
+import type { ManagementTab } from './marketplaces';
+
+/** What every plugged-in tab is given. */
+export interface ManagementTabProps {
+  /** The Trendyol account, or null while there is none. */
+  accountId: number | null;
+  /** The Trendyol marketplace, or null while the marketplace list lacks it. */
+  marketplaceId: number | null;
+  verified: boolean;
+}
+
+/** Content of the tabs drawn by their own components. */
+export const PLUGGED_TABS: Partial<Record<ManagementTab, ComponentType<ManagementTabProps>>> = {};

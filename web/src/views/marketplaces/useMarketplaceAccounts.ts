@@ -1,0 +1,200 @@
+// The marketplace accounts held by their store: the account list, the account form (its
+// values outlive the view), the message line of every account action, and the save and
+// verification of an account.
+
+import { useCallback, useRef, useState } from 'react';
+import type { MarketplaceRow } from '../../api/catalogMappings';
+import { call } from '../../api/commands';
+import type { MarketplaceAccountRow } from '../../api/marketplaceAccounts';
+import { errorText } from '../../bridge';
+import {
+  EMPTY_CREDENTIALS,
+  START_SETTINGS_FORM,
+  TRENDYOL_SETTINGS_DRAFT,
+  buildMarketplaceSettingsJson,
+  credentialsToSend,
+  savedAccount,
+  settingsFormValues,
+  trendyolSaveValues,
+  trendyolSettingsForm,
+  type SettingsFormValues,
+} from './marketplaces';
+
+export interface AccountMessage {
+  text: string;
+  tone: 'success' | 'danger';
+}
+
+export interface AccountForm {
+  editingId: number | null;
+  marketplaceId: string;
+  name: string;
+  credentials: string;
+  settings: string;
+  isActive: boolean;
+  values: SettingsFormValues;
+}
+
+const startForm = (marketplaces: readonly MarketplaceRow[]): AccountForm => ({
+  editingId: null,
+  marketplaceId: marketplaces[0] ? String(marketplaces[0].id) : '',
+  name: '',
+  credentials: EMPTY_CREDENTIALS,
+  settings: '',
+  isActive: true,
+  values: START_SETTINGS_FORM,
+});
+
+const reason = (error: unknown) => (error instanceof Error ? error.message : errorText(error));
+
+export function useMarketplaceAccounts(marketplaces: readonly MarketplaceRow[]) {
+  const [marketplaceAccounts, setMarketplaceAccounts] = useState<MarketplaceAccountRow[]>([]);
+  const [accountMessage, setMessage] = useState<AccountMessage | null>(null);
+  const [form, setForm] = useState<AccountForm>(() => startForm(marketplaces));
+  const [testingMarketplaceAccountId, setTestingId] = useState<number | null>(null);
+  // The handlers read the form of the moment, also between two renders.
+  const formRef = useRef(form);
+  formRef.current = form;
+  const marketplacesRef = useRef(marketplaces);
+  marketplacesRef.current = marketplaces;
+
+  const updateForm = useCallback((change: Partial<AccountForm>) => {
+    formRef.current = { ...formRef.current, ...change };
+    setForm(formRef.current);
+  }, []);
+  const updateValues = useCallback(
+    (change: Partial<SettingsFormValues>) => updateForm({ values: { ...formRef.current.values, ...change } }),
+    [updateForm],
+  );
+
+  const refreshMarketplaceAccounts = useCallback(async () => {
+    try {
+      setMarketplaceAccounts(await call('list_marketplace_accounts', {}));
+    } catch {
+      setMarketplaceAccounts([]);
+    }
+    const first = marketplacesRef.current[0];
+    if (formRef.current.marketplaceId === '' && first) updateForm({ marketplaceId: String(first.id) });
+  }, [updateForm]);
+
+  const resetMarketplaceAccountForm = useCallback(() => {
+    updateForm(startForm(marketplacesRef.current));
+    setMessage(null);
+    setTestingId(null);
+  }, [updateForm]);
+
+  const handleEditMarketplaceAccount = useCallback(
+    (row: MarketplaceAccountRow) => {
+      updateForm({
+        editingId: row.id,
+        marketplaceId: String(row.marketplace_id),
+        name: row.name,
+        credentials: '',
+        settings: row.settings ?? '{}',
+        isActive: row.is_active === 1,
+        values: settingsFormValues(row.settings),
+      });
+      setMessage({ text: `Düzenleniyor: ${row.name}`, tone: 'success' });
+    },
+    [updateForm],
+  );
+
+  const applyTrendyolMarketplaceDefaults = useCallback(() => {
+    updateForm({ credentials: EMPTY_CREDENTIALS, settings: TRENDYOL_SETTINGS_DRAFT, values: trendyolSettingsForm() });
+    setMessage({ text: 'Trendyol canlı ürün, fiyat/stok ve batch ayar taslağı uygulandı.', tone: 'success' });
+  }, [updateForm]);
+
+  // Saves the form as one account and answers the row it stands for.
+  const saveMarketplaceAccountForm = async (active: boolean | null, name: string) => {
+    const current = formRef.current;
+    const marketplaceId = Number(current.marketplaceId) || marketplacesRef.current[0]?.id || 0;
+    if (!marketplaceId) throw new Error('Önce pazaryeri seçin.');
+    const settings = buildMarketplaceSettingsJson(current.settings, trendyolSaveValues(current.values));
+    const rows = await call('save_marketplace_account', {
+      request: {
+        id: current.editingId,
+        marketplace_id: marketplaceId,
+        name,
+        credentials: credentialsToSend(current.editingId, current.credentials),
+        settings,
+        is_active: active ?? current.isActive,
+      },
+    });
+    setMarketplaceAccounts(rows);
+    updateForm({ settings });
+    const saved = savedAccount(rows, current.editingId, marketplaceId, name);
+    if (!saved) throw new Error('Kaydedilen pazaryeri hesabı bulunamadı.');
+    return saved;
+  };
+
+  /** Save inactive, test, save active: only a passed test activates the account. */
+  const handleVerifyMarketplaceAccount = async (typedName: string): Promise<MarketplaceAccountRow | null> => {
+    setMessage({ text: 'API bilgileri kaydediliyor ve doğrulanıyor.', tone: 'success' });
+    try {
+      const name = typedName.trim() !== '' ? typedName.trim() : formRef.current.name;
+      updateForm({ name });
+      const saved = await saveMarketplaceAccountForm(false, name);
+      setTestingId(saved.id);
+      await call('test_marketplace_account', { request: { account_id: saved.id } });
+      const rows = await call('save_marketplace_account', {
+        request: {
+          id: saved.id,
+          marketplace_id: saved.marketplace_id,
+          name: saved.name,
+          credentials: null,
+          settings: saved.settings,
+          is_active: true,
+        },
+      });
+      const row = rows.find((r) => r.id === saved.id) ?? saved;
+      setMarketplaceAccounts(rows);
+      updateForm({
+        editingId: row.id,
+        marketplaceId: String(row.marketplace_id),
+        name: row.name,
+        credentials: '',
+        settings: row.settings ?? formRef.current.settings,
+        isActive: true,
+        values: settingsFormValues(row.settings),
+      });
+      setMessage({ text: 'API bilgileri doğrulandı. Varsayılan ayarları tamamlayın.', tone: 'success' });
+      return row;
+    } catch (error) {
+      setMessage({ text: `${reason(error)} API bilgilerini kontrol edin.`, tone: 'danger' });
+      return null;
+    } finally {
+      setTestingId(null);
+    }
+  };
+
+  const handleSaveMarketplaceAccount = async () => {
+    setMessage(null);
+    const wasEditing = formRef.current.editingId !== null;
+    try {
+      // The form keeps editing the saved account, so a second save updates it again
+      // instead of sending a new account without a name.
+      const saved = await saveMarketplaceAccountForm(null, formRef.current.name);
+      updateForm({ editingId: saved.id, name: saved.name });
+      setMessage({ text: wasEditing ? 'Pazaryeri hesabı güncellendi.' : 'Pazaryeri hesabı kaydedildi.', tone: 'success' });
+    } catch (error) {
+      setMessage({ text: reason(error), tone: 'danger' });
+    }
+  };
+
+  return {
+    marketplaceAccounts,
+    accountMessage,
+    form,
+    updateForm,
+    updateValues,
+    testingMarketplaceAccountId,
+    refreshMarketplaceAccounts,
+    resetMarketplaceAccountForm,
+    handleEditMarketplaceAccount,
+    applyTrendyolMarketplaceDefaults,
+    handleVerifyMarketplaceAccount,
+    handleSaveMarketplaceAccount,
+  };
+}
+
+export type MarketplaceAccountsState = ReturnType<typeof useMarketplaceAccounts>;
