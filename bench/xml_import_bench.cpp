@@ -1,16 +1,16 @@
 // Wall time, statements and peak memory of one XML import of a generated feed (50,000
-// products with three variants each: 150,000 variants), first import and re-import with
-// 30 % of the prices changed, side by side with a bare loader that reads the same feed
-// with the same reader and inserts the same rows (raw items, products, variants, images)
-// with prepared statements in transactions of 500. Each measurement runs in its own
-// child process, so its peak resident size is its own.
+// products with three variants each: 150,000 variants): the first import, a re-import of the
+// unchanged feed and one with 30 % of the prices changed, side by side with a bare loader that reads the same
+// feed with the same reader and inserts the same rows (raw items, products, variants, images) with prepared
+// statements in transactions of 500. Each measurement runs in its own child process, so its peak resident
+// size is its own.
 //
 //   bench_xml_import [data-dir] [products]   (default: bench/data, 50000)
 //
 // With VELMORA_BENCH_FIXED_CLOCK set, every clock reading advances a fixed clock by one
 // millisecond, so two builds leave equal databases to compare (for example with `sqlite3
 // .dump`): the profile after the first import in data-dir/import-work/app/after-first.sqlite,
-// after the re-import in data-dir/import-work/app/profiles.
+// after the last re-import in data-dir/import-work/app/profiles.
 
 #include <sqlite3.h>
 #include <sys/resource.h>
@@ -23,7 +23,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -158,8 +157,9 @@ void report(const char* name, double wall, double cpu, std::uint64_t statements,
 }
 
 // Runs `work` in a child process and answers what it measured.
-bench::Measured in_child(const std::function<bench::Measured()>& work) {
-    bench::SharedSlot<bench::Measured> measured;
+template <typename Work>
+auto in_child(const Work& work) {
+    bench::SharedSlot<decltype(work())> measured;
     std::fflush(stdout);
     const pid_t child = ::fork();
     if (child == 0) {
@@ -255,17 +255,24 @@ bench::Measured bare_load(const fs::path& db_path, const fs::path& feed, int pro
     return {wall, peak_mib()};
 }
 
-// Answers the first import's figures.
-bench::Measured import_twice(const fs::path& data_dir, const fs::path& feed, const fs::path& changed,
-                             int products) {
+// The figures of the first import and of the unchanged re-import.
+struct ImportFigures {
     bench::Measured first;
+    bench::Measured unchanged;
+};
+
+// Answers the figures of the first import and of the re-import of the unchanged feed.
+ImportFigures import_three_times(const fs::path& data_dir, const fs::path& feed, const fs::path& changed,
+                                 int products) {
+    ImportFigures figures;
     AppState state(init_registry(data_dir));
     {
         db::Connection connection = state.active_pool().acquire();
         seed_source(connection, feed);
     }
-    for (int round = 0; round < 2; ++round) {
-        if (round == 1) {
+    const char* const kNames[] = {"import (first)", "re-import (unchanged)", "re-import (30 % prices)"};
+    for (int round = 0; round < 3; ++round) {
+        if (round == 2) {
             state.active_pool().execute(R"sql(UPDATE xml_sources SET file_path = ?)sql", changed.string());
         }
         g_statements = 0;
@@ -273,15 +280,17 @@ bench::Measured import_twice(const fs::path& data_dir, const fs::path& feed, con
         const double cpu_start = cpu_seconds();
         const auto result = xml_import::run_xml_import(state, 1);
         const double wall = seconds_since(start);
-        if (round == 0) first = {wall, peak_mib()};
-        report(round == 0 ? "import (first)" : "re-import (30 % prices)", wall, cpu_seconds() - cpu_start,
-               g_statements.load(), products);
-        std::printf("    %ju items: %ju created, %ju updated, %ju failed; %ju changed variants\n",
-                    static_cast<std::uintmax_t>(result.total_items),
-                    static_cast<std::uintmax_t>(result.created_items),
-                    static_cast<std::uintmax_t>(result.updated_items),
-                    static_cast<std::uintmax_t>(result.failed_items),
-                    static_cast<std::uintmax_t>(result.price_stock_summary.changed_variants));
+        if (round == 0) figures.first = {wall, peak_mib()};
+        if (round == 1) figures.unchanged = {wall, peak_mib()};
+        report(kNames[round], wall, cpu_seconds() - cpu_start, g_statements.load(), products);
+        std::printf(
+            "    %ju items: %ju created, %ju updated, %ju failed; %ju variants written, %ju changed\n",
+            static_cast<std::uintmax_t>(result.total_items),
+            static_cast<std::uintmax_t>(result.created_items),
+            static_cast<std::uintmax_t>(result.updated_items),
+            static_cast<std::uintmax_t>(result.failed_items),
+            static_cast<std::uintmax_t>(result.written_variants),
+            static_cast<std::uintmax_t>(result.price_stock_summary.changed_variants));
         if (result.first_error_message)
             std::printf("    first error: %s\n", result.first_error_message->c_str());
         if (round == 0 && std::getenv("VELMORA_BENCH_FIXED_CLOCK")) {
@@ -301,7 +310,7 @@ bench::Measured import_twice(const fs::path& data_dir, const fs::path& feed, con
         static_cast<long long>(connection.query_int64(R"sql(SELECT COUNT(*) FROM local_categories)sql")),
         static_cast<long long>(connection.query_int64(R"sql(SELECT COUNT(*) FROM local_option_values)sql")));
     std::fflush(stdout);
-    return first;
+    return figures;
 }
 
 }  // namespace
@@ -333,15 +342,17 @@ int main(int argc, char** argv) {
     std::printf("%d products, %d variants; load average %s; %ld cores\n", products, products * 3,
                 load.c_str(), ::sysconf(_SC_NPROCESSORS_ONLN));
     // The second round's figures count: the first warms the page cache.
-    bench::Measured bare, imported;
+    bench::Measured bare;
+    ImportFigures imported;
     for (int round = 0; round < 2; ++round) {
         std::printf("round %d\n", round + 1);
         const fs::path work = dir / "import-work";
         fs::remove_all(work);
         fs::create_directories(work);
         bare = in_child([&] { return bare_load(work / "bare.sqlite", feed, products); });
-        imported = in_child([&] { return import_twice(work / "app", feed, changed, products); });
+        imported = in_child([&] { return import_three_times(work / "app", feed, changed, products); });
     }
-    bench::print_bench_line("xml_import", "import (first)", imported, "bare loader", bare);
+    bench::print_bench_line("xml_import", "import (first)", imported.first, "bare loader", bare);
+    bench::print_bench_line("xml_import", "re-import (unchanged)", imported.unchanged, "bare loader", bare);
     return 0;
 }

@@ -69,7 +69,7 @@ test('an import of a feed cut short says it failed and why', async ({ page, serv
     await modal.getByRole('button', { name: 'Kapat', exact: true }).last().click();
     await expect(xml.message).toHaveClass(/danger/);
     await expect(xml.message).toContainText('İçe aktarma başarısız: XML sonuna kadar okunamadı');
-    await expect(xml.message).toContainText(/2\/2 ürün yazıldı\.$/);
+    await expect(xml.message).toContainText(/2\/2 ürün, 2 varyant yazıldı\.$/);
     await expect(xml.message).not.toContainText('içe aktarıldı');
   } finally {
     await feed.close();
@@ -132,7 +132,7 @@ test('an import shows its result; a re-import change is queued stock-only with i
     await expect(firstItem).toContainText('Yeni ürün aktarıldı.');
     await modal.getByRole('button', { name: 'Kapat', exact: true }).last().click();
     await expect(modal).toHaveCount(0);
-    await xml.expectMessage('2/2 ürün içe aktarıldı.');
+    await xml.expectMessage('2/2 ürün, 2 varyant içe aktarıldı.');
     await expect(xml.lastImport).toContainText('#');
     await expect(xml.lastImport).toContainText('/Urunler/Urun');
     await expect(xml.card('Keten XML').locator('.xml-source-facts')).toContainText('2');

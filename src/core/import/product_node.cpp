@@ -115,6 +115,12 @@ void XmlProductNode::clear() {
     slices_.clear();
 }
 
+std::size_t XmlProductNode::held_bytes() const {
+    return arena_.capacity() + values_.capacity() * sizeof(XmlNodeValue) +
+           groups_.capacity() * sizeof(detail::XmlPathGroup) + order_.capacity() * sizeof(std::uint32_t) +
+           slices_.capacity() * sizeof(Slice);
+}
+
 std::vector<std::string_view> node_values_by_name(XmlNode node, std::string_view suffix) {
     std::vector<std::string_view> result;
     const XmlNodeRepeated repeated = node.repeated();

@@ -340,6 +340,8 @@ public:
 
     //! Empties the node, keeping its buffers.
     void clear();
+    //! The bytes its buffers hold (their capacity): what keeping the node costs.
+    std::size_t held_bytes() const;
 
 private:
     friend class XmlNode;

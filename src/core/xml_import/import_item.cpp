@@ -155,6 +155,8 @@ ItemImporter::ItemImporter(db::Connection& connection, ProductTarget target,
       mappings_(mappings),
       product_node_path_(std::move(product_node_path)),
       decisions_(std::move(decisions)) {
+    CatalogCandidateSet& brands = learnt_.brands;
+    CatalogCandidateSet& categories = learnt_.categories;
     {
         db::Statement stmt = connection_.prepare(
             R"sql(
@@ -162,12 +164,12 @@ ItemImporter::ItemImporter(db::Connection& connection, ProductTarget target,
                 ON m.id = mb.marketplace_id AND m.code = 'trendyol' WHERE mb.is_active = 1 AND mb.name <> ''
                 AND mb.normalized_name IS NOT NULL ORDER BY mb.id
             )sql");
-        while (stmt.step()) brands_.add_marketplace_label(stmt.column_text(0), stmt.column_text(1));
+        while (stmt.step()) brands.add_marketplace_label(stmt.column_text(0), stmt.column_text(1));
     }
     {
         db::Statement stmt = connection_.prepare(
             R"sql(SELECT id, normalized_name, name FROM local_brands WHERE is_active = 1 ORDER BY id)sql");
-        while (stmt.step()) brands_.saved(stmt.column_int64(0), stmt.column_text(1), stmt.column_text(2));
+        while (stmt.step()) brands.saved(stmt.column_int64(0), stmt.column_text(1), stmt.column_text(2));
     }
     {
         db::Statement stmt = connection_.prepare(
@@ -178,7 +180,7 @@ ItemImporter::ItemImporter(db::Connection& connection, ProductTarget target,
             )sql");
         while (stmt.step()) {
             std::string label = stmt.column_text(0);
-            categories_.add_marketplace_label(label, label);
+            categories.add_marketplace_label(label, label);
         }
     }
     {
@@ -186,18 +188,45 @@ ItemImporter::ItemImporter(db::Connection& connection, ProductTarget target,
             R"sql(SELECT id, full_path FROM local_categories WHERE is_active = 1 ORDER BY id)sql");
         while (stmt.step()) {
             const std::string path = stmt.column_text(1);
-            categories_.saved(stmt.column_int64(0), path, path);
+            categories.saved(stmt.column_int64(0), path, path);
         }
     }
+    {
+        db::Statement stmt =
+            connection_.prepare(R"sql(SELECT EXISTS (SELECT 1 FROM products WHERE xml_source_id = ?))sql");
+        stmt.bind_all(target_.source_id);
+        if (stmt.step() && stmt.column_int64(0) == 0) fresh_products_.emplace();
+    }
+    data_version_ = data_version();
+}
+
+std::int64_t ItemImporter::data_version() {
+    db::Statement stmt = connection_.prepare(R"sql(PRAGMA data_version)sql");
+    return stmt.step() ? stmt.column_int64(0) : 0;
+}
+
+void ItemImporter::begin_chunk() {
+    chunk_start_.reset();
+    // Another connection's commit may have written products of the source.
+    if (fresh_products_ && data_version() != data_version_) fresh_products_.reset();
+}
+
+void ItemImporter::rollback_chunk() {
+    drop_item();
+    if (chunk_start_) learnt_ = std::move(*chunk_start_);
+    chunk_start_.reset();
 }
 
 void ItemImporter::keep_item() {
+    const bool saved = !pending_brands_.empty() || !pending_categories_.empty() ||
+                       !pending_options_.empty() || !pending_values_.empty();
+    if (saved && !chunk_start_) chunk_start_ = learnt_;
     for (const LocalEntry& brand : pending_brands_)
-        brands_.saved(brand.id, catalog::local_brand_key(brand.text), brand.text);
+        learnt_.brands.saved(brand.id, catalog::local_brand_key(brand.text), brand.text);
     for (const LocalEntry& category : pending_categories_)
-        categories_.saved(category.id, category.text, category.text);
-    for (auto& [name, id] : pending_options_) saved_options_.insert_or_assign(std::move(name), id);
-    for (auto& value : pending_values_) saved_values_.insert(std::move(value));
+        learnt_.categories.saved(category.id, category.text, category.text);
+    for (auto& [name, id] : pending_options_) learnt_.saved_options.insert_or_assign(std::move(name), id);
+    for (auto& value : pending_values_) learnt_.saved_values.insert(std::move(value));
     drop_item();
 }
 
@@ -221,7 +250,7 @@ LocalEntry ItemImporter::resolve_brand(std::string_view brand, const std::string
                 return {*decision->second.target_id, std::move(*name)};
         }
     }
-    if (auto best = brands_.best(brand); best && best->score >= kBrandAcceptScore)
+    if (auto best = learnt_.brands.best(brand); best && best->score >= kBrandAcceptScore)
         return {best->id, best->label};
     LocalEntry entry = upsert_import_brand(connection_, brand, stamp);
     pending_brands_.push_back(entry);
@@ -240,7 +269,7 @@ LocalEntry ItemImporter::resolve_category(std::string_view path, const std::stri
                 return {*decision->second.target_id, std::move(*full_path)};
         }
     }
-    if (auto best = categories_.best(path); best && best->score >= kCategoryAcceptScore)
+    if (auto best = learnt_.categories.best(path); best && best->score >= kCategoryAcceptScore)
         return {best->id, best->label};
     return create();
 }
@@ -252,29 +281,30 @@ void ItemImporter::write_local_options(const std::vector<MappedRow>& variants, c
             const auto value = import::row_text(variant, import::kOptionValueKeys[k]);
             if (!name || !value) continue;
             std::int64_t option_id = 0;
-            if (const auto saved = saved_options_.find(std::string(*name)); saved != saved_options_.end()) {
+            if (const auto saved = learnt_.saved_options.find(std::string(*name));
+                saved != learnt_.saved_options.end()) {
                 option_id = saved->second;
             } else {
                 option_id = catalog::save_local_option_row(connection_, *name, stamp);
                 pending_options_.emplace_back(*name, option_id);
             }
             std::pair<std::int64_t, std::string> option_value(option_id, *value);
-            if (saved_values_.contains(option_value)) continue;
+            if (learnt_.saved_values.contains(option_value)) continue;
             catalog::save_local_option_value_row(connection_, option_id, *value, stamp);
             pending_values_.push_back(std::move(option_value));
         }
     }
 }
 
-ItemResult ItemImporter::import_mapped_item(import::XmlNode node, const MappedRow& item_map,
-                                            const std::string& stamp) {
+WrittenItem ItemImporter::import_mapped_item(import::XmlNode node, const MappedRow& item_map,
+                                             const std::string& stamp) {
     if (blank(item_map, "name")) throw Error("Urun adi eslestirmesi bos geldi.");
     MappedRow row = item_map;
     import::extract_xml_product(row, node, product_node_path_);
     const std::vector<MappedRow> variants = import::extract_xml_variants(row, node, mappings_);
     if (!variants.empty()) import::copy_first_variant_option_names(row, variants.front());
     if (import::item_has_rejected_option(row, variants, decisions_.rejected_options))
-        return ItemResult::skipped;
+        return {ItemResult::skipped, 0};
 
     if (const auto brand = import::row_text(row, "brand")) {
         const LocalEntry entry = resolve_brand(*brand, stamp);
@@ -290,7 +320,8 @@ ItemResult ItemImporter::import_mapped_item(import::XmlNode node, const MappedRo
 
     const std::string product_hash = mapped_row_hash(row);
     const std::string name = row.at("name");
-    const WrittenRow product = upsert_import_product(connection_, target_, row, name, product_hash, stamp);
+    const WrittenRow product = upsert_import_product(connection_, target_, row, name, product_hash, stamp,
+                                                     fresh_products_ ? &*fresh_products_ : nullptr);
     StoredProductImages images;
     if (!product.created) images = StoredProductImages::load(connection_, product.id);
     // Only web addresses are kept: a feed's javascript:, file: or bare-path address is no
@@ -324,7 +355,7 @@ ItemResult ItemImporter::import_mapped_item(import::XmlNode node, const MappedRo
             created = created || variant.created;
         }
     }
-    return created ? ItemResult::created : ItemResult::updated;
+    return {created ? ItemResult::created : ItemResult::updated, variants.empty() ? 1 : variants.size()};
 }
 
 }  // namespace velmora::xml_import

@@ -92,9 +92,17 @@ private:
 //! What one item came to.
 enum class ItemResult { created, updated, skipped };
 
+//! One written item: what it came to and how many variant rows it wrote.
+struct WrittenItem {
+    ItemResult result = ItemResult::skipped;
+    std::uint64_t variants = 0;
+};
+
 //! Imports the items of one run. Holds the run's decisions and catalogue candidates; what
 //! an item saved reaches the candidates only once `keep_item` confirms the item was kept,
-//! so an item rolled back to its savepoint leaves them as they were.
+//! so an item rolled back to its savepoint leaves them as they were, and what the kept
+//! items of a chunk saved is forgotten again when the chunk's transaction is rolled back.
+//! Must be made inside the run's first chunk transaction.
 class ItemImporter {
 public:
     ItemImporter(db::Connection& connection, ProductTarget target,
@@ -102,33 +110,49 @@ public:
                  XmlImportCatalogDecisions decisions);
 
     //! Writes one item; throws velmora::Error with the text of the first failing step.
-    ItemResult import_mapped_item(import::XmlNode node, const import::MappedRow& item_map,
-                                  const std::string& stamp);
+    WrittenItem import_mapped_item(import::XmlNode node, const import::MappedRow& item_map,
+                                   const std::string& stamp);
     //! The item's writes stay: its saved entries join the candidates.
     void keep_item();
     //! The item's writes were rolled back: its saved entries are forgotten.
     void drop_item();
+    //! A new chunk transaction has begun.
+    void begin_chunk();
+    //! The chunk transaction was rolled back: what its kept items saved is forgotten.
+    void rollback_chunk();
 
 private:
     LocalEntry resolve_brand(std::string_view brand, const std::string& stamp);
     LocalEntry resolve_category(std::string_view path, const std::string& stamp);
     void write_local_options(const std::vector<import::MappedRow>& variants, const std::string& stamp);
+    std::int64_t data_version();
+
+    // What the kept items taught the run.
+    struct Learnt {
+        CatalogCandidateSet brands{false};
+        CatalogCandidateSet categories{true};
+        // Option names and values this run saved with exactly this text: saving them again
+        // would change nothing but `updated_at`, so later items skip the statement.
+        std::unordered_map<std::string, std::int64_t> saved_options;
+        std::set<std::pair<std::int64_t, std::string>> saved_values;
+    };
 
     db::Connection& connection_;
     ProductTarget target_;
     std::span<const import::FieldMappingRule> mappings_;
     std::string product_node_path_;
     XmlImportCatalogDecisions decisions_;
-    CatalogCandidateSet brands_{false};
-    CatalogCandidateSet categories_{true};
+    Learnt learnt_;
+    std::optional<Learnt> chunk_start_;  // as the chunk found it, once one of its items saved
     std::vector<LocalEntry> pending_brands_;
     std::vector<LocalEntry> pending_categories_;
-    // Option names and values this run saved with exactly this text: saving them again
-    // would change nothing but `updated_at`, so later items skip the statement.
-    std::unordered_map<std::string, std::int64_t> saved_options_;
-    std::set<std::pair<std::int64_t, std::string>> saved_values_;
     std::vector<std::pair<std::string, std::int64_t>> pending_options_;
     std::vector<std::pair<std::int64_t, std::string>> pending_values_;
+    // While the source holds only what this run wrote: the product keys it wrote, so that a
+    // look-up by a key not among them is not run. Dropped for the rest of the run once
+    // another connection has written to the database.
+    std::optional<NewSourceProducts> fresh_products_;
+    std::int64_t data_version_ = 0;
 };
 
 }  // namespace velmora::xml_import

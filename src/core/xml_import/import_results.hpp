@@ -51,9 +51,12 @@ struct XmlImportResult {
     std::vector<import::XmlImportItemOutcome> items;
     XmlMissingSummary missing_summary;
     XmlPriceStockSummary price_stock_summary;
+    //! Variant rows written (inserted or updated) by the items that were kept; a product
+    //! without variant nodes counts its one variant.
+    std::uint64_t written_variants = 0;
 };
 VELMORA_RECORD(XmlImportResult, batch_id, total_items, imported_items, failed_items, created_items,
                updated_items, skipped_items, product_node_path, first_error_message, items, missing_summary,
-               price_stock_summary)
+               price_stock_summary, written_variants)
 
 }  // namespace velmora::xml_import

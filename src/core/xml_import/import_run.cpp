@@ -1,6 +1,7 @@
 #include "core/xml_import/import_run.hpp"
 
 #include <fmt/format.h>
+#include <sqlite3.h>
 
 #include <optional>
 #include <string>
@@ -96,6 +97,28 @@ private:
     db::Connection& connection_;
 };
 
+// A node read in the current chunk, kept until the chunk commits, with the time stamp its
+// item was written with.
+struct HeldNode {
+    import::XmlProductNode node;
+    std::string stamp;
+};
+
+// How an item is written: in its own savepoint, or without one.
+enum class Road { careful, optimistic };
+
+// The run's figures where the current chunk began.
+struct ChunkStart {
+    BatchCounters counters;
+    std::size_t items = 0;
+    std::uint64_t variants = 0;
+};
+
+// The nodes of one chunk held for a possible second writing, at most; and the size past
+// which a held node's buffers are freed after its chunk.
+constexpr std::size_t kHeldBytesBudget = std::size_t{32} << 20;
+constexpr std::size_t kLargeNodeBytes = std::size_t{1} << 20;
+
 // The run once its batch row exists; any exception leaves the batch for the caller to fail.
 struct BatchRun {
     const db::Pool& pool;
@@ -105,6 +128,7 @@ struct BatchRun {
     const PreviousCounts& previous;
     const std::string& started_at;
     std::int64_t batch_id;
+    std::string payload_ = {};  // the current node's JSON text, its buffer reused
 
     XmlImportResult run(import::XmlFeedFile& feed) {
         XmlImportResult result;
@@ -125,12 +149,20 @@ struct BatchRun {
         ItemImporter importer(connection, ProductTarget{config.id, config.supplier_id}, mappings,
                               product_node_path, std::move(decisions));
 
-        import::XmlProductNode node;
-        std::string payload;
+        // A chunk's items are written without a savepoint each: an item that fails after
+        // writing rolls the chunk back, and the chunk is written again from its held nodes,
+        // this time each item in its own savepoint. Nodes are held while they fit the budget;
+        // past it the rest of the chunk takes the careful road at once.
+        std::vector<HeldNode> held;
+        HeldNode scratch;
+        std::size_t held_count = 0;
+        std::size_t held_bytes = 0;
+        bool careful = false;
+        ChunkStart start{counters, 0, 0};
         // A feed that cannot be read further (a markup error, or the file failing under the
         // reader) ends the node sequence the same way: what was read before stays.
         std::optional<std::string> read_failure;
-        const auto next_node = [&] {
+        const auto next_node = [&](import::XmlProductNode& node) {
             try {
                 return reader->next(node);
             } catch (const std::exception& error) {
@@ -138,21 +170,48 @@ struct BatchRun {
                 return false;
             }
         };
-        while (next_node()) {
+        while (true) {
+            if (!careful && held_count == held.size()) held.emplace_back();
+            HeldNode& slot = careful ? scratch : held[held_count];
+            if (!next_node(slot.node)) break;
+            slot.stamp = clock::now_rfc3339();
             ++counters.total_items;
-            const import::MappedRow row = import::apply_field_mappings(node, mappings);
-            XmlImportItemOutcome outcome = import::row_identity_fields("pending", row, std::nullopt);
-            payload.clear();
-            import::write_node_values_json(node, payload);
-            const std::string stamp = clock::now_rfc3339();
-            import_node(connection, importer, node, row, payload, stamp, outcome);
-            count(counters, outcome);
-            result.items.push_back(std::move(outcome));
+            if (careful) {
+                write_item(connection, importer, slot, Road::careful, counters, result);
+            } else if (!write_item(connection, importer, slot, Road::optimistic, counters, result)) {
+                // Back to the chunk's start, then its held nodes again, each in a savepoint.
+                chunk->rollback();
+                importer.rollback_chunk();
+                counters = start.counters;
+                result.items.resize(start.items);
+                result.written_variants = start.variants;
+                chunk.emplace(connection, db::TransactionMode::Immediate);
+                importer.begin_chunk();
+                for (std::size_t i = 0; i <= held_count; ++i) {
+                    ++counters.total_items;
+                    write_item(connection, importer, held[i], Road::careful, counters, result);
+                }
+                careful = true;
+            }
+            if (!careful) {
+                ++held_count;
+                held_bytes += slot.node.held_bytes();
+                if (held_bytes > kHeldBytesBudget) careful = true;
+            }
             if (counters.total_items % kImportChunkSize == 0) {
                 write_batch_counters(connection, batch_id, counters);
                 chunk->commit();
                 chunk.reset();
                 chunk.emplace(connection, db::TransactionMode::Immediate);
+                importer.begin_chunk();
+                start = {counters, result.items.size(), result.written_variants};
+                // A node grown far past the usual gives its buffers back.
+                for (HeldNode& kept : held) {
+                    if (kept.node.held_bytes() > kLargeNodeBytes) kept = HeldNode{};
+                }
+                held_count = 0;
+                held_bytes = 0;
+                careful = false;
             }
         }
         if (!read_failure && reader->error())
@@ -208,51 +267,76 @@ struct BatchRun {
         return result;
     }
 
-    // One node: its writes and its raw item inside one savepoint, so a failing item leaves
-    // nothing of itself behind but its raw item, marked failed, while the chunk goes on. The
-    // raw item is written once its status is known: its payload is never written twice.
-    void import_node(db::Connection& connection, ItemImporter& importer, const import::XmlProductNode& node,
-                     const import::MappedRow& row, const std::string& payload, const std::string& stamp,
-                     XmlImportItemOutcome& outcome) {
-        const std::string payload_hash = sha256_digest(payload);
+    // One node: its writes and its raw item. On the careful road inside one savepoint, so a
+    // failing item leaves nothing of itself behind but its raw item, marked failed, while the
+    // chunk goes on. On the optimistic road without one: an item that fails before it wrote
+    // anything is settled the same way, one that fails after answers false and is not
+    // counted, and the caller rolls the chunk back. The raw item is written once its status
+    // is known: its payload is never written twice.
+    bool write_item(db::Connection& connection, ItemImporter& importer, const HeldNode& held, Road road,
+                    BatchCounters& counters, XmlImportResult& result) {
+        const import::XmlProductNode& node = held.node;
+        const std::string& stamp = held.stamp;
+        const import::MappedRow row = import::apply_field_mappings(node, mappings);
+        XmlImportItemOutcome& outcome =
+            result.items.emplace_back(import::row_identity_fields("pending", row, std::nullopt));
+        payload_.clear();
+        import::write_node_values_json(node, payload_);
+        const std::string payload_hash = sha256_digest(payload_);
         const auto insert_raw = [&](std::string_view status, const std::optional<std::string>& message) {
             insert_settled_raw_import_item(
                 connection, batch_id, config.id, optional_value(row, "external_product_code"),
-                optional_value(row, "external_variant_code"), optional_value(row, "group_code"), payload,
+                optional_value(row, "external_variant_code"), optional_value(row, "group_code"), payload_,
                 payload_hash, status, message, stamp);
         };
-        connection.execute(R"sql(SAVEPOINT import_item)sql");
+        const bool careful = road == Road::careful;
+        const std::int64_t changes_before = sqlite3_total_changes64(connection.raw());
+        if (careful) connection.execute(R"sql(SAVEPOINT import_item)sql");
         try {
-            const ItemResult written = importer.import_mapped_item(node, row, stamp);
-            if (written == ItemResult::skipped) {
+            const WrittenItem written = importer.import_mapped_item(node, row, stamp);
+            if (written.result == ItemResult::skipped) {
                 outcome.status = "skipped";
                 outcome.outcome = "skipped";
                 outcome.message = "Reddedilen seçenek nedeniyle ürün aktarılmadı.";
                 insert_raw("skipped", outcome.message);
             } else {
-                const bool created = written == ItemResult::created;
+                const bool created = written.result == ItemResult::created;
                 outcome.status = "success";
                 outcome.outcome = created ? "created" : "updated";
                 outcome.message = created ? "Yeni ürün aktarıldı." : "Ürün güncellendi.";
                 insert_raw("success", std::nullopt);
             }
-            connection.execute(R"sql(RELEASE import_item)sql");
+            if (careful) connection.execute(R"sql(RELEASE import_item)sql");
             importer.keep_item();
-            return;
+            result.written_variants += written.variants;
+            count(counters, outcome);
+            return true;
         } catch (const std::exception& error) {
             outcome.status = "failed";
             outcome.outcome.reset();
             outcome.message = error.what();
         }
-        // A failure of these two ends the run: the chunk can no longer be trusted.
-        connection.execute(R"sql(ROLLBACK TO import_item)sql");
-        connection.execute(R"sql(RELEASE import_item)sql");
+        if (careful) {
+            // A failure of these two ends the run: the chunk can no longer be trusted.
+            connection.execute(R"sql(ROLLBACK TO import_item)sql");
+            connection.execute(R"sql(RELEASE import_item)sql");
+        } else {
+            // An engine that ended the transaction itself (a full disk) leaves no chunk.
+            if (sqlite3_get_autocommit(connection.raw()) != 0) throw Error(*outcome.message);
+            if (sqlite3_total_changes64(connection.raw()) != changes_before) {
+                importer.drop_item();
+                result.items.pop_back();
+                return false;
+            }
+        }
         importer.drop_item();
         try {
             insert_raw("failed", outcome.message);
         } catch (const std::exception& error) {
             outcome = failed_outcome(error.what());
         }
+        count(counters, outcome);
+        return true;
     }
 
     XmlMissingSummary skipped_policy(const BatchCounters& counters, std::string message) const {

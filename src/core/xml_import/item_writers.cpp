@@ -227,20 +227,37 @@ std::string price_stock_value_json(std::string_view currency, std::optional<doub
 
 WrittenRow upsert_import_product(db::Connection& connection, const ProductTarget& target,
                                  const MappedRow& row, const std::string& name, const std::string& data_hash,
-                                 const std::string& time_stamp) {
+                                 const std::string& time_stamp, NewSourceProducts* fresh) {
     // The lookup also reads the stored values, so that the update writes only what changed.
     static const std::string kLookup =
         ChangedColumns::select_list(kProductUpdateColumns) + " FROM products WHERE xml_source_id = ? AND ";
+    static const std::string kByGroupCode = kLookup + "group_code = ? LIMIT 1";
+    static const std::string kByCode = kLookup + "external_product_code = ? LIMIT 1";
+    static const std::string kByName = kLookup + "name = ? LIMIT 1";
+    const auto group_code = present(row, "group_code");
+    const auto code = present(row, "external_product_code");
     std::optional<db::Statement> lookup;
-    if (auto group_code = present(row, "group_code")) {
-        lookup.emplace(connection.prepare(kLookup + "group_code = ? LIMIT 1"));
-        lookup->bind_all(target.source_id, *group_code);
-    } else if (auto code = present(row, "external_product_code")) {
-        lookup.emplace(connection.prepare(kLookup + "external_product_code = ? LIMIT 1"));
-        lookup->bind_all(target.source_id, *code);
+    bool absent = false;
+    const auto look_up = [&](const std::string& sql, const std::unordered_set<std::string>* written,
+                             std::string_view key) {
+        absent = written && !written->contains(std::string(key));
+        if (absent) return;
+        lookup.emplace(connection.prepare(sql));
+        lookup->bind_all(target.source_id, key);
+    };
+    if (group_code) {
+        look_up(kByGroupCode, fresh ? &fresh->group_codes : nullptr, *group_code);
+    } else if (code) {
+        look_up(kByCode, fresh ? &fresh->codes : nullptr, *code);
     } else {
-        lookup.emplace(connection.prepare(kLookup + "name = ? LIMIT 1"));
-        lookup->bind_all(target.source_id, name);
+        look_up(kByName, fresh ? &fresh->names : nullptr, name);
+    }
+    if (fresh) {
+        // Every key the product holds once written: a set that holds too many only runs a
+        // look-up that finds nothing.
+        if (group_code) fresh->group_codes.emplace(*group_code);
+        if (code) fresh->codes.emplace(*code);
+        fresh->names.emplace(name);
     }
 
     const auto description = present(row, "description");
@@ -259,7 +276,7 @@ WrittenRow upsert_import_product(db::Connection& connection, const ProductTarget
     const auto origin_country = present(row, "origin_country");
     const auto gtin = present(row, "gtin");
 
-    if (lookup->step()) {
+    if (!absent && lookup->step()) {
         const std::int64_t id = lookup->column_int64(0);
         const ColumnValue values[] = {std::string_view(name),
                                       value_of(description),

@@ -28,12 +28,22 @@ struct WrittenRow {
     bool created = false;
 };
 
+//! The group codes, codes and names of the products a run wrote into a source that held
+//! no products when it began: the source holds no others, so a look-up by a key not among
+//! them finds nothing and is not run.
+struct NewSourceProducts {
+    std::unordered_set<std::string> group_codes;
+    std::unordered_set<std::string> codes;
+    std::unordered_set<std::string> names;
+};
+
 //! Finds the source's product by `group_code`, else `external_product_code`, else `name`
 //! (the first key the row holds decides, exact text) and overwrites it, or inserts it.
-//! An update clears the missing markers and never touches `status`.
+//! An update clears the missing markers and never touches `status`. `fresh`, while the
+//! source holds only what the run wrote, spares the look-ups that cannot find anything.
 WrittenRow upsert_import_product(db::Connection& connection, const ProductTarget& target,
                                  const MappedRow& row, const std::string& name, const std::string& data_hash,
-                                 const std::string& time_stamp);
+                                 const std::string& time_stamp, NewSourceProducts* fresh = nullptr);
 
 //! The stored images of one product, read in one statement when an item updates the
 //! product and kept in step by the image writers below, so that an item looks its images

@@ -338,6 +338,70 @@ TEST_F(ImportRunCommands, FailingItemIsRolledBackAlone) {
               "failed|2 ürün aktarılamadı; eksik ürün politikası uygulanmadı.");
 }
 
+// Items are written without a savepoint each; one that fails after writing makes its chunk
+// be written again. Only that chunk is, and what its kept items had saved before the
+// failure (a new brand and category) is made again rather than taken from memory.
+TEST_F(ImportRunCommands, AnItemFailingAfterItsWritesRedoesOnlyItsChunk) {
+    const std::int64_t source = file_source();
+    const auto item = [](const std::string& code, const std::string& brand, const std::string& category) {
+        return "<Urun><UrunKodu>" + code + "</UrunKodu><UrunAdi>Ad " + code + "</UrunAdi><Marka>" + brand +
+               "</Marka><Kategori>" + category + "</Kategori><Fiyat>5</Fiyat></Urun>\n";
+    };
+    write_feed(std::string(kFeedHead) + product_elements(502) + item("N1", "Yeni Marka", "Yeni &gt; Yol") +
+               item("B1", "Bozuk Marka", "/") + item("N2", "Yeni Marka", "Yeni &gt; Yol") +
+               item("B2", "Bozuk Marka", "Bozuk") + "</Urunler>");
+    const json result = import(source);
+    EXPECT_EQ(result["total_items"], 506);
+    EXPECT_EQ(result["imported_items"], 505);
+    EXPECT_EQ(result["failed_items"], 1);
+    EXPECT_EQ(result["written_variants"], 505);
+    ASSERT_EQ(result["items"].size(), 506u);
+    EXPECT_EQ(result["items"][503]["message"], "Kategori yolu boş.");
+    EXPECT_EQ(result["items"][504]["outcome"], "created");
+    EXPECT_EQ(count(R"sql(SELECT COUNT(*) FROM products)sql"), 505);
+    EXPECT_EQ(count(R"sql(SELECT COUNT(*) FROM products WHERE external_product_code = 'B1')sql"), 0);
+    // Every product's brand and category row exists and holds the product's own text.
+    EXPECT_EQ(count(R"sql(
+        SELECT COUNT(*) FROM products p LEFT JOIN local_brands b ON b.id = p.local_brand_id
+        WHERE b.id IS NULL OR b.name <> p.brand
+    )sql"),
+              0);
+    EXPECT_EQ(count(R"sql(
+        SELECT COUNT(*) FROM products p LEFT JOIN local_categories c ON c.id = p.local_category_id
+        WHERE c.id IS NULL OR c.full_path <> p.category_path
+    )sql"),
+              0);
+    EXPECT_EQ(count(R"sql(SELECT COUNT(*) FROM local_brands WHERE name = 'Bozuk Marka')sql"), 1);
+    EXPECT_EQ(text(R"sql(
+        SELECT group_concat(status || ':' || n, ',') FROM
+        (SELECT status, COUNT(*) AS n FROM raw_import_items GROUP BY status ORDER BY status)
+    )sql"),
+              "failed:1,success:505");
+    EXPECT_EQ(text(R"sql(SELECT external_product_code FROM raw_import_items WHERE status = 'failed')sql"),
+              "B1");
+    EXPECT_EQ(
+        text(
+            R"sql(SELECT total_items || '/' || imported_items || '/' || failed_items FROM import_batches)sql"),
+        "506/505/1");
+}
+
+// A source's first run looks products up only by the keys it wrote itself: a code the feed
+// repeats, or a name once the code is gone, still finds the product written before.
+TEST_F(ImportRunCommands, AFirstImportFindsTheProductsItWrote) {
+    const std::int64_t source = file_source();
+    write_feed(std::string(kFeedHead) +
+               "<Urun><UrunKodu>K1</UrunKodu><UrunAdi>Bir</UrunAdi></Urun>"
+               "<Urun><UrunKodu>K1</UrunKodu><UrunAdi>Bir yeni</UrunAdi></Urun>"
+               "<Urun><UrunAdi>Bir yeni</UrunAdi><Fiyat>7</Fiyat></Urun>"
+               "<Urun><UrunAdi>İki</UrunAdi></Urun></Urunler>");
+    const json result = import(source);
+    std::vector<std::string> outcomes;
+    for (const json& item : result["items"]) outcomes.push_back(item["outcome"]);
+    EXPECT_EQ(outcomes, (std::vector<std::string>{"created", "updated", "updated", "created"}));
+    EXPECT_EQ(text(R"sql(SELECT group_concat(name, ',') FROM (SELECT name FROM products ORDER BY id))sql"),
+              "Bir yeni,İki");
+}
+
 TEST_F(ImportRunCommands, BrandsAndCategoriesByDecisionsCandidatesAndKeys) {
     const std::int64_t source = file_source();
     sql(R"sql(

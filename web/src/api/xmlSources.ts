@@ -109,6 +109,8 @@ export interface XmlImportResult {
   items: XmlImportItem[];
   missing_summary: XmlMissingSummary | null;
   price_stock_summary: XmlPriceStockSummary | null;
+  /** Variant rows the kept items wrote (a product without variant nodes counts one). */
+  written_variants: number;
 }
 
 /** The members of an XML source row that the wizard and the health report read. */

@@ -174,6 +174,7 @@ describe('importResultCounts', () => {
     items: [],
     missing_summary: null,
     price_stock_summary: null,
+    written_variants: 1,
     ...overrides,
   });
   const item = (status: string) => ({
@@ -208,24 +209,26 @@ describe('importResultMessage', () => {
     items: [],
     missing_summary: null,
     price_stock_summary: null,
+    written_variants: 397,
     ...overrides,
   });
 
   it.each([
-    ['a whole run', {}, 'success', '200/200 ürün içe aktarıldı.'],
+    ['a whole run', {}, 'success', '200/200 ürün, 397 varyant içe aktarıldı.'],
+    ['a run of thousands', { total_items: 50000, imported_items: 50000, written_variants: 150000 }, 'success', '50.000/50.000 ürün, 150.000 varyant içe aktarıldı.'],
     [
       'a truncated feed',
       { total_items: 121, imported_items: 121, first_error_message: 'XML sonuna kadar okunamadı: Urun öğesi kapanmadı, bayt 130213' },
       'danger',
-      'İçe aktarma başarısız: XML sonuna kadar okunamadı: Urun öğesi kapanmadı, bayt 130213. 121/121 ürün yazıldı.',
+      'İçe aktarma başarısız: XML sonuna kadar okunamadı: Urun öğesi kapanmadı, bayt 130213. 121/121 ürün, 397 varyant yazıldı.',
     ],
     [
       'failed products',
       { imported_items: 198, failed_items: 2, first_error_message: 'Fiyat okunamadı.' },
       'danger',
-      'İçe aktarma başarısız: Fiyat okunamadı. 198/200 ürün yazıldı.',
+      'İçe aktarma başarısız: Fiyat okunamadı. 198/200 ürün, 397 varyant yazıldı.',
     ],
-    ['failed products without a text', { imported_items: 199, failed_items: 1 }, 'danger', 'İçe aktarma başarısız: 1 ürün aktarılamadı. 199/200 ürün yazıldı.'],
+    ['failed products without a text', { imported_items: 199, failed_items: 1 }, 'danger', 'İçe aktarma başarısız: 1 ürün aktarılamadı. 199/200 ürün, 397 varyant yazıldı.'],
   ] as const)('tells %s', (_, overrides, tone, text) => {
     expect(importResultMessage(result(overrides))).toEqual({ tone, text });
   });

@@ -232,10 +232,10 @@ const withStop = (text: string) => (/[.!?…]$/.test(text) ? text : `${text}.`);
 
 /**
  * The page message after an import run. A run that stopped early or left products unwritten
- * says so with its reason; the count is of products, the answer does not count variants.
+ * says so with its reason; products and the variants written are counted apart.
  */
 export function importResultMessage(result: XmlImportResult): { text: string; tone: 'success' | 'danger' } {
-  const counted = `${formatCount(result.imported_items)}/${formatCount(result.total_items)} ürün`;
+  const counted = `${formatCount(result.imported_items)}/${formatCount(result.total_items)} ürün, ${formatCount(result.written_variants)} varyant`;
   const reason = result.first_error_message?.trim() ?? '';
   if (isFailedImport(result)) {
     const why = reason !== '' ? withStop(reason) : `${formatCount(result.failed_items)} ürün aktarılamadı.`;
