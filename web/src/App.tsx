@@ -18,6 +18,7 @@ import { BUILT_VIEWS } from './views';
 import type { LocalCatalogPage } from './views/catalog/LocalCatalog';
 import { LocalCatalogRoute, LocalCatalogStore } from './views/catalog/localCatalogStore';
 import { ExportsRoute, ExportsStore } from './views/exports/exportsStore';
+import { OrdersInvoicesRoute, OrdersInvoicesStore } from './views/orders-invoices/ordersInvoicesStore';
 import { ManualProductRoute, ProductPoolRoute, ProductsStore } from './views/products/productsStore';
 import { SettingsRoute, SettingsStore } from './views/settings/settingsStore';
 import { PriceStockReportRoute, PriceStockStore } from './views/xml-price-stock/priceStockStore';
@@ -56,6 +57,8 @@ export function App() {
       refreshLocalCatalogs: call.refreshLocalCatalogs,
       refreshProducts: call.refreshProducts,
       refreshBunnySettings: call.refreshBunnySettings,
+      refreshOrdersInvoices: call.refreshOrdersInvoices,
+      refreshInvoiceProviderAccounts: call.refreshInvoiceProviderAccounts,
     }),
     [refreshDatabaseStatus, refreshProfiles, call],
   );
@@ -75,6 +78,7 @@ export function App() {
       call.clearProductSelection();
       call.resetPriceStockForProfile();
     },
+    onOrderImportProgress: call.setOrderImportProgress,
   });
 
   const { xmlSourcesFocus } = focusNavigation;
@@ -93,6 +97,7 @@ export function App() {
               <PriceStockStore>
                 <XmlSourcesStore>
                   <LinkedJobsStore>
+                    <OrdersInvoicesStore>
                     <SettingsStore frame={frame}>
                       <div className={`app-shell profile-theme-${themeClassKey(current?.theme_key)}`} lang="tr">
                         <Sidebar
@@ -116,11 +121,13 @@ export function App() {
                           {renderedView === 'xml-sources' && <XmlSourcesRoute />}
                           {renderedView === 'xml-price-stock' && <PriceStockReportRoute />}
                           {renderedView === 'exports' && <ExportsRoute />}
+                          {renderedView === 'orders-invoices' && <OrdersInvoicesRoute />}
                           {renderedView === 'settings' && <SettingsRoute />}
                           {catalogPage && <LocalCatalogRoute page={catalogPage} />}
                         </main>
                       </div>
                     </SettingsStore>
+                    </OrdersInvoicesStore>
                   </LinkedJobsStore>
                 </XmlSourcesStore>
               </PriceStockStore>

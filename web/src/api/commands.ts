@@ -5,6 +5,7 @@ import { invoke } from '../bridge';
 import type { CatalogCommands } from './catalog';
 import type { ExportCommands } from './exports';
 import type { JobCommands } from './jobs';
+import type { OrderCommands } from './orders';
 import type { PriceStockCommands } from './priceStock';
 import type { ProductCommands } from './products';
 import type { ProfileCommands } from './profiles';
@@ -14,6 +15,7 @@ import type { XmlSourceCommands } from './xmlSources';
 export type Commands = CatalogCommands &
   ExportCommands &
   JobCommands &
+  OrderCommands &
   PriceStockCommands &
   ProductCommands &
   ProfileCommands &

@@ -5,6 +5,7 @@
 
 import { createContext, useContext, useRef, type ReactNode } from 'react';
 import type { LocalBrandRow, LocalCategoryRow } from '../api/catalog';
+import type { OrderImportProgress } from '../api/orders';
 import type { XmlSourceRow } from '../api/xmlSources';
 import type { FocusFilterReset, FocusRequest, ViewKey } from './navigation';
 
@@ -29,6 +30,10 @@ export interface ViewLinks {
   refreshBunnySettings(): Promise<void>;
   /** Whether the price/stock report is the view asked for at this moment. */
   isPriceStockReportShown(): boolean;
+  refreshOrdersInvoices(): Promise<void>;
+  refreshInvoiceProviderAccounts(): Promise<void>;
+  /** Shows one order import progress record, from the import's events. */
+  setOrderImportProgress(progress: OrderImportProgress): void;
 }
 
 const resolved = () => Promise.resolve();
@@ -52,6 +57,9 @@ const UNFILLED: ViewLinks = {
   refreshLocalCatalogs: resolved,
   refreshBunnySettings: resolved,
   isPriceStockReportShown: () => false,
+  refreshOrdersInvoices: resolved,
+  refreshInvoiceProviderAccounts: resolved,
+  setOrderImportProgress: nothing,
 };
 
 export interface LinkBoard {

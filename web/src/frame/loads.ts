@@ -12,7 +12,9 @@ export type LoaderKey =
   | 'refreshChanges'
   | 'refreshLocalCatalogs'
   | 'refreshProducts'
-  | 'refreshBunnySettings';
+  | 'refreshBunnySettings'
+  | 'refreshOrdersInvoices'
+  | 'refreshInvoiceProviderAccounts';
 
 /** Start-up loads, started in this order without waiting between them. */
 export const STARTUP_LOADS: readonly LoaderKey[] = [
@@ -21,6 +23,8 @@ export const STARTUP_LOADS: readonly LoaderKey[] = [
   'refreshProducts',
   'refreshBunnySettings',
   'refreshProfiles',
+  'refreshOrdersInvoices',
+  'refreshInvoiceProviderAccounts',
 ];
 
 /** Loads started whenever a view is entered. The product pool and the manual product
@@ -33,10 +37,17 @@ export const ENTRY_LOADS: Partial<Record<ViewKey, readonly LoaderKey[]>> = {
   'local-brands': ['refreshLocalCatalogs'],
   'local-categories': ['refreshLocalCatalogs'],
   'local-options': ['refreshLocalCatalogs'],
+  'orders-invoices': ['refreshOrdersInvoices', 'refreshInvoiceProviderAccounts'],
 };
 
 /** Loads started whenever the database in use changes (the first one included). */
-export const PROFILE_RELOAD_LOADS: readonly LoaderKey[] = ['refreshDatabaseStatus', 'refreshJobs', 'refreshProducts'];
+export const PROFILE_RELOAD_LOADS: readonly LoaderKey[] = [
+  'refreshDatabaseStatus',
+  'refreshJobs',
+  'refreshProducts',
+  'refreshOrdersInvoices',
+  'refreshInvoiceProviderAccounts',
+];
 
 /** Of the profile reload, the loads that only a profile with its own catalogue runs. */
 export const PRIVATE_CATALOG_RELOAD_LOADS: readonly LoaderKey[] = [

@@ -13,4 +13,5 @@ export const BUILT_VIEWS: ReadonlySet<ViewKey> = new Set<ViewKey>([
   'local-brands',
   'local-categories',
   'local-options',
+  'orders-invoices',
 ]);
