@@ -21,10 +21,12 @@ test('start-up loads leave in their order and the page opens on the settings', a
 
   // Start-up (status, jobs, products, image storage, profiles), the settings view's entry
   // loads, then the profile reload once the database in use is known.
-  await expect.poll(() => commands.length).toBeGreaterThanOrEqual(10);
-  expect(commands.slice(0, 10)).toEqual([
+  await expect.poll(() => commands.length).toBeGreaterThanOrEqual(14);
+  expect(commands.slice(0, 14)).toEqual([
     'database_status',
     'list_jobs',
+    'orders_invoices_overview',
+    'list_invoice_provider_accounts',
     'list_products',
     'get_bunny_settings',
     'list_profiles',
@@ -33,6 +35,8 @@ test('start-up loads leave in their order and the page opens on the settings', a
     'database_status',
     'list_jobs',
     'list_products',
+    'orders_invoices_overview',
+    'list_invoice_provider_accounts',
   ]);
 
   const settings = new SettingsPage(page);
@@ -48,7 +52,7 @@ test('start-up loads leave in their order and the page opens on the settings', a
 test('navigation offers only the views that exist, with Joblar disabled', async ({ page, server }) => {
   const frame = new AppFrame(page);
   await frame.open(server.url);
-  expect(await frame.navLabels()).toEqual(['XML Kaynakları', 'Fiyat/Stok Raporu', 'Ürün Havuzu', 'Markalar', 'Kategoriler', 'Seçenekler', 'Dışa Aktarım', 'Joblar', 'Ayarlar']);
+  expect(await frame.navLabels()).toEqual(['XML Kaynakları', 'Fiyat/Stok Raporu', 'Ürün Havuzu', 'Markalar', 'Kategoriler', 'Seçenekler', 'Dışa Aktarım', 'Siparişler', 'Joblar', 'Ayarlar']);
   await expect(frame.navEntry('Joblar')).toBeDisabled();
   await expect(frame.navEntry('Joblar')).toHaveAttribute('title', /iş kuyruğu XML Kaynakları ekranında izlenir/);
   await expect(frame.navEntry('Ayarlar')).toHaveClass(/\bactive\b/);
@@ -142,5 +146,5 @@ test('without a profile overview the frame keeps its defaults and shows the erro
   await expect(settings.themePanel).toHaveCount(0);
   await expect(page.locator('.profile-list')).toHaveCount(0);
   await expect(frame.switchBanner).toHaveCount(0);
-  expect(await frame.navLabels()).toEqual(['XML Kaynakları', 'Fiyat/Stok Raporu', 'Ürün Havuzu', 'Markalar', 'Kategoriler', 'Seçenekler', 'Dışa Aktarım', 'Joblar', 'Ayarlar']);
+  expect(await frame.navLabels()).toEqual(['XML Kaynakları', 'Fiyat/Stok Raporu', 'Ürün Havuzu', 'Markalar', 'Kategoriler', 'Seçenekler', 'Dışa Aktarım', 'Siparişler', 'Joblar', 'Ayarlar']);
 });

@@ -20,11 +20,11 @@ export type LoaderKey =
 export const STARTUP_LOADS: readonly LoaderKey[] = [
   'refreshDatabaseStatus',
   'refreshJobs',
+  'refreshOrdersInvoices',
+  'refreshInvoiceProviderAccounts',
   'refreshProducts',
   'refreshBunnySettings',
   'refreshProfiles',
-  'refreshOrdersInvoices',
-  'refreshInvoiceProviderAccounts',
 ];
 
 /** Loads started whenever a view is entered. The product pool and the manual product
