@@ -1,9 +1,11 @@
 // The orders and invoices view: orders imported from a loopback marketplace with the
 // import's progress on screen, then one order's lines and readiness.
 
+import { execFileSync } from 'node:child_process';
 import { expect, test } from './fixtures';
 import { startOrderMarketplace, type FakeOrderMarketplace } from './fakes/marketplaceOrders';
 import { AppFrame } from './pages/AppFrame';
+import { JobPanelPage } from './pages/JobPanelPage';
 import { OrdersPage } from './pages/OrdersPage';
 
 let shop: FakeOrderMarketplace;
@@ -133,4 +135,45 @@ test('an import without accounts says so, and a failed one shows its text in the
   await expect(orders.progress).toContainText('404');
   await expect(orders.progress).toContainText('%0 · 0 / 1');
   expect(shop.reads).toBe(0);
+});
+
+test('an import_orders job run from the job panel imports and reloads the overview', async ({ page, server }) => {
+  await server.invoke('save_marketplace_account', {
+    request: {
+      id: null,
+      marketplace_id: 3,
+      name: 'Site',
+      credentials: null,
+      settings: JSON.stringify({ order_mode: 'live', base_url: shop.baseUrl }),
+      is_active: true,
+    },
+  });
+  const { path } = await server.invoke<{ path: string }>('database_status');
+  execFileSync('sqlite3', [
+    path,
+    `INSERT INTO jobs (job_type, status, priority, payload, related_entity_type, created_at, updated_at, next_run_at)
+     VALUES ('import_orders', 'pending', 80, '{"limit":25}', 'orders_invoice_workflow', 't', 't', '2000-01-01T00:00:00+00:00')`,
+  ]);
+  const frame = new AppFrame(page);
+  const jobs = new JobPanelPage(page);
+  await frame.open(server.url);
+  await page.getByRole('navigation', { name: 'Ana menü' }).getByRole('button', { name: 'XML Kaynakları' }).click();
+
+  await expect(jobs.panel).toContainText('Pazaryeri Sipariş Import');
+  const commands: string[] = [];
+  page.on('request', (request) => {
+    const url = new URL(request.url());
+    if (url.pathname.startsWith('/ipc/')) commands.push(url.pathname.slice('/ipc/'.length));
+  });
+  await jobs.button('Batch Çalıştır').click();
+  // After a run that processed a job: jobs, products, then the overview.
+  await expect.poll(() => commands.slice(commands.indexOf('run_due_jobs'))).toEqual([
+    'run_due_jobs',
+    'list_jobs',
+    'list_products',
+    'orders_invoices_overview',
+  ]);
+  expect(shop.reads).toBe(1);
+  const answer = await server.invoke<{ order_count: number }>('orders_invoices_overview');
+  expect(answer.order_count).toBe(2);
 });
