@@ -116,6 +116,10 @@ constexpr std::array kTable = {
     CommandRoute{"list_jobs", entries::list_jobs},
     CommandRoute{"clear_jobs", entries::clear_jobs},
     CommandRoute{"retry_failed_job", entries::retry_failed_job},
+    // orders and invoices
+    CommandRoute{"import_marketplace_orders", entries::import_marketplace_orders},
+    CommandRoute{"orders_invoices_overview", entries::orders_invoices_overview},
+    CommandRoute{"marketplace_order_detail", entries::marketplace_order_detail},
 };
 
 }  // namespace

@@ -31,13 +31,16 @@ test('start-up loads leave in their order and the page opens on the settings', a
   const frame = new AppFrame(page);
   await frame.open(server.url);
 
-  // Start-up (status, jobs, products, mapping sources, image storage, profiles, accounts),
-  // the settings view's entry loads, then the profile reload once the database in use is
-  // known; the chosen marketplace's mapping lists may come between, as their answers arrive.
-  await expect.poll(() => commands.length).toBeGreaterThanOrEqual(11);
-  expect(commands.slice(0, 11)).toEqual([
+  // Start-up (status, jobs, orders overview, invoice providers, products, mapping sources,
+  // image storage, profiles, accounts), the settings view's entry loads, then the profile
+  // reload once the database in use is known; the chosen marketplace's mapping lists may
+  // come between, as their answers arrive.
+  await expect.poll(() => commands.length).toBeGreaterThanOrEqual(13);
+  expect(commands.slice(0, 13)).toEqual([
     'database_status',
     'list_jobs',
+    'orders_invoices_overview',
+    'list_invoice_provider_accounts',
     'list_products',
     'list_marketplaces',
     'list_source_categories',
@@ -48,9 +51,16 @@ test('start-up loads leave in their order and the page opens on the settings', a
     'list_profiles',
     'get_bunny_settings',
   ]);
-  const reload = () => commands.slice(11).filter((command) => !MAPPING_LISTS.has(command));
-  await expect.poll(() => reload().length).toBeGreaterThanOrEqual(4);
-  expect(reload().slice(0, 4)).toEqual(['database_status', 'list_jobs', 'list_products', 'list_marketplace_accounts']);
+  const reload = () => commands.slice(13).filter((command) => !MAPPING_LISTS.has(command));
+  await expect.poll(() => reload().length).toBeGreaterThanOrEqual(6);
+  expect(reload().slice(0, 6)).toEqual([
+    'database_status',
+    'list_jobs',
+    'list_products',
+    'list_marketplace_accounts',
+    'orders_invoices_overview',
+    'list_invoice_provider_accounts',
+  ]);
 
   const settings = new SettingsPage(page);
   await expect(settings.heading).toBeVisible();
@@ -65,7 +75,7 @@ test('start-up loads leave in their order and the page opens on the settings', a
 test('navigation offers only the views that exist, with Joblar disabled', async ({ page, server }) => {
   const frame = new AppFrame(page);
   await frame.open(server.url);
-  expect(await frame.navLabels()).toEqual(['XML Kaynakları', 'Fiyat/Stok Raporu', 'Ürün Havuzu', 'Markalar', 'Kategoriler', 'Seçenekler', 'Katalog Eşleştirme', 'Pazaryerleri', 'Dışa Aktarım', 'Joblar', 'Ayarlar']);
+  expect(await frame.navLabels()).toEqual(['XML Kaynakları', 'Fiyat/Stok Raporu', 'Ürün Havuzu', 'Markalar', 'Kategoriler', 'Seçenekler', 'Katalog Eşleştirme', 'Pazaryerleri', 'Dışa Aktarım', 'Siparişler', 'Joblar', 'Ayarlar']);
   await expect(frame.navEntry('Joblar')).toBeDisabled();
   await expect(frame.navEntry('Joblar')).toHaveAttribute('title', /iş kuyruğu XML Kaynakları ekranında izlenir/);
   await expect(frame.navEntry('Ayarlar')).toHaveClass(/\bactive\b/);
@@ -159,5 +169,5 @@ test('without a profile overview the frame keeps its defaults and shows the erro
   await expect(settings.themePanel).toHaveCount(0);
   await expect(page.locator('.profile-list')).toHaveCount(0);
   await expect(frame.switchBanner).toHaveCount(0);
-  expect(await frame.navLabels()).toEqual(['XML Kaynakları', 'Fiyat/Stok Raporu', 'Ürün Havuzu', 'Markalar', 'Kategoriler', 'Seçenekler', 'Katalog Eşleştirme', 'Pazaryerleri', 'Dışa Aktarım', 'Joblar', 'Ayarlar']);
+  expect(await frame.navLabels()).toEqual(['XML Kaynakları', 'Fiyat/Stok Raporu', 'Ürün Havuzu', 'Markalar', 'Kategoriler', 'Seçenekler', 'Katalog Eşleştirme', 'Pazaryerleri', 'Dışa Aktarım', 'Siparişler', 'Joblar', 'Ayarlar']);
 });

@@ -20,6 +20,7 @@ import type { LocalCatalogPage } from './views/catalog/LocalCatalog';
 import { LocalCatalogRoute, LocalCatalogStore } from './views/catalog/localCatalogStore';
 import { ExportsRoute, ExportsStore } from './views/exports/exportsStore';
 import { MarketplacesRoute, MarketplacesStore } from './views/marketplaces/marketplacesStore';
+import { OrdersInvoicesRoute, OrdersInvoicesStore } from './views/orders-invoices/ordersInvoicesStore';
 import { ManualProductRoute, ProductPoolRoute, ProductsStore } from './views/products/productsStore';
 import { SettingsRoute, SettingsStore } from './views/settings/settingsStore';
 import { PriceStockReportRoute, PriceStockStore } from './views/xml-price-stock/priceStockStore';
@@ -60,6 +61,8 @@ export function App() {
       refreshBunnySettings: call.refreshBunnySettings,
       refreshCatalogMappings: call.refreshCatalogMappings,
       refreshMarketplaceAccounts: call.refreshMarketplaceAccounts,
+      refreshOrdersInvoices: call.refreshOrdersInvoices,
+      refreshInvoiceProviderAccounts: call.refreshInvoiceProviderAccounts,
     }),
     [refreshDatabaseStatus, refreshProfiles, call],
   );
@@ -80,6 +83,7 @@ export function App() {
       call.resetPriceStockForProfile();
       call.resetMarketplaceAccountForm();
     },
+    onOrderImportProgress: call.setOrderImportProgress,
   });
 
   const { xmlSourcesFocus } = focusNavigation;
@@ -100,6 +104,7 @@ export function App() {
               <PriceStockStore>
                 <XmlSourcesStore>
                   <LinkedJobsStore>
+                    <OrdersInvoicesStore>
                     <SettingsStore frame={frame}>
                       <div className={`app-shell profile-theme-${themeClassKey(current?.theme_key)}`} lang="tr">
                         <Sidebar
@@ -123,6 +128,7 @@ export function App() {
                           {renderedView === 'xml-sources' && <XmlSourcesRoute />}
                           {renderedView === 'xml-price-stock' && <PriceStockReportRoute />}
                           {renderedView === 'exports' && <ExportsRoute />}
+                          {renderedView === 'orders-invoices' && <OrdersInvoicesRoute />}
                           {renderedView === 'settings' && <SettingsRoute />}
                           {catalogPage && <LocalCatalogRoute page={catalogPage} />}
                           {renderedView === 'catalog' && <CatalogMappingRoute />}
@@ -136,6 +142,7 @@ export function App() {
                         </main>
                       </div>
                     </SettingsStore>
+                    </OrdersInvoicesStore>
                   </LinkedJobsStore>
                 </XmlSourcesStore>
               </PriceStockStore>

@@ -21,6 +21,10 @@ public:
 //! while another run of the source is under way.
 std::string handle_import_xml_job(const ActiveCatalogLink& link, const JobRow& job);
 
+//! `import_orders`: the orders of the last seven days from every active account into
+//! `link`'s profile, without progress events.
+std::string handle_import_orders_job(const ActiveCatalogLink& link, const JobRow& job);
+
 //! Hands the job to the handler of its exact type; an unknown type fails with
 //! "Desteklenmeyen job tipi: {}", a known type this build cannot run yet with its own text.
 //! `link` is the profile the runner took the job from.

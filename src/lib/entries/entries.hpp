@@ -124,4 +124,9 @@ std::string list_xml_price_stock_change_history(const CommandCall& call);
 std::string enqueue_xml_price_stock_changes(const CommandCall& call);
 std::string update_xml_source_missing_policy(const CommandCall& call);
 
+// orders and invoices (orders_entries.cpp)
+std::string import_marketplace_orders(const CommandCall& call);
+std::string orders_invoices_overview(const CommandCall& call);
+std::string marketplace_order_detail(const CommandCall& call);
+
 }  // namespace velmora::entries

@@ -10,14 +10,36 @@
 
 namespace velmora {
 
-//! `import_marketplace_orders`.
+//! An order the import passed over, and why; the other orders went on.
+struct SkippedMarketplaceOrder {
+    std::string marketplace_name;
+    std::string account_name;
+    std::string marketplace_order_id;
+    std::string reason;
+};
+VELMORA_RECORD(SkippedMarketplaceOrder, marketplace_name, account_name, marketplace_order_id, reason)
+
+//! `import_marketplace_orders` and the `import_orders` job.
 struct OrderImportResult {
     std::uint64_t marketplace_count = 0;
     std::uint64_t order_count = 0;
     std::uint64_t item_count = 0;
     std::string message;
+    std::uint64_t skipped_order_count = 0;
+    std::vector<SkippedMarketplaceOrder> skipped_orders;
 };
-VELMORA_RECORD(OrderImportResult, marketplace_count, order_count, item_count, message)
+VELMORA_RECORD(OrderImportResult, marketplace_count, order_count, item_count, message, skipped_order_count,
+               skipped_orders)
+
+//! Payload of the `marketplace-orders-import-progress` event.
+struct OrderImportProgress {
+    std::string phase;
+    std::string message;
+    std::uint64_t current = 0;
+    std::uint64_t total = 1;
+    double percent = 0.0;
+};
+VELMORA_RECORD(OrderImportProgress, phase, message, current, total, percent)
 
 //! One order of the overview's recent orders.
 struct MarketplaceOrderListItem {
@@ -89,8 +111,8 @@ VELMORA_RECORD(MarketplaceOrderLine, id, product_id, variant_id, marketplace_lin
                product_name, quantity, unit_price, tax_rate, tax_amount, line_total, matched_product_name,
                matched_variant_sku)
 
-//! `marketplace_order_detail`; a total that is not finite is written as null.
-struct MarketplaceOrderDetail {
+//! The header of `marketplace_order_detail`, read from the order row and its marketplace.
+struct MarketplaceOrderHeader {
     std::int64_t id = 0;
     std::string marketplace_name;
     std::string marketplace_order_id;
@@ -108,13 +130,18 @@ struct MarketplaceOrderDetail {
     std::string currency;
     std::optional<std::string> ordered_at;
     std::string updated_at;
+};
+VELMORA_RECORD(MarketplaceOrderHeader, id, marketplace_name, marketplace_order_id, order_number, status,
+               invoice_status, buyer_name, buyer_email, buyer_phone, shipping_address, billing_address,
+               gross_total, tax_total, discount_total, currency, ordered_at, updated_at)
+
+//! `marketplace_order_detail`: the header, the lines and what the order lacks for an
+//! invoice; a total that is not finite is written as null.
+struct MarketplaceOrderDetail : MarketplaceOrderHeader {
     std::vector<MarketplaceOrderLine> items;
     std::vector<std::string> readiness_messages;
 };
-VELMORA_RECORD(MarketplaceOrderDetail, id, marketplace_name, marketplace_order_id, order_number, status,
-               invoice_status, buyer_name, buyer_email, buyer_phone, shipping_address, billing_address,
-               gross_total, tax_total, discount_total, currency, ordered_at, updated_at, items,
-               readiness_messages)
+VELMORA_RECORD_EXTENDS(MarketplaceOrderDetail, MarketplaceOrderHeader, items, readiness_messages)
 
 //! The state of one invoice after a draft or a marketplace submission.
 struct InvoiceStatusResult {

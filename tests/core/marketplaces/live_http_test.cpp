@@ -159,7 +159,8 @@ TEST_F(LiveHttpTest, TrendyolOrderPagesRespectLimitsAndStopFlags) {
     testing::script_trendyol_orders(fake, "5", 450);
     fake.start();
     const MarketplaceAdapter& trendyol = adapter_for_code("trendyol");
-    const Json settings = {{"supplier_id", "5"}, {"order_path", "/integration/order/sellers/orders"}};
+    const Json settings = {
+        {"order_mode", "live"}, {"supplier_id", "5"}, {"order_path", "/integration/order/sellers/orders"}};
     MarketplaceOrderPageRequest window{1000, 2000, " ALL ", 250};
     OrderList orders = trendyol.fetch_order_pages(account("trendyol", settings), window);
     EXPECT_EQ(orders.size(), 250u);
@@ -205,8 +206,9 @@ TEST_F(LiveHttpTest, TrendyolOrderPagesStopOnTotalPagesAndLastFlags) {
     const auto read = [&](const std::string& query) {
         served = 0;
         trendyol.fetch_order_pages(
-            account("trendyol",
-                    {{"supplier_id", "5"}, {"order_path", "/integration/order/sellers/5/orders?" + query}}),
+            account("trendyol", {{"order_mode", "live"},
+                                 {"supplier_id", "5"},
+                                 {"order_path", "/integration/order/sellers/5/orders?" + query}}),
             MarketplaceOrderPageRequest{std::nullopt, std::nullopt, std::nullopt, 400});
         return served;
     };
@@ -215,20 +217,31 @@ TEST_F(LiveHttpTest, TrendyolOrderPagesStopOnTotalPagesAndLastFlags) {
     EXPECT_EQ(read("x=1"), 2);     // totalPages -1 is ignored; the page limit ends it
 }
 
-TEST_F(LiveHttpTest, TrendyolOrderPagesNeedBaseAndSupplierButNoMode) {
+TEST_F(LiveHttpTest, TrendyolOrderPagesGoLiveOnlyInLiveMode) {
     fake.start();
     const MarketplaceAdapter& trendyol = adapter_for_code("trendyol");
     EXPECT_EQ(
         error_of([&] {
-            trendyol.fetch_order_pages(account("trendyol", {{"supplier_id", " "}, {"order_path", "/x"}}), {});
+            trendyol.fetch_order_pages(
+                account("trendyol", {{"order_mode", "live"}, {"supplier_id", " "}, {"order_path", "/x"}}),
+                {});
         }),
         "supplier_id bos olamaz.");
-    EXPECT_EQ(fake.count(), 0u);
-    // Without settings, the demo orders; with settings the read is live whatever the mode.
+    // Without settings, with defaults only, or in any mode but exactly "live": the demo
+    // orders, and nothing is asked of the marketplace.
     Account bare;
     bare.code = "trendyol";
     EXPECT_EQ(trendyol.fetch_order_pages(bare, {}).at(0).marketplace_order_id, "TY-LOCAL-1001");
+    Account defaults = bare;
+    defaults.settings = R"({"catalog_mode":"live"})";
+    EXPECT_EQ(trendyol.fetch_order_pages(defaults, {}).at(0).marketplace_order_id, "TY-LOCAL-1001");
+    EXPECT_EQ(
+        trendyol.fetch_order_pages(account("trendyol", {{"order_mode", "Live"}, {"supplier_id", "5"}}), {})
+            .at(0)
+            .marketplace_order_id,
+        "TY-LOCAL-1001");
     EXPECT_EQ(trendyol.fetch_orders(account("trendyol", {{"order_mode", "stub"}}), 1).size(), 1u);
+    EXPECT_EQ(fake.count(), 0u);
 }
 
 TEST_F(LiveHttpTest, ReadAndSendErrorTexts) {

@@ -7,6 +7,7 @@ import type { CatalogMappingCommands } from './catalogMappings';
 import type { ExportCommands } from './exports';
 import type { JobCommands } from './jobs';
 import type { MarketplaceAccountCommands } from './marketplaceAccounts';
+import type { OrderCommands } from './orders';
 import type { PriceStockCommands } from './priceStock';
 import type { ProductCommands } from './products';
 import type { ProfileCommands } from './profiles';
@@ -20,6 +21,7 @@ export type Commands = CatalogCommands &
   ExportCommands &
   JobCommands &
   MarketplaceAccountCommands &
+  OrderCommands &
   PriceStockCommands &
   ProductCommands &
   ProfileCommands &

@@ -13,6 +13,7 @@ export function LinkedJobsStore({ children }: { children: ReactNode }) {
     () => ({
       refreshProducts: call.refreshProducts,
       refreshChanges: call.refreshChanges,
+      refreshOrdersInvoices: call.refreshOrdersInvoices,
       setFormMessage: call.setSourcesMessage,
       setReportMessage: call.setReportMessage,
       isPriceStockReportShown: call.isPriceStockReportShown,

@@ -6,6 +6,7 @@
 import { createContext, useContext, useRef, type ReactNode } from 'react';
 import type { LocalBrandRow, LocalCategoryRow } from '../api/catalog';
 import type { MarketplaceRow } from '../api/catalogMappings';
+import type { OrderImportProgress } from '../api/orders';
 import type { XmlSourceRow } from '../api/xmlSources';
 import type { FocusFilterReset, FocusRequest, ViewKey } from './navigation';
 
@@ -37,6 +38,10 @@ export interface ViewLinks {
   resetMarketplaceAccountForm(): void;
   /** Whether the price/stock report is the view asked for at this moment. */
   isPriceStockReportShown(): boolean;
+  refreshOrdersInvoices(): Promise<void>;
+  refreshInvoiceProviderAccounts(): Promise<void>;
+  /** Shows one order import progress record, from the import's events. */
+  setOrderImportProgress(progress: OrderImportProgress): void;
 }
 
 const resolved = () => Promise.resolve();
@@ -65,6 +70,9 @@ const UNFILLED: ViewLinks = {
   refreshMarketplaceAccounts: resolved,
   resetMarketplaceAccountForm: nothing,
   isPriceStockReportShown: () => false,
+  refreshOrdersInvoices: resolved,
+  refreshInvoiceProviderAccounts: resolved,
+  setOrderImportProgress: nothing,
 };
 
 export interface LinkBoard {

@@ -14,12 +14,16 @@ export type LoaderKey =
   | 'refreshProducts'
   | 'refreshBunnySettings'
   | 'refreshCatalogMappings'
-  | 'refreshMarketplaceAccounts';
+  | 'refreshMarketplaceAccounts'
+  | 'refreshOrdersInvoices'
+  | 'refreshInvoiceProviderAccounts';
 
 /** Start-up loads, started in this order without waiting between them. */
 export const STARTUP_LOADS: readonly LoaderKey[] = [
   'refreshDatabaseStatus',
   'refreshJobs',
+  'refreshOrdersInvoices',
+  'refreshInvoiceProviderAccounts',
   'refreshProducts',
   'refreshCatalogMappings',
   'refreshBunnySettings',
@@ -39,6 +43,7 @@ export const ENTRY_LOADS: Partial<Record<ViewKey, readonly LoaderKey[]>> = {
   'local-options': ['refreshLocalCatalogs'],
   catalog: ['refreshCatalogMappings'],
   marketplaces: ['refreshMarketplaceAccounts', 'refreshProducts'],
+  'orders-invoices': ['refreshOrdersInvoices', 'refreshInvoiceProviderAccounts'],
 };
 
 /** Loads started whenever the database in use changes (the first one included). */
@@ -47,6 +52,8 @@ export const PROFILE_RELOAD_LOADS: readonly LoaderKey[] = [
   'refreshJobs',
   'refreshProducts',
   'refreshMarketplaceAccounts',
+  'refreshOrdersInvoices',
+  'refreshInvoiceProviderAccounts',
 ];
 
 /** Of the profile reload, the loads that only a profile with its own catalogue runs. */

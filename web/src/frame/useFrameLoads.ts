@@ -4,6 +4,7 @@
 
 import { useEffect, useRef, useState } from 'react';
 import type { ProgressPayload } from '../api/events';
+import type { OrderImportProgress } from '../api/orders';
 import { hasBridge, listen, type Unlisten } from '../bridge';
 import {
   ENTRY_LOADS,
@@ -29,6 +30,8 @@ export interface FrameLoadOptions {
   setProfileMessage: (text: string | null) => void;
   /** Runs when the database in use changes after the first one. */
   onProfileChanged: () => void;
+  /** Receives every order import progress event, whatever view is shown. */
+  onOrderImportProgress: (progress: OrderImportProgress) => void;
 }
 
 export function useFrameLoads(options: FrameLoadOptions) {
@@ -36,7 +39,6 @@ export function useFrameLoads(options: FrameLoadOptions) {
   const optionsRef = useRef(options);
   optionsRef.current = options;
   const [, setPublishedImportProgress] = useState<ProgressPayload | null>(null);
-  const [, setOrderImportProgress] = useState<ProgressPayload | null>(null);
 
   // Start-up: subscribe to the progress events, then the start-up loads.
   useEffect(() => {
@@ -45,7 +47,9 @@ export function useFrameLoads(options: FrameLoadOptions) {
       const subscribe = <T,>(event: string, handler: (payload: T) => void) =>
         subscriptions.push(listen<T>(event, handler).catch(() => null));
       subscribe<ProgressPayload>('published-products-import-progress', setPublishedImportProgress);
-      subscribe<ProgressPayload>('marketplace-orders-import-progress', setOrderImportProgress);
+      subscribe<OrderImportProgress>('marketplace-orders-import-progress', (progress) =>
+        optionsRef.current.onOrderImportProgress(progress),
+      );
     }
     startLoads(STARTUP_LOADS, optionsRef.current.loaders);
     return () => {

@@ -15,4 +15,5 @@ export const BUILT_VIEWS: ReadonlySet<ViewKey> = new Set<ViewKey>([
   'local-options',
   'catalog',
   'marketplaces',
+  'orders-invoices',
 ]);

@@ -14,6 +14,8 @@ export const WORKER_INTERVAL_MS = 30_000;
 export interface JobOptions {
   refreshProducts?: () => Promise<void>;
   refreshChanges?: () => Promise<void>;
+  /** The orders and invoices overview, reloaded after runs that processed jobs. */
+  refreshOrdersInvoices?: () => Promise<void>;
   /** The XML sources view's message line. */
   setFormMessage?: (text: string | null) => void;
   /** The price/stock report's message line (success or failure of a retry). */
@@ -77,6 +79,7 @@ export function useJobs(options: JobOptions = {}) {
         }
         await refreshJobs();
         await refreshProducts();
+        if (run) await optionsRef.current.refreshOrdersInvoices?.();
       } catch (error) {
         setLastJobMessage(errorText(error));
       }
@@ -92,6 +95,7 @@ export function useJobs(options: JobOptions = {}) {
         formMessage(`Batch job: ${formatCount(result.processed_count)} kayıt işlendi`);
         await refreshJobs();
         await refreshProducts();
+        if (result.processed_count > 0) await optionsRef.current.refreshOrdersInvoices?.();
       } catch (error) {
         setLastJobMessage(errorText(error));
       }
@@ -154,6 +158,7 @@ export function useJobs(options: JobOptions = {}) {
           if (result.processed_count > 0) {
             setLastJobMessage(`Otomatik worker: ${result.message}`);
             await refreshProducts();
+            await optionsRef.current.refreshOrdersInvoices?.();
             if (optionsRef.current.isPriceStockReportShown?.()) await optionsRef.current.refreshChanges?.();
           }
           if (live) await refreshJobs();

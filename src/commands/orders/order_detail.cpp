@@ -1,0 +1,53 @@
+#include <algorithm>
+
+#include "commands/orders/orders.hpp"
+#include "core/orders/order_readiness.hpp"
+#include "core/products/row_queries.hpp"
+#include "platform/error.hpp"
+
+namespace velmora {
+
+MarketplaceOrderDetail marketplace_order_detail(const AppState& state, std::int64_t order_id) {
+    std::optional<MarketplaceOrderHeader> header;
+    {
+        db::Connection connection = state.active_pool().acquire();
+        header = products::query_first_row<MarketplaceOrderHeader>(connection, R"sql(
+            SELECT o.id, m.name AS marketplace_name, o.marketplace_order_id, o.order_number, o.status,
+                   o.invoice_status, o.buyer_name, o.buyer_email, o.buyer_phone, o.shipping_address,
+                   o.billing_address, o.gross_total, o.tax_total, o.discount_total, o.currency, o.ordered_at,
+                   o.updated_at
+            FROM marketplace_orders o JOIN marketplaces m ON m.id = o.marketplace_id
+            WHERE o.id = ? LIMIT 1
+        )sql",
+                                                                   order_id);
+    }
+    if (!header) throw Error("Sipariş bulunamadı.");
+
+    MarketplaceOrderDetail detail;
+    static_cast<MarketplaceOrderHeader&>(detail) = std::move(*header);
+    {
+        db::Connection connection = state.active_pool().acquire();
+        detail.items = products::query_rows<MarketplaceOrderLine>(connection, R"sql(
+            SELECT i.id, i.product_id, i.variant_id, i.marketplace_line_id, i.sku, i.barcode, i.product_name,
+                   i.quantity, i.unit_price, i.tax_rate, i.tax_amount, i.line_total,
+                   p.name AS matched_product_name, v.sku AS matched_variant_sku
+            FROM marketplace_order_items i
+            LEFT JOIN products p ON p.id = i.product_id
+            LEFT JOIN product_variants v ON v.id = i.variant_id
+            WHERE i.order_id = ?
+            ORDER BY i.id ASC
+        )sql",
+                                                                  order_id);
+    }
+    const auto invalid = std::count_if(detail.items.begin(), detail.items.end(), [](const auto& line) {
+        return orders::is_invalid_order_line(line.product_name, line.quantity, line.unit_price,
+                                             line.line_total);
+    });
+    detail.readiness_messages = orders::order_invoice_readiness(
+        detail.buyer_name, detail.shipping_address, detail.billing_address, detail.currency,
+        detail.gross_total, static_cast<std::int64_t>(detail.items.size()),
+        static_cast<std::int64_t>(invalid));
+    return detail;
+}
+
+}  // namespace velmora

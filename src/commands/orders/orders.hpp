@@ -1,0 +1,30 @@
+#pragma once
+// Bodies of the order commands: importing the orders of every active marketplace
+// account, one order with its lines and what it lacks for an invoice, and the overview of
+// the invoicing flow. Each takes the active profile once, at its start; failures are
+// thrown as velmora::Error with the text the user sees.
+
+#include <cstdint>
+#include <optional>
+
+#include "core/app_state.hpp"
+#include "core/event_sink.hpp"
+#include "records/requests/marketplace_requests.hpp"
+#include "records/results/order_results.hpp"
+
+namespace velmora {
+
+//! `import_marketplace_orders`: the window from the request (or the top-level `limit`),
+//! progress sent through `events`.
+OrderImportResult import_marketplace_orders(const AppState& state,
+                                            const std::optional<MarketplaceOrderImportRequest>& request,
+                                            std::optional<std::int64_t> limit, EventSink& events);
+
+//! `marketplace_order_detail`: "Sipariş bulunamadı." for no such order (or one whose
+//! marketplace row is gone).
+MarketplaceOrderDetail marketplace_order_detail(const AppState& state, std::int64_t order_id);
+
+//! `orders_invoices_overview`: six counters and the twenty newest orders and invoices.
+OrdersInvoicesOverview orders_invoices_overview(const AppState& state);
+
+}  // namespace velmora

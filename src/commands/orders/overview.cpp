@@ -1,0 +1,63 @@
+#include "commands/orders/orders.hpp"
+#include "core/products/row_queries.hpp"
+
+namespace velmora {
+
+namespace {
+
+// One statement on its own copy of the active pool.
+std::int64_t count_of(const AppState& state, std::string_view sql) {
+    db::Connection connection = state.active_pool().acquire();
+    return connection.query_int64(sql);
+}
+
+}  // namespace
+
+OrdersInvoicesOverview orders_invoices_overview(const AppState& state) {
+    OrdersInvoicesOverview overview;
+    overview.order_count = count_of(state, R"sql(SELECT COUNT(*) FROM marketplace_orders)sql");
+    overview.pending_invoice_count =
+        count_of(state, R"sql(SELECT COUNT(*) FROM marketplace_orders WHERE invoice_status = 'pending')sql");
+    overview.invoice_count = count_of(state, R"sql(SELECT COUNT(*) FROM invoices)sql");
+    overview.draft_invoice_count =
+        count_of(state, R"sql(SELECT COUNT(*) FROM invoices WHERE status = 'draft')sql");
+    overview.pending_marketplace_submission_count = count_of(state, R"sql(
+        SELECT COUNT(*) FROM invoices
+        WHERE status = 'issued' AND document_url IS NOT NULL AND invoice_number IS NOT NULL
+          AND COALESCE(marketplace_submission_status, 'not_submitted') != 'submitted'
+    )sql");
+    overview.submitted_invoice_count = count_of(
+        state, R"sql(SELECT COUNT(*) FROM invoices WHERE marketplace_submission_status = 'submitted')sql");
+    {
+        db::Connection connection = state.active_pool().acquire();
+        overview.recent_orders = products::query_rows<MarketplaceOrderListItem>(connection, R"sql(
+            SELECT o.id, m.name AS marketplace_name, o.marketplace_order_id, o.order_number, o.status,
+                   o.invoice_status, o.gross_total, o.currency, o.ordered_at, o.updated_at,
+                   COUNT(i.id) AS item_count,
+                   COALESCE(SUM(CASE WHEN i.product_id IS NOT NULL OR i.variant_id IS NOT NULL THEN 1 ELSE 0 END),
+                            0) AS matched_item_count
+            FROM marketplace_orders o
+            JOIN marketplaces m ON m.id = o.marketplace_id
+            LEFT JOIN marketplace_order_items i ON i.order_id = o.id
+            GROUP BY o.id
+            ORDER BY COALESCE(o.ordered_at, o.updated_at) DESC, o.id DESC
+            LIMIT 20
+        )sql");
+    }
+    {
+        db::Connection connection = state.active_pool().acquire();
+        overview.recent_invoices = products::query_rows<InvoiceListItem>(connection, R"sql(
+            SELECT inv.id, inv.order_id, m.name AS marketplace_name, o.marketplace_order_id, inv.provider_code,
+                   inv.invoice_type, inv.invoice_number, inv.status, inv.marketplace_submission_status,
+                   inv.issued_at, inv.updated_at
+            FROM invoices inv
+            JOIN marketplace_orders o ON o.id = inv.order_id
+            JOIN marketplaces m ON m.id = o.marketplace_id
+            ORDER BY COALESCE(inv.issued_at, inv.updated_at) DESC, inv.id DESC
+            LIMIT 20
+        )sql");
+    }
+    return overview;
+}
+
+}  // namespace velmora

@@ -1,0 +1,52 @@
+#pragma once
+// The order import: the orders of every active account of every active marketplace into
+// one profile's `marketplace_orders` and `marketplace_order_items`, one transaction per
+// order. The command sends its progress to the page; the `import_orders` job sends none.
+//
+//   OrderImportWindow window = order_import_window(request, limit);
+//   OrderImportResult result = import_orders_for_accounts(state.active_catalog_link(), window, &events);
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "core/app_state.hpp"
+#include "core/event_sink.hpp"
+#include "core/marketplaces/marketplace_records.hpp"
+#include "records/requests/marketplace_requests.hpp"
+#include "records/results/order_results.hpp"
+#include "records/rows/order_rows.hpp"
+
+namespace velmora::orders {
+
+//! The time span (epoch milliseconds, both always set), status filter and per-account
+//! limit every adapter's order fetch receives.
+using OrderImportWindow = marketplace::MarketplaceOrderPageRequest;
+
+//! The command's window: `days_back` clamped to 1..90 (7 without one) back from now; the
+//! request's `limit`, else `limit`, clamped to 1..5000 (500 without either); the
+//! request's status trimmed, none when blank or "all" in any letter case.
+OrderImportWindow order_import_window(const std::optional<MarketplaceOrderImportRequest>& request,
+                                      std::optional<std::int64_t> limit);
+
+//! The job's window: the last seven days up to now, every status, `limit` as given.
+OrderImportWindow workflow_order_import_window(std::int64_t limit);
+
+//! The adapters' account record of one account row, its credentials resolved for
+//! `profile_code`. Throws the resolver's text.
+marketplace::MarketplaceAccountCredentialsRow load_order_import_account(const OrderImportAccountRow& row,
+                                                                        std::string_view profile_code);
+
+//! Sends one `marketplace-orders-import-progress` event; nothing without a sink. A total
+//! of 0 is sent as 1; the percent is capped at 100.
+void emit_order_import_progress(EventSink* events, std::string_view phase, std::string message,
+                                std::uint64_t current, std::uint64_t total);
+
+//! Imports into `link`'s profile throughout, whatever profile becomes active meanwhile.
+//! An order with a blank id or without lines is skipped and named in the result; any
+//! other failure (account query, credentials, the adapter's fetch, a statement) ends the
+//! import with its text, the orders committed before it staying stored.
+OrderImportResult import_orders_for_accounts(const ActiveCatalogLink& link, const OrderImportWindow& window,
+                                             EventSink* events);
+
+}  // namespace velmora::orders

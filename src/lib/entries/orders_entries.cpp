@@ -1,0 +1,25 @@
+#include "commands/orders/orders.hpp"
+#include "lib/entries/entries.hpp"
+#include "records/json_writer.hpp"
+
+namespace velmora::entries {
+
+// ---- orders ----
+
+std::string import_marketplace_orders(const CommandCall& call) {
+    const auto request = call.args.optional_request<MarketplaceOrderImportRequest>();
+    const std::optional<std::int64_t> limit = call.args.optional_i64("limit");
+    return write_json(velmora::import_marketplace_orders(call.state, request, limit, call.events));
+}
+
+std::string orders_invoices_overview(const CommandCall& call) {
+    return write_json(velmora::orders_invoices_overview(call.state));
+}
+
+std::string marketplace_order_detail(const CommandCall& call) {
+    return write_json(velmora::marketplace_order_detail(call.state, call.args.i64("orderId")));
+}
+
+// ---- invoices ----
+
+}  // namespace velmora::entries

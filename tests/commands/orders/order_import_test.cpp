@@ -1,0 +1,306 @@
+// The order import through the router on a real profile database: live accounts on
+// loopback fakes, the progress events it sends, re-imports, skipped orders, failures,
+// and the `import_orders` job.
+
+#include "core/orders/order_import.hpp"
+
+#include <gtest/gtest.h>
+
+#include "core/event_sink.hpp"
+#include "fakes/fake_marketplace.hpp"
+#include "fakes/generic_fake.hpp"
+#include "fakes/trendyol_fake.hpp"
+#include "platform/clock.hpp"
+#include "support/recording_events.hpp"
+#include "support/router_fixture.hpp"
+
+namespace velmora {
+namespace {
+
+using nlohmann::json;
+using testing::FakeAnswer;
+using testing::FakeMarketplace;
+
+constexpr std::int64_t kTrendyol = 1;
+constexpr std::int64_t kOpencart = 3;
+constexpr std::int64_t kWooCommerce = 4;
+
+json line(const std::string& name, double price, int quantity = 1) {
+    return {{"productName", name}, {"quantity", quantity}, {"price", price}, {"lineTotal", price * quantity}};
+}
+
+json generic_order(const std::string& id, json lines, const std::string& buyer = "Ayşe") {
+    return {{"id", id}, {"buyerName", buyer}, {"shippingAddress", "Kadıköy"}, {"items", std::move(lines)}};
+}
+
+class OrderImportTest : public testing::RouterFixture {
+protected:
+    void SetUp() override {
+        RouterFixture::SetUp();
+        router_.emplace(CommandServices{*state_, events_, pool_, [] {}});
+        active_ = state_->active_pool();
+    }
+
+    json import(const json& args = json::object()) {
+        CommandAnswer answer =
+            call(*router_, "import_marketplace_orders", CommandPayload::json(args.dump())).answer;
+        EXPECT_TRUE(answer.ok) << answer.text;
+        return answer.ok ? json::parse(answer.text) : json();
+    }
+    std::string import_error(const json& args = json::object()) {
+        CommandAnswer answer =
+            call(*router_, "import_marketplace_orders", CommandPayload::json(args.dump())).answer;
+        EXPECT_FALSE(answer.ok) << answer.text;
+        return answer.text;
+    }
+
+    // An account row whose credentials JSON is kept in the row (no credential store).
+    std::int64_t account(std::int64_t marketplace_id, const std::string& name, const json& settings,
+                         std::optional<std::string> credentials = R"({"api_key":"K","api_secret":"S"})",
+                         int active = 1) {
+        active_.execute(R"sql(
+            INSERT INTO marketplace_accounts (marketplace_id, name, credentials_encrypted, settings, is_active,
+                created_at, updated_at)
+            VALUES (?, ?, ?, ?, ?, '2026-01-01T00:00:00+00:00', '2026-01-01T00:00:00+00:00')
+        )sql",
+                        marketplace_id, name, credentials, settings.dump(), active);
+        return active_.query_int64(R"sql(SELECT MAX(id) FROM marketplace_accounts)sql");
+    }
+    json live_generic(const FakeMarketplace& fake) const {
+        return {{"order_mode", "live"}, {"base_url", fake.base()}, {"auth_type", "basic"}};
+    }
+    json live_trendyol(const FakeMarketplace& fake) const {
+        return {
+            {"order_mode", "live"}, {"base_url", fake.base()}, {"supplier_id", "77"}, {"auth_type", "basic"}};
+    }
+
+    std::int64_t count(const std::string& table, const std::string& where = "1") {
+        return active_.query_int64("SELECT COUNT(*) FROM " + table + " WHERE " + where);
+    }
+    std::string text(const std::string& sql) {
+        auto connection = active_.acquire();
+        auto stmt = connection.prepare(sql);
+        return stmt.step() ? stmt.column_text(0) : std::string();
+    }
+    std::vector<std::string> phases() const {
+        std::vector<std::string> out;
+        for (const auto& p : events_.payloads(kMarketplaceOrdersImportProgress))
+            out.push_back(p.at("phase").get<std::string>() + " " +
+                          std::to_string(p.at("current").get<int>()) + "/" +
+                          std::to_string(p.at("total").get<int>()));
+        return out;
+    }
+
+    testing::RecordingEventSink events_;
+    std::optional<CommandRouter> router_;
+    db::Pool active_;
+};
+
+TEST_F(OrderImportTest, NoActiveAccountSendsStartAndComplete) {
+    FakeMarketplace fake;
+    fake.start();
+    account(kOpencart, "Kapalı hesap", live_generic(fake), std::nullopt, 0);
+    active_.execute(R"sql(UPDATE marketplaces SET is_active = 0 WHERE id = ?)sql", kWooCommerce);
+    account(kWooCommerce, "Kapalı pazaryeri", live_generic(fake));
+
+    json result = import();
+    EXPECT_EQ(result,
+              json::parse(R"({"marketplace_count":0,"order_count":0,"item_count":0,"message":)"
+                          R"("Sipariş importu için aktif pazaryeri hesabı yok.","skipped_order_count":0,)"
+                          R"("skipped_orders":[]})"));
+    EXPECT_EQ(fake.count(), 0u);
+    const auto sent = events_.payloads(kMarketplaceOrdersImportProgress);
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0],
+              json::parse(
+                  R"({"phase":"start","message":"Aktif pazaryeri hesapları aranıyor. Hesap )"
+                  R"(başına en fazla 500 sipariş kontrol edilecek.","current":0,"total":1,"percent":0.0})"));
+    EXPECT_EQ(sent[1],
+              json::parse(R"({"phase":"complete","message":"0 sipariş ve 0 kalem aktif )"
+                          R"(pazaryerlerinden içeri alındı.","current":1,"total":1,"percent":100.0})"));
+}
+
+// 2026-03-10T12:00:00Z, and the same time a day later.
+constexpr std::int64_t kNowMs = 1'773'144'000'000;
+clock::TimePoint at_ms(std::int64_t ms) { return clock::TimePoint(std::chrono::milliseconds(ms)); }
+
+TEST_F(OrderImportTest, TwoAccountsWithProgressASkippedOrderAndAReimportWithoutCopies) {
+    clock::TimePoint now = at_ms(kNowMs);
+    clock::ScopedSource fixed([&now] { return now; });
+    FakeMarketplace shop;
+    testing::script_generic_orders(
+        shop, {generic_order("O-1", {line("Kupa", 50), line("Tabak", 25, 2)}),
+               generic_order("O-2", json::array()), generic_order("1000", json::array({line("Çatal", 10)}))});
+    shop.start();
+    FakeMarketplace trendyol;
+    testing::script_trendyol_orders(trendyol, "77", 3);
+    trendyol.start();
+    account(kTrendyol, "TY Mağaza", live_trendyol(trendyol));
+    account(kOpencart, "Site", live_generic(shop));
+
+    json result = import({{"request", {{"limit", 20}, {"days_back", 3}, {"status", " all "}}}});
+    EXPECT_EQ(result["marketplace_count"], 2);
+    EXPECT_EQ(result["order_count"], 5);
+    EXPECT_EQ(result["item_count"], 6);
+    EXPECT_EQ(
+        result["message"],
+        "2 aktif pazaryeri hesabından 5 sipariş ve 6 kalem içeri alındı. Kalemsiz veya id'siz 1 sipariş "
+        "atlandı: Opencart O-2.");
+    EXPECT_EQ(result["skipped_order_count"], 1);
+    EXPECT_EQ(
+        result["skipped_orders"],
+        json::parse(R"([{"marketplace_name":"Opencart","account_name":"Site","marketplace_order_id":"O-2",)"
+                    R"("reason":"Sipariş kalemsiz içeri alınamaz: O-2"}])"));
+
+    // Opencart before Trendyol (by marketplace name); every account's process events end at 100.
+    EXPECT_EQ(phases(), (std::vector<std::string>{"start 0/1", "fetch 0/2", "process 1/3", "process 2/3",
+                                                  "process 3/3", "fetch 1/2", "process 1/3", "process 2/3",
+                                                  "process 3/3", "complete 5/5"}));
+    const auto sent = events_.payloads(kMarketplaceOrdersImportProgress);
+    EXPECT_EQ(sent[0]["message"],
+              "Aktif pazaryeri hesapları aranıyor. Hesap başına en fazla 20 sipariş kontrol edilecek.");
+    EXPECT_EQ(sent[5]["message"], "2 / 2 hesap kontrol ediliyor: Trendyol - TY Mağaza.");
+    EXPECT_EQ(sent[5]["percent"], 50.0);
+    EXPECT_EQ(sent[3]["message"], "Opencart hesabı işleniyor. 2 / 3 sipariş kontrol edildi.");
+    EXPECT_EQ(sent[9]["message"], "5 sipariş ve 6 kalem aktif pazaryerlerinden içeri alındı.");
+
+    // The window reached the marketplace: the limit as page size, three days back to now.
+    const auto asked = trendyol.last();
+    EXPECT_EQ(asked.param("size"), "20");
+    EXPECT_EQ(asked.param("endDate"), std::to_string(kNowMs));
+    EXPECT_EQ(asked.param("startDate"), std::to_string(kNowMs - 3 * 86'400'000LL));
+    EXPECT_EQ(asked.param("status"), "");
+
+    // Rows as received: the same key on two marketplaces is two orders, lines unlinked.
+    EXPECT_EQ(count("marketplace_orders", "marketplace_order_id = '1000'"), 2);
+    EXPECT_EQ(count("marketplace_orders", "invoice_status = 'pending' AND created_at = updated_at"), 5);
+    EXPECT_EQ(count("marketplace_orders",
+                    "marketplace_order_id = 'O-1' AND marketplace_code = 'opencart' AND buyer_name = 'Ayşe' "
+                    "AND gross_total = 100 AND currency = 'TRY' AND status = 'created'"),
+              1);
+    EXPECT_EQ(count("marketplace_order_items", "product_id IS NOT NULL OR variant_id IS NOT NULL"), 0);
+    EXPECT_EQ(count("marketplace_orders", "marketplace_order_id = 'O-2'"), 0);
+
+    // Again a day later: O-1 now has one line and its invoice step has moved on.
+    const std::int64_t o1 =
+        active_.query_int64(R"sql(SELECT id FROM marketplace_orders WHERE marketplace_order_id = 'O-1')sql");
+    const std::string created =
+        text("SELECT created_at FROM marketplace_orders WHERE marketplace_order_id = 'O-1'");
+    const std::int64_t last_line =
+        active_.query_int64(R"sql(SELECT MAX(id) FROM marketplace_order_items)sql");
+    active_.execute(R"sql(UPDATE marketplace_orders SET invoice_status = 'draft_created' WHERE id = ?)sql",
+                    o1);
+    testing::script_generic_orders(
+        shop, json::array({generic_order("O-1", json::array({line("Kupa XL", 70)}), "Ayşe Yılmaz")}));
+    now = at_ms(kNowMs + 86'400'000);
+    events_.clear();
+
+    result = import();
+    EXPECT_EQ(result["order_count"], 4);
+    EXPECT_EQ(result["skipped_order_count"], 0);
+    EXPECT_EQ(result["message"], "2 aktif pazaryeri hesabından 4 sipariş ve 4 kalem içeri alındı.");
+    EXPECT_EQ(count("marketplace_orders"), 5);
+    EXPECT_EQ(count("marketplace_order_items"), 5);
+    EXPECT_EQ(count("marketplace_orders", "id = " + std::to_string(o1) +
+                                              " AND invoice_status = 'draft_created' AND buyer_name = 'Ayşe "
+                                              "Yılmaz' AND gross_total = 70 AND created_at = '" +
+                                              created + "' AND updated_at = '2026-03-11T12:00:00+00:00'"),
+              1);
+    EXPECT_EQ(count("marketplace_order_items", "order_id = " + std::to_string(o1) +
+                                                   " AND product_name = 'Kupa XL' AND id > " +
+                                                   std::to_string(last_line)),
+              1);
+    EXPECT_EQ(count("marketplace_order_items", "order_id = " + std::to_string(o1)), 1);
+}
+
+TEST_F(OrderImportTest, AFailingAccountEndsTheImportAfterTheEarlierAccountsWereStored) {
+    FakeMarketplace shop;
+    testing::script_generic_orders(shop,
+                                   json::array({generic_order("O-1", json::array({line("Kupa", 50)}))}));
+    shop.start();
+    FakeMarketplace trendyol;
+    trendyol.on("GET", "/integration/order/sellers/77/orders", FakeAnswer(R"({"message":"down"})", 503));
+    trendyol.start();
+    account(kOpencart, "Site", live_generic(shop));
+    const std::int64_t failing = account(kTrendyol, "TY", live_trendyol(trendyol));
+
+    const std::string error = import_error();
+    EXPECT_NE(error.find("503"), std::string::npos) << error;
+    EXPECT_EQ(count("marketplace_orders", "marketplace_order_id = 'O-1'"), 1);
+    EXPECT_EQ(phases(), (std::vector<std::string>{"start 0/1", "fetch 0/2", "process 1/1", "fetch 1/2"}));
+
+    // Credentials kept under another profile's entry: the resolver's text, nothing sent.
+    active_.execute(R"sql(UPDATE marketplace_accounts SET credentials_encrypted = ? WHERE id = ?)sql",
+                    "keyring:v1:marketplace-account:baska:9", failing);
+    const std::size_t asked = trendyol.count();
+    EXPECT_EQ(
+        import_error(),
+        "API bilgileri eski Keychain kaydiyla saklanmis. Local veritabanina kaydetmek icin API bilgilerini "
+        "tekrar girip dogrulayin.");
+    EXPECT_EQ(trendyol.count(), asked);
+    EXPECT_EQ(count("marketplace_orders"), 1);
+}
+
+TEST_F(OrderImportTest, ArgumentsShapeTheWindow) {
+    FakeMarketplace trendyol;
+    testing::script_trendyol_orders(trendyol, "77", 1);
+    trendyol.start();
+    account(kTrendyol, "TY", live_trendyol(trendyol));
+
+    struct Case {
+        json args;
+        std::string size;
+    };
+    for (const Case& c :
+         {Case{json::object(), "200"},  // 500 asked in pages of 200
+          Case{{{"request", nullptr}, {"limit", nullptr}}, "200"}, Case{{{"limit", 20}}, "20"},
+          Case{{{"request", {{"days_back", 2}}}, {"limit", 20}}, "20"},
+          Case{{{"request", {{"limit", 100}}}, {"limit", 20}}, "100"},
+          Case{{{"request", {{"limit", 0}}}}, "1"}}) {
+        import(c.args);
+        EXPECT_EQ(trendyol.last().param("size"), c.size) << c.args.dump();
+    }
+    const std::size_t asked = trendyol.count();
+    EXPECT_EQ(import_error({{"limit", "20"}})
+                  .rfind("invalid args `limit` for command `import_marketplace_orders`", 0),
+              0u);
+    EXPECT_EQ(import_error({{"request", {{"status", 3}}}})
+                  .rfind("invalid args `request` for command `import_marketplace_orders`", 0),
+              0u);
+    EXPECT_EQ(trendyol.count(), asked);
+}
+
+TEST_F(OrderImportTest, TheImportOrdersJobImportsTheLastWeekWithoutEvents) {
+    clock::ScopedSource fixed([] { return at_ms(kNowMs); });
+    FakeMarketplace trendyol;
+    testing::script_trendyol_orders(trendyol, "77", 5);
+    trendyol.start();
+    account(kTrendyol, "TY", live_trendyol(trendyol));
+    const auto job = [&](std::optional<std::string> payload) {
+        active_.execute(R"sql(
+            INSERT INTO jobs (job_type, status, priority, payload, created_at, updated_at, next_run_at)
+            VALUES ('import_orders', 'pending', 80, ?, '2026-03-01T00:00:00+00:00', '2026-03-01T00:00:00+00:00',
+                    '2026-03-01T00:00:00+00:00')
+        )sql",
+                        payload);
+        return active_.query_int64(R"sql(SELECT MAX(id) FROM jobs)sql");
+    };
+    const std::int64_t good = job(R"({"limit":2})");
+    const std::int64_t bare = job(std::nullopt);
+
+    CommandAnswer answer = call(*router_, "run_due_jobs", CommandPayload::json(R"({"limit":5})")).answer;
+    ASSERT_TRUE(answer.ok) << answer.text;
+    EXPECT_EQ(text("SELECT status FROM jobs WHERE id = " + std::to_string(good)), "success");
+    EXPECT_NE(answer.text.find("Sipariş import tamamlandı: limit=2, 1 pazaryeri, 2 sipariş, 2 kalem. 1 aktif "
+                               "pazaryeri hesabından 2 sipariş ve 2 kalem içeri alındı."),
+              std::string::npos)
+        << answer.text;
+    EXPECT_EQ(text("SELECT error_message FROM jobs WHERE id = " + std::to_string(bare)),
+              "Sipariş import job payload bulunamadi.");
+    EXPECT_EQ(count("marketplace_orders"), 2);
+    EXPECT_EQ(trendyol.last().param("startDate"), std::to_string(kNowMs - 7 * 86'400'000LL));
+    EXPECT_TRUE(events_.payloads(kMarketplaceOrdersImportProgress).empty());
+}
+
+}  // namespace
+}  // namespace velmora

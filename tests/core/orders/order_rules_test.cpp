@@ -1,0 +1,124 @@
+// The pure pieces of the orders area: the import window, the readiness list, the invalid
+// line rule, the workflow summary and the progress payload.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "core/orders/order_import.hpp"
+#include "core/orders/order_readiness.hpp"
+#include "core/orders/workflow_summary.hpp"
+#include "platform/clock.hpp"
+#include "support/recording_events.hpp"
+
+namespace velmora::orders {
+namespace {
+
+using nlohmann::json;
+
+constexpr std::int64_t kNowMs = 1'773'144'000'123;
+constexpr std::int64_t kDayMs = 86'400'000;
+
+TEST(OrderImportWindowTest, DaysLimitAndStatusAreClamped) {
+    clock::ScopedSource fixed(
+        [] { return clock::TimePoint(std::chrono::milliseconds(kNowMs) + std::chrono::microseconds(456)); });
+    struct Case {
+        std::optional<MarketplaceOrderImportRequest> request;
+        std::optional<std::int64_t> limit;
+        std::int64_t days;
+        std::int64_t rows;
+        std::optional<std::string> status;
+    };
+    const std::vector<Case> cases = {
+        {std::nullopt, std::nullopt, 7, 500, std::nullopt},
+        {std::nullopt, 300, 7, 300, std::nullopt},
+        {MarketplaceOrderImportRequest{}, 300, 7, 300, std::nullopt},
+        {MarketplaceOrderImportRequest{.limit = 0}, 300, 7, 1, std::nullopt},
+        {MarketplaceOrderImportRequest{.limit = 9000}, std::nullopt, 7, 5000, std::nullopt},
+        {std::nullopt, -3, 7, 1, std::nullopt},
+        {MarketplaceOrderImportRequest{.days_back = 0}, std::nullopt, 1, 500, std::nullopt},
+        {MarketplaceOrderImportRequest{.days_back = -5}, std::nullopt, 1, 500, std::nullopt},
+        {MarketplaceOrderImportRequest{.days_back = 365}, std::nullopt, 90, 500, std::nullopt},
+        {MarketplaceOrderImportRequest{.status = " ALL "}, std::nullopt, 7, 500, std::nullopt},
+        {MarketplaceOrderImportRequest{.status = "aLl"}, std::nullopt, 7, 500, std::nullopt},
+        {MarketplaceOrderImportRequest{.status = " \t"}, std::nullopt, 7, 500, std::nullopt},
+        {MarketplaceOrderImportRequest{.status = "  Shipped "}, std::nullopt, 7, 500, "Shipped"},
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        const OrderImportWindow window = order_import_window(c.request, c.limit);
+        EXPECT_EQ(window.end_date_ms, kNowMs) << i;
+        EXPECT_EQ(window.start_date_ms, kNowMs - c.days * kDayMs) << i;
+        EXPECT_EQ(window.limit, c.rows) << i;
+        EXPECT_EQ(window.status, c.status) << i;
+    }
+    // The job's window: a week, every status, its limit unchanged (the import clamps it).
+    const OrderImportWindow job = workflow_order_import_window(0);
+    EXPECT_EQ(job.start_date_ms, kNowMs - 7 * kDayMs);
+    EXPECT_EQ(job.limit, 0);
+    EXPECT_EQ(job.status, std::nullopt);
+}
+
+TEST(OrderReadinessTest, ListsWhatTheOrderLacksInItsOrder) {
+    using Texts = std::vector<std::string>;
+    const std::optional<std::string> none;
+    EXPECT_EQ(order_invoice_readiness("Ayşe", "Kadıköy", none, "TRY", 10, 1, 0), Texts{});
+    EXPECT_EQ(order_invoice_readiness("Ayşe", none, "Fatura adresi", "TRY", 10, 1, 0), Texts{});
+    EXPECT_EQ(order_invoice_readiness(none, none, none, "", 0, 0, 0),
+              (Texts{"alıcı adı", "fatura veya teslimat adresi", "para birimi", "pozitif sipariş tutarı",
+                     "sipariş kalemi"}));
+    // Unicode white space is blank, a no-break space included.
+    EXPECT_EQ(order_invoice_readiness("\u00a0\t", " ", "\u2003", " TRY ", -1, 2, 1),
+              (Texts{"alıcı adı", "fatura veya teslimat adresi", "pozitif sipariş tutarı",
+                     "geçerli sipariş kalemi"}));
+    EXPECT_EQ(order_invoice_readiness("A", "B", none, "TRY", std::numeric_limits<double>::quiet_NaN(), 1, 0),
+              Texts{"pozitif sipariş tutarı"});
+    // A line of quantity 0 is an invalid line, not a missing one.
+    EXPECT_EQ(order_invoice_readiness("A", "B", none, "TRY", 5, 1, 1), Texts{"geçerli sipariş kalemi"});
+}
+
+TEST(OrderReadinessTest, InvalidLines) {
+    struct Case {
+        std::string name;
+        std::int64_t quantity;
+        double unit_price;
+        double line_total;
+        bool invalid;
+    };
+    for (const Case& c :
+         {Case{"Kupa", 1, 1, 1, false}, Case{"Kupa", 0, 1, 1, true}, Case{"Kupa", 1, 0, 1, true},
+          Case{"Kupa", 1, 1, -1, true}, Case{"\t", 1, 1, 1, true}, Case{" ", 0, 0, 0, true},
+          Case{"Kupa", 1, std::nan(""), 1, true}})
+        EXPECT_EQ(is_invalid_order_line(c.name, c.quantity, c.unit_price, c.line_total), c.invalid) << c.name;
+}
+
+struct Processed {
+    std::int64_t invoice_id;
+    std::int64_t order_id;
+};
+
+TEST(WorkflowSummaryTest, NamesTheFirstFive) {
+    EXPECT_EQ(workflow_step_summary(" Taslaklar", std::vector<Processed>{}), "");
+    EXPECT_EQ(workflow_step_summary(" Belgeler", std::vector<Processed>{{4, 9}}), " Belgeler: #4/sipariş#9.");
+    std::vector<Processed> seven;
+    for (std::int64_t i = 1; i <= 7; ++i) seven.push_back({i, 10 + i});
+    EXPECT_EQ(workflow_step_summary(" Gönderimler", seven),
+              " Gönderimler: #1/sipariş#11, #2/sipariş#12, #3/sipariş#13, #4/sipariş#14, #5/sipariş#15.");
+}
+
+TEST(OrderImportProgressTest, TotalsOfZeroAndPercentsAboveAHundred) {
+    testing::RecordingEventSink events;
+    emit_order_import_progress(&events, "fetch", "m", 0, 0);
+    emit_order_import_progress(&events, "process", "m", 3, 2);
+    emit_order_import_progress(&events, "process", "m", 1, 3);
+    emit_order_import_progress(nullptr, "start", "m", 0, 1);
+    const auto sent = events.payloads(kMarketplaceOrdersImportProgress);
+    ASSERT_EQ(sent.size(), 3u);
+    EXPECT_EQ(sent[0], json::parse(R"({"phase":"fetch","message":"m","current":0,"total":1,"percent":0.0})"));
+    EXPECT_EQ(sent[1]["percent"], 100.0);
+    EXPECT_DOUBLE_EQ(sent[2]["percent"].get<double>(), 100.0 / 3.0);
+}
+
+}  // namespace
+}  // namespace velmora::orders

@@ -1,0 +1,179 @@
+// The orders and invoices view: orders imported from a loopback marketplace with the
+// import's progress on screen, then one order's lines and readiness.
+
+import { execFileSync } from 'node:child_process';
+import { expect, test } from './fixtures';
+import { startOrderMarketplace, type FakeOrderMarketplace } from './fakes/marketplaceOrders';
+import { AppFrame } from './pages/AppFrame';
+import { JobPanelPage } from './pages/JobPanelPage';
+import { OrdersPage } from './pages/OrdersPage';
+
+let shop: FakeOrderMarketplace;
+
+test.beforeEach(async () => {
+  shop = await startOrderMarketplace([
+    {
+      id: 'OC-1001',
+      orderNumber: 'S-1001',
+      buyerName: 'Ayşe Yılmaz',
+      shippingAddress: 'Kadıköy, İstanbul',
+      orderDate: '2026-03-02T10:00:00Z',
+      items: [
+        { productName: 'Seramik Kupa', quantity: 2, price: 120, barcode: '8690000000011', sku: 'KUPA-01' },
+        { productName: 'Tabak Seti', quantity: 1, price: 450 },
+      ],
+    },
+    {
+      id: 'OC-1002',
+      orderDate: '2026-03-01T09:00:00Z',
+      items: [{ productName: 'Çatal', quantity: 3, price: 15 }],
+    },
+    { id: 'OC-1003', items: [] },
+  ]);
+});
+
+test.afterEach(async () => {
+  await shop.close();
+});
+
+test('imports orders with progress and reads one order\'s lines', async ({ page, server }) => {
+  await server.invoke('save_marketplace_account', {
+    request: {
+      id: null,
+      marketplace_id: 3,
+      name: 'Site',
+      credentials: null,
+      settings: JSON.stringify({ order_mode: 'live', base_url: shop.baseUrl }),
+      is_active: true,
+    },
+  });
+  const frame = new AppFrame(page);
+  const orders = new OrdersPage(page);
+  await frame.open(server.url);
+  await orders.open();
+  await expect(orders.metric('Toplam sipariş')).toHaveText('0');
+  await expect(page.getByText('Bu filtrelerle gösterilecek sipariş yok.')).toBeVisible();
+
+  // The import's own events reach the progress card while the marketplace answers slowly.
+  shop.delayMs = 1500;
+  await orders.importOrders({ days: '3', limit: '9000' });
+  await expect(orders.progress).toContainText('1 / 1 hesap kontrol ediliyor: Opencart - Site.');
+  await expect(orders.progress).toContainText('Siparişler okunuyor');
+  await expect(orders.importButton).toBeDisabled();
+
+  await expect(orders.progress).toContainText('Sipariş importu tamamlandı');
+  await expect(orders.progress).toContainText('%100 · 2 / 2');
+  await expect(orders.message).toHaveText(
+    "1 aktif pazaryeri hesabından 2 sipariş ve 3 kalem içeri alındı. Kalemsiz veya id'siz 1 sipariş atlandı: Opencart OC-1003. Pazaryeri: 1",
+  );
+  expect(shop.reads).toBe(1);
+  await expect(orders.metric('Toplam sipariş')).toHaveText('2');
+  await expect(orders.metric('Fatura bekleyen')).toHaveText('2');
+
+  // Newest first; the first order is shown until another is chosen.
+  await expect(orders.orders).toHaveCount(2);
+  await expect(orders.orders.nth(0)).toContainText('S-1001');
+  await expect(orders.orders.nth(0)).toContainText('Opencart · ');
+  await expect(orders.orders.nth(0)).toContainText('2 kalem');
+  await expect(orders.orders.nth(0)).toContainText('Fatura bekliyor · 0/2 eşleşti');
+  await expect(orders.orders.nth(1)).toContainText('OC-1002');
+  await expect(orders.lines).toHaveCount(2);
+  await expect(orders.lines.nth(0)).toContainText('Seramik Kupa');
+  await expect(orders.lines.nth(0)).toContainText('Barkod: 8690000000011 · SKU: KUPA-01 · Adet: 2');
+  await expect(orders.lines.nth(0)).toContainText('240,00 TL');
+  await expect(orders.lines.nth(1)).toContainText('Barkod: - · SKU: - · Adet: 1');
+  await expect(orders.lines.nth(1)).toContainText('Eşleşmedi');
+  await expect(orders.detail.locator('.order-readiness-ok')).toHaveText('Fatura taslağı için temel bilgiler hazır.');
+  await expect(orders.detail.getByRole('button', { name: 'Fatura Taslağı Oluştur' })).toBeEnabled();
+
+  // An order without buyer and address says what it lacks.
+  await orders.orders.nth(1).click();
+  await expect(orders.lines).toHaveCount(1);
+  await expect(orders.lines.nth(0)).toContainText('Adet: 3');
+  await expect(orders.lines.nth(0)).toContainText('45,00 TL');
+  await expect(orders.detail.locator('.order-readiness-warning')).toHaveText(
+    'Fatura hazırlığı için kontrol gerekiyoralıcı adı, fatura veya teslimat adresi',
+  );
+
+  // No sideways scroll at 1,120 px.
+  await page.setViewportSize({ width: 1120, height: 820 });
+  for (const selector of ['html', 'main.workspace']) {
+    const fits = await page.locator(selector).evaluate((element) => element.scrollWidth <= element.clientWidth);
+    expect(fits, selector).toBe(true);
+  }
+
+  // The search hides the selected order: the first visible one is shown instead.
+  await orders.search.fill('s-1001');
+  await expect(orders.orders).toHaveCount(1);
+  await expect(orders.lines.nth(0)).toContainText('Seramik Kupa');
+  await orders.search.fill('yok böyle');
+  await expect(page.getByText('Detay görmek için bir sipariş seçin.')).toBeVisible();
+});
+
+test('an import without accounts says so, and a failed one shows its text in the card', async ({ page, server }) => {
+  const frame = new AppFrame(page);
+  const orders = new OrdersPage(page);
+  await frame.open(server.url);
+  await orders.open();
+  await orders.importOrders({});
+  await expect(orders.message).toHaveText('Sipariş importu için aktif pazaryeri hesabı yok. Pazaryeri: 0');
+  await expect(orders.progress).toContainText('%100 · 0 / 1');
+
+  await server.invoke('save_marketplace_account', {
+    request: {
+      id: null,
+      marketplace_id: 3,
+      name: 'Site',
+      credentials: null,
+      settings: JSON.stringify({ order_mode: 'live', base_url: shop.baseUrl, order_path: '/yok' }),
+      is_active: true,
+    },
+  });
+  await orders.importOrders({});
+  await expect(orders.message).toContainText('404');
+  await expect(orders.progress).toContainText('Siparişler okunuyor');
+  await expect(orders.progress).toContainText('404');
+  await expect(orders.progress).toContainText('%0 · 0 / 1');
+  expect(shop.reads).toBe(0);
+});
+
+test('an import_orders job run from the job panel imports and reloads the overview', async ({ page, server }) => {
+  await server.invoke('save_marketplace_account', {
+    request: {
+      id: null,
+      marketplace_id: 3,
+      name: 'Site',
+      credentials: null,
+      settings: JSON.stringify({ order_mode: 'live', base_url: shop.baseUrl }),
+      is_active: true,
+    },
+  });
+  const { path } = await server.invoke<{ path: string }>('database_status');
+  execFileSync('sqlite3', [
+    path,
+    `INSERT INTO jobs (job_type, status, priority, payload, related_entity_type, created_at, updated_at, next_run_at)
+     VALUES ('import_orders', 'pending', 80, '{"limit":25}', 'orders_invoice_workflow', 't', 't', '2000-01-01T00:00:00+00:00')`,
+  ]);
+  const frame = new AppFrame(page);
+  const jobs = new JobPanelPage(page);
+  await frame.open(server.url);
+  await page.getByRole('navigation', { name: 'Ana menü' }).getByRole('button', { name: 'XML Kaynakları' }).click();
+
+  await expect(jobs.panel).toContainText('Pazaryeri Sipariş Import');
+  const commands: string[] = [];
+  page.on('request', (request) => {
+    const url = new URL(request.url());
+    if (url.pathname.startsWith('/ipc/')) commands.push(url.pathname.slice('/ipc/'.length));
+  });
+  await jobs.button('Batch Çalıştır').click();
+  // After a run that processed a job: jobs, products, then the overview.
+  await expect.poll(() => commands.slice(commands.indexOf('run_due_jobs'))).toEqual([
+    'run_due_jobs',
+    'list_jobs',
+    'list_products',
+    'orders_invoices_overview',
+  ]);
+  expect(shop.reads).toBe(1);
+  const answer = await server.invoke<{ order_count: number }>('orders_invoices_overview');
+  expect(answer.order_count).toBe(2);
+});

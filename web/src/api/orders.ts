@@ -1,0 +1,199 @@
+// Commands of the orders and invoices area: argument and answer types, named as the
+// native records.
+
+import type { JobRow } from './jobs';
+
+/** `import_marketplace_orders` request; every field optional. */
+export interface MarketplaceOrderImportRequest {
+  limit?: number | null;
+  days_back?: number | null;
+  status?: string | null;
+}
+
+/** An order the import passed over (no id, or no lines), and why. */
+export interface SkippedMarketplaceOrder {
+  marketplace_name: string;
+  account_name: string;
+  marketplace_order_id: string;
+  reason: string;
+}
+
+export interface OrderImportResult {
+  marketplace_count: number;
+  order_count: number;
+  item_count: number;
+  message: string;
+  skipped_order_count: number;
+  skipped_orders: SkippedMarketplaceOrder[];
+}
+
+/** Payload of `marketplace-orders-import-progress`; the view adds the phase `failed`. */
+export interface OrderImportProgress {
+  phase: string;
+  message: string;
+  current: number;
+  total: number;
+  percent: number;
+}
+
+export interface MarketplaceOrderListItem {
+  id: number;
+  marketplace_name: string;
+  marketplace_order_id: string;
+  order_number: string | null;
+  status: string;
+  invoice_status: string;
+  gross_total: number | null;
+  currency: string;
+  ordered_at: string | null;
+  updated_at: string;
+  item_count: number;
+  matched_item_count: number;
+}
+
+export interface InvoiceListItem {
+  id: number;
+  order_id: number;
+  marketplace_name: string;
+  marketplace_order_id: string;
+  provider_code: string | null;
+  invoice_type: string;
+  invoice_number: string | null;
+  status: string;
+  marketplace_submission_status: string | null;
+  issued_at: string | null;
+  updated_at: string;
+}
+
+export interface OrdersInvoicesOverview {
+  order_count: number;
+  pending_invoice_count: number;
+  invoice_count: number;
+  draft_invoice_count: number;
+  pending_marketplace_submission_count: number;
+  submitted_invoice_count: number;
+  recent_orders: MarketplaceOrderListItem[];
+  recent_invoices: InvoiceListItem[];
+}
+
+export interface MarketplaceOrderLine {
+  id: number;
+  product_id: number | null;
+  variant_id: number | null;
+  marketplace_line_id: string | null;
+  sku: string | null;
+  barcode: string | null;
+  product_name: string;
+  quantity: number;
+  unit_price: number | null;
+  tax_rate: number | null;
+  tax_amount: number | null;
+  line_total: number | null;
+  matched_product_name: string | null;
+  matched_variant_sku: string | null;
+}
+
+export interface MarketplaceOrderDetail {
+  id: number;
+  marketplace_name: string;
+  marketplace_order_id: string;
+  order_number: string | null;
+  status: string;
+  invoice_status: string;
+  buyer_name: string | null;
+  buyer_email: string | null;
+  buyer_phone: string | null;
+  shipping_address: string | null;
+  billing_address: string | null;
+  gross_total: number | null;
+  tax_total: number | null;
+  discount_total: number | null;
+  currency: string;
+  ordered_at: string | null;
+  updated_at: string;
+  items: MarketplaceOrderLine[];
+  readiness_messages: string[];
+}
+
+/** Answer of drafting one order and of sending one invoice's link. */
+export interface InvoiceStatusResult {
+  invoice_id: number;
+  order_id: number;
+  status: string;
+  message: string;
+}
+
+export interface InvoiceDocumentResult {
+  invoice_id: number;
+  order_id: number;
+  invoice_number: string;
+  document_url: string;
+  status: string;
+  message: string;
+}
+
+export interface InvoiceDraftBatchResult {
+  created_count: number;
+  skipped_count: number;
+  message: string;
+  drafts: InvoiceStatusResult[];
+}
+
+export interface InvoiceIssueBatchResult {
+  issued_count: number;
+  skipped_count: number;
+  message: string;
+  invoices: InvoiceDocumentResult[];
+}
+
+export interface InvoiceSubmitBatchResult {
+  submitted_count: number;
+  skipped_count: number;
+  message: string;
+  invoices: InvoiceStatusResult[];
+}
+
+/** A provider account; `credentials_encrypted` only says whether credentials are kept. */
+export interface InvoiceProviderAccount {
+  id: number;
+  provider_code: string;
+  name: string;
+  credentials_encrypted: string | null;
+  settings: string | null;
+  is_active: number;
+  created_at: string;
+  updated_at: string;
+}
+
+export interface SaveInvoiceProviderAccountRequest {
+  id: number | null;
+  provider_code: string;
+  name: string;
+  /** JSON text; null keeps the stored credentials of an edited account. */
+  credentials: string | null;
+  settings: string;
+  is_active: boolean;
+}
+
+type NoArgs = Record<string, never>;
+
+export interface OrderCommands {
+  import_marketplace_orders: {
+    args: { request?: MarketplaceOrderImportRequest | null; limit?: number | null };
+    answer: OrderImportResult;
+  };
+  orders_invoices_overview: { args: NoArgs; answer: OrdersInvoicesOverview };
+  marketplace_order_detail: { args: { orderId: number }; answer: MarketplaceOrderDetail };
+  create_invoice_draft_for_order: { args: { orderId: number }; answer: InvoiceStatusResult };
+  create_invoice_drafts_for_pending_orders: { args: { limit: number }; answer: InvoiceDraftBatchResult };
+  issue_invoice: { args: { invoiceId: number }; answer: InvoiceDocumentResult };
+  issue_draft_invoices: { args: { limit: number }; answer: InvoiceIssueBatchResult };
+  submit_invoice_to_marketplace: { args: { invoiceId: number }; answer: InvoiceStatusResult };
+  submit_issued_invoices_to_marketplace: { args: { limit: number }; answer: InvoiceSubmitBatchResult };
+  list_invoice_provider_accounts: { args: NoArgs; answer: InvoiceProviderAccount[] };
+  save_invoice_provider_account: {
+    args: { request: SaveInvoiceProviderAccountRequest };
+    answer: InvoiceProviderAccount[];
+  };
+  enqueue_orders_invoice_workflow: { args: { limit: number }; answer: JobRow[] };
+}

@@ -1,0 +1,224 @@
+import { describe, expect, it } from 'vitest';
+import type { JobRow } from '../../api/jobs';
+import type { InvoiceListItem, MarketplaceOrderListItem, OrdersInvoicesOverview } from '../../api/orders';
+import {
+  batchButtons,
+  canDraft,
+  EMPTY_PROVIDER_FORM,
+  filterOrders,
+  importDoneProgress,
+  importFailedProgress,
+  importStartProgress,
+  invoiceRowAction,
+  invoiceStatusPill,
+  orderImportRequest,
+  orderTitle,
+  progressTitle,
+  progressWidth,
+  providerFormOf,
+  providerSaveRequest,
+  shownOrder,
+  workflowMessage,
+} from './ordersInvoices';
+
+const order = (fields: Partial<MarketplaceOrderListItem>): MarketplaceOrderListItem => ({
+  id: 1,
+  marketplace_name: 'Trendyol',
+  marketplace_order_id: 'TY-1',
+  order_number: null,
+  status: 'Created',
+  invoice_status: 'pending',
+  gross_total: 10,
+  currency: 'TRY',
+  ordered_at: null,
+  updated_at: '2026-03-01T00:00:00+00:00',
+  item_count: 1,
+  matched_item_count: 0,
+  ...fields,
+});
+
+const overviewOf = (orders: MarketplaceOrderListItem[], counts: Partial<OrdersInvoicesOverview> = {}): OrdersInvoicesOverview => ({
+  order_count: orders.length,
+  pending_invoice_count: 0,
+  invoice_count: 0,
+  draft_invoice_count: 0,
+  pending_marketplace_submission_count: 0,
+  submitted_invoice_count: 0,
+  recent_orders: orders,
+  recent_invoices: [],
+  ...counts,
+});
+
+const invoice = (fields: Partial<InvoiceListItem>): InvoiceListItem => ({
+  id: 7,
+  order_id: 1,
+  marketplace_name: 'Trendyol',
+  marketplace_order_id: 'TY-1',
+  provider_code: null,
+  invoice_type: 'e_arsiv',
+  invoice_number: null,
+  status: 'draft',
+  marketplace_submission_status: null,
+  issued_at: null,
+  updated_at: '2026-03-01T00:00:00+00:00',
+  ...fields,
+});
+
+describe('order import', () => {
+  it.each([
+    ['7', '500', 7, 500],
+    ['90', '9000', 90, 5000],
+    ['365', '0', 90, 1],
+    ['7', '', 7, 1],
+    ['abc', 'xyz', 7, 500],
+    ['2.9', '-4', 2, 1],
+    ['0', '120.7', 1, 120],
+  ])('days %s and limit %s send %i and %i', (days, limit, daysBack, rows) => {
+    expect(orderImportRequest(days, limit)).toEqual({ days_back: daysBack, limit: rows, status: null });
+  });
+
+  it('shows its own start, completion and failure records', () => {
+    expect(importStartProgress(3, 20)).toEqual({
+      phase: 'start',
+      message: 'Aktif pazaryerlerinde sipariş kontrolü başlatılıyor. Son 3 gün, hesap başına en fazla 20 sipariş.',
+      current: 0,
+      total: 1,
+      percent: 0,
+    });
+    const done = importDoneProgress({ marketplace_count: 1, order_count: 0, item_count: 0, message: 'm', skipped_order_count: 0, skipped_orders: [] });
+    expect(done).toEqual({ phase: 'complete', message: 'm', current: 0, total: 1, percent: 100 });
+    expect(progressTitle(done)).toBe('Sipariş importu tamamlandı');
+    const failed = importFailedProgress('Sipariş importu için aktif pazaryeri hesabı yok.');
+    expect(progressTitle(failed)).toBe('Siparişler okunuyor');
+    expect(progressWidth(failed)).toBe(0);
+    expect(progressWidth({ ...failed, percent: 140 })).toBe(100);
+    expect(progressWidth({ ...failed, percent: Number.NaN })).toBe(0);
+  });
+});
+
+describe('status pills', () => {
+  it.each([
+    ['pending', 'Fatura bekliyor', 'pending'],
+    ['draft', 'Taslak', 'active'],
+    ['draft_created', 'Taslak', 'active'],
+    ['issued', 'Belge oluştu', 'success'],
+    ['submitted', 'Pazaryerine gönderildi', 'success'],
+    ['failed', 'Hatalı', 'danger'],
+    [null, '-', 'pending'],
+    ['cancelled', 'cancelled', 'pending'],
+  ])('%s reads %s', (value, label, tone) => {
+    expect(invoiceStatusPill(value)).toEqual({ label, tone });
+  });
+});
+
+describe('workflow message', () => {
+  it('lists the jobs by priority then id', () => {
+    const job = (id: number, job_type: string, priority: number) => ({ id, job_type, priority }) as JobRow;
+    expect(
+      workflowMessage([
+        job(14, 'submit_invoice_links', 83),
+        job(11, 'import_orders', 80),
+        job(13, 'issue_draft_invoices', 82),
+        job(12, 'create_invoice_drafts', 81),
+      ]),
+    ).toBe(
+      '4 Sipariş/Fatura job kuyruğa alındı: 1. Pazaryeri Sipariş Import (#11) → 2. Fatura Taslakları (#12) → ' +
+        '3. Faturaları Belgeye Çevir (#13) → 4. Fatura Linklerini Pazaryerine Gönder (#14)',
+    );
+    expect(workflowMessage([])).toBe('Sipariş/Fatura job kuyruğa alınamadı.');
+  });
+});
+
+describe('filtering and the shown order', () => {
+  const orders = [
+    order({ id: 1, order_number: 'İADE-7', invoice_status: 'pending' }),
+    order({ id: 2, marketplace_name: 'Pazarama', marketplace_order_id: 'PZ-9', invoice_status: 'issued' }),
+    order({ id: 3, status: 'Shipped', invoice_status: 'draft_created' }),
+  ];
+  const overview = overviewOf(orders);
+
+  it('matches any field with Turkish lower-casing and filters by invoice status', () => {
+    expect(filterOrders(overview, '  iade ', 'all').map((o) => o.id)).toEqual([1]);
+    expect(filterOrders(overview, 'PAZARAMA', 'all').map((o) => o.id)).toEqual([2]);
+    expect(filterOrders(overview, 'shipped', 'all').map((o) => o.id)).toEqual([3]);
+    expect(filterOrders(overview, 'draft', 'all').map((o) => o.id)).toEqual([3]);
+    expect(filterOrders(overview, '', 'issued').map((o) => o.id)).toEqual([2]);
+    expect(filterOrders(overview, 'iade', 'issued')).toEqual([]);
+    expect(filterOrders(null, '', 'all')).toEqual([]);
+  });
+
+  it('keeps the selection while it is shown, else the first order', () => {
+    expect(shownOrder(orders, 2)?.id).toBe(2);
+    expect(shownOrder(orders, null)?.id).toBe(1);
+    expect(shownOrder(orders.slice(2), 2)?.id).toBe(3);
+    expect(shownOrder([], 2)).toBeNull();
+    expect(orderTitle(orders[1]!)).toBe('PZ-9');
+    expect(orderTitle(orders[0]!)).toBe('İADE-7');
+  });
+});
+
+describe('what is enabled', () => {
+  it('needs work waiting for each batch; the workflow only needs the view idle', () => {
+    expect(batchButtons(null, false)).toEqual({ workflow: true, drafts: false, issue: false, submit: false });
+    const counts = overviewOf([], { pending_invoice_count: 2, draft_invoice_count: 1, pending_marketplace_submission_count: 3 });
+    expect(batchButtons(counts, false)).toEqual({ workflow: true, drafts: true, issue: true, submit: true });
+    expect(batchButtons(counts, true)).toEqual({ workflow: false, drafts: false, issue: false, submit: false });
+  });
+
+  it('drafts only a pending order', () => {
+    expect(canDraft(order({ invoice_status: 'pending' }), false)).toBe(true);
+    expect(canDraft(order({ invoice_status: 'draft_created' }), false)).toBe(false);
+    expect(canDraft(order({}), true)).toBe(false);
+    expect(canDraft(null, false)).toBe(false);
+  });
+
+  it.each([
+    ['draft', null, 'Belge', true],
+    ['issued', null, 'Gönder', true],
+    ['issued', 'failed', 'Gönder', true],
+    ['issued', 'not_submitted', 'Gönder', true],
+    ['issued', 'submitted', 'Gönder', false],
+    ['cancelled', null, 'Gönder', false],
+  ])('a %s invoice sent %s offers %s (%s)', (status, submission, label, enabled) => {
+    expect(invoiceRowAction(invoice({ status, marketplace_submission_status: submission }), false)).toMatchObject({ label, enabled });
+  });
+});
+
+describe('provider form', () => {
+  const account = {
+    id: 4,
+    provider_code: 'efinans',
+    name: 'Ana',
+    credentials_encrypted: 'keychain',
+    settings: null,
+    is_active: 0,
+    created_at: 't',
+    updated_at: 't',
+  };
+
+  it('edits without showing credentials and keeps them when the box stays blank', () => {
+    const form = providerFormOf(account);
+    expect(form).toEqual({ editingId: 4, code: 'efinans', name: 'Ana', credentials: '', settings: '{}', isActive: false });
+    expect(providerSaveRequest({ ...form, credentials: '  \n' })).toEqual({
+      id: 4,
+      provider_code: 'efinans',
+      name: 'Ana',
+      credentials: null,
+      settings: '{}',
+      is_active: false,
+    });
+    expect(providerSaveRequest({ ...form, credentials: '{"a":1}' }).credentials).toBe('{"a":1}');
+  });
+
+  it('sends a new account its credential text as typed, even blank', () => {
+    expect(providerSaveRequest({ ...EMPTY_PROVIDER_FORM, name: ' Ana ', credentials: '' })).toMatchObject({
+      id: null,
+      provider_code: 'mock_provider',
+      name: ' Ana ',
+      credentials: '',
+      settings: '{\n  "mode": "stub"\n}',
+      is_active: true,
+    });
+    expect(EMPTY_PROVIDER_FORM.credentials).toBe('{\n  "api_key": "",\n  "api_secret": ""\n}');
+  });
+});

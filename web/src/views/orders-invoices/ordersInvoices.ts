@@ -1,0 +1,241 @@
+// The orders and invoices view's decisions: import options, status labels, the workflow
+// message, filtering and the shown order, what is enabled, and the provider form.
+
+import type { JobRow } from '../../api/jobs';
+import type {
+  InvoiceListItem,
+  InvoiceProviderAccount,
+  MarketplaceOrderListItem,
+  OrderImportProgress,
+  OrderImportResult,
+  OrdersInvoicesOverview,
+  SaveInvoiceProviderAccountRequest,
+} from '../../api/orders';
+import { jobTypeLabel } from '../../components/jobs/jobLabels';
+
+export const WORKFLOW_LIMIT = 25;
+
+export const DAYS_BACK_OPTIONS: readonly { value: string; label: string }[] = [
+  { value: '1', label: 'Son 1 gün' },
+  { value: '3', label: 'Son 3 gün' },
+  { value: '7', label: 'Son 7 gün' },
+  { value: '15', label: 'Son 15 gün' },
+  { value: '30', label: 'Son 30 gün' },
+  { value: '90', label: 'Son 90 gün' },
+];
+
+export const INVOICE_STATUS_FILTERS: readonly { value: string; label: string }[] = [
+  { value: 'all', label: 'Tüm faturalar' },
+  { value: 'pending', label: 'Fatura bekleyen' },
+  { value: 'draft_created', label: 'Taslak oluşan' },
+  { value: 'issued', label: 'Belge oluşan' },
+  { value: 'submitted', label: 'Pazaryerine gönderilen' },
+];
+
+export const CREDENTIAL_TEMPLATE = '{\n  "api_key": "",\n  "api_secret": ""\n}';
+export const SETTINGS_TEMPLATE = '{\n  "mode": "stub"\n}';
+
+/** A field's text as a whole number in `min..max`; `fallback` when it is no finite number. */
+function clampField(text: string, min: number, max: number, fallback: number): number {
+  const value = Number(text);
+  if (!Number.isFinite(value)) return fallback;
+  return Math.min(max, Math.max(min, Math.trunc(value)));
+}
+
+/** The import request from the two option fields; an empty limit reads as 0 and gives 1. */
+export function orderImportRequest(daysBack: string, limit: string) {
+  return {
+    days_back: clampField(daysBack, 1, 90, 7),
+    limit: clampField(limit, 1, 5000, 500),
+    status: null,
+  };
+}
+
+export function importStartProgress(daysBack: number, limit: number): OrderImportProgress {
+  return {
+    phase: 'start',
+    message: `Aktif pazaryerlerinde sipariş kontrolü başlatılıyor. Son ${daysBack} gün, hesap başına en fazla ${limit} sipariş.`,
+    current: 0,
+    total: 1,
+    percent: 0,
+  };
+}
+
+export function importDoneProgress(result: OrderImportResult): OrderImportProgress {
+  return {
+    phase: 'complete',
+    message: result.message,
+    current: result.order_count,
+    total: Math.max(result.order_count, 1),
+    percent: 100,
+  };
+}
+
+export function importFailedProgress(error: string): OrderImportProgress {
+  return { phase: 'failed', message: error, current: 0, total: 1, percent: 0 };
+}
+
+export function progressTitle(progress: OrderImportProgress): string {
+  return progress.phase === 'complete' ? 'Sipariş importu tamamlandı' : 'Siparişler okunuyor';
+}
+
+/** The bar's width in per cent, kept inside 0..100. */
+export function progressWidth(progress: OrderImportProgress): number {
+  const percent = Number.isFinite(progress.percent) ? progress.percent : 0;
+  return Math.min(100, Math.max(0, percent));
+}
+
+export interface StatusPill {
+  label: string;
+  tone: 'pending' | 'active' | 'success' | 'danger';
+}
+
+/** Label and tone of an order's `invoice_status` or an invoice's `status`. */
+export function invoiceStatusPill(value: string | null | undefined): StatusPill {
+  switch (value) {
+    case null:
+    case undefined:
+      return { label: '-', tone: 'pending' };
+    case 'pending':
+      return { label: 'Fatura bekliyor', tone: 'pending' };
+    case 'draft':
+    case 'draft_created':
+      return { label: 'Taslak', tone: 'active' };
+    case 'issued':
+      return { label: 'Belge oluştu', tone: 'success' };
+    case 'submitted':
+      return { label: 'Pazaryerine gönderildi', tone: 'success' };
+    case 'failed':
+      return { label: 'Hatalı', tone: 'danger' };
+    default:
+      return { label: value, tone: 'pending' };
+  }
+}
+
+/** The enqueue's message: the jobs by priority, then id. */
+export function workflowMessage(jobs: readonly JobRow[]): string {
+  if (jobs.length === 0) return 'Sipariş/Fatura job kuyruğa alınamadı.';
+  const sorted = [...jobs].sort((a, b) => a.priority - b.priority || a.id - b.id);
+  const list = sorted.map((job, index) => `${index + 1}. ${jobTypeLabel(job.job_type)} (#${job.id})`).join(' → ');
+  return `${jobs.length} Sipariş/Fatura job kuyruğa alındı: ${list}`;
+}
+
+/** A batch's message with its skipped count. */
+export function batchMessage(result: { message: string; skipped_count: number }): string {
+  return `${result.message} Atlanan: ${result.skipped_count}`;
+}
+
+const trLower = (text: string) => text.toLocaleLowerCase('tr-TR');
+
+export function filterOrders(
+  overview: OrdersInvoicesOverview | null,
+  search: string,
+  status: string,
+): MarketplaceOrderListItem[] {
+  const needle = trLower(search.trim());
+  return (overview?.recent_orders ?? []).filter((order) => {
+    if (status !== 'all' && order.invoice_status !== status) return false;
+    if (needle === '') return true;
+    return [order.order_number, order.marketplace_order_id, order.marketplace_name, order.status, order.invoice_status].some(
+      (field) => field != null && trLower(field).includes(needle),
+    );
+  });
+}
+
+/** The selected order while the filters show it, else the first shown one. */
+export function shownOrder(
+  orders: readonly MarketplaceOrderListItem[],
+  selectedId: number | null,
+): MarketplaceOrderListItem | null {
+  return orders.find((order) => order.id === selectedId) ?? orders[0] ?? null;
+}
+
+export const orderTitle = (order: { order_number: string | null; marketplace_order_id: string }) =>
+  order.order_number ?? order.marketplace_order_id;
+
+export interface BusyFlags {
+  isLoading: boolean;
+  isImportingOrders: boolean;
+  isEnqueueingOrdersInvoiceWorkflow: boolean;
+  isCreatingInvoiceDraft: boolean;
+  isIssuingInvoice: boolean;
+  isSubmittingInvoice: boolean;
+}
+
+export const isBusy = (flags: BusyFlags) => Object.values(flags).some(Boolean);
+
+export interface BatchButtons {
+  workflow: boolean;
+  drafts: boolean;
+  issue: boolean;
+  submit: boolean;
+}
+
+/** Which of the four invoice actions can start; a missing overview counts as zeros. */
+export function batchButtons(overview: OrdersInvoicesOverview | null, busy: boolean): BatchButtons {
+  return {
+    workflow: !busy,
+    drafts: !busy && (overview?.pending_invoice_count ?? 0) > 0,
+    issue: !busy && (overview?.draft_invoice_count ?? 0) > 0,
+    submit: !busy && (overview?.pending_marketplace_submission_count ?? 0) > 0,
+  };
+}
+
+export const canDraft = (order: MarketplaceOrderListItem | null, busy: boolean) =>
+  !busy && order?.invoice_status === 'pending';
+
+export interface InvoiceRowAction {
+  label: 'Belge' | 'Gönder';
+  kind: 'issue' | 'submit';
+  enabled: boolean;
+}
+
+/** A draft can be issued; an issued invoice can be sent until a send succeeded. */
+export function invoiceRowAction(invoice: InvoiceListItem, busy: boolean): InvoiceRowAction {
+  if (invoice.status === 'draft') return { label: 'Belge', kind: 'issue', enabled: !busy };
+  const sendable = invoice.status === 'issued' && invoice.marketplace_submission_status !== 'submitted';
+  return { label: 'Gönder', kind: 'submit', enabled: !busy && sendable };
+}
+
+export interface ProviderForm {
+  editingId: number | null;
+  code: string;
+  name: string;
+  credentials: string;
+  settings: string;
+  isActive: boolean;
+}
+
+export const EMPTY_PROVIDER_FORM: ProviderForm = {
+  editingId: null,
+  code: 'mock_provider',
+  name: '',
+  credentials: CREDENTIAL_TEMPLATE,
+  settings: SETTINGS_TEMPLATE,
+  isActive: true,
+};
+
+/** The form of an account being edited; stored credentials are never shown. */
+export function providerFormOf(account: InvoiceProviderAccount): ProviderForm {
+  return {
+    editingId: account.id,
+    code: account.provider_code,
+    name: account.name,
+    credentials: '',
+    settings: account.settings ?? '{}',
+    isActive: account.is_active === 1,
+  };
+}
+
+/** The save request; a blank credential box of an edited account keeps its credentials. */
+export function providerSaveRequest(form: ProviderForm): SaveInvoiceProviderAccountRequest {
+  const keep = form.editingId !== null && form.credentials.trim() === '';
+  return {
+    id: form.editingId,
+    provider_code: form.code,
+    name: form.name,
+    credentials: keep ? null : form.credentials,
+    settings: form.settings,
+    is_active: form.isActive,
+  };
+}

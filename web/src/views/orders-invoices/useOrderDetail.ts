@@ -1,0 +1,35 @@
+// The detail of the shown order, asked for whenever the shown order's id changes; an
+// answer that arrives after the shown order changed again is dropped.
+
+import { useEffect, useState } from 'react';
+import { call } from '../../api/commands';
+import type { MarketplaceOrderDetail } from '../../api/orders';
+import { errorText, hasBridge } from '../../bridge';
+
+export interface OrderDetailState {
+  detail: MarketplaceOrderDetail | null;
+  isLoading: boolean;
+  error: string | null;
+}
+
+const NONE: OrderDetailState = { detail: null, isLoading: false, error: null };
+
+export function useOrderDetail(orderId: number | null): OrderDetailState {
+  const [state, setState] = useState<OrderDetailState>(NONE);
+  useEffect(() => {
+    if (orderId === null || !hasBridge()) {
+      setState(NONE);
+      return;
+    }
+    let current = true;
+    setState((previous) => ({ detail: previous.detail, isLoading: true, error: null }));
+    call('marketplace_order_detail', { orderId }).then(
+      (detail) => current && setState({ detail, isLoading: false, error: null }),
+      (error: unknown) => current && setState({ detail: null, isLoading: false, error: errorText(error) }),
+    );
+    return () => {
+      current = false;
+    };
+  }, [orderId]);
+  return state;
+}

@@ -1,0 +1,215 @@
+// The orders and invoices state that outlives the view: the overview, the message line,
+// the import options and progress, the busy flags of each kind of work, and the invoice
+// provider accounts with their form. Every action clears the message first, shows an
+// error text unchanged, and ignores a second start while its kind of work runs.
+
+import { useCallback, useRef, useState, type FormEvent } from 'react';
+import { call } from '../../api/commands';
+import type { InvoiceProviderAccount, OrderImportProgress, OrdersInvoicesOverview } from '../../api/orders';
+import { errorText } from '../../bridge';
+import { useSingleFlight } from '../../components/useSingleFlight';
+import {
+  batchMessage,
+  EMPTY_PROVIDER_FORM,
+  importDoneProgress,
+  importFailedProgress,
+  importStartProgress,
+  orderImportRequest,
+  providerFormOf,
+  providerSaveRequest,
+  workflowMessage,
+  WORKFLOW_LIMIT,
+  type ProviderForm,
+} from './ordersInvoices';
+
+export interface OrdersInvoicesOptions {
+  refreshJobs: () => Promise<void>;
+}
+
+export function useOrdersInvoices(options: OrdersInvoicesOptions) {
+  const optionsRef = useRef(options);
+  optionsRef.current = options;
+
+  const [overview, setOverview] = useState<OrdersInvoicesOverview | null>(null);
+  const [message, setMessage] = useState<string | null>(null);
+  const [orderImportDaysBack, setOrderImportDaysBack] = useState('7');
+  const [orderImportLimit, setOrderImportLimit] = useState('500');
+  const [orderImportProgress, setOrderImportProgress] = useState<OrderImportProgress | null>(null);
+  const [invoiceProviderAccounts, setInvoiceProviderAccounts] = useState<InvoiceProviderAccount[]>([]);
+  const [providerForm, setProviderForm] = useState<ProviderForm>(EMPTY_PROVIDER_FORM);
+
+  const importing = useSingleFlight();
+  const enqueueing = useSingleFlight();
+  const drafting = useSingleFlight();
+  const issuing = useSingleFlight();
+  const submitting = useSingleFlight();
+  const saving = useRef(false);
+
+  // Overview loads may overlap (an entry load and an action's reload): the latest answer
+  // wins and the flag stays set until every load has ended.
+  const [loadCount, setLoadCount] = useState(0);
+  const lastLoad = useRef(0);
+  const refreshOrdersInvoices = useCallback(async () => {
+    const load = ++lastLoad.current;
+    setLoadCount((n) => n + 1);
+    try {
+      const answer = await call('orders_invoices_overview', {});
+      if (load === lastLoad.current) setOverview(answer);
+    } catch {
+      if (load === lastLoad.current) setOverview(null);
+    } finally {
+      setLoadCount((n) => n - 1);
+    }
+  }, []);
+
+  const refreshInvoiceProviderAccounts = useCallback(async () => {
+    try {
+      setInvoiceProviderAccounts(await call('list_invoice_provider_accounts', {}));
+    } catch {
+      setInvoiceProviderAccounts([]);
+    }
+  }, []);
+
+  /** Runs one action under its kind's guard: message cleared first, error shown unchanged. */
+  const action = (flight: ReturnType<typeof useSingleFlight>, body: () => Promise<string>) =>
+    flight.run(async () => {
+      setMessage(null);
+      try {
+        const text = await body();
+        setMessage(text);
+      } catch (error) {
+        setMessage(errorText(error));
+      }
+    });
+
+  const importMarketplaceOrders = () =>
+    importing.run(async () => {
+      setMessage(null);
+      const request = orderImportRequest(orderImportDaysBack, orderImportLimit);
+      setOrderImportProgress(importStartProgress(request.days_back, request.limit));
+      try {
+        const result = await call('import_marketplace_orders', { request });
+        setMessage(`${result.message} Pazaryeri: ${result.marketplace_count}`);
+        setOrderImportProgress(importDoneProgress(result));
+        await refreshOrdersInvoices();
+      } catch (error) {
+        setMessage(errorText(error));
+        setOrderImportProgress(importFailedProgress(errorText(error)));
+      }
+    });
+
+  const enqueueOrdersInvoiceWorkflow = () =>
+    action(enqueueing, async () => {
+      const jobs = await call('enqueue_orders_invoice_workflow', { limit: WORKFLOW_LIMIT });
+      await optionsRef.current.refreshJobs();
+      return workflowMessage(jobs);
+    });
+
+  const createInvoiceDraft = (orderId: number) =>
+    action(drafting, async () => {
+      await call('create_invoice_draft_for_order', { orderId });
+      await refreshOrdersInvoices();
+      return 'Fatura taslağı oluşturuldu.';
+    });
+
+  const createPendingInvoiceDrafts = () =>
+    action(drafting, async () => {
+      const result = await call('create_invoice_drafts_for_pending_orders', { limit: WORKFLOW_LIMIT });
+      await refreshOrdersInvoices();
+      return batchMessage(result);
+    });
+
+  const issueInvoice = (invoiceId: number) =>
+    action(issuing, async () => {
+      await call('issue_invoice', { invoiceId });
+      await refreshOrdersInvoices();
+      return 'Fatura belgeye çevrildi.';
+    });
+
+  const issueDraftInvoices = () =>
+    action(issuing, async () => {
+      const result = await call('issue_draft_invoices', { limit: WORKFLOW_LIMIT });
+      await refreshOrdersInvoices();
+      return batchMessage(result);
+    });
+
+  const submitInvoiceToMarketplace = (invoiceId: number) =>
+    action(submitting, async () => {
+      await call('submit_invoice_to_marketplace', { invoiceId });
+      await refreshOrdersInvoices();
+      return 'Fatura linki pazaryerine gönderildi.';
+    });
+
+  const submitIssuedInvoicesToMarketplace = () =>
+    action(submitting, async () => {
+      const result = await call('submit_issued_invoices_to_marketplace', { limit: WORKFLOW_LIMIT });
+      await refreshOrdersInvoices();
+      return batchMessage(result);
+    });
+
+  const handleSaveInvoiceProviderAccount = async (event: FormEvent) => {
+    event.preventDefault();
+    if (saving.current) return;
+    saving.current = true;
+    setMessage(null);
+    const editing = providerForm.editingId !== null;
+    try {
+      setInvoiceProviderAccounts(
+        await call('save_invoice_provider_account', { request: providerSaveRequest(providerForm) }),
+      );
+      setProviderForm(EMPTY_PROVIDER_FORM);
+      await refreshOrdersInvoices();
+      setMessage(editing ? 'Fatura sağlayıcı hesabı güncellendi.' : 'Fatura sağlayıcı hesabı kaydedildi.');
+    } catch (error) {
+      setMessage(errorText(error));
+    } finally {
+      saving.current = false;
+    }
+  };
+
+  const handleEditInvoiceProviderAccount = (account: InvoiceProviderAccount) => {
+    setProviderForm(providerFormOf(account));
+    setMessage(`Düzenleniyor: ${account.name}`);
+  };
+
+  const resetInvoiceProviderAccountForm = () => setProviderForm(EMPTY_PROVIDER_FORM);
+
+  const updateProviderForm = (change: Partial<ProviderForm>) => setProviderForm((form) => ({ ...form, ...change }));
+
+  return {
+    overview,
+    message,
+    orderImportDaysBack,
+    orderImportLimit,
+    orderImportProgress,
+    invoiceProviderAccounts,
+    providerForm,
+    busy: {
+      isLoading: loadCount > 0,
+      isImportingOrders: importing.running,
+      isEnqueueingOrdersInvoiceWorkflow: enqueueing.running,
+      isCreatingInvoiceDraft: drafting.running,
+      isIssuingInvoice: issuing.running,
+      isSubmittingInvoice: submitting.running,
+    },
+    setOrderImportDaysBack,
+    setOrderImportLimit,
+    setOrderImportProgress,
+    updateProviderForm,
+    refreshOrdersInvoices,
+    refreshInvoiceProviderAccounts,
+    importMarketplaceOrders,
+    enqueueOrdersInvoiceWorkflow,
+    createInvoiceDraft,
+    createPendingInvoiceDrafts,
+    issueInvoice,
+    issueDraftInvoices,
+    submitInvoiceToMarketplace,
+    submitIssuedInvoicesToMarketplace,
+    handleSaveInvoiceProviderAccount,
+    handleEditInvoiceProviderAccount,
+    resetInvoiceProviderAccountForm,
+  };
+}
+
+export type OrdersInvoicesState = ReturnType<typeof useOrdersInvoices>;
