@@ -16,6 +16,10 @@ namespace velmora {
 //! catalogue-owner guard). The source itself is not read here; the run deals with it.
 JobRow enqueue_import_xml_source(const AppState& state, std::int64_t source_id);
 
+//! `enqueue_orders_invoice_workflow`: the four workflow jobs (import, drafts, issue, link
+//! submission) with the `limit` clamped to 1..100, due now, in step order.
+std::vector<JobRow> enqueue_orders_invoice_workflow(const AppState& state, std::int64_t limit);
+
 //! `list_jobs`: the 100 newest jobs (by `created_at`, then id), with their names.
 std::vector<JobRow> list_jobs(const AppState& state);
 

@@ -25,12 +25,13 @@ std::string handle_import_xml_job(const ActiveCatalogLink& link, const JobRow& j
 
 std::string run_job_handler(const AppState&, const ActiveCatalogLink& link, const JobRow& job) {
     if (job.job_type == kImportXml) return handle_import_xml_job(link, job);
-    // Marketplace sends and the order-to-invoice steps need subsystems this build does
+    if (job.job_type == kCreateInvoiceDrafts) return handle_create_invoice_drafts_job(link, job);
+    if (job.job_type == kIssueDraftInvoices) return handle_issue_draft_invoices_job(link, job);
+    if (job.job_type == kSubmitInvoiceLinks) return handle_submit_invoice_links_job(link, job);
+    // Marketplace sends and the order import need subsystems this build does
     // not have; their jobs fail plainly instead of pretending to run.
     if (job.job_type == kPublishProduct || job.job_type == kSyncPriceStock ||
-        job.job_type == kCheckMarketplaceBatch || job.job_type == kImportOrders ||
-        job.job_type == kCreateInvoiceDrafts || job.job_type == kIssueDraftInvoices ||
-        job.job_type == kSubmitInvoiceLinks)
+        job.job_type == kCheckMarketplaceBatch || job.job_type == kImportOrders)
         throw Error(fmt::format("Bu job tipi bu sürümde henüz çalıştırılamıyor: {}", job.job_type));
     throw Error(fmt::format("Desteklenmeyen job tipi: {}", job.job_type));
 }

@@ -76,4 +76,13 @@ MarketplaceProductDefaults parse_marketplace_product_defaults(const std::optiona
 
 bool is_live_mode(const std::optional<std::string>& mode) { return mode && *mode == "live"; }
 
+bool sends_invoice_links_live(const Account& account) {
+    try {
+        const auto settings = parse_marketplace_http_settings(account.settings);
+        return settings && is_live_mode(settings->invoice_submission_mode);
+    } catch (const Error&) {
+        return false;
+    }
+}
+
 }  // namespace velmora::marketplace

@@ -72,4 +72,9 @@ MarketplaceProductDefaults parse_marketplace_product_defaults(const std::optiona
 //! True only for the exact mode text "live" (case-sensitive, untrimmed).
 bool is_live_mode(const std::optional<std::string>& mode);
 
+//! True when `send_invoice_link` of this account calls the marketplace: its settings read
+//! and their `invoice_submission_mode` is live. Unreadable settings count as not live here
+//! (the send itself refuses them).
+bool sends_invoice_links_live(const Account& account);
+
 }  // namespace velmora::marketplace

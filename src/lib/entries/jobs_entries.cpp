@@ -17,6 +17,11 @@ std::string enqueue_import_xml_source(const CommandCall& call) {
     return write_json(velmora::enqueue_import_xml_source(call.state, source_id));
 }
 
+std::string enqueue_orders_invoice_workflow(const CommandCall& call) {
+    const std::int64_t limit = call.args.i64("limit");
+    return write_json(velmora::enqueue_orders_invoice_workflow(call.state, limit));
+}
+
 std::string list_jobs(const CommandCall& call) { return write_json(velmora::list_jobs(call.state)); }
 
 std::string clear_jobs(const CommandCall& call) { return write_json(velmora::clear_jobs(call.state)); }
