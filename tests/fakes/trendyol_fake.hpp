@@ -54,4 +54,10 @@ inline void script_trendyol_orders(FakeMarketplace& fake, const std::string& sup
         });
 }
 
+//! POST /integration/order/sellers/invoice-links: accepts every invoice link.
+inline void script_trendyol_invoice_links(FakeMarketplace& fake) {
+    fake.on("POST", "/integration/order/sellers/invoice-links",
+            FakeAnswer(R"({"message":"Fatura linki kaydedildi"})"));
+}
+
 }  // namespace velmora::testing

@@ -48,11 +48,10 @@ InvoiceDocumentResult issue_draft_invoice(const db::Pool& pool, std::int64_t inv
     if (row.status != kInvoiceDraft) refuse_not_draft();
     const std::string issued_at = clock::now_rfc3339();
 
-    std::optional<std::string> provider_code = row.provider_code;
-    if (!provider_can_issue(provider_code)) {
-        std::optional<std::string> current = active_invoice_provider_code(pool);
-        if (provider_can_issue(current)) provider_code = std::move(current);
-    }
+    // A stored code that can never issue would hold the draft for good: it is resolved
+    // again, as a new draft would be.
+    const std::optional<std::string> provider_code =
+        provider_can_issue(row.provider_code) ? row.provider_code : active_invoice_provider_code(pool);
     const std::unique_ptr<InvoiceProvider> provider = invoice_provider_for_code(provider_code);
 
     std::vector<InvoiceLineRow> lines;

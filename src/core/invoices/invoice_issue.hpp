@@ -14,8 +14,9 @@ namespace velmora::invoices {
 
 //! Issues one draft. Refusals: "Fatura bulunamadı.", "Taslak olmayan fatura belgeye
 //! çevrilemez." (also for a draft another call has claimed), the provider lookup's and
-//! the provider's texts. A draft whose stored provider can never issue takes the
-//! provider of the newest active provider account, as a new draft would.
+//! the provider's texts. A draft whose stored provider cannot issue takes the code of
+//! the newest active provider account (the built-in provider when there is none), as a
+//! new draft would.
 InvoiceDocumentResult issue_draft_invoice(const db::Pool& pool, std::int64_t invoice_id);
 
 //! Issues up to `limit` (clamped to 1..100) drafts, oldest update first; a refusal that
