@@ -1,6 +1,11 @@
 // Drafting invoices for orders, one by one and in batches, on a real profile database.
 
+#include "core/invoices/invoice_drafts.hpp"
+
 #include <gtest/gtest.h>
+
+#include <future>
+#include <vector>
 
 #include "commands/orders_invoices/invoice_session.hpp"
 
@@ -117,6 +122,31 @@ TEST_F(InvoiceDrafts, AnIncompleteOrderEndsTheBatchAndKeepsTheDraftsBeforeIt) {
     EXPECT_EQ(seed.order_status(first), "draft_created");
     EXPECT_EQ(seed.order_status(broken), "pending");
     EXPECT_EQ(seed.order_status(third), "pending");
+}
+
+TEST_F(InvoiceDrafts, OverlappingDraftsOfOneOrderLeaveOneAndTheOthersAreSkippable) {
+    const std::int64_t order = orders().ready_order();
+    std::vector<std::future<std::string>> runs;
+    for (int i = 0; i < 4; ++i) {
+        runs.push_back(std::async(std::launch::async, [&] {
+            try {
+                return invoices::create_invoice_draft(active_, order).status;
+            } catch (const Error& e) {
+                return std::string(e.what());
+            }
+        }));
+    }
+    int drafts = 0;
+    for (auto& run : runs) {
+        const std::string outcome = run.get();
+        if (outcome == "draft") {
+            ++drafts;
+        } else {
+            EXPECT_EQ(outcome, "Bu sipariş için fatura taslağı zaten var: #1");
+        }
+    }
+    EXPECT_EQ(drafts, 1);
+    EXPECT_EQ(active_.query_int64("SELECT COUNT(*) FROM invoices"), 1);
 }
 
 }  // namespace
