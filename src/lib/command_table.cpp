@@ -120,6 +120,17 @@ constexpr std::array kTable = {
     CommandRoute{"import_marketplace_orders", entries::import_marketplace_orders},
     CommandRoute{"orders_invoices_overview", entries::orders_invoices_overview},
     CommandRoute{"marketplace_order_detail", entries::marketplace_order_detail},
+    CommandRoute{"enqueue_orders_invoice_workflow", entries::enqueue_orders_invoice_workflow},
+    // invoices and invoice provider accounts
+    CommandRoute{"create_invoice_draft_for_order", entries::create_invoice_draft_for_order},
+    CommandRoute{"create_invoice_drafts_for_pending_orders",
+                 entries::create_invoice_drafts_for_pending_orders},
+    CommandRoute{"issue_invoice", entries::issue_invoice},
+    CommandRoute{"issue_draft_invoices", entries::issue_draft_invoices},
+    CommandRoute{"submit_invoice_to_marketplace", entries::submit_invoice_to_marketplace},
+    CommandRoute{"submit_issued_invoices_to_marketplace", entries::submit_issued_invoices_to_marketplace},
+    CommandRoute{"list_invoice_provider_accounts", entries::list_invoice_provider_accounts},
+    CommandRoute{"save_invoice_provider_account", entries::save_invoice_provider_account},
 };
 
 }  // namespace

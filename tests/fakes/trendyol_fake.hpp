@@ -121,4 +121,10 @@ inline std::shared_ptr<TrendyolListing> script_trendyol_listing(FakeMarketplace&
     return listing;
 }
 
+//! POST /integration/order/sellers/invoice-links: accepts every invoice link.
+inline void script_trendyol_invoice_links(FakeMarketplace& fake) {
+    fake.on("POST", "/integration/order/sellers/invoice-links",
+            FakeAnswer(R"({"message":"Fatura linki kaydedildi"})"));
+}
+
 }  // namespace velmora::testing

@@ -35,6 +35,10 @@ JobRow enqueue_publish_product(const AppState& state, std::int64_t product_id, s
 EnqueuePublishProductsBatchResult enqueue_publish_products_batch(
     const AppState& state, const EnqueuePublishProductsBatchRequest& request);
 
+//! `enqueue_orders_invoice_workflow`: the four workflow jobs (import, drafts, issue, link
+//! submission) with the `limit` clamped to 1..100, due now, in step order.
+std::vector<JobRow> enqueue_orders_invoice_workflow(const AppState& state, std::int64_t limit);
+
 //! `list_jobs`: the 100 newest jobs (by `created_at`, then id), with their names.
 std::vector<JobRow> list_jobs(const AppState& state);
 

@@ -24,6 +24,7 @@ Pool open_and_mend_profile_database(const std::filesystem::path& path) {
     Pool pool = open_profile_database(path);
     mend_interrupted_import_batches(pool);
     mend_interrupted_jobs(pool);
+    mend_interrupted_invoice_claims(pool);
     return pool;
 }
 

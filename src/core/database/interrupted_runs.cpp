@@ -47,4 +47,43 @@ std::int64_t mend_interrupted_jobs(const Pool& pool) noexcept {
                             kInterruptedJobMessage);
 }
 
+std::int64_t mend_interrupted_invoice_claims(const Pool& pool) noexcept {
+    try {
+        const auto issuing = live_row_ids(kInvoiceIssueClaim, pool.path());
+        const auto sending = live_row_ids(kInvoiceSendClaim, pool.path());
+        Connection connection = pool.acquire();
+        const std::string now = clock::now_rfc3339();
+        std::vector<std::int64_t> drafts;
+        std::vector<std::int64_t> sends;
+        {
+            Statement stmt = connection.prepare(R"sql(
+                SELECT id, status = 'issuing', marketplace_submission_status IS 'sending' FROM invoices
+                WHERE status = 'issuing' OR marketplace_submission_status = 'sending'
+            )sql");
+            while (stmt.step()) {
+                const std::int64_t id = stmt.column_int64(0);
+                if (stmt.column_int64(1) != 0 && !issuing.contains(id)) drafts.push_back(id);
+                if (stmt.column_int64(2) != 0 && !sending.contains(id)) sends.push_back(id);
+            }
+        }
+        std::int64_t released = 0;
+        for (std::int64_t id : drafts) {
+            released += connection.execute(R"sql(
+                UPDATE invoices SET status = 'draft' WHERE id = ? AND status = 'issuing'
+            )sql",
+                                           id);
+        }
+        for (std::int64_t id : sends) {
+            released += connection.execute(R"sql(
+                UPDATE invoices SET marketplace_submission_status = 'failed', marketplace_submission_message = ?,
+                updated_at = ? WHERE id = ? AND marketplace_submission_status = 'sending'
+            )sql",
+                                           kInterruptedInvoiceSendMessage, now, id);
+        }
+        return released;
+    } catch (...) {
+        return 0;
+    }
+}
+
 }  // namespace velmora::db

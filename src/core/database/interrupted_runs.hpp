@@ -19,6 +19,15 @@ inline constexpr std::string_view kInterruptedBatchMessage =
 inline constexpr std::string_view kInterruptedJobMessage =
     "Job yarıda kesildi (uygulama kapandı veya çöktü). Tekrar denemek için kuyruğa alabilirsiniz.";
 
+//! Message of an invoice link send that was under way when its profile was opened: the
+//! marketplace may or may not have received it, so it is offered for sending again.
+inline constexpr std::string_view kInterruptedInvoiceSendMessage =
+    "Fatura link gönderimi yarıda kesildi (uygulama kapandı veya çöktü). Tekrar gönderebilirsiniz.";
+
+//! Keys under which issuing and link sending register the invoice they have claimed.
+inline constexpr std::string_view kInvoiceIssueClaim = "invoices.issuing";
+inline constexpr std::string_view kInvoiceSendClaim = "invoices.sending";
+
 //! Marks every `running` batch of the database failed with `kInterruptedBatchMessage`,
 //! except the batches of runs still under way in this process. Best effort: errors are
 //! swallowed, so opening a profile never fails for it. Answers the batches marked.
@@ -28,5 +37,10 @@ std::int64_t mend_interrupted_import_batches(const Pool& pool) noexcept;
 //! except jobs whose run is under way in this process. Best effort, as above. Answers
 //! the jobs marked.
 std::int64_t mend_interrupted_jobs(const Pool& pool) noexcept;
+
+//! Releases the invoice claims no run of this process holds: an invoice left `issuing`
+//! becomes a `draft` again, a link left `sending` becomes `failed` with
+//! `kInterruptedInvoiceSendMessage`. Best effort, as above. Answers the invoices released.
+std::int64_t mend_interrupted_invoice_claims(const Pool& pool) noexcept;
 
 }  // namespace velmora::db

@@ -12,7 +12,8 @@ namespace {
 
 struct LiveRows {
     std::mutex mutex;
-    std::set<std::pair<std::string, std::int64_t>> rows;
+    // A multiset: two runs may register the same row while only one of them wins its claim.
+    std::multiset<std::pair<std::string, std::int64_t>> rows;
 };
 
 LiveRows& live_rows() {
@@ -39,18 +40,22 @@ LiveRow::LiveRow(std::string_view table, const std::filesystem::path& database, 
 LiveRow::~LiveRow() {
     LiveRows& registry = live_rows();
     std::lock_guard lock(registry.mutex);
-    registry.rows.erase({key_, id_});
+    const auto found = registry.rows.find({key_, id_});
+    if (found != registry.rows.end()) registry.rows.erase(found);
+}
+
+std::set<std::int64_t> live_row_ids(std::string_view table, const std::filesystem::path& database) {
+    std::set<std::int64_t> live;
+    const std::string key = row_key(table, database);
+    LiveRows& registry = live_rows();
+    std::lock_guard lock(registry.mutex);
+    for (const auto& [row_table, id] : registry.rows)
+        if (row_table == key) live.insert(id);
+    return live;
 }
 
 std::vector<std::int64_t> interrupted_row_ids(const Pool& pool, std::string_view table) {
-    std::set<std::int64_t> live;
-    {
-        const std::string key = row_key(table, pool.path());
-        LiveRows& registry = live_rows();
-        std::lock_guard lock(registry.mutex);
-        for (const auto& [row_table, id] : registry.rows)
-            if (row_table == key) live.insert(id);
-    }
+    const std::set<std::int64_t> live = live_row_ids(table, pool.path());
     Connection connection = pool.acquire();
     Statement stmt =
         connection.prepare(fmt::format(R"sql(SELECT id FROM {} WHERE status = 'running')sql", table));

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,10 @@ private:
     std::string key_;
     std::int64_t id_;
 };
+
+//! Ids of the rows that live runs of this process hold under `table` (a name fixed in
+//! code, or another key a claim registers under) in the database at `database`.
+std::set<std::int64_t> live_row_ids(std::string_view table, const std::filesystem::path& database);
 
 //! Ids of the rows of `table` (a name fixed in code) whose status is `running` and that
 //! no live run holds.

@@ -29,10 +29,12 @@ std::string run_job_handler(const AppState& state, const ActiveCatalogLink& link
     if (job.job_type == kPublishProduct) return handle_publish_product_job(state, link, job);
     if (job.job_type == kCheckMarketplaceBatch) return handle_check_marketplace_batch_job(state, link, job);
     if (job.job_type == kImportOrders) return handle_import_orders_job(link, job);
-    // Price/stock sends and the order-to-invoice steps need subsystems this build does
-    // not have; their jobs fail plainly instead of pretending to run.
-    if (job.job_type == kSyncPriceStock || job.job_type == kCreateInvoiceDrafts ||
-        job.job_type == kIssueDraftInvoices || job.job_type == kSubmitInvoiceLinks)
+    if (job.job_type == kCreateInvoiceDrafts) return handle_create_invoice_drafts_job(link, job);
+    if (job.job_type == kIssueDraftInvoices) return handle_issue_draft_invoices_job(link, job);
+    if (job.job_type == kSubmitInvoiceLinks) return handle_submit_invoice_links_job(link, job);
+    // Price/stock sends need a subsystem this build does not have; their jobs fail
+    // plainly instead of pretending to run.
+    if (job.job_type == kSyncPriceStock)
         throw Error(fmt::format("Bu job tipi bu sürümde henüz çalıştırılamıyor: {}", job.job_type));
     throw Error(fmt::format("Desteklenmeyen job tipi: {}", job.job_type));
 }

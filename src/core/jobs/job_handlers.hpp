@@ -2,7 +2,10 @@
 // The handlers of the job types: each reads its payload, does the work and answers its
 // success message, or throws velmora::Error with the text that becomes the job's error.
 
+#include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "core/app_state.hpp"
 #include "platform/error.hpp"
@@ -24,6 +27,20 @@ std::string handle_import_xml_job(const ActiveCatalogLink& link, const JobRow& j
 //! `import_orders`: the orders of the last seven days from every active account into
 //! `link`'s profile, without progress events.
 std::string handle_import_orders_job(const ActiveCatalogLink& link, const JobRow& job);
+
+//! The `limit` of a workflow job's payload; `missing_text` when the job has none.
+std::int64_t read_workflow_limit(const JobRow& job, std::string_view missing_text);
+
+//! The first five processed invoices of a workflow step as "<label>: #<invoice>/sipariş#<order>, …."
+//! (the label begins with a blank); empty for none.
+template <typename Result>
+std::string workflow_step_summary(std::string_view label, const std::vector<Result>& results);
+
+//! The order-to-invoice steps after the import, each on `link`'s profile with the
+//! payload's limit: drafts for pending orders, issuing drafts, sending invoice links.
+std::string handle_create_invoice_drafts_job(const ActiveCatalogLink& link, const JobRow& job);
+std::string handle_issue_draft_invoices_job(const ActiveCatalogLink& link, const JobRow& job);
+std::string handle_submit_invoice_links_job(const ActiveCatalogLink& link, const JobRow& job);
 
 //! Hands the job to the handler of its exact type; an unknown type fails with
 //! "Desteklenmeyen job tipi: {}", a known type this build cannot run yet with its own text.

@@ -24,6 +24,10 @@ std::string marketplace_account_reference(std::string_view profile_code, std::in
     return std::string(kCredentialReferencePrefix) + marketplace_account_entry(profile_code, account_id);
 }
 
+std::string invoice_provider_account_entry(std::string_view profile_code, std::int64_t account_id) {
+    return profile_secret_entry(profile_code, kInvoiceProviderAccountEntryKind, account_id);
+}
+
 StoredCredentials classify_marketplace_credentials(const std::optional<std::string>& stored,
                                                    std::string_view profile_code, std::int64_t account_id) {
     if (!stored) return StoredCredentials::None;

@@ -26,6 +26,12 @@ std::string marketplace_account_entry(std::string_view profile_code, std::int64_
 //! The reference a row of this account holds once its credentials are in the store.
 std::string marketplace_account_reference(std::string_view profile_code, std::int64_t account_id);
 
+inline constexpr std::string_view kInvoiceProviderAccountEntryKind = "invoice-provider-account";
+
+//! The credential-store entry of one invoice provider account of one profile
+//! ("invoice-provider-account:<profile code>:<account id>", in the invoice-provider service).
+std::string invoice_provider_account_entry(std::string_view profile_code, std::int64_t account_id);
+
 //! What a stored text is.
 enum class StoredCredentials {
     None,       // absent or blank

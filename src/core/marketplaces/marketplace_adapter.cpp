@@ -83,4 +83,13 @@ bool sends_products_live(const Account& account) {
     return settings && is_live_mode(settings->submit_mode);
 }
 
+bool sends_invoice_links_live(const Account& account) {
+    try {
+        const auto settings = parse_marketplace_http_settings(account.settings);
+        return settings && is_live_mode(settings->invoice_submission_mode);
+    } catch (const Error&) {
+        return false;
+    }
+}
+
 }  // namespace velmora::marketplace

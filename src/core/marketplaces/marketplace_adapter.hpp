@@ -84,4 +84,9 @@ bool is_live_mode(const std::optional<std::string>& mode);
 //! the settings text for unreadable settings, as the send itself would.
 bool sends_products_live(const Account& account);
 
+//! True when `send_invoice_link` of this account calls the marketplace: its settings read
+//! and their `invoice_submission_mode` is live. Unreadable settings count as not live here
+//! (the send itself refuses them).
+bool sends_invoice_links_live(const Account& account);
+
 }  // namespace velmora::marketplace

@@ -128,5 +128,15 @@ std::string update_xml_source_missing_policy(const CommandCall& call);
 std::string import_marketplace_orders(const CommandCall& call);
 std::string orders_invoices_overview(const CommandCall& call);
 std::string marketplace_order_detail(const CommandCall& call);
+// invoices and invoice provider accounts (invoice_entries.cpp)
+std::string create_invoice_draft_for_order(const CommandCall& call);
+std::string create_invoice_drafts_for_pending_orders(const CommandCall& call);
+std::string issue_invoice(const CommandCall& call);
+std::string issue_draft_invoices(const CommandCall& call);
+std::string submit_invoice_to_marketplace(const CommandCall& call);
+std::string submit_issued_invoices_to_marketplace(const CommandCall& call);
+std::string list_invoice_provider_accounts(const CommandCall& call);
+std::string save_invoice_provider_account(const CommandCall& call);
+std::string enqueue_orders_invoice_workflow(const CommandCall& call);
 
 }  // namespace velmora::entries

@@ -37,6 +37,11 @@ std::string enqueue_publish_products_batch(const CommandCall& call) {
     return write_json(velmora::enqueue_publish_products_batch(call.state, request));
 }
 
+std::string enqueue_orders_invoice_workflow(const CommandCall& call) {
+    const std::int64_t limit = call.args.i64("limit");
+    return write_json(velmora::enqueue_orders_invoice_workflow(call.state, limit));
+}
+
 std::string list_jobs(const CommandCall& call) { return write_json(velmora::list_jobs(call.state)); }
 
 std::string clear_jobs(const CommandCall& call) { return write_json(velmora::clear_jobs(call.state)); }

@@ -1,0 +1,149 @@
+#include "core/invoices/invoice_drafts.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+#include "core/invoices/invoice_status.hpp"
+#include "core/products/row_queries.hpp"
+#include "core/text_utils.hpp"
+#include "platform/clock.hpp"
+#include "platform/error.hpp"
+#include "platform/text.hpp"
+#include "records/rows/invoice_rows.hpp"
+
+namespace velmora::invoices {
+
+namespace {
+
+bool blank(const std::optional<std::string>& value) { return !value || text::trim(*value).empty(); }
+
+[[noreturn]] void refuse_existing(std::int64_t invoice_id) {
+    throw Error(fmt::format("Bu sipariş için fatura taslağı zaten var: #{}", invoice_id));
+}
+
+std::optional<std::int64_t> existing_invoice(db::Connection& connection, std::int64_t order_id) {
+    db::Statement stmt = connection.prepare(R"sql(SELECT id FROM invoices WHERE order_id = ? LIMIT 1)sql");
+    stmt.bind_all(order_id);
+    if (!stmt.step()) return std::nullopt;
+    return stmt.column_int64(0);
+}
+
+}  // namespace
+
+std::int64_t clamp_batch_limit(std::int64_t limit) { return std::clamp<std::int64_t>(limit, 1, 100); }
+
+std::vector<std::string> order_invoice_readiness(const std::optional<std::string>& buyer_name,
+                                                 const std::optional<std::string>& shipping_address,
+                                                 const std::optional<std::string>& billing_address,
+                                                 const std::string& currency, double gross_total,
+                                                 std::int64_t item_count, std::int64_t invalid_item_count) {
+    std::vector<std::string> missing;
+    if (blank(buyer_name)) missing.emplace_back("alıcı adı");
+    if (blank(billing_address) && blank(shipping_address))
+        missing.emplace_back("fatura veya teslimat adresi");
+    if (text::trim(currency).empty()) missing.emplace_back("para birimi");
+    if (!(gross_total > 0)) missing.emplace_back("pozitif sipariş tutarı");
+    if (item_count < 1) missing.emplace_back("sipariş kalemi");
+    if (invalid_item_count > 0) missing.emplace_back("geçerli sipariş kalemi");
+    return missing;
+}
+
+InvoiceDraft new_invoice_draft(std::int64_t order_id, const std::string& invoice_type,
+                               const std::optional<std::string>& provider_code) {
+    if (order_id < 1) throw Error("Sipariş id geçersiz.");
+    const std::string_view type = text::trim(invoice_type);
+    if (type.empty()) throw Error("Fatura tipi boş olamaz.");
+    return {.invoice_type = std::string(type),
+            .status = std::string(kInvoiceDraft),
+            .marketplace_submission_status = std::string(kNotSubmitted),
+            .provider_code = non_empty_trimmed_text(provider_code),
+            .order_id = order_id};
+}
+
+std::optional<std::string> active_invoice_provider_code(const db::Pool& pool) {
+    db::Connection connection = pool.acquire();
+    db::Statement stmt = connection.prepare(R"sql(
+        SELECT provider_code FROM invoice_provider_accounts WHERE is_active = 1
+        ORDER BY updated_at DESC, id DESC LIMIT 1
+    )sql");
+    if (!stmt.step()) return std::nullopt;
+    return non_empty_trimmed_text(stmt.column_optional_text(0));
+}
+
+InvoiceStatusResult create_invoice_draft(const db::Pool& pool, std::int64_t order_id) {
+    OrderInvoiceReadinessRow summary;
+    {
+        db::Connection connection = pool.acquire();
+        if (connection.query_int64(R"sql(SELECT COUNT(*) FROM marketplace_orders WHERE id = ?)sql",
+                                   order_id) == 0)
+            throw Error("Sipariş bulunamadı.");
+        if (auto id = existing_invoice(connection, order_id)) refuse_existing(*id);
+        // TRIM strips spaces only: a name of tabs is a valid line here.
+        summary = products::query_one_row<OrderInvoiceReadinessRow>(connection, R"sql(
+            SELECT o.buyer_name, o.shipping_address, o.billing_address, o.currency, o.gross_total,
+                   COUNT(i.id) AS item_count,
+                   COALESCE(SUM(CASE WHEN i.id IS NULL THEN 0
+                                     WHEN TRIM(i.product_name) = '' OR i.quantity <= 0 OR i.unit_price <= 0
+                                          OR i.line_total <= 0 THEN 1 ELSE 0 END), 0) AS invalid_item_count
+            FROM marketplace_orders o LEFT JOIN marketplace_order_items i ON i.order_id = o.id
+            WHERE o.id = ? GROUP BY o.id
+        )sql",
+                                                                    order_id);
+    }
+    const std::vector<std::string> missing = order_invoice_readiness(
+        summary.buyer_name, summary.shipping_address, summary.billing_address, summary.currency,
+        summary.gross_total, summary.item_count, summary.invalid_item_count);
+    if (!missing.empty())
+        throw Error(
+            fmt::format("Fatura taslağı oluşturulamaz. Eksik/hatalı alanlar: {}", fmt::join(missing, ", ")));
+    const InvoiceDraft draft =
+        new_invoice_draft(order_id, std::string(kEArsiv), active_invoice_provider_code(pool));
+    const std::string now = clock::now_rfc3339();
+
+    db::Transaction tx = pool.begin_write();
+    // An overlapping draft may have won since the check above.
+    if (auto id = existing_invoice(tx.connection(), order_id)) refuse_existing(*id);
+    tx.execute(R"sql(
+        INSERT INTO invoices (order_id, provider_code, invoice_type, status, marketplace_submission_status,
+                              created_at, updated_at)
+        VALUES (?, ?, ?, ?, ?, ?, ?)
+    )sql",
+               draft.order_id, draft.provider_code, draft.invoice_type, draft.status,
+               draft.marketplace_submission_status, now, now);
+    const std::int64_t invoice_id = tx.connection().last_insert_rowid();
+    tx.execute(R"sql(UPDATE marketplace_orders SET invoice_status = ?, updated_at = ? WHERE id = ?)sql",
+               kOrderDraftCreated, now, order_id);
+    tx.commit();
+    return {.invoice_id = invoice_id,
+            .order_id = order_id,
+            .status = std::string(kInvoiceDraft),
+            .message = fmt::format("Fatura taslağı oluşturuldu: #{}", invoice_id)};
+}
+
+InvoiceDraftBatchResult create_invoice_drafts_for_orders(const db::Pool& pool, std::int64_t limit) {
+    std::vector<std::int64_t> ids;
+    {
+        db::Connection connection = pool.acquire();
+        db::Statement stmt = connection.prepare(R"sql(
+            SELECT id FROM marketplace_orders WHERE invoice_status = 'pending'
+            ORDER BY COALESCE(ordered_at, updated_at) ASC, id ASC LIMIT ?
+        )sql");
+        stmt.bind_all(clamp_batch_limit(limit));
+        while (stmt.step()) ids.push_back(stmt.column_int64(0));
+    }
+    InvoiceDraftBatchResult result;
+    for (std::int64_t id : ids) {
+        try {
+            result.drafts.push_back(create_invoice_draft(pool, id));
+        } catch (const Error& e) {
+            if (std::string_view(e.what()).find("zaten") == std::string_view::npos) throw;
+            ++result.skipped_count;
+        }
+    }
+    result.created_count = result.drafts.size();
+    result.message = fmt::format("{} fatura taslağı oluşturuldu.", result.created_count);
+    return result;
+}
+
+}  // namespace velmora::invoices

@@ -1,0 +1,56 @@
+#pragma once
+// Invoice drafts: the one `invoices` row of an order that holds what an invoice needs,
+// born `draft`/`not_submitted` together with the order's move to `draft_created`, and
+// the batch that drafts the oldest pending orders. Every operation works on the pool it
+// is given (the profile the command or job was started in). Failures throw
+// velmora::Error with the text the user sees.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/database/connection.hpp"
+#include "records/results/order_results.hpp"
+
+namespace velmora::invoices {
+
+//! What an order lacks for invoicing, in fixed order ("alıcı adı", "fatura veya teslimat
+//! adresi", "para birimi", "pozitif sipariş tutarı", "sipariş kalemi", "geçerli sipariş
+//! kalemi"); empty when it can be drafted.
+std::vector<std::string> order_invoice_readiness(const std::optional<std::string>& buyer_name,
+                                                 const std::optional<std::string>& shipping_address,
+                                                 const std::optional<std::string>& billing_address,
+                                                 const std::string& currency, double gross_total,
+                                                 std::int64_t item_count, std::int64_t invalid_item_count);
+
+//! The invoice row a draft inserts.
+struct InvoiceDraft {
+    std::string invoice_type;
+    std::string status;
+    std::string marketplace_submission_status;
+    std::optional<std::string> provider_code;
+    std::int64_t order_id = 0;
+};
+
+//! Throws "Sipariş id geçersiz." / "Fatura tipi boş olamaz.".
+InvoiceDraft new_invoice_draft(std::int64_t order_id, const std::string& invoice_type,
+                               const std::optional<std::string>& provider_code);
+
+//! The provider code of the active provider account updated last (higher id on equal
+//! stamps); none when there is none or its code is blank.
+std::optional<std::string> active_invoice_provider_code(const db::Pool& pool);
+
+//! Drafts the order's invoice. Refusals: "Sipariş bulunamadı.", "Bu sipariş için fatura
+//! taslağı zaten var: #{}" (also when an overlapping draft wins), "Fatura taslağı
+//! oluşturulamaz. Eksik/hatalı alanlar: {}".
+InvoiceStatusResult create_invoice_draft(const db::Pool& pool, std::int64_t order_id);
+
+//! Drafts up to `limit` (clamped to 1..100) pending orders, oldest first; an order that
+//! has an invoice already is skipped, any other refusal ends the batch with its text.
+InvoiceDraftBatchResult create_invoice_drafts_for_orders(const db::Pool& pool, std::int64_t limit);
+
+//! `limit` clamped to 1..100, as every batch takes it.
+std::int64_t clamp_batch_limit(std::int64_t limit);
+
+}  // namespace velmora::invoices

@@ -1,0 +1,144 @@
+#include "core/invoices/invoice_issue.hpp"
+
+#include <fmt/format.h>
+
+#include "core/database/interrupted_runs.hpp"
+#include "core/database/live_rows.hpp"
+#include "core/invoices/invoice_drafts.hpp"
+#include "core/invoices/invoice_providers.hpp"
+#include "core/invoices/invoice_status.hpp"
+#include "core/products/row_queries.hpp"
+#include "platform/clock.hpp"
+#include "platform/error.hpp"
+#include "records/rows/invoice_rows.hpp"
+
+namespace velmora::invoices {
+
+namespace {
+
+[[noreturn]] void refuse_not_draft() { throw Error("Taslak olmayan fatura belgeye çevrilemez."); }
+
+// Gives a claimed draft back after a failure; a failure of this release is left to the
+// start-up mend.
+void release_claim(const db::Pool& pool, std::int64_t invoice_id) noexcept {
+    try {
+        pool.execute(R"sql(UPDATE invoices SET status = 'draft' WHERE id = ? AND status = 'issuing')sql",
+                     invoice_id);
+    } catch (...) {
+    }
+}
+
+}  // namespace
+
+InvoiceDocumentResult issue_draft_invoice(const db::Pool& pool, std::int64_t invoice_id) {
+    std::optional<InvoiceIssueRow> found;
+    {
+        db::Connection connection = pool.acquire();
+        found = products::query_first_row<InvoiceIssueRow>(connection, R"sql(
+            SELECT i.id AS invoice_id, i.order_id, i.provider_code, i.invoice_type, i.status,
+                   o.marketplace_order_id, o.order_number, o.buyer_name, o.buyer_tax_number, o.buyer_email,
+                   o.buyer_phone, o.shipping_address, o.billing_address, o.gross_total, o.tax_total,
+                   o.discount_total, o.currency
+            FROM invoices i JOIN marketplace_orders o ON o.id = i.order_id WHERE i.id = ? LIMIT 1
+        )sql",
+                                                           invoice_id);
+    }
+    if (!found) throw Error("Fatura bulunamadı.");
+    InvoiceIssueRow& row = *found;
+    if (row.status != kInvoiceDraft) refuse_not_draft();
+    const std::string issued_at = clock::now_rfc3339();
+
+    // A stored code that can never issue would hold the draft for good: it is resolved
+    // again, as a new draft would be.
+    const std::optional<std::string> provider_code =
+        provider_can_issue(row.provider_code) ? row.provider_code : active_invoice_provider_code(pool);
+    const std::unique_ptr<InvoiceProvider> provider = invoice_provider_for_code(provider_code);
+
+    std::vector<InvoiceLineRow> lines;
+    {
+        db::Connection connection = pool.acquire();
+        lines = products::query_rows<InvoiceLineRow>(connection, R"sql(
+            SELECT marketplace_line_id, sku, barcode, product_name, quantity, unit_price, tax_rate, tax_amount,
+                   line_total
+            FROM marketplace_order_items WHERE order_id = ? ORDER BY id ASC
+        )sql",
+                                                     row.order_id);
+    }
+
+    // Held before the claim is taken, so a profile opened meanwhile never releases it.
+    const db::LiveRow held(db::kInvoiceIssueClaim, pool.path(), invoice_id);
+    {
+        db::Transaction claim = pool.begin_write();
+        if (claim.execute(R"sql(UPDATE invoices SET status = 'issuing' WHERE id = ? AND status = 'draft')sql",
+                          invoice_id) != 1)
+            refuse_not_draft();
+        claim.commit();
+    }
+
+    InvoiceIssueResult issued;
+    try {
+        issued = provider->issue({.invoice_id = row.invoice_id,
+                                  .order_id = row.order_id,
+                                  .invoice_type = row.invoice_type,
+                                  .marketplace_order_id = row.marketplace_order_id,
+                                  .currency = row.currency,
+                                  .order_number = row.order_number,
+                                  .buyer_name = row.buyer_name,
+                                  .buyer_tax_number = row.buyer_tax_number,
+                                  .buyer_email = row.buyer_email,
+                                  .buyer_phone = row.buyer_phone,
+                                  .shipping_address = row.shipping_address,
+                                  .billing_address = row.billing_address,
+                                  .gross_total = row.gross_total,
+                                  .tax_total = row.tax_total,
+                                  .discount_total = row.discount_total,
+                                  .issued_at = issued_at,
+                                  .lines = std::move(lines)});
+        db::Transaction tx = pool.begin_write();
+        tx.execute(R"sql(
+            UPDATE invoices SET provider_code = ?, invoice_number = ?, status = ?, document_url = ?, issued_at = ?,
+                                updated_at = ?
+            WHERE id = ? AND status = 'issuing'
+        )sql",
+                   issued.provider_code, issued.invoice_number, issued.status, issued.document_url, issued_at,
+                   issued_at, invoice_id);
+        tx.execute(R"sql(UPDATE marketplace_orders SET invoice_status = ?, updated_at = ? WHERE id = ?)sql",
+                   kOrderIssued, issued_at, row.order_id);
+        tx.commit();
+    } catch (...) {
+        release_claim(pool, invoice_id);
+        throw;
+    }
+    return {.invoice_id = row.invoice_id,
+            .order_id = row.order_id,
+            .invoice_number = issued.invoice_number,
+            .document_url = issued.document_url,
+            .status = issued.status,
+            .message = fmt::format("Fatura belgeye çevrildi: #{}", row.invoice_id)};
+}
+
+InvoiceIssueBatchResult issue_draft_invoices_batch(const db::Pool& pool, std::int64_t limit) {
+    std::vector<std::int64_t> ids;
+    {
+        db::Connection connection = pool.acquire();
+        db::Statement stmt = connection.prepare(R"sql(
+            SELECT id FROM invoices WHERE status = 'draft' ORDER BY updated_at ASC, id ASC LIMIT ?
+        )sql");
+        stmt.bind_all(clamp_batch_limit(limit));
+        while (stmt.step()) ids.push_back(stmt.column_int64(0));
+    }
+    InvoiceIssueBatchResult result;
+    for (std::int64_t id : ids) {
+        try {
+            result.invoices.push_back(issue_draft_invoice(pool, id));
+        } catch (const Error& e) {
+            if (std::string_view(e.what()).find("Taslak") == std::string_view::npos) throw;
+            ++result.skipped_count;
+        }
+    }
+    result.issued_count = result.invoices.size();
+    result.message = fmt::format("{} fatura belgeye çevrildi.", result.issued_count);
+    return result;
+}
+
+}  // namespace velmora::invoices

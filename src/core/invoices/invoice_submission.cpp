@@ -1,0 +1,261 @@
+#include "core/invoices/invoice_submission.hpp"
+
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+
+#include <map>
+#include <vector>
+
+#include "core/database/interrupted_runs.hpp"
+#include "core/database/live_rows.hpp"
+#include "core/invoices/invoice_drafts.hpp"
+#include "core/invoices/invoice_status.hpp"
+#include "core/marketplaces/credential_reference.hpp"
+#include "core/marketplaces/marketplace_adapter.hpp"
+#include "core/products/row_queries.hpp"
+#include "platform/clock.hpp"
+#include "platform/error.hpp"
+#include "platform/text.hpp"
+
+namespace velmora::invoices {
+
+namespace {
+
+using marketplace::Account;
+
+bool blank(const std::optional<std::string>& value) { return !value || text::trim(*value).empty(); }
+
+constexpr std::string_view kSubmissionRowSelect = R"sql(
+    SELECT i.id AS invoice_id, i.order_id, o.marketplace_id, o.marketplace_code, o.marketplace_order_id,
+           i.invoice_number, i.status, i.document_url, i.marketplace_submission_status
+    FROM invoices i JOIN marketplace_orders o ON o.id = i.order_id WHERE i.id = ? LIMIT 1
+)sql";
+
+// The order's marketplace with its newest active account (all account fields absent
+// when it has none); the driver's no-row text when the marketplace row is gone.
+Account load_account(const db::Pool& pool, std::int64_t marketplace_id) {
+    db::Connection connection = pool.acquire();
+    return products::query_one_row<Account>(connection, R"sql(
+        SELECT m.id AS marketplace_id, m.code, a.id AS account_id, a.credentials_encrypted, a.settings
+        FROM marketplaces m LEFT JOIN marketplace_accounts a ON a.marketplace_id = m.id AND a.is_active = 1
+        WHERE m.id = ? ORDER BY a.updated_at DESC, a.id DESC LIMIT 1
+    )sql",
+                                            marketplace_id);
+}
+
+// Claims the invoice for one send in a write transaction; answers the submission status
+// it held before, which a failed record puts back.
+std::optional<std::string> claim_send(const db::Pool& pool, std::int64_t invoice_id) {
+    db::Transaction tx = pool.begin_write();
+    auto row =
+        products::query_first_row<InvoiceSubmissionRow>(tx.connection(), kSubmissionRowSelect, invoice_id);
+    if (!row) throw Error("Fatura bulunamadı.");
+    if (row->status != kInvoiceIssued) throw Error("Issued olmayan fatura pazaryerine gönderilemez.");
+    if (row->marketplace_submission_status == kSubmitted)
+        throw Error("Fatura pazaryerine zaten gönderilmiş.");
+    if (row->marketplace_submission_status == kSending)
+        throw Error("Fatura şu anda pazaryerine gönderiliyor; ikinci kez gönderilemez.");
+    tx.execute(R"sql(UPDATE invoices SET marketplace_submission_status = 'sending' WHERE id = ?)sql",
+               invoice_id);
+    tx.commit();
+    return row->marketplace_submission_status;
+}
+
+void restore_claim(const db::Pool& pool, std::int64_t invoice_id,
+                   const std::optional<std::string>& before) noexcept {
+    try {
+        pool.execute(R"sql(
+            UPDATE invoices SET marketplace_submission_status = ? WHERE id = ? AND marketplace_submission_status = 'sending'
+        )sql",
+                     before, invoice_id);
+    } catch (...) {
+    }
+}
+
+// The accounts whose link sends are live, by marketplace, looked up once per batch.
+class LiveAccounts {
+public:
+    explicit LiveAccounts(const db::Pool& pool) : pool_(pool) {}
+    bool live(std::int64_t marketplace_id) {
+        auto found = live_.find(marketplace_id);
+        if (found == live_.end())
+            found = live_
+                        .emplace(marketplace_id,
+                                 marketplace::sends_invoice_links_live(load_account(pool_, marketplace_id)))
+                        .first;
+        return found->second;
+    }
+
+private:
+    const db::Pool& pool_;
+    std::map<std::int64_t, bool> live_;
+};
+
+}  // namespace
+
+void validate_invoice_link(const InvoiceSubmissionRow& row) {
+    std::vector<std::string_view> missing;
+    if (text::trim(row.marketplace_order_id).empty()) missing.push_back("pazaryeri sipariş id");
+    if (blank(row.invoice_number)) missing.push_back("fatura numarası");
+    if (blank(row.document_url)) missing.push_back("fatura belge linki");
+    if (!missing.empty())
+        throw Error(fmt::format("Fatura linki pazaryerine gönderilemez. Eksik/hatalı alanlar: {}",
+                                fmt::join(missing, ", ")));
+}
+
+InvoiceStatusResult submit_invoice(const SubmissionScope& scope, std::int64_t invoice_id) {
+    const db::Pool& pool = scope.pool;
+    std::optional<InvoiceSubmissionRow> found;
+    {
+        db::Connection connection = pool.acquire();
+        found = products::query_first_row<InvoiceSubmissionRow>(connection, kSubmissionRowSelect, invoice_id);
+    }
+    if (!found) throw Error("Fatura bulunamadı.");
+    const InvoiceSubmissionRow& row = *found;
+    if (row.status != kInvoiceIssued) throw Error("Issued olmayan fatura pazaryerine gönderilemez.");
+    if (row.marketplace_submission_status == kSubmitted) throw Error("Fatura pazaryerine zaten gönderilmiş.");
+    if (row.marketplace_submission_status == kSending)
+        throw Error("Fatura şu anda pazaryerine gönderiliyor; ikinci kez gönderilemez.");
+    validate_invoice_link(row);
+
+    Account account = load_account(pool, row.marketplace_id);
+    // One marketplace's credentials never go to another marketplace's adapter.
+    if (account.code != row.marketplace_code)
+        throw Error(
+            fmt::format("Siparişin pazaryeri kodu ({}) pazaryeri kaydının koduyla ({}) uyuşmuyor; fatura "
+                        "linki gönderilemez.",
+                        row.marketplace_code, account.code));
+    if (account.account_id) {
+        account.credentials_encrypted = marketplace::resolve_marketplace_credentials(
+            account.credentials_encrypted, scope.profile_code, *account.account_id);
+    } else {
+        account.credentials_encrypted.reset();
+    }
+    const marketplace::MarketplaceAdapter& adapter = marketplace::adapter_for_code(row.marketplace_code);
+    const bool live = marketplace::sends_invoice_links_live(account);
+
+    // Held before the claim is taken, so a profile opened meanwhile never releases it.
+    const db::LiveRow held(db::kInvoiceSendClaim, pool.path(), invoice_id);
+    const std::optional<std::string> before = claim_send(pool, invoice_id);
+    const std::string sent_at = clock::now_rfc3339();
+
+    marketplace::MarketplaceInvoiceLinkResult answer;
+    try {
+        answer = adapter.send_invoice_link(account, {.invoice_id = row.invoice_id,
+                                                     .order_id = row.order_id,
+                                                     .marketplace_order_id = row.marketplace_order_id,
+                                                     .invoice_number = *row.invoice_number,
+                                                     .document_url = *row.document_url});
+    } catch (const Error& e) {
+        try {
+            pool.execute(R"sql(
+                UPDATE invoices SET marketplace_submission_status = 'failed', marketplace_submission_message = ?,
+                                    updated_at = ?
+                WHERE id = ? AND marketplace_submission_status = 'sending'
+            )sql",
+                         std::string_view(e.what()), clock::now_rfc3339(), invoice_id);
+        } catch (...) {
+            restore_claim(pool, invoice_id, before);
+            throw;
+        }
+        throw;
+    } catch (...) {
+        restore_claim(pool, invoice_id, before);
+        throw;
+    }
+
+    const std::string message = fmt::format("{}: {}", answer.marketplace_code, answer.message);
+    const std::string_view outcome = live ? kSubmitted : kLocalPreview;
+    try {
+        db::Transaction tx = pool.begin_write();
+        tx.execute(R"sql(
+            UPDATE invoices SET marketplace_submission_status = ?, marketplace_submission_message = ?, updated_at = ?
+            WHERE id = ? AND marketplace_submission_status = 'sending'
+        )sql",
+                   outcome, message, sent_at, invoice_id);
+        // Only a link that reached the marketplace moves the order.
+        if (live) {
+            tx.execute(
+                R"sql(UPDATE marketplace_orders SET invoice_status = ?, updated_at = ? WHERE id = ?)sql",
+                kOrderSubmitted, sent_at, row.order_id);
+        }
+        tx.commit();
+    } catch (...) {
+        restore_claim(pool, invoice_id, before);
+        throw;
+    }
+    return {.invoice_id = row.invoice_id,
+            .order_id = row.order_id,
+            .status = std::string(outcome),
+            .message = message};
+}
+
+InvoiceSubmitBatchResult submit_invoice_links_batch(const SubmissionScope& scope, std::int64_t limit) {
+    const auto wanted = static_cast<std::size_t>(clamp_batch_limit(limit));
+    std::vector<std::int64_t> ids;
+    {
+        struct Candidate {
+            std::int64_t id = 0;
+            std::int64_t marketplace_id = 0;
+            std::string marketplace_order_id;
+            std::optional<std::string> invoice_number;
+            std::optional<std::string> document_url;
+            std::optional<std::string> marketplace_submission_status;
+        };
+        std::vector<Candidate> candidates;
+        {
+            db::Connection connection = scope.pool.acquire();
+            db::Statement stmt = connection.prepare(R"sql(
+                SELECT i.id, o.marketplace_id, o.marketplace_order_id, i.invoice_number, i.document_url,
+                       i.marketplace_submission_status
+                FROM invoices i JOIN marketplace_orders o ON o.id = i.order_id
+                JOIN marketplaces m ON m.id = o.marketplace_id AND m.code = o.marketplace_code
+                WHERE i.status = 'issued' AND i.document_url IS NOT NULL AND i.invoice_number IS NOT NULL
+                  AND COALESCE(i.marketplace_submission_status, 'not_submitted') NOT IN ('submitted', 'sending')
+                ORDER BY i.updated_at ASC, i.id ASC
+            )sql");
+            while (stmt.step()) {
+                candidates.push_back({stmt.column_int64(0), stmt.column_int64(1), stmt.column_text(2),
+                                      stmt.column_optional_text(3), stmt.column_optional_text(4),
+                                      stmt.column_optional_text(5)});
+            }
+        }
+        LiveAccounts accounts(scope.pool);
+        for (const Candidate& c : candidates) {
+            if (ids.size() == wanted) break;
+            if (text::trim(c.marketplace_order_id).empty() || blank(c.invoice_number) ||
+                blank(c.document_url))
+                continue;
+            // A local preview waits until its account sends links for real.
+            if (c.marketplace_submission_status == kLocalPreview && !accounts.live(c.marketplace_id))
+                continue;
+            ids.push_back(c.id);
+        }
+    }
+
+    InvoiceSubmitBatchResult result;
+    std::uint64_t previews = 0;
+    for (std::int64_t id : ids) {
+        try {
+            InvoiceStatusResult sent = submit_invoice(scope, id);
+            if (sent.status == kSubmitted) {
+                ++result.submitted_count;
+            } else {
+                ++previews;
+            }
+            result.invoices.push_back(std::move(sent));
+        } catch (const Error& e) {
+            if (std::string_view(e.what()).find("gönderilemez") == std::string_view::npos) throw;
+            ++result.skipped_count;
+        }
+    }
+    result.message = fmt::format("{} fatura pazaryerine gönderildi.", result.submitted_count);
+    if (previews > 0)
+        result.message += fmt::format(
+            " {} fatura için yalnızca yerel önizleme hazırlandı; pazaryeri hesabının fatura link gönderimi "
+            "canlı değil.",
+            previews);
+    return result;
+}
+
+}  // namespace velmora::invoices

@@ -1,0 +1,81 @@
+#pragma once
+// Row records of the invoice operations, read by column name: an invoice with its order
+// for issuing or for sending its link, the order lines an invoice carries, the order
+// summary that drafting checks. (The provider accounts' row is in job_rows.hpp.)
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "records/record.hpp"
+
+namespace velmora {
+
+//! One invoice joined with its order, as issuing reads it.
+struct InvoiceIssueRow {
+    std::int64_t invoice_id = 0;
+    std::int64_t order_id = 0;
+    std::optional<std::string> provider_code;
+    std::string invoice_type;
+    std::string status;
+    std::string marketplace_order_id;
+    std::optional<std::string> order_number;
+    std::optional<std::string> buyer_name;
+    std::optional<std::string> buyer_tax_number;
+    std::optional<std::string> buyer_email;
+    std::optional<std::string> buyer_phone;
+    std::optional<std::string> shipping_address;
+    std::optional<std::string> billing_address;
+    double gross_total = 0.0;
+    double tax_total = 0.0;
+    double discount_total = 0.0;
+    std::string currency;
+};
+VELMORA_RECORD(InvoiceIssueRow, invoice_id, order_id, provider_code, invoice_type, status,
+               marketplace_order_id, order_number, buyer_name, buyer_tax_number, buyer_email, buyer_phone,
+               shipping_address, billing_address, gross_total, tax_total, discount_total, currency)
+
+//! One order line as an invoice carries it.
+struct InvoiceLineRow {
+    std::optional<std::string> marketplace_line_id;
+    std::optional<std::string> sku;
+    std::optional<std::string> barcode;
+    std::string product_name;
+    std::int64_t quantity = 0;
+    double unit_price = 0.0;
+    std::optional<double> tax_rate;
+    double tax_amount = 0.0;
+    double line_total = 0.0;
+};
+VELMORA_RECORD(InvoiceLineRow, marketplace_line_id, sku, barcode, product_name, quantity, unit_price,
+               tax_rate, tax_amount, line_total)
+
+//! One invoice joined with its order, as sending its link reads it.
+struct InvoiceSubmissionRow {
+    std::int64_t invoice_id = 0;
+    std::int64_t order_id = 0;
+    std::int64_t marketplace_id = 0;
+    std::string marketplace_code;
+    std::string marketplace_order_id;
+    std::optional<std::string> invoice_number;
+    std::string status;
+    std::optional<std::string> document_url;
+    std::optional<std::string> marketplace_submission_status;
+};
+VELMORA_RECORD(InvoiceSubmissionRow, invoice_id, order_id, marketplace_id, marketplace_code,
+               marketplace_order_id, invoice_number, status, document_url, marketplace_submission_status)
+
+//! What an order holds for invoicing, as drafting reads it.
+struct OrderInvoiceReadinessRow {
+    std::optional<std::string> buyer_name;
+    std::optional<std::string> shipping_address;
+    std::optional<std::string> billing_address;
+    std::string currency;
+    double gross_total = 0.0;
+    std::int64_t item_count = 0;
+    std::int64_t invalid_item_count = 0;
+};
+VELMORA_RECORD(OrderInvoiceReadinessRow, buyer_name, shipping_address, billing_address, currency, gross_total,
+               item_count, invalid_item_count)
+
+}  // namespace velmora

@@ -1,0 +1,218 @@
+// Sending invoice links to the marketplaces: live to loopback fakes, local previews, and
+// the refusals, one by one and in batches.
+
+#include "core/invoices/invoice_submission.hpp"
+
+#include <gtest/gtest.h>
+
+#include <future>
+#include <vector>
+
+#include "commands/orders_invoices/invoice_session.hpp"
+#include "fakes/trendyol_fake.hpp"
+
+namespace velmora::testing {
+namespace {
+
+using Json = nlohmann::json;
+
+constexpr const char* kInvoiceLinkPath = "/orders/invoice-link";
+
+class InvoiceSubmission : public InvoiceSession {
+protected:
+    //! An issued invoice of a new opencart order; answers the invoice id.
+    std::int64_t issued(const std::string& key, std::optional<std::string> number = "INV-1",
+                        std::optional<std::string> url = "https://fatura.example/1",
+                        std::optional<std::string> submission = "not_submitted") {
+        return orders().issued_invoice(orders().ready_order({.marketplace_order_id = key}), number, url,
+                                       submission);
+    }
+    void accept_links() { fake_.on("POST", kInvoiceLinkPath, FakeAnswer(R"({"message":"ok"})")); }
+    std::size_t link_calls() const {
+        std::size_t n = 0;
+        for (const RecordedRequest& r : fake_.requests()) n += r.path == kInvoiceLinkPath ? 1 : 0;
+        return n;
+    }
+};
+
+TEST_F(InvoiceSubmission, ALiveSendMarksTheInvoiceAndTheOrderSubmitted) {
+    accept_links();
+    fake_.start();
+    orders().account(3, live_settings(), R"({"api_key":"k","api_secret":"s"})");
+    const std::int64_t id = issued(" M-1 ", " INV-1 ");
+    EXPECT_EQ(ok("submit_invoice_to_marketplace", {{"invoiceId", id}}),
+              Json::parse(R"({"invoice_id":1,"order_id":1,"status":"submitted",
+                              "message":"opencart: Canlı fatura link gönderim HTTP isteği başarılı."})"));
+    ASSERT_EQ(link_calls(), 1u);
+    // The texts go as stored, blanks and all.
+    EXPECT_EQ(Json::parse(fake_.last().body),
+              Json::parse(R"({"invoice_id":1,"order_id":1,"marketplace_order_id":" M-1 ",
+                              "invoice_number":" INV-1 ","document_url":"https://fatura.example/1"})"));
+    EXPECT_EQ(orders().invoice("marketplace_submission_status || ' ' || updated_at", id),
+              std::string("submitted ") + kInvoiceClock);
+    EXPECT_EQ(orders().order_status(1), "submitted");
+    EXPECT_EQ(error("submit_invoice_to_marketplace", {{"invoiceId", id}}),
+              "Fatura pazaryerine zaten gönderilmiş.");
+    EXPECT_EQ(link_calls(), 1u);
+}
+
+TEST_F(InvoiceSubmission, TrendyolTakesTheLinkAtItsInvoiceLinkEndpoint) {
+    script_trendyol_invoice_links(fake_);
+    fake_.start();
+    orders().account(1, live_settings(R"(,"invoice_submission_response_message_path":"message")"),
+                     R"({"api_key":"k","api_secret":"s"})");
+    const std::int64_t id =
+        orders().issued_invoice(orders().ready_order({.marketplace_id = 1, .marketplace_code = "trendyol"}));
+    EXPECT_EQ(
+        ok("submit_invoice_to_marketplace", {{"invoiceId", id}})["message"],
+        "trendyol: Canlı fatura link gönderim HTTP isteği başarılı. API mesajı: Fatura linki kaydedildi");
+    EXPECT_EQ(fake_.last().path, "/integration/order/sellers/invoice-links");
+    EXPECT_EQ(orders().order_status(1), "submitted");
+}
+
+TEST_F(InvoiceSubmission, ALocalSendIsAPreviewUntilTheAccountGoesLive) {
+    accept_links();
+    fake_.start();
+    // No account at all: the adapter answers locally.
+    const std::int64_t id = issued("M-1");
+    const Json preview = ok("submit_invoice_to_marketplace", {{"invoiceId", id}});
+    EXPECT_EQ(preview["status"], "local_preview");
+    EXPECT_TRUE(preview["message"].get<std::string>().starts_with(
+        "generic: Generic fatura link payload'u hazırlandı: "))
+        << preview;
+    EXPECT_EQ(orders().invoice("marketplace_submission_status", id), "local_preview");
+    EXPECT_EQ(orders().order_status(1), "issued");
+
+    // Batches leave it alone while the account is local.
+    const std::int64_t account = orders().account(3, R"({"invoice_submission_mode":"stub"})");
+    EXPECT_EQ(ok("submit_issued_invoices_to_marketplace", {{"limit", 10}}),
+              Json::parse(R"({"submitted_count":0,"skipped_count":0,
+                              "message":"0 fatura pazaryerine gönderildi.","invoices":[]})"));
+
+    active_.execute("UPDATE marketplace_accounts SET settings = ? WHERE id = ?", live_settings(), account);
+    const Json batch = ok("submit_issued_invoices_to_marketplace", {{"limit", 10}});
+    EXPECT_EQ(batch["submitted_count"], 1);
+    EXPECT_EQ(batch["invoices"][0]["status"], "submitted");
+    EXPECT_EQ(link_calls(), 1u);
+    EXPECT_EQ(orders().order_status(1), "submitted");
+}
+
+TEST_F(InvoiceSubmission, ABatchNamesTheLocalPreviewsItMade) {
+    issued("A");
+    issued("B");
+    const Json batch = ok("submit_issued_invoices_to_marketplace", {{"limit", 10}});
+    EXPECT_EQ(batch["submitted_count"], 0);
+    EXPECT_EQ(batch["invoices"].size(), 2u);
+    EXPECT_EQ(batch["message"],
+              "0 fatura pazaryerine gönderildi. 2 fatura için yalnızca yerel önizleme hazırlandı; pazaryeri "
+              "hesabının fatura link gönderimi canlı değil.");
+}
+
+TEST_F(InvoiceSubmission, AFailedSendIsRecordedAndSentAgainLater) {
+    fake_.on("POST", kInvoiceLinkPath, FakeAnswer(R"({"errors":["kapalı"]})", 503));
+    fake_.start();
+    orders().account(3, live_settings());
+    const std::int64_t id = issued("M-1");
+    const std::string failure = error("submit_invoice_to_marketplace", {{"invoiceId", id}});
+    EXPECT_TRUE(
+        failure.starts_with("Pazaryeri fatura link gönderim isteği hata döndü: 503 Service Unavailable"))
+        << failure;
+    EXPECT_EQ(orders().invoice("marketplace_submission_status", id), "failed");
+    EXPECT_EQ(orders().invoice("marketplace_submission_message", id), failure);
+    EXPECT_EQ(orders().order_status(1), "issued");
+    // An adapter error ends a batch with its text.
+    EXPECT_EQ(error("submit_issued_invoices_to_marketplace", {{"limit", 5}}), failure);
+
+    accept_links();
+    EXPECT_EQ(ok("submit_invoice_to_marketplace", {{"invoiceId", id}})["status"], "submitted");
+    EXPECT_EQ(orders().order_status(1), "submitted");
+}
+
+TEST_F(InvoiceSubmission, RefusalsChangeNothingAndSendNothing) {
+    accept_links();
+    fake_.start();
+    orders().account(3, live_settings());
+    const std::int64_t draft_order = orders().ready_order({.marketplace_order_id = "D"});
+    const std::int64_t draft = ok("create_invoice_draft_for_order", {{"orderId", draft_order}})["invoice_id"];
+    const std::int64_t blanks = issued("B", std::nullopt, "   ");
+    const std::int64_t spaces = issued("S", "  ");
+    const std::int64_t capital = issued("I");
+    active_.execute("UPDATE invoices SET status = 'Issued' WHERE id = ?", capital);
+    // An order whose stored code is not its marketplace's: its credentials stay with their marketplace.
+    const std::int64_t foreign = issued("F");
+    active_.execute(
+        "UPDATE marketplace_orders SET marketplace_code = 'trendyol' WHERE marketplace_order_id = 'F'");
+
+    const std::string not_issued = "Issued olmayan fatura pazaryerine gönderilemez.";
+    EXPECT_EQ(error("submit_invoice_to_marketplace", {{"invoiceId", draft}}), not_issued);
+    EXPECT_EQ(error("submit_invoice_to_marketplace", {{"invoiceId", capital}}), not_issued);
+    EXPECT_EQ(
+        error("submit_invoice_to_marketplace", {{"invoiceId", blanks}}),
+        "Fatura linki pazaryerine gönderilemez. Eksik/hatalı alanlar: fatura numarası, fatura belge linki");
+    EXPECT_EQ(error("submit_invoice_to_marketplace", {{"invoiceId", spaces}}),
+              "Fatura linki pazaryerine gönderilemez. Eksik/hatalı alanlar: fatura numarası");
+    EXPECT_EQ(
+        error("submit_invoice_to_marketplace", {{"invoiceId", foreign}}),
+        "Siparişin pazaryeri kodu (trendyol) pazaryeri kaydının koduyla (opencart) uyuşmuyor; fatura linki "
+        "gönderilemez.");
+    EXPECT_EQ(error("submit_invoice_to_marketplace", {{"invoiceId", 99}}), "Fatura bulunamadı.");
+    EXPECT_EQ(active_.query_int64(
+                  "SELECT COUNT(*) FROM invoices WHERE COALESCE(marketplace_submission_status, '') NOT IN "
+                  "('not_submitted')"),
+              0);
+    // None of them is even selected by a batch, so none takes a batch's place.
+    EXPECT_EQ(ok("submit_issued_invoices_to_marketplace", {{"limit", 1}})["skipped_count"], 0);
+    EXPECT_EQ(link_calls(), 0u);
+}
+
+TEST_F(InvoiceSubmission, TheBatchClampsItsLimitAndTakesTheOldestFirst) {
+    accept_links();
+    fake_.start();
+    orders().account(3, live_settings());
+    const std::int64_t newer = issued("A");
+    const std::int64_t older = issued("B", "INV-2", "https://f/2", std::nullopt);  // NULL reads as not sent
+    active_.execute("UPDATE invoices SET updated_at = '2026-02-01T00:00:00+00:00' WHERE id = ?", older);
+    const Json first = ok("submit_issued_invoices_to_marketplace", {{"limit", -5}});
+    EXPECT_EQ(first["submitted_count"], 1);
+    EXPECT_EQ(first["invoices"][0]["invoice_id"], older);
+    EXPECT_EQ(first["message"], "1 fatura pazaryerine gönderildi.");
+    EXPECT_EQ(ok("submit_issued_invoices_to_marketplace", {{"limit", 500}})["invoices"][0]["invoice_id"],
+              newer);
+}
+
+TEST_F(InvoiceSubmission, FourOverlappingSendsOfOneInvoiceCallTheMarketplaceOnce) {
+    FakeAnswer slow(R"({"message":"ok"})");
+    slow.delay_before_head = std::chrono::milliseconds(300);
+    fake_.on("POST", kInvoiceLinkPath, slow);
+    fake_.start();
+    orders().account(3, live_settings());
+    const std::int64_t id = issued("M-1");
+    const invoices::SubmissionScope scope{active_, state_->active_profile_code()};
+    std::vector<std::future<std::string>> sends;
+    for (int i = 0; i < 4; ++i) {
+        sends.push_back(std::async(std::launch::async, [&] {
+            try {
+                return invoices::submit_invoice(scope, id).status;
+            } catch (const Error& e) {
+                return std::string(e.what());
+            }
+        }));
+    }
+    int submitted = 0;
+    for (auto& send : sends) {
+        const std::string outcome = send.get();
+        if (outcome == "submitted") {
+            ++submitted;
+        } else {
+            EXPECT_TRUE(outcome == "Fatura şu anda pazaryerine gönderiliyor; ikinci kez gönderilemez." ||
+                        outcome == "Fatura pazaryerine zaten gönderilmiş.")
+                << outcome;
+        }
+    }
+    EXPECT_EQ(submitted, 1);
+    EXPECT_EQ(link_calls(), 1u);
+    EXPECT_EQ(orders().invoice("marketplace_submission_status", id), "submitted");
+}
+
+}  // namespace
+}  // namespace velmora::testing
