@@ -48,6 +48,13 @@ constexpr std::array kTable = {
     CommandRoute{"sync_trendyol_categories_to_local", entries::sync_trendyol_categories_to_local},
     CommandRoute{"list_marketplace_categories", entries::list_marketplace_categories},
     CommandRoute{"sync_trendyol_brands_to_local", entries::sync_trendyol_brands_to_local},
+    // publication matrix, sync listings, management and variant links
+    CommandRoute{"list_marketplace_publication_matrix", entries::list_marketplace_publication_matrix},
+    CommandRoute{"list_marketplace_publish_syncs", entries::list_marketplace_publish_syncs},
+    CommandRoute{"list_product_marketplace_syncs", entries::list_product_marketplace_syncs},
+    CommandRoute{"update_product_marketplace_management", entries::update_product_marketplace_management},
+    CommandRoute{"list_marketplace_variant_links", entries::list_marketplace_variant_links},
+    CommandRoute{"delete_marketplace_variant_link", entries::delete_marketplace_variant_link},
     // products, variants and images
     CommandRoute{"list_products", entries::list_products},
     CommandRoute{"list_product_variants", entries::list_product_variants},
@@ -103,6 +110,9 @@ constexpr std::array kTable = {
     CommandRoute{"run_next_job", entries::run_next_job},
     CommandRoute{"run_due_jobs", entries::run_due_jobs},
     CommandRoute{"enqueue_import_xml_source", entries::enqueue_import_xml_source},
+    CommandRoute{"enqueue_sync_price_stock", entries::enqueue_sync_price_stock},
+    CommandRoute{"enqueue_open_marketplace_product_sale", entries::enqueue_open_marketplace_product_sale},
+    CommandRoute{"enqueue_close_marketplace_product_sale", entries::enqueue_close_marketplace_product_sale},
     CommandRoute{"list_jobs", entries::list_jobs},
     CommandRoute{"clear_jobs", entries::clear_jobs},
     CommandRoute{"retry_failed_job", entries::retry_failed_job},

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "core/jobs/job_table.hpp"
+#include "core/jobs/price_stock_handler.hpp"
 #include "core/xml_import/import_run.hpp"
 #include "core/xml_import/source_imports.hpp"
 #include "records/requests/job_payloads.hpp"
@@ -23,14 +24,14 @@ std::string handle_import_xml_job(const ActiveCatalogLink& link, const JobRow& j
     return message;
 }
 
-std::string run_job_handler(const AppState&, const ActiveCatalogLink& link, const JobRow& job) {
+std::string run_job_handler(const AppState& state, const ActiveCatalogLink& link, const JobRow& job) {
     if (job.job_type == kImportXml) return handle_import_xml_job(link, job);
+    if (job.job_type == kSyncPriceStock) return handle_sync_price_stock_job(state, link, job);
     // Marketplace sends and the order-to-invoice steps need subsystems this build does
     // not have; their jobs fail plainly instead of pretending to run.
-    if (job.job_type == kPublishProduct || job.job_type == kSyncPriceStock ||
-        job.job_type == kCheckMarketplaceBatch || job.job_type == kImportOrders ||
-        job.job_type == kCreateInvoiceDrafts || job.job_type == kIssueDraftInvoices ||
-        job.job_type == kSubmitInvoiceLinks)
+    if (job.job_type == kPublishProduct || job.job_type == kCheckMarketplaceBatch ||
+        job.job_type == kImportOrders || job.job_type == kCreateInvoiceDrafts ||
+        job.job_type == kIssueDraftInvoices || job.job_type == kSubmitInvoiceLinks)
         throw Error(fmt::format("Bu job tipi bu sürümde henüz çalıştırılamıyor: {}", job.job_type));
     throw Error(fmt::format("Desteklenmeyen job tipi: {}", job.job_type));
 }

@@ -16,14 +16,14 @@ TEST_F(SyncRecords, ChangeStatusRefusesOtherStatusesAndMovesQueuedChangesOnce) {
     const std::int64_t variant = add_variant(product, 10, 1);
     add_change(product, variant, "price", "queued");
     try {
-        jobs::update_price_stock_change_status(pool, 5, "pending", "x", product);
+        jobs::update_price_stock_change_status(pool, 5, 1, "pending", "x", product);
         FAIL();
     } catch (const Error& error) {
         EXPECT_STREQ(error.what(), "Desteklenmeyen fiyat/stok değişim durumu.");
     }
     EXPECT_EQ(text(R"sql(SELECT status FROM product_changes)sql"), "queued");
 
-    jobs::update_price_stock_change_status(pool, std::nullopt, "completed", "Gönderildi.", product);
+    jobs::update_price_stock_change_status(pool, std::nullopt, 1, "completed", "Gönderildi.", product);
     EXPECT_EQ(text(R"sql(
         SELECT status || '|' || coalesce(queued_job_id, '-') || '|' || queued_job_status || '|' ||
         processed_at || '|' || json_extract(new_value, '$.marketplace_result.message') || '|' ||
@@ -31,7 +31,7 @@ TEST_F(SyncRecords, ChangeStatusRefusesOtherStatusesAndMovesQueuedChangesOnce) {
     )sql"),
               "completed|-|completed|2026-03-01T10:00:00+00:00|Gönderildi.|120.5");
     // Nothing is queued any more: a second outcome changes nothing.
-    jobs::update_price_stock_change_status(pool, 9, "failed", "Hata", product);
+    jobs::update_price_stock_change_status(pool, 9, 1, "failed", "Hata", product);
     EXPECT_EQ(text(R"sql(SELECT status FROM product_changes)sql"), "completed");
 
     // Without a job id every matching change gets a row, on every call.
