@@ -55,6 +55,13 @@ constexpr std::array kTable = {
     CommandRoute{"get_trendyol_published_product_counts", entries::get_trendyol_published_product_counts},
     CommandRoute{"import_trendyol_published_products", entries::import_trendyol_published_products},
     CommandRoute{"save_published_product_manual_match", entries::save_published_product_manual_match},
+    // publication matrix, sync listings, management and variant links
+    CommandRoute{"list_marketplace_publication_matrix", entries::list_marketplace_publication_matrix},
+    CommandRoute{"list_marketplace_publish_syncs", entries::list_marketplace_publish_syncs},
+    CommandRoute{"list_product_marketplace_syncs", entries::list_product_marketplace_syncs},
+    CommandRoute{"update_product_marketplace_management", entries::update_product_marketplace_management},
+    CommandRoute{"list_marketplace_variant_links", entries::list_marketplace_variant_links},
+    CommandRoute{"delete_marketplace_variant_link", entries::delete_marketplace_variant_link},
     // products, variants and images
     CommandRoute{"list_products", entries::list_products},
     CommandRoute{"list_product_variants", entries::list_product_variants},
@@ -113,6 +120,9 @@ constexpr std::array kTable = {
     CommandRoute{"enqueue_marketplace_batch_recheck", entries::enqueue_marketplace_batch_recheck},
     CommandRoute{"enqueue_publish_product", entries::enqueue_publish_product},
     CommandRoute{"enqueue_publish_products_batch", entries::enqueue_publish_products_batch},
+    CommandRoute{"enqueue_sync_price_stock", entries::enqueue_sync_price_stock},
+    CommandRoute{"enqueue_open_marketplace_product_sale", entries::enqueue_open_marketplace_product_sale},
+    CommandRoute{"enqueue_close_marketplace_product_sale", entries::enqueue_close_marketplace_product_sale},
     CommandRoute{"list_jobs", entries::list_jobs},
     CommandRoute{"clear_jobs", entries::clear_jobs},
     CommandRoute{"retry_failed_job", entries::retry_failed_job},

@@ -39,6 +39,19 @@ EnqueuePublishProductsBatchResult enqueue_publish_products_batch(
 //! submission) with the `limit` clamped to 1..100, due now, in step order.
 std::vector<JobRow> enqueue_orders_invoice_workflow(const AppState& state, std::int64_t limit);
 
+//! `enqueue_sync_price_stock`: the product's current prices and stock to the marketplace,
+//! behind the managed and readiness gates.
+JobRow enqueue_sync_price_stock(const AppState& state, std::int64_t product_id, std::int64_t marketplace_id);
+
+//! `enqueue_open_marketplace_product_sale`: the same send, asked as opening the sale.
+JobRow enqueue_open_marketplace_product_sale(const AppState& state, std::int64_t product_id,
+                                             std::int64_t marketplace_id);
+
+//! `enqueue_close_marketplace_product_sale`: stock 0 for every variant with held prices,
+//! behind the managed gate only.
+JobRow enqueue_close_marketplace_product_sale(const AppState& state, std::int64_t product_id,
+                                              std::int64_t marketplace_id);
+
 //! `list_jobs`: the 100 newest jobs (by `created_at`, then id), with their names.
 std::vector<JobRow> list_jobs(const AppState& state);
 

@@ -1,5 +1,5 @@
 // Queueing selected price/stock changes by hand: one `sync_price_stock` job per product
-// and linked marketplace, the changes marked `queued`, one history event per change that
+// and linked marketplace under management, the changes marked `queued`, one history event per change that
 // got a new job.
 
 #include <fmt/format.h>
@@ -41,6 +41,7 @@ constexpr std::string_view kPairsSql =
     R"sql(
         SELECT DISTINCT pms.marketplace_id FROM product_changes pc JOIN product_marketplace_syncs pms
         ON pms.product_id = pc.product_id WHERE pc.id = ? AND pc.status IN ('pending', 'failed')
+        AND COALESCE(pms.is_managed, 1) <> 0
     )sql";
 
 std::string_view settle_scope(const std::string& scope) {
@@ -96,7 +97,8 @@ EnqueueXmlPriceStockChangesResult queue_price_stock_changes(
             }
             if (marketplaces.empty()) {
                 item.status = "skipped";
-                item.reason = "Bu ürün için pazaryeri bağlantısı yok.";
+                item.reason = target->marketplace_count > 0 ? "Bu ürünün pazaryeri yayınları yönetim dışı."
+                                                            : "Bu ürün için pazaryeri bağlantısı yok.";
                 result.items.push_back(std::move(item));
                 continue;
             }
@@ -142,7 +144,7 @@ EnqueueXmlPriceStockChangesResult queue_price_stock_changes(
                 queued_job_id), queued_job_status = 'pending', queued_job_message = NULL,
                 queued_job_updated_at = ? WHERE id = ? AND status IN ('pending', 'failed') AND EXISTS
                 (SELECT 1 FROM product_marketplace_syncs pms WHERE pms.product_id =
-                product_changes.product_id)
+                product_changes.product_id AND COALESCE(pms.is_managed, 1) <> 0)
             )sql",
             now, job_id, now, item.change_id);
         if (job_id) {

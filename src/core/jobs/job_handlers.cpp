@@ -32,10 +32,7 @@ std::string run_job_handler(const AppState& state, const ActiveCatalogLink& link
     if (job.job_type == kCreateInvoiceDrafts) return handle_create_invoice_drafts_job(link, job);
     if (job.job_type == kIssueDraftInvoices) return handle_issue_draft_invoices_job(link, job);
     if (job.job_type == kSubmitInvoiceLinks) return handle_submit_invoice_links_job(link, job);
-    // Price/stock sends need a subsystem this build does not have; their jobs fail
-    // plainly instead of pretending to run.
-    if (job.job_type == kSyncPriceStock)
-        throw Error(fmt::format("Bu job tipi bu sürümde henüz çalıştırılamıyor: {}", job.job_type));
+    if (job.job_type == kSyncPriceStock) return handle_sync_price_stock_job(state, link, job);
     throw Error(fmt::format("Desteklenmeyen job tipi: {}", job.job_type));
 }
 

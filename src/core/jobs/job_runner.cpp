@@ -193,7 +193,8 @@ Completion complete_failure(const ActiveCatalogLink& link, const JobRow& job, co
     } catch (const std::exception&) {
         return completion;
     }
-    update_price_stock_change_status(pool, job.id, "failed", error_text, payload->product_id);
+    update_price_stock_change_status(pool, job.id, payload->marketplace_id, "failed", error_text,
+                                     payload->product_id);
     record_price_stock_history(pool, job.id, payload->marketplace_id, "failed", "failed", error_text,
                                payload->product_id, std::nullopt, std::nullopt);
     return completion;

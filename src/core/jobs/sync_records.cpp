@@ -1,5 +1,7 @@
 #include "core/jobs/sync_records.hpp"
 
+#include <fmt/format.h>
+
 #include "core/database/connection.hpp"
 #include "platform/clock.hpp"
 #include "platform/error.hpp"
@@ -58,25 +60,98 @@ void mark_price_stock_sync_failed(const db::Pool& pool, std::int64_t product_id,
                      product_id, marketplace_id, marketplace_code, message);
 }
 
+void record_price_stock_sync(const db::Pool& pool, std::string_view marketplace_code, std::string_view status,
+                             std::string_view message, std::int64_t product_id, std::int64_t marketplace_id,
+                             std::optional<std::string> batch_id, std::optional<std::string> batch_status,
+                             std::optional<MarketplaceLiveSnapshot> snapshot) {
+    const std::string now = clock::now_rfc3339();
+    const bool seen = snapshot.has_value();
+    const MarketplaceLiveSnapshot live = snapshot.value_or(MarketplaceLiveSnapshot{});
+    pool.execute(
+        R"sql(
+            INSERT INTO product_marketplace_syncs (product_id, marketplace_id, marketplace_code,
+            last_price_stock_status, last_price_stock_message, last_price_stock_synced_at,
+            last_price_stock_batch_id, last_price_stock_batch_status, last_price_stock_batch_checked_at,
+            marketplace_sale_price, marketplace_stock_quantity, marketplace_currency, marketplace_listing_status,
+            marketplace_last_seen_at, created_at, updated_at)
+            VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, CASE WHEN ?7 IS NULL THEN NULL ELSE ?6 END,
+            CASE WHEN ?9 THEN ?10 END, CASE WHEN ?9 THEN ?11 END, CASE WHEN ?9 THEN ?12 END,
+            CASE WHEN ?9 THEN ?13 END, CASE WHEN ?9 THEN ?6 END, ?6, ?6)
+            ON CONFLICT (product_id, marketplace_id) DO UPDATE SET
+            marketplace_code = excluded.marketplace_code,
+            last_price_stock_status = excluded.last_price_stock_status,
+            last_price_stock_message = excluded.last_price_stock_message,
+            last_price_stock_synced_at = excluded.last_price_stock_synced_at,
+            last_price_stock_batch_id = COALESCE(excluded.last_price_stock_batch_id, last_price_stock_batch_id),
+            last_price_stock_batch_status = COALESCE(excluded.last_price_stock_batch_status,
+            last_price_stock_batch_status),
+            last_price_stock_batch_checked_at = excluded.last_price_stock_batch_checked_at,
+            marketplace_sale_price = CASE WHEN ?9 THEN excluded.marketplace_sale_price
+            ELSE marketplace_sale_price END,
+            marketplace_stock_quantity = CASE WHEN ?9 THEN excluded.marketplace_stock_quantity
+            ELSE marketplace_stock_quantity END,
+            marketplace_currency = CASE WHEN ?9 THEN excluded.marketplace_currency ELSE marketplace_currency END,
+            marketplace_listing_status = CASE WHEN ?9 THEN excluded.marketplace_listing_status
+            ELSE marketplace_listing_status END,
+            marketplace_last_seen_at = CASE WHEN ?9 THEN excluded.marketplace_last_seen_at
+            ELSE marketplace_last_seen_at END,
+            updated_at = excluded.updated_at
+        )sql",
+        product_id, marketplace_id, marketplace_code, status, message, now, batch_id, batch_status, seen,
+        live.sale_price, live.stock_quantity, live.currency, live.listing_status);
+}
+
+void record_sale_closed(const db::Pool& pool, std::int64_t product_id, std::int64_t marketplace_id,
+                        bool closed) {
+    const std::string now = clock::now_rfc3339();
+    pool.execute(
+        R"sql(
+            UPDATE product_marketplace_syncs SET sale_closed_at = CASE WHEN ?1 THEN ?2 END, updated_at = ?2
+            WHERE product_id = ?3 AND marketplace_id = ?4
+        )sql",
+        closed, now, product_id, marketplace_id);
+}
+
 void update_price_stock_change_status(const db::Pool& pool, std::optional<std::int64_t> job_id,
-                                      std::string_view status, std::string_view message,
-                                      std::int64_t product_id) {
+                                      std::int64_t marketplace_id, std::string_view status,
+                                      std::string_view message, std::int64_t product_id) {
     if (status != "completed" && status != "failed") throw Error("Desteklenmeyen fiyat/stok değişim durumu.");
-    // Members sorted by name: message, status.
-    std::string result = "{\"message\":";
-    append_json(result, message);
+    const bool failed = status == "failed";
+    db::Connection connection = pool.acquire();
+    std::string code = std::to_string(marketplace_id);
+    std::string name = code;
+    {
+        db::Statement stmt = connection.prepare(R"sql(SELECT code, name FROM marketplaces WHERE id = ?)sql");
+        stmt.bind_all(marketplace_id);
+        if (stmt.step()) {
+            code = stmt.column_text(0);
+            name = stmt.column_text(1);
+        }
+    }
+    const std::string stored = failed ? fmt::format("{}: {}", name, message) : std::string(message);
+    // Members sorted by name: marketplace, message, status.
+    std::string result = "{\"marketplace\":";
+    append_json(result, code);
+    result += ",\"message\":";
+    append_json(result, stored);
     result += ",\"status\":";
     append_json(result, status);
     result += '}';
     const std::string now = clock::now_rfc3339();
-    pool.execute(
+    // A success closes the changes only once no other marketplace's send or batch check
+    // of the product is still to come; a failure for good closes them at once.
+    connection.execute(
         R"sql(
             UPDATE product_changes SET status = ?1, processed_at = ?2, queued_job_id = COALESCE(queued_job_id,
             ?3), queued_job_status = ?1, queued_job_message = ?4, queued_job_updated_at = ?2, new_value =
             json_set(COALESCE(new_value, '{}'), '$.marketplace_result', json(?5)) WHERE product_id = ?6
             AND status = 'queued' AND change_type IN ('price', 'stock', 'price_stock')
+            AND (?7 OR NOT EXISTS (SELECT 1 FROM jobs j WHERE j.id IS NOT ?3 AND j.status IN ('pending',
+            'running') AND CAST(json_extract(j.payload, '$.product_id') AS INTEGER) = ?6 AND (j.job_type =
+            'sync_price_stock' OR (j.job_type = 'check_marketplace_batch' AND json_extract(j.payload,
+            '$.operation') = 'sync_price_stock'))))
         )sql",
-        status, now, job_id, message, result, product_id);
+        status, now, job_id, stored, result, product_id, failed);
 }
 
 void record_price_stock_history(const db::Pool& pool, std::optional<std::int64_t> job_id,

@@ -23,12 +23,38 @@ void mark_publish_sync_failed(const db::Pool& pool, std::int64_t product_id, std
 void mark_price_stock_sync_failed(const db::Pool& pool, std::int64_t product_id, std::int64_t marketplace_id,
                                   std::string_view marketplace_code, std::string_view message);
 
-//! Moves every queued price/stock change of the product to `status` ("completed" or
-//! "failed"; anything else is refused and nothing is written), keeping an earlier job id
-//! and recording the outcome under `marketplace_result` of `new_value`.
+//! What a listing shows on the marketplace after a price/stock send.
+struct MarketplaceLiveSnapshot {
+    double sale_price = 0;
+    std::int64_t stock_quantity = 0;
+    std::string currency;
+    std::string listing_status;
+};
+
+//! Upserts the price/stock side of the product's sync row: status, message and time, the
+//! batch id and status (kept when absent; the check time NULL without a batch id) and,
+//! with a snapshot, the live price, stock, currency, listing status and seen time.
+void record_price_stock_sync(const db::Pool& pool, std::string_view marketplace_code, std::string_view status,
+                             std::string_view message, std::int64_t product_id, std::int64_t marketplace_id,
+                             std::optional<std::string> batch_id, std::optional<std::string> batch_status,
+                             std::optional<MarketplaceLiveSnapshot> snapshot);
+
+//! Marks the listing's sale closed by the user (`closed`) or open again; a product never
+//! synced with the marketplace has no row and nothing changes.
+void record_sale_closed(const db::Pool& pool, std::int64_t product_id, std::int64_t marketplace_id,
+                        bool closed);
+
+//! The outcome of one marketplace for the product's queued price/stock changes
+//! ("completed" or "failed"; anything else is refused and nothing is written). A change
+//! goes out to every marketplace it was queued for, so:
+//! - "failed" fails the queued changes at once, the marketplace's name before `message`;
+//! - "completed" completes them only when no other price/stock job or batch check of the
+//!   product is still waiting or running; otherwise they stay queued for the others.
+//! The job id is kept when one is set; the outcome goes under `marketplace_result` of
+//! `new_value`, with the marketplace's code.
 void update_price_stock_change_status(const db::Pool& pool, std::optional<std::int64_t> job_id,
-                                      std::string_view status, std::string_view message,
-                                      std::int64_t product_id);
+                                      std::int64_t marketplace_id, std::string_view status,
+                                      std::string_view message, std::int64_t product_id);
 
 //! Appends one history row per queued, completed or failed price/stock change of the
 //! product; with a job id, only changes of that job or of none.

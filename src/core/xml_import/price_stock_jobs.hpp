@@ -21,10 +21,11 @@ inline constexpr std::string_view kScopeStockOnly = "stock_only";
 std::string sync_price_stock_payload(std::int64_t product_id, std::int64_t marketplace_id,
                                      std::optional<std::string_view> scope, bool force_stock_zero);
 
-//! Inserts a pending `sync_price_stock` job (priority 70, due at `now`) unless a pending or
-//! running job of the product with a byte-equal payload exists. The test and the insert
+//! Inserts a pending `sync_price_stock` job (priority 70, due at `now`) unless the listing
+//! was taken out of management or a pending or running job of the product does the same
+//! work (marketplace, scope and stock mode, whoever queued it). The tests and the insert
 //! run in one write transaction, so two callers never queue the same job twice. Answers
-//! the new job's id, or none for a duplicate.
+//! the new job's id, or none.
 std::optional<std::int64_t> queue_sync_price_stock_job(const db::Pool& pool, std::int64_t product_id,
                                                        std::int64_t marketplace_id,
                                                        std::optional<std::string_view> scope,

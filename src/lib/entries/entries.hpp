@@ -47,6 +47,9 @@ std::string enqueue_publish_products_batch(const CommandCall& call);
 std::string list_jobs(const CommandCall& call);
 std::string clear_jobs(const CommandCall& call);
 std::string retry_failed_job(const CommandCall& call);
+std::string enqueue_sync_price_stock(const CommandCall& call);
+std::string enqueue_open_marketplace_product_sale(const CommandCall& call);
+std::string enqueue_close_marketplace_product_sale(const CommandCall& call);
 
 // catalogue exports (export_entries.cpp)
 std::string export_products_csv(const CommandCall& call);
@@ -86,6 +89,14 @@ std::string sync_trendyol_brands_to_local(const CommandCall& call);
 std::string get_trendyol_published_product_counts(const CommandCall& call);
 std::string import_trendyol_published_products(const CommandCall& call);
 std::string save_published_product_manual_match(const CommandCall& call);
+
+// publication matrix, sync listings, management and variant links (publication_entries.cpp)
+std::string list_marketplace_publication_matrix(const CommandCall& call);
+std::string list_marketplace_publish_syncs(const CommandCall& call);
+std::string list_product_marketplace_syncs(const CommandCall& call);
+std::string update_product_marketplace_management(const CommandCall& call);
+std::string list_marketplace_variant_links(const CommandCall& call);
+std::string delete_marketplace_variant_link(const CommandCall& call);
 
 // local catalogue and mappings (catalog_entries.cpp)
 std::string list_local_brands(const CommandCall& call);

@@ -42,6 +42,25 @@ std::string enqueue_orders_invoice_workflow(const CommandCall& call) {
     return write_json(velmora::enqueue_orders_invoice_workflow(call.state, limit));
 }
 
+std::string enqueue_sync_price_stock(const CommandCall& call) {
+    const std::int64_t product_id = call.args.i64("productId");
+    const std::int64_t marketplace_id = call.args.i64("marketplaceId");
+    return write_json(velmora::enqueue_sync_price_stock(call.state, product_id, marketplace_id));
+}
+
+std::string enqueue_open_marketplace_product_sale(const CommandCall& call) {
+    const std::int64_t product_id = call.args.i64("productId");
+    const std::int64_t marketplace_id = call.args.i64("marketplaceId");
+    return write_json(velmora::enqueue_open_marketplace_product_sale(call.state, product_id, marketplace_id));
+}
+
+std::string enqueue_close_marketplace_product_sale(const CommandCall& call) {
+    const std::int64_t product_id = call.args.i64("productId");
+    const std::int64_t marketplace_id = call.args.i64("marketplaceId");
+    return write_json(
+        velmora::enqueue_close_marketplace_product_sale(call.state, product_id, marketplace_id));
+}
+
 std::string list_jobs(const CommandCall& call) { return write_json(velmora::list_jobs(call.state)); }
 
 std::string clear_jobs(const CommandCall& call) { return write_json(velmora::clear_jobs(call.state)); }

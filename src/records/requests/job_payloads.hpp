@@ -35,6 +35,20 @@ struct SyncPriceStockJobPayload {
 };
 VELMORA_RECORD(SyncPriceStockJobPayload, product_id, marketplace_id, force_stock_zero, scope)
 
+//! A `sync_price_stock` payload that the user asked for: the same members, then the
+//! action (`trigger`: "manual", "open_sale" or "close_sale"). Jobs queued automatically
+//! after an import carry no trigger.
+struct UserSyncPriceStockJobPayload : SyncPriceStockJobPayload {
+    std::string trigger;
+};
+VELMORA_RECORD_EXTENDS(UserSyncPriceStockJobPayload, SyncPriceStockJobPayload, trigger)
+
+//! The trigger of a `sync_price_stock` payload, read on its own (none when automatic).
+struct SyncPriceStockTrigger {
+    std::optional<std::string> trigger;
+};
+VELMORA_RECORD(SyncPriceStockTrigger, trigger)
+
 //! `check_marketplace_batch`: the send whose marketplace batch is followed.
 struct CheckMarketplaceBatchJobPayload {
     std::int64_t product_id = 0;

@@ -189,7 +189,8 @@ TEST_F(JobRuns, AFinalPriceStockFailureMarksItsSyncRowChangesAndHistory) {
             std::nullopt, 1);
 
     const json run = ok("run_next_job");
-    const std::string error = "Bu job tipi bu sürümde henüz çalıştırılamıyor: sync_price_stock";
+    // The handler's first gate: no readiness check was run for the product.
+    const std::string error = "Önce ürün hazırlık kontrolü çalıştırılmalı.";
     EXPECT_EQ(run["message"], error);
     EXPECT_EQ(run["job"]["product_name"], "Kupa");
     EXPECT_EQ(run["job"]["marketplace_name"], "Trendyol");
@@ -202,7 +203,8 @@ TEST_F(JobRuns, AFinalPriceStockFailureMarksItsSyncRowChangesAndHistory) {
                    "(SELECT * FROM product_changes ORDER BY id)"),
               fmt::format("failed:{},failed:{},pending:-", id, other));
     EXPECT_EQ(text("SELECT new_value FROM product_changes WHERE id = 1"),
-              R"({"marketplace_result":{"message":")" + error + R"(","status":"failed"}})");
+              R"({"marketplace_result":{"marketplace":"trendyol","message":"Trendyol: )" + error +
+                  R"(","status":"failed"}})");
     EXPECT_EQ(text("SELECT json_extract(new_value, '$.stock_quantity') FROM product_changes WHERE id = 2"),
               "3");
     // Only the change of this job (or of none) enters the history.

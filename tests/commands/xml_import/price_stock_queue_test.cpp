@@ -35,7 +35,7 @@ protected:
     std::int64_t variant = 0;
 };
 
-TEST_F(PriceStockQueueTest, DuplicateTestComparesPayloadBytesOfWaitingJobs) {
+TEST_F(PriceStockQueueTest, DuplicateTestComparesTheWorkOfWaitingJobs) {
     const std::int64_t trendyol = marketplace_id("trendyol");
     const std::string at = "2026-03-01T10:00:00+00:00";
     auto first = queue_sync_price_stock_job(pool, product, trendyol, "price_stock", false, at);
@@ -56,7 +56,7 @@ TEST_F(PriceStockQueueTest, DuplicateTestComparesPayloadBytesOfWaitingJobs) {
     EXPECT_FALSE(queue_sync_price_stock_job(pool, product, trendyol, "price_stock", false, at));
     pool.execute(R"sql(UPDATE jobs SET status = 'failed' WHERE id = ?)sql", *first);
     EXPECT_TRUE(queue_sync_price_stock_job(pool, product, trendyol, "price_stock", false, at));
-    // A payload of another writer's key order never counts as equal.
+    // A payload of another writer's key order is the same work.
     pool.execute(R"sql(UPDATE jobs SET status = 'success')sql");
     pool.execute(
         R"sql(
@@ -66,7 +66,13 @@ TEST_F(PriceStockQueueTest, DuplicateTestComparesPayloadBytesOfWaitingJobs) {
         "{\"product_id\":" + std::to_string(product) + ",\"marketplace_id\":" + std::to_string(trendyol) +
             ",\"force_stock_zero\":false,\"scope\":\"price_stock\"}",
         product);
-    EXPECT_TRUE(queue_sync_price_stock_job(pool, product, trendyol, "price_stock", false, at));
+    EXPECT_FALSE(queue_sync_price_stock_job(pool, product, trendyol, "price_stock", false, at));
+    // A listing taken out of management gets no job.
+    pool.execute(R"sql(UPDATE jobs SET status = 'success')sql");
+    link(product, "pazarama");
+    pool.execute(R"sql(UPDATE product_marketplace_syncs SET is_managed = 0)sql");
+    EXPECT_FALSE(
+        queue_sync_price_stock_job(pool, product, marketplace_id("pazarama"), "price_stock", false, at));
 }
 
 TEST_F(PriceStockQueueTest, RefusalsInOrderBeforeAnythingIsRead) {
@@ -107,6 +113,29 @@ TEST_F(PriceStockQueueTest, SkipsMissingProcessedAndUnlinkedChanges) {
     EXPECT_EQ(result.items[1].product_id, std::nullopt);
     EXPECT_EQ(result.items[2].change_id, 999);
     EXPECT_EQ(text("SELECT status FROM product_changes WHERE id = " + std::to_string(pending)), "pending");
+}
+
+TEST_F(PriceStockQueueTest, ListingsOutOfManagementGetNoJob) {
+    link(product, "trendyol");
+    link(product, "pazarama");
+    const std::int64_t other = add_product(source, "Hırka");
+    add_variant(other, 50, 1);
+    link(other, "pazarama");
+    pool.execute(
+        R"sql(UPDATE product_marketplace_syncs SET is_managed = 0 WHERE marketplace_code = 'pazarama')sql");
+    const std::int64_t managed = add_change(product, variant, "price");
+    const std::int64_t unmanaged = add_change(other, std::nullopt, "price");
+    EnqueueXmlPriceStockChangesRequest request;
+    request.change_ids = {managed, unmanaged};
+    const auto result = queue_price_stock_changes(state, request);
+    EXPECT_EQ(result.marketplace_jobs_queued, 1u);
+    ASSERT_EQ(result.items.size(), 2u);
+    EXPECT_EQ(result.items[0].reason, "1 pazaryeri job'u oluşturuldu.");
+    EXPECT_EQ(result.items[1].status, "skipped");
+    EXPECT_EQ(result.items[1].reason, "Bu ürünün pazaryeri yayınları yönetim dışı.");
+    EXPECT_EQ(text("SELECT json_extract(payload, '$.marketplace_id') FROM jobs"),
+              std::to_string(marketplace_id("trendyol")));
+    EXPECT_EQ(text("SELECT status FROM product_changes WHERE id = " + std::to_string(unmanaged)), "pending");
 }
 
 TEST_F(PriceStockQueueTest, TwoChangesTwoMarketplacesThenAgainAndAFailedOneWithAWaitingJob) {

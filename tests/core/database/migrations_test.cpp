@@ -75,7 +75,8 @@ TEST(ProfileMigrations, EmbedsEveryFileWithCrLfLineEnds) {
                                                    "product images product index",
                                                    "import lookup indexes",
                                                    "products updated at index",
-                                                   "readiness catalog product ids"};
+                                                   "readiness catalog product ids",
+                                                   "product marketplace sale state"};
     for (std::size_t i = 0; i < list.size(); ++i) {
         EXPECT_EQ(list[i].version, static_cast<std::int64_t>(i) + 1);
         EXPECT_EQ(list[i].description, descriptions[i]);

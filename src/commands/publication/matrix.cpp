@@ -1,0 +1,105 @@
+#include <string>
+
+#include "commands/publication/publication.hpp"
+#include "core/marketplaces/publication_matrix.hpp"
+#include "core/products/row_queries.hpp"
+#include "records/row_mapper.hpp"
+
+namespace velmora {
+
+namespace {
+
+// A JSON array of ids, bound as one parameter and opened with json_each.
+std::string id_array(const auto& rows, auto id_of) {
+    std::string out = "[";
+    for (const auto& row : rows) {
+        if (out.size() > 1) out += ',';
+        out += std::to_string(id_of(row));
+    }
+    out += ']';
+    return out;
+}
+
+}  // namespace
+
+MarketplacePublicationMatrix list_marketplace_publication_matrix(const AppState& state) {
+    const ActiveCatalogLink link = state.active_catalog_link();
+    const db::Pool catalog = resolve_catalog_database(state, link);
+
+    MarketplacePublicationMatrix matrix;
+    {
+        db::Connection connection = link.pool.acquire();
+        matrix.columns = products::query_rows<MarketplaceAccountOptionRow>(connection, R"sql(
+            SELECT ma.marketplace_id, m.code AS marketplace_code, m.name AS marketplace_name,
+                   ma.id AS account_id, ma.name AS account_name
+            FROM marketplace_accounts ma JOIN marketplaces m ON m.id = ma.marketplace_id
+            WHERE ma.is_active = 1 AND m.is_active = 1 AND ma.credentials_encrypted IS NOT NULL
+              AND TRIM(ma.credentials_encrypted) <> ''
+            ORDER BY m.name, ma.name
+        )sql");
+    }
+    std::vector<ProductSearchRow> rows;
+    {
+        // The 200 products first, so the variant summary reads only their variants.
+        db::Connection connection = catalog.acquire();
+        rows = products::query_rows<ProductSearchRow>(connection, R"sql(
+            WITH chosen AS (
+                SELECT id, name, brand, category_path, status, updated_at FROM products
+                WHERE status <> 'deleted' ORDER BY updated_at DESC, id DESC LIMIT 200
+            ),
+            summary AS (
+                SELECT product_id, COUNT(id) AS variant_count, SUM(stock_quantity) AS total_stock,
+                       MIN(NULLIF(sku, '')) AS sku, MIN(NULLIF(barcode, '')) AS barcode,
+                       MIN(sale_price) AS min_sale_price, MAX(sale_price) AS max_sale_price,
+                       MIN(currency) AS currency
+                FROM product_variants WHERE product_id IN (SELECT id FROM chosen) GROUP BY product_id
+            )
+            SELECT c.id AS product_id, c.name AS product_name, c.brand, c.category_path, s.sku, s.barcode,
+                   COALESCE(s.variant_count, 0) AS variant_count, COALESCE(s.total_stock, 0) AS total_stock,
+                   s.min_sale_price, s.max_sale_price, s.currency, c.status
+            FROM chosen c LEFT JOIN summary s ON s.product_id = c.id
+            ORDER BY c.updated_at DESC, c.id DESC
+        )sql");
+    }
+
+    marketplace::PublicationSyncMap syncs;
+    if (!matrix.columns.empty() && !rows.empty()) {
+        db::Connection connection = link.pool.acquire();
+        db::Statement stmt = connection.prepare(R"sql(
+            SELECT id, product_id, marketplace_id, external_product_id, marketplace_sale_price,
+                   marketplace_stock_quantity, marketplace_currency, marketplace_listing_status,
+                   marketplace_last_seen_at, is_managed, last_publish_status, last_publish_message,
+                   last_published_at, last_price_stock_status, last_price_stock_message,
+                   last_price_stock_synced_at, updated_at
+            FROM product_marketplace_syncs
+            WHERE product_id IN (SELECT value FROM json_each(?1))
+              AND marketplace_id IN (SELECT value FROM json_each(?2))
+        )sql");
+        stmt.bind_all(id_array(rows, [](const ProductSearchRow& row) { return row.product_id; }),
+                      id_array(matrix.columns, [](const MarketplaceAccountOptionRow& column) {
+                          return column.marketplace_id;
+                      }));
+        if (stmt.step()) {
+            RowMapper<ProductMarketplaceSyncBriefRow> mapper(stmt.raw());
+            do {
+                ProductMarketplaceSyncBriefRow sync = mapper.read();
+                const marketplace::ProductMarketplaceKey key{sync.product_id, sync.marketplace_id};
+                syncs.emplace(key, std::move(sync));
+            } while (stmt.step());
+        }
+    }
+
+    matrix.products.reserve(rows.size());
+    for (ProductSearchRow& row : rows) {
+        MarketplacePublicationProductRow product;
+        static_cast<ProductSearchRow&>(product) = std::move(row);
+        product.marketplaces.reserve(matrix.columns.size());
+        for (const MarketplaceAccountOptionRow& column : matrix.columns)
+            product.marketplaces.push_back(
+                marketplace::build_publication_matrix_cell(product.product_id, column, syncs));
+        matrix.products.push_back(std::move(product));
+    }
+    return matrix;
+}
+
+}  // namespace velmora

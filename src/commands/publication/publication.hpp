@@ -1,0 +1,46 @@
+#pragma once
+// Bodies of the publication commands: the matrix of products against marketplace
+// accounts, the sync-record listings, the management switch of a listing, and the
+// variant links of an account with their removal. Each takes the active profile's pool
+// once, at its start; failures are thrown as velmora::Error with the text the user sees.
+
+#include <cstdint>
+#include <vector>
+
+#include "core/app_state.hpp"
+#include "records/requests/marketplace_requests.hpp"
+#include "records/rows/publication_rows.hpp"
+#include "records/rows/shared_rows.hpp"
+
+namespace velmora {
+
+//! `list_marketplace_publication_matrix`: one column per active account with stored
+//! credentials, the 200 most recently changed catalogue products, and one cell per
+//! product and column from the product's sync record with the column's marketplace.
+MarketplacePublicationMatrix list_marketplace_publication_matrix(const AppState& state);
+
+//! `list_marketplace_publish_syncs`: the publish records of one marketplace, optionally
+//! of one publish status (any letter case), newest first, 1 to 500 rows (100 by default).
+std::vector<PublishSyncRow> list_marketplace_publish_syncs(const AppState& state,
+                                                           const ListMarketplacePublishSyncsRequest& request);
+
+//! `list_product_marketplace_syncs`: the product's 50 most recently changed sync records.
+std::vector<ProductMarketplaceSyncRow> list_product_marketplace_syncs(const AppState& state,
+                                                                      std::int64_t product_id);
+
+//! `update_product_marketplace_management`: takes the listing in or out of management
+//! with a note (a default one when blank) and answers the record as it now stands.
+ProductMarketplaceSyncRow update_product_marketplace_management(
+    const AppState& state, const UpdateProductMarketplaceManagementRequest& request);
+
+//! `list_marketplace_variant_links`: the links the account sees (its own and those of no
+//! account on its marketplace), newest first, at most 500.
+std::vector<MarketplaceVariantLinkRow> list_marketplace_variant_links(
+    const AppState& state, const ListMarketplaceVariantLinksRequest& request);
+
+//! `delete_marketplace_variant_link`: removes one link that belongs to an account and
+//! answers the links that account still sees. The product's sync record stays.
+std::vector<MarketplaceVariantLinkRow> delete_marketplace_variant_link(
+    const AppState& state, const DeleteMarketplaceVariantLinkRequest& request);
+
+}  // namespace velmora

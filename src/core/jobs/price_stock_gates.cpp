@@ -1,0 +1,68 @@
+#include "core/jobs/price_stock_gates.hpp"
+
+#include <fmt/format.h>
+
+#include "core/jobs/job_table.hpp"
+#include "platform/clock.hpp"
+#include "platform/error.hpp"
+#include "records/json_writer.hpp"
+#include "records/requests/job_payloads.hpp"
+
+namespace velmora::jobs {
+
+void ensure_marketplace_managed(db::Connection& connection, std::int64_t product_id,
+                                std::int64_t marketplace_id) {
+    db::Statement stmt = connection.prepare(R"sql(
+        SELECT COALESCE(is_managed, 1) FROM product_marketplace_syncs
+        WHERE product_id = ? AND marketplace_id = ? LIMIT 1
+    )sql");
+    stmt.bind_all(product_id, marketplace_id);
+    if (stmt.step() && stmt.column_int64(0) == 0)
+        throw Error(
+            "Bu pazaryeri yayını yönetim dışı. Fiyat/stok güncellemesi için önce tekrar yönetime alın.");
+}
+
+void ensure_product_ready(db::Connection& connection, std::int64_t product_id, std::int64_t marketplace_id) {
+    db::Statement stmt = connection.prepare(R"sql(
+        SELECT status, missing_fields FROM product_marketplace_readiness
+        WHERE product_id = ? AND marketplace_id = ? ORDER BY checked_at DESC, id DESC LIMIT 1
+    )sql");
+    stmt.bind_all(product_id, marketplace_id);
+    if (!stmt.step()) throw Error("Önce ürün hazırlık kontrolü çalıştırılmalı.");
+    if (stmt.column_text(0) == "ready") return;
+    throw Error(fmt::format("Ürün gönderime hazır değil: {}", stmt.column_optional_text(1).value_or("[]")));
+}
+
+std::int64_t enqueue_price_stock_job(const db::Pool& pool, const PriceStockJobRequest& request) {
+    db::Transaction tx = pool.begin_write();
+    ensure_marketplace_managed(tx.connection(), request.product_id, request.marketplace_id);
+    if (request.readiness_gate)
+        ensure_product_ready(tx.connection(), request.product_id, request.marketplace_id);
+    // Read by meaning, not bytes: the import's queueing writes its keys in another order.
+    {
+        db::Statement stmt = tx.prepare(R"sql(
+            SELECT id FROM jobs WHERE job_type = 'sync_price_stock' AND status IN ('pending', 'running')
+            AND CAST(json_extract(payload, '$.product_id') AS INTEGER) = ?1
+            AND CAST(json_extract(payload, '$.marketplace_id') AS INTEGER) = ?2
+            AND COALESCE(json_extract(payload, '$.scope'), 'price_stock') = ?3
+            AND COALESCE(json_extract(payload, '$.force_stock_zero'), 0) = ?4
+            ORDER BY id LIMIT 1
+        )sql");
+        stmt.bind_all(request.product_id, request.marketplace_id, request.scope, request.force_stock_zero);
+        if (stmt.step()) return stmt.column_int64(0);
+    }
+    UserSyncPriceStockJobPayload payload;
+    payload.product_id = request.product_id;
+    payload.marketplace_id = request.marketplace_id;
+    payload.force_stock_zero = request.force_stock_zero;
+    payload.scope = std::string(request.scope);
+    payload.trigger = std::string(request.trigger);
+    const std::int64_t id = insert_job(tx.connection(),
+                                       NewJob{kSyncPriceStock, kSyncPriceStockPriority, write_json(payload),
+                                              kEntityProduct, request.product_id, std::nullopt},
+                                       clock::now_rfc3339());
+    tx.commit();
+    return id;
+}
+
+}  // namespace velmora::jobs

@@ -1,0 +1,42 @@
+#pragma once
+// The gates in front of a marketplace price/stock job and its enqueueing: the listing must
+// be under management, the product's latest readiness check must have passed, and a job
+// doing the same work that is already waiting or running is not queued again.
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "core/database/connection.hpp"
+
+namespace velmora::jobs {
+
+// Why a user asked for the send; automatic sends (after an import) carry none.
+inline constexpr std::string_view kTriggerManual = "manual";
+inline constexpr std::string_view kTriggerOpenSale = "open_sale";
+inline constexpr std::string_view kTriggerCloseSale = "close_sale";
+
+//! Throws the management text when the product's listing on the marketplace was taken out
+//! of management; a product never synced there counts as managed.
+void ensure_marketplace_managed(db::Connection& connection, std::int64_t product_id,
+                                std::int64_t marketplace_id);
+
+//! Throws unless the product's latest readiness check for the marketplace ended `ready`.
+void ensure_product_ready(db::Connection& connection, std::int64_t product_id, std::int64_t marketplace_id);
+
+//! What a price/stock job is asked to do.
+struct PriceStockJobRequest {
+    std::int64_t product_id = 0;
+    std::int64_t marketplace_id = 0;
+    std::string_view scope;
+    bool force_stock_zero = false;
+    std::string_view trigger;
+    bool readiness_gate = true;
+};
+
+//! In one write transaction: the managed gate, the readiness gate when asked, then either
+//! the id of a waiting or running job of the same product, marketplace, scope and stock
+//! mode (whoever queued it), or a new pending job (priority 70, due now).
+std::int64_t enqueue_price_stock_job(const db::Pool& pool, const PriceStockJobRequest& request);
+
+}  // namespace velmora::jobs

@@ -1,0 +1,446 @@
+// Price/stock jobs end to end on a real profile database: the three enqueue commands with
+// their gates and duplicate test, and the runner sending to loopback marketplaces (Trendyol,
+// Pazarama, generic) with the sync row, history and queued changes it leaves behind.
+
+#include "core/xml_import/price_stock_jobs.hpp"
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include "core/jobs/job_runner.hpp"
+#include "core/jobs/price_stock_handler.hpp"
+#include "fakes/fake_marketplace.hpp"
+#include "fakes/generic_fake.hpp"
+#include "fakes/pazarama_fake.hpp"
+#include "platform/clock.hpp"
+#include "support/product_session.hpp"
+
+namespace velmora {
+namespace {
+
+using nlohmann::json;
+using testing::FakeAnswer;
+using testing::FakeMarketplace;
+using testing::kSeedTime;
+
+constexpr std::int64_t kTrendyol = 1;
+constexpr std::int64_t kPazarama = 2;
+constexpr std::int64_t kOpencart = 3;
+constexpr const char* kTrendyolPath = "/integration/inventory/sellers/5/products/price-and-inventory";
+constexpr const char* kUnmanaged =
+    "Bu pazaryeri yayını yönetim dışı. Fiyat/stok güncellemesi için önce tekrar yönetime alın.";
+
+class PriceStockJobs : public testing::ProductSession {
+protected:
+    void SetUp() override {
+        ProductSession::SetUp();
+        product_ = seed().product(seed().source(), "Kupa");
+        v1_ = variant("S1", "B1", 100.0, 5);
+        v2_ = variant("S2", "B2", 80.0, 0);
+        v3_ = variant("S3", "B3", 60.0, 7, "inactive");
+        ready(kTrendyol);
+        ready(kPazarama);
+        ready(kOpencart);
+        trendyol_.start();
+        pazarama_.start();
+    }
+
+    std::int64_t variant(const std::string& sku, std::optional<std::string> barcode,
+                         std::optional<double> price, std::int64_t stock,
+                         const std::string& status = "active") {
+        active_.execute(R"sql(
+            INSERT INTO product_variants (product_id, sku, barcode, sale_price, stock_quantity, status, created_at,
+            updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?)
+        )sql",
+                        product_, sku, barcode, price, stock, status, kSeedTime, kSeedTime);
+        return active_.query_int64(R"sql(SELECT MAX(id) FROM product_variants)sql");
+    }
+
+    void ready(std::int64_t marketplace_id, const std::string& status = "ready",
+               std::optional<std::string> missing = std::nullopt) {
+        active_.execute(R"sql(
+            INSERT INTO product_marketplace_readiness (marketplace_id, product_id, status, missing_fields,
+            checked_at) VALUES (?, ?, ?, ?, ?)
+        )sql",
+                        marketplace_id, product_, status, missing, kSeedTime);
+    }
+
+    //! An active account of the marketplace; live for price/stock unless `mode` says otherwise.
+    void account(std::int64_t marketplace_id, const FakeMarketplace& fake, const std::string& mode = "live") {
+        const json settings = {{"base_url", fake.base()},
+                               {"supplier_id", "5"},
+                               {"auth_type", "bearer"},
+                               {"price_stock_mode", mode}};
+        active_.execute(R"sql(
+            INSERT INTO marketplace_accounts (marketplace_id, name, credentials_encrypted, settings, created_at,
+            updated_at) VALUES (?, 'Hesap', '{"token":"t"}', ?, ?, ?)
+        )sql",
+                        marketplace_id, settings.dump(), kSeedTime, kSeedTime);
+    }
+
+    //! A queued price change of a variant whose price before the change was `old_price`.
+    std::int64_t change(std::int64_t variant_id, std::optional<double> old_price,
+                        const std::string& detected_at, const std::string& type = "price") {
+        const std::string old_value =
+            old_price ? json{{"sale_price", *old_price}}.dump() : std::string(R"({"stock_quantity":1})");
+        active_.execute(R"sql(
+            INSERT INTO product_changes (product_id, variant_id, change_type, old_value, detected_at, status)
+            VALUES (?, ?, ?, ?, ?, 'queued')
+        )sql",
+                        product_, variant_id, type, old_value, detected_at);
+        return active_.query_int64(R"sql(SELECT MAX(id) FROM product_changes)sql");
+    }
+
+    json enqueue(const std::string& command, std::int64_t marketplace_id) {
+        return ok(command, {{"productId", product_}, {"marketplaceId", marketplace_id}});
+    }
+
+    json run() { return ok("run_next_job"); }
+
+    std::string text(std::string_view sql) {
+        db::Connection c = active_.acquire();
+        db::Statement s = c.prepare(sql);
+        if (!s.step()) return "<no row>";
+        return s.is_null(0) ? "<null>" : s.column_text(0);
+    }
+
+    std::string changes() {
+        return text(
+            R"sql(SELECT group_concat(status, ',') FROM (SELECT status FROM product_changes ORDER BY id))sql");
+    }
+
+    std::string price_stock_row(std::int64_t marketplace_id) {
+        db::Connection c = active_.acquire();
+        db::Statement s = c.prepare(R"sql(
+            SELECT last_price_stock_status || '|' || coalesce(last_price_stock_batch_id, '-') || '|' ||
+            coalesce(last_price_stock_batch_status, '-') || '|' || coalesce(marketplace_sale_price, '-') || '|' ||
+            coalesce(marketplace_stock_quantity, '-') || '|' || coalesce(marketplace_listing_status, '-')
+            FROM product_marketplace_syncs WHERE product_id = ? AND marketplace_id = ?
+        )sql");
+        s.bind_all(product_, marketplace_id);
+        return s.step() ? s.column_text(0) : "<no row>";
+    }
+
+    //! The Trendyol items of the last request: barcode:quantity:salePrice each.
+    std::string trendyol_items() {
+        const json body = json::parse(trendyol_.last().body);
+        std::string out;
+        for (const json& item : body.at("items")) {
+            if (!out.empty()) out += ',';
+            out += fmt::format("{}:{}:{}", item["barcode"].get<std::string>(), item["quantity"].get<int>(),
+                               item["salePrice"].get<double>());
+        }
+        return out;
+    }
+
+    FakeMarketplace trendyol_;
+    FakeMarketplace pazarama_;
+    std::int64_t product_ = 0;
+    std::int64_t v1_ = 0;
+    std::int64_t v2_ = 0;
+    std::int64_t v3_ = 0;
+};
+
+TEST_F(PriceStockJobs, EnqueueGates) {
+    // Readiness: only the latest check counts, and closing a sale skips the gate.
+    active_.execute(R"sql(DELETE FROM product_marketplace_readiness)sql");
+    EXPECT_EQ(error("enqueue_sync_price_stock", {{"productId", product_}, {"marketplaceId", kTrendyol}}),
+              "Önce ürün hazırlık kontrolü çalıştırılmalı.");
+    ready(kTrendyol, "not_ready");
+    EXPECT_EQ(error("enqueue_open_marketplace_product_sale",
+                    {{"productId", product_}, {"marketplaceId", kTrendyol}}),
+              "Ürün gönderime hazır değil: []");
+    active_.execute(R"sql(UPDATE product_marketplace_readiness SET missing_fields = '["brand"]')sql");
+    EXPECT_EQ(error("enqueue_sync_price_stock", {{"productId", product_}, {"marketplaceId", kTrendyol}}),
+              R"(Ürün gönderime hazır değil: ["brand"])");
+    EXPECT_EQ(active_.query_int64(R"sql(SELECT COUNT(*) FROM jobs)sql"), 0);
+    const json closed =
+        ok("enqueue_close_marketplace_product_sale", {{"productId", 999}, {"marketplaceId", 1}});
+    EXPECT_EQ(
+        closed["payload"],
+        R"({"product_id":999,"marketplace_id":1,"force_stock_zero":true,"scope":"stock_only","trigger":"close_sale"})");
+    EXPECT_EQ(closed["status"], "pending");
+    EXPECT_EQ(closed["priority"], 70);
+    EXPECT_EQ(closed["attempt_count"], 0);
+    EXPECT_EQ(closed["max_attempts"], 3);
+    EXPECT_EQ(closed["related_entity_type"], "product");
+    EXPECT_EQ(closed["related_entity_id"], 999);
+    EXPECT_EQ(closed["next_run_at"], closed["created_at"]);
+
+    // Management: a product without a sync record counts as managed; 0 refuses all three.
+    ready(kTrendyol);
+    seed().sync(product_, kTrendyol);
+    active_.execute(R"sql(UPDATE product_marketplace_syncs SET is_managed = 0)sql");
+    for (const char* command : {"enqueue_sync_price_stock", "enqueue_open_marketplace_product_sale",
+                                "enqueue_close_marketplace_product_sale"})
+        EXPECT_EQ(error(command, {{"productId", product_}, {"marketplaceId", kTrendyol}}), kUnmanaged)
+            << command;
+    EXPECT_EQ(active_.query_int64(R"sql(SELECT COUNT(*) FROM jobs)sql"), 1);
+}
+
+TEST_F(PriceStockJobs, QueueingTheSameWorkTwiceWhileItWaitsAddsNone) {
+    const json first = enqueue("enqueue_sync_price_stock", kTrendyol);
+    EXPECT_EQ(
+        first["payload"],
+        R"({"product_id":1,"marketplace_id":1,"force_stock_zero":false,"scope":"price_stock","trigger":"manual"})");
+    EXPECT_EQ(enqueue("enqueue_sync_price_stock", kTrendyol)["id"], first["id"]);
+    EXPECT_EQ(enqueue("enqueue_open_marketplace_product_sale", kTrendyol)["id"], first["id"]);
+    const json closing = enqueue("enqueue_close_marketplace_product_sale", kTrendyol);
+    EXPECT_NE(closing["id"], first["id"]);
+    EXPECT_NE(enqueue("enqueue_sync_price_stock", kPazarama)["id"], first["id"]);
+    // A job the import queued (its keys in another order) is the same work.
+    const auto imported = xml_import::queue_sync_price_stock_job(active_, product_, kOpencart, std::nullopt,
+                                                                 false, clock::now_rfc3339());
+    ASSERT_TRUE(imported);
+    EXPECT_EQ(enqueue("enqueue_sync_price_stock", kOpencart)["id"], *imported);
+    EXPECT_EQ(active_.query_int64(R"sql(SELECT COUNT(*) FROM jobs)sql"), 4);
+    // Once the job has run, the same request queues anew.
+    active_.execute(R"sql(UPDATE jobs SET status = 'success' WHERE id = ?)sql",
+                    first["id"].get<std::int64_t>());
+    EXPECT_NE(enqueue("enqueue_sync_price_stock", kTrendyol)["id"], first["id"]);
+}
+
+TEST_F(PriceStockJobs, TrendyolAcceptedAtOnceCompletesTheChanges) {
+    account(kTrendyol, trendyol_);
+    trendyol_.on("POST", kTrendyolPath, FakeAnswer(R"({"message":"ok"})"));
+    change(v1_, 90.0, "2026-03-01T09:00:00+00:00");
+    enqueue("enqueue_sync_price_stock", kTrendyol);
+    const json result = run();
+    EXPECT_EQ(result["job"]["status"], "success");
+    EXPECT_EQ(result["message"].get<std::string>().rfind(
+                  "Ürün #1 trendyol fiyat/stok sync kuyruğunda işlendi. ", 0),
+              0u);
+    EXPECT_EQ(trendyol_.last().header("Authorization"), "Bearer t");
+    EXPECT_EQ(trendyol_items(), "B1:5:100,B2:0:80");  // active variants only, current prices
+    EXPECT_EQ(price_stock_row(kTrendyol), "success|-|-|80.0|5|on_sale");
+    EXPECT_EQ(changes(), "completed");
+    EXPECT_EQ(text(R"sql(SELECT queued_job_message FROM product_changes)sql"),
+              "Fiyat/stok değişimi pazaryerine gönderildi.");
+    EXPECT_EQ(text(R"sql(SELECT event_type || '|' || status || '|' || marketplace_id FROM
+                          product_change_price_stock_history)sql"),
+              "submitted|success|1");
+    EXPECT_EQ(
+        active_.query_int64(R"sql(SELECT COUNT(*) FROM jobs WHERE job_type = 'check_marketplace_batch')sql"),
+        0);
+}
+
+TEST_F(PriceStockJobs, ABatchAnswerWaitsForItsCheckOnEveryMarketplace) {
+    testing::script_pazarama_sends(pazarama_);
+    FakeMarketplace generic;
+    testing::script_generic_sends(generic);
+    generic.start();
+    trendyol_.on("POST", kTrendyolPath, FakeAnswer(R"({"batchRequestId":"ty-b-1"})"));
+    account(kTrendyol, trendyol_);
+    account(kPazarama, pazarama_);
+    account(kOpencart, generic);
+    change(v1_, 90.0, "2026-03-01T09:00:00+00:00");
+    struct Case {
+        std::int64_t marketplace_id;
+        std::string batch_id;
+    };
+    for (const Case& c : {Case{kTrendyol, "ty-b-1"}, Case{kPazarama, "pz-b-1"}, Case{kOpencart, "123"}}) {
+        enqueue("enqueue_sync_price_stock", c.marketplace_id);
+        EXPECT_EQ(run()["job"]["status"], "success") << c.marketplace_id;
+        EXPECT_EQ(price_stock_row(c.marketplace_id), "pending|" + c.batch_id + "|submitted|80.0|5|on_sale");
+        const json check = json::parse(text(R"sql(SELECT payload FROM jobs WHERE job_type =
+            'check_marketplace_batch' ORDER BY id DESC LIMIT 1)sql"));
+        EXPECT_EQ(check, (json{{"product_id", product_},
+                               {"marketplace_id", c.marketplace_id},
+                               {"operation", "sync_price_stock"},
+                               {"batch_request_id", c.batch_id},
+                               {"check_count", 1}}));
+    }
+    EXPECT_EQ(changes(), "queued");
+    EXPECT_EQ(pazarama_.last().target, "/product/updateStockPrice");
+    EXPECT_EQ(generic.last().target, "/products/price-stock");
+    clock::TimePoint created;
+    clock::TimePoint due;
+    ASSERT_TRUE(clock::parse_rfc3339(
+        text(R"sql(SELECT created_at FROM jobs WHERE job_type = 'check_marketplace_batch' LIMIT 1)sql"),
+        created));
+    ASSERT_TRUE(clock::parse_rfc3339(
+        text(R"sql(SELECT next_run_at FROM jobs WHERE job_type = 'check_marketplace_batch' LIMIT 1)sql"),
+        due));
+    EXPECT_EQ(std::chrono::duration_cast<std::chrono::seconds>(due - created).count(), 30);
+}
+
+TEST_F(PriceStockJobs, AChangeIsDoneOnlyWhenEveryMarketplaceAcceptedIt) {
+    account(kTrendyol, trendyol_);
+    account(kPazarama, pazarama_);
+    trendyol_.on("POST", kTrendyolPath, FakeAnswer(R"({})"));
+
+    // Both accept: the first success leaves the change queued for the other marketplace.
+    pazarama_.on("POST", "/product/updateStockPrice", FakeAnswer(R"({"success":true})"));
+    change(v1_, 90.0, "2026-03-01T09:00:00+00:00");
+    enqueue("enqueue_sync_price_stock", kTrendyol);
+    enqueue("enqueue_sync_price_stock", kPazarama);
+    run();
+    EXPECT_EQ(changes(), "queued");
+    run();
+    EXPECT_EQ(changes(), "completed");
+
+    // One fails for good: the change fails, naming that marketplace, whatever the other did.
+    pazarama_.on("POST", "/product/updateStockPrice", FakeAnswer(R"({"error":"kapalı"})", 500));
+    const std::int64_t second = change(v2_, 70.0, "2026-03-01T09:30:00+00:00");
+    enqueue("enqueue_sync_price_stock", kTrendyol);
+    enqueue("enqueue_sync_price_stock", kPazarama);
+    active_.execute(R"sql(UPDATE jobs SET max_attempts = 1)sql");
+    EXPECT_EQ(run()["job"]["status"], "success");
+    const json failed = run();
+    EXPECT_EQ(failed["job"]["status"], "failed");
+    EXPECT_EQ(changes(), "completed,failed");
+    const std::string error = failed["message"];
+    EXPECT_EQ(text(R"sql(SELECT queued_job_message FROM product_changes WHERE id = 2)sql"),
+              "Pazarama: " + error);
+    EXPECT_EQ(
+        text(R"sql(SELECT json_extract(new_value, '$.marketplace_result.marketplace') FROM product_changes
+                          WHERE id = 2)sql"),
+        "pazarama");
+    EXPECT_EQ(price_stock_row(kPazarama).substr(0, 7), "failed|");
+    EXPECT_EQ(
+        text(fmt::format(R"sql(SELECT group_concat(marketplace_id || ':' || event_type || ':' || status, ',')
+                                     FROM (SELECT * FROM product_change_price_stock_history WHERE change_id = {} ORDER BY id))sql",
+                         second)),
+        "1:submitted:success,2:failed:failed");
+}
+
+TEST_F(PriceStockJobs, WithoutALiveAccountNothingCountsAsSent) {
+    change(v1_, 90.0, "2026-03-01T09:00:00+00:00");
+    account(kPazarama, pazarama_, "stub");
+    for (std::int64_t marketplace_id : {kTrendyol, kPazarama}) {  // no account; an account not live
+        enqueue("enqueue_sync_price_stock", marketplace_id);
+        const json result = run();
+        EXPECT_EQ(result["job"]["status"], "success");
+        const std::string message = result["message"];
+        EXPECT_NE(message.find("yerel modda hazırlandı; pazaryerine gönderilmedi."), std::string::npos)
+            << message;
+        EXPECT_EQ(price_stock_row(marketplace_id), "local|-|-|-|-|-");
+        EXPECT_EQ(text(fmt::format(R"sql(SELECT last_price_stock_message FROM product_marketplace_syncs
+                                         WHERE marketplace_id = {})sql",
+                                   marketplace_id))
+                      .rfind("Yerel mod: fiyat/stok pazaryerine gönderilmedi. ", 0),
+                  0u);
+    }
+    EXPECT_EQ(changes(), "queued");
+    EXPECT_EQ(
+        text(R"sql(SELECT COUNT(*) FROM product_changes WHERE queued_job_message LIKE '%gönderildi%')sql"),
+        "0");
+    EXPECT_EQ(
+        text(
+            R"sql(SELECT group_concat(event_type || ':' || status, ',') FROM product_change_price_stock_history)sql"),
+        "local:local,local:local");
+    EXPECT_EQ(pazarama_.count(), 0u);
+}
+
+TEST_F(PriceStockJobs, AListingTakenOutOfManagementRefusesItsQueuedJob) {
+    account(kTrendyol, trendyol_);
+    trendyol_.on("POST", kTrendyolPath, FakeAnswer(R"({})"));
+    const std::int64_t sync = seed().sync(product_, kTrendyol);
+    enqueue("enqueue_sync_price_stock", kTrendyol);
+    ok("update_product_marketplace_management", {{"request", {{"sync_id", sync}, {"is_managed", false}}}});
+    const json result = run();
+    EXPECT_EQ(result["message"], kUnmanaged);
+    EXPECT_EQ(result["job"]["status"], "pending");  // retried later, still refused while unmanaged
+    EXPECT_EQ(trendyol_.count(), 0u);
+}
+
+TEST_F(PriceStockJobs, AClosedSaleHoldsItsPricesAgainstAutomaticSends) {
+    account(kTrendyol, trendyol_);
+    trendyol_.on("POST", kTrendyolPath, FakeAnswer(R"({})"));
+    seed().sync(product_, kTrendyol);
+    // v1: the newest queued change holds 90 (an older one 70); v2: the newest has no old
+    // price, so its own price goes out although an older change holds 50.
+    change(v1_, 70.0, "2026-03-01T08:00:00+00:00");
+    change(v1_, 90.0, "2026-03-01T09:00:00+00:00");
+    change(v2_, 50.0, "2026-03-01T08:00:00+00:00");
+    change(v2_, std::nullopt, "2026-03-01T09:00:00+00:00", "price_stock");
+    active_.execute(R"sql(DELETE FROM product_marketplace_readiness)sql");  // closing needs no readiness
+
+    enqueue("enqueue_close_marketplace_product_sale", kTrendyol);
+    EXPECT_EQ(run()["job"]["status"], "success");
+    EXPECT_EQ(trendyol_items(), "B1:0:90,B2:0:80,B3:0:60");  // inactive variants too, all stock 0
+    EXPECT_EQ(price_stock_row(kTrendyol), "success|-|-|60.0|0|not_on_sale");
+    EXPECT_EQ(changes(), "queued,queued,queued,queued");  // the held prices were not sent
+    EXPECT_NE(text(R"sql(SELECT sale_closed_at FROM product_marketplace_syncs)sql"), "<null>");
+
+    // The import's automatic send leaves the closed listing alone.
+    ready(kTrendyol);
+    ASSERT_TRUE(xml_import::queue_sync_price_stock_job(
+        active_, product_, kTrendyol, std::string("price_stock"), false, clock::now_rfc3339()));
+    const json automatic = run();
+    EXPECT_EQ(automatic["job"]["status"], "success");
+    EXPECT_NE(automatic["message"].get<std::string>().find("satışı kapalı"), std::string::npos);
+    EXPECT_EQ(trendyol_.count(), 1u);
+    EXPECT_EQ(changes(), "queued,queued,queued,queued");
+
+    // Opening the sale sends the current prices and stock and closes the changes.
+    enqueue("enqueue_open_marketplace_product_sale", kTrendyol);
+    run();
+    EXPECT_EQ(trendyol_items(), "B1:5:100,B2:0:80");
+    EXPECT_EQ(changes(), "completed,completed,completed,completed");
+    EXPECT_EQ(text(R"sql(SELECT sale_closed_at FROM product_marketplace_syncs)sql"), "<null>");
+}
+
+TEST_F(PriceStockJobs, IncompleteVariantsStopTheWholeSend) {
+    account(kTrendyol, trendyol_);
+    struct Case {
+        std::string setup;
+        std::string error;
+    };
+    for (const Case& c : {Case{"UPDATE product_variants SET barcode = '  ' WHERE id = 2", "Barkod eksik."},
+                          Case{"UPDATE product_variants SET barcode = 'B2', sale_price = 0 WHERE id = 2",
+                               "Satış fiyatı geçersiz."},
+                          Case{"UPDATE product_variants SET status = 'inactive'",
+                               "Fiyat/stok sync için aktif varyant bulunamadı."}}) {
+        active_.execute(c.setup);
+        active_.execute(R"sql(DELETE FROM jobs)sql");
+        enqueue("enqueue_sync_price_stock", kTrendyol);
+        EXPECT_EQ(run()["message"], c.error);
+    }
+    EXPECT_EQ(trendyol_.count(), 0u);
+}
+
+TEST_F(PriceStockJobs, AJobWorksInTheProfileItWasTakenFrom) {
+    account(kTrendyol, trendyol_);
+    trendyol_.on("POST", kTrendyolPath, FakeAnswer(R"({})"));
+    enqueue("enqueue_sync_price_stock", kTrendyol);
+    const ActiveCatalogLink taken = state_->active_catalog_link();
+    const json created = ok("create_profile", {{"request", {{"name", "İkinci"}}}});
+    std::int64_t second = 0;
+    for (const json& profile : created["profiles"])
+        if (profile["code"] != "default") second = profile["id"];
+    ok("activate_profile", {{"request", {{"profile_id", second}}}});
+    ASSERT_FALSE(state_->active_pool().same_pool(active_));
+
+    const auto run = jobs::run_one_job(*state_, taken);
+    ASSERT_TRUE(run);
+    EXPECT_EQ(run->job.status, "success");
+    EXPECT_EQ(price_stock_row(kTrendyol), "success|-|-|80.0|5|on_sale");
+    EXPECT_EQ(state_->active_pool().query_int64(R"sql(SELECT COUNT(*) FROM product_marketplace_syncs)sql"),
+              0);
+}
+
+TEST(VariantStockSummary, LowestPriceStockSumFirstCurrency) {
+    using Item = marketplace::MarketplacePriceStockItem;
+    struct Case {
+        std::vector<Item> items;
+        double price;
+        std::int64_t stock;
+        std::string status;
+    };
+    for (const Case& c :
+         {Case{{{1, "a", "a", 5, "TRY", 0}, {2, "b", "b", 3, "USD", 0}, {3, "c", "c", 4, "EUR", 0}},
+               3,
+               0,
+               "not_on_sale"},
+          Case{{{1, "a", "a", 5, "TRY", 0}, {2, "b", "b", 7, "USD", 2}}, 5, 2, "on_sale"}}) {
+        const jobs::MarketplaceLiveSnapshot snapshot = jobs::variant_stock_summary(c.items);
+        EXPECT_EQ(snapshot.sale_price, c.price);
+        EXPECT_EQ(snapshot.stock_quantity, c.stock);
+        EXPECT_EQ(snapshot.currency, "TRY");
+        EXPECT_EQ(snapshot.listing_status, c.status);
+    }
+}
+
+}  // namespace
+}  // namespace velmora
