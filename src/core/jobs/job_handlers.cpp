@@ -4,6 +4,7 @@
 
 #include "core/jobs/job_table.hpp"
 #include "core/jobs/marketplace_handlers.hpp"
+#include "core/jobs/price_stock_handler.hpp"
 #include "core/xml_import/import_run.hpp"
 #include "core/xml_import/source_imports.hpp"
 #include "records/requests/job_payloads.hpp"

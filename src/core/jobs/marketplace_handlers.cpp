@@ -116,7 +116,8 @@ std::string handle_check_marketplace_batch_job(const AppState&, const ActiveCata
         answer.message, answer.batch_request_id, answer.status, payload.product_id, payload.marketplace_id);
     if (payload.operation == kBatchPriceStock) {
         const std::string_view outcome = answer.is_success ? "completed" : "failed";
-        update_price_stock_change_status(link.pool, job.id, outcome, answer.message, payload.product_id);
+        update_price_stock_change_status(link.pool, job.id, payload.marketplace_id, outcome, answer.message,
+                                         payload.product_id);
         record_price_stock_history(link.pool, job.id, payload.marketplace_id, "batch_result", outcome,
                                    answer.message, payload.product_id, answer.batch_request_id,
                                    answer.status);
