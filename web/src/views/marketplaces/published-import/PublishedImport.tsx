@@ -81,10 +81,11 @@ export function PublishedImport({ accountId, verified, onProductsChanged, onManu
           ))}
           <button
             type="button"
-            className="secondary-action"
+            className="primary-action secondary"
             disabled={isLoadingCounts || isImporting}
             onClick={() => void loadCounts(account)}
           >
+            {isLoadingCounts && <span className="button-spinner" aria-hidden="true" />}
             {isLoadingCounts ? 'Okunuyor' : 'Sayıları Güncelle'}
           </button>
         </div>
@@ -92,7 +93,7 @@ export function PublishedImport({ accountId, verified, onProductsChanged, onManu
 
       {state.message && (
         <p
-          className={state.messageIsError ? 'published-import-message danger' : 'published-import-message'}
+          className={state.messageIsError ? 'inline-message danger text-wrap' : 'inline-message text-wrap'}
           role={state.messageIsError ? 'alert' : 'status'}
           data-testid="published-import-message"
         >
@@ -109,7 +110,7 @@ export function PublishedImport({ accountId, verified, onProductsChanged, onManu
             bekler, ister ürün havuzunda yeni kayıt olarak açılır.
           </p>
         </div>
-        <button type="button" className="secondary-action" disabled={isImporting} onClick={() => void start(false)}>
+        <button type="button" className="primary-action secondary" disabled={isImporting} onClick={() => void start(false)}>
           Önizle
         </button>
         <button type="button" className="primary-action" disabled={isImporting} onClick={() => void start(true)}>
@@ -119,7 +120,7 @@ export function PublishedImport({ accountId, verified, onProductsChanged, onManu
 
       {isImporting && (
         <div className="published-import-progress" data-testid="published-import-progress">
-          <span className="spinner" aria-hidden="true" />
+          <span className="progress-spinner" aria-hidden="true" />
           <strong>{progress.title}</strong>
           <span className="text-wrap">{progress.message}</span>
           <div
@@ -230,7 +231,7 @@ function ManualQueue({ queue, matches }: { queue: PublishedProductRow[]; matches
       </p>
       {matches.message && (
         <p
-          className={matches.messageIsError ? 'published-import-message danger' : 'published-import-message'}
+          className={matches.messageIsError ? 'inline-message danger text-wrap' : 'inline-message text-wrap'}
           role={matches.messageIsError ? 'alert' : 'status'}
           data-testid="published-manual-message"
         >
@@ -299,7 +300,7 @@ function ManualQueue({ queue, matches }: { queue: PublishedProductRow[]; matches
             <span className={`published-manual-draft-state ${chip.tone}`.trim()}>{chip.text}</span>
             <button
               type="button"
-              className="secondary-action"
+              className="primary-action secondary"
               disabled={!hasProduct || saving || draft.saved !== undefined}
               onClick={() => void matches.save(key, item)}
             >
