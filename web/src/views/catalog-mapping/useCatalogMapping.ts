@@ -87,6 +87,21 @@ export function useCatalogMapping() {
   choices.current = { attributeTargetValue };
   const dataLoad = useRef(0);
   const valueLoad = useRef(0);
+  // A save's answer is newer than any load that started before it: such a load keeps
+  // the saved list as the save left it.
+  const writeSeq = useRef(0);
+  const lastWrite = useRef<Partial<Record<keyof MarketplaceData, number>>>({});
+  const storeSaved = useCallback(<K extends keyof MarketplaceData>(key: K, rows: MarketplaceData[K]) => {
+    lastWrite.current[key] = ++writeSeq.current;
+    setData((d) => ({ ...d, [key]: rows }));
+  }, []);
+  const keepNewerWrites = (loaded: MarketplaceData, startedAt: number, current: MarketplaceData): MarketplaceData => {
+    const merged = { ...loaded };
+    for (const key of Object.keys(lastWrite.current) as (keyof MarketplaceData)[]) {
+      if ((lastWrite.current[key] ?? 0) > startedAt) (merged as Record<string, unknown>)[key] = current[key];
+    }
+    return merged;
+  };
 
   const refreshCatalogMappings = useCallback(async () => {
     try {
@@ -117,6 +132,7 @@ export function useCatalogMapping() {
   useEffect(() => {
     const load = ++dataLoad.current;
     const valueStamp = ++valueLoad.current;
+    const startedAt = writeSeq.current;
     const current = () => load === dataLoad.current;
     if (marketplaceId === null) {
       setData(EMPTY_DATA);
@@ -156,10 +172,12 @@ export function useCatalogMapping() {
         setAttributeCategoryValue(category);
         // An attribute chosen meanwhile keeps its own values.
         if (valueLoad.current !== valueStamp) {
-          setData((d) => ({ ...next, attributeValues: d.attributeValues, valueMappings: d.valueMappings }));
+          setData((d) =>
+            keepNewerWrites({ ...next, attributeValues: d.attributeValues, valueMappings: d.valueMappings }, startedAt, d),
+          );
           return;
         }
-        setData(next);
+        setData((d) => keepNewerWrites(next, startedAt, d));
         setAttributeTargetValue(attribute);
         setAttributeMarketplaceValue(value);
       } catch {
@@ -182,6 +200,7 @@ export function useCatalogMapping() {
     setAttributeTargetValue(value);
     choices.current.attributeTargetValue = value;
     const load = ++valueLoad.current;
+    const startedAt = writeSeq.current;
     const clear = () => setData((d) => ({ ...d, attributeValues: [], valueMappings: [] }));
     if (marketplaceId === null || value === '') {
       clear();
@@ -197,7 +216,7 @@ export function useCatalogMapping() {
         }),
       ]);
       if (load !== valueLoad.current) return;
-      setData((d) => ({ ...d, attributeValues, valueMappings }));
+      setData((d) => keepNewerWrites({ ...d, attributeValues, valueMappings }, startedAt, d));
       setAttributeMarketplaceValue(firstValue(attributeValues));
     } catch {
       if (load === valueLoad.current) clear();
@@ -223,7 +242,7 @@ export function useCatalogMapping() {
     save(async (id) => {
       const request = { marketplace_id: id, source_category_path: categorySourceValue, marketplace_category_id: categoryTargetValue };
       const categoryMappings = await call('save_category_mapping', { request });
-      setData((d) => ({ ...d, categoryMappings }));
+      storeSaved('categoryMappings', categoryMappings);
       setCategoryTargetValue('');
       return 'Kategori eşleştirmesi kaydedildi.';
     });
@@ -232,7 +251,7 @@ export function useCatalogMapping() {
     save(async (id) => {
       const request = { marketplace_id: id, source_brand: brandSourceValue, marketplace_brand_id: brandTargetValue };
       const brandMappings = await call('save_brand_mapping', { request });
-      setData((d) => ({ ...d, brandMappings }));
+      storeSaved('brandMappings', brandMappings);
       setBrandTargetValue('');
       return 'Marka eşleştirmesi kaydedildi.';
     });
@@ -246,7 +265,7 @@ export function useCatalogMapping() {
         marketplace_attribute_id: attributeTargetValue,
       };
       const attributeMappings = await call('save_attribute_mapping', { request });
-      setData((d) => ({ ...d, attributeMappings }));
+      storeSaved('attributeMappings', attributeMappings);
       return 'Attribute eşleştirmesi kaydedildi.';
     });
 
@@ -266,7 +285,7 @@ export function useCatalogMapping() {
         marketplace_value_name: chosen.name,
       };
       const valueMappings = await call('save_attribute_value_mapping', { request });
-      setData((d) => ({ ...d, valueMappings }));
+      storeSaved('valueMappings', valueMappings);
       setAttributeSourceValue('');
       return 'Attribute value eşleştirmesi kaydedildi.';
     });
