@@ -69,6 +69,16 @@ marketplace::PriceOverrides held_prices(db::Connection& connection, std::int64_t
     return held;
 }
 
+// The user's action that queued the job; none for an automatic job (or a payload in the
+// array form, which only automatic writers could have used).
+std::optional<std::string> read_trigger(const std::string& payload) {
+    try {
+        return read_record_from_text<SyncPriceStockTrigger>(payload).trigger;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
 bool sale_closed(db::Connection& connection, std::int64_t product_id, std::int64_t marketplace_id) {
     db::Statement stmt = connection.prepare(R"sql(
         SELECT 1 FROM product_marketplace_syncs WHERE product_id = ? AND marketplace_id = ?
@@ -114,7 +124,8 @@ std::string handle_sync_price_stock_job(const AppState& state, const ActiveCatal
     const bool stock_zero = payload.force_stock_zero.get();
     const bool stock_only = payload.scope.get() == kStockOnly;
     const db::Pool& pool = link.pool;
-    const bool automatic = !read_record_from_text<SyncPriceStockTrigger>(*job.payload).trigger;
+    const std::optional<std::string> trigger = read_trigger(*job.payload);
+    const bool automatic = !trigger;
 
     marketplace::Account account;
     marketplace::PriceOverrides overrides;
@@ -169,7 +180,9 @@ std::string handle_sync_price_stock_job(const AppState& state, const ActiveCatal
         batch_id ? std::optional<std::string>("submitted") : std::nullopt;
     record_price_stock_sync(pool, answer.marketplace_code, status, answer.message, product_id, marketplace_id,
                             batch_id, batch_status, snapshot);
-    record_sale_closed(pool, product_id, marketplace_id, stock_zero);
+    // Only the user closes or opens a sale; an automatic stock-zero send (a product gone
+    // from its feed) leaves the next automatic send free to put it back.
+    if (trigger) record_sale_closed(pool, product_id, marketplace_id, *trigger == kTriggerCloseSale);
     record_price_stock_history(pool, job.id, marketplace_id, "submitted", status, answer.message, product_id,
                                batch_id, batch_status);
     if (batch_id) {

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "core/database/connection.hpp"
+#include "core/jobs/live_snapshot.hpp"
 
 namespace velmora::jobs {
 
@@ -22,14 +23,6 @@ void mark_publish_sync_failed(const db::Pool& pool, std::int64_t product_id, std
 //! Upserts the price/stock side of the product's sync row as failed with `message`.
 void mark_price_stock_sync_failed(const db::Pool& pool, std::int64_t product_id, std::int64_t marketplace_id,
                                   std::string_view marketplace_code, std::string_view message);
-
-//! What a listing shows on the marketplace after a price/stock send.
-struct MarketplaceLiveSnapshot {
-    double sale_price = 0;
-    std::int64_t stock_quantity = 0;
-    std::string currency;
-    std::string listing_status;
-};
 
 //! Upserts the price/stock side of the product's sync row: status, message and time, the
 //! batch id and status (kept when absent; the check time NULL without a batch id) and,

@@ -373,6 +373,14 @@ TEST_F(PriceStockJobs, AClosedSaleHoldsItsPricesAgainstAutomaticSends) {
     EXPECT_EQ(trendyol_.count(), 1u);
     EXPECT_EQ(changes(), "queued,queued,queued,queued");
 
+    // An automatic stock-zero send (the product left its feed) is no closing by the user.
+    active_.execute(R"sql(UPDATE product_marketplace_syncs SET sale_closed_at = NULL)sql");
+    ASSERT_TRUE(xml_import::queue_sync_price_stock_job(active_, product_, kTrendyol, std::nullopt, true,
+                                                       clock::now_rfc3339()));
+    run();
+    EXPECT_EQ(trendyol_.count(), 2u);
+    EXPECT_EQ(text(R"sql(SELECT sale_closed_at FROM product_marketplace_syncs)sql"), "<null>");
+
     // Opening the sale sends the current prices and stock and closes the changes.
     enqueue("enqueue_open_marketplace_product_sale", kTrendyol);
     run();
