@@ -452,7 +452,7 @@ function ProviderForm({ state }: { state: OrdersInvoicesState }) {
           </button>
         )}
       </div>
-      <div className="two-column-form">
+      <div className="provider-form-grid">
         <label>
           Sağlayıcı kodu
           <input
