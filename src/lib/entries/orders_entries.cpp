@@ -4,8 +4,6 @@
 
 namespace velmora::entries {
 
-// ---- orders ----
-
 std::string import_marketplace_orders(const CommandCall& call) {
     const auto request = call.args.optional_request<MarketplaceOrderImportRequest>();
     const std::optional<std::int64_t> limit = call.args.optional_i64("limit");
@@ -19,7 +17,5 @@ std::string orders_invoices_overview(const CommandCall& call) {
 std::string marketplace_order_detail(const CommandCall& call) {
     return write_json(velmora::marketplace_order_detail(call.state, call.args.i64("orderId")));
 }
-
-// ---- invoices ----
 
 }  // namespace velmora::entries

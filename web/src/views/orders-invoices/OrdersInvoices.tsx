@@ -19,6 +19,7 @@ import {
   progressTitle,
   progressWidth,
   shownOrder,
+  submissionLabel,
 } from './ordersInvoices';
 import { useOrderDetail } from './useOrderDetail';
 import type { OrdersInvoicesState } from './useOrdersInvoices';
@@ -373,8 +374,8 @@ function InvoiceTable({ state, busy }: { state: OrdersInvoicesState; busy: boole
                 {invoice.provider_code ?? '-'}
               </span>
               <span className="text-clip">{invoiceStatusPill(invoice.status).label}</span>
-              <span className="text-clip" title={invoice.marketplace_submission_status ?? '-'}>
-                {invoice.marketplace_submission_status ?? '-'}
+              <span className="text-clip" title={submissionLabel(invoice.marketplace_submission_status)}>
+                {submissionLabel(invoice.marketplace_submission_status)}
               </span>
               <span>
                 <button type="button" className="small-action" disabled={!action.enabled} onClick={() => void act(invoice)}>
@@ -452,7 +453,7 @@ function ProviderForm({ state }: { state: OrdersInvoicesState }) {
           </button>
         )}
       </div>
-      <div className="two-column-form">
+      <div className="provider-form-grid">
         <label>
           Sağlayıcı kodu
           <input

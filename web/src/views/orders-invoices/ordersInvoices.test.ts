@@ -18,6 +18,8 @@ import {
   providerFormOf,
   providerSaveRequest,
   shownOrder,
+  submissionLabel,
+  submitDoneMessage,
   workflowMessage,
 } from './ordersInvoices';
 
@@ -178,9 +180,24 @@ describe('what is enabled', () => {
     ['issued', 'failed', 'Gönder', true],
     ['issued', 'not_submitted', 'Gönder', true],
     ['issued', 'submitted', 'Gönder', false],
+    ['issued', 'sending', 'Gönder', false],
+    ['issued', 'local_preview', 'Gönder', true],
     ['cancelled', null, 'Gönder', false],
   ])('a %s invoice sent %s offers %s (%s)', (status, submission, label, enabled) => {
     expect(invoiceRowAction(invoice({ status, marketplace_submission_status: submission }), false)).toMatchObject({ label, enabled });
+  });
+});
+
+describe('nothing shown as sent that was not', () => {
+  it('names a local preview and a send under way in words', () => {
+    expect(submissionLabel('local_preview')).toBe('Yerel önizleme (gönderilmedi)');
+    expect(submissionLabel('sending')).toBe('Gönderiliyor');
+    expect(submissionLabel('failed')).toBe('failed');
+    expect(submissionLabel(null)).toBe('-');
+    expect(submitDoneMessage({ status: 'local_preview' })).toBe(
+      'Fatura linki yerel önizleme olarak hazırlandı; pazaryerine gönderilmedi.',
+    );
+    expect(submitDoneMessage({ status: 'submitted' })).toBe('Fatura linki pazaryerine gönderildi.');
   });
 });
 

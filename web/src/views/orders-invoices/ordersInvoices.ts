@@ -190,11 +190,28 @@ export interface InvoiceRowAction {
   enabled: boolean;
 }
 
-/** A draft can be issued; an issued invoice can be sent until a send succeeded. */
+/** A draft can be issued; an issued invoice can be sent until a send succeeded (and not
+ *  while one is under way). A local preview reached no marketplace, so it can be sent. */
 export function invoiceRowAction(invoice: InvoiceListItem, busy: boolean): InvoiceRowAction {
   if (invoice.status === 'draft') return { label: 'Belge', kind: 'issue', enabled: !busy };
-  const sendable = invoice.status === 'issued' && invoice.marketplace_submission_status !== 'submitted';
+  const submission = invoice.marketplace_submission_status;
+  const sendable = invoice.status === 'issued' && submission !== 'submitted' && submission !== 'sending';
   return { label: 'Gönder', kind: 'submit', enabled: !busy && sendable };
+}
+
+/** The submission column: the stored word, except the two that need saying in words. */
+export function submissionLabel(value: string | null): string {
+  if (value === null) return '-';
+  if (value === 'local_preview') return 'Yerel önizleme (gönderilmedi)';
+  if (value === 'sending') return 'Gönderiliyor';
+  return value;
+}
+
+/** The sentence after one invoice's link send: a local preview is never called sent. */
+export function submitDoneMessage(result: { status: string }): string {
+  return result.status === 'local_preview'
+    ? 'Fatura linki yerel önizleme olarak hazırlandı; pazaryerine gönderilmedi.'
+    : 'Fatura linki pazaryerine gönderildi.';
 }
 
 export interface ProviderForm {

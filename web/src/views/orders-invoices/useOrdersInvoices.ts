@@ -17,6 +17,7 @@ import {
   orderImportRequest,
   providerFormOf,
   providerSaveRequest,
+  submitDoneMessage,
   workflowMessage,
   WORKFLOW_LIMIT,
   type ProviderForm,
@@ -135,9 +136,9 @@ export function useOrdersInvoices(options: OrdersInvoicesOptions) {
 
   const submitInvoiceToMarketplace = (invoiceId: number) =>
     action(submitting, async () => {
-      await call('submit_invoice_to_marketplace', { invoiceId });
+      const result = await call('submit_invoice_to_marketplace', { invoiceId });
       await refreshOrdersInvoices();
-      return 'Fatura linki pazaryerine gönderildi.';
+      return submitDoneMessage(result);
     });
 
   const submitIssuedInvoicesToMarketplace = () =>
