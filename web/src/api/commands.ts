@@ -4,7 +4,6 @@
 import { invoke } from '../bridge';
 import type { CatalogCommands } from './catalog';
 import type { ExportCommands } from './exports';
-import type { InvoiceProviderCommands } from './invoiceProviders';
 import type { JobCommands } from './jobs';
 import type { PriceStockCommands } from './priceStock';
 import type { ProductCommands } from './products';
@@ -14,7 +13,6 @@ import type { XmlSourceCommands } from './xmlSources';
 
 export type Commands = CatalogCommands &
   ExportCommands &
-  InvoiceProviderCommands &
   JobCommands &
   PriceStockCommands &
   ProductCommands &
