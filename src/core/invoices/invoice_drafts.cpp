@@ -16,6 +16,19 @@ namespace velmora::invoices {
 
 namespace {
 
+// What an order holds for invoicing, as drafting reads it.
+struct OrderInvoiceReadinessRow {
+    std::optional<std::string> buyer_name;
+    std::optional<std::string> shipping_address;
+    std::optional<std::string> billing_address;
+    std::string currency;
+    double gross_total = 0.0;
+    std::int64_t item_count = 0;
+    std::int64_t invalid_item_count = 0;
+};
+VELMORA_RECORD(OrderInvoiceReadinessRow, buyer_name, shipping_address, billing_address, currency, gross_total,
+               item_count, invalid_item_count)
+
 bool blank(const std::optional<std::string>& value) { return !value || text::trim(*value).empty(); }
 
 [[noreturn]] void refuse_existing(std::int64_t invoice_id) {

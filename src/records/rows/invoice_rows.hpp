@@ -1,7 +1,7 @@
 #pragma once
 // Row records of the invoice operations, read by column name: an invoice with its order
-// for issuing or for sending its link, the order lines an invoice carries, the order
-// summary that drafting checks. (The provider accounts' row is in job_rows.hpp.)
+// for issuing or for sending its link, and the order lines an invoice carries. (The
+// provider accounts' row is in job_rows.hpp.)
 
 #include <cstdint>
 #include <optional>
@@ -64,18 +64,5 @@ struct InvoiceSubmissionRow {
 };
 VELMORA_RECORD(InvoiceSubmissionRow, invoice_id, order_id, marketplace_id, marketplace_code,
                marketplace_order_id, invoice_number, status, document_url, marketplace_submission_status)
-
-//! What an order holds for invoicing, as drafting reads it.
-struct OrderInvoiceReadinessRow {
-    std::optional<std::string> buyer_name;
-    std::optional<std::string> shipping_address;
-    std::optional<std::string> billing_address;
-    std::string currency;
-    double gross_total = 0.0;
-    std::int64_t item_count = 0;
-    std::int64_t invalid_item_count = 0;
-};
-VELMORA_RECORD(OrderInvoiceReadinessRow, buyer_name, shipping_address, billing_address, currency, gross_total,
-               item_count, invalid_item_count)
 
 }  // namespace velmora

@@ -5,7 +5,6 @@ import { invoke } from '../bridge';
 import type { CatalogCommands } from './catalog';
 import type { CatalogMappingCommands } from './catalogMappings';
 import type { ExportCommands } from './exports';
-import type { InvoiceProviderCommands } from './invoiceProviders';
 import type { JobCommands } from './jobs';
 import type { MarketplaceAccountCommands } from './marketplaceAccounts';
 import type { OrderCommands } from './orders';
@@ -20,7 +19,6 @@ import type { XmlSourceCommands } from './xmlSources';
 export type Commands = CatalogCommands &
   CatalogMappingCommands &
   ExportCommands &
-  InvoiceProviderCommands &
   JobCommands &
   MarketplaceAccountCommands &
   OrderCommands &

@@ -49,5 +49,4 @@ export interface JobCommands {
   clear_jobs: { args: NoArgs; answer: DeletedCountResult };
   retry_failed_job: { args: { jobId: number }; answer: JobRow };
   enqueue_import_xml_source: { args: { sourceId: number }; answer: JobRow };
-  enqueue_orders_invoice_workflow: { args: { limit: number }; answer: JobRow[] };
 }
