@@ -2,6 +2,7 @@
 
 import { expect, test } from './fixtures';
 import { AppFrame } from './pages/AppFrame';
+import { SettingsPage } from './pages/SettingsPage';
 
 test('the publication summary has six columns above 1180px and three at 1180px', async ({ page, server }) => {
   const frame = new AppFrame(page);
@@ -22,5 +23,34 @@ test('the publication summary has six columns above 1180px and three at 1180px',
   ] as const) {
     await page.setViewportSize({ width, height: 820 });
     await expect.poll(columns, `at ${width}px`).toBe(expected);
+  }
+});
+
+test('the settings view shows profile names and theme descriptions whole where there is room', async ({
+  page,
+  server,
+}, testInfo) => {
+  const frame = new AppFrame(page);
+  const settings = new SettingsPage(page);
+  await frame.open(server.url);
+  await settings.createProfile('Şık Butik İstanbul Outlet Mağazası Kadıköy Şubesi');
+  await settings.expectMessage('Profil oluşturuldu. İsterseniz bu profili aktif profil olarak seçebilirsiniz.');
+
+  // Elements of the list and the theme grid whose text the browser cuts (sideways or by lines).
+  const cut = () =>
+    page.evaluate(() =>
+      [...document.querySelectorAll<HTMLElement>('.profile-row-text strong, .profile-theme-text strong, .profile-theme-text small')]
+        .filter((element) => element.scrollWidth > element.clientWidth + 1 || element.scrollHeight > element.clientHeight + 1)
+        .map((element) => element.textContent),
+    );
+  for (const [width, height] of [
+    [1120, 720],
+    [1280, 820],
+  ] as const) {
+    await page.setViewportSize({ width, height });
+    await expect(settings.row('sik-butik-istanbul-outlet-magazasi-kadikoy-subesi')).toContainText('Şık Butik İstanbul Outlet Mağazası Kadıköy Şubesi');
+    await expect(settings.themeOption('Forest')).toBeVisible();
+    await expect.poll(cut, `at ${width} × ${height}`).toEqual([]);
+    await page.screenshot({ path: testInfo.outputPath(`settings-${width}x${height}.png`), fullPage: true });
   }
 });
