@@ -238,7 +238,8 @@ void ItemImporter::drop_item() {
 }
 
 LocalEntry ItemImporter::resolve_brand(std::string_view brand, const std::string& stamp) {
-    const auto decision = decisions_.brands.find(catalog::local_brand_key(brand));
+    const auto decision = decisions_.brands.empty() ? decisions_.brands.end()
+                                                    : decisions_.brands.find(catalog::local_brand_key(brand));
     if (decision != decisions_.brands.end()) {
         if (decision->second.create_new == 1) {
             LocalEntry entry = upsert_import_brand(connection_, brand, stamp);
@@ -258,7 +259,9 @@ LocalEntry ItemImporter::resolve_brand(std::string_view brand, const std::string
 }
 
 LocalEntry ItemImporter::resolve_category(std::string_view path, const std::string& stamp) {
-    const auto decision = decisions_.categories.find(catalog::local_category_key(path));
+    const auto decision = decisions_.categories.empty()
+                              ? decisions_.categories.end()
+                              : decisions_.categories.find(catalog::local_category_key(path));
     const auto create = [&] {
         return upsert_import_category_path(connection_, path, stamp, &pending_categories_);
     };
@@ -296,10 +299,8 @@ void ItemImporter::write_local_options(const std::vector<MappedRow>& variants, c
     }
 }
 
-WrittenItem ItemImporter::import_mapped_item(import::XmlNode node, const MappedRow& item_map,
-                                             const std::string& stamp) {
-    if (blank(item_map, "name")) throw Error("Urun adi eslestirmesi bos geldi.");
-    MappedRow row = item_map;
+WrittenItem ItemImporter::import_mapped_item(import::XmlNode node, MappedRow row, const std::string& stamp) {
+    if (blank(row, "name")) throw Error("Urun adi eslestirmesi bos geldi.");
     import::extract_xml_product(row, node, product_node_path_);
     const std::vector<MappedRow> variants = import::extract_xml_variants(row, node, mappings_);
     if (!variants.empty()) import::copy_first_variant_option_names(row, variants.front());

@@ -109,9 +109,9 @@ public:
                  std::span<const import::FieldMappingRule> mappings, std::string product_node_path,
                  XmlImportCatalogDecisions decisions);
 
-    //! Writes one item; throws velmora::Error with the text of the first failing step.
-    WrittenItem import_mapped_item(import::XmlNode node, const import::MappedRow& item_map,
-                                   const std::string& stamp);
+    //! Writes one item from its mapped row (taken over); throws velmora::Error with the text
+    //! of the first failing step.
+    WrittenItem import_mapped_item(import::XmlNode node, import::MappedRow row, const std::string& stamp);
     //! The item's writes stay: its saved entries join the candidates.
     void keep_item();
     //! The item's writes were rolled back: its saved entries are forgotten.

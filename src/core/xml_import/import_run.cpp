@@ -277,23 +277,25 @@ struct BatchRun {
                     BatchCounters& counters, XmlImportResult& result) {
         const import::XmlProductNode& node = held.node;
         const std::string& stamp = held.stamp;
-        const import::MappedRow row = import::apply_field_mappings(node, mappings);
+        import::MappedRow row = import::apply_field_mappings(node, mappings);
         XmlImportItemOutcome& outcome =
             result.items.emplace_back(import::row_identity_fields("pending", row, std::nullopt));
         payload_.clear();
         import::write_node_values_json(node, payload_);
         const std::string payload_hash = sha256_digest(payload_);
+        // The raw item keeps the mapped identity, before the extraction completes it.
+        const auto product_code = optional_value(row, "external_product_code");
+        const auto variant_code = optional_value(row, "external_variant_code");
+        const auto group_code = optional_value(row, "group_code");
         const auto insert_raw = [&](std::string_view status, const std::optional<std::string>& message) {
-            insert_settled_raw_import_item(
-                connection, batch_id, config.id, optional_value(row, "external_product_code"),
-                optional_value(row, "external_variant_code"), optional_value(row, "group_code"), payload_,
-                payload_hash, status, message, stamp);
+            insert_settled_raw_import_item(connection, batch_id, config.id, product_code, variant_code,
+                                           group_code, payload_, payload_hash, status, message, stamp);
         };
         const bool careful = road == Road::careful;
         const std::int64_t changes_before = sqlite3_total_changes64(connection.raw());
         if (careful) connection.execute(R"sql(SAVEPOINT import_item)sql");
         try {
-            const WrittenItem written = importer.import_mapped_item(node, row, stamp);
+            const WrittenItem written = importer.import_mapped_item(node, std::move(row), stamp);
             if (written.result == ItemResult::skipped) {
                 outcome.status = "skipped";
                 outcome.outcome = "skipped";
