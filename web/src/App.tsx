@@ -20,6 +20,7 @@ import type { LocalCatalogPage } from './views/catalog/LocalCatalog';
 import { LocalCatalogRoute, LocalCatalogStore } from './views/catalog/localCatalogStore';
 import { ExportsRoute, ExportsStore } from './views/exports/exportsStore';
 import { MarketplacesRoute, MarketplacesStore } from './views/marketplaces/marketplacesStore';
+import { PublishedImportStore } from './views/marketplaces/published-import/publishedImportStore';
 import { OrdersInvoicesRoute, OrdersInvoicesStore } from './views/orders-invoices/ordersInvoicesStore';
 import { ManualProductRoute, ProductPoolRoute, ProductsStore } from './views/products/productsStore';
 import { SettingsRoute, SettingsStore } from './views/settings/settingsStore';
@@ -82,6 +83,7 @@ export function App() {
       call.clearProductSelection();
       call.resetPriceStockForProfile();
       call.resetMarketplaceAccountForm();
+      call.resetPublishedImport();
     },
     onOrderImportProgress: call.setOrderImportProgress,
   });
@@ -98,6 +100,7 @@ export function App() {
       <ProductFiltersStore>
         <CatalogMappingStore>
         <MarketplacesStore>
+        <PublishedImportStore>
         <LocalCatalogStore>
           <ProductsStore>
             <ExportsStore>
@@ -149,6 +152,7 @@ export function App() {
             </ExportsStore>
           </ProductsStore>
         </LocalCatalogStore>
+        </PublishedImportStore>
         </MarketplacesStore>
         </CatalogMappingStore>
       </ProductFiltersStore>

@@ -36,6 +36,8 @@ export interface ViewLinks {
   reloadCatalogMappingLists(): void;
   refreshMarketplaceAccounts(): Promise<void>;
   resetMarketplaceAccountForm(): void;
+  /** Forgets the listed-product import's counts and result (another profile came into use). */
+  resetPublishedImport(): void;
   /** Whether the price/stock report is the view asked for at this moment. */
   isPriceStockReportShown(): boolean;
   refreshOrdersInvoices(): Promise<void>;
@@ -69,6 +71,7 @@ const UNFILLED: ViewLinks = {
   reloadCatalogMappingLists: nothing,
   refreshMarketplaceAccounts: resolved,
   resetMarketplaceAccountForm: nothing,
+  resetPublishedImport: nothing,
   isPriceStockReportShown: () => false,
   refreshOrdersInvoices: resolved,
   refreshInvoiceProviderAccounts: resolved,

@@ -2,7 +2,10 @@
 // one line here: its key and the component drawn as its content.
 
 import type { ComponentType } from 'react';
+import { useLinks } from '../../frame/links';
 import type { ManagementTab } from './marketplaces';
+import { PublishedImport } from './published-import/PublishedImport';
+import { ReadinessTab } from './readiness/ReadinessTab';
 
 /** What every plugged-in tab is given. */
 export interface ManagementTabProps {
@@ -13,5 +16,27 @@ export interface ManagementTabProps {
   verified: boolean;
 }
 
+function PublishReadinessTab({ marketplaceId, verified }: ManagementTabProps) {
+  return <ReadinessTab marketplaceId={marketplaceId} verified={verified} />;
+}
+
+function PublishedImportTab({ accountId, verified }: ManagementTabProps) {
+  const { call } = useLinks();
+  return (
+    <PublishedImport
+      accountId={accountId}
+      verified={verified}
+      onProductsChanged={() => void call.refreshProducts()}
+      onManualMatchSaved={() => {
+        void call.refreshMarketplaceAccounts();
+        call.reloadCatalogMappingLists();
+      }}
+    />
+  );
+}
+
 /** Content of the tabs drawn by their own components. */
-export const PLUGGED_TABS: Partial<Record<ManagementTab, ComponentType<ManagementTabProps>>> = {};
+export const PLUGGED_TABS: Partial<Record<ManagementTab, ComponentType<ManagementTabProps>>> = {
+  'publish-readiness': PublishReadinessTab,
+  'published-import': PublishedImportTab,
+};
