@@ -47,7 +47,7 @@ std::string migration_error(const std::filesystem::path& path) {
 
 TEST(ProfileMigrations, EmbedsEveryFileWithCrLfLineEnds) {
     const auto& list = profile_migrations();
-    ASSERT_EQ(list.size(), 28u);
+    ASSERT_EQ(list.size(), 29u);
     const std::vector<std::string> descriptions = {"initial",
                                                    "indexes",
                                                    "product marketplace syncs",
