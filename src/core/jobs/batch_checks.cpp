@@ -58,15 +58,16 @@ bool is_open_batch_status(std::string_view status) {
 
 void enqueue_batch_check_job(const db::Pool& pool, std::string_view operation, const std::string& batch_id,
                              std::int64_t product_id, std::int64_t marketplace_id, std::int64_t check_count) {
-    const std::string due =
-        clock::format_rfc3339(clock::now() + std::chrono::seconds(kBatchCheckDelaySeconds));
+    // One reading of the clock, so the check is due exactly the delay after it was queued.
+    const auto now = clock::now();
+    const std::string due = clock::format_rfc3339(now + std::chrono::seconds(kBatchCheckDelaySeconds));
     const std::string payload = write_json(CheckMarketplaceBatchJobPayload{
         product_id, marketplace_id, std::string(operation), batch_id, check_count});
     db::Connection connection = pool.acquire();
     insert_job(connection,
                NewJob{kCheckMarketplaceBatch, kCheckMarketplaceBatchPriority, payload, kEntityProduct,
                       product_id, due},
-               clock::now_rfc3339());
+               clock::format_rfc3339(now));
 }
 
 void apply_batch_operation_result(const ActiveCatalogLink& link, std::string_view marketplace_code,

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "core/jobs/job_table.hpp"
+#include "core/readiness/readiness.hpp"
 #include "platform/clock.hpp"
 #include "platform/error.hpp"
 #include "records/json_writer.hpp"
@@ -22,22 +23,11 @@ void ensure_marketplace_managed(db::Connection& connection, std::int64_t product
             "Bu pazaryeri yayını yönetim dışı. Fiyat/stok güncellemesi için önce tekrar yönetime alın.");
 }
 
-void ensure_product_ready(db::Connection& connection, std::int64_t product_id, std::int64_t marketplace_id) {
-    db::Statement stmt = connection.prepare(R"sql(
-        SELECT status, missing_fields FROM product_marketplace_readiness
-        WHERE product_id = ? AND marketplace_id = ? ORDER BY checked_at DESC, id DESC LIMIT 1
-    )sql");
-    stmt.bind_all(product_id, marketplace_id);
-    if (!stmt.step()) throw Error("Önce ürün hazırlık kontrolü çalıştırılmalı.");
-    if (stmt.column_text(0) == "ready") return;
-    throw Error(fmt::format("Ürün gönderime hazır değil: {}", stmt.column_optional_text(1).value_or("[]")));
-}
-
 std::int64_t enqueue_price_stock_job(const db::Pool& pool, const PriceStockJobRequest& request) {
     db::Transaction tx = pool.begin_write();
     ensure_marketplace_managed(tx.connection(), request.product_id, request.marketplace_id);
     if (request.readiness_gate)
-        ensure_product_ready(tx.connection(), request.product_id, request.marketplace_id);
+        readiness::ensure_product_ready(tx.connection(), request.product_id, request.marketplace_id);
     // Read by meaning, not bytes: the import's queueing writes its keys in another order.
     {
         db::Statement stmt = tx.prepare(R"sql(

@@ -21,9 +21,6 @@ inline constexpr std::string_view kTriggerCloseSale = "close_sale";
 void ensure_marketplace_managed(db::Connection& connection, std::int64_t product_id,
                                 std::int64_t marketplace_id);
 
-//! Throws unless the product's latest readiness check for the marketplace ended `ready`.
-void ensure_product_ready(db::Connection& connection, std::int64_t product_id, std::int64_t marketplace_id);
-
 //! What a price/stock job is asked to do.
 struct PriceStockJobRequest {
     std::int64_t product_id = 0;

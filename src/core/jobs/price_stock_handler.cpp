@@ -5,13 +5,16 @@
 #include <algorithm>
 #include <chrono>
 
+#include "core/jobs/batch_checks.hpp"
 #include "core/jobs/job_table.hpp"
+#include "core/jobs/marketplace_lookup.hpp"
 #include "core/jobs/price_stock_gates.hpp"
 #include "core/marketplaces/credential_reference.hpp"
 #include "core/marketplaces/marketplace_accounts.hpp"
 #include "core/marketplaces/marketplace_adapter.hpp"
 #include "core/marketplaces/price_stock_items.hpp"
 #include "core/products/row_queries.hpp"
+#include "core/readiness/readiness.hpp"
 #include "platform/clock.hpp"
 #include "records/json_writer.hpp"
 #include "records/requests/job_payloads.hpp"
@@ -21,28 +24,6 @@ namespace velmora::jobs {
 namespace {
 
 constexpr std::string_view kStockOnly = "stock_only";
-constexpr std::chrono::seconds kBatchCheckDelay{30};
-
-// The marketplace's code and its newest active account, its credentials resolved for the
-// job's profile; no account id when the marketplace has no active account.
-marketplace::Account load_job_account(db::Connection& connection, std::int64_t marketplace_id,
-                                      std::string_view profile_code) {
-    marketplace::Account account;
-    account.marketplace_id = marketplace_id;
-    {
-        db::Statement stmt = connection.prepare(R"sql(SELECT code FROM marketplaces WHERE id = ?)sql");
-        stmt.bind_all(marketplace_id);
-        if (!stmt.step()) throw Error("no rows returned by a query that expected to return at least one row");
-        account.code = stmt.column_text(0);
-    }
-    if (auto active = marketplace::load_active_marketplace_account(connection, marketplace_id)) {
-        account.account_id = active->id;
-        account.credentials_encrypted = marketplace::resolve_marketplace_credentials(
-            active->credentials_encrypted, profile_code, active->id);
-        account.settings = active->settings;
-    }
-    return account;
-}
 
 // True when the adapter will call the marketplace: an active account whose price/stock
 // mode is exactly "live".
@@ -88,18 +69,6 @@ bool sale_closed(db::Connection& connection, std::int64_t product_id, std::int64
     return stmt.step();
 }
 
-void queue_batch_check(const db::Pool& pool, std::int64_t product_id, std::int64_t marketplace_id,
-                       const std::string& batch_id) {
-    const auto now = clock::now();
-    db::Connection connection = pool.acquire();
-    insert_job(connection,
-               NewJob{kCheckMarketplaceBatch, kCheckMarketplaceBatchPriority,
-                      write_json(CheckMarketplaceBatchJobPayload{product_id, marketplace_id,
-                                                                 std::string(kSyncPriceStock), batch_id, 1}),
-                      kEntityProduct, product_id, clock::format_rfc3339(now + kBatchCheckDelay)},
-               clock::format_rfc3339(now));
-}
-
 }  // namespace
 
 MarketplaceLiveSnapshot variant_stock_summary(
@@ -131,7 +100,7 @@ std::string handle_sync_price_stock_job(const AppState& state, const ActiveCatal
     marketplace::PriceOverrides overrides;
     {
         db::Connection connection = pool.acquire();
-        if (!stock_zero) ensure_product_ready(connection, product_id, marketplace_id);
+        if (!stock_zero) readiness::ensure_product_ready(connection, product_id, marketplace_id);
         ensure_marketplace_managed(connection, product_id, marketplace_id);
         if (automatic && !stock_zero && sale_closed(connection, product_id, marketplace_id))
             return fmt::format(
@@ -139,9 +108,9 @@ std::string handle_sync_price_stock_job(const AppState& state, const ActiveCatal
                 "kapatılırken "
                 "tutulan fiyatlar korunuyor.",
                 product_id);
-        account = load_job_account(connection, marketplace_id, link.profile_code);
         if (stock_only) overrides = held_prices(connection, product_id);
     }
+    account = load_marketplace_with_account(link, marketplace_id);
     const marketplace::MarketplaceAdapter& adapter = marketplace::adapter_for_code(account.code);
 
     std::vector<marketplace::PriceStockVariantRow> rows;
@@ -186,7 +155,7 @@ std::string handle_sync_price_stock_job(const AppState& state, const ActiveCatal
     record_price_stock_history(pool, job.id, marketplace_id, "submitted", status, answer.message, product_id,
                                batch_id, batch_status);
     if (batch_id) {
-        queue_batch_check(pool, product_id, marketplace_id, *batch_id);
+        enqueue_batch_check_job(pool, kBatchPriceStock, *batch_id, product_id, marketplace_id, 1);
     } else if (!stock_zero) {
         // A closed sale sent stock 0 with held prices: the queued changes wait for its opening.
         update_price_stock_change_status(pool, job.id, marketplace_id, "completed",
