@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "core/invoices/invoice_status.hpp"
+#include "core/orders/order_readiness.hpp"
 #include "core/products/row_queries.hpp"
 #include "core/text_utils.hpp"
 #include "platform/clock.hpp"
@@ -29,8 +30,6 @@ struct OrderInvoiceReadinessRow {
 VELMORA_RECORD(OrderInvoiceReadinessRow, buyer_name, shipping_address, billing_address, currency, gross_total,
                item_count, invalid_item_count)
 
-bool blank(const std::optional<std::string>& value) { return !value || text::trim(*value).empty(); }
-
 [[noreturn]] void refuse_existing(std::int64_t invoice_id) {
     throw Error(fmt::format("Bu sipariş için fatura taslağı zaten var: #{}", invoice_id));
 }
@@ -45,22 +44,6 @@ std::optional<std::int64_t> existing_invoice(db::Connection& connection, std::in
 }  // namespace
 
 std::int64_t clamp_batch_limit(std::int64_t limit) { return std::clamp<std::int64_t>(limit, 1, 100); }
-
-std::vector<std::string> order_invoice_readiness(const std::optional<std::string>& buyer_name,
-                                                 const std::optional<std::string>& shipping_address,
-                                                 const std::optional<std::string>& billing_address,
-                                                 const std::string& currency, double gross_total,
-                                                 std::int64_t item_count, std::int64_t invalid_item_count) {
-    std::vector<std::string> missing;
-    if (blank(buyer_name)) missing.emplace_back("alıcı adı");
-    if (blank(billing_address) && blank(shipping_address))
-        missing.emplace_back("fatura veya teslimat adresi");
-    if (text::trim(currency).empty()) missing.emplace_back("para birimi");
-    if (!(gross_total > 0)) missing.emplace_back("pozitif sipariş tutarı");
-    if (item_count < 1) missing.emplace_back("sipariş kalemi");
-    if (invalid_item_count > 0) missing.emplace_back("geçerli sipariş kalemi");
-    return missing;
-}
 
 InvoiceDraft new_invoice_draft(std::int64_t order_id, const std::string& invoice_type,
                                const std::optional<std::string>& provider_code) {
@@ -104,7 +87,7 @@ InvoiceStatusResult create_invoice_draft(const db::Pool& pool, std::int64_t orde
         )sql",
                                                                     order_id);
     }
-    const std::vector<std::string> missing = order_invoice_readiness(
+    const std::vector<std::string> missing = orders::order_invoice_readiness(
         summary.buyer_name, summary.shipping_address, summary.billing_address, summary.currency,
         summary.gross_total, summary.item_count, summary.invalid_item_count);
     if (!missing.empty())

@@ -15,15 +15,6 @@
 
 namespace velmora::invoices {
 
-//! What an order lacks for invoicing, in fixed order ("alıcı adı", "fatura veya teslimat
-//! adresi", "para birimi", "pozitif sipariş tutarı", "sipariş kalemi", "geçerli sipariş
-//! kalemi"); empty when it can be drafted.
-std::vector<std::string> order_invoice_readiness(const std::optional<std::string>& buyer_name,
-                                                 const std::optional<std::string>& shipping_address,
-                                                 const std::optional<std::string>& billing_address,
-                                                 const std::string& currency, double gross_total,
-                                                 std::int64_t item_count, std::int64_t invalid_item_count);
-
 //! The invoice row a draft inserts.
 struct InvoiceDraft {
     std::string invoice_type;

@@ -31,11 +31,6 @@ std::string handle_import_orders_job(const ActiveCatalogLink& link, const JobRow
 //! The `limit` of a workflow job's payload; `missing_text` when the job has none.
 std::int64_t read_workflow_limit(const JobRow& job, std::string_view missing_text);
 
-//! The first five processed invoices of a workflow step as "<label>: #<invoice>/sipariş#<order>, …."
-//! (the label begins with a blank); empty for none.
-template <typename Result>
-std::string workflow_step_summary(std::string_view label, const std::vector<Result>& results);
-
 //! The order-to-invoice steps after the import, each on `link`'s profile with the
 //! payload's limit: drafts for pending orders, issuing drafts, sending invoice links.
 std::string handle_create_invoice_drafts_job(const ActiveCatalogLink& link, const JobRow& job);

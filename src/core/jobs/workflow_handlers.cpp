@@ -6,6 +6,7 @@
 #include "core/invoices/invoice_submission.hpp"
 #include "core/jobs/job_handlers.hpp"
 #include "core/jobs/job_table.hpp"
+#include "core/orders/workflow_summary.hpp"
 #include "records/requests/job_payloads.hpp"
 
 namespace velmora::jobs {
@@ -14,24 +15,12 @@ std::int64_t read_workflow_limit(const JobRow& job, std::string_view missing_tex
     return read_job_payload<OrdersInvoiceWorkflowJobPayload>(job, missing_text).limit;
 }
 
-template <typename Result>
-std::string workflow_step_summary(std::string_view label, const std::vector<Result>& results) {
-    if (results.empty()) return {};
-    std::vector<std::string> shown;
-    for (std::size_t i = 0; i < results.size() && i < 5; ++i)
-        shown.push_back(fmt::format("#{}/sipariş#{}", results[i].invoice_id, results[i].order_id));
-    return fmt::format("{}: {}.", label, fmt::join(shown, ", "));
-}
-
-template std::string workflow_step_summary(std::string_view, const std::vector<InvoiceStatusResult>&);
-template std::string workflow_step_summary(std::string_view, const std::vector<InvoiceDocumentResult>&);
-
 std::string handle_create_invoice_drafts_job(const ActiveCatalogLink& link, const JobRow& job) {
     const std::int64_t limit = read_workflow_limit(job, "Fatura taslak job payload bulunamadi.");
     const InvoiceDraftBatchResult result = invoices::create_invoice_drafts_for_orders(link.pool, limit);
     return fmt::format("Fatura taslak job tamamlandı: limit={}, {} oluşturuldu, {} atlandı. {}{}", limit,
                        result.created_count, result.skipped_count, result.message,
-                       workflow_step_summary(" Taslaklar", result.drafts));
+                       orders::workflow_step_summary(" Taslaklar", result.drafts));
 }
 
 std::string handle_issue_draft_invoices_job(const ActiveCatalogLink& link, const JobRow& job) {
@@ -39,7 +28,7 @@ std::string handle_issue_draft_invoices_job(const ActiveCatalogLink& link, const
     const InvoiceIssueBatchResult result = invoices::issue_draft_invoices_batch(link.pool, limit);
     return fmt::format("Fatura belge job tamamlandı: limit={}, {} belgeye çevrildi, {} atlandı. {}{}", limit,
                        result.issued_count, result.skipped_count, result.message,
-                       workflow_step_summary(" Belgeler", result.invoices));
+                       orders::workflow_step_summary(" Belgeler", result.invoices));
 }
 
 std::string handle_submit_invoice_links_job(const ActiveCatalogLink& link, const JobRow& job) {
@@ -48,7 +37,7 @@ std::string handle_submit_invoice_links_job(const ActiveCatalogLink& link, const
         invoices::submit_invoice_links_batch({link.pool, link.profile_code}, limit);
     return fmt::format("Fatura link gönderim job tamamlandı: limit={}, {} gönderildi, {} atlandı. {}{}",
                        limit, result.submitted_count, result.skipped_count, result.message,
-                       workflow_step_summary(" Gönderimler", result.invoices));
+                       orders::workflow_step_summary(" Gönderimler", result.invoices));
 }
 
 }  // namespace velmora::jobs
