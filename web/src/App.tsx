@@ -15,6 +15,7 @@ import { useFrameLoads } from './frame/useFrameLoads';
 import { useFrameProfiles } from './frame/useFrameProfiles';
 import { themeClassKey } from './themes';
 import { BUILT_VIEWS } from './views';
+import { DashboardRoute } from './views/dashboard/dashboardStore';
 import { CatalogMappingRoute, CatalogMappingStore } from './views/catalog-mapping/catalogMappingStore';
 import type { LocalCatalogPage } from './views/catalog/LocalCatalog';
 import { LocalCatalogRoute, LocalCatalogStore } from './views/catalog/localCatalogStore';
@@ -116,6 +117,13 @@ export function App() {
                               currentName={current?.name ?? null}
                               isRestartingApp={frame.isRestartingApp}
                               onRestart={frame.restart}
+                            />
+                          )}
+                          {renderedView === 'dashboard' && (
+                            <DashboardRoute
+                              databaseStatus={frame.databaseStatus}
+                              profileOverview={frame.profileOverview}
+                              onNavigateFocus={focusNavigation.onNavigateFocus}
                             />
                           )}
                           {renderedView === 'products' && <ProductPoolRoute />}

@@ -6,6 +6,8 @@
 import { createContext, useContext, useRef, type ReactNode } from 'react';
 import type { LocalBrandRow, LocalCategoryRow } from '../api/catalog';
 import type { MarketplaceRow } from '../api/catalogMappings';
+import type { MarketplaceAccountRow } from '../api/marketplaceAccounts';
+import type { ProductListRow } from '../api/products';
 import type { XmlSourceRow } from '../api/xmlSources';
 import type { FocusFilterReset, FocusRequest, ViewKey } from './navigation';
 
@@ -99,6 +101,8 @@ const LinksContext = createContext<LinkBoard | null>(null);
 const PlaceContext = createContext<ViewPlace | null>(null);
 const SourceListContext = createContext<XmlSourceRow[]>([]);
 const MarketplaceListContext = createContext<readonly MarketplaceRow[]>([]);
+const ProductListContext = createContext<readonly ProductListRow[]>([]);
+const AccountListContext = createContext<readonly MarketplaceAccountRow[]>([]);
 
 export interface LocalCatalogLists {
   localBrands: LocalBrandRow[];
@@ -140,3 +144,9 @@ export const useLocalCatalogLists = () => useContext(LocalCatalogListsContext);
 /** The active marketplaces, as the catalogue mapping store last loaded them. */
 export const MarketplaceListProvider = MarketplaceListContext.Provider;
 export const useMarketplaceList = () => useContext(MarketplaceListContext);
+/** The product pool's rows, as its store last loaded them (with the pool's filters). */
+export const ProductListProvider = ProductListContext.Provider;
+export const useProductList = () => useContext(ProductListContext);
+/** The profile's marketplace accounts, as the accounts' store last loaded them. */
+export const AccountListProvider = AccountListContext.Provider;
+export const useAccountList = () => useContext(AccountListContext);

@@ -4,6 +4,7 @@
 import type { ViewKey } from '../frame/navigation';
 
 export const BUILT_VIEWS: ReadonlySet<ViewKey> = new Set<ViewKey>([
+  'dashboard',
   'xml-sources',
   'xml-price-stock',
   'products',

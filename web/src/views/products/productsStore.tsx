@@ -4,7 +4,7 @@
 
 import { createContext, useContext, useEffect, type ReactNode } from 'react';
 import { useProductFilters } from '../../components/productFilters';
-import { useLinks, useLocalCatalogLists, useViewPlace } from '../../frame/links';
+import { ProductListProvider, useLinks, useLocalCatalogLists, useViewPlace } from '../../frame/links';
 import { ManualProduct } from './ManualProduct';
 import { ProductPool } from './ProductPool';
 import { useProducts, type ProductsState } from './useProducts';
@@ -46,7 +46,11 @@ export function ProductsStore({ children }: { children: ReactNode }) {
     void links.call.refreshLocalCatalogs();
   }, [poolViewShown, renderedView, refreshProducts, links]);
 
-  return <ProductsContext.Provider value={pool}>{children}</ProductsContext.Provider>;
+  return (
+    <ProductsContext.Provider value={pool}>
+      <ProductListProvider value={pool.products}>{children}</ProductListProvider>
+    </ProductsContext.Provider>
+  );
 }
 
 function useProductsStore(): ProductsState {
