@@ -13,12 +13,15 @@ export function localPriceRange(row: ProductListRow): string {
   return `${formatMoney(row.min_sale_price ?? 0, currency)} - ${formatMoney(row.max_sale_price, currency)}`;
 }
 
-export function hasPriceDifference(price: number | null, row: ProductListRow): boolean {
+/** The local figures a marketplace price and stock are held against. */
+export type LocalFigures = Pick<ProductListRow, 'min_sale_price' | 'max_sale_price' | 'total_stock'>;
+
+export function hasPriceDifference(price: number | null, row: LocalFigures): boolean {
   if (price === null || row.min_sale_price === null || row.max_sale_price === null) return false;
   return price < row.min_sale_price - 0.01 || price > row.max_sale_price + 0.01;
 }
 
-export function hasStockDifference(stock: number | null, row: ProductListRow): boolean {
+export function hasStockDifference(stock: number | null, row: LocalFigures): boolean {
   return stock !== null && stock !== row.total_stock;
 }
 
