@@ -95,7 +95,7 @@ export function Dashboard(props: DashboardProps) {
         {dashboardCards(figures).map((card, index) => {
           const Icon = CARD_ICONS[index] ?? Activity;
           return (
-            <article key={card.label} className={`dashboard-operation-card ${card.tone}`}>
+            <article key={card.label} className={`dashboard-operation-card ${card.tone}`} aria-label={card.label}>
               <div className="dashboard-card-head">
                 <Icon size={18} aria-hidden />
                 <span>{card.label}</span>
