@@ -16,6 +16,7 @@ import { useFrameProfiles } from './frame/useFrameProfiles';
 import { themeClassKey } from './themes';
 import { BUILT_VIEWS } from './views';
 import { DashboardRoute } from './views/dashboard/dashboardStore';
+import { PublicationsRoute, PublicationsStore } from './views/publications/publicationsStore';
 import { CatalogMappingRoute, CatalogMappingStore } from './views/catalog-mapping/catalogMappingStore';
 import type { LocalCatalogPage } from './views/catalog/LocalCatalog';
 import { LocalCatalogRoute, LocalCatalogStore } from './views/catalog/localCatalogStore';
@@ -101,6 +102,7 @@ export function App() {
               <PriceStockStore>
                 <XmlSourcesStore>
                   <LinkedJobsStore>
+                    <PublicationsStore>
                     <SettingsStore frame={frame}>
                       <div className={`app-shell profile-theme-${themeClassKey(current?.theme_key)}`} lang="tr">
                         <Sidebar
@@ -127,6 +129,7 @@ export function App() {
                             />
                           )}
                           {renderedView === 'products' && <ProductPoolRoute />}
+                          {renderedView === 'marketplace-publications' && <PublicationsRoute />}
                           {renderedView === 'manual-product' && <ManualProductRoute />}
                           {renderedView === 'xml-sources' && <XmlSourcesRoute />}
                           {renderedView === 'xml-price-stock' && <PriceStockReportRoute />}
@@ -144,6 +147,7 @@ export function App() {
                         </main>
                       </div>
                     </SettingsStore>
+                    </PublicationsStore>
                   </LinkedJobsStore>
                 </XmlSourcesStore>
               </PriceStockStore>

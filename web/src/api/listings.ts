@@ -117,6 +117,15 @@ export interface UpdateProductMarketplaceManagementRequest {
   note?: string | null;
 }
 
+/** `enqueue_publish_products_batch`. */
+export interface EnqueuePublishProductsBatchResult {
+  requested_count: number;
+  queued_count: number;
+  failed_count: number;
+  job_ids: number[];
+  failures: { product_id: number; error: string }[];
+}
+
 type ProductOnMarketplace = { productId: number; marketplaceId: number };
 
 export interface ListingCommands {
@@ -129,6 +138,12 @@ export interface ListingCommands {
   update_product_marketplace_management: {
     args: { request: UpdateProductMarketplaceManagementRequest };
     answer: ProductMarketplaceSyncRow;
+  };
+  // Also typed with the readiness commands; the shapes are the same.
+  enqueue_publish_product: { args: ProductOnMarketplace; answer: JobRow };
+  enqueue_publish_products_batch: {
+    args: { request: { product_ids: number[]; marketplace_id: number } };
+    answer: EnqueuePublishProductsBatchResult;
   };
   enqueue_sync_price_stock: { args: ProductOnMarketplace; answer: JobRow };
   enqueue_open_marketplace_product_sale: { args: ProductOnMarketplace; answer: JobRow };

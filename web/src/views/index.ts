@@ -8,6 +8,7 @@ export const BUILT_VIEWS: ReadonlySet<ViewKey> = new Set<ViewKey>([
   'xml-sources',
   'xml-price-stock',
   'products',
+  'marketplace-publications',
   'manual-product',
   'exports',
   'settings',
