@@ -1,30 +1,10 @@
 // The product pool queues a price/stock update for each managed listing whose
 // marketplace price or stock differs from the product's.
 
-import { execFileSync } from 'node:child_process';
-import path from 'node:path';
 import { expect, test } from './fixtures';
 import { AppFrame } from './pages/AppFrame';
 import { ProductPoolPage } from './pages/ProductPoolPage';
-import { seedCatalogue } from './seed';
-
-// "Keten Gömlek" (local 499,90 TL, stock 7) is listed on Trendyol at 450 with stock 7 and
-// is ready there; "Yün Atkı" is listed too, but out of management.
-function seedListings(dataDir: string) {
-  seedCatalogue(dataDir);
-  execFileSync('sqlite3', [
-    path.join(dataDir, 'profiles', 'default', 'quorrin.sqlite'),
-    `INSERT INTO marketplace_accounts (id, marketplace_id, name, credentials_encrypted, settings, is_active, created_at, updated_at)
-       VALUES (1, 1, 'Ana Mağaza', 'local-db', NULL, 1, 't', 't');
-     INSERT INTO product_marketplace_syncs (product_id, marketplace_id, marketplace_code, external_product_id,
-       last_publish_status, marketplace_sale_price, marketplace_stock_quantity, marketplace_currency,
-       marketplace_listing_status, is_managed, created_at, updated_at) VALUES
-       (1, 1, 'trendyol', 'TY-1', 'success', 450, 7, 'TRY', 'on_sale', 1, 't', 't'),
-       (2, 1, 'trendyol', 'TY-2', 'success', 10, 3, 'TRY', 'on_sale', 0, 't', 't');
-     INSERT INTO product_marketplace_readiness (marketplace_id, product_id, status, missing_fields, checked_at)
-       VALUES (1, 1, 'ready', '[]', '2026-03-01T09:00:00+00:00');`,
-  ]);
-}
+import { seedListings } from './seed';
 
 test('Farkları Güncelle queues the differing managed listing of the ticked rows', async ({ page, server }) => {
   seedListings(server.dataDir);
