@@ -126,6 +126,15 @@ export interface EnqueuePublishProductsBatchResult {
   failures: { product_id: number; error: string }[];
 }
 
+/** `check_product_readiness`. */
+export interface ProductReadinessCheck {
+  product_id: number;
+  marketplace_id: number;
+  status: string;
+  missing_fields: string[];
+  checked_at: string;
+}
+
 type ProductOnMarketplace = { productId: number; marketplaceId: number };
 
 export interface ListingCommands {
@@ -139,11 +148,19 @@ export interface ListingCommands {
     args: { request: UpdateProductMarketplaceManagementRequest };
     answer: ProductMarketplaceSyncRow;
   };
-  // Also typed with the readiness commands; the shapes are the same.
+  // The publish and readiness commands are typed with the readiness commands too; same shapes.
   enqueue_publish_product: { args: ProductOnMarketplace; answer: JobRow };
   enqueue_publish_products_batch: {
     args: { request: { product_ids: number[]; marketplace_id: number } };
     answer: EnqueuePublishProductsBatchResult;
+  };
+  check_product_readiness: {
+    args: { request: { product_id: number; marketplace_id: number } };
+    answer: ProductReadinessCheck;
+  };
+  enqueue_marketplace_batch_recheck: {
+    args: { productId: number; marketplaceId: number; operation: string; batchRequestId: string };
+    answer: JobRow;
   };
   enqueue_sync_price_stock: { args: ProductOnMarketplace; answer: JobRow };
   enqueue_open_marketplace_product_sale: { args: ProductOnMarketplace; answer: JobRow };

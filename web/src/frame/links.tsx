@@ -19,6 +19,8 @@ export interface ViewLinks {
   clearProductFilters(): void;
   /** Filters the product pool to a source (and an issue of it). */
   filterProductsToSource(source: XmlSourceRow, issueFilter?: string): void;
+  /** Selects a product and asks the pool to open it for editing, its search and status cleared. */
+  openProductForEdit(productId: number): void;
   refreshJobs(): Promise<void>;
   setJobMessage(text: string | null): void;
   refreshChanges(): Promise<void>;
@@ -50,6 +52,7 @@ const UNFILLED: ViewLinks = {
   clearProductSelection: nothing,
   clearProductFilters: nothing,
   filterProductsToSource: nothing,
+  openProductForEdit: nothing,
   refreshJobs: resolved,
   setJobMessage: nothing,
   refreshChanges: resolved,

@@ -2,6 +2,7 @@
 // one line here: its key and the component drawn as its content.
 
 import type { ComponentType } from 'react';
+import { PublishLogs } from './logs/PublishLogs';
 import type { ManagementTab } from './marketplaces';
 
 /** What every plugged-in tab is given. */
@@ -11,7 +12,13 @@ export interface ManagementTabProps {
   /** The Trendyol marketplace, or null while the marketplace list lacks it. */
   marketplaceId: number | null;
   verified: boolean;
+  /** The account view's last message, when it has one. */
+  accountMessage?: string | null;
+  /** Opens the Trendyol defaults of the management. */
+  openDefaults?: () => void;
 }
 
 /** Content of the tabs drawn by their own components. */
-export const PLUGGED_TABS: Partial<Record<ManagementTab, ComponentType<ManagementTabProps>>> = {};
+export const PLUGGED_TABS: Partial<Record<ManagementTab, ComponentType<ManagementTabProps>>> = {
+  logs: PublishLogs,
+};

@@ -27,6 +27,12 @@ export function ProductsStore({ children }: { children: ReactNode }) {
     refreshProducts: pool.refreshProducts,
     clearProductSelection: pool.clearSelection,
     clearProductFilters,
+    openProductForEdit: (productId) => {
+      pool.handleSelectProduct(productId);
+      pool.setProductEditRequestId(productId);
+      filters.setProductSearch('');
+      filters.setProductStatus('');
+    },
     filterProductsToSource: (source, issueFilter) => {
       pool.setProductXmlSourceFilter({ id: source.id, name: source.name, supplier_name: source.supplier_name });
       pool.setProductIssueFilter(issueFilter ?? null);
