@@ -20,9 +20,10 @@ export function usePublications() {
   const single = useRef<string | null>(null);
   const bulk = useRef<string | null>(null);
 
-  const onRefresh = useCallback(async () => {
+  // A reload after an action keeps that action's message; the user's reload clears it.
+  const reload = useCallback(async (clearMessage: boolean) => {
     setIsLoading(true);
-    setMessage(null);
+    if (clearMessage) setMessage(null);
     try {
       setMatrix(await call('list_marketplace_publication_matrix', {}));
     } catch (error) {
@@ -32,6 +33,7 @@ export function usePublications() {
       setIsLoading(false);
     }
   }, []);
+  const onRefresh = useCallback(() => reload(true), [reload]);
 
   const runSingle = async (key: string, action: () => Promise<string>, management = false) => {
     if (single.current !== null) return;
@@ -41,7 +43,7 @@ export function usePublications() {
     try {
       setMessage(await action());
       await (management ? links.call.refreshProducts() : links.call.refreshJobs());
-      await onRefresh();
+      await reload(false);
     } catch (error) {
       setMessage(errorText(error));
     } finally {
@@ -115,7 +117,7 @@ export function usePublications() {
     try {
       setMessage(await run(unique));
       await (management ? links.call.refreshProducts() : links.call.refreshJobs());
-      await onRefresh();
+      await reload(false);
     } finally {
       bulk.current = null;
       setBulkActionKey(null);
