@@ -18,7 +18,7 @@ const MAPPING_LISTS = new Set([
   'list_attribute_value_mappings',
 ]);
 
-test('start-up loads leave in their order and the page opens on the settings', async ({ page, server }) => {
+test('start-up loads leave in their order and the page opens on the dashboard', async ({ page, server }) => {
   const commands: string[] = [];
   page.on('request', (request) => {
     const url = new URL(request.url());
@@ -31,12 +31,12 @@ test('start-up loads leave in their order and the page opens on the settings', a
   const frame = new AppFrame(page);
   await frame.open(server.url);
 
-  // Start-up (status, jobs, orders overview, invoice providers, products, mapping sources,
-  // image storage, profiles, accounts), the settings view's entry loads, then the profile
-  // reload once the database in use is known; the chosen marketplace's mapping lists may
-  // come between, as their answers arrive.
-  await expect.poll(() => commands.length).toBeGreaterThanOrEqual(13);
-  expect(commands.slice(0, 13)).toEqual([
+  // Start-up (status, jobs, products, mapping sources, image storage, profiles, accounts),
+  // the dashboard's entry loads, then the profile reload once the database in use is
+  // known; the chosen marketplace's mapping lists may come between, as their answers arrive.
+  const loads = () => commands.filter((command) => !MAPPING_LISTS.has(command));
+  await expect.poll(() => loads().length).toBeGreaterThanOrEqual(20);
+  expect(loads().slice(0, 20)).toEqual([
     'database_status',
     'list_jobs',
     'orders_invoices_overview',
@@ -48,20 +48,23 @@ test('start-up loads leave in their order and the page opens on the settings', a
     'get_bunny_settings',
     'list_profiles',
     'list_marketplace_accounts',
+    'database_status',
     'list_profiles',
-    'get_bunny_settings',
-  ]);
-  const reload = () => commands.slice(13).filter((command) => !MAPPING_LISTS.has(command));
-  await expect.poll(() => reload().length).toBeGreaterThanOrEqual(6);
-  expect(reload().slice(0, 6)).toEqual([
+    'list_products',
+    'list_suppliers',
+    'list_xml_sources',
+    'list_marketplace_accounts',
+    'list_jobs',
     'database_status',
     'list_jobs',
     'list_products',
     'list_marketplace_accounts',
-    'orders_invoices_overview',
-    'list_invoice_provider_accounts',
   ]);
 
+  await expect(page.getByRole('heading', { name: 'Operasyon Merkezi', level: 1 })).toBeVisible();
+  await expect(frame.navEntry('Dashboard')).toHaveClass(/\bactive\b/);
+  await expect(page.locator('.dashboard-profile-strip')).toContainText('Ana Profil');
+  await frame.navEntry('Ayarlar').click();
   const settings = new SettingsPage(page);
   await expect(settings.heading).toBeVisible();
   await expect(frame.profileCard).toContainText('Ana Profil');
@@ -74,8 +77,8 @@ test('start-up loads leave in their order and the page opens on the settings', a
 
 test('navigation offers only the views that exist, with Joblar disabled', async ({ page, server }) => {
   const frame = new AppFrame(page);
-  await frame.open(server.url);
-  expect(await frame.navLabels()).toEqual(['XML Kaynakları', 'Fiyat/Stok Raporu', 'Ürün Havuzu', 'Markalar', 'Kategoriler', 'Seçenekler', 'Katalog Eşleştirme', 'Pazaryerleri', 'Dışa Aktarım', 'Siparişler', 'Joblar', 'Ayarlar']);
+  await frame.openSettings(server.url);
+  expect(await frame.navLabels()).toEqual(['Dashboard', 'XML Kaynakları', 'Fiyat/Stok Raporu', 'Ürün Havuzu', 'Yayın Yönetimi', 'Markalar', 'Kategoriler', 'Seçenekler', 'Katalog Eşleştirme', 'Pazaryerleri', 'Dışa Aktarım', 'Siparişler', 'Joblar', 'Ayarlar']);
   await expect(frame.navEntry('Joblar')).toBeDisabled();
   await expect(frame.navEntry('Joblar')).toHaveAttribute('title', /iş kuyruğu XML Kaynakları ekranında izlenir/);
   await expect(frame.navEntry('Ayarlar')).toHaveClass(/\bactive\b/);
@@ -94,7 +97,7 @@ test('navigation offers only the views that exist, with Joblar disabled', async 
 test('an unfinished profile switch shows both banners with the restart button', async ({ page, server }) => {
   const frame = new AppFrame(page);
   const settings = new SettingsPage(page);
-  await frame.open(server.url);
+  await frame.openSettings(server.url);
   await settings.createProfile('Depo Profili');
   await settings.expectMessage('Profil oluşturuldu. İsterseniz bu profili aktif profil olarak seçebilirsiniz.');
 
@@ -106,6 +109,7 @@ test('an unfinished profile switch shows both banners with the restart button', 
   ]);
 
   await page.reload();
+  await frame.navEntry('Ayarlar').click();
   await expect(frame.switchBanner).toContainText('Depo Profili için geçiş tamamlanıyor');
   await expect(frame.switchBanner).toContainText(
     'Şu an çalışan oturum Ana Profil veritabanını kullanıyor. Profil verileri yenileniyor; işlem bitince menüler ve yetkiler yeni profile göre güncellenir.',
@@ -160,7 +164,7 @@ test('without a profile overview the frame keeps its defaults and shows the erro
   );
   const frame = new AppFrame(page);
   const settings = new SettingsPage(page);
-  await frame.open(server.url);
+  await frame.openSettings(server.url);
   await settings.expectMessage('Profil kaydı okunamadı.');
   await expect(frame.profileCard).toContainText('Ana Profil');
   await frame.expectTheme('default');
@@ -169,5 +173,5 @@ test('without a profile overview the frame keeps its defaults and shows the erro
   await expect(settings.themePanel).toHaveCount(0);
   await expect(page.locator('.profile-list')).toHaveCount(0);
   await expect(frame.switchBanner).toHaveCount(0);
-  expect(await frame.navLabels()).toEqual(['XML Kaynakları', 'Fiyat/Stok Raporu', 'Ürün Havuzu', 'Markalar', 'Kategoriler', 'Seçenekler', 'Katalog Eşleştirme', 'Pazaryerleri', 'Dışa Aktarım', 'Siparişler', 'Joblar', 'Ayarlar']);
+  expect(await frame.navLabels()).toEqual(['Dashboard', 'XML Kaynakları', 'Fiyat/Stok Raporu', 'Ürün Havuzu', 'Yayın Yönetimi', 'Markalar', 'Kategoriler', 'Seçenekler', 'Katalog Eşleştirme', 'Pazaryerleri', 'Dışa Aktarım', 'Siparişler', 'Joblar', 'Ayarlar']);
 });

@@ -232,3 +232,40 @@ test('the local brands and categories fill from the Trendyol catalogue', async (
   await expect(page.getByTestId('local-catalog-message')).toHaveText('Trendyol üzerinden 3 kategori güncellendi.');
   await expect(page.locator('.local-catalog-table')).toContainText('Giyim > Kadın Giyim');
 });
+
+test('the logs tab lists the publish records with their fix cards', async ({ page, server }) => {
+  seedCatalogue(server.dataDir);
+  execFileSync('sqlite3', [
+    path.join(server.dataDir, 'profiles', 'default', 'quorrin.sqlite'),
+    `INSERT INTO product_marketplace_syncs (product_id, marketplace_id, marketplace_code, last_publish_status,
+       last_publish_message, last_published_at, created_at, updated_at) VALUES
+       (1, 1, 'trendyol', 'failed', 'Kalem sonucu: barkod=869001, durum=FAILED, hata=Barkod daha önce kullanılmış',
+        '2026-03-01T09:00:00+00:00', 't', '2026-03-01T09:00:00+00:00'),
+       (2, 1, 'trendyol', 'success', 'batchRequestId=abc; status=SUCCESS', '2026-03-01T08:00:00+00:00', 't',
+        '2026-03-01T08:00:00+00:00');`,
+  ]);
+  await pointTrendyolAtFake(server.invoke);
+  const frame = new AppFrame(page);
+  const marketplaces = new MarketplacesPage(page);
+  await frame.open(server.url);
+  await frame.navEntry('Pazaryerleri').click();
+  await connect(page, marketplaces);
+
+  await marketplaces.tab('Loglar').click();
+  const logs = page.getByRole('region', { name: 'Pazaryeri Logları' });
+  await expect(page.getByTestId('log-message')).toHaveText(
+    '2 gönderim kaydı okundu. Filtreyi üstten değiştirebilirsiniz.',
+  );
+  const failed = logs.locator('.marketplace-publish-sync-row').filter({ hasText: 'Keten Gömlek' });
+  await expect(failed.locator('.publish-issue-card')).toHaveCount(1);
+  await expect(failed.locator('.publish-issue-card')).toContainText('Barkod / GTIN');
+  await expect(failed.locator('.publish-issue-card')).toContainText('Barkod: 869001');
+
+  await logs.getByLabel('Gönderim filtresi').selectOption('action_required');
+  await expect(logs.locator('.marketplace-publish-sync-row')).toHaveCount(1);
+
+  // The card leads to the product, opened for editing in the pool.
+  await failed.getByRole('button', { name: 'Ürün Havuzunda Aç' }).click();
+  await expect(page.getByRole('heading', { name: 'Ürün Havuzu', level: 1 })).toBeVisible();
+  await expect(page.getByRole('dialog')).toBeVisible();
+});

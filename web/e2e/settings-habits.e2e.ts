@@ -11,7 +11,7 @@ test('a 300-letter unbroken name fits the minimum window', async ({ page, server
   await page.setViewportSize({ width: 1120, height: 720 });
   const frame = new AppFrame(page);
   const settings = new SettingsPage(page);
-  await frame.open(server.url);
+  await frame.openSettings(server.url);
 
   const long = 'Ş'.repeat(40) + 'a'.repeat(260);
   await settings.createProfile(long);
@@ -55,7 +55,7 @@ test('a 300-letter unbroken name fits the minimum window', async ({ page, server
 test('three clicks in one task create one profile', async ({ page, server }) => {
   const frame = new AppFrame(page);
   const settings = new SettingsPage(page);
-  await frame.open(server.url);
+  await frame.openSettings(server.url);
 
   await settings.nameField.fill('Tek Tık');
   await settings.createButton.evaluate((button: HTMLButtonElement) => {
@@ -72,7 +72,7 @@ test('three clicks in one task create one profile', async ({ page, server }) => 
 test('the delete dialog keeps the keyboard and gives focus back', async ({ page, server }) => {
   const frame = new AppFrame(page);
   const settings = new SettingsPage(page);
-  await frame.open(server.url);
+  await frame.openSettings(server.url);
   await settings.createProfile('Klavye');
   await settings.expectMessage(CREATED);
 
@@ -110,7 +110,7 @@ test('the delete dialog keeps the keyboard and gives focus back', async ({ page,
 test('captions are upper-cased the Turkish way and errors take the danger tone', async ({ page, server }) => {
   const frame = new AppFrame(page);
   const settings = new SettingsPage(page);
-  await frame.open(server.url);
+  await frame.openSettings(server.url);
 
   await expect(page.locator('html')).toHaveAttribute('lang', 'en');
   await expect(frame.shell).toHaveAttribute('lang', 'tr');
@@ -134,7 +134,7 @@ test('a message after an action at the bottom of a long list is in view', async 
   }
   const frame = new AppFrame(page);
   const settings = new SettingsPage(page);
-  await frame.open(server.url);
+  await frame.openSettings(server.url);
   const last = settings.rowButton('magaza-12', 'Seç');
   await last.scrollIntoViewIfNeeded();
   await last.click();

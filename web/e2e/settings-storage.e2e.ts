@@ -31,7 +31,7 @@ test('the access key goes to the keyring, a blank one keeps it, and an upload fi
     });
     const frame = new AppFrame(page);
     const settings = new SettingsPage(page);
-    await frame.open(server.url);
+    await frame.openSettings(server.url);
     await settings.tab('Görsel Depolama').click();
     const form = page.locator('.settings-storage-panel');
     await expect(form.getByRole('heading', { name: 'Bunny Görsel Depolama' })).toBeVisible();
@@ -65,6 +65,7 @@ test('the access key goes to the keyring, a blank one keeps it, and an upload fi
 
     // The stored settings come back when the view is entered again.
     await page.reload();
+    await new AppFrame(page).navEntry('Ayarlar').click();
     await settings.tab('Görsel Depolama').click();
     await expect(form.getByLabel('Storage zone')).toHaveValue('velmora');
     await expect(form.getByTestId('storage-key-state')).toHaveText('Access key keychain içinde kayıtlı.');

@@ -7,7 +7,7 @@ import { SettingsPage } from './pages/SettingsPage';
 test('creating a profile keeps the active one and clears the form', async ({ page, server }) => {
   const frame = new AppFrame(page);
   const settings = new SettingsPage(page);
-  await frame.open(server.url);
+  await frame.openSettings(server.url);
 
   await settings.createButton.click();
   await settings.expectMessage('Profil adı zorunlu.');
@@ -32,7 +32,7 @@ test('creating a profile keeps the active one and clears the form', async ({ pag
 test('a main-catalogue profile starts from the first private profile', async ({ page, server }) => {
   const frame = new AppFrame(page);
   const settings = new SettingsPage(page);
-  await frame.open(server.url);
+  await frame.openSettings(server.url);
 
   await settings.nameField.fill('Bayi');
   await settings.scopeOption('Ana katalogdan kullan').click();
@@ -72,7 +72,7 @@ test('a main-catalogue profile starts from the first private profile', async ({ 
 test('each profile keeps its own theme, and activating switches the frame', async ({ page, server }, testInfo) => {
   const frame = new AppFrame(page);
   const settings = new SettingsPage(page);
-  await frame.open(server.url);
+  await frame.openSettings(server.url);
 
   await expect(settings.currentTheme).toHaveText('Velmora');
   await expect(settings.themeOption('Velmora')).toHaveClass(/\bactive\b/);
@@ -109,7 +109,7 @@ test('each profile keeps its own theme, and activating switches the frame', asyn
 test('deleting a profile asks first and can be cancelled', async ({ page, server }, testInfo) => {
   const frame = new AppFrame(page);
   const settings = new SettingsPage(page);
-  await frame.open(server.url);
+  await frame.openSettings(server.url);
   await settings.createProfile('Geçici Profil');
   await settings.expectMessage('Profil oluşturuldu. İsterseniz bu profili aktif profil olarak seçebilirsiniz.');
 
@@ -146,7 +146,7 @@ test('without a private profile the main-catalogue choice cannot be sent', async
 
   const frame = new AppFrame(page);
   const settings = new SettingsPage(page);
-  await frame.open(server.url);
+  await frame.openSettings(server.url);
   await settings.nameField.fill('Bayi');
   await settings.scopeOption('Ana katalogdan kullan').click();
   await expect(settings.mainCatalogSelect).toBeDisabled();

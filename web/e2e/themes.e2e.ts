@@ -31,7 +31,7 @@ test('each theme class recolours the frame, and pills and the workspace keep the
   server,
 }) => {
   const frame = new AppFrame(page);
-  await frame.open(server.url);
+  await frame.openSettings(server.url);
   await expect(page.locator('.profile-theme-current')).toBeVisible();
   // A synced pill inside the frame: its two-class rule outweighs the theme layer.
   await page.evaluate(() => {

@@ -29,7 +29,7 @@ test('the version check shows each answer on the update card', async ({ page, se
     writeFileSync(path.join(server.dataDir, 'settings.json'), JSON.stringify({ central_base_url: `${central.baseUrl}/` }));
     const frame = new AppFrame(page);
     const settings = new SettingsPage(page);
-    await frame.open(server.url);
+    await frame.openSettings(server.url);
     await settings.tab('Senkronizasyon').click();
     await expect(settings.updateCard).toContainText('Merkez sunucudan uygulama sürümü okunmadı.');
     const check = page.getByRole('button', { name: 'Sürümü Kontrol Et' });

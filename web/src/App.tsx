@@ -15,6 +15,8 @@ import { useFrameLoads } from './frame/useFrameLoads';
 import { useFrameProfiles } from './frame/useFrameProfiles';
 import { themeClassKey } from './themes';
 import { BUILT_VIEWS } from './views';
+import { DashboardRoute } from './views/dashboard/dashboardStore';
+import { PublicationsRoute, PublicationsStore } from './views/publications/publicationsStore';
 import { CatalogMappingRoute, CatalogMappingStore } from './views/catalog-mapping/catalogMappingStore';
 import type { LocalCatalogPage } from './views/catalog/LocalCatalog';
 import { LocalCatalogRoute, LocalCatalogStore } from './views/catalog/localCatalogStore';
@@ -96,65 +98,76 @@ export function App() {
   const catalogPage = LOCAL_CATALOG_PAGES[renderedView];
 
   return (
+    // The stores, outermost first: a store may use the links of the stores around it.
     <LinksProvider links={links} place={place}>
       <ProductFiltersStore>
-        <CatalogMappingStore>
-        <MarketplacesStore>
-        <PublishedImportStore>
-        <LocalCatalogStore>
-          <ProductsStore>
-            <ExportsStore>
-              <PriceStockStore>
-                <XmlSourcesStore>
-                  <LinkedJobsStore>
-                    <OrdersInvoicesStore>
-                    <SettingsStore frame={frame}>
-                      <div className={`app-shell profile-theme-${themeClassKey(current?.theme_key)}`} lang="tr">
-                        <Sidebar
-                          entries={admission.visibleEntries(isCatalogReadOnly)}
-                          renderedView={renderedView}
-                          profileName={current?.name ?? null}
-                          profileNote={isCatalogReadOnly ? 'Ana katalog bağlı' : 'Kendi ürün havuzu'}
-                          onNavigate={setActiveView}
-                        />
-                        <main className="workspace">
-                          {frame.switchPending && (
-                            <ProfileSwitchBanner
-                              targetName={frame.registryActive?.name ?? null}
-                              currentName={current?.name ?? null}
-                              isRestartingApp={frame.isRestartingApp}
-                              onRestart={frame.restart}
-                            />
-                          )}
-                          {renderedView === 'products' && <ProductPoolRoute />}
-                          {renderedView === 'manual-product' && <ManualProductRoute />}
-                          {renderedView === 'xml-sources' && <XmlSourcesRoute />}
-                          {renderedView === 'xml-price-stock' && <PriceStockReportRoute />}
-                          {renderedView === 'exports' && <ExportsRoute />}
-                          {renderedView === 'orders-invoices' && <OrdersInvoicesRoute />}
-                          {renderedView === 'settings' && <SettingsRoute />}
-                          {catalogPage && <LocalCatalogRoute page={catalogPage} />}
-                          {renderedView === 'catalog' && <CatalogMappingRoute />}
-                          {renderedView === 'marketplaces' && (
-                            <MarketplacesRoute
-                              profileName={current?.name ?? null}
-                              profileCode={current?.code ?? null}
-                              profileScopeKey={frame.databasePath || 'profile'}
-                            />
-                          )}
-                        </main>
-                      </div>
-                    </SettingsStore>
-                    </OrdersInvoicesStore>
-                  </LinkedJobsStore>
-                </XmlSourcesStore>
-              </PriceStockStore>
-            </ExportsStore>
-          </ProductsStore>
-        </LocalCatalogStore>
-        </PublishedImportStore>
-        </MarketplacesStore>
-        </CatalogMappingStore>
+      <CatalogMappingStore>
+      <MarketplacesStore>
+      <PublishedImportStore>
+      <LocalCatalogStore>
+      <ProductsStore>
+      <ExportsStore>
+      <PriceStockStore>
+      <XmlSourcesStore>
+      <LinkedJobsStore>
+      <OrdersInvoicesStore>
+      <PublicationsStore>
+      <SettingsStore frame={frame}>
+      <div className={`app-shell profile-theme-${themeClassKey(current?.theme_key)}`} lang="tr">
+        <Sidebar
+          entries={admission.visibleEntries(isCatalogReadOnly)}
+          renderedView={renderedView}
+          profileName={current?.name ?? null}
+          profileNote={isCatalogReadOnly ? 'Ana katalog bağlı' : 'Kendi ürün havuzu'}
+          onNavigate={setActiveView}
+        />
+        <main className="workspace">
+          {frame.switchPending && (
+            <ProfileSwitchBanner
+              targetName={frame.registryActive?.name ?? null}
+              currentName={current?.name ?? null}
+              isRestartingApp={frame.isRestartingApp}
+              onRestart={frame.restart}
+            />
+          )}
+          {renderedView === 'dashboard' && (
+            <DashboardRoute
+              databaseStatus={frame.databaseStatus}
+              profileOverview={frame.profileOverview}
+              onNavigateFocus={focusNavigation.onNavigateFocus}
+            />
+          )}
+          {renderedView === 'products' && <ProductPoolRoute />}
+          {renderedView === 'marketplace-publications' && <PublicationsRoute />}
+          {renderedView === 'manual-product' && <ManualProductRoute />}
+          {renderedView === 'xml-sources' && <XmlSourcesRoute />}
+          {renderedView === 'xml-price-stock' && <PriceStockReportRoute />}
+          {renderedView === 'exports' && <ExportsRoute />}
+          {renderedView === 'orders-invoices' && <OrdersInvoicesRoute />}
+          {renderedView === 'settings' && <SettingsRoute />}
+          {catalogPage && <LocalCatalogRoute page={catalogPage} />}
+          {renderedView === 'catalog' && <CatalogMappingRoute />}
+          {renderedView === 'marketplaces' && (
+            <MarketplacesRoute
+              profileName={current?.name ?? null}
+              profileCode={current?.code ?? null}
+              profileScopeKey={frame.databasePath || 'profile'}
+            />
+          )}
+        </main>
+      </div>
+      </SettingsStore>
+      </PublicationsStore>
+      </OrdersInvoicesStore>
+      </LinkedJobsStore>
+      </XmlSourcesStore>
+      </PriceStockStore>
+      </ExportsStore>
+      </ProductsStore>
+      </LocalCatalogStore>
+      </PublishedImportStore>
+      </MarketplacesStore>
+      </CatalogMappingStore>
       </ProductFiltersStore>
     </LinksProvider>
   );

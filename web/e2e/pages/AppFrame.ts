@@ -21,6 +21,13 @@ export class AppFrame {
     await expect(this.shell).toBeVisible();
   }
 
+  /** Opens the start page, then the settings view (the page opens on the dashboard). */
+  async openSettings(url: string) {
+    await this.open(url);
+    await this.navEntry('Ayarlar').click();
+    await expect(this.navEntry('Ayarlar')).toHaveClass(/\bactive\b/);
+  }
+
   navEntry(label: string): Locator {
     return this.nav.getByRole('button', { name: label, exact: true });
   }

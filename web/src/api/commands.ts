@@ -6,6 +6,7 @@ import type { CatalogCommands } from './catalog';
 import type { CatalogMappingCommands } from './catalogMappings';
 import type { ExportCommands } from './exports';
 import type { JobCommands } from './jobs';
+import type { ListingCommands } from './listings';
 import type { MarketplaceAccountCommands } from './marketplaceAccounts';
 import type { OrderCommands } from './orders';
 import type { PriceStockCommands } from './priceStock';
@@ -20,6 +21,7 @@ export type Commands = CatalogCommands &
   CatalogMappingCommands &
   ExportCommands &
   JobCommands &
+  ListingCommands &
   MarketplaceAccountCommands &
   OrderCommands &
   PriceStockCommands &

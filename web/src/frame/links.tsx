@@ -7,6 +7,8 @@ import { createContext, useContext, useRef, type ReactNode } from 'react';
 import type { LocalBrandRow, LocalCategoryRow } from '../api/catalog';
 import type { MarketplaceRow } from '../api/catalogMappings';
 import type { OrderImportProgress } from '../api/orders';
+import type { MarketplaceAccountRow } from '../api/marketplaceAccounts';
+import type { ProductListRow } from '../api/products';
 import type { XmlSourceRow } from '../api/xmlSources';
 import type { FocusFilterReset, FocusRequest, ViewKey } from './navigation';
 
@@ -18,6 +20,8 @@ export interface ViewLinks {
   clearProductFilters(): void;
   /** Filters the product pool to a source (and an issue of it). */
   filterProductsToSource(source: XmlSourceRow, issueFilter?: string): void;
+  /** Selects a product and asks the pool to open it for editing, its search and status cleared. */
+  openProductForEdit(productId: number): void;
   refreshJobs(): Promise<void>;
   setJobMessage(text: string | null): void;
   refreshChanges(): Promise<void>;
@@ -55,6 +59,7 @@ const UNFILLED: ViewLinks = {
   clearProductSelection: nothing,
   clearProductFilters: nothing,
   filterProductsToSource: nothing,
+  openProductForEdit: nothing,
   refreshJobs: resolved,
   setJobMessage: nothing,
   refreshChanges: resolved,
@@ -110,6 +115,8 @@ const LinksContext = createContext<LinkBoard | null>(null);
 const PlaceContext = createContext<ViewPlace | null>(null);
 const SourceListContext = createContext<XmlSourceRow[]>([]);
 const MarketplaceListContext = createContext<readonly MarketplaceRow[]>([]);
+const ProductListContext = createContext<readonly ProductListRow[]>([]);
+const AccountListContext = createContext<readonly MarketplaceAccountRow[]>([]);
 
 export interface LocalCatalogLists {
   localBrands: LocalBrandRow[];
@@ -151,3 +158,9 @@ export const useLocalCatalogLists = () => useContext(LocalCatalogListsContext);
 /** The active marketplaces, as the catalogue mapping store last loaded them. */
 export const MarketplaceListProvider = MarketplaceListContext.Provider;
 export const useMarketplaceList = () => useContext(MarketplaceListContext);
+/** The product pool's rows, as its store last loaded them (with the pool's filters). */
+export const ProductListProvider = ProductListContext.Provider;
+export const useProductList = () => useContext(ProductListContext);
+/** The profile's marketplace accounts, as the accounts' store last loaded them. */
+export const AccountListProvider = AccountListContext.Provider;
+export const useAccountList = () => useContext(AccountListContext);

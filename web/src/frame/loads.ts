@@ -35,6 +35,14 @@ export const STARTUP_LOADS: readonly LoaderKey[] = [
  *  form reload the products and the local catalogue lists in the product pool's store,
  *  on entry and on every change of a product filter. */
 export const ENTRY_LOADS: Partial<Record<ViewKey, readonly LoaderKey[]>> = {
+  dashboard: [
+    'refreshDatabaseStatus',
+    'refreshProfiles',
+    'refreshProducts',
+    'refreshXmlSources',
+    'refreshMarketplaceAccounts',
+    'refreshJobs',
+  ],
   settings: ['refreshProfiles', 'refreshBunnySettings'],
   'xml-sources': ['refreshXmlSources', 'refreshJobs'],
   'xml-price-stock': ['refreshXmlSources', 'refreshJobs', 'refreshChanges'],

@@ -59,6 +59,7 @@ export function useFrameProfiles() {
   const registryActive = registryActiveProfile(profileOverview);
 
   return {
+    databaseStatus,
     profileOverview,
     setProfileOverview,
     profileMessage,

@@ -4,9 +4,11 @@
 import type { ViewKey } from '../frame/navigation';
 
 export const BUILT_VIEWS: ReadonlySet<ViewKey> = new Set<ViewKey>([
+  'dashboard',
   'xml-sources',
   'xml-price-stock',
   'products',
+  'marketplace-publications',
   'manual-product',
   'exports',
   'settings',

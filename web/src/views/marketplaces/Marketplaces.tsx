@@ -162,6 +162,8 @@ export function Marketplaces({ accounts, marketplaces, profileName, profileCode 
             accountId={trendyolAccount?.id ?? null}
             marketplaceId={trendyolMarketplace?.id ?? null}
             verified={verified}
+            accountMessage={accounts.accountMessage?.text ?? null}
+            openDefaults={() => openTrendyolManagement('defaults')}
           />
         ) : (
           <section className="panel" aria-label="Sekme">

@@ -3,6 +3,7 @@
 
 import type { ComponentType } from 'react';
 import { useLinks } from '../../frame/links';
+import { PublishLogs } from './logs/PublishLogs';
 import type { ManagementTab } from './marketplaces';
 import { PublishedImport } from './published-import/PublishedImport';
 import { ReadinessTab } from './readiness/ReadinessTab';
@@ -14,6 +15,10 @@ export interface ManagementTabProps {
   /** The Trendyol marketplace, or null while the marketplace list lacks it. */
   marketplaceId: number | null;
   verified: boolean;
+  /** The account view's last message, when it has one. */
+  accountMessage?: string | null;
+  /** Opens the Trendyol defaults of the management. */
+  openDefaults?: () => void;
 }
 
 function PublishReadinessTab({ marketplaceId, verified }: ManagementTabProps) {
@@ -39,4 +44,5 @@ function PublishedImportTab({ accountId, verified }: ManagementTabProps) {
 export const PLUGGED_TABS: Partial<Record<ManagementTab, ComponentType<ManagementTabProps>>> = {
   'publish-readiness': PublishReadinessTab,
   'published-import': PublishedImportTab,
+  logs: PublishLogs,
 };

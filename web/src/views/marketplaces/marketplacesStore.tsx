@@ -2,7 +2,7 @@
 // outlive the view. The view's own state starts afresh for every profile.
 
 import { createContext, useContext, type ReactNode } from 'react';
-import { useLinks, useMarketplaceList } from '../../frame/links';
+import { AccountListProvider, useLinks, useMarketplaceList } from '../../frame/links';
 import { Marketplaces } from './Marketplaces';
 import { useMarketplaceAccounts, type MarketplaceAccountsState } from './useMarketplaceAccounts';
 
@@ -14,7 +14,11 @@ export function MarketplacesStore({ children }: { children: ReactNode }) {
     refreshMarketplaceAccounts: accounts.refreshMarketplaceAccounts,
     resetMarketplaceAccountForm: accounts.resetMarketplaceAccountForm,
   });
-  return <MarketplaceAccountsContext.Provider value={accounts}>{children}</MarketplaceAccountsContext.Provider>;
+  return (
+    <MarketplaceAccountsContext.Provider value={accounts}>
+      <AccountListProvider value={accounts.marketplaceAccounts}>{children}</AccountListProvider>
+    </MarketplaceAccountsContext.Provider>
+  );
 }
 
 interface RouteProps {

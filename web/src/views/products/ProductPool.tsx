@@ -2,7 +2,7 @@
 // selection, deletion and the product, variant and variant-list dialogs. A profile that
 // reads a main catalogue sees the pool read-only.
 
-import { Plus, RefreshCw, Trash2 } from 'lucide-react';
+import { Plus, RefreshCw, Trash2, UploadCloud } from 'lucide-react';
 import { ConfirmDialog } from '../../components/ConfirmDialog';
 import type { ViewKey } from '../../frame/navigation';
 import { formatCount } from '../../format';
@@ -17,7 +17,9 @@ import {
   poolTotalsText,
   tickedInOrder,
 } from './productPool';
+import { hasManagedDifference } from './productSummary';
 import { ProductTable } from './ProductTable';
+import { usePriceStockDiff } from './usePriceStockDiff';
 import { useProductPool } from './useProductPool';
 import type { ProductsState } from './useProducts';
 import { VariantDialog } from './VariantDialog';
@@ -40,6 +42,9 @@ export function ProductPool(props: ProductPoolProps) {
   const state = useProductPool(pool, readOnly);
   const { message, pendingDelete, dialog, variantListRow } = state;
   const tickedCount = state.ticked.size;
+  const diff = usePriceStockDiff(pool);
+  const tickedRows = products.filter((p) => state.ticked.has(p.id));
+  const canQueueDiff = tickedRows.some(hasManagedDifference) && !diff.bulkRunning;
 
   return (
     <section className="product-pool-view">
@@ -58,6 +63,15 @@ export function ProductPool(props: ProductPoolProps) {
           <button type="button" className="ghost-action tall" disabled={isLoadingProducts} onClick={() => void pool.refreshProducts()}>
             <RefreshCw size={15} aria-hidden="true" />
             Yenile
+          </button>
+          <button
+            type="button"
+            className="primary-action"
+            disabled={!canQueueDiff}
+            onClick={() => diff.queueTicked(tickedRows)}
+          >
+            <UploadCloud size={15} aria-hidden="true" className={diff.bulkRunning ? 'spin' : undefined} />
+            {diff.bulkRunning ? 'Kuyruğa alınıyor' : 'Farkları Güncelle'}
           </button>
           {!readOnly && (
             <button
@@ -97,6 +111,12 @@ export function ProductPool(props: ProductPoolProps) {
         </div>
       )}
 
+      {diff.diffMessage && (
+        <div className="inline-message text-wrap" role="status" data-testid="pool-diff-message">
+          {diff.diffMessage}
+        </div>
+      )}
+
       <section className="panel table-panel" aria-labelledby="product-table-title">
         <div className="panel-header">
           <div className="panel-header-text">
@@ -116,6 +136,7 @@ export function ProductPool(props: ProductPoolProps) {
           selectedId={pool.selectedProductId}
           readOnly={readOnly}
           state={state}
+          diff={diff}
           onSelect={pool.handleSelectProduct}
         />
       </section>

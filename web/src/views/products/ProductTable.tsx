@@ -1,13 +1,15 @@
 // The pool's table: a tick box, the product, its brand and category, counts, prices, the
-// marketplace summary, the status and the row actions (edit, variants, add variant, delete).
+// marketplace summary, the status and the row actions (price/stock queueing, edit,
+// variants, add variant, delete).
 
-import { Eye, ListTree, Pencil, Plus, Trash2 } from 'lucide-react';
+import { Eye, ListTree, Pencil, Plus, RefreshCw, Trash2 } from 'lucide-react';
 import type { ProductListRow } from '../../api/products';
 import { ClippedText } from '../../components/ClippedText';
 import { formatCount } from '../../format';
 import { MarketplaceSummary } from './MarketplaceSummary';
 import { allListedTicked, productCode, stockTone } from './productPool';
 import { hasManagedDifference, localPriceRange } from './productSummary';
+import type { PriceStockDiffState } from './usePriceStockDiff';
 import type { ProductPoolState } from './useProductPool';
 
 interface Props {
@@ -16,6 +18,7 @@ interface Props {
   selectedId: number | null;
   readOnly: boolean;
   state: ProductPoolState;
+  diff: PriceStockDiffState;
   onSelect: (productId: number) => void;
 }
 
@@ -32,7 +35,7 @@ const COLUMN_CLASSES = [
 ];
 const HEADINGS = ['Ürün', 'Bilgi', 'Varyant', 'Stok', 'Fiyat', 'Pazaryeri', 'Durum', 'İşlem'];
 
-export function ProductTable({ products, isLoading, selectedId, readOnly, state, onSelect }: Props) {
+export function ProductTable({ products, isLoading, selectedId, readOnly, state, diff, onSelect }: Props) {
   const allTicked = allListedTicked(products, state.ticked);
   const emptyText = isLoading ? 'Ürünler yükleniyor.' : products.length === 0 ? 'Henüz import edilmiş ürün yok.' : null;
   return (
@@ -72,6 +75,7 @@ export function ProductTable({ products, isLoading, selectedId, readOnly, state,
               selected={row.id === selectedId}
               readOnly={readOnly}
               state={state}
+              diff={diff}
               onSelect={onSelect}
             />
           ))
@@ -86,10 +90,11 @@ interface RowProps {
   selected: boolean;
   readOnly: boolean;
   state: ProductPoolState;
+  diff: PriceStockDiffState;
   onSelect: (productId: number) => void;
 }
 
-function ProductTableRow({ row, selected, readOnly, state, onSelect }: RowProps) {
+function ProductTableRow({ row, selected, readOnly, state, diff, onSelect }: RowProps) {
   const classes = ['product-table-row'];
   if (selected) classes.push('selected');
   if (row.id === state.pulseId) classes.push('focus-pulse');
@@ -146,6 +151,18 @@ function ProductTableRow({ row, selected, readOnly, state, onSelect }: RowProps)
       </td>
       <td>
         <div className="row-actions">
+          {hasManagedDifference(row) && (
+            <button
+              type="button"
+              className="icon-table-action"
+              aria-label="Fiyat/Stok farkını kuyruğa al"
+              title="Fiyat/Stok farkını kuyruğa al"
+              disabled={diff.rowRunning !== null || diff.bulkRunning}
+              onClick={stop(() => diff.queueRow(row))}
+            >
+              <RefreshCw size={14} aria-hidden="true" className={diff.rowRunning === row.id ? 'spin' : undefined} />
+            </button>
+          )}
           {!readOnly && (
             <button
               type="button"

@@ -1,24 +1,25 @@
 // Values the product pool derives from a list row: the local price range, the
 // marketplace entries paired by position from the summary lists, and their differences.
 
-import { formatMoney } from '../../format';
 import type { ProductListRow } from '../../api/products';
 
-export function localPriceRange(row: ProductListRow): string {
-  const currency = row.currency ?? 'TRY';
-  if (row.min_sale_price === null && row.max_sale_price === null) return '-';
-  if (row.max_sale_price === null || row.min_sale_price === row.max_sale_price) {
-    return formatMoney(row.min_sale_price ?? 0, currency);
-  }
-  return `${formatMoney(row.min_sale_price ?? 0, currency)} - ${formatMoney(row.max_sale_price, currency)}`;
-}
+export {
+  isOnSale,
+  listingStatusText,
+  localPriceRange,
+  publishStatusText,
+  shortMarketplaceCode,
+} from '../../components/marketplaceTexts';
 
-export function hasPriceDifference(price: number | null, row: ProductListRow): boolean {
+/** The local figures a marketplace price and stock are held against. */
+export type LocalFigures = Pick<ProductListRow, 'min_sale_price' | 'max_sale_price' | 'total_stock'>;
+
+export function hasPriceDifference(price: number | null, row: LocalFigures): boolean {
   if (price === null || row.min_sale_price === null || row.max_sale_price === null) return false;
   return price < row.min_sale_price - 0.01 || price > row.max_sale_price + 0.01;
 }
 
-export function hasStockDifference(stock: number | null, row: ProductListRow): boolean {
+export function hasStockDifference(stock: number | null, row: LocalFigures): boolean {
   return stock !== null && stock !== row.total_stock;
 }
 
@@ -77,59 +78,6 @@ export function marketplaceEntries(row: ProductListRow): MarketplaceEntry[] {
 
 export function hasManagedDifference(row: ProductListRow): boolean {
   return marketplaceEntries(row).some((entry) => entry.managed && (entry.priceDiff || entry.stockDiff));
-}
-
-export function shortMarketplaceCode(code: string): string {
-  const key = code.trim().toLocaleLowerCase('tr-TR');
-  switch (key) {
-    case 'trendyol':
-      return 'TY';
-    case 'hepsiburada':
-      return 'HB';
-    case 'ciceksepeti':
-    case 'çiçeksepeti':
-      return 'ÇS';
-    case 'pazarama':
-      return 'PZ';
-    case 'amazon':
-      return 'AZ';
-    case 'eptt':
-    case 'ptt':
-      return 'PTT';
-    default:
-      return key.slice(0, 3).toLocaleUpperCase('tr-TR');
-  }
-}
-
-const ON_SALE = new Set(['on_sale', 'sale', 'active']);
-
-export function isOnSale(status: string): boolean {
-  return ON_SALE.has(status.toLowerCase());
-}
-
-export function listingStatusText(status: string): string {
-  const key = status.toLowerCase();
-  if (ON_SALE.has(key)) return 'yayında';
-  if (key === 'not_on_sale' || key === 'passive' || key === 'inactive') return 'satışta değil';
-  if (key === 'ignored') return 'yönetim dışı';
-  return status;
-}
-
-export function publishStatusText(status: string): string {
-  switch (status) {
-    case 'success':
-      return 'Başarılı';
-    case 'pending':
-      return 'Batch bekliyor';
-    case 'submitted':
-      return 'Gönderildi';
-    case 'failed':
-      return 'Hatalı';
-    case '':
-      return 'Bilinmiyor';
-    default:
-      return status;
-  }
 }
 
 export const ISSUE_LABELS: Record<string, string> = {

@@ -4,7 +4,7 @@
 
 import { createContext, useContext, useEffect, type ReactNode } from 'react';
 import { useProductFilters } from '../../components/productFilters';
-import { useLinks, useLocalCatalogLists, useViewPlace } from '../../frame/links';
+import { ProductListProvider, useLinks, useLocalCatalogLists, useViewPlace } from '../../frame/links';
 import { ManualProduct } from './ManualProduct';
 import { ProductPool } from './ProductPool';
 import { useProducts, type ProductsState } from './useProducts';
@@ -27,6 +27,12 @@ export function ProductsStore({ children }: { children: ReactNode }) {
     refreshProducts: pool.refreshProducts,
     clearProductSelection: pool.clearSelection,
     clearProductFilters,
+    openProductForEdit: (productId) => {
+      pool.handleSelectProduct(productId);
+      pool.setProductEditRequestId(productId);
+      filters.setProductSearch('');
+      filters.setProductStatus('');
+    },
     filterProductsToSource: (source, issueFilter) => {
       pool.setProductXmlSourceFilter({ id: source.id, name: source.name, supplier_name: source.supplier_name });
       pool.setProductIssueFilter(issueFilter ?? null);
@@ -46,7 +52,11 @@ export function ProductsStore({ children }: { children: ReactNode }) {
     void links.call.refreshLocalCatalogs();
   }, [poolViewShown, renderedView, refreshProducts, links]);
 
-  return <ProductsContext.Provider value={pool}>{children}</ProductsContext.Provider>;
+  return (
+    <ProductsContext.Provider value={pool}>
+      <ProductListProvider value={pool.products}>{children}</ProductListProvider>
+    </ProductsContext.Provider>
+  );
 }
 
 function useProductsStore(): ProductsState {

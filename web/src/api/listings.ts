@@ -1,0 +1,140 @@
+// Commands of the listings: the publication matrix, the sync records of a marketplace or
+// a product, the management switch, and the price/stock and sale jobs. Named as the
+// native records.
+import type { JobRow } from './jobs';
+
+/** One connected marketplace account: a column of the matrix (`MarketplaceAccountOptionRow`). */
+export interface MarketplaceAccountOptionRow {
+  marketplace_id: number;
+  marketplace_code: string;
+  marketplace_name: string;
+  account_id: number;
+  account_name: string;
+}
+
+/** One cell of the matrix; without a sync record every field from `sync_id` on is null. */
+export interface MarketplacePublicationCell extends MarketplaceAccountOptionRow {
+  sync_id: number | null;
+  external_product_id: string | null;
+  marketplace_sale_price: number | null;
+  marketplace_stock_quantity: number | null;
+  marketplace_currency: string | null;
+  marketplace_listing_status: string | null;
+  marketplace_last_seen_at: string | null;
+  is_managed: number;
+  last_publish_status: string | null;
+  last_publish_message: string | null;
+  last_published_at: string | null;
+  last_price_stock_status: string | null;
+  last_price_stock_message: string | null;
+  last_price_stock_synced_at: string | null;
+  updated_at: string | null;
+}
+
+/** One product row of the matrix (`MarketplacePublicationProductRow`). */
+export interface MarketplacePublicationProductRow {
+  product_id: number;
+  product_name: string;
+  brand: string | null;
+  category_path: string | null;
+  sku: string | null;
+  barcode: string | null;
+  variant_count: number;
+  total_stock: number;
+  min_sale_price: number | null;
+  max_sale_price: number | null;
+  currency: string | null;
+  status: string;
+  marketplaces: MarketplacePublicationCell[];
+}
+
+/** `list_marketplace_publication_matrix`. */
+export interface MarketplacePublicationMatrix {
+  columns: MarketplaceAccountOptionRow[];
+  products: MarketplacePublicationProductRow[];
+}
+
+/** One sync record as a line of a marketplace's publish log (`PublishSyncRow`). */
+export interface PublishSyncRow {
+  id: number;
+  product_id: number;
+  marketplace_id: number;
+  product_name: string;
+  brand: string | null;
+  category_path: string | null;
+  marketplace_name: string;
+  marketplace_code: string;
+  external_product_id: string | null;
+  last_publish_status: string | null;
+  last_publish_message: string | null;
+  last_published_at: string | null;
+  last_publish_batch_id: string | null;
+  last_publish_batch_status: string | null;
+  last_publish_batch_checked_at: string | null;
+  updated_at: string;
+}
+
+/** One product's sync record with one marketplace, in full (`ProductMarketplaceSyncRow`). */
+export interface ProductMarketplaceSyncRow {
+  id: number;
+  product_id: number;
+  marketplace_id: number;
+  marketplace_name: string;
+  marketplace_code: string;
+  external_product_id: string | null;
+  marketplace_sale_price: number | null;
+  marketplace_stock_quantity: number | null;
+  marketplace_currency: string | null;
+  marketplace_listing_status: string | null;
+  marketplace_last_seen_at: string | null;
+  is_managed: number;
+  management_note: string | null;
+  management_updated_at: string | null;
+  last_publish_status: string | null;
+  last_publish_message: string | null;
+  last_published_at: string | null;
+  last_publish_batch_id: string | null;
+  last_publish_batch_status: string | null;
+  last_publish_batch_checked_at: string | null;
+  last_price_stock_status: string | null;
+  last_price_stock_message: string | null;
+  last_price_stock_synced_at: string | null;
+  last_price_stock_batch_id: string | null;
+  last_price_stock_batch_status: string | null;
+  last_price_stock_batch_checked_at: string | null;
+  updated_at: string;
+}
+
+export interface ListMarketplacePublishSyncsRequest {
+  marketplace_id: number;
+  status?: string | null;
+  limit?: number | null;
+}
+
+export interface UpdateProductMarketplaceManagementRequest {
+  sync_id: number;
+  is_managed: boolean;
+  note?: string | null;
+}
+
+type ProductOnMarketplace = { productId: number; marketplaceId: number };
+
+export interface ListingCommands {
+  list_marketplace_publication_matrix: { args: Record<string, never>; answer: MarketplacePublicationMatrix };
+  list_marketplace_publish_syncs: {
+    args: { request: ListMarketplacePublishSyncsRequest };
+    answer: PublishSyncRow[];
+  };
+  list_product_marketplace_syncs: { args: { productId: number }; answer: ProductMarketplaceSyncRow[] };
+  update_product_marketplace_management: {
+    args: { request: UpdateProductMarketplaceManagementRequest };
+    answer: ProductMarketplaceSyncRow;
+  };
+  enqueue_marketplace_batch_recheck: {
+    args: { productId: number; marketplaceId: number; operation: string; batchRequestId: string };
+    answer: JobRow;
+  };
+  enqueue_sync_price_stock: { args: ProductOnMarketplace; answer: JobRow };
+  enqueue_open_marketplace_product_sale: { args: ProductOnMarketplace; answer: JobRow };
+  enqueue_close_marketplace_product_sale: { args: ProductOnMarketplace; answer: JobRow };
+}

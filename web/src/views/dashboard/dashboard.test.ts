@@ -1,0 +1,124 @@
+import { describe, expect, it } from 'vitest';
+import {
+  dashboardBanner,
+  dashboardCards,
+  dashboardCheckList,
+  dashboardFigures,
+  dashboardNextAction,
+  dashboardSignals,
+  type DashboardInputs,
+} from './dashboard';
+
+type Source = DashboardInputs['xmlSources'][number];
+const source = (over: Partial<Source> = {}): Source => ({
+  is_active: 1,
+  product_count: 10,
+  pending_price_stock_changes: 0,
+  queued_price_stock_changes: 0,
+  failed_price_stock_changes: 0,
+  catalog_pending_count: 0,
+  active_import_job_count: 0,
+  ...over,
+});
+const product = { status: 'active', variant_count: 2, total_stock: 5 };
+const connected = { marketplace_code: 'trendyol', is_active: 1, credentials_encrypted: 'local-db' };
+const empty: DashboardInputs = { products: [], xmlSources: [], marketplaceAccounts: [], jobs: [] };
+const figures = (over: Partial<DashboardInputs>) => dashboardFigures({ ...empty, ...over });
+
+describe('dashboard figures', () => {
+  it('counts connected marketplaces by distinct code, only with stored credentials', () => {
+    const f = figures({
+      marketplaceAccounts: [
+        connected,
+        { ...connected, credentials_encrypted: 'local-db' },
+        { marketplace_code: 'pazarama', is_active: 1, credentials_encrypted: 'legacy-keychain' },
+        { marketplace_code: 'hepsiburada', is_active: 1, credentials_encrypted: null },
+        { marketplace_code: 'n11', is_active: 0, credentials_encrypted: 'local-db' },
+      ],
+    });
+    expect(f.connectedMarketplaceCount).toBe(1);
+    expect(f.trendyolConnectionCount).toBe(1);
+  });
+
+  it('counts a running job as waiting and running, a finished one nowhere', () => {
+    const f = figures({ jobs: [{ status: 'running' }, { status: 'success' }, { status: 'pending' }] });
+    expect([f.waitingJobCount, f.runningJobCount, f.failedJobCount, f.activeWorkCount]).toEqual([2, 1, 0, 1]);
+    expect(dashboardBanner(f).tone).toBe('warning');
+  });
+
+  it('sums products, stock and the three change states of every source', () => {
+    const f = figures({
+      products: [product, { status: 'passive', variant_count: 1, total_stock: 0 }],
+      xmlSources: [
+        source({ pending_price_stock_changes: 2, queued_price_stock_changes: 1 }),
+        source({ failed_price_stock_changes: 4, is_active: 0 }),
+      ],
+    });
+    expect(f).toMatchObject({
+      productCount: 2,
+      activeProductCount: 1,
+      variantCount: 3,
+      stockTotal: 5,
+      activeSourceCount: 1,
+      xmlProductCount: 20,
+      priceStockChangeCount: 7,
+      failedPriceStockSourceCount: 1,
+      waitingCount: 7,
+    });
+  });
+});
+
+describe('dashboard with every list empty', () => {
+  const f = figures({});
+  it('shows a healthy banner and leads to the first XML source', () => {
+    expect(dashboardBanner(f)).toMatchObject({ tone: 'ready', label: 'Operasyon sağlıklı' });
+    expect(dashboardNextAction(f)).toMatchObject({ title: 'İlk XML kaynağını ekle', target: 'xml_sources' });
+    expect(dashboardCards(f).map((c) => [c.status, c.target])).toEqual([
+      ['Başlat', 'products'],
+      ['Kontrol', 'products'],
+      ['Ekle', 'xml_sources'],
+      ['Bağlan', 'marketplaces'],
+    ]);
+    expect(dashboardSignals(f).map((s) => s.tone)).toEqual(['ready', 'ready', 'ready']);
+  });
+});
+
+describe('dashboard next action', () => {
+  const cases: [string, Partial<DashboardInputs>, string, string][] = [
+    ['failed job first', { jobs: [{ status: 'failed' }], xmlSources: [source({ failed_price_stock_changes: 1 })] }, 'Hatalı işleri kontrol et', 'jobs'],
+    ['failed price/stock', { xmlSources: [source({ failed_price_stock_changes: 1, catalog_pending_count: 3 })] }, 'Hatalı fiyat/stok kayıtlarını incele', 'price_stock_failed'],
+    ['catalogue decisions', { xmlSources: [source({ catalog_pending_count: 3 })], jobs: [{ status: 'running' }] }, 'XML katalog eşleşmelerini tamamla', 'xml_catalog_pending'],
+    ['active work', { xmlSources: [source({ active_import_job_count: 1, pending_price_stock_changes: 2 })] }, 'Aktif işlemi takip et', 'jobs'],
+    ['pending changes', { xmlSources: [source({ pending_price_stock_changes: 2 })], products: [product] }, 'Fiyat/stok değişimlerini kontrol et', 'price_stock_pending'],
+    ['no connection with products', { products: [product], xmlSources: [source({ product_count: 0 })] }, 'Trendyol bağlantısını tamamla', 'marketplaces'],
+    ['ready to import', { xmlSources: [source({ product_count: 0 })] }, 'Hazır XML ürünlerini içe aktar', 'xml_ready_import'],
+    ['no active source', { products: [product], marketplaceAccounts: [connected] }, 'İlk XML kaynağını ekle', 'xml_sources'],
+    ['no product', { xmlSources: [source()] }, 'Ürün havuzunu başlat', 'products'],
+    ['all ready', { xmlSources: [source()], products: [product], marketplaceAccounts: [connected] }, 'Operasyon akışını izle', 'products'],
+  ];
+  it.each(cases)('%s', (_name, inputs, title, target) => {
+    expect(dashboardNextAction(figures(inputs))).toMatchObject({ title, target });
+  });
+});
+
+describe('dashboard state with a failed job and a source awaiting catalogue decisions', () => {
+  const f = figures({ jobs: [{ status: 'failed' }], xmlSources: [source({ catalog_pending_count: 2 })] });
+  it('is critical with the count in the title', () => {
+    expect(f.criticalCount).toBe(2);
+    expect(dashboardBanner(f)).toMatchObject({ tone: 'danger', title: '2 kritik kayıt kontrol bekliyor' });
+    expect(dashboardSignals(f)[0]).toMatchObject({ detail: 'Hatalı iş var', tone: 'danger', value: 2 });
+    expect(dashboardCheckList(f)[3]).toMatchObject({ title: 'Hatalı job var', tone: 'danger', callToAction: 'Hataları aç' });
+  });
+});
+
+describe('dashboard cards', () => {
+  it('sends the XML card to the pending report while changes wait', () => {
+    const f = figures({ xmlSources: [source({ queued_price_stock_changes: 1200 })] });
+    expect(dashboardCards(f)[2]).toMatchObject({
+      status: 'Bekliyor',
+      tone: 'warning',
+      target: 'price_stock_pending',
+      detail: '10 XML ürünü · 1.200 fiyat/stok değişimi',
+    });
+  });
+});

@@ -1,0 +1,384 @@
+// The dashboard's picture of the profile: the figures it counts over the lists the frame
+// holds, and what it shows for them (banner, signals, next action, cards, check list).
+// Everything is computed at each display; nothing here calls a command.
+
+import { formatCount } from '../../format';
+
+export type Tone = 'danger' | 'warning' | 'ready';
+
+/** The fields of each list that the dashboard reads. */
+export interface DashboardInputs {
+  products: readonly { status: string; variant_count: number; total_stock: number }[];
+  xmlSources: readonly {
+    is_active: number;
+    product_count: number;
+    pending_price_stock_changes: number;
+    queued_price_stock_changes: number;
+    failed_price_stock_changes: number;
+    catalog_pending_count: number;
+    active_import_job_count: number;
+  }[];
+  marketplaceAccounts: readonly { marketplace_code: string; is_active: number; credentials_encrypted: string | null }[];
+  jobs: readonly { status: string }[];
+}
+
+export interface DashboardFigures {
+  productCount: number;
+  activeProductCount: number;
+  variantCount: number;
+  stockTotal: number;
+  activeSourceCount: number;
+  xmlProductCount: number;
+  priceStockChangeCount: number;
+  connectedMarketplaceCount: number;
+  trendyolConnectionCount: number;
+  waitingJobCount: number;
+  failedJobCount: number;
+  runningJobCount: number;
+  catalogPendingSourceCount: number;
+  failedPriceStockSourceCount: number;
+  readyToImportSourceCount: number;
+  importingSourceCount: number;
+  criticalCount: number;
+  waitingCount: number;
+  activeWorkCount: number;
+}
+
+/** The marker of an account whose usable credentials are stored for it. */
+const STORED_CREDENTIALS = 'local-db';
+
+const countWhere = <T>(rows: readonly T[], test: (row: T) => boolean) => rows.filter(test).length;
+const sumOf = <T>(rows: readonly T[], value: (row: T) => number) => rows.reduce((sum, row) => sum + (value(row) || 0), 0);
+
+export function dashboardFigures({ products, xmlSources, marketplaceAccounts, jobs }: DashboardInputs): DashboardFigures {
+  const connectedCodes = new Set(
+    marketplaceAccounts
+      .filter((account) => account.is_active === 1 && account.credentials_encrypted === STORED_CREDENTIALS)
+      .map((account) => account.marketplace_code),
+  );
+  const failedJobCount = countWhere(jobs, (job) => job.status === 'failed');
+  const runningJobCount = countWhere(jobs, (job) => job.status === 'running');
+  const waitingJobCount = countWhere(jobs, (job) => job.status === 'pending' || job.status === 'running');
+  const priceStockChangeCount = sumOf(
+    xmlSources,
+    (s) => s.pending_price_stock_changes + s.queued_price_stock_changes + s.failed_price_stock_changes,
+  );
+  const catalogPendingSourceCount = countWhere(xmlSources, (s) => s.catalog_pending_count > 0);
+  const failedPriceStockSourceCount = countWhere(xmlSources, (s) => s.failed_price_stock_changes > 0);
+  const importingSourceCount = countWhere(xmlSources, (s) => s.active_import_job_count > 0);
+  return {
+    productCount: products.length,
+    activeProductCount: countWhere(products, (p) => p.status === 'active'),
+    variantCount: sumOf(products, (p) => p.variant_count),
+    stockTotal: sumOf(products, (p) => p.total_stock),
+    activeSourceCount: countWhere(xmlSources, (s) => s.is_active === 1),
+    xmlProductCount: sumOf(xmlSources, (s) => s.product_count),
+    priceStockChangeCount,
+    connectedMarketplaceCount: connectedCodes.size,
+    trendyolConnectionCount: connectedCodes.has('trendyol') ? 1 : 0,
+    waitingJobCount,
+    failedJobCount,
+    runningJobCount,
+    catalogPendingSourceCount,
+    failedPriceStockSourceCount,
+    readyToImportSourceCount: countWhere(
+      xmlSources,
+      (s) => s.is_active === 1 && s.product_count === 0 && s.catalog_pending_count === 0,
+    ),
+    importingSourceCount,
+    criticalCount: failedJobCount + failedPriceStockSourceCount + catalogPendingSourceCount,
+    waitingCount: waitingJobCount + priceStockChangeCount,
+    activeWorkCount: importingSourceCount + runningJobCount,
+  };
+}
+
+export interface Banner {
+  tone: Tone;
+  label: string;
+  title: string;
+  detail: string;
+}
+
+export function dashboardBanner(f: DashboardFigures): Banner {
+  if (f.criticalCount > 0) {
+    return {
+      tone: 'danger',
+      label: 'Müdahale gerekiyor',
+      title: `${formatCount(f.criticalCount)} kritik kayıt kontrol bekliyor`,
+      detail: 'Hatalı işler, XML katalog sorunları veya senkron hataları operasyonu etkileyebilir.',
+    };
+  }
+  if (f.waitingCount > 0) {
+    return {
+      tone: 'warning',
+      label: 'İşlem bekliyor',
+      title: `${formatCount(f.waitingCount)} bekleyen işlem var`,
+      detail: `İş kuyruğunda ${formatCount(f.waitingJobCount)} iş, ${formatCount(f.priceStockChangeCount)} fiyat/stok değişimi bekliyor.`,
+    };
+  }
+  return {
+    tone: 'ready',
+    label: 'Operasyon sağlıklı',
+    title: 'Bugün için kritik bekleyen işlem görünmüyor',
+    detail: 'Ürün, XML ve pazaryeri akışları normal durumda.',
+  };
+}
+
+export interface Signal {
+  label: string;
+  value: number;
+  detail: string;
+  tone: Tone;
+}
+
+export function dashboardSignals(f: DashboardFigures): Signal[] {
+  return [
+    {
+      label: 'Kritik',
+      value: f.criticalCount,
+      detail: f.failedJobCount > 0 ? 'Hatalı iş var' : f.catalogPendingSourceCount > 0 ? 'Katalog bekliyor' : 'Temiz',
+      tone: f.criticalCount > 0 ? 'danger' : 'ready',
+    },
+    {
+      label: 'Bekleyen',
+      value: f.waitingCount,
+      detail:
+        f.priceStockChangeCount > 0
+          ? 'Fiyat/stok değişimi var'
+          : f.waitingJobCount > 0
+            ? 'Kuyrukta işlem var'
+            : 'Bekleyen yok',
+      tone: f.waitingCount > 0 ? 'warning' : 'ready',
+    },
+    {
+      label: 'Aktif işlem',
+      value: f.activeWorkCount,
+      detail: f.activeWorkCount > 0 ? 'İşlem sürüyor' : 'Çalışan işlem yok',
+      tone: f.activeWorkCount > 0 ? 'warning' : 'ready',
+    },
+  ];
+}
+
+export type DashboardTarget =
+  | 'jobs'
+  | 'price_stock_failed'
+  | 'price_stock_pending'
+  | 'xml_catalog_pending'
+  | 'xml_ready_import'
+  | 'xml_sources'
+  | 'marketplaces'
+  | 'products';
+
+export interface NextAction {
+  title: string;
+  detail: string;
+  buttonLabel: string;
+  target: DashboardTarget;
+}
+
+export function dashboardNextAction(f: DashboardFigures): NextAction {
+  const n = formatCount;
+  if (f.failedJobCount > 0) {
+    return {
+      title: 'Hatalı işleri kontrol et',
+      detail: `${n(f.failedJobCount)} arka plan işi hata aldı. Önce bunları inceleyin.`,
+      buttonLabel: 'İşlem Durumuna Git',
+      target: 'jobs',
+    };
+  }
+  if (f.failedPriceStockSourceCount > 0) {
+    return {
+      title: 'Hatalı fiyat/stok kayıtlarını incele',
+      detail: `${n(f.failedPriceStockSourceCount)} XML kaynağında başarısız fiyat/stok kaydı var.`,
+      buttonLabel: 'Fiyat/Stok Raporu',
+      target: 'price_stock_failed',
+    };
+  }
+  if (f.catalogPendingSourceCount > 0) {
+    return {
+      title: 'XML katalog eşleşmelerini tamamla',
+      detail: `${n(f.catalogPendingSourceCount)} XML kaynağında kategori, marka veya seçenek hazırlığı bekliyor.`,
+      buttonLabel: 'XML Kaynaklarına Git',
+      target: 'xml_catalog_pending',
+    };
+  }
+  if (f.activeWorkCount > 0) {
+    return {
+      title: 'Aktif işlemi takip et',
+      detail: `${n(f.activeWorkCount)} işlem şu anda çalışıyor veya izlenmeli.`,
+      buttonLabel: 'İşlem Durumuna Git',
+      target: 'jobs',
+    };
+  }
+  if (f.priceStockChangeCount > 0) {
+    return {
+      title: 'Fiyat/stok değişimlerini kontrol et',
+      detail: `${n(f.priceStockChangeCount)} XML fiyat/stok değişimi işlem bekliyor.`,
+      buttonLabel: 'Fiyat/Stok Raporu',
+      target: 'price_stock_pending',
+    };
+  }
+  if (f.connectedMarketplaceCount === 0 && f.productCount > 0) {
+    return {
+      title: 'Trendyol bağlantısını tamamla',
+      detail: 'API bilgilerini doğrulayıp varsayılan gönderim ayarlarını tamamlayın.',
+      buttonLabel: 'Pazaryerlerine Git',
+      target: 'marketplaces',
+    };
+  }
+  if (f.readyToImportSourceCount > 0) {
+    return {
+      title: 'Hazır XML ürünlerini içe aktar',
+      detail: `${n(f.readyToImportSourceCount)} XML kaynağı ürün aktarımı için hazır.`,
+      buttonLabel: 'XML Kaynaklarına Git',
+      target: 'xml_ready_import',
+    };
+  }
+  if (f.activeSourceCount === 0) {
+    return {
+      title: 'İlk XML kaynağını ekle',
+      detail: 'Tedarikçi XML bağlantısını tarayıp ürün şablonunu oluşturun.',
+      buttonLabel: 'XML Kaynaklarına Git',
+      target: 'xml_sources',
+    };
+  }
+  if (f.productCount === 0) {
+    return {
+      title: 'Ürün havuzunu başlat',
+      detail: 'Manuel ürün ekleyin veya XML aktarımını başlatın.',
+      buttonLabel: 'Ürün Havuzuna Git',
+      target: 'products',
+    };
+  }
+  return {
+    title: 'Operasyon akışını izle',
+    detail: 'Ürün havuzu, XML kaynakları ve pazaryeri bağlantısı çalışmaya hazır.',
+    buttonLabel: 'Ürün Havuzuna Git',
+    target: 'products',
+  };
+}
+
+export interface OperationCard {
+  label: string;
+  value: number;
+  detail: string;
+  status: string;
+  tone: Tone;
+  target: DashboardTarget;
+}
+
+export function dashboardCards(f: DashboardFigures): OperationCard[] {
+  const n = formatCount;
+  const noProduct = f.productCount === 0;
+  const noSource = f.activeSourceCount === 0;
+  const changesWait = f.priceStockChangeCount > 0;
+  const connected = f.connectedMarketplaceCount > 0;
+  return [
+    {
+      label: 'Ürün Havuzu',
+      value: f.productCount,
+      detail: `${n(f.activeProductCount)} aktif ürün · ${n(f.variantCount)} varyant`,
+      status: noProduct ? 'Başlat' : 'Hazır',
+      tone: noProduct ? 'warning' : 'ready',
+      target: 'products',
+    },
+    {
+      label: 'Stok',
+      value: f.stockTotal,
+      detail: 'Aktif profil ürün havuzundaki toplam stok',
+      status: f.stockTotal === 0 ? 'Kontrol' : 'Hazır',
+      tone: f.stockTotal === 0 ? 'warning' : 'ready',
+      target: 'products',
+    },
+    {
+      label: 'XML Kaynakları',
+      value: f.activeSourceCount,
+      detail: `${n(f.xmlProductCount)} XML ürünü · ${n(f.priceStockChangeCount)} fiyat/stok değişimi`,
+      status: noSource ? 'Ekle' : changesWait ? 'Bekliyor' : 'Hazır',
+      tone: noSource || changesWait ? 'warning' : 'ready',
+      target: noSource ? 'xml_sources' : changesWait ? 'price_stock_pending' : 'xml_sources',
+    },
+    {
+      label: 'Pazaryeri',
+      value: f.connectedMarketplaceCount,
+      detail: connected
+        ? `${n(f.trendyolConnectionCount)} Trendyol bağlantısı bu profilde aktif`
+        : 'Bu profilde doğrulanmış pazaryeri bağlantısı yok',
+      status: connected ? 'Aktif' : 'Bağlan',
+      tone: connected ? 'ready' : 'warning',
+      target: 'marketplaces',
+    },
+  ];
+}
+
+export interface CheckRow {
+  targetName: string;
+  title: string;
+  detail: string;
+  status: string;
+  callToAction: string;
+  tone: Tone;
+  target: DashboardTarget;
+}
+
+export function dashboardCheckList(f: DashboardFigures): CheckRow[] {
+  const n = formatCount;
+  const noProduct = f.productCount === 0;
+  const noSource = f.activeSourceCount === 0;
+  const connected = f.connectedMarketplaceCount > 0;
+  const failed = f.failedJobCount > 0;
+  const waiting = f.waitingJobCount > 0;
+  return [
+    {
+      targetName: 'Ürün Havuzu',
+      title: noProduct ? 'Ürün havuzu boş' : 'Ürün havuzu hazır',
+      detail: noProduct
+        ? 'Manuel ürün ekleyin veya XML import akışını başlatın.'
+        : `${n(f.productCount)} ürün bu profilde yönetiliyor.`,
+      status: noProduct ? 'Dikkat' : 'Hazır',
+      callToAction: noProduct ? 'Başlat' : 'Aç',
+      tone: noProduct ? 'warning' : 'ready',
+      target: 'products',
+    },
+    {
+      targetName: 'XML Kaynakları',
+      title: noSource ? 'XML kaynağı yok' : 'XML kaynakları takipte',
+      detail: noSource
+        ? 'Tedarikçi XML linkini ekleyip simülasyon ve eşleştirme adımlarını tamamlayın.'
+        : `${n(f.activeSourceCount)} aktif XML kaynağı var.`,
+      status: noSource ? 'Başlat' : 'Hazır',
+      callToAction: noSource ? 'Kaynak ekle' : 'Kontrol et',
+      tone: noSource ? 'warning' : 'ready',
+      target: noSource ? 'xml_sources' : 'xml_catalog_pending',
+    },
+    {
+      targetName: 'Pazaryerleri',
+      title: connected ? 'Pazaryeri bağlantısı var' : 'Pazaryeri bağlantısı bekliyor',
+      detail: connected
+        ? `${n(f.connectedMarketplaceCount)} aktif pazaryeri hesabı var.`
+        : 'Trendyol API bilgilerini doğruladıktan sonra varsayılanları tamamlayın.',
+      status: connected ? 'Bağlı' : 'Eksik',
+      callToAction: connected ? 'Yönet' : 'Bağlan',
+      tone: connected ? 'ready' : 'warning',
+      target: 'marketplaces',
+    },
+    {
+      targetName: 'Job Kuyruğu',
+      title: failed ? 'Hatalı job var' : waiting ? 'Job kuyruğu çalışmayı bekliyor' : 'Job kuyruğu sakin',
+      detail: failed
+        ? `${n(f.failedJobCount)} job hata aldı; kontrol edilmeli.`
+        : waiting
+          ? `${n(f.waitingJobCount)} job sırada veya çalışıyor.`
+          : 'Bekleyen arka plan işi yok.',
+      status: failed ? 'Kontrol' : waiting ? 'İşlemde' : 'Temiz',
+      callToAction: failed ? 'Hataları aç' : waiting ? 'Kuyruğu aç' : 'Görüntüle',
+      tone: failed ? 'danger' : waiting ? 'warning' : 'ready',
+      target: 'jobs',
+    },
+  ];
+}
+
+/** The catalogue figure of the profile summary. */
+export function catalogScopeText(scope: string | null | undefined): string {
+  return scope === 'main_catalog' ? 'Ana kataloğa bağlı' : 'Özel katalog';
+}

@@ -1,0 +1,118 @@
+import { describe, expect, it } from 'vitest';
+import type { MarketplacePublicationCell, MarketplacePublicationProductRow } from '../../api/listings';
+import { bulkEnabled, bulkPlan, cellState, matrixCounts, shownProducts } from './publications';
+
+const trendyol = { marketplace_id: 1, marketplace_code: 'trendyol', marketplace_name: 'Trendyol', account_id: 1, account_name: 'Ana' };
+const pazarama = { marketplace_id: 2, marketplace_code: 'pazarama', marketplace_name: 'Pazarama', account_id: 2, account_name: 'PZ' };
+
+function cell(column: typeof trendyol, over: Partial<MarketplacePublicationCell> = {}): MarketplacePublicationCell {
+  return {
+    ...column,
+    sync_id: null,
+    external_product_id: null,
+    marketplace_sale_price: null,
+    marketplace_stock_quantity: null,
+    marketplace_currency: null,
+    marketplace_listing_status: null,
+    marketplace_last_seen_at: null,
+    is_managed: 1,
+    last_publish_status: null,
+    last_publish_message: null,
+    last_published_at: null,
+    last_price_stock_status: null,
+    last_price_stock_message: null,
+    last_price_stock_synced_at: null,
+    updated_at: null,
+    ...over,
+  };
+}
+const linked = (column: typeof trendyol, sync_id: number, over: Partial<MarketplacePublicationCell> = {}) =>
+  cell(column, { sync_id, marketplace_sale_price: 100, marketplace_stock_quantity: 5, marketplace_listing_status: 'on_sale', ...over });
+
+function product(product_id: number, marketplaces: MarketplacePublicationCell[]): MarketplacePublicationProductRow {
+  return {
+    product_id,
+    product_name: `Ürün ${product_id}`,
+    brand: null,
+    category_path: null,
+    sku: null,
+    barcode: null,
+    variant_count: 1,
+    total_stock: 5,
+    min_sale_price: 90,
+    max_sale_price: 100,
+    currency: 'TRY',
+    status: 'active',
+    marketplaces,
+  };
+}
+
+describe('matrix cells', () => {
+  const local = product(1, []);
+  const cases: [string, Partial<MarketplacePublicationCell>, Partial<ReturnType<typeof cellState>>][] = [
+    ['not linked', { sync_id: null }, { linked: false, tone: 'idle' }],
+    ['linked and current', {}, { tone: 'success', differs: false, onSale: true }],
+    ['0.005 above the maximum', { marketplace_sale_price: 100.005 }, { priceDiff: false, tone: 'success' }],
+    ['0.02 above the maximum', { marketplace_sale_price: 100.02 }, { priceDiff: true, tone: 'danger' }],
+    ['stock differs', { marketplace_stock_quantity: 4 }, { stockDiff: true, tone: 'danger' }],
+    ['unmanaged and differing', { is_managed: 0, marketplace_stock_quantity: 0 }, { tone: 'warning' }],
+    ['passive with stock is on sale', { marketplace_listing_status: 'passive', marketplace_stock_quantity: 3 }, { onSale: true, closed: false }],
+    ['passive without stock is closed', { marketplace_listing_status: 'passive', marketplace_stock_quantity: null }, { onSale: false, closed: true }],
+  ];
+  it.each(cases)('%s', (_name, over, expected) => {
+    const base = over.sync_id === null ? cell(trendyol) : linked(trendyol, 7, over);
+    expect(cellState(base, local)).toMatchObject(expected);
+  });
+});
+
+describe('matrix counts and filters', () => {
+  const products = [
+    product(1, [linked(trendyol, 11), cell(pazarama)]),
+    product(2, [linked(trendyol, 12, { is_managed: 0 }), linked(pazarama, 21, { marketplace_stock_quantity: 2 })]),
+    product(3, [cell(trendyol)]),
+  ];
+  it('counts cells, and products under Tümü', () => {
+    expect(matrixCounts({ columns: [trendyol, pazarama], products })).toEqual({
+      products: 3,
+      linked: 3,
+      notSent: 2,
+      difference: 1,
+      unmanaged: 1,
+      onSale: 3,
+      closed: 0,
+    });
+  });
+
+  const ids = (filter: Parameters<typeof shownProducts>[1], marketplace: string) =>
+    shownProducts(products, filter, marketplace).map((p) => p.product_id);
+  it('shows a product when one cell of the chosen marketplace passes', () => {
+    expect(ids('all', 'all')).toEqual([1, 2, 3]);
+    expect(ids('all', '2')).toEqual([1, 2]);
+    expect(ids('not_sent', 'all')).toEqual([1, 3]);
+    expect(ids('not_sent', '1')).toEqual([3]);
+    expect(ids('diff', 'all')).toEqual([2]);
+    expect(ids('managed_off', '2')).toEqual([]);
+  });
+});
+
+describe('bulk plans of a column', () => {
+  const ticked = [
+    product(1, [linked(trendyol, 11)]),
+    product(2, [linked(trendyol, 12, { is_managed: 0 })]),
+    product(3, [linked(trendyol, 13)]),
+    product(4, [cell(trendyol)]),
+  ];
+  it('closes the sale only of managed linked listings', () => {
+    expect(bulkPlan('close_sale', trendyol, ticked)).toMatchObject({ productIds: [1, 3], count: 2 });
+  });
+  it('switches management by sync id, and publishes every ticked product', () => {
+    expect(bulkPlan('managed_off', trendyol, ticked)).toMatchObject({ syncIds: [11, 12, 13], productIds: [], count: 3 });
+    expect(bulkPlan('publish', trendyol, ticked)).toMatchObject({ productIds: [1, 2, 3, 4], count: 4 });
+  });
+  it('keeps open and close disabled when the ticked listings are all unmanaged', () => {
+    const unmanaged = [ticked[1]!];
+    expect(bulkEnabled('open_sale', trendyol, unmanaged)).toBe(false);
+    expect(bulkEnabled('managed_on', trendyol, unmanaged)).toBe(true);
+    expect(bulkEnabled('managed_on', pazarama, unmanaged)).toBe(false);
+  });
+});

@@ -1,0 +1,220 @@
+// Pure decisions of the publication matrix: the state of a cell against its product, the
+// counts, the status filter, the bulk plans of a column and the action messages.
+
+import type {
+  MarketplaceAccountOptionRow,
+  MarketplacePublicationCell,
+  MarketplacePublicationMatrix,
+  MarketplacePublicationProductRow,
+} from '../../api/listings';
+import { formatCount } from '../../format';
+
+export type CellTone = 'idle' | 'warning' | 'danger' | 'success';
+
+export interface CellState {
+  linked: boolean;
+  managed: boolean;
+  priceDiff: boolean;
+  stockDiff: boolean;
+  differs: boolean;
+  onSale: boolean;
+  /** Linked, with a listing status other than `on_sale` and no marketplace stock. */
+  closed: boolean;
+  tone: CellTone;
+}
+
+type Local = Pick<MarketplacePublicationProductRow, 'min_sale_price' | 'max_sale_price' | 'total_stock'>;
+
+export function cellState(cell: MarketplacePublicationCell, product: Local): CellState {
+  const linked = cell.sync_id !== null;
+  const managed = cell.is_managed === 1;
+  const price = cell.marketplace_sale_price;
+  const priceDiff =
+    price !== null &&
+    product.min_sale_price !== null &&
+    product.max_sale_price !== null &&
+    (price < product.min_sale_price - 0.01 || price > product.max_sale_price + 0.01);
+  const stockDiff = cell.marketplace_stock_quantity !== null && cell.marketplace_stock_quantity !== product.total_stock;
+  const differs = priceDiff || stockDiff;
+  const stock = cell.marketplace_stock_quantity ?? 0;
+  const onSale = cell.marketplace_listing_status === 'on_sale' || stock > 0;
+  const closed = linked && cell.marketplace_listing_status !== 'on_sale' && stock <= 0;
+  const tone: CellTone = !linked ? 'idle' : !managed ? 'warning' : differs ? 'danger' : 'success';
+  return { linked, managed, priceDiff, stockDiff, differs, onSale, closed, tone };
+}
+
+export type StatusFilter = 'all' | 'not_sent' | 'linked' | 'diff' | 'managed_off' | 'on_sale' | 'closed';
+
+/** Whether a cell passes a status pill. */
+function cellPasses(state: CellState, filter: StatusFilter): boolean {
+  switch (filter) {
+    case 'all':
+      return true;
+    case 'not_sent':
+      return !state.linked;
+    case 'linked':
+      return state.linked;
+    case 'diff':
+      return state.linked && state.managed && state.differs;
+    case 'managed_off':
+      return state.linked && !state.managed;
+    case 'on_sale':
+      return state.linked && state.onSale;
+    case 'closed':
+      return state.closed;
+  }
+}
+
+export interface MatrixCounts {
+  products: number;
+  linked: number;
+  notSent: number;
+  difference: number;
+  unmanaged: number;
+  onSale: number;
+  closed: number;
+}
+
+/** Counts over every cell of every product, whatever the filters. */
+export function matrixCounts(matrix: MarketplacePublicationMatrix | null): MatrixCounts {
+  const counts = { products: matrix?.products.length ?? 0, linked: 0, notSent: 0, difference: 0, unmanaged: 0, onSale: 0 };
+  for (const product of matrix?.products ?? []) {
+    for (const cell of product.marketplaces) {
+      const s = cellState(cell, product);
+      if (!s.linked) counts.notSent += 1;
+      else {
+        counts.linked += 1;
+        if (!s.managed) counts.unmanaged += 1;
+        if (s.onSale) counts.onSale += 1;
+      }
+      if (s.differs && s.managed && s.linked) counts.difference += 1;
+    }
+  }
+  return { ...counts, closed: Math.max(0, counts.linked - counts.onSale) };
+}
+
+export const STATUS_PILLS: readonly { key: StatusFilter; label: string; count: keyof MatrixCounts }[] = [
+  { key: 'all', label: 'Tümü', count: 'products' },
+  { key: 'not_sent', label: 'Gönderilmemiş', count: 'notSent' },
+  { key: 'linked', label: 'Bağlı', count: 'linked' },
+  { key: 'diff', label: 'Fiyat/Stok farklı', count: 'difference' },
+  { key: 'managed_off', label: 'Yönetim dışı', count: 'unmanaged' },
+  { key: 'on_sale', label: 'Satışta', count: 'onSale' },
+  { key: 'closed', label: 'Satışa kapalı', count: 'closed' },
+];
+
+/**
+ * The products shown: those with at least one cell of the chosen marketplace (`all` for
+ * every cell) that passes the pill. A product without a cell of that marketplace is hidden.
+ */
+export function shownProducts(
+  products: readonly MarketplacePublicationProductRow[],
+  filter: StatusFilter,
+  marketplace: string,
+): MarketplacePublicationProductRow[] {
+  return products.filter((product) =>
+    product.marketplaces.some(
+      (cell) =>
+        (marketplace === 'all' || String(cell.marketplace_id) === marketplace) &&
+        cellPasses(cellState(cell, product), filter),
+    ),
+  );
+}
+
+export type BulkType = 'publish' | 'price_stock' | 'managed_off' | 'managed_on' | 'open_sale' | 'close_sale';
+
+export interface BulkPlan {
+  column: MarketplaceAccountOptionRow;
+  type: BulkType;
+  syncIds: number[];
+  productIds: number[];
+  /** Sync ids for the management switches, product ids otherwise. */
+  count: number;
+}
+
+function cellOf(product: MarketplacePublicationProductRow, column: MarketplaceAccountOptionRow) {
+  return product.marketplaces.find((cell) => cell.account_id === column.account_id && cell.marketplace_id === column.marketplace_id);
+}
+
+/** What a column's bulk button acts on, for the ticked shown products. */
+export function bulkPlan(
+  type: BulkType,
+  column: MarketplaceAccountOptionRow,
+  ticked: readonly MarketplacePublicationProductRow[],
+): BulkPlan {
+  const syncIds: number[] = [];
+  const managedLinked: number[] = [];
+  for (const product of ticked) {
+    const cell = cellOf(product, column);
+    if (!cell || cell.sync_id === null) continue;
+    syncIds.push(cell.sync_id);
+    if (cell.is_managed === 1) managedLinked.push(product.product_id);
+  }
+  const productIds =
+    type === 'managed_off' || type === 'managed_on'
+      ? []
+      : type === 'open_sale' || type === 'close_sale'
+        ? managedLinked
+        : ticked.map((product) => product.product_id);
+  const count = type === 'managed_off' || type === 'managed_on' ? syncIds.length : productIds.length;
+  return { column, type, syncIds, productIds, count };
+}
+
+/** Whether a column's bulk button is enabled (before the busy guard). */
+export function bulkEnabled(type: BulkType, column: MarketplaceAccountOptionRow, ticked: readonly MarketplacePublicationProductRow[]) {
+  if (ticked.length === 0) return false;
+  if (type === 'publish' || type === 'price_stock') return true;
+  const plan = bulkPlan(type, column, ticked);
+  return type === 'managed_off' || type === 'managed_on' ? plan.syncIds.length > 0 : plan.productIds.length > 0;
+}
+
+export const BULK_TEXTS: Record<BulkType, { button: string; title: string; description: string; warning: boolean }> = {
+  publish: { button: 'Gönder', title: 'Ürünleri Gönder', description: 'Seçili ürünler seçilen pazaryerine gönderim kuyruğuna alınır.', warning: false },
+  price_stock: {
+    button: 'F/S',
+    title: 'Fiyat/Stok Güncelle',
+    description: 'Seçili bağlı yayınlar için fiyat ve stok güncelleme işi oluşturulur.',
+    warning: false,
+  },
+  managed_off: { button: 'Dış', title: 'Yönetim Dışı Bırak', description: 'Seçili yayınlar Velmora tarafından otomatik güncellenmez.', warning: true },
+  managed_on: { button: 'Al', title: 'Yönetime Al', description: 'Seçili yayınlar yeniden Velmora yönetimine alınır.', warning: false },
+  open_sale: {
+    button: 'Aç',
+    title: 'Satışa Aç',
+    description: 'Seçili bağlı yayınlar pazaryerinde satışa açılmak üzere kuyruğa alınır.',
+    warning: false,
+  },
+  close_sale: {
+    button: 'Kapat',
+    title: 'Satıştan Çek',
+    description: 'Seçili bağlı yayınlar güvenli şekilde satıştan çekilmek üzere kuyruğa alınır.',
+    warning: true,
+  },
+};
+
+export const BULK_ORDER: readonly BulkType[] = ['publish', 'price_stock', 'managed_off', 'managed_on', 'open_sale', 'close_sale'];
+
+/** The end message of a looping bulk action. */
+export function loopEndMessage(kind: 'price_stock' | 'management' | 'sale', ok: number, failed: number): string {
+  const n = formatCount;
+  switch (kind) {
+    case 'price_stock':
+      return failed > 0 ? `${n(ok)} fiyat/stok işi kuyruğa alındı; ${n(failed)} kayıt alınamadı.` : `${n(ok)} fiyat/stok işi kuyruğa alındı.`;
+    case 'management':
+      return failed > 0 ? `${n(ok)} yayın güncellendi; ${n(failed)} yayın güncellenemedi.` : `${n(ok)} yayın güncellendi.`;
+    case 'sale':
+      return failed > 0 ? `${n(ok)} satış işi kuyruğa alındı; ${n(failed)} kayıt alınamadı.` : `${n(ok)} satış işi kuyruğa alındı.`;
+  }
+}
+
+export function bulkPublishMessage(result: { queued_count: number; failed_count: number; failures: { product_id: number }[] }) {
+  if (result.failed_count > 0) {
+    const list = result.failures.length > 0 ? ': ' + result.failures.slice(0, 5).map((f) => `#${f.product_id}`).join(', ') : '';
+    return `${formatCount(result.queued_count)} ürün kuyruğa alındı; ${formatCount(result.failed_count)} ürün alınamadı${list}.`;
+  }
+  return `${formatCount(result.queued_count)} ürün gönderim kuyruğuna alındı.`;
+}
+
+/** The brand and path line of a product. */
+export const brandAndCategory = (p: { brand: string | null; category_path: string | null }) =>
+  `${p.brand || 'Marka yok'} · ${p.category_path || 'Kategori yok'}`;
