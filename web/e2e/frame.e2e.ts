@@ -31,12 +31,12 @@ test('start-up loads leave in their order and the page opens on the dashboard', 
   const frame = new AppFrame(page);
   await frame.open(server.url);
 
-  // Start-up (status, jobs, products, mapping sources, image storage, profiles, accounts),
-  // the dashboard's entry loads, then the profile reload once the database in use is
+  // Start-up (status, jobs, orders overview, invoice providers, products, mapping sources,
+  // image storage, profiles, accounts), the dashboard's entry loads, then the profile reload once the database in use is
   // known; the chosen marketplace's mapping lists may come between, as their answers arrive.
   const loads = () => commands.filter((command) => !MAPPING_LISTS.has(command));
-  await expect.poll(() => loads().length).toBeGreaterThanOrEqual(20);
-  expect(loads().slice(0, 20)).toEqual([
+  await expect.poll(() => loads().length).toBeGreaterThanOrEqual(24);
+  expect(loads().slice(0, 24)).toEqual([
     'database_status',
     'list_jobs',
     'orders_invoices_overview',
@@ -59,6 +59,8 @@ test('start-up loads leave in their order and the page opens on the dashboard', 
     'list_jobs',
     'list_products',
     'list_marketplace_accounts',
+    'orders_invoices_overview',
+    'list_invoice_provider_accounts',
   ]);
 
   await expect(page.getByRole('heading', { name: 'Operasyon Merkezi', level: 1 })).toBeVisible();
