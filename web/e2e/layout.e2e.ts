@@ -32,7 +32,7 @@ test('the settings view shows profile names and theme descriptions whole where t
 }, testInfo) => {
   const frame = new AppFrame(page);
   const settings = new SettingsPage(page);
-  await frame.open(server.url);
+  await frame.openSettings(server.url);
   await settings.createProfile('Şık Butik İstanbul Outlet Mağazası Kadıköy Şubesi');
   await settings.expectMessage('Profil oluşturuldu. İsterseniz bu profili aktif profil olarak seçebilirsiniz.');
 
