@@ -1,6 +1,9 @@
 // A loopback fake of Trendyol's seller API, as the desktop's Trendyol adapter speaks it:
 // Basic authentication with the API key and secret, and
-//   GET /integration/product/sellers/{supplierId}/products/approved?page&size  (the account test)
+//   GET /integration/product/sellers/{supplierId}/products/approved?page&size[&status]
+//       the account test and the seller's listings: pages of `size` under "content" with
+//       "totalElements", "totalPages" and "page"; status=onSale|notOnSale filters on the
+//       first variant's `onSale`
 //   GET /integration/product/product-categories   {"categories":[{id,name,subCategories}]}
 //   GET /integration/product/brands?page&size      {"brands":[{id,name}]}, pages of `size`
 // A request with other credentials is answered 401, as Trendyol does.
@@ -20,6 +23,16 @@ export interface FakeTrendyolOptions {
   apiSecret: string;
   categories: TrendyolCategory[];
   brands: { id: number; name: string }[];
+  /** The seller's approved products, as Trendyol lists them (each with its `variants`). */
+  listings?: TrendyolListing[];
+}
+
+export type TrendyolListing = Record<string, unknown> & { variants?: Record<string, unknown>[] };
+
+/** Whether a listing counts as on sale: its first variant's `onSale`, true when absent. */
+function listingOnSale(listing: TrendyolListing): boolean {
+  const first = listing.variants?.[0] ?? listing;
+  return first.onSale !== false;
 }
 
 export interface FakeTrendyol {
@@ -28,12 +41,15 @@ export interface FakeTrendyol {
   requests: string[];
   /** Holds the brand answers until the returned release is called. */
   holdBrands(): () => void;
+  /** Holds the listing pages (not the one-row count answers) until the returned release is called. */
+  holdListings(): () => void;
   close(): Promise<void>;
 }
 
 export async function startTrendyol(options: FakeTrendyolOptions): Promise<FakeTrendyol> {
   const requests: string[] = [];
   let held: Promise<void> = Promise.resolve();
+  let heldListings: Promise<void> = Promise.resolve();
   const expected = `Basic ${Buffer.from(`${options.apiKey}:${options.apiSecret}`).toString('base64')}`;
   const approved = `/integration/product/sellers/${options.supplierId}/products/approved`;
 
@@ -47,7 +63,22 @@ export async function startTrendyol(options: FakeTrendyolOptions): Promise<FakeT
     if (request.headers.authorization !== expected) return answer(401, { errors: [{ message: 'Unauthorized' }] });
 
     if (url.pathname === approved) {
-      return answer(200, { page: 0, size: 1, totalElements: 0, totalPages: 0, content: [] });
+      const status = url.searchParams.get('status');
+      const listed = (options.listings ?? []).filter(
+        (listing) => status === null || listingOnSale(listing) === (status === 'onSale'),
+      );
+      const page = Number(url.searchParams.get('page') ?? '0');
+      const size = Math.max(1, Number(url.searchParams.get('size') ?? '100'));
+      const body = {
+        page,
+        size,
+        totalElements: listed.length,
+        totalPages: Math.max(1, Math.ceil(listed.length / size)),
+        content: listed.slice(page * size, (page + 1) * size),
+      };
+      if (size === 1) return answer(200, body);
+      void heldListings.then(() => answer(200, body));
+      return;
     }
     if (url.pathname === '/integration/product/product-categories') {
       return answer(200, { categories: options.categories });
@@ -70,6 +101,14 @@ export async function startTrendyol(options: FakeTrendyolOptions): Promise<FakeT
       held = new Promise<void>((resolve) => (release = resolve));
       return () => {
         held = Promise.resolve();
+        release();
+      };
+    },
+    holdListings: () => {
+      let release = () => {};
+      heldListings = new Promise<void>((resolve) => (release = resolve));
+      return () => {
+        heldListings = Promise.resolve();
         release();
       };
     },
