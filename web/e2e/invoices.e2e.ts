@@ -179,3 +179,46 @@ test('drafts, issues and sends one invoice, runs the batches, and keeps a provid
   );
   expect(accounts).toEqual([expect.objectContaining({ name: 'Yedek e-Fatura', credentials_encrypted: 'keychain' })]);
 });
+
+test('a provider that needs credentials keeps the stored ones when the box is left empty', async ({ page, server }) => {
+  const { path: databasePath } = await server.invoke<{ path: string }>('database_status');
+  const frame = new AppFrame(page);
+  const orders = new OrdersPage(page);
+  await frame.open(server.url);
+  await orders.open();
+  const save = orders.providerForm.getByRole('button', { name: 'Kaydet' });
+
+  // The new-account template's blank key is refused, and nothing is kept.
+  await orders.providerCode.fill('logo');
+  await orders.providerName.fill('Logo Hesabı');
+  await save.click();
+  await expect(orders.message).toHaveText('Credential JSON.api_key bos olamaz.');
+  await expect(orders.providers).toHaveCount(0);
+  expect(storedCredentials(databasePath)).toEqual({});
+
+  await orders.providerCredentials.fill('{"api_key": "k-41", "api_secret": "s-41"}');
+  await save.click();
+  await expect(orders.message).toHaveText('Fatura sağlayıcı hesabı kaydedildi.');
+  await expect(orders.providers.nth(0)).toContainText('Keychain');
+  const reference = storedCredentials(databasePath)['Logo Hesabı']!;
+  expect(reference).toMatch(/^keyring:v1:/);
+
+  // An empty box passes the provider's credential check only because credentials are stored.
+  await orders.providers.nth(0).getByRole('button', { name: 'Düzenle' }).click();
+  await expect(orders.providerCredentials).toHaveValue('');
+  await orders.providerSettings.fill('{"mode": "live"}');
+  await save.click();
+  await expect(orders.message).toHaveText('Fatura sağlayıcı hesabı güncellendi.');
+  await expect(orders.providers.nth(0)).toContainText('"mode": "live"');
+  await expect(orders.providers.nth(0)).toContainText('Keychain');
+  expect(storedCredentials(databasePath)).toEqual({ 'Logo Hesabı': reference });
+
+  // New credentials that fail the check leave the stored ones and the form as they were.
+  await orders.providers.nth(0).getByRole('button', { name: 'Düzenle' }).click();
+  await orders.providerCredentials.fill('{"api_key": "k-42"}');
+  await save.click();
+  await expect(orders.message).toHaveText('Credential JSON.api_secret bos olamaz.');
+  await expect(page.getByRole('heading', { name: 'Fatura Sağlayıcı Düzenle' })).toBeVisible();
+  await expect(orders.providerCredentials).toHaveValue('{"api_key": "k-42"}');
+  expect(storedCredentials(databasePath)).toEqual({ 'Logo Hesabı': reference });
+});
