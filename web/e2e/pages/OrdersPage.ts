@@ -14,6 +14,13 @@ export class OrdersPage {
   readonly lines: Locator;
   readonly search: Locator;
   readonly metrics: Locator;
+  readonly invoices: Locator;
+  readonly providers: Locator;
+  readonly providerForm: Locator;
+  readonly providerCode: Locator;
+  readonly providerName: Locator;
+  readonly providerCredentials: Locator;
+  readonly providerSettings: Locator;
 
   constructor(readonly page: Page) {
     this.heading = page.getByRole('heading', { name: 'Siparişler', level: 1 });
@@ -27,6 +34,23 @@ export class OrdersPage {
     this.lines = page.getByLabel('Sipariş kalemleri').locator('li');
     this.search = page.getByLabel('Sipariş ara');
     this.metrics = page.getByLabel('Sipariş ve fatura metrikleri');
+    this.invoices = page.getByTestId('invoice-row');
+    this.providers = page.getByRole('region', { name: 'Kayıtlı Sağlayıcılar' }).locator('.provider-table-row');
+    this.providerForm = page.locator('form.invoice-provider-panel');
+    this.providerCode = this.providerForm.getByLabel('Sağlayıcı kodu');
+    this.providerName = this.providerForm.getByLabel('Hesap adı');
+    this.providerCredentials = this.providerForm.getByLabel('Credential JSON');
+    this.providerSettings = this.providerForm.getByLabel('Ayar JSON');
+  }
+
+  /** A button of the invoice batch actions. */
+  batch(name: string): Locator {
+    return this.page.locator('.invoice-actions').getByRole('button', { name });
+  }
+
+  /** An invoice row's cells: number, marketplace, provider, status, submission. */
+  invoiceCells(row: Locator): Locator {
+    return row.locator(':scope > span');
   }
 
   async open() {

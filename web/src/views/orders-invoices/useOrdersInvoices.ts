@@ -83,6 +83,17 @@ export function useOrdersInvoices(options: OrdersInvoicesOptions) {
       }
     });
 
+  // A batch that fails part-way keeps what it did before (and a failed link send records
+  // its failure): the overview is reloaded before the error text is shown.
+  const reloadingOnFailure = async <T,>(body: () => Promise<T>): Promise<T> => {
+    try {
+      return await body();
+    } catch (error) {
+      await refreshOrdersInvoices();
+      throw error;
+    }
+  };
+
   const importMarketplaceOrders = () =>
     importing.run(async () => {
       setMessage(null);
@@ -115,7 +126,9 @@ export function useOrdersInvoices(options: OrdersInvoicesOptions) {
 
   const createPendingInvoiceDrafts = () =>
     action(drafting, async () => {
-      const result = await call('create_invoice_drafts_for_pending_orders', { limit: WORKFLOW_LIMIT });
+      const result = await reloadingOnFailure(() =>
+        call('create_invoice_drafts_for_pending_orders', { limit: WORKFLOW_LIMIT }),
+      );
       await refreshOrdersInvoices();
       return batchMessage(result);
     });
@@ -129,21 +142,23 @@ export function useOrdersInvoices(options: OrdersInvoicesOptions) {
 
   const issueDraftInvoices = () =>
     action(issuing, async () => {
-      const result = await call('issue_draft_invoices', { limit: WORKFLOW_LIMIT });
+      const result = await reloadingOnFailure(() => call('issue_draft_invoices', { limit: WORKFLOW_LIMIT }));
       await refreshOrdersInvoices();
       return batchMessage(result);
     });
 
   const submitInvoiceToMarketplace = (invoiceId: number) =>
     action(submitting, async () => {
-      const result = await call('submit_invoice_to_marketplace', { invoiceId });
+      const result = await reloadingOnFailure(() => call('submit_invoice_to_marketplace', { invoiceId }));
       await refreshOrdersInvoices();
       return submitDoneMessage(result);
     });
 
   const submitIssuedInvoicesToMarketplace = () =>
     action(submitting, async () => {
-      const result = await call('submit_issued_invoices_to_marketplace', { limit: WORKFLOW_LIMIT });
+      const result = await reloadingOnFailure(() =>
+        call('submit_issued_invoices_to_marketplace', { limit: WORKFLOW_LIMIT }),
+      );
       await refreshOrdersInvoices();
       return batchMessage(result);
     });

@@ -1,0 +1,224 @@
+// The invoice steps of the orders view: orders imported from a loopback marketplace, one
+// invoice drafted, issued by the built-in mock provider and its link sent, the rest run
+// as batches; and an invoice provider account edited without retyping its credentials.
+
+import { execFileSync } from 'node:child_process';
+import { expect, test } from './fixtures';
+import { startOrderMarketplace, type FakeOrderMarketplace } from './fakes/marketplaceOrders';
+import { AppFrame } from './pages/AppFrame';
+import { OrdersPage } from './pages/OrdersPage';
+
+test.use({ keyring: true });
+
+let shop: FakeOrderMarketplace;
+
+test.beforeEach(async () => {
+  shop = await startOrderMarketplace([
+    {
+      id: 'OC-2001',
+      orderNumber: 'S-2001',
+      buyerName: 'Ayşe Yılmaz',
+      shippingAddress: 'Kadıköy, İstanbul',
+      orderDate: '2026-03-02T10:00:00Z',
+      items: [{ productName: 'Seramik Kupa', quantity: 2, price: 120 }],
+    },
+    {
+      id: 'OC-2002',
+      orderNumber: 'S-2002',
+      buyerName: 'Mehmet Demir',
+      shippingAddress: 'Çankaya, Ankara',
+      orderDate: '2026-03-01T10:00:00Z',
+      items: [{ productName: 'Tabak Seti', quantity: 1, price: 450 }],
+    },
+    {
+      id: 'OC-2003',
+      orderDate: '2026-03-03T10:00:00Z',
+      items: [{ productName: 'Çatal', quantity: 3, price: 15 }],
+    },
+  ]);
+});
+
+test.afterEach(async () => {
+  await shop.close();
+});
+
+/** The stored credential text of every invoice provider account, by name. */
+function storedCredentials(databasePath: string): Record<string, string> {
+  const rows = execFileSync('sqlite3', [
+    '-json',
+    databasePath,
+    'SELECT name, credentials_encrypted FROM invoice_provider_accounts ORDER BY id',
+  ]).toString();
+  const parsed = JSON.parse(rows.trim() === '' ? '[]' : rows) as { name: string; credentials_encrypted: string }[];
+  return Object.fromEntries(parsed.map((row) => [row.name, row.credentials_encrypted]));
+}
+
+test('drafts, issues and sends one invoice, runs the batches, and keeps a provider\'s credentials on edit', async ({
+  page,
+  server,
+}) => {
+  await server.invoke('save_marketplace_account', {
+    request: {
+      id: null,
+      marketplace_id: 3,
+      name: 'Site',
+      credentials: null,
+      settings: JSON.stringify({ order_mode: 'live', invoice_submission_mode: 'live', base_url: shop.baseUrl }),
+      is_active: true,
+    },
+  });
+  const { path: databasePath } = await server.invoke<{ path: string }>('database_status');
+  const frame = new AppFrame(page);
+  const orders = new OrdersPage(page);
+  await frame.open(server.url);
+  await orders.open();
+
+  // A provider account with credentials: the secret goes to the keyring, the row keeps a reference.
+  await expect(orders.providers).toHaveCount(0);
+  await orders.providerCode.fill('mock_provider');
+  await orders.providerName.fill('Ana e-Fatura');
+  await orders.providerCredentials.fill('{"api_key": "anahtar-7f3", "api_secret": "sir-9d1"}');
+  await orders.providerForm.getByRole('button', { name: 'Kaydet' }).click();
+  await expect(orders.message).toHaveText('Fatura sağlayıcı hesabı kaydedildi.');
+  await expect(orders.providers).toHaveCount(1);
+  await expect(orders.providers.nth(0)).toContainText('Ana e-Fatura');
+  await expect(orders.providers.nth(0)).toContainText('Keychain');
+  const reference = storedCredentials(databasePath)['Ana e-Fatura']!;
+  expect(reference).toMatch(/^keyring:v1:/);
+  expect(reference).not.toContain('sir-9d1');
+
+  await orders.importOrders({});
+  await expect(orders.message).toContainText('3 sipariş ve 3 kalem içeri alındı.');
+  await expect(orders.metric('Fatura bekleyen')).toHaveText('3');
+  await expect(page.getByText('Henüz fatura kaydı yok.')).toBeVisible();
+  await expect(orders.batch('Taslakları Belgeye Çevir')).toBeDisabled();
+  await expect(orders.batch('Linkleri Pazaryerine Gönder')).toBeDisabled();
+
+  // One order, step by step: draft, document, link.
+  await orders.orders.filter({ hasText: 'S-2001' }).click();
+  await expect(orders.detail).toContainText('OC-2001');
+  await orders.detail.getByRole('button', { name: 'Fatura Taslağı Oluştur' }).click();
+  await expect(orders.message).toHaveText('Fatura taslağı oluşturuldu.');
+  await expect(orders.metric('Taslak fatura')).toHaveText('1');
+  await expect(orders.metric('Fatura bekleyen')).toHaveText('2');
+  await expect(orders.invoices).toHaveCount(1);
+  const first = orders.invoices.nth(0);
+  await expect(orders.invoiceCells(first)).toHaveText([/^#\d+/, 'Opencart', 'mock_provider', 'Taslak', 'not_submitted', 'Belge']);
+  await expect(orders.detail.getByRole('button', { name: 'Fatura Taslağı Oluştur' })).toBeDisabled();
+
+  await first.getByRole('button', { name: 'Belge' }).click();
+  await expect(orders.message).toHaveText('Fatura belgeye çevrildi.');
+  await expect(orders.invoiceCells(first)).toHaveText([
+    /^QN-\d{8}-\d+/,
+    'Opencart',
+    'mock_provider',
+    'Belge oluştu',
+    'not_submitted',
+    'Gönder',
+  ]);
+  const firstNumber = (await first.locator('.invoice-cell strong').textContent())!;
+  await expect(orders.metric('Taslak fatura')).toHaveText('0');
+  expect(shop.invoiceLinks).toEqual([]);
+
+  await first.getByRole('button', { name: 'Gönder' }).click();
+  await expect(orders.message).toHaveText('Fatura linki pazaryerine gönderildi.');
+  await expect(orders.invoiceCells(first).nth(4)).toHaveText('submitted');
+  await expect(first.getByRole('button', { name: 'Gönder' })).toBeDisabled();
+  await expect(orders.metric('Pazaryerine giden')).toHaveText('1');
+  expect(shop.invoiceLinks).toHaveLength(1);
+  const invoiceId = Number(firstNumber.split('-').at(-1));
+  expect(shop.invoiceLinks[0]).toMatchObject({
+    invoice_id: invoiceId,
+    marketplace_order_id: 'OC-2001',
+    invoice_number: firstNumber,
+    document_url: `quorrin://invoices/${invoiceId}`,
+  });
+
+  // The batches take the rest, oldest first; the newest order lacks buyer and address, and
+  // its refusal ends the draft batch with its own text after the draft before it.
+  await orders.batch('Bekleyen Taslakları Oluştur').click();
+  await expect(orders.message).toHaveText(
+    'Fatura taslağı oluşturulamaz. Eksik/hatalı alanlar: alıcı adı, fatura veya teslimat adresi',
+  );
+  await expect(orders.metric('Taslak fatura')).toHaveText('1');
+  await expect(orders.metric('Fatura bekleyen')).toHaveText('1');
+  await orders.batch('Taslakları Belgeye Çevir').click();
+  await expect(orders.message).toHaveText('1 fatura belgeye çevrildi. Atlanan: 0');
+  await expect(orders.batch('Taslakları Belgeye Çevir')).toBeDisabled();
+  await orders.batch('Linkleri Pazaryerine Gönder').click();
+  await expect(orders.message).toHaveText('1 fatura pazaryerine gönderildi. Atlanan: 0');
+  await expect(orders.batch('Linkleri Pazaryerine Gönder')).toBeDisabled();
+  await expect(orders.metric('Pazaryerine giden')).toHaveText('2');
+  await expect(orders.invoices).toHaveCount(2);
+  for (const row of await orders.invoices.all()) {
+    await expect(orders.invoiceCells(row).nth(4)).toHaveText('submitted');
+  }
+  expect(shop.invoiceLinks.map((link) => link.marketplace_order_id)).toEqual(['OC-2001', 'OC-2002']);
+
+  // Editing shows no stored credential; saving with the box empty keeps the stored one.
+  await orders.providers.nth(0).getByRole('button', { name: 'Düzenle' }).click();
+  await expect(orders.message).toHaveText('Düzenleniyor: Ana e-Fatura');
+  await expect(page.getByRole('heading', { name: 'Fatura Sağlayıcı Düzenle' })).toBeVisible();
+  await expect(orders.providerCredentials).toHaveValue('');
+  await expect(orders.providerCredentials).toHaveAttribute('placeholder', 'Boş bırakırsanız mevcut credential korunur.');
+  await expect(orders.providerCredentials).toHaveCSS('-webkit-text-security', 'disc');
+  await expect(orders.providerName).toHaveValue('Ana e-Fatura');
+  await orders.providerName.fill('Yedek e-Fatura');
+  await orders.providerForm.getByRole('button', { name: 'Kaydet' }).click();
+  await expect(orders.message).toHaveText('Fatura sağlayıcı hesabı güncellendi.');
+  await expect(page.getByRole('heading', { name: 'Fatura Sağlayıcı Ayarı' })).toBeVisible();
+  await expect(orders.providers).toHaveCount(1);
+  await expect(orders.providers.nth(0)).toContainText('Yedek e-Fatura');
+  await expect(orders.providers.nth(0)).toContainText('Keychain');
+  expect(storedCredentials(databasePath)).toEqual({ 'Yedek e-Fatura': reference });
+
+  // The form typed into after the edit is a new account's again, not a copy of the edited one.
+  await expect(orders.providerCredentials).toHaveValue(/"api_key": ""/);
+  const accounts = await server.invoke<{ name: string; credentials_encrypted: string | null }[]>(
+    'list_invoice_provider_accounts',
+  );
+  expect(accounts).toEqual([expect.objectContaining({ name: 'Yedek e-Fatura', credentials_encrypted: 'keychain' })]);
+});
+
+test('a provider that needs credentials keeps the stored ones when the box is left empty', async ({ page, server }) => {
+  const { path: databasePath } = await server.invoke<{ path: string }>('database_status');
+  const frame = new AppFrame(page);
+  const orders = new OrdersPage(page);
+  await frame.open(server.url);
+  await orders.open();
+  const save = orders.providerForm.getByRole('button', { name: 'Kaydet' });
+
+  // The new-account template's blank key is refused, and nothing is kept.
+  await orders.providerCode.fill('logo');
+  await orders.providerName.fill('Logo Hesabı');
+  await save.click();
+  await expect(orders.message).toHaveText('Credential JSON.api_key bos olamaz.');
+  await expect(orders.providers).toHaveCount(0);
+  expect(storedCredentials(databasePath)).toEqual({});
+
+  await orders.providerCredentials.fill('{"api_key": "k-41", "api_secret": "s-41"}');
+  await save.click();
+  await expect(orders.message).toHaveText('Fatura sağlayıcı hesabı kaydedildi.');
+  await expect(orders.providers.nth(0)).toContainText('Keychain');
+  const reference = storedCredentials(databasePath)['Logo Hesabı']!;
+  expect(reference).toMatch(/^keyring:v1:/);
+
+  // An empty box passes the provider's credential check only because credentials are stored.
+  await orders.providers.nth(0).getByRole('button', { name: 'Düzenle' }).click();
+  await expect(orders.providerCredentials).toHaveValue('');
+  await orders.providerSettings.fill('{"mode": "live"}');
+  await save.click();
+  await expect(orders.message).toHaveText('Fatura sağlayıcı hesabı güncellendi.');
+  await expect(orders.providers.nth(0)).toContainText('"mode": "live"');
+  await expect(orders.providers.nth(0)).toContainText('Keychain');
+  expect(storedCredentials(databasePath)).toEqual({ 'Logo Hesabı': reference });
+
+  // New credentials that fail the check leave the stored ones and the form as they were.
+  await orders.providers.nth(0).getByRole('button', { name: 'Düzenle' }).click();
+  await orders.providerCredentials.fill('{"api_key": "k-42"}');
+  await save.click();
+  await expect(orders.message).toHaveText('Credential JSON.api_secret bos olamaz.');
+  await expect(page.getByRole('heading', { name: 'Fatura Sağlayıcı Düzenle' })).toBeVisible();
+  await expect(orders.providerCredentials).toHaveValue('{"api_key": "k-42"}');
+  expect(storedCredentials(databasePath)).toEqual({ 'Logo Hesabı': reference });
+});
