@@ -105,8 +105,8 @@ Figures listed_import(const fs::path& data_dir, const std::string& base) {
                 .statements = bench::take_statements(),
                 .products = result.created_products,
                 .variants = result.created_variants};
-    if (result.failed_products > 0 || result.created_products == 0)
-        std::printf("    listed import: %s\n", result.message.c_str());
+    std::printf("    %s\n", result.message.c_str());
+    std::fflush(stdout);
     return out;
 }
 
@@ -153,6 +153,8 @@ int main(int argc, char** argv) {
     if (marketplace == 0) {
         testing::FakeMarketplace fake;
         auto listed = std::make_shared<testing::TrendyolListing>();
+        // Past 20,000 records the seller API pages by token only.
+        listed->tokens = true;
         for (int i = 0; i < count; ++i) listed->products.push_back(listing(i));
         testing::script_trendyol_listing(fake, kSupplier, listed);
         fake.start();
