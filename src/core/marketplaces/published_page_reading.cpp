@@ -123,13 +123,19 @@ std::uint64_t read_published_product_pages(std::uint64_t counted_total,
                                            const PublishedReadProgress& progress) {
     const PublishedPagePlan plan = plan_published_pages(counted_total, max_pages);
     const std::uint64_t shown_total = std::max<std::uint64_t>(counted_total, 1);
+    // The counted total is of listings; a listing with variants gives a record per variant.
+    const auto listings_of = [](const PublishedProductsPage& page) {
+        return page.listings.value_or(page.products.size());
+    };
     std::uint64_t records = 0;
+    std::uint64_t listings = 0;
     std::optional<std::string> token;
     {
         ParallelPages parallel(fetch, plan.parallel_pages, plan.readers);
         for (std::uint64_t page = 0; page < plan.parallel_pages; ++page) {
             PublishedProductsPage read = parallel.take(page);
             records += read.products.size();
+            listings += listings_of(read);
             token = read.next_page_token;
             sink(std::move(read));
             progress(fmt::format("Trendyol ürünleri {} paralel kanaldan okunuyor. {} / {} kayıt alındı.",
@@ -139,7 +145,7 @@ std::uint64_t read_published_product_pages(std::uint64_t counted_total,
     }
 
     std::uint64_t next_page = plan.parallel_pages;
-    while (next_page < plan.page_limit && records < counted_total) {
+    while (next_page < plan.page_limit && listings < counted_total) {
         if (!token && next_page >= kPageNumberCeiling / kPublishedPageSize) {
             throw Error(
                 "Trendyol API sayfalama limiti aşıldı ve response içinde nextPageToken bulunamadı. Büyük "
@@ -149,16 +155,17 @@ std::uint64_t read_published_product_pages(std::uint64_t counted_total,
         PublishedProductsPage read = fetch(next_page, token);
         read.page = next_page;
         token = read.next_page_token;
-        const std::uint64_t count = read.products.size();
-        records += count;
-        const std::uint64_t stated = std::max(read.total.value_or(counted_total), records);
+        const std::uint64_t count = listings_of(read);
+        records += read.products.size();
+        listings += count;
+        const std::uint64_t stated = std::max(read.total.value_or(counted_total), listings);
         sink(std::move(read));
         progress(fmt::format("Trendyol ürünleri okunuyor. {} / {} kayıt alındı.", records, stated), records,
                  stated);
         ++next_page;
-        if (count < kPublishedPageSize || (!token && records >= stated)) break;
+        if (count < kPublishedPageSize || (!token && listings >= stated)) break;
     }
-    if (records < counted_total && next_page >= plan.page_limit) {
+    if (listings < counted_total && next_page >= plan.page_limit) {
         progress(fmt::format("Trendyol ürünleri okunurken sayfa limiti doldu. {} / {} kayıt alındı.", records,
                              counted_total),
                  records, counted_total);

@@ -66,11 +66,14 @@ void collect_images(const Json& product, std::vector<std::string>& images) {
     }
 }
 
+// Where an answer keeps its listings.
+const std::vector<std::string> kProductArrayPaths = {
+    "content", "products", "items", "data.content", "data.products", "result.content", "result.products"};
+
 }  // namespace
 
 std::vector<PublishedMarketplaceProduct> published_products_array(const Json& page) {
-    const Json& products = json_array_at_path(page, {"content", "products", "items", "data.content",
-                                                     "data.products", "result.content", "result.products"});
+    const Json& products = json_array_at_path(page, kProductArrayPaths);
     std::vector<PublishedMarketplaceProduct> out;
     for (const Json& product : products) {
         const Json* variants = json_member(product, "variants");
@@ -220,6 +223,7 @@ PublishedProductsPage fetch_published_products_page(const MarketplaceAccountCred
     out.next_page_token =
         json_first_text(answer, {"nextPageToken", "next_page_token", "nextToken", "next_token"});
     out.products = published_products_array(answer);
+    out.listings = json_array_at_path(answer, kProductArrayPaths).size();
     return out;
 }
 

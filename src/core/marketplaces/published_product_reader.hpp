@@ -60,6 +60,8 @@ struct PublishedProductsPage {
     std::vector<PublishedMarketplaceProduct> products;
     //! The answer's token of the following page, untrimmed; none when blank.
     std::optional<std::string> next_page_token;
+    //! Listings on the page (a listing gives one record per variant); none: one per record.
+    std::optional<std::uint64_t> listings;
 };
 
 //! Reads one page of the approved products: by `token` when it is not blank (no page

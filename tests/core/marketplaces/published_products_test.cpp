@@ -113,6 +113,24 @@ TEST(PublishedPageReading, StopsAtTheCountedTotalOrThePageLimit) {
     EXPECT_EQ(messages.back(), "Trendyol ürünleri okunurken sayfa limiti doldu. 100 / 500 kayıt alındı.");
 }
 
+TEST(PublishedPageReading, ReadsEveryListingWhenListingsCarrySeveralVariants) {
+    // 20,500 listings of three variants: past the 200 parallel pages the stop compares
+    // listings with the counted total, not their 61,500 records.
+    std::vector<std::uint64_t> order;
+    EXPECT_EQ(read_published_product_pages(
+                  20500, std::nullopt,
+                  [](std::uint64_t page, const std::optional<std::string>&) {
+                      PublishedProductsPage read = page_of(300, "p" + std::to_string(page + 1), 20500);
+                      read.listings = 100;
+                      return read;
+                  },
+                  [&](PublishedProductsPage&& page) { order.push_back(page.page); },
+                  [](const std::string&, std::uint64_t, std::uint64_t) {}),
+              61500u);
+    ASSERT_EQ(order.size(), 205u);
+    EXPECT_EQ(order.back(), 204u);
+}
+
 TEST(PublishedPageReading, PagesBeforeAFailedOneAreStillHandedOn) {
     std::vector<std::uint64_t> order;
     const std::string failure = error_of([&] {
