@@ -6,6 +6,9 @@
 //       first variant's `onSale`
 //   GET /integration/product/product-categories   {"categories":[{id,name,subCategories}]}
 //   GET /integration/product/brands?page&size      {"brands":[{id,name}]}, pages of `size`
+//   POST /integration/product/sellers/{supplierId}/products  {"items":[…]} → {"batchRequestId"}
+//   GET /integration/product/sellers/{supplierId}/products/batch-requests/{id}
+//                                                  {"batchRequestId","status","items":[{status,requestItem}]}
 // A request with other credentials is answered 401, as Trendyol does.
 
 import { createServer, type Server } from 'node:http';
@@ -39,6 +42,10 @@ export interface FakeTrendyol {
   baseUrl: string;
   /** Paths of the requests received, in order. */
   requests: string[];
+  /** The items of every product-create request, in order. */
+  createdItems: Record<string, unknown>[];
+  /** The status the next batch queries answer ("IN_PROGRESS" until set). */
+  batchStatus: string;
   /** Holds the brand answers until the returned release is called. */
   holdBrands(): () => void;
   /** Holds the listing pages (not the one-row count answers) until the returned release is called. */
@@ -48,10 +55,15 @@ export interface FakeTrendyol {
 
 export async function startTrendyol(options: FakeTrendyolOptions): Promise<FakeTrendyol> {
   const requests: string[] = [];
+  const createdItems: Record<string, unknown>[] = [];
+  const batches = new Map<string, Record<string, unknown>[]>();
+  const state = { batchStatus: 'IN_PROGRESS' };
   let held: Promise<void> = Promise.resolve();
   let heldListings: Promise<void> = Promise.resolve();
   const expected = `Basic ${Buffer.from(`${options.apiKey}:${options.apiSecret}`).toString('base64')}`;
   const approved = `/integration/product/sellers/${options.supplierId}/products/approved`;
+  const products = `/integration/product/sellers/${options.supplierId}/products`;
+  const batchPrefix = `${products}/batch-requests/`;
 
   const server: Server = createServer((request, response) => {
     const url = new URL(request.url ?? '/', 'http://127.0.0.1');
@@ -59,8 +71,33 @@ export async function startTrendyol(options: FakeTrendyolOptions): Promise<FakeT
     const answer = (status: number, body: unknown) =>
       response.writeHead(status, { 'Content-Type': 'application/json' }).end(JSON.stringify(body));
 
-    if (request.method !== 'GET') return answer(405, { errors: [{ message: 'Method Not Allowed' }] });
     if (request.headers.authorization !== expected) return answer(401, { errors: [{ message: 'Unauthorized' }] });
+
+    if (request.method === 'POST' && url.pathname === products) {
+      const chunks: Buffer[] = [];
+      request.on('data', (chunk: Buffer) => chunks.push(chunk));
+      request.on('end', () => {
+        const body = JSON.parse(Buffer.concat(chunks).toString()) as { items?: Record<string, unknown>[] };
+        const items = body.items ?? [];
+        createdItems.push(...items);
+        const id = `batch-${batches.size + 1}`;
+        batches.set(id, items);
+        answer(200, { batchRequestId: id });
+      });
+      return;
+    }
+    if (request.method !== 'GET') return answer(405, { errors: [{ message: 'Method Not Allowed' }] });
+    if (url.pathname.startsWith(batchPrefix)) {
+      const id = decodeURIComponent(url.pathname.slice(batchPrefix.length));
+      const items = batches.get(id);
+      if (!items) return answer(404, { errors: [{ message: 'Batch bulunamadı' }] });
+      const itemStatus = state.batchStatus === 'COMPLETED' ? 'SUCCESS' : state.batchStatus;
+      return answer(200, {
+        batchRequestId: id,
+        status: state.batchStatus,
+        items: items.map((item) => ({ status: itemStatus, requestItem: item })),
+      });
+    }
 
     if (url.pathname === approved) {
       const status = url.searchParams.get('status');
@@ -96,6 +133,13 @@ export async function startTrendyol(options: FakeTrendyolOptions): Promise<FakeT
   return {
     baseUrl: `http://127.0.0.1:${port}`,
     requests,
+    createdItems,
+    get batchStatus() {
+      return state.batchStatus;
+    },
+    set batchStatus(status: string) {
+      state.batchStatus = status;
+    },
     holdBrands: () => {
       let release = () => {};
       held = new Promise<void>((resolve) => (release = resolve));

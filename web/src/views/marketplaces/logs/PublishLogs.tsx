@@ -52,7 +52,8 @@ export function PublishLogs({ marketplaceId, accountMessage, openDefaults }: Man
   const resending = useRef(false);
   const loadCount = useRef(0);
 
-  const load = useCallback(async (id: number | null) => {
+  // `outcome` is the message of the action that asked for the reload; it stays on screen.
+  const load = useCallback(async (id: number | null, outcome?: string) => {
     if (id === null) {
       setRecords([]);
       setMessage('Gönderim logları için Trendyol pazaryeri kaydı bulunamadı.');
@@ -65,7 +66,7 @@ export function PublishLogs({ marketplaceId, accountMessage, openDefaults }: Man
       const rows = await call('list_marketplace_publish_syncs', { request: { marketplace_id: id, status: 'all', limit: 100 } });
       if (mine !== loadCount.current) return;
       setRecords(rows);
-      setMessage(loadedMessage(rows.length));
+      setMessage(outcome ?? loadedMessage(rows.length));
     } catch (error) {
       if (mine === loadCount.current) setMessage(`Gönderim logları okunamadı: ${errorText(error)}`);
     } finally {
@@ -91,9 +92,10 @@ export function PublishLogs({ marketplaceId, accountMessage, openDefaults }: Man
         operation: 'publish_product',
         batchRequestId: r.last_publish_batch_id,
       });
-      setMessage(`Batch kontrol kuyruğuna alındı. Job #${job.id}.`);
+      const done = `Batch kontrol kuyruğuna alındı. Job #${job.id}.`;
+      setMessage(done);
       await links.call.refreshJobs();
-      await load(r.marketplace_id);
+      await load(r.marketplace_id, done);
     } catch (error) {
       setMessage(`Batch kontrol kuyruğuna alınamadı: ${errorText(error)}`);
     } finally {
@@ -117,9 +119,10 @@ export function PublishLogs({ marketplaceId, accountMessage, openDefaults }: Man
       }
       setMessage(`Ürün #${r.product_id} hazır. Trendyol gönderim kuyruğuna alınıyor.`);
       const job = await call('enqueue_publish_product', { productId: r.product_id, marketplaceId: r.marketplace_id });
-      setMessage(`Ürün #${r.product_id} tekrar kuyruğa alındı. Job #${job.id}.`);
+      const done = `Ürün #${r.product_id} tekrar kuyruğa alındı. Job #${job.id}.`;
+      setMessage(done);
       await links.call.refreshJobs();
-      await load(r.marketplace_id);
+      await load(r.marketplace_id, done);
     } catch (error) {
       setMessage(`Tekrar kuyruğa alınamadı: ${errorText(error)}`);
     } finally {
