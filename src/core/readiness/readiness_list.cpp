@@ -10,19 +10,6 @@ namespace velmora::readiness {
 
 namespace {
 
-struct ReadinessListProductRow {
-    std::int64_t id = 0;
-    std::string name;
-    std::optional<std::string> description;
-    std::optional<std::string> brand;
-    std::optional<std::string> category_path;
-    std::string status;
-    std::int64_t variant_count = 0;
-    std::int64_t image_count = 0;
-};
-VELMORA_RECORD(ReadinessListProductRow, id, name, description, brand, category_path, status, variant_count,
-               image_count)
-
 struct ListVariantRow {
     std::int64_t product_id = 0;
     std::optional<std::string> sku;
@@ -78,8 +65,8 @@ ProductReadinessSummary list_product_readiness(db::Connection& active, db::Conne
     const std::string filter = request.filter.value_or("all");
 
     // The source filter is bound as NULL when absent, so one statement serves both cases.
-    const auto rows = products::query_rows<ReadinessListProductRow>(catalog,
-                                                                    R"sql(
+    const auto rows = products::query_rows<ProductSummaryRow>(catalog,
+                                                              R"sql(
         SELECT p.id, p.name, p.description, p.brand, p.category_path, p.status,
         (SELECT COUNT(*) FROM product_variants v WHERE v.product_id = p.id AND v.status = 'active')
         AS variant_count,
@@ -89,7 +76,7 @@ ProductReadinessSummary list_product_readiness(db::Connection& active, db::Conne
         WHERE COALESCE(xs.source_type, '') <> 'marketplace' AND (?1 IS NULL OR p.xml_source_id = ?1)
         ORDER BY p.updated_at DESC, p.id DESC LIMIT ?2
     )sql",
-                                                                    request.xml_source_id, limit);
+                                                              request.xml_source_id, limit);
 
     ProductReadinessSummary summary;
     summary.marketplace_id = request.marketplace_id;
@@ -98,7 +85,7 @@ ProductReadinessSummary list_product_readiness(db::Connection& active, db::Conne
     summary.checked_at = clock::now_rfc3339();
 
     ReadinessEvaluator evaluator(active, catalog, request.marketplace_id);
-    for (const ReadinessListProductRow& row : rows) {
+    for (const ProductSummaryRow& row : rows) {
         ReadinessOutcome outcome = evaluator.evaluate(
             ReadinessProduct{row.id, row.name, row.description, row.brand, row.category_path, row.status});
         const std::vector<std::string>& issues = outcome.missing_fields;
