@@ -69,3 +69,11 @@ export function publishStatusText(status: string): string {
   }
 }
 
+
+/** The tone class of a publish status: `success`, `pending` (also for `submitted`), `failed` or `unknown`. */
+export function publishStatusTone(status: string): 'success' | 'pending' | 'failed' | 'unknown' {
+  if (status === 'success') return 'success';
+  if (status === 'pending' || status === 'submitted') return 'pending';
+  if (status === 'failed') return 'failed';
+  return 'unknown';
+}

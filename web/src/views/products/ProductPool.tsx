@@ -4,6 +4,7 @@
 
 import { Plus, RefreshCw, Trash2, UploadCloud } from 'lucide-react';
 import { ConfirmDialog } from '../../components/ConfirmDialog';
+import type { JobRow } from '../../api/jobs';
 import type { ViewKey } from '../../frame/navigation';
 import { formatCount } from '../../format';
 import { ProductDialog } from './ProductDialog';
@@ -17,6 +18,7 @@ import {
   poolTotalsText,
   tickedInOrder,
 } from './productPool';
+import { ProductPanels } from './ProductPanels';
 import { hasManagedDifference } from './productSummary';
 import { ProductTable } from './ProductTable';
 import { usePriceStockDiff } from './usePriceStockDiff';
@@ -34,6 +36,9 @@ export interface ProductPoolProps {
   setProductStatus: (status: string) => void;
   isCatalogReadOnly: boolean;
   setActiveView: (view: ViewKey) => void;
+  /** The profile's job list and its reload, for the selected product's panels. */
+  jobs: readonly JobRow[];
+  refreshJobs: () => Promise<void>;
 }
 
 export function ProductPool(props: ProductPoolProps) {
@@ -140,6 +145,17 @@ export function ProductPool(props: ProductPoolProps) {
           onSelect={pool.handleSelectProduct}
         />
       </section>
+
+      <ProductPanels
+        product={products.find((p) => p.id === pool.selectedProductId) ?? null}
+        syncs={pool.selectedProductMarketplaceSyncs}
+        isLoadingSyncs={pool.isLoadingSelectedProductMarketplaceSyncs}
+        syncMessage={pool.selectedProductMarketplaceSyncMessage}
+        jobs={props.jobs}
+        refreshJobs={props.refreshJobs}
+        refreshProducts={pool.refreshProducts}
+        handleSelectProduct={pool.handleSelectProduct}
+      />
 
       {pendingDelete.length > 0 && (
         <ConfirmDialog

@@ -8,6 +8,7 @@ export {
   listingStatusText,
   localPriceRange,
   publishStatusText,
+  publishStatusTone,
   shortMarketplaceCode,
 } from '../../components/marketplaceTexts';
 

@@ -3,6 +3,7 @@
 // filters, and to narrow the pool to one XML source.
 
 import { createContext, useContext, useEffect, type ReactNode } from 'react';
+import { useJobsStore } from '../../components/jobs/JobsStore';
 import { useProductFilters } from '../../components/productFilters';
 import { ProductListProvider, useLinks, useLocalCatalogLists, useViewPlace } from '../../frame/links';
 import { ManualProduct } from './ManualProduct';
@@ -69,6 +70,7 @@ export function ProductPoolRoute() {
   const pool = useProductsStore();
   const filters = useProductFilters();
   const place = useViewPlace();
+  const { jobs, refreshJobs } = useJobsStore();
   return (
     <ProductPool
       pool={pool}
@@ -78,6 +80,8 @@ export function ProductPoolRoute() {
       setProductStatus={filters.setProductStatus}
       isCatalogReadOnly={place.isCatalogReadOnly}
       setActiveView={place.navigate}
+      jobs={jobs}
+      refreshJobs={refreshJobs}
     />
   );
 }

@@ -3,7 +3,9 @@
 
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { call } from '../../api/commands';
+import type { ProductMarketplaceSyncRow } from '../../api/listings';
 import type { ProductListRow } from '../../api/products';
+import { errorText } from '../../bridge';
 
 /** The XML source the pool is narrowed to, as its filter chip names it. */
 export interface ProductXmlSourceFilter {
@@ -22,6 +24,11 @@ export function useProducts(productSearch: string, productStatus: string) {
   const [productIssueFilter, setProductIssueFilter] = useState<string | null>(null);
   const [selectedProductId, setSelectedProductId] = useState<number | null>(null);
   const [productEditRequestId, setProductEditRequestId] = useState<number | null>(null);
+  const [selectedProductMarketplaceSyncs, setSelectedProductMarketplaceSyncs] = useState<ProductMarketplaceSyncRow[]>([]);
+  const [isLoadingSelectedProductMarketplaceSyncs, setIsLoadingSyncs] = useState(false);
+  const [selectedProductMarketplaceSyncMessage, setSyncMessage] = useState<string | null>(null);
+  // Only the answer of the latest sync load is kept; an earlier one that arrives late is dropped.
+  const syncLoad = useRef(0);
   // Loads are not sequenced; a counter keeps the loading flag up until the last answer.
   const running = useRef(0);
 
@@ -47,13 +54,40 @@ export function useProducts(productSearch: string, productStatus: string) {
     }
   }, [productSearch, productStatus, productMarketplaceFilter, productXmlSourceFilter, productIssueFilter]);
 
-  // A selection that is no longer listed is dropped.
-  useEffect(() => {
-    setSelectedProductId((current) => (current !== null && !products.some((p) => p.id === current) ? null : current));
-  }, [products]);
+  const clearSelection = useCallback(() => {
+    syncLoad.current += 1;
+    setSelectedProductId(null);
+    setSelectedProductMarketplaceSyncs([]);
+    setSyncMessage(null);
+    setIsLoadingSyncs(false);
+  }, []);
 
-  const handleSelectProduct = useCallback((productId: number) => setSelectedProductId(productId), []);
-  const clearSelection = useCallback(() => setSelectedProductId(null), []);
+  // When the listed rows change, a selection that is no longer listed is dropped with its
+  // sync records (only then: a product selected before the reload that lists it stays).
+  const selected = useRef<number | null>(null);
+  selected.current = selectedProductId;
+  useEffect(() => {
+    const id = selected.current;
+    if (id !== null && !products.some((p) => p.id === id)) clearSelection();
+  }, [products, clearSelection]);
+
+  /** Selects a product and reads its marketplace sync records. */
+  const handleSelectProduct = useCallback(async (productId: number) => {
+    const load = ++syncLoad.current;
+    setSelectedProductId(productId);
+    setSyncMessage(null);
+    setIsLoadingSyncs(true);
+    try {
+      const rows = await call('list_product_marketplace_syncs', { productId });
+      if (load === syncLoad.current) setSelectedProductMarketplaceSyncs(rows);
+    } catch (error) {
+      if (load !== syncLoad.current) return;
+      setSelectedProductMarketplaceSyncs([]);
+      setSyncMessage(`Pazaryeri yayınları okunamadı: ${errorText(error)}`);
+    } finally {
+      if (load === syncLoad.current) setIsLoadingSyncs(false);
+    }
+  }, []);
   const clearProductXmlSourceFilter = useCallback(() => {
     setProductXmlSourceFilter(null);
     setProductIssueFilter(null);
@@ -71,6 +105,9 @@ export function useProducts(productSearch: string, productStatus: string) {
     productIssueFilter,
     setProductIssueFilter,
     selectedProductId,
+    selectedProductMarketplaceSyncs,
+    isLoadingSelectedProductMarketplaceSyncs,
+    selectedProductMarketplaceSyncMessage,
     productEditRequestId,
     setProductEditRequestId,
     refreshProducts,
