@@ -2,27 +2,23 @@
 // marketplace accounts, one cell per product and account, with single and bulk actions
 // that queue jobs or switch management. The matrix and its actions live in the store.
 
-import { Ban, RefreshCw, Send, ToggleLeft, ToggleRight, Trash2, Upload } from 'lucide-react';
+import { Eye, RefreshCw } from 'lucide-react';
 import { useEffect, useMemo, useState, type ReactNode } from 'react';
 import type { MarketplaceAccountOptionRow, MarketplacePublicationCell, MarketplacePublicationProductRow } from '../../api/listings';
 import { ClippedText } from '../../components/ClippedText';
 import { Dialog } from '../../components/Dialog';
-import {
-  listingStatusText,
-  localPriceRange,
-  publishStatusText,
-  shortMarketplaceCode,
-} from '../../components/marketplaceTexts';
+import { localPriceRange, shortMarketplaceCode } from '../../components/marketplaceTexts';
 import { MetricCard } from '../../components/MetricCard';
 import type { ViewKey } from '../../frame/navigation';
-import { formatCount, formatDateTime, formatMoney } from '../../format';
+import { formatCount } from '../../format';
+import { PublicationMatrixCell } from './PublicationCell';
+import { PublicationDetail } from './PublicationDetail';
 import {
   BULK_ORDER,
   BULK_TEXTS,
   brandAndCategory,
   bulkEnabled,
   bulkPlan,
-  cellState,
   matrixCounts,
   shownProducts,
   STATUS_PILLS,
@@ -47,6 +43,7 @@ export function PublicationMatrix({ state, setActiveView }: PublicationMatrixPro
   const [marketplaceFilter, setMarketplaceFilter] = useState('all');
   const [removal, setRemoval] = useState<Removal>(null);
   const [confirm, setConfirm] = useState<BulkPlan | null>(null);
+  const [detail, setDetail] = useState<MarketplacePublicationProductRow | null>(null);
 
   const counts = matrixCounts(matrix);
   const columns = matrix?.columns ?? [];
@@ -229,6 +226,7 @@ export function PublicationMatrix({ state, setActiveView }: PublicationMatrixPro
                             checked={ticked.has(product.product_id)}
                             disabled={busy}
                             onToggle={() => toggle(product.product_id)}
+                            onOpenDetail={() => setDetail(product)}
                           />
                         </td>
                         {product.marketplaces.map((cell) => (
@@ -253,6 +251,15 @@ export function PublicationMatrix({ state, setActiveView }: PublicationMatrixPro
 
       {confirm && (
         <BulkConfirm plan={confirm} tickedCount={tickedShown.length} busy={busy} onCancel={() => setConfirm(null)} onConfirm={runConfirmed} />
+      )}
+      {detail && (
+        <PublicationDetail
+          product={detail}
+          columns={columns}
+          state={state}
+          onClose={() => setDetail(null)}
+          onRemove={(cell) => setRemoval({ product: detail, cell })}
+        />
       )}
       {removal && (
         <RemovalDialog
@@ -320,6 +327,7 @@ function ProductHead(props: {
   checked: boolean;
   disabled: boolean;
   onToggle: () => void;
+  onOpenDetail: () => void;
 }) {
   const { product, checked, disabled, onToggle } = props;
   return (
@@ -332,118 +340,9 @@ function ProductHead(props: {
           {formatCount(product.variant_count)} varyant · {formatCount(product.total_stock)} stok · {localPriceRange(product)}
         </small>
         <ClippedText as="small" text={`SKU: ${product.sku || '-'} · Barkod: ${product.barcode || '-'}`} />
-      </div>
-    </div>
-  );
-}
-
-function cellStatusText(cell: MarketplacePublicationCell): string {
-  if (cell.sync_id === null) return 'Gönderilmedi';
-  if (cell.last_publish_status) return publishStatusText(cell.last_publish_status);
-  if (cell.marketplace_listing_status) return listingStatusText(cell.marketplace_listing_status);
-  return 'Bağlı';
-}
-
-function PublicationMatrixCell(props: {
-  product: MarketplacePublicationProductRow;
-  cell: MarketplacePublicationCell;
-  state: PublicationsState;
-  onRemove: () => void;
-}) {
-  const { product, cell, state } = props;
-  const s = cellState(cell, product);
-  const pair = `${product.product_id}-${cell.marketplace_id}`;
-  const publishing = state.actionKey === `publish-${pair}`;
-  const syncing = state.actionKey === `price-stock-${pair}`;
-  const changingSale = state.actionKey === `open-sale-${pair}` || state.actionKey === `close-sale-${pair}`;
-  const switching = cell.sync_id !== null && state.actionKey === `management-${cell.sync_id}`;
-  const anyRunning = publishing || syncing || changingSale || switching;
-  const canAct = s.linked && s.managed && !anyRunning;
-  const actTitle = !s.linked ? 'Önce ürün pazaryerine gönderilmeli.' : !s.managed ? 'Yönetim dışı yayın güncellenmez.' : undefined;
-  const saleTitle = !s.linked ? 'Önce ürün pazaryerine gönderilmeli.' : !s.managed ? 'Yönetim dışı yayın değiştirilemez.' : undefined;
-  const currency = cell.marketplace_currency ?? product.currency ?? 'TRY';
-  const id = product.product_id;
-  const marketplaceId = cell.marketplace_id;
-
-  return (
-    <div className={`publication-marketplace-cell ${s.tone}`} data-testid={`cell-${pair}`}>
-      <div className="publication-cell-status">
-        <strong>{cellStatusText(cell)}</strong>
-        {cell.marketplace_listing_status && <small>{listingStatusText(cell.marketplace_listing_status)}</small>}
-      </div>
-      {s.linked ? (
-        <>
-          <dl className="publication-cell-figures">
-            <dt>Pazaryeri fiyatı</dt>
-            <dd>{cell.marketplace_sale_price === null ? '-' : formatMoney(cell.marketplace_sale_price, currency)}</dd>
-            <dt>Pazaryeri stok</dt>
-            <dd>{cell.marketplace_stock_quantity ?? '-'}</dd>
-            <dt>Son yayın</dt>
-            <dd>{cell.last_published_at ? formatDateTime(cell.last_published_at) : '-'}</dd>
-          </dl>
-          <div className="publication-cell-chips">
-            {s.priceDiff && <span className="chip danger">Fiyat farklı</span>}
-            {s.stockDiff && <span className="chip danger">Stok farklı</span>}
-            {!s.managed && <span className="chip warning">Yönetim dışı</span>}
-          </div>
-        </>
-      ) : (
-        <p className="text-wrap">Bu ürün bu pazaryerine henüz gönderilmedi.</p>
-      )}
-      <div className="publication-cell-actions">
-        <button
-          type="button"
-          className="small-action"
-          disabled={publishing || syncing || changingSale}
-          onClick={() => state.onPublishProduct(id, marketplaceId)}
-        >
-          <Send size={13} aria-hidden className={publishing ? 'spin' : undefined} />
-          {s.linked ? 'Tekrar Gönder' : 'Gönder'}
-        </button>
-        {s.linked && cell.sync_id !== null && (
-          <button
-            type="button"
-            className={s.managed ? 'small-action muted' : 'small-action'}
-            disabled={anyRunning}
-            onClick={() => state.onToggleManagement(cell.sync_id!, !s.managed)}
-          >
-            {s.managed ? (
-              <ToggleLeft size={13} aria-hidden className={switching ? 'spin' : undefined} />
-            ) : (
-              <ToggleRight size={13} aria-hidden className={switching ? 'spin' : undefined} />
-            )}
-            {s.managed ? 'Yönetim Dışı' : 'Yönetime Al'}
-          </button>
-        )}
-        <button
-          type="button"
-          className="small-action"
-          disabled={!canAct}
-          title={actTitle}
-          onClick={() => state.onSyncPriceStock(id, marketplaceId)}
-        >
-          <Upload size={13} aria-hidden className={syncing ? 'spin' : undefined} />
-          Fiyat/Stok
-        </button>
-        <button
-          type="button"
-          className="small-action"
-          disabled={!canAct}
-          title={saleTitle}
-          onClick={() => (s.onSale ? state.onCloseSale(id, marketplaceId) : state.onOpenSale(id, marketplaceId))}
-        >
-          <Ban size={13} aria-hidden className={changingSale ? 'spin' : undefined} />
-          {s.onSale ? 'Satışa Kapat' : 'Satışa Aç'}
-        </button>
-        <button
-          type="button"
-          className="small-action muted danger"
-          disabled={!s.linked || anyRunning}
-          title={s.linked ? undefined : 'Pazaryerinde yayın kaydı yok.'}
-          onClick={props.onRemove}
-        >
-          <Trash2 size={13} aria-hidden />
-          Kaldır
+        <button type="button" className="small-action publication-detail-open" onClick={props.onOpenDetail}>
+          <Eye size={13} aria-hidden />
+          Yayın detayını aç
         </button>
       </div>
     </div>

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { MarketplacePublicationCell, MarketplacePublicationProductRow } from '../../api/listings';
-import { bulkEnabled, bulkPlan, cellState, matrixCounts, shownProducts } from './publications';
+import { bulkEnabled, bulkPlan, cellState, lastOperation, matrixCounts, priceStockStatusText, shownProducts } from './publications';
 
 const trendyol = { marketplace_id: 1, marketplace_code: 'trendyol', marketplace_name: 'Trendyol', account_id: 1, account_name: 'Ana' };
 const pazarama = { marketplace_id: 2, marketplace_code: 'pazarama', marketplace_name: 'Pazarama', account_id: 2, account_name: 'PZ' };
@@ -114,5 +114,70 @@ describe('bulk plans of a column', () => {
     expect(bulkEnabled('open_sale', trendyol, unmanaged)).toBe(false);
     expect(bulkEnabled('managed_on', trendyol, unmanaged)).toBe(true);
     expect(bulkEnabled('managed_on', pazarama, unmanaged)).toBe(false);
+  });
+});
+
+describe('last operation of a cell', () => {
+  const at = (hour: number) => `2026-03-01T${String(hour).padStart(2, '0')}:00:00+00:00`;
+
+  it('is none when neither a publish nor a price/stock update left a trace', () => {
+    expect(lastOperation(cell(trendyol))).toBeNull();
+    expect(lastOperation(cell(trendyol, { last_publish_status: '', last_price_stock_message: '' }))).toBeNull();
+  });
+
+  it('takes a newer price/stock update over the publish, with its own status text', () => {
+    const c = cell(trendyol, {
+      last_publish_status: 'success',
+      last_published_at: at(9),
+      last_price_stock_status: 'pending',
+      last_price_stock_message: '  batch PS-1 bekliyor ',
+      last_price_stock_synced_at: at(10),
+    });
+    expect(lastOperation(c)).toEqual({
+      kind: 'Fiyat/Stok güncelleme',
+      statusText: 'Batch bekliyor',
+      message: 'batch PS-1 bekliyor',
+      date: at(10),
+      tone: 'warning',
+    });
+  });
+
+  it.each([
+    ['equal times', at(9), at(9), 'Ürün gönderimi'],
+    ['an unreadable publish date against none', 'dün', null, 'Ürün gönderimi'],
+    ['a dated update against an undated publish', null, at(1), 'Fiyat/Stok güncelleme'],
+  ])('on %s the winner is the %s', (_, published, synced, kind) => {
+    const c = cell(trendyol, {
+      last_publish_status: 'failed',
+      last_published_at: published,
+      last_price_stock_status: 'success',
+      last_price_stock_synced_at: synced,
+    });
+    expect(lastOperation(c)?.kind).toBe(kind);
+  });
+
+  it.each([
+    ['success', 'success'],
+    ['failed', 'danger'],
+    ['error', 'danger'],
+    ['submitted', 'warning'],
+    ['running', 'idle'],
+  ])('publish status %s has tone %s, and an empty message is named', (status, tone) => {
+    const operation = lastOperation(cell(trendyol, { last_publish_status: status, last_publish_message: ' ' }));
+    expect(operation).toMatchObject({ kind: 'Ürün gönderimi', tone, message: 'Pazaryeri işlem sonucu mesaj döndürmedi.', date: null });
+  });
+
+  it.each([
+    ['success', 'Başarılı'],
+    ['failed', 'Hatalı'],
+    ['pending', 'Batch bekliyor'],
+    ['running', 'Çalışıyor'],
+    ['odd', 'odd'],
+  ])('price/stock status %s reads %s', (status, text) => {
+    expect(priceStockStatusText(status)).toBe(text);
+  });
+
+  it('names an empty publish status "Bilinmiyor" when only its message is there', () => {
+    expect(lastOperation(cell(trendyol, { last_publish_message: 'Trendyol yanıtı' }))?.statusText).toBe('Bilinmiyor');
   });
 });

@@ -7,7 +7,9 @@ import type {
   MarketplacePublicationMatrix,
   MarketplacePublicationProductRow,
 } from '../../api/listings';
-import { formatCount } from '../../format';
+import { jobStatusLabel } from '../../components/jobs/jobLabels';
+import { publishStatusText } from '../../components/marketplaceTexts';
+import { formatCount, formatMoney, parseTimestamp } from '../../format';
 
 export type CellTone = 'idle' | 'warning' | 'danger' | 'success';
 
@@ -218,3 +220,79 @@ export function bulkPublishMessage(result: { queued_count: number; failed_count:
 /** The brand and path line of a product. */
 export const brandAndCategory = (p: { brand: string | null; category_path: string | null }) =>
   `${p.brand || 'Marka yok'} · ${p.category_path || 'Kategori yok'}`;
+
+/** The status text of a cell's last price/stock update. */
+export function priceStockStatusText(status: string): string {
+  switch (status) {
+    case 'success':
+      return 'Başarılı';
+    case 'failed':
+      return 'Hatalı';
+    case 'pending':
+      return 'Batch bekliyor';
+    default:
+      return jobStatusLabel(status);
+  }
+}
+
+export interface LastOperation {
+  kind: 'Ürün gönderimi' | 'Fiyat/Stok güncelleme';
+  statusText: string;
+  message: string;
+  date: string | null;
+  tone: CellTone;
+}
+
+function operationTone(status: string): CellTone {
+  if (status === 'success') return 'success';
+  if (status === 'failed' || status === 'error') return 'danger';
+  if (status === 'pending' || status === 'submitted') return 'warning';
+  return 'idle';
+}
+
+type OperationFields = Pick<
+  MarketplacePublicationCell,
+  | 'last_publish_status'
+  | 'last_publish_message'
+  | 'last_published_at'
+  | 'last_price_stock_status'
+  | 'last_price_stock_message'
+  | 'last_price_stock_synced_at'
+>;
+
+/**
+ * The later of a cell's last publish and last price/stock update (the publish on equal
+ * times; an empty or unreadable date counts as the earliest), or null when neither ran.
+ */
+export function lastOperation(cell: OperationFields): LastOperation | null {
+  const candidates = [
+    {
+      kind: 'Ürün gönderimi' as const,
+      status: cell.last_publish_status ?? '',
+      statusText: publishStatusText(cell.last_publish_status ?? ''),
+      message: cell.last_publish_message ?? '',
+      date: cell.last_published_at,
+    },
+    {
+      kind: 'Fiyat/Stok güncelleme' as const,
+      status: cell.last_price_stock_status ?? '',
+      statusText: priceStockStatusText(cell.last_price_stock_status ?? ''),
+      message: cell.last_price_stock_message ?? '',
+      date: cell.last_price_stock_synced_at,
+    },
+  ].filter((c) => c.status !== '' || c.message !== '' || (c.date ?? '') !== '');
+  if (candidates.length === 0) return null;
+  const time = (date: string | null) => (date ? (parseTimestamp(date) ?? 0) : 0);
+  const chosen = candidates.reduce((best, c) => (time(c.date) > time(best.date) ? c : best));
+  return {
+    kind: chosen.kind,
+    statusText: chosen.statusText,
+    message: chosen.message.trim() || 'Pazaryeri işlem sonucu mesaj döndürmedi.',
+    date: chosen.date || null,
+    tone: operationTone(chosen.status),
+  };
+}
+
+/** The money text of a cell's marketplace price: its own currency, else the product's, else TRY. */
+export const cellPriceText = (cell: MarketplacePublicationCell, product: { currency: string | null }) =>
+  formatMoney(cell.marketplace_sale_price, cell.marketplace_currency || product.currency || 'TRY');

@@ -1,0 +1,136 @@
+// One product on one account of the matrix: the cell with its state and figures, and the
+// action buttons that the cell and the detail dialog's section of that account share.
+
+import { Ban, Send, ToggleLeft, ToggleRight, Trash2, Upload } from 'lucide-react';
+import type { MarketplacePublicationCell, MarketplacePublicationProductRow } from '../../api/listings';
+import { listingStatusText, publishStatusText } from '../../components/marketplaceTexts';
+import { formatDateTime } from '../../format';
+import { cellPriceText, cellState } from './publications';
+import type { PublicationsState } from './usePublications';
+
+interface CellProps {
+  product: MarketplacePublicationProductRow;
+  cell: MarketplacePublicationCell;
+  state: PublicationsState;
+  /** Opens the removal dialog for this product and cell. */
+  onRemove: () => void;
+}
+
+function cellStatusText(cell: MarketplacePublicationCell): string {
+  if (cell.sync_id === null) return 'Gönderilmedi';
+  if (cell.last_publish_status) return publishStatusText(cell.last_publish_status);
+  if (cell.marketplace_listing_status) return listingStatusText(cell.marketplace_listing_status);
+  return 'Bağlı';
+}
+
+export function PublicationMatrixCell(props: CellProps) {
+  const { product, cell } = props;
+  const s = cellState(cell, product);
+  return (
+    <div
+      className={`publication-marketplace-cell ${s.tone}`}
+      data-testid={`cell-${product.product_id}-${cell.marketplace_id}`}
+    >
+      <div className="publication-cell-status">
+        <strong>{cellStatusText(cell)}</strong>
+        {cell.marketplace_listing_status && <small>{listingStatusText(cell.marketplace_listing_status)}</small>}
+      </div>
+      {s.linked ? (
+        <>
+          <dl className="publication-cell-figures">
+            <dt>Pazaryeri fiyatı</dt>
+            <dd>{cellPriceText(cell, product)}</dd>
+            <dt>Pazaryeri stok</dt>
+            <dd>{cell.marketplace_stock_quantity ?? '-'}</dd>
+            <dt>Son yayın</dt>
+            <dd>{cell.last_published_at ? formatDateTime(cell.last_published_at) : '-'}</dd>
+          </dl>
+          <div className="publication-cell-chips">
+            {s.priceDiff && <span className="chip danger">Fiyat farklı</span>}
+            {s.stockDiff && <span className="chip danger">Stok farklı</span>}
+            {!s.managed && <span className="chip warning">Yönetim dışı</span>}
+          </div>
+        </>
+      ) : (
+        <p className="text-wrap">Bu ürün bu pazaryerine henüz gönderilmedi.</p>
+      )}
+      <CellActions {...props} />
+    </div>
+  );
+}
+
+/** The publish, management, price/stock, sale and removal buttons of one product on one account. */
+export function CellActions({ product, cell, state, onRemove }: CellProps) {
+  const s = cellState(cell, product);
+  const pair = `${product.product_id}-${cell.marketplace_id}`;
+  const publishing = state.actionKey === `publish-${pair}`;
+  const syncing = state.actionKey === `price-stock-${pair}`;
+  const changingSale = state.actionKey === `open-sale-${pair}` || state.actionKey === `close-sale-${pair}`;
+  const switching = cell.sync_id !== null && state.actionKey === `management-${cell.sync_id}`;
+  const anyRunning = publishing || syncing || changingSale || switching;
+  const canAct = s.linked && s.managed && !anyRunning;
+  const actTitle = !s.linked ? 'Önce ürün pazaryerine gönderilmeli.' : !s.managed ? 'Yönetim dışı yayın güncellenmez.' : undefined;
+  const saleTitle = !s.linked ? 'Önce ürün pazaryerine gönderilmeli.' : !s.managed ? 'Yönetim dışı yayın değiştirilemez.' : undefined;
+  const id = product.product_id;
+  const marketplaceId = cell.marketplace_id;
+  const syncId = cell.sync_id;
+
+  return (
+    <div className="publication-cell-actions">
+      <button
+        type="button"
+        className="small-action"
+        disabled={publishing || syncing || changingSale}
+        onClick={() => state.onPublishProduct(id, marketplaceId)}
+      >
+        <Send size={13} aria-hidden className={publishing ? 'spin' : undefined} />
+        {s.linked ? 'Tekrar Gönder' : 'Gönder'}
+      </button>
+      {s.linked && syncId !== null && (
+        <button
+          type="button"
+          className={s.managed ? 'small-action muted' : 'small-action'}
+          disabled={anyRunning}
+          onClick={() => state.onToggleManagement(syncId, !s.managed)}
+        >
+          {s.managed ? (
+            <ToggleLeft size={13} aria-hidden className={switching ? 'spin' : undefined} />
+          ) : (
+            <ToggleRight size={13} aria-hidden className={switching ? 'spin' : undefined} />
+          )}
+          {s.managed ? 'Yönetim Dışı' : 'Yönetime Al'}
+        </button>
+      )}
+      <button
+        type="button"
+        className="small-action"
+        disabled={!canAct}
+        title={actTitle}
+        onClick={() => state.onSyncPriceStock(id, marketplaceId)}
+      >
+        <Upload size={13} aria-hidden className={syncing ? 'spin' : undefined} />
+        Fiyat/Stok
+      </button>
+      <button
+        type="button"
+        className="small-action"
+        disabled={!canAct}
+        title={saleTitle}
+        onClick={() => (s.onSale ? state.onCloseSale(id, marketplaceId) : state.onOpenSale(id, marketplaceId))}
+      >
+        <Ban size={13} aria-hidden className={changingSale ? 'spin' : undefined} />
+        {s.onSale ? 'Satışa Kapat' : 'Satışa Aç'}
+      </button>
+      <button
+        type="button"
+        className="small-action muted danger"
+        disabled={!s.linked || anyRunning}
+        title={s.linked ? undefined : 'Pazaryerinde yayın kaydı yok.'}
+        onClick={onRemove}
+      >
+        <Trash2 size={13} aria-hidden />
+        Kaldır
+      </button>
+    </div>
+  );
+}
