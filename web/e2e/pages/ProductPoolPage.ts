@@ -9,6 +9,8 @@ export class ProductPoolPage {
   readonly readOnlyNotice: Locator;
   readonly rows: Locator;
   readonly dialog: Locator;
+  readonly publicationsPanel: Locator;
+  readonly operationsPanel: Locator;
 
   constructor(readonly page: Page) {
     this.heading = page.getByRole('heading', { name: 'Ürün Havuzu', level: 1 });
@@ -17,6 +19,8 @@ export class ProductPoolPage {
     this.readOnlyNotice = page.getByTestId('read-only-notice');
     this.rows = page.locator('.product-table tbody tr.product-table-row');
     this.dialog = page.getByRole('dialog');
+    this.publicationsPanel = page.getByRole('region', { name: 'Pazaryeri Yayınları' });
+    this.operationsPanel = page.getByRole('region', { name: 'Fiyat/Stok Operasyonları' });
   }
 
   async open() {
@@ -47,5 +51,14 @@ export class ProductPoolPage {
 
   variantRows(): Locator {
     return this.dialog.locator('.variant-table tbody tr');
+  }
+
+  /** The selected product's card of one marketplace sync record. */
+  publicationCard(marketplaceName: string): Locator {
+    return this.publicationsPanel.locator('.product-publication-card').filter({ has: this.page.locator(`strong[title="${marketplaceName}"]`) });
+  }
+
+  operationFilter(label: string): Locator {
+    return this.operationsPanel.getByRole('group', { name: 'Operasyon durumu filtresi' }).getByRole('button', { name: new RegExp(`^${label} `) });
   }
 }
