@@ -139,8 +139,8 @@ std::uint64_t read_published_product_pages(std::uint64_t counted_total,
             token = read.next_page_token;
             sink(std::move(read));
             progress(fmt::format("Trendyol ürünleri {} paralel kanaldan okunuyor. {} / {} kayıt alındı.",
-                                 plan.readers, records, shown_total),
-                     records, counted_total);
+                                 plan.readers, listings, shown_total),
+                     listings, counted_total);
         }
     }
 
@@ -160,15 +160,15 @@ std::uint64_t read_published_product_pages(std::uint64_t counted_total,
         listings += count;
         const std::uint64_t stated = std::max(read.total.value_or(counted_total), listings);
         sink(std::move(read));
-        progress(fmt::format("Trendyol ürünleri okunuyor. {} / {} kayıt alındı.", records, stated), records,
+        progress(fmt::format("Trendyol ürünleri okunuyor. {} / {} kayıt alındı.", listings, stated), listings,
                  stated);
         ++next_page;
         if (count < kPublishedPageSize || (!token && listings >= stated)) break;
     }
     if (listings < counted_total && next_page >= plan.page_limit) {
-        progress(fmt::format("Trendyol ürünleri okunurken sayfa limiti doldu. {} / {} kayıt alındı.", records,
-                             counted_total),
-                 records, counted_total);
+        progress(fmt::format("Trendyol ürünleri okunurken sayfa limiti doldu. {} / {} kayıt alındı.",
+                             listings, counted_total),
+                 listings, counted_total);
     }
     return records;
 }

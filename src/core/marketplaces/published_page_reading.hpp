@@ -34,7 +34,8 @@ using PublishedPageFetch =
     std::function<PublishedProductsPage(std::uint64_t page, const std::optional<std::string>& token)>;
 //! Takes one page, in page order, on the calling thread.
 using PublishedPageSink = std::function<void(PublishedProductsPage&& page)>;
-//! A reading progress: its message, the records read and the total shown.
+//! A reading progress: its message, the listings read and the total shown (both count
+//! listings; a listing with variants gives one record per variant).
 using PublishedReadProgress =
     std::function<void(const std::string& message, std::uint64_t current, std::uint64_t total)>;
 

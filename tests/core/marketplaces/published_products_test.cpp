@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core/marketplaces/published_page_reading.hpp"
 #include "core/marketplaces/published_product_keys.hpp"
 #include "core/progress_throttle.hpp"
@@ -115,8 +117,11 @@ TEST(PublishedPageReading, StopsAtTheCountedTotalOrThePageLimit) {
 
 TEST(PublishedPageReading, ReadsEveryListingWhenListingsCarrySeveralVariants) {
     // 20,500 listings of three variants: past the 200 parallel pages the stop compares
-    // listings with the counted total, not their 61,500 records.
+    // listings with the counted total, not their 61,500 records, and so does the progress.
     std::vector<std::uint64_t> order;
+    std::string last_message;
+    std::uint64_t most = 0;
+    std::uint64_t last_total = 0;
     EXPECT_EQ(read_published_product_pages(
                   20500, std::nullopt,
                   [](std::uint64_t page, const std::optional<std::string>&) {
@@ -125,10 +130,17 @@ TEST(PublishedPageReading, ReadsEveryListingWhenListingsCarrySeveralVariants) {
                       return read;
                   },
                   [&](PublishedProductsPage&& page) { order.push_back(page.page); },
-                  [](const std::string&, std::uint64_t, std::uint64_t) {}),
+                  [&](const std::string& message, std::uint64_t current, std::uint64_t total) {
+                      last_message = message;
+                      most = std::max(most, current);
+                      last_total = total;
+                  }),
               61500u);
     ASSERT_EQ(order.size(), 205u);
     EXPECT_EQ(order.back(), 204u);
+    EXPECT_EQ(most, 20500u);
+    EXPECT_EQ(last_total, 20500u);
+    EXPECT_EQ(last_message, "Trendyol ürünleri okunuyor. 20500 / 20500 kayıt alındı.");
 }
 
 TEST(PublishedPageReading, PagesBeforeAFailedOneAreStillHandedOn) {
