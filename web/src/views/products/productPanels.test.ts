@@ -101,7 +101,7 @@ describe('publication card', () => {
   });
 
   it.each([
-    [{}, 'unknown', 'unknown'],
+    [{}, 'Bilinmiyor', 'unknown'],
     [{ last_publish_status: 'submitted' }, 'Gönderildi', 'pending'],
     [{ last_publish_status: 'failed' }, 'Hatalı', 'failed'],
   ])('a missing or other publish status %# has its text and tone', (extra, text, tone) => {

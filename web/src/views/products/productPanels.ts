@@ -41,7 +41,8 @@ const dateOrDash = (text: string | null) => (text ? formatDateTime(text) : '-');
 /** What one card of the publications panel shows for a sync record of the product. */
 export function syncCard(sync: ProductMarketplaceSyncRow, product: CardProduct): SyncCard {
   const managed = sync.is_managed === 1;
-  const publishStatus = sync.last_publish_status || 'unknown';
+  // A listing never published reads "Bilinmiyor", not the raw word "unknown".
+  const publishStatus = sync.last_publish_status ?? '';
   const currency = sync.marketplace_currency || product.currency || 'TRY';
   const hasBatchId = Boolean(sync.last_price_stock_batch_id || sync.last_publish_batch_id);
   return {
