@@ -4,7 +4,15 @@
 
 import type { PublishSyncRow } from '../../../api/listings';
 import { formatCount } from '../../../format';
-import { foldReadinessText, issueTarget } from '../readiness/readinessText';
+import {
+  catalogFocusKind,
+  catalogSourceValue,
+  foldReadinessText,
+  issueTarget,
+  productFix,
+  type CatalogSources,
+  type ReadinessFix,
+} from '../readiness/readinessText';
 
 type Record = Pick<
   PublishSyncRow,
@@ -238,4 +246,22 @@ export function notReadyMessage(productId: number, missing: readonly string[]): 
   const list = missing.slice(0, 4).join(' · ');
   const more = missing.length > 4 ? ` · +${missing.length - 4} eksik daha` : '';
   return `Ürün #${productId} henüz gönderime hazır değil: ${list}${more}`;
+}
+
+/** Where a card's button leads: the catalogue mapping for its closest source value, else the product. */
+export function logCardFix(
+  field: string,
+  r: Pick<PublishSyncRow, 'product_id' | 'brand' | 'category_path'>,
+  sources: CatalogSources,
+): ReadinessFix {
+  if (issueTarget(field) === 'catalog') {
+    const focus = catalogFocusKind(field);
+    return {
+      kind: 'catalog',
+      focus,
+      sourceValue: catalogSourceValue(focus, { brand: r.brand, categoryPath: r.category_path }, sources),
+      message: `${field} düzeltmesi için Katalog Eşleştirme ekranı hazırlandı.`,
+    };
+  }
+  return productFix(r.product_id, 'İlgili alanı düzeltip tekrar kuyruğa alın.');
 }
