@@ -9,6 +9,7 @@ export class ProductPoolPage {
   readonly readOnlyNotice: Locator;
   readonly rows: Locator;
   readonly dialog: Locator;
+  readonly diffMessage: Locator;
 
   constructor(readonly page: Page) {
     this.heading = page.getByRole('heading', { name: 'Ürün Havuzu', level: 1 });
@@ -17,11 +18,18 @@ export class ProductPoolPage {
     this.readOnlyNotice = page.getByTestId('read-only-notice');
     this.rows = page.locator('.product-table tbody tr.product-table-row');
     this.dialog = page.getByRole('dialog');
+    this.diffMessage = page.getByTestId('pool-diff-message');
   }
 
   async open() {
     await this.page.getByRole('navigation', { name: 'Ana menü' }).getByRole('button', { name: 'Ürün Havuzu' }).click();
     await expect(this.heading).toBeVisible();
+  }
+
+  /** Ticks every row and queues the managed price/stock differences of the ticked products. */
+  async updateDifferences() {
+    await this.page.getByRole('checkbox', { name: 'Tüm ürünleri seç' }).check();
+    await this.topButton('Farkları Güncelle').click();
   }
 
   row(name: string): Locator {
