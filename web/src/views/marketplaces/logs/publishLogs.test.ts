@@ -61,6 +61,18 @@ describe('record state', () => {
     expect(publishIssueCards(r)[0]?.field ?? null).toBe(firstField);
   });
 
+  it.each([
+    ['matched', 'Yayındaki ürün barkod/SKU ile mevcut ürün havuzuna bağlandı.'],
+    ['imported', 'Yayındaki ürün yeni ürün olarak içeri alındı.'],
+    ['manual_matched', 'Yayındaki ürün manuel olarak local ürün havuzuna bağlandı.'],
+  ])('reads no problem out of the message of a %s link', (status, message) => {
+    const linked = record({ last_publish_status: status, last_publish_message: message, last_publish_batch_id: null });
+    expect(publishIssueCards(linked)).toEqual([]);
+    // A publish batch still open under the link keeps its check card, and only that.
+    const open = record({ last_publish_status: status, last_publish_message: message });
+    expect(publishIssueCards(open).map((card) => card.field)).toEqual(['Batch takibi']);
+  });
+
   it('explains a failure without a message', () => {
     const [card] = publishIssueCards(record({ last_publish_status: 'failed', last_publish_batch_id: null }));
     expect(card?.problem).toBe('Trendyol gönderimi başarısız oldu ancak detaylı hata mesajı dönmedi.');

@@ -209,8 +209,15 @@ export function parseMarketplaceMessage(message: string | null | undefined): Iss
   return cards.slice(0, 5);
 }
 
+/**
+ * Statuses the listed-product import and a hand match leave: the record was linked, not
+ * sent, and its message ("… barkod/SKU ile … bağlandı.") names no problem to fix.
+ */
+const LINK_STATUSES: ReadonlySet<string> = new Set(['matched', 'imported', 'manual_matched']);
+
 export function publishIssueCards(r: Record): IssueCard[] {
-  const parsed = parseMarketplaceMessage(r.last_publish_message);
+  const linked = LINK_STATUSES.has(r.last_publish_status ?? '');
+  const parsed = linked ? [] : parseMarketplaceMessage(r.last_publish_message);
   const batchId = r.last_publish_batch_id ? `Batch ID: ${r.last_publish_batch_id}` : '';
   if (batchUnresolved(r)) {
     return [
