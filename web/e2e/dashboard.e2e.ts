@@ -1,10 +1,12 @@
-// The dashboard counts what the profile holds and leads to the views of its next actions.
+// The dashboard counts what the profile holds and leads to the views of its next actions;
+// a main-catalogue profile finds the job panel on it.
 
 import { execFileSync } from 'node:child_process';
 import path from 'node:path';
 import { expect, test } from './fixtures';
 import { AppFrame } from './pages/AppFrame';
 import { DashboardPage } from './pages/DashboardPage';
+import { JobPanelPage } from './pages/JobPanelPage';
 import { seedCatalogue } from './seed';
 
 function sql(dataDir: string, statements: string) {
@@ -60,4 +62,53 @@ test('figures over seeded data, and the links open their views', async ({ page, 
   await dashboard.cardLink('Ürün Havuzu').click();
   await expect(page.getByRole('heading', { name: 'Ürün Havuzu', level: 1 })).toBeVisible();
   await expect(page.locator('.product-table tbody tr.product-table-row')).toHaveCount(2);
+});
+
+test('a main-catalogue profile opens on the dashboard and follows the job queue to its panel there', async ({
+  page,
+  server,
+}) => {
+  const overview = await server.invoke<{ profiles: { id: number; code: string }[] }>('list_profiles');
+  const main = overview.profiles.find((p) => p.code === 'default')!;
+  await server.invoke('create_profile', {
+    request: { name: 'Bayi', catalog_scope: 'main_catalog', main_catalog_profile_id: main.id },
+  });
+  const created = await server.invoke<{ profiles: { id: number; code: string }[] }>('list_profiles');
+  await server.invoke('activate_profile', { request: { profile_id: created.profiles.find((p) => p.code === 'bayi')!.id } });
+  const { path: bayiDb } = await server.invoke<{ path: string }>('database_status');
+  execFileSync('sqlite3', [
+    bayiDb,
+    `INSERT INTO jobs (id, job_type, status, priority, payload, related_entity_type, related_entity_id,
+       attempt_count, error_message, created_at, updated_at)
+     VALUES (7, 'sync_price_stock', 'failed', 70, '{"product_id":1,"marketplace_id":1}', 'product', 1, 3,
+       'HTTP 500', '2026-03-01T09:00:00+00:00', '2026-03-01T09:00:00+00:00'),
+       (8, 'sync_price_stock', 'success', 70, '{"product_id":2,"marketplace_id":1}', 'product', 2, 1,
+       NULL, '2026-03-01T09:00:00+00:00', '2026-03-01T09:00:00+00:00');`,
+  ]);
+
+  const frame = new AppFrame(page);
+  const dashboard = new DashboardPage(page);
+  const jobs = new JobPanelPage(page);
+  await frame.open(server.url);
+  await expect(dashboard.view).toBeVisible();
+  await expect(frame.navEntry('XML Kaynakları')).toHaveCount(0);
+  await expect(frame.navEntry('Joblar')).toHaveAttribute('title', /Dashboard ekranında izlenir/);
+  await expect(jobs.panel).toBeVisible();
+  await expect(jobs.panel).not.toHaveClass(/dashboard-focus-highlight/);
+
+  // The next action leads to the panel on the dashboard, filtered to the failed job.
+  await expect(dashboard.nextAction).toContainText('Hatalı işleri kontrol et');
+  await dashboard.nextAction.getByRole('button', { name: 'İşlem Durumuna Git' }).click();
+  await expect(dashboard.view).toBeVisible();
+  await expect(jobs.panel).toHaveClass(/dashboard-focus-highlight/);
+  await expect(jobs.panel).toBeInViewport();
+  await expect(jobs.filter('Durum')).toHaveValue('failed');
+  await expect(jobs.items()).toHaveCount(1);
+  await expect(jobs.panel.getByLabel('Otomatik Worker')).toBeVisible();
+  for (const label of ['Batch Çalıştır', 'Kuyruğu Temizle', 'Sıradaki Job']) await expect(jobs.button(label)).toBeEnabled();
+
+  await jobs.item(7).getByRole('button', { name: 'Tekrar Dene' }).click();
+  await expect(jobs.message).toHaveText('Job #7 tekrar kuyruğa alındı.');
+  await jobs.clearQueue();
+  await expect(jobs.message).toHaveText('2 job kaydı temizlendi.');
 });

@@ -112,8 +112,13 @@ test('a check queued from a card shows in the panel, is followed, filtered and r
   await jobs.filter('Durum').selectOption('pending');
   await expect(item).toContainText('0/3');
 
-  // Clearing removes the waiting job.
+  // Clearing asks first, since it removes the waiting job; Escape keeps it.
   await jobs.button('Kuyruğu Temizle').click();
+  await expect(jobs.clearDialog).toContainText('Bekleyen işler çalıştırılmadan kaldırılır');
+  await page.keyboard.press('Escape');
+  await expect(jobs.clearDialog).toHaveCount(0);
+  await expect(item).toBeVisible();
+  await jobs.clearQueue();
   await expect(jobs.message).toHaveText('1 job kaydı temizlendi.');
   await expect(jobs.panel).toContainText('Henüz job yok.');
 });

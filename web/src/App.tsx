@@ -50,6 +50,7 @@ export function App() {
     setActiveView,
     focusPriceStockReport: call.focusPriceStockReport,
     clearProductFilters: call.clearProductFilters,
+    isCatalogReadOnly,
   });
 
   const loaders = useMemo<Record<LoaderKey, () => Promise<void>>>(
@@ -135,6 +136,7 @@ export function App() {
               databaseStatus={frame.databaseStatus}
               profileOverview={frame.profileOverview}
               onNavigateFocus={focusNavigation.onNavigateFocus}
+              jobsFocus={focusNavigation.dashboardJobsFocus}
             />
           )}
           {renderedView === 'products' && <ProductPoolRoute />}

@@ -7,6 +7,8 @@
 //   GET /integration/product/product-categories   {"categories":[{id,name,subCategories}]}
 //   GET /integration/product/brands?page&size      {"brands":[{id,name}]}, pages of `size`
 //   POST /integration/product/sellers/{supplierId}/products  {"items":[…]} → {"batchRequestId"}
+//   POST /integration/inventory/sellers/{supplierId}/products/price-and-inventory
+//                                                  {"items":[{barcode,quantity,salePrice,listPrice}]} → {"batchRequestId"}
 //   GET /integration/product/sellers/{supplierId}/products/batch-requests/{id}
 //                                                  {"batchRequestId","status","items":[{status,requestItem}]}
 // A request with other credentials is answered 401, as Trendyol does.
@@ -44,6 +46,8 @@ export interface FakeTrendyol {
   requests: string[];
   /** The items of every product-create request, in order. */
   createdItems: Record<string, unknown>[];
+  /** The items of every price-and-inventory request, in order. */
+  priceStockItems: Record<string, unknown>[];
   /** The status the next batch queries answer ("IN_PROGRESS" until set). */
   batchStatus: string;
   /** Holds the brand answers until the returned release is called. */
@@ -56,6 +60,7 @@ export interface FakeTrendyol {
 export async function startTrendyol(options: FakeTrendyolOptions): Promise<FakeTrendyol> {
   const requests: string[] = [];
   const createdItems: Record<string, unknown>[] = [];
+  const priceStockItems: Record<string, unknown>[] = [];
   const batches = new Map<string, Record<string, unknown>[]>();
   const state = { batchStatus: 'IN_PROGRESS' };
   let held: Promise<void> = Promise.resolve();
@@ -64,6 +69,7 @@ export async function startTrendyol(options: FakeTrendyolOptions): Promise<FakeT
   const approved = `/integration/product/sellers/${options.supplierId}/products/approved`;
   const products = `/integration/product/sellers/${options.supplierId}/products`;
   const batchPrefix = `${products}/batch-requests/`;
+  const priceAndInventory = `/integration/inventory/sellers/${options.supplierId}/products/price-and-inventory`;
 
   const server: Server = createServer((request, response) => {
     const url = new URL(request.url ?? '/', 'http://127.0.0.1');
@@ -73,13 +79,14 @@ export async function startTrendyol(options: FakeTrendyolOptions): Promise<FakeT
 
     if (request.headers.authorization !== expected) return answer(401, { errors: [{ message: 'Unauthorized' }] });
 
-    if (request.method === 'POST' && url.pathname === products) {
+    if (request.method === 'POST' && (url.pathname === products || url.pathname === priceAndInventory)) {
+      const received = url.pathname === products ? createdItems : priceStockItems;
       const chunks: Buffer[] = [];
       request.on('data', (chunk: Buffer) => chunks.push(chunk));
       request.on('end', () => {
         const body = JSON.parse(Buffer.concat(chunks).toString()) as { items?: Record<string, unknown>[] };
         const items = body.items ?? [];
-        createdItems.push(...items);
+        received.push(...items);
         const id = `batch-${batches.size + 1}`;
         batches.set(id, items);
         answer(200, { batchRequestId: id });
@@ -134,6 +141,7 @@ export async function startTrendyol(options: FakeTrendyolOptions): Promise<FakeT
     baseUrl: `http://127.0.0.1:${port}`,
     requests,
     createdItems,
+    priceStockItems,
     get batchStatus() {
       return state.batchStatus;
     },

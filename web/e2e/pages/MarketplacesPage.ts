@@ -8,6 +8,7 @@ export class MarketplacesPage {
   readonly defaultsForm: Locator;
   readonly tabs: Locator;
   readonly accountState: Locator;
+  readonly logs: Locator;
 
   constructor(readonly page: Page) {
     this.message = page.getByTestId('account-message');
@@ -15,6 +16,7 @@ export class MarketplacesPage {
     this.defaultsForm = page.getByRole('form', { name: 'Trendyol Varsayılanları' });
     this.tabs = page.getByRole('navigation', { name: 'Trendyol yönetimi' });
     this.accountState = page.getByTestId('account-state');
+    this.logs = page.getByRole('region', { name: 'Pazaryeri Logları' });
   }
 
   channel(code: string): Locator {
@@ -37,6 +39,21 @@ export class MarketplacesPage {
     await form.getByLabel('Trendyol API anahtarı').fill(fields.key);
     await form.getByLabel('Trendyol API şifresi').fill(fields.secret);
     await form.getByRole('button', { name: /API Bilgilerini/ }).click();
+  }
+
+  /** Fills and saves the Trendyol defaults: cargo company, desi and VAT. */
+  async saveDefaults(fields: { cargo: string; desi: string; vat: string }) {
+    const form = this.defaultsForm;
+    await form.getByLabel('Varsayılan kargo şirketi ID').fill(fields.cargo);
+    await form.getByLabel('Varsayılan desi').fill(fields.desi);
+    await form.getByLabel('Varsayılan KDV %').fill(fields.vat);
+    await form.getByRole('button', { name: 'Varsayılanları Kaydet' }).click();
+    await this.expectMessage('Pazaryeri hesabı güncellendi.');
+  }
+
+  /** A publish record of the logs tab, by its product's name. */
+  logRow(name: string): Locator {
+    return this.logs.locator('.marketplace-publish-sync-row').filter({ hasText: name });
   }
 
   async expectMessage(text: string | RegExp) {

@@ -11,6 +11,7 @@ export class ProductPoolPage {
   readonly dialog: Locator;
   readonly publicationsPanel: Locator;
   readonly operationsPanel: Locator;
+  readonly diffMessage: Locator;
 
   constructor(readonly page: Page) {
     this.heading = page.getByRole('heading', { name: 'Ürün Havuzu', level: 1 });
@@ -21,11 +22,18 @@ export class ProductPoolPage {
     this.dialog = page.getByRole('dialog');
     this.publicationsPanel = page.getByRole('region', { name: 'Pazaryeri Yayınları' });
     this.operationsPanel = page.getByRole('region', { name: 'Fiyat/Stok Operasyonları' });
+    this.diffMessage = page.getByTestId('pool-diff-message');
   }
 
   async open() {
     await this.page.getByRole('navigation', { name: 'Ana menü' }).getByRole('button', { name: 'Ürün Havuzu' }).click();
     await expect(this.heading).toBeVisible();
+  }
+
+  /** Ticks every row and queues the managed price/stock differences of the ticked products. */
+  async updateDifferences() {
+    await this.page.getByRole('checkbox', { name: 'Tüm ürünleri seç' }).check();
+    await this.topButton('Farkları Güncelle').click();
   }
 
   row(name: string): Locator {

@@ -26,6 +26,12 @@ export class ReadinessPage {
     return this.tab.locator('.product-readiness-stat').filter({ hasText: label }).locator('strong');
   }
 
+  /** Ticks the page's ready products and queues them for publishing. */
+  async queueReady() {
+    await this.tab.getByLabel('Bu sayfadaki hazır ürünleri seç').check();
+    await this.tab.getByRole('button', { name: 'Seçilenleri Kuyruğa Al' }).click();
+  }
+
   async recheck() {
     await this.tab.getByRole('button', { name: 'Yeniden Kontrol Et' }).click();
     await expect(this.tab.getByRole('button', { name: 'Yeniden Kontrol Et' })).toBeEnabled();

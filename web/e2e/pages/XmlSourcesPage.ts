@@ -59,6 +59,26 @@ export class XmlSourcesPage {
     await group.getByRole('button', { name: button, exact: true }).click();
   }
 
+  /**
+   * Imports a source's feed from its card, approving the feed's new categories, brands and
+   * option values as new local records when the template asks, and closes the finished
+   * import's modal.
+   */
+  async importSource(name: string, { approveTemplate = false } = {}) {
+    await this.state(name).getByRole('button', { name: 'Ürünleri Aktar' }).click();
+    if (approveTemplate) {
+      const template = this.page.getByRole('dialog', { name: 'XML ürün şablonu' });
+      for (const next of ['Onayla ve marka eşleşmeye geç', 'Onayla ve seçenek eşleşmeye geç', 'Eşleştirmeleri Onayla ve Kaydet']) {
+        const approveAll = template.getByRole('button', { name: 'Tümünü Onayla' });
+        if (await approveAll.isEnabled()) await approveAll.click();
+        await template.getByRole('button', { name: next }).click();
+      }
+    }
+    await expect(this.importModal).toContainText('Aktarım tamamlandı.');
+    await this.importModal.getByRole('button', { name: 'Kapat', exact: true }).last().click();
+    await expect(this.importModal).toHaveCount(0);
+  }
+
   /** A number field of the policy form, by the start of its label (its help follows). */
   policyNumber(label: string): Locator {
     return this.policyModal.getByRole('spinbutton', { name: new RegExp(`^${label}`) });

@@ -1,7 +1,15 @@
 import { describe, expect, it } from 'vitest';
 import { THEMES, chosenThemeKey, themeClassKey, themeName } from '../themes';
 import type { ProfileRecord, ProfilesOverview } from '../api/profiles';
-import { createAdmission, focusPlan, NAV_ENTRIES, nextFocusToken, VIEW_KEYS, type ViewKey } from './navigation';
+import {
+  createAdmission,
+  focusPlan,
+  jobPanelView,
+  NAV_ENTRIES,
+  nextFocusToken,
+  VIEW_KEYS,
+  type ViewKey,
+} from './navigation';
 import {
   activeDatabasePath,
   currentProfile,
@@ -57,7 +65,7 @@ describe('admission', () => {
   });
 
   it('renders the fallback view in place of a view that is not admitted', () => {
-    expect(everything.renderedView('catalog', true)).toBe('products');
+    expect(everything.renderedView('catalog', true)).toBe('dashboard');
     expect(everything.renderedView('catalog', false)).toBe('catalog');
     expect(everything.renderedView('no-such-view', false)).toBe('dashboard');
     expect(everything.initialView).toBe('dashboard');
@@ -90,6 +98,20 @@ describe('focus hand-offs', () => {
     ['anything', 'xml-sources', 'xmlSources'],
   ])('%s opens %s', (target, view, slot) => {
     expect(focusPlan(target)).toMatchObject({ view, slot });
+  });
+
+  it('leads the job queue of a main-catalogue profile to the job panel on its dashboard', () => {
+    expect(jobPanelView(true)).toBe('dashboard');
+    expect(jobPanelView(false)).toBe('xml-sources');
+    expect(focusPlan('jobs', true)).toEqual({ view: 'dashboard', slot: 'dashboardJobs', reset: null });
+    expect(focusPlan('jobs', false)).toEqual({ view: 'xml-sources', slot: 'xmlSources', reset: null });
+    // The other targets keep their views; admission turns a restricted one away.
+    expect(focusPlan('products', true)).toMatchObject({ view: 'products', slot: 'productPool' });
+    expect(focusPlan('xml_catalog_pending', true)).toMatchObject({ view: 'xml-sources' });
+    const everything = createAdmission(new Set<ViewKey>(VIEW_KEYS));
+    const jobsEntry = (readOnly: boolean) => everything.visibleEntries(readOnly).find((e) => e.label === 'Joblar');
+    expect(jobsEntry(true)?.note).toContain('Dashboard ekranında');
+    expect(jobsEntry(false)?.note).toContain('XML Kaynakları ekranında');
   });
 });
 

@@ -5,7 +5,7 @@
 
 import { createContext, useContext, useRef, type ReactNode } from 'react';
 import type { LocalBrandRow, LocalCategoryRow } from '../api/catalog';
-import type { MarketplaceRow } from '../api/catalogMappings';
+import type { MarketplaceRow, SourceBrandCount, SourceCategoryCount } from '../api/catalogMappings';
 import type { OrderImportProgress } from '../api/orders';
 import type { MarketplaceAccountRow } from '../api/marketplaceAccounts';
 import type { ProductListRow } from '../api/products';
@@ -124,6 +124,13 @@ export interface LocalCatalogLists {
 }
 const LocalCatalogListsContext = createContext<LocalCatalogLists>({ localBrands: [], localCategories: [] });
 
+/** The category paths and brands found in the product pool, for the jumps to the catalogue mapping. */
+export interface SourceValueLists {
+  categories: readonly SourceCategoryCount[];
+  brands: readonly SourceBrandCount[];
+}
+const SourceValueListsContext = createContext<SourceValueLists>({ categories: [], brands: [] });
+
 /** The link board of the interface, made once. */
 export function useNewLinkBoard(): LinkBoard {
   const board = useRef<LinkBoard | null>(null);
@@ -158,6 +165,9 @@ export const useLocalCatalogLists = () => useContext(LocalCatalogListsContext);
 /** The active marketplaces, as the catalogue mapping store last loaded them. */
 export const MarketplaceListProvider = MarketplaceListContext.Provider;
 export const useMarketplaceList = () => useContext(MarketplaceListContext);
+/** The source values, as the catalogue mapping store last loaded them. */
+export const SourceValueListsProvider = SourceValueListsContext.Provider;
+export const useSourceValueLists = () => useContext(SourceValueListsContext);
 /** The product pool's rows, as its store last loaded them (with the pool's filters). */
 export const ProductListProvider = ProductListContext.Provider;
 export const useProductList = () => useContext(ProductListContext);

@@ -53,6 +53,17 @@ export interface NavEntry {
   note?: string;
 }
 
+const JOBS_NOTE = 'Joblar henüz ayrı bir ekran değil; iş kuyruğu XML Kaynakları ekranında izlenir.';
+const JOBS_NOTE_READ_ONLY = 'Joblar henüz ayrı bir ekran değil; iş kuyruğu Dashboard ekranında izlenir.';
+
+/**
+ * The view that shows the job panel: the XML sources view, or the dashboard for a profile
+ * reading a main catalogue, which may not open the XML sources view.
+ */
+export function jobPanelView(catalogReadOnly: boolean): 'xml-sources' | 'dashboard' {
+  return catalogReadOnly ? 'dashboard' : 'xml-sources';
+}
+
 export const NAV_ENTRIES: readonly NavEntry[] = [
   { key: 'dashboard', label: 'Dashboard', icon: 'database' },
   { key: 'xml-sources', label: 'XML Kaynakları', icon: 'branches' },
@@ -70,7 +81,7 @@ export const NAV_ENTRIES: readonly NavEntry[] = [
     key: null,
     label: 'Joblar',
     icon: 'list-checks',
-    note: 'Joblar henüz ayrı bir ekran değil; iş kuyruğu XML Kaynakları ekranında izlenir.',
+    note: JOBS_NOTE,
   },
   { key: 'settings', label: 'Ayarlar', icon: 'gear' },
 ];
@@ -88,9 +99,9 @@ export function createAdmission(built: ReadonlySet<ViewKey>) {
     return !(catalogReadOnly && RESTRICTED_VIEWS.has(key as ViewKey));
   }
 
-  /** The view shown in place of one that is not admitted. */
+  /** The view shown in place of one that is not admitted; a main-catalogue profile also opens on the dashboard. */
   function fallbackView(catalogReadOnly: boolean): ViewKey {
-    return catalogReadOnly ? firstBuilt('products', 'dashboard', 'settings') : firstBuilt('dashboard', 'settings');
+    return catalogReadOnly ? firstBuilt('dashboard', 'products', 'settings') : firstBuilt('dashboard', 'settings');
   }
 
   /** The view rendered for the current view key. */
@@ -100,7 +111,10 @@ export function createAdmission(built: ReadonlySet<ViewKey>) {
 
   /** The sidebar entries shown: the keyless entry, and every admitted view. */
   function visibleEntries(catalogReadOnly: boolean): NavEntry[] {
-    return NAV_ENTRIES.filter((entry) => entry.key === null || isAdmitted(entry.key, catalogReadOnly));
+    const note = jobPanelView(catalogReadOnly) === 'dashboard' ? JOBS_NOTE_READ_ONLY : JOBS_NOTE;
+    return NAV_ENTRIES.filter((entry) => entry.key === null || isAdmitted(entry.key, catalogReadOnly)).map((entry) =>
+      entry.note === JOBS_NOTE ? { ...entry, note } : entry,
+    );
   }
 
   /** The view the interface opens on. */
@@ -124,7 +138,7 @@ export function nextFocusToken(now: number, previous: number): number {
 }
 
 /** The focus slot of a receiving view. */
-export type FocusSlot = 'xmlSources' | 'priceStockReport' | 'productPool' | null;
+export type FocusSlot = 'xmlSources' | 'priceStockReport' | 'productPool' | 'dashboardJobs' | null;
 
 /** Filters a focus hand-off resets before the view opens. */
 export type FocusFilterReset =
@@ -139,9 +153,13 @@ export interface FocusPlan {
   reset: FocusFilterReset;
 }
 
-/** The effect of a focus hand-off by target. */
-export function focusPlan(target: string): FocusPlan {
+/** The effect of a focus hand-off by target, for a profile reading a main catalogue or not. */
+export function focusPlan(target: string, catalogReadOnly = false): FocusPlan {
   switch (target) {
+    case 'jobs':
+      return jobPanelView(catalogReadOnly) === 'dashboard'
+        ? { view: 'dashboard', slot: 'dashboardJobs', reset: null }
+        : { view: 'xml-sources', slot: 'xmlSources', reset: null };
     case 'price_stock_pending':
     case 'price_stock_failed':
       return {

@@ -12,6 +12,8 @@ export interface FocusNavigationOptions {
   focusPriceStockReport: (request: FocusRequest, filters: PriceStockReset) => void;
   /** Clears every product filter of the product pool. */
   clearProductFilters: () => void;
+  /** Whether the profile reads a main catalogue (its job panel is on the dashboard). */
+  isCatalogReadOnly: boolean;
 }
 
 export function useFocusNavigation(options: FocusNavigationOptions) {
@@ -19,19 +21,22 @@ export function useFocusNavigation(options: FocusNavigationOptions) {
   optionsRef.current = options;
   // The XML sources view's request; never cleared, only replaced by the next one.
   const [xmlSourcesFocus, setXmlSourcesFocus] = useState<FocusRequest | null>(null);
+  // The dashboard's job panel's request, for a main-catalogue profile; replaced like the above.
+  const [dashboardJobsFocus, setDashboardJobsFocus] = useState<FocusRequest | null>(null);
   const lastToken = useRef(0);
 
   const onNavigateFocus = useCallback((target: string) => {
-    const { setActiveView, focusPriceStockReport, clearProductFilters } = optionsRef.current;
+    const { setActiveView, focusPriceStockReport, clearProductFilters, isCatalogReadOnly } = optionsRef.current;
     const token = nextFocusToken(Date.now(), lastToken.current);
     lastToken.current = token;
     const request: FocusRequest = { target, token };
-    const plan = focusPlan(target);
+    const plan = focusPlan(target, isCatalogReadOnly);
     if (plan.reset?.kind === 'price-stock') focusPriceStockReport(request, plan.reset);
     if (plan.reset?.kind === 'products') clearProductFilters();
     if (plan.slot === 'xmlSources') setXmlSourcesFocus(request);
+    if (plan.slot === 'dashboardJobs') setDashboardJobsFocus(request);
     setActiveView(plan.view);
   }, []);
 
-  return { xmlSourcesFocus, onNavigateFocus };
+  return { xmlSourcesFocus, dashboardJobsFocus, onNavigateFocus };
 }

@@ -1,10 +1,12 @@
-// The job panel, the last section of the XML sources view: the run, batch and clear
+// The job panel, the last section of the XML sources view (or of the dashboard for a
+// profile that may not open it): the run, batch and clear (after a confirmation)
 // buttons with the worker switch, the status summary, the filters and the job list with
 // one detail panel at a time. The filters belong to the view that shows the panel.
 
 import { ListChecks, RefreshCw, Trash2 } from 'lucide-react';
 import { useState, type Ref } from 'react';
 import { ClippedText } from '../../components/ClippedText';
+import { ConfirmDialog } from '../../components/ConfirmDialog';
 import { formatCount, formatDateTime } from '../../format';
 import {
   ALL_JOB_FILTERS,
@@ -37,6 +39,14 @@ interface Props {
 
 export function JobPanel({ jobs, filters, setFilters, highlighted = false, panelRef }: Props) {
   const [openJobId, setOpenJobId] = useState<number | null>(null);
+  // Clearing deletes waiting work, so it is asked for first; the refusal stays in the dialog.
+  const [confirmingClear, setConfirmingClear] = useState(false);
+  const [clearError, setClearError] = useState<string | null>(null);
+  const confirmClear = async () => {
+    const refusal = await jobs.handleClearJobs();
+    setClearError(refusal);
+    if (refusal === null) setConfirmingClear(false);
+  };
   const loaded = jobs.jobs;
   const counts = jobStatusCounts(loaded);
   const { passingCount, shown } = filterJobs(loaded, filters);
@@ -80,7 +90,10 @@ export function JobPanel({ jobs, filters, setFilters, highlighted = false, panel
           type="button"
           className="small-action danger"
           disabled={jobs.isRunningJob || jobs.isClearingJobs || loaded.length === 0}
-          onClick={() => void jobs.handleClearJobs()}
+          onClick={() => {
+            setClearError(null);
+            setConfirmingClear(true);
+          }}
         >
           <Trash2 size={16} aria-hidden="true" />
           {jobs.isClearingJobs ? 'Temizleniyor' : 'Kuyruğu Temizle'}
@@ -162,6 +175,24 @@ export function JobPanel({ jobs, filters, setFilters, highlighted = false, panel
           ))
         )}
       </div>
+      {confirmingClear && (
+        <ConfirmDialog
+          title="Kuyruğu Temizle"
+          message={
+            <p className="text-wrap">
+              Çalışan joblar dışındaki tüm job kayıtları (bekleyen, tamamlanan ve hatalı) silinecek. Bekleyen işler
+              çalıştırılmadan kaldırılır; bu işlem geri alınamaz.
+            </p>
+          }
+          confirmText="Kuyruğu Temizle"
+          busyText="Temizleniyor"
+          tone="danger"
+          busy={jobs.isClearingJobs}
+          error={clearError}
+          onConfirm={() => void confirmClear()}
+          onCancel={() => setConfirmingClear(false)}
+        />
+      )}
     </section>
   );
 }

@@ -101,8 +101,9 @@ export function useJobs(options: JobOptions = {}) {
       }
     });
 
-  const handleClearJobs = async () => {
-    if (clearing.current) return;
+  /** Empties the queue of what is not running; answers the refusal's text, or null. */
+  const handleClearJobs = async (): Promise<string | null> => {
+    if (clearing.current) return null;
     clearing.current = true;
     setIsClearingJobs(true);
     setLastJobMessage(null);
@@ -113,8 +114,10 @@ export function useJobs(options: JobOptions = {}) {
       const text = `${formatCount(result.deleted_count)} job kaydı temizlendi.`;
       setLastJobMessage(text);
       formMessage(text);
+      return null;
     } catch (error) {
       setLastJobMessage(errorText(error));
+      return errorText(error);
     } finally {
       clearing.current = false;
       setIsClearingJobs(false);

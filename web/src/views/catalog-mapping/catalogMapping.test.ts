@@ -8,6 +8,7 @@ import {
   decodeAttributeValue,
   encodeAttributeValue,
   focusMessage,
+  focusedSourceForm,
   sourceFieldLabel,
   syncMessage,
 } from './catalogMapping';
@@ -94,4 +95,17 @@ it('words the focus message by kind, with the source value when given', () => {
   );
   expect(focusMessage({ kind: 'brand', sourceValue: '', requestedAt: 1 })).toBe('Marka eşleştirme alanı hazırlandı.');
   expect(focusMessage({ kind: 'category', sourceValue: '', requestedAt: 1 })).toBe('Kategori eşleştirme alanı hazırlandı.');
+});
+
+describe('the form a focus request fills', () => {
+  it.each([
+    ['brand', 'Nike', 'brand'],
+    ['category', 'Giyim > Gömlek', 'category'],
+    // An attribute problem carries the product's category path, never an option value.
+    ['attribute', 'Giyim > Gömlek', 'category'],
+    ['brand', '', null],
+    ['attribute', '', null],
+  ] as const)('%s with "%s" fills %s', (kind, value, form) => {
+    expect(focusedSourceForm(kind, value)).toBe(form);
+  });
 });

@@ -93,6 +93,15 @@ export function syncMessage(result: MarketplaceCatalogSyncResult): string {
 export type FocusKind = 'brand' | 'category' | 'attribute';
 
 /** A request from another screen to prepare one form for a source value. */
+/**
+ * The form whose source value a focus request fills: the brand form for a brand, the
+ * category form for a category path (also an attribute problem's); none without a value.
+ */
+export function focusedSourceForm(kind: FocusKind, sourceValue: string): 'brand' | 'category' | null {
+  if (!sourceValue) return null;
+  return kind === 'brand' ? 'brand' : 'category';
+}
+
 export interface CatalogFocusTarget {
   kind: FocusKind;
   sourceValue: string;

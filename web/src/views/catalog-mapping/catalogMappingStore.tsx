@@ -1,8 +1,9 @@
 // The catalogue mapping view's store: the lists, the forms and the message outlive the
-// view; the marketplace list is offered to the views that choose a marketplace.
+// view; the marketplace list is offered to the views that choose a marketplace, the
+// source categories and brands to the views that jump to a mapping form.
 
-import { createContext, useContext, type ReactNode } from 'react';
-import { MarketplaceListProvider, useLinks } from '../../frame/links';
+import { createContext, useContext, useMemo, type ReactNode } from 'react';
+import { MarketplaceListProvider, SourceValueListsProvider, useLinks, type SourceValueLists } from '../../frame/links';
 import { CatalogMapping } from './CatalogMapping';
 import { useCatalogMapping, type CatalogMappingState } from './useCatalogMapping';
 
@@ -15,9 +16,16 @@ export function CatalogMappingStore({ children }: { children: ReactNode }) {
     focusCatalogMapping: mapping.focusCatalogMapping,
     reloadCatalogMappingLists: mapping.reloadMarketplaceData,
   });
+  const { sourceCategories, sourceBrands } = mapping;
+  const sourceValues = useMemo<SourceValueLists>(
+    () => ({ categories: sourceCategories, brands: sourceBrands }),
+    [sourceCategories, sourceBrands],
+  );
   return (
     <CatalogMappingContext.Provider value={mapping}>
-      <MarketplaceListProvider value={mapping.marketplaces}>{children}</MarketplaceListProvider>
+      <MarketplaceListProvider value={mapping.marketplaces}>
+        <SourceValueListsProvider value={sourceValues}>{children}</SourceValueListsProvider>
+      </MarketplaceListProvider>
     </CatalogMappingContext.Provider>
   );
 }

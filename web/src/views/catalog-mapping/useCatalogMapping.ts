@@ -28,6 +28,7 @@ import {
   chosenMarketplaceId,
   decodeAttributeValue,
   encodeAttributeValue,
+  focusedSourceForm,
   syncMessage,
   type CatalogFocusTarget,
 } from './catalogMapping';
@@ -323,9 +324,9 @@ export function useCatalogMapping() {
   };
 
   const focusCatalogMapping = useCallback((kind: CatalogFocusTarget['kind'], sourceValue: string) => {
-    if (kind === 'brand') setBrandSourceValue(sourceValue);
-    else if (kind === 'category') setCategorySourceValue(sourceValue);
-    else setAttributeSourceValue(sourceValue);
+    const form = focusedSourceForm(kind, sourceValue);
+    if (form === 'brand') setBrandSourceValue(sourceValue);
+    else if (form === 'category') setCategorySourceValue(sourceValue);
     setCatalogFocusTarget((previous) => ({
       kind,
       sourceValue,

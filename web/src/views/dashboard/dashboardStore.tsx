@@ -1,25 +1,34 @@
 // The dashboard's route: it holds no state of its own and reads the lists the other
-// stores keep (products, XML sources, accounts, jobs) through the frame.
+// stores keep (products, XML sources, accounts, jobs) through the frame. For a profile
+// that may not open the XML sources view, the job panel follows the dashboard.
 
 import { useJobsStore } from '../../components/jobs/JobsStore';
 import { useAccountList, useProductList, useSourceList, useViewPlace } from '../../frame/links';
+import { jobPanelView, type FocusRequest } from '../../frame/navigation';
 import { Dashboard, type DashboardProps } from './Dashboard';
+import { DashboardJobs } from './DashboardJobs';
 
-type RouteProps = Pick<DashboardProps, 'databaseStatus' | 'profileOverview' | 'onNavigateFocus'>;
+type RouteProps = Pick<DashboardProps, 'databaseStatus' | 'profileOverview' | 'onNavigateFocus'> & {
+  /** The dashboard's last request for its job panel; it stands until the next one. */
+  jobsFocus?: FocusRequest | null;
+};
 
-export function DashboardRoute({ databaseStatus, profileOverview, onNavigateFocus }: RouteProps) {
-  const { jobs } = useJobsStore();
+export function DashboardRoute({ databaseStatus, profileOverview, onNavigateFocus, jobsFocus = null }: RouteProps) {
+  const jobs = useJobsStore();
   const place = useViewPlace();
   return (
-    <Dashboard
-      databaseStatus={databaseStatus}
-      profileOverview={profileOverview}
-      products={useProductList()}
-      xmlSources={useSourceList()}
-      marketplaceAccounts={useAccountList()}
-      jobs={jobs}
-      onNavigate={place.navigate}
-      onNavigateFocus={onNavigateFocus}
-    />
+    <>
+      <Dashboard
+        databaseStatus={databaseStatus}
+        profileOverview={profileOverview}
+        products={useProductList()}
+        xmlSources={useSourceList()}
+        marketplaceAccounts={useAccountList()}
+        jobs={jobs.jobs}
+        onNavigate={place.navigate}
+        onNavigateFocus={onNavigateFocus}
+      />
+      {jobPanelView(place.isCatalogReadOnly) === 'dashboard' && <DashboardJobs jobs={jobs} focus={jobsFocus} />}
+    </>
   );
 }

@@ -21,8 +21,8 @@ export interface ManagementTabProps {
   openDefaults?: () => void;
 }
 
-function PublishReadinessTab({ marketplaceId, verified }: ManagementTabProps) {
-  return <ReadinessTab marketplaceId={marketplaceId} verified={verified} />;
+function PublishReadinessTab({ marketplaceId, verified, openDefaults }: ManagementTabProps) {
+  return <ReadinessTab marketplaceId={marketplaceId} verified={verified} openDefaults={openDefaults} />;
 }
 
 function PublishedImportTab({ accountId, verified }: ManagementTabProps) {

@@ -10,11 +10,11 @@ import type { ProductReadinessCheck } from '../../../api/readiness';
 import { errorText } from '../../../bridge';
 import { ClippedText } from '../../../components/ClippedText';
 import { publishStatusText } from '../../../components/marketplaceTexts';
-import { useLinks, useViewPlace } from '../../../frame/links';
+import { useLinks, useSourceValueLists, useViewPlace } from '../../../frame/links';
 import { formatCount, formatDateTime } from '../../../format';
 import type { ManagementTabProps } from '../managementTabs';
+import { followFix } from '../readiness/followFix';
 import {
-  catalogFocusKind,
   isDefaultsIssue,
   issueActionLabel,
   issueTarget,
@@ -26,6 +26,7 @@ import {
   batchUnresolved,
   LOG_FILTERS,
   loadedMessage,
+  logCardFix,
   logCounters,
   notReadyMessage,
   passesFilter,
@@ -42,6 +43,7 @@ const brandAndCategory = (r: PublishSyncRow) => `${r.brand || 'Marka yok'} · ${
 export function PublishLogs({ marketplaceId, accountMessage, openDefaults }: ManagementTabProps) {
   const links = useLinks();
   const { navigate } = useViewPlace();
+  const sources = useSourceValueLists();
   const [records, setRecords] = useState<PublishSyncRow[]>([]);
   const [loading, setLoading] = useState(false);
   const [message, setMessage] = useState<string | null>(null);
@@ -137,17 +139,9 @@ export function PublishLogs({ marketplaceId, accountMessage, openDefaults }: Man
       void recheck(r);
       return;
     }
-    if (issueTarget(card.field) === 'catalog') {
-      const kind = catalogFocusKind(card.field);
-      const value = kind === 'brand' ? r.brand : r.category_path;
-      links.call.focusCatalogMapping(kind, value ?? '');
-      setMessage(`${card.field} düzeltmesi için Katalog Eşleştirme ekranı hazırlandı.`);
-      navigate('catalog');
-      return;
-    }
-    links.call.openProductForEdit(r.product_id);
-    setMessage(`Ürün #${r.product_id} düzenleme ekranında açılıyor. İlgili alanı düzeltip tekrar kuyruğa alın.`);
-    navigate('products');
+    const fix = logCardFix(card.field, r, sources);
+    setMessage(fix.message);
+    followFix(fix, links, navigate);
   };
 
   const openReadinessFix = (text: string, r: PublishSyncRow) => {

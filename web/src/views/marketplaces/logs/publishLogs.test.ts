@@ -3,6 +3,7 @@ import { foldReadinessText, issueActionLabel, isDefaultsIssue, readinessIssueAre
 import {
   batchUnresolved,
   isWaiting,
+  logCardFix,
   logCounters,
   notReadyMessage,
   parseMarketplaceMessage,
@@ -60,6 +61,18 @@ describe('record state', () => {
     expect(publishIssueCards(r)[0]?.field ?? null).toBe(firstField);
   });
 
+  it.each([
+    ['matched', 'Yayındaki ürün barkod/SKU ile mevcut ürün havuzuna bağlandı.'],
+    ['imported', 'Yayındaki ürün yeni ürün olarak içeri alındı.'],
+    ['manual_matched', 'Yayındaki ürün manuel olarak local ürün havuzuna bağlandı.'],
+  ])('reads no problem out of the message of a %s link', (status, message) => {
+    const linked = record({ last_publish_status: status, last_publish_message: message, last_publish_batch_id: null });
+    expect(publishIssueCards(linked)).toEqual([]);
+    // A publish batch still open under the link keeps its check card, and only that.
+    const open = record({ last_publish_status: status, last_publish_message: message });
+    expect(publishIssueCards(open).map((card) => card.field)).toEqual(['Batch takibi']);
+  });
+
   it('explains a failure without a message', () => {
     const [card] = publishIssueCards(record({ last_publish_status: 'failed', last_publish_batch_id: null }));
     expect(card?.problem).toBe('Trendyol gönderimi başarısız oldu ancak detaylı hata mesajı dönmedi.');
@@ -88,5 +101,39 @@ describe('readiness texts', () => {
     expect(notReadyMessage(5, ['a', 'b', 'c', 'd', 'e', 'f'])).toBe(
       'Ürün #5 henüz gönderime hazır değil: a · b · c · d · +2 eksik daha',
     );
+  });
+});
+
+describe('a card button of the logs', () => {
+  const sources = {
+    categories: [{ category_path: 'Giyim > Üst Giyim > Gömlek' }, { category_path: 'Ev > Tekstil' }],
+    brands: [{ brand: 'Nova Tekstil' }, { brand: 'MAVİ' }],
+  };
+  const shirt = { product_id: 4, brand: 'mavi', category_path: 'Erkek > Gömlek' };
+  it.each([
+    ['Marka', 'brand', 'MAVİ'],
+    ['Kategori', 'category', 'Giyim > Üst Giyim > Gömlek'],
+    // "özelliği" folds to "ozelligi", which does not hold "ozellik".
+    ['Kategori özelliği', 'category', 'Giyim > Üst Giyim > Gömlek'],
+    ['Özellik / Seçenek', 'attribute', 'Giyim > Üst Giyim > Gömlek'],
+  ])('%s leads to the catalogue mapping with the closest source value', (field, focus, value) => {
+    expect(logCardFix(field, shirt, sources)).toEqual({
+      kind: 'catalog',
+      focus,
+      sourceValue: value,
+      message: `${field} düzeltmesi için Katalog Eşleştirme ekranı hazırlandı.`,
+    });
+  });
+  it('keeps the record’s own value when no source row is close, and none without one', () => {
+    const other = { product_id: 4, brand: 'Koton', category_path: null };
+    expect(logCardFix('Marka', other, sources)).toMatchObject({ sourceValue: 'Koton' });
+    expect(logCardFix('Kategori', other, sources)).toMatchObject({ sourceValue: null });
+  });
+  it('leads any other field to the product', () => {
+    expect(logCardFix('Barkod / GTIN', shirt, sources)).toEqual({
+      kind: 'product',
+      productId: 4,
+      message: 'Ürün #4 düzenleme ekranında açılıyor. İlgili alanı düzeltip tekrar kuyruğa alın.',
+    });
   });
 });

@@ -4,7 +4,15 @@
 
 import type { PublishSyncRow } from '../../../api/listings';
 import { formatCount } from '../../../format';
-import { foldReadinessText, issueTarget } from '../readiness/readinessText';
+import {
+  catalogFocusKind,
+  catalogSourceValue,
+  foldReadinessText,
+  issueTarget,
+  productFix,
+  type CatalogSources,
+  type ReadinessFix,
+} from '../readiness/readinessText';
 
 type Record = Pick<
   PublishSyncRow,
@@ -201,8 +209,15 @@ export function parseMarketplaceMessage(message: string | null | undefined): Iss
   return cards.slice(0, 5);
 }
 
+/**
+ * Statuses the listed-product import and a hand match leave: the record was linked, not
+ * sent, and its message ("… barkod/SKU ile … bağlandı.") names no problem to fix.
+ */
+const LINK_STATUSES: ReadonlySet<string> = new Set(['matched', 'imported', 'manual_matched']);
+
 export function publishIssueCards(r: Record): IssueCard[] {
-  const parsed = parseMarketplaceMessage(r.last_publish_message);
+  const linked = LINK_STATUSES.has(r.last_publish_status ?? '');
+  const parsed = linked ? [] : parseMarketplaceMessage(r.last_publish_message);
   const batchId = r.last_publish_batch_id ? `Batch ID: ${r.last_publish_batch_id}` : '';
   if (batchUnresolved(r)) {
     return [
@@ -238,4 +253,22 @@ export function notReadyMessage(productId: number, missing: readonly string[]): 
   const list = missing.slice(0, 4).join(' · ');
   const more = missing.length > 4 ? ` · +${missing.length - 4} eksik daha` : '';
   return `Ürün #${productId} henüz gönderime hazır değil: ${list}${more}`;
+}
+
+/** Where a card's button leads: the catalogue mapping for its closest source value, else the product. */
+export function logCardFix(
+  field: string,
+  r: Pick<PublishSyncRow, 'product_id' | 'brand' | 'category_path'>,
+  sources: CatalogSources,
+): ReadinessFix {
+  if (issueTarget(field) === 'catalog') {
+    const focus = catalogFocusKind(field);
+    return {
+      kind: 'catalog',
+      focus,
+      sourceValue: catalogSourceValue(focus, { brand: r.brand, categoryPath: r.category_path }, sources),
+      message: `${field} düzeltmesi için Katalog Eşleştirme ekranı hazırlandı.`,
+    };
+  }
+  return productFix(r.product_id, 'İlgili alanı düzeltip tekrar kuyruğa alın.');
 }

@@ -4,7 +4,7 @@
 // products one by one or in bulk.
 
 import { RefreshCw } from 'lucide-react';
-import { useLinks, useViewPlace } from '../../../frame/links';
+import { useLinks, useSourceValueLists, useViewPlace } from '../../../frame/links';
 import {
   READINESS_FILTERS,
   READINESS_STATS,
@@ -24,6 +24,7 @@ import {
   readinessFix,
   type ReadinessFix,
 } from './readinessText';
+import { followFix } from './followFix';
 import { useReadiness } from './useReadiness';
 import './readiness.css';
 
@@ -34,26 +35,19 @@ export interface ReadinessTabProps {
   verified: boolean;
   /** Whether the tab is on screen (it loads once by itself when shown). */
   visible?: boolean;
-  /** Source values for the catalogue jump (the catalogue mapping view's lists). */
-  sourceCategories?: readonly { category_path: string }[];
-  sourceBrands?: readonly { brand: string }[];
-  /** Opens the screen of a fix; without it the tab only changes the view. */
-  onFix?: (fix: ReadinessFix) => void;
+  /** Opens the Trendyol defaults of the management. */
+  openDefaults?: () => void;
 }
-
-const NO_CATEGORIES: readonly { category_path: string }[] = [];
-const NO_BRANDS: readonly { brand: string }[] = [];
 
 export function ReadinessTab({
   marketplaceId,
   verified,
   visible = true,
-  sourceCategories = NO_CATEGORIES,
-  sourceBrands = NO_BRANDS,
-  onFix,
+  openDefaults,
 }: ReadinessTabProps) {
   const links = useLinks();
   const place = useViewPlace();
+  const sources = useSourceValueLists();
   const state = useReadiness(verified ? marketplaceId : null, visible && verified, links.call.refreshJobs);
   const { summary, filter, ticked, loading, message, bulkRunning, queueingId, previewingId } = state;
 
@@ -67,11 +61,7 @@ export function ReadinessTab({
 
   const follow = (fix: ReadinessFix) => {
     state.setMessage({ text: fix.message, danger: false });
-    if (onFix) {
-      onFix(fix);
-    } else if (fix.kind !== 'defaults') {
-      place.navigate(fix.kind === 'catalog' ? 'catalog' : 'products');
-    }
+    followFix(fix, links, place.navigate, openDefaults);
   };
   const followText = (text: string, item: { product_id: number; brand: string | null; category_path: string | null }) =>
     follow(
@@ -79,7 +69,7 @@ export function ReadinessTab({
         text,
         { productId: item.product_id, brand: item.brand, categoryPath: item.category_path },
         READINESS_TAB_WORDING,
-        { categories: sourceCategories, brands: sourceBrands },
+        sources,
       ),
     );
 

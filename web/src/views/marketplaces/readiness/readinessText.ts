@@ -157,6 +157,23 @@ export function firstEnqueueIssue(error: string, item?: { missing_fields: string
   return 'Ürün bilgisi';
 }
 
+/** The source rows the catalogue jump picks its value from. */
+export interface CatalogSources {
+  categories: readonly { category_path: string }[];
+  brands: readonly { brand: string }[];
+}
+
+/** The source value a catalogue jump prepares: the closest brand, else the closest category path. */
+export function catalogSourceValue(
+  focus: CatalogFocusKind,
+  subject: { brand: string | null; categoryPath: string | null },
+  sources: CatalogSources,
+): string | null {
+  return focus === 'brand'
+    ? findSourceBrand(subject.brand, sources.brands)
+    : findSourceCategory(subject.categoryPath, sources.categories);
+}
+
 /** Where following a problem leads, with the message the tab shows. */
 export type ReadinessFix =
   | { kind: 'defaults'; message: string }
@@ -194,7 +211,7 @@ export function readinessFix(
   text: string,
   subject: FixSubject,
   wording: FixWording,
-  sources: { categories: readonly { category_path: string }[]; brands: readonly { brand: string }[] },
+  sources: CatalogSources,
 ): ReadinessFix {
   if (isDefaultsIssue(text)) {
     return {
@@ -205,10 +222,7 @@ export function readinessFix(
   const area = readinessIssueArea(text);
   if (issueTarget(area) === 'catalog') {
     const focus = catalogFocusKind(area);
-    const sourceValue =
-      focus === 'brand'
-        ? findSourceBrand(subject.brand, sources.brands)
-        : findSourceCategory(subject.categoryPath, sources.categories);
+    const sourceValue = catalogSourceValue(focus, subject, sources);
     return { kind: 'catalog', focus, sourceValue, message: `${text} düzeltmesi için Katalog Eşleştirme ekranı hazırlandı.` };
   }
   return productFix(subject.productId, wording.closingSentence);

@@ -1,0 +1,285 @@
+// A supplier's price change travels to Trendyol: a feed imported, its products made ready,
+// published and linked to the seller's listings on a loopback Trendyol, the feed run again
+// with a new price, the pool's "Farkları Güncelle", the queue run against the fake, and the
+// publication matrix, the logs and the price/stock report after it.
+
+import type { Page } from '@playwright/test';
+import { expect, test, type TestServer } from './fixtures';
+import { startTrendyol, type FakeTrendyol } from './fakes/trendyol';
+import { startXmlFeed } from './fakes/xmlFeed';
+import { AppFrame } from './pages/AppFrame';
+import { JobPanelPage } from './pages/JobPanelPage';
+import { MarketplacesPage } from './pages/MarketplacesPage';
+import { PriceStockReportPage } from './pages/PriceStockReportPage';
+import { ProductPoolPage } from './pages/ProductPoolPage';
+import { PublicationsPage } from './pages/PublicationsPage';
+import { PublishedImportPage } from './pages/PublishedImportPage';
+import { ReadinessPage } from './pages/ReadinessPage';
+import { XmlSourcesPage } from './pages/XmlSourcesPage';
+
+test.use({ keyring: true });
+
+const SELLER = '895613';
+const KEY = 'ty-key-123';
+const SECRET = 'ty-secret-456';
+const CATEGORY = 'Giyim > Kadın Giyim';
+
+interface FeedProduct {
+  code: string;
+  name: string;
+  barcode: string;
+  price: string;
+  stock: number;
+}
+
+const SHIRT: FeedProduct = { code: 'K1', name: 'Keten Gömlek', barcode: '8690000000011', price: '100.00', stock: 5 };
+const SKIRT: FeedProduct = { code: 'K2', name: 'Keten Etek', barcode: '8690000000028', price: '250.00', stock: 3 };
+
+const FIELDS: [string, string][] = [
+  ['UrunKodu', 'external_product_code'],
+  ['UrunAdi', 'name'],
+  ['Fiyat', 'sale_price'],
+  ['Stok', 'stock_quantity'],
+  ['Marka', 'brand'],
+  ['Kategori', 'category_path'],
+  ['StokKodu', 'sku'],
+  ['Barkod', 'barcode'],
+  ['Resim', 'image_url'],
+  ['Renk', 'option_1_value'],
+  ['Beden', 'option_2_value'],
+];
+
+/** White size M products of one brand and category, each with an image. */
+function feedOf(products: FeedProduct[]): string {
+  const items = products
+    .map(
+      (p) =>
+        `<Urun><UrunKodu>${p.code}</UrunKodu><UrunAdi>${p.name}</UrunAdi><Fiyat>${p.price}</Fiyat>` +
+        `<Stok>${p.stock}</Stok><Marka>Nike</Marka><Kategori>Giyim &gt; Kadın Giyim</Kategori>` +
+        `<StokKodu>${p.code}-SKU</StokKodu><Barkod>${p.barcode}</Barkod><Renk>Beyaz</Renk><Beden>M</Beden>` +
+        `<Resim>https://cdn.example.com/${p.code}.jpg</Resim></Urun>`,
+    )
+    .join('');
+  return `<?xml version="1.0" encoding="UTF-8"?><Urunler>${items}</Urunler>`;
+}
+
+/** The seller's approved listing of a published feed product, at its first price and stock. */
+function listingOf(p: FeedProduct, contentId: number) {
+  return {
+    productMainId: `PM-${p.code}`,
+    contentId,
+    title: p.name,
+    brand: 'Nike',
+    categoryName: 'Kadın Giyim',
+    variants: [
+      {
+        id: contentId + 1000,
+        barcode: p.barcode,
+        stockCode: `${p.code}-SKU`,
+        salePrice: Number(p.price),
+        quantity: p.stock,
+        onSale: true,
+      },
+    ],
+  };
+}
+
+/** The source of the feed; an import's price/stock changes are only reported, not sent. */
+async function sourceOf(server: TestServer, url: string) {
+  const supplier = await server.invoke<{ id: number }>('create_supplier', { request: { name: 'Keten Tedarik' } });
+  const source = await server.invoke<{ id: number }>('create_xml_source', {
+    request: {
+      supplier_id: supplier.id,
+      name: 'Keten XML',
+      source_type: 'url',
+      source_url: url,
+      file_path: null,
+      product_node_path: '/Urunler/Urun',
+      variant_mode: 'single',
+      group_code_field: null,
+    },
+  });
+  await server.invoke('save_field_mappings', {
+    request: {
+      xml_source_id: source.id,
+      mappings: FIELDS.map(([tag, target]) => ({
+        source_field_path: `/Urunler/Urun/${tag}`,
+        target_field: target,
+        transform_type: null,
+        default_value: null,
+        is_required: false,
+      })),
+    },
+  });
+  await server.invoke('update_xml_source_missing_policy', {
+    request: {
+      xml_source_id: source.id,
+      missing_product_policy: 'report_only',
+      missing_grace_days: 2,
+      missing_drop_threshold_percent: 50,
+      missing_send_stock_zero: false,
+      missing_auto_passive: false,
+      price_stock_update_policy: 'report_only',
+      price_stock_check_enabled: false,
+      price_stock_check_interval_minutes: 240,
+    },
+  });
+}
+
+/** The leaf category, the brand and the colour and size values mapped to Trendyol's. */
+async function mapCatalogue(server: TestServer) {
+  await server.invoke('sync_marketplace_catalog', { marketplaceId: 1 });
+  await server.invoke('save_category_mapping', {
+    request: { marketplace_id: 1, source_category_path: CATEGORY, marketplace_category_id: '101' },
+  });
+  await server.invoke('save_brand_mapping', {
+    request: { marketplace_id: 1, source_brand: 'Nike', marketplace_brand_id: '5001' },
+  });
+  for (const [attribute, field, value] of [
+    ['color', 'option_1_value', 'Beyaz'],
+    ['size', 'option_2_value', 'M'],
+  ] as const) {
+    const base = { marketplace_id: 1, marketplace_category_id: '101', marketplace_attribute_id: attribute };
+    await server.invoke('save_attribute_mapping', { request: { ...base, source_field: field } });
+    const values = await server.invoke<{ marketplace_value_id: string | null; value_name: string }[]>(
+      'list_marketplace_attribute_values',
+      { marketplaceId: 1, marketplaceAttributeId: attribute },
+    );
+    const target = values.find((row) => row.value_name === value)!;
+    await server.invoke('save_attribute_value_mapping', {
+      request: {
+        ...base,
+        source_value: value,
+        marketplace_value_id: target.marketplace_value_id,
+        marketplace_value_name: target.value_name,
+      },
+    });
+  }
+}
+
+let trendyol: FakeTrendyol;
+
+test.beforeEach(async () => {
+  trendyol = await startTrendyol({
+    supplierId: SELLER,
+    apiKey: KEY,
+    apiSecret: SECRET,
+    categories: [{ id: 100, name: 'Giyim', subCategories: [{ id: 101, name: 'Kadın Giyim', subCategories: [] }] }],
+    brands: [{ id: 5001, name: 'Nike' }],
+    listings: [listingOf(SHIRT, 7001), listingOf(SKIRT, 7002)],
+  });
+});
+
+test.afterEach(async () => {
+  await trendyol.close();
+});
+
+async function openManagementTab(frame: AppFrame, marketplaces: MarketplacesPage, tab: string) {
+  await frame.navEntry('Pazaryerleri').click();
+  await marketplaces.openTrendyol();
+  await marketplaces.tab(tab).click();
+}
+
+/** Runs the due jobs from the job panel of the XML sources view. */
+async function runQueue(page: Page, jobs: JobPanelPage) {
+  await new XmlSourcesPage(page).open();
+  await jobs.runDue();
+}
+
+test('a re-imported price is queued from the pool, sent to Trendyol and shown in the matrix and logs', async ({
+  page,
+  server,
+}) => {
+  const feed = await startXmlFeed(feedOf([SHIRT, SKIRT]));
+  try {
+    await sourceOf(server, feed.url);
+    await server.invoke('save_marketplace_account', {
+      request: {
+        id: null,
+        marketplace_id: 1,
+        name: 'Trendyol Mağazası',
+        credentials: null,
+        settings: JSON.stringify({ base_url: trendyol.baseUrl }),
+        is_active: false,
+      },
+    });
+    const frame = new AppFrame(page);
+    const xml = new XmlSourcesPage(page);
+    const marketplaces = new MarketplacesPage(page);
+    const readiness = new ReadinessPage(page);
+    const listed = new PublishedImportPage(page);
+    const pool = new ProductPoolPage(page);
+    const matrix = new PublicationsPage(page);
+    const report = new PriceStockReportPage(page);
+    const jobs = new JobPanelPage(page);
+    await frame.open(server.url);
+
+    // The feed comes in; the account is verified, given its defaults and its mappings.
+    await xml.open();
+    await xml.importSource('Keten XML', { approveTemplate: true });
+    await xml.expectMessage('2/2 ürün, 2 varyant içe aktarıldı.');
+    await frame.navEntry('Pazaryerleri').click();
+    await marketplaces.openTrendyol();
+    await marketplaces.connect({ seller: SELLER, key: KEY, secret: SECRET });
+    await marketplaces.expectMessage('API bilgileri doğrulandı. Varsayılan ayarları tamamlayın.');
+    await marketplaces.saveDefaults({ cargo: '10', desi: '2', vat: '20' });
+    await mapCatalogue(server);
+
+    // Both products are ready, queued and published to Trendyol.
+    await marketplaces.tab('Gönderim Hazırlığı').click();
+    await readiness.recheck();
+    await expect(readiness.message).toHaveText('2 ürün kontrol edildi; 2 ürün gönderime hazır. Filtrede 2 kayıt var.');
+    await readiness.queueReady();
+    await expect(readiness.bulkResult).toContainText('2 ürün kuyruğa alındı');
+    await runQueue(page, jobs);
+    await expect.poll(() => trendyol.createdItems.map((item) => item.barcode)).toEqual([SHIRT.barcode, SKIRT.barcode]);
+
+    // The seller's listings are read back: both link to their products with Trendyol's price.
+    await openManagementTab(frame, marketplaces, 'Yayındaki Ürünleri İçeri Al');
+    await listed.button('Ürünleri İçeri Al').click();
+    await listed.expectMessage(/^2 Trendyol kaydı okundu; 2 kayıt eşleşti/);
+    await matrix.open();
+    await expect(matrix.cell(1, 1)).toHaveClass(/(^|\s)success(\s|$)/);
+    await expect(matrix.cellFigure(1, 1, 'Pazaryeri fiyatı')).toHaveText('100,00 TL');
+
+    // The supplier raises the shirt's price; the source's next run brings it into the pool.
+    feed.body = feedOf([{ ...SHIRT, price: '120.00' }, SKIRT]);
+    await xml.open();
+    await xml.state('Keten XML').getByRole('button', { name: 'Şimdi Kontrol Et' }).click();
+    await jobs.runDue();
+    await expect(jobs.items().filter({ hasText: 'XML Import' }).first()).toContainText('Tamamlandı');
+    await matrix.open();
+    await expect(matrix.cell(1, 1)).toHaveClass(/(^|\s)danger(\s|$)/);
+    await expect(matrix.cell(1, 1)).toContainText('Fiyat farklı');
+    await expect(matrix.cell(2, 1)).toHaveClass(/(^|\s)success(\s|$)/);
+
+    // "Farkları Güncelle" queues the one differing listing; the queue sends the new price.
+    await pool.open();
+    await pool.updateDifferences();
+    await expect(pool.diffMessage).toHaveText('1 fiyat/stok güncellemesi kuyruğa alındı. 1 üründe yönetilen fark bulunmadı.');
+    await runQueue(page, jobs);
+    await expect.poll(() => trendyol.priceStockItems.length).toBe(1);
+    expect(trendyol.priceStockItems[0]).toMatchObject({ barcode: SHIRT.barcode, salePrice: 120, quantity: 5 });
+
+    // The matrix shows the price Trendyol now has; the logs list both linked publish records.
+    await matrix.open();
+    await expect(matrix.cellFigure(1, 1, 'Pazaryeri fiyatı')).toHaveText('120,00 TL');
+    await expect(matrix.cell(1, 1)).not.toContainText('Fiyat farklı');
+    await expect(matrix.cell(1, 1)).toHaveClass(/(^|\s)success(\s|$)/);
+    await openManagementTab(frame, marketplaces, 'Loglar');
+    await expect(marketplaces.logRow(SHIRT.name)).toContainText('Trendyol kayıt 7001');
+    await expect(marketplaces.logRow(SKIRT.name)).toContainText('Trendyol kayıt 7002');
+    // The link's message is no barcode problem.
+    await expect(marketplaces.logRow(SHIRT.name).locator('.publish-issue-card')).toHaveText([/^Batch takibi/]);
+
+    // The report's change carries the send's outcome on Trendyol.
+    await report.open();
+    await expect(report.rows()).toHaveCount(1);
+    const change = report.rows().first();
+    await expect(change).toContainText(SHIRT.name);
+    await expect(change).toContainText('Trendyol: pending / batch submitted');
+    await expect(change).toContainText('batchRequestId=batch-3');
+  } finally {
+    await feed.close();
+  }
+});
