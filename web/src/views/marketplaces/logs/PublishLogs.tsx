@@ -9,7 +9,7 @@ import type { PublishSyncRow } from '../../../api/listings';
 import type { ProductReadinessCheck } from '../../../api/readiness';
 import { errorText } from '../../../bridge';
 import { ClippedText } from '../../../components/ClippedText';
-import { publishStatusText } from '../../../components/marketplaceTexts';
+import { publishStatusText, publishStatusTone } from '../../../components/marketplaceTexts';
 import { useLinks, useSourceValueLists, useViewPlace } from '../../../frame/links';
 import { formatCount, formatDateTime } from '../../../format';
 import type { ManagementTabProps } from '../managementTabs';
@@ -36,8 +36,6 @@ import {
 } from './publishLogs';
 import './publishLogs.css';
 
-const statusTone = (status: string | null) =>
-  status === 'success' ? 'success' : status === 'pending' || status === 'submitted' ? 'pending' : status === 'failed' ? 'failed' : 'unknown';
 const brandAndCategory = (r: PublishSyncRow) => `${r.brand || 'Marka yok'} · ${r.category_path || 'Kategori yok'}`;
 
 export function PublishLogs({ marketplaceId, accountMessage, openDefaults }: ManagementTabProps) {
@@ -219,7 +217,7 @@ export function PublishLogs({ marketplaceId, accountMessage, openDefaults }: Man
                 <ClippedText as="small" text={brandAndCategory(r)} />
               </div>
               <div className="log-row-status">
-                <span className={`publish-sync-status ${statusTone(r.last_publish_status)}`}>
+                <span className={`publish-sync-status ${publishStatusTone(r.last_publish_status ?? '')}`}>
                   {publishStatusText(r.last_publish_status ?? '')}
                 </span>
                 <small>
