@@ -44,8 +44,10 @@ double best_ms(int runs, F&& work) {
 
 // The page of the list (same filter, order and limit), each product with its image count,
 // joined to the first active category mapping and approved brand mapping of its trimmed
-// texts, the mapped category's required attribute count and its variants in id order. The
-// mappings are read once per call, as the list reads each distinct key once.
+// texts, the mapped category's required attribute count and its variants. The mappings are
+// read once per call, as the list reads each distinct key once. No ORDER BY on the join:
+// the nested loop already gives the page's order with each product's variants by id, and
+// the list sorts nothing either.
 constexpr const char* kBareSql = R"sql(
     WITH categories AS (
         SELECT source_category_path, marketplace_category_id, MIN(id) FROM category_mappings
@@ -70,7 +72,6 @@ constexpr const char* kBareSql = R"sql(
     LEFT JOIN brands b ON b.source_brand = TRIM(page.brand)
     LEFT JOIN required r ON r.marketplace_category_id = c.marketplace_category_id
     LEFT JOIN product_variants v ON v.product_id = page.id
-    ORDER BY page.updated_at DESC, page.id DESC, v.id
 )sql";
 
 // Steps the bare statement through, reading each column as its storage class.
