@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench_line.hpp"
@@ -31,13 +32,18 @@ double ms_since(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
-template <typename F>
-double best_ms(int runs, F&& work) {
-    double best = 1e300;
+// The best time of each of two pieces of work over `runs` rounds, taken in turns so that
+// a busy moment of the machine falls on both alike.
+template <typename F, typename G>
+std::pair<double, double> best_ms_in_turns(int runs, F&& first, G&& second) {
+    std::pair<double, double> best{1e300, 1e300};
     for (int i = 0; i < runs; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        work();
-        best = std::min(best, ms_since(start));
+        auto start = std::chrono::steady_clock::now();
+        first();
+        best.first = std::min(best.first, ms_since(start));
+        start = std::chrono::steady_clock::now();
+        second();
+        best.second = std::min(best.second, ms_since(start));
     }
     return best;
 }
@@ -207,9 +213,10 @@ int main(int argc, char** argv) {
     double first_ms = 0, first_bare_ms = 0;
     for (const std::int64_t marketplace : {1, 2}) {
         std::int64_t ready = 0;
-        const double command_ms = best_ms(runs, [&] { ready = list_and_write(*state, marketplace); });
         std::int64_t sink = 0;
-        const double bare_ms = best_ms(runs, [&] { sink += bare_read(stmt, marketplace); });
+        const auto [command_ms, bare_ms] = best_ms_in_turns(
+            runs, [&] { ready = list_and_write(*state, marketplace); },
+            [&] { sink += bare_read(stmt, marketplace); });
         std::fprintf(stderr, "%-12s %14.1f %12.1f %6.2fx   (%lld ready)\n",
                      marketplace == 1 ? "trendyol" : "pazarama", command_ms, bare_ms, command_ms / bare_ms,
                      static_cast<long long>(ready + (sink == 0)));
