@@ -35,7 +35,8 @@ JobRow enqueue_publish_product(const AppState& state, std::int64_t product_id, s
     std::optional<std::string> refusal;
     auto [job_id, pool] = in_publish_transaction(state, [&](db::Connection& active, db::Connection& catalog) {
         try {
-            return readiness::queue_ready_product(active, catalog, product_id, marketplace_id, now);
+            readiness::ReadinessEvaluator evaluator(active, catalog, marketplace_id);
+            return readiness::queue_ready_product(evaluator, product_id, now);
         } catch (const Error& e) {
             refusal = e.what();
             return std::int64_t{0};
@@ -57,10 +58,11 @@ EnqueuePublishProductsBatchResult enqueue_publish_products_batch(
     auto [result, pool] = in_publish_transaction(state, [&](db::Connection& active, db::Connection& catalog) {
         EnqueuePublishProductsBatchResult out;
         out.requested_count = static_cast<std::int64_t>(ids.size());
+        // One evaluator for the batch: the marketplace's facts and mappings are read once.
+        readiness::ReadinessEvaluator evaluator(active, catalog, request.marketplace_id);
         for (const std::int64_t id : ids) {
             try {
-                out.job_ids.push_back(
-                    readiness::queue_ready_product(active, catalog, id, request.marketplace_id, now));
+                out.job_ids.push_back(readiness::queue_ready_product(evaluator, id, now));
             } catch (const std::exception& e) {
                 out.failures.push_back(PublishEnqueueFailure{id, e.what()});
             }

@@ -29,10 +29,12 @@ std::int64_t enqueue_publish_job(db::Connection& active, std::int64_t product_id
                             now);
 }
 
-std::int64_t queue_ready_product(db::Connection& active, db::Connection& catalog, std::int64_t product_id,
-                                 std::int64_t marketplace_id, const std::string& now) {
+std::int64_t queue_ready_product(ReadinessEvaluator& evaluator, std::int64_t product_id,
+                                 const std::string& now) {
+    db::Connection& active = evaluator.active();
+    const std::int64_t marketplace_id = evaluator.marketplace_id();
     // The product is judged as it is now, not as a list drawn earlier showed it.
-    const ProductReadinessCheck check = check_product_readiness(active, catalog, product_id, marketplace_id);
+    const ProductReadinessCheck check = check_product_readiness(evaluator, product_id);
     // A watch-only product stores no check, so its refusal comes from the answer itself.
     if (check.status != kReady) {
         throw Error(fmt::format("Ürün gönderime hazır değil: {}", write_json(check.missing_fields)));

@@ -114,12 +114,16 @@ public:
 
     ReadinessOutcome evaluate(const ReadinessProduct& product);
 
-    //! What a list read already knows of a managed (not watch-only) product.
+    //! What a page or product read already knows of a managed (not watch-only) product.
     struct KnownFacts {
         const std::vector<PublishVariantRow>& variants;
         std::int64_t image_count = 0;
     };
     ReadinessOutcome evaluate(const ReadinessProduct& product, const KnownFacts& known);
+
+    db::Connection& active() const { return active_; }
+    db::Connection& catalog() const { return catalog_; }
+    std::int64_t marketplace_id() const { return marketplace_id_; }
 
 private:
     struct MarketplaceRules {
@@ -145,6 +149,9 @@ private:
 //! watch-only product.
 ProductReadinessCheck check_product_readiness(db::Connection& active, db::Connection& catalog,
                                               std::int64_t product_id, std::int64_t marketplace_id);
+//! The same with the evaluator of a call that checks several products, so the marketplace's
+//! facts and the mapping lookups are read once for all of them.
+ProductReadinessCheck check_product_readiness(ReadinessEvaluator& evaluator, std::int64_t product_id);
 
 //! The readiness overview of the newest catalogue products for one marketplace. Stores nothing.
 ProductReadinessSummary list_product_readiness(db::Connection& active, db::Connection& catalog,
@@ -161,8 +168,9 @@ std::int64_t enqueue_publish_job(db::Connection& active, std::int64_t product_id
 
 //! Checks the product as it is now, runs the gate on that check and queues its publish
 //! job, unless a publish job of the pair is still pending: then that job's id. Meant to
-//! run inside the caller's write transaction on `active`.
-std::int64_t queue_ready_product(db::Connection& active, db::Connection& catalog, std::int64_t product_id,
-                                 std::int64_t marketplace_id, const std::string& now);
+//! run inside the caller's write transaction on the evaluator's active connection; one
+//! evaluator serves every product of the call.
+std::int64_t queue_ready_product(ReadinessEvaluator& evaluator, std::int64_t product_id,
+                                 const std::string& now);
 
 }  // namespace velmora::readiness

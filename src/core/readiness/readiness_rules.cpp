@@ -18,6 +18,28 @@ bool is_blank(const std::optional<std::string>& value) { return !value || text::
 
 bool positive(const std::optional<double>& value) { return value && *value > 0; }
 
+ReadinessOutcome watch_only_outcome() {
+    ReadinessOutcome outcome;
+    outcome.missing_fields.emplace_back(kWatchOnlyText);
+    outcome.status = kBlocked;
+    outcome.watch_only = true;
+    return outcome;
+}
+
+// The product as a check reads it, with its source type and image count in the same read.
+struct CheckedProductRow {
+    std::int64_t id = 0;
+    std::string name;
+    std::optional<std::string> description;
+    std::optional<std::string> brand;
+    std::optional<std::string> category_path;
+    std::string status;
+    std::optional<std::string> source_type;
+    std::int64_t image_count = 0;
+};
+VELMORA_RECORD(CheckedProductRow, id, name, description, brand, category_path, status, source_type,
+               image_count)
+
 }  // namespace
 
 const ReadinessEvaluator::MarketplaceRules& ReadinessEvaluator::rules() {
@@ -31,13 +53,7 @@ const ReadinessEvaluator::MarketplaceRules& ReadinessEvaluator::rules() {
 }
 
 ReadinessOutcome ReadinessEvaluator::evaluate(const ReadinessProduct& product) {
-    ReadinessOutcome outcome;
-    if (is_marketplace_source_product(catalog_, product.id)) {
-        outcome.missing_fields.emplace_back(kWatchOnlyText);
-        outcome.status = kBlocked;
-        outcome.watch_only = true;
-        return outcome;
-    }
+    if (is_marketplace_source_product(catalog_, product.id)) return watch_only_outcome();
     return apply_rules(product, load_readiness_variants(catalog_, product.id), std::nullopt);
 }
 
@@ -103,19 +119,20 @@ ReadinessOutcome ReadinessEvaluator::apply_rules(const ReadinessProduct& product
 
     int number = 0;
     for (const PublishVariantRow* variant : active) {
-        const std::string label = fmt::format("Varyant {}", ++number);
-        if (is_blank(variant->sku)) issues.push_back(fmt::format("{}: SKU eksik.", label));
-        if (is_blank(variant->barcode)) issues.push_back(fmt::format("{}: barkod eksik.", label));
+        const int n = ++number;
+        if (is_blank(variant->sku)) issues.push_back(fmt::format("Varyant {}: SKU eksik.", n));
+        if (is_blank(variant->barcode)) issues.push_back(fmt::format("Varyant {}: barkod eksik.", n));
         if (!positive(variant->sale_price))
-            issues.push_back(fmt::format("{}: satış fiyatı geçersiz.", label));
+            issues.push_back(fmt::format("Varyant {}: satış fiyatı geçersiz.", n));
         if (marketplace.trendyol) {
             // A variant's own value wins over the account default, even when it is not positive.
             const auto vat = variant->tax_rate ? variant->tax_rate : marketplace.settings.default_vat_rate;
-            if (!positive(vat)) issues.push_back(fmt::format("{}: KDV oranı eksik.", label));
+            if (!positive(vat)) issues.push_back(fmt::format("Varyant {}: KDV oranı eksik.", n));
             const auto desi = variant->desi ? variant->desi : marketplace.settings.default_dimensional_weight;
-            if (!positive(desi)) issues.push_back(fmt::format("{}: desi/dimensional weight eksik.", label));
+            if (!positive(desi))
+                issues.push_back(fmt::format("Varyant {}: desi/dimensional weight eksik.", n));
         }
-        if (variant->stock_quantity < 0) issues.push_back(fmt::format("{}: stok negatif.", label));
+        if (variant->stock_quantity < 0) issues.push_back(fmt::format("Varyant {}: stok negatif.", n));
     }
 
     outcome.status = issues.empty() ? kReady : kBlocked;
@@ -124,13 +141,32 @@ ReadinessOutcome ReadinessEvaluator::apply_rules(const ReadinessProduct& product
 
 ProductReadinessCheck check_product_readiness(db::Connection& active, db::Connection& catalog,
                                               std::int64_t product_id, std::int64_t marketplace_id) {
-    const ReadinessProduct product = products::query_one_row<ReadinessProduct>(
-        catalog,
-        R"sql(SELECT id, name, description, brand, category_path, status FROM products WHERE id = ?)sql",
-        product_id);
     ReadinessEvaluator evaluator(active, catalog, marketplace_id);
-    ReadinessOutcome outcome = evaluator.evaluate(product);
-    ProductReadinessCheck check{.product_id = product.id,
+    return check_product_readiness(evaluator, product_id);
+}
+
+ProductReadinessCheck check_product_readiness(ReadinessEvaluator& evaluator, std::int64_t product_id) {
+    CheckedProductRow row = products::query_one_row<CheckedProductRow>(evaluator.catalog(),
+                                                                       R"sql(
+        SELECT p.id, p.name, p.description, p.brand, p.category_path, p.status, xs.source_type,
+        (SELECT COUNT(*) FROM product_images i WHERE i.product_id = p.id AND TRIM(i.image_url) <> '')
+        AS image_count
+        FROM products p LEFT JOIN xml_sources xs ON xs.id = p.xml_source_id WHERE p.id = ?
+    )sql",
+                                                                       product_id);
+    ReadinessOutcome outcome;
+    if (row.source_type == "marketplace") {
+        outcome = watch_only_outcome();
+    } else {
+        const std::vector<PublishVariantRow> variants = load_readiness_variants(evaluator.catalog(), row.id);
+        outcome = evaluator.evaluate(
+            ReadinessProduct{row.id, std::move(row.name), std::move(row.description), std::move(row.brand),
+                             std::move(row.category_path), std::move(row.status)},
+            {variants, row.image_count});
+    }
+    db::Connection& active = evaluator.active();
+    const std::int64_t marketplace_id = evaluator.marketplace_id();
+    ProductReadinessCheck check{.product_id = row.id,
                                 .marketplace_id = marketplace_id,
                                 .status = std::move(outcome.status),
                                 .missing_fields = std::move(outcome.missing_fields),

@@ -114,6 +114,33 @@ TEST_F(PublishEnqueueTest, BatchHandlesDistinctIdsInOrderAndListsEachRefusal) {
     EXPECT_EQ(jobs(active_), 2);
 }
 
+TEST_F(PublishEnqueueTest, ABatchJudgesEachProductByItsOwnCategoryAndBrand) {
+    // One call looks each mapping up once; products that share or differ in their keys
+    // must still each get their own outcome.
+    trendyol_setup();
+    map_category(kTrendyol, "Giyim > Pantolon", "412");
+    const std::int64_t ready = ready_trendyol_product();
+    const std::int64_t other_brand = ready_trendyol_product({.brand = "Lumo"});
+    const std::int64_t other_category = ready_trendyol_product({.category_path = "Giyim > Pantolon"});
+    const std::int64_t unmapped_category = ready_trendyol_product({.category_path = "Giyim > Ceket"});
+    const std::int64_t same_keys = ready_trendyol_product({.name = "Keten Gömlek 2"});
+
+    const auto result = batch({ready, other_brand, other_category, unmapped_category, same_keys});
+    EXPECT_EQ(result.at("queued_count"), 3);
+    const auto first = active_.query_int64(R"sql(SELECT MIN(id) FROM jobs)sql");
+    EXPECT_EQ(result.at("job_ids"), nlohmann::json::array({first, first + 1, first + 2}));
+    EXPECT_EQ(active_.query_int64(R"sql(SELECT related_entity_id FROM jobs WHERE id = ?)sql", first + 1),
+              other_category);
+    EXPECT_EQ(
+        result.at("failures"),
+        nlohmann::json::parse(fmt::format(
+            R"([{{"product_id":{},"error":"Ürün gönderime hazır değil: [\"Pazaryeri marka eşleşmesi eksik.\"]"}},)"
+            R"({{"product_id":{},"error":"Ürün gönderime hazır değil: [\"Pazaryeri kategori eşleşmesi eksik.\"]"}}])",
+            other_brand, unmapped_category)));
+    EXPECT_EQ(rows("status = 'ready'"), 3);
+    EXPECT_EQ(rows("status = 'blocked'"), 2);
+}
+
 TEST_F(PublishEnqueueTest, AMainCatalogProfileKeysChecksAndJobsToTheCataloguesProducts) {
     // The owner profile holds the catalogue and its mappings.
     map_category(kTrendyol, "Giyim > Gömlek");
