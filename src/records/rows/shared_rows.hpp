@@ -89,20 +89,6 @@ struct PreviousSalePriceRow {
 };
 VELMORA_RECORD(PreviousSalePriceRow, variant_id, previous_sale_price)
 
-//! One product as the readiness list reads it.
-struct ProductSummaryRow {
-    std::int64_t id = 0;
-    std::string name;
-    std::optional<std::string> description;
-    std::optional<std::string> brand;
-    std::optional<std::string> category_path;
-    std::string status;
-    std::int64_t variant_count = 0;
-    std::int64_t image_count = 0;
-};
-VELMORA_RECORD(ProductSummaryRow, id, name, description, brand, category_path, status, variant_count,
-               image_count)
-
 //! A required attribute of a mapped marketplace category with its mapped source field.
 struct MappedCategoryAttributeRow {
     std::string marketplace_attribute_id;
