@@ -23,6 +23,8 @@
 #include "commands/marketplace_accounts.hpp"
 #include "core/app_state.hpp"
 #include "core/event_sink.hpp"
+#include "core/marketplaces/published_page_reading.hpp"
+#include "core/marketplaces/published_product_reader.hpp"
 #include "core/profiles/registry.hpp"
 #include "core/xml_import/import_run.hpp"
 #include "fakes/trendyol_fake.hpp"
@@ -110,6 +112,32 @@ Figures listed_import(const fs::path& data_dir, const std::string& base) {
     return out;
 }
 
+// The same pages read from the seller API and parsed, with nothing written: the part of
+// the import's time that is the API's (the fake's serving included) and the reading.
+Figures pages_only(const std::string& base) {
+    const std::string settings =
+        nlohmann::json{{"base_url", base}, {"supplier_id", kSupplier}, {"auth_type", "basic"}}.dump();
+    const marketplace::MarketplaceAccountCredentialsRow reader{
+        .account_id = 1,
+        .code = "trendyol",
+        .credentials_encrypted = R"({"api_key":"K","api_secret":"S"})",
+        .settings = settings,
+        .marketplace_id = 1};
+    const marketplace::MarketplaceHttpClient client = marketplace::build_marketplace_http_client();
+    const auto start = std::chrono::steady_clock::now();
+    const std::uint64_t total = marketplace::count_published_products(reader, client).total;
+    std::uint64_t records = 0;
+    marketplace::read_published_product_pages(
+        total, std::nullopt,
+        [&](std::uint64_t page, const std::optional<std::string>& token) {
+            return marketplace::fetch_published_products_page(
+                reader, client, page, marketplace::kPublishedPageSize, std::nullopt, token);
+        },
+        [&](marketplace::PublishedProductsPage&& page) { records += page.products.size(); },
+        [](const std::string&, std::uint64_t, std::uint64_t) {});
+    return {.seconds = seconds_since(start), .peak_mib = bench::peak_rss_mib(), .variants = records};
+}
+
 Figures xml_import_run(const fs::path& data_dir, const fs::path& feed) {
     AppState state(init_registry(data_dir));
     {
@@ -177,6 +205,7 @@ int main(int argc, char** argv) {
         report("listed-product import", listed, count);
         xml = in_child([&] { return xml_import_run(work / "xml", feed); });
         report("XML import (first)", xml, count);
+        report("  of the listed: pages only", in_child([&] { return pages_only(base); }), count);
     }
     ::kill(marketplace, SIGTERM);
     ::waitpid(marketplace, nullptr, 0);
