@@ -203,15 +203,17 @@ std::optional<std::int64_t> PublishedCatalogWriter::find_variant(KnownProduct& p
     const std::string_view trimmed = text::trim(value);
     if (trimmed.empty()) return std::nullopt;
     if (!product.variants) {
-        product.variants.emplace();
+        // Kept only once read whole: a failed read leaves the product unknown.
+        std::vector<KnownVariant> stored;
         db::Statement stmt = connection_.prepare(R"sql(
             SELECT id, barcode, sku, external_variant_code FROM product_variants WHERE product_id = ? ORDER BY id
         )sql");
         stmt.bind_all(product.id);
         while (stmt.step()) {
-            product.variants->push_back({stmt.column_int64(0), stmt.column_optional_text(1),
-                                         stmt.column_optional_text(2), stmt.column_optional_text(3)});
+            stored.push_back({stmt.column_int64(0), stmt.column_optional_text(1),
+                              stmt.column_optional_text(2), stmt.column_optional_text(3)});
         }
+        product.variants = std::move(stored);
     }
     for (const KnownVariant& variant : *product.variants) {
         const std::optional<std::string>& column = field == "barcode" ? variant.barcode
