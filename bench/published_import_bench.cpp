@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -73,6 +74,23 @@ struct Figures {
     std::uint64_t products = 0;
     std::uint64_t variants = 0;
 };
+
+// CPU seconds (user and system) the process has used so far, from /proc.
+double cpu_seconds(pid_t pid) {
+    std::FILE* file = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r");
+    if (!file) return 0;
+    char line[1024] = {};
+    const bool read = std::fgets(line, sizeof line, file) != nullptr;
+    std::fclose(file);
+    if (!read) return 0;
+    // The fields after the command name in parentheses: state is the 3rd, utime the 14th.
+    const char* rest = std::strrchr(line, ')');
+    unsigned long user = 0, system = 0;
+    if (!rest ||
+        std::sscanf(rest + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &user, &system) != 2)
+        return 0;
+    return static_cast<double>(user + system) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
 
 // Runs `work` in a child process and answers what it measured.
 template <typename Work>
@@ -201,8 +219,13 @@ int main(int argc, char** argv) {
         std::printf("round %d\n", round + 1);
         fs::remove_all(work);
         fs::create_directories(work);
+        const double fake_before = cpu_seconds(marketplace);
         listed = in_child([&] { return listed_import(work / "listed", base); });
         report("listed-product import", listed, count);
+        // The seller API is another process: its serving is not in the import's CPU, only
+        // in its waiting.
+        std::printf("  of which the fake seller API's own CPU time: %.2f s\n",
+                    cpu_seconds(marketplace) - fake_before);
         xml = in_child([&] { return xml_import_run(work / "xml", feed); });
         report("XML import (first)", xml, count);
         report("  of the listed: pages only", in_child([&] { return pages_only(base); }), count);
