@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -23,6 +24,8 @@
 #include "commands/marketplace_accounts.hpp"
 #include "core/app_state.hpp"
 #include "core/event_sink.hpp"
+#include "core/marketplaces/published_page_reading.hpp"
+#include "core/marketplaces/published_product_reader.hpp"
 #include "core/profiles/registry.hpp"
 #include "core/xml_import/import_run.hpp"
 #include "fakes/trendyol_fake.hpp"
@@ -72,6 +75,23 @@ struct Figures {
     std::uint64_t variants = 0;
 };
 
+// CPU seconds (user and system) the process has used so far, from /proc.
+double cpu_seconds(pid_t pid) {
+    std::FILE* file = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r");
+    if (!file) return 0;
+    char line[1024] = {};
+    const bool read = std::fgets(line, sizeof line, file) != nullptr;
+    std::fclose(file);
+    if (!read) return 0;
+    // The fields after the command name in parentheses: state is the 3rd, utime the 14th.
+    const char* rest = std::strrchr(line, ')');
+    unsigned long user = 0, system = 0;
+    if (!rest ||
+        std::sscanf(rest + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &user, &system) != 2)
+        return 0;
+    return static_cast<double>(user + system) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
 // Runs `work` in a child process and answers what it measured.
 template <typename Work>
 Figures in_child(const Work& work) {
@@ -108,6 +128,32 @@ Figures listed_import(const fs::path& data_dir, const std::string& base) {
     std::printf("    %s\n", result.message.c_str());
     std::fflush(stdout);
     return out;
+}
+
+// The same pages read from the seller API and parsed, with nothing written: the part of
+// the import's time that is the API's (the fake's serving included) and the reading.
+Figures pages_only(const std::string& base) {
+    const std::string settings =
+        nlohmann::json{{"base_url", base}, {"supplier_id", kSupplier}, {"auth_type", "basic"}}.dump();
+    const marketplace::MarketplaceAccountCredentialsRow reader{
+        .account_id = 1,
+        .code = "trendyol",
+        .credentials_encrypted = R"({"api_key":"K","api_secret":"S"})",
+        .settings = settings,
+        .marketplace_id = 1};
+    const marketplace::MarketplaceHttpClient client = marketplace::build_marketplace_http_client();
+    const auto start = std::chrono::steady_clock::now();
+    const std::uint64_t total = marketplace::count_published_products(reader, client).total;
+    std::uint64_t records = 0;
+    marketplace::read_published_product_pages(
+        total, std::nullopt,
+        [&](std::uint64_t page, const std::optional<std::string>& token) {
+            return marketplace::fetch_published_products_page(
+                reader, client, page, marketplace::kPublishedPageSize, std::nullopt, token);
+        },
+        [&](marketplace::PublishedProductsPage&& page) { records += page.products.size(); },
+        [](const std::string&, std::uint64_t, std::uint64_t) {});
+    return {.seconds = seconds_since(start), .peak_mib = bench::peak_rss_mib(), .variants = records};
 }
 
 Figures xml_import_run(const fs::path& data_dir, const fs::path& feed) {
@@ -173,10 +219,16 @@ int main(int argc, char** argv) {
         std::printf("round %d\n", round + 1);
         fs::remove_all(work);
         fs::create_directories(work);
+        const double fake_before = cpu_seconds(marketplace);
         listed = in_child([&] { return listed_import(work / "listed", base); });
         report("listed-product import", listed, count);
+        // The seller API is another process: its serving is not in the import's CPU, only
+        // in its waiting.
+        std::printf("  of which the fake seller API's own CPU time: %.2f s\n",
+                    cpu_seconds(marketplace) - fake_before);
         xml = in_child([&] { return xml_import_run(work / "xml", feed); });
         report("XML import (first)", xml, count);
+        report("  of the listed: pages only", in_child([&] { return pages_only(base); }), count);
     }
     ::kill(marketplace, SIGTERM);
     ::waitpid(marketplace, nullptr, 0);

@@ -6,8 +6,8 @@
 #include "commands/marketplace_accounts.hpp"
 #include "core/marketplaces/marketplace_accounts.hpp"
 #include "core/marketplaces/marketplace_http_client.hpp"
-#include "core/marketplaces/published_catalog.hpp"
 #include "core/marketplaces/published_page_reading.hpp"
+#include "core/marketplaces/published_page_writer.hpp"
 #include "core/marketplaces/published_product_keys.hpp"
 #include "core/progress_throttle.hpp"
 #include "platform/clock.hpp"
@@ -30,8 +30,13 @@ public:
         send(std::move(phase), std::move(message), current, total);
     }
     void maybe(std::string phase, std::string message, std::uint64_t current, std::uint64_t total) {
-        if (!phases_.contains(phase)) return always(std::move(phase), std::move(message), current, total);
-        if (throttle_.due()) send(std::move(phase), std::move(message), current, total);
+        maybe(std::move(phase), current, total, [&] { return std::move(message); });
+    }
+    //! The message is made only for an event that goes out.
+    template <typename Message>
+    void maybe(std::string_view phase, std::uint64_t current, std::uint64_t total, const Message& message) {
+        if (!phases_.contains(phase)) return always(std::string(phase), message(), current, total);
+        if (throttle_.due()) send(std::string(phase), message(), current, total);
     }
 
 private:
@@ -88,74 +93,45 @@ std::string summary_message(const PublishedProductImportResult& result, bool cre
     return message;
 }
 
-// The listings of one run, processed page by page as the pages arrive.
+// The listings of one run, processed page by page as the pages arrive, on one
+// connection held from the first page on.
 class ListingWriter {
 public:
     ListingWriter(const db::Pool& pool, marketplace::PublishedImportContext context,
-                  std::string marketplace_name, PublishedProductImportResult& result,
-                  ImportProgress& progress)
-        : pool_(pool),
-          context_(std::move(context)),
-          marketplace_name_(std::move(marketplace_name)),
-          result_(result),
-          progress_(progress) {}
+                  PublishedProductImportResult& result, ImportProgress& progress)
+        : pool_(pool), context_(std::move(context)), result_(result), progress_(progress) {}
 
-    //! One page in one transaction, each listing under its own savepoint.
     void write_page(const marketplace::PublishedProductsPage& page, std::uint64_t expected_total) {
-        db::Transaction tx = pool_.begin_write();
-        db::Connection& connection = tx.connection();
-        if (context_.create_missing && !context_.source)
-            context_.source =
-                marketplace::prepare_marketplace_import_source(connection, marketplace_name_, context_.now);
-        std::vector<PublishedProductRow> rows;
-        rows.reserve(page.products.size());
-        marketplace::PublishedImportCounters counters = counters_;
-        std::uint64_t position = committed_;
-        for (const marketplace::PublishedMarketplaceProduct& product : page.products) {
-            ++position;
-            rows.push_back(write_listing(connection, product, counters));
+        if (!pages_) pages_.emplace(pool_.acquire(), context_);
+        // A page written again after a rollback tells no position twice.
+        const auto checked = [&](std::size_t index) {
+            const std::uint64_t position = committed_ + index + 1;
+            if (position <= told_) return;
+            told_ = position;
             const std::uint64_t shown = std::max(expected_total, position);
-            progress_.maybe("process",
-                            fmt::format("Ürünler işleniyor. {} / {} kayıt kontrol edildi.", position, shown),
-                            position, shown);
-        }
-        tx.commit();
-        committed_ = position;
-        counters_ = counters;
-        for (PublishedProductRow& row : rows) result_.items.push_back(std::move(row));
+            progress_.maybe("process", position, shown, [&] {
+                return fmt::format("Ürünler işleniyor. {} / {} kayıt kontrol edildi.", position, shown);
+            });
+        };
+        std::vector<PublishedProductRow> rows = pages_->write_page(page.products, checked);
+        committed_ += page.products.size();
+        result_.items.insert(result_.items.end(), std::make_move_iterator(rows.begin()),
+                             std::make_move_iterator(rows.end()));
     }
 
     std::uint64_t committed() const { return committed_; }
-    const marketplace::PublishedImportCounters& counters() const { return counters_; }
-
-private:
-    PublishedProductRow write_listing(db::Connection& connection,
-                                      const marketplace::PublishedMarketplaceProduct& product,
-                                      marketplace::PublishedImportCounters& counters) {
-        connection.execute(R"sql(SAVEPOINT published_listing)sql");
-        try {
-            PublishedProductRow row =
-                marketplace::process_published_product(connection, context_, product, counters);
-            connection.execute(R"sql(RELEASE published_listing)sql");
-            return row;
-        } catch (const std::exception& error) {
-            // Only this listing's writes go; a failure to roll back ends the run.
-            connection.execute(R"sql(ROLLBACK TO published_listing)sql");
-            connection.execute(R"sql(RELEASE published_listing)sql");
-            ++counters.failed_products;
-            return marketplace::build_published_product_row(
-                product, "failed", std::nullopt, std::nullopt,
-                fmt::format("Kayıt yazılamadı, değişiklikleri geri alındı: {}", error.what()));
-        }
+    marketplace::PublishedImportCounters counters() const {
+        return pages_ ? pages_->counters() : marketplace::PublishedImportCounters{};
     }
 
+private:
     db::Pool pool_;
     marketplace::PublishedImportContext context_;
-    std::string marketplace_name_;
     PublishedProductImportResult& result_;
     ImportProgress& progress_;
-    marketplace::PublishedImportCounters counters_;
+    std::optional<marketplace::PublishedPageWriter> pages_;
     std::uint64_t committed_ = 0;
+    std::uint64_t told_ = 0;
 };
 
 }  // namespace
@@ -178,8 +154,8 @@ PublishedProductImportResult import_published_products(const AppState& state, Ev
                           .marketplace_code = account.marketplace_code,
                           .create_missing = request.create_missing,
                           .now = clock::now_rfc3339(),
-                          .source = std::nullopt},
-                         account.marketplace_name, result, progress);
+                          .marketplace_name = account.marketplace_name},
+                         result, progress);
     std::uint64_t read = 0;
     try {
         progress.always("counts", "Pazaryerindeki ürün sayıları okunuyor.", 0, 1);
@@ -210,7 +186,7 @@ PublishedProductImportResult import_published_products(const AppState& state, Ev
         throw Error(text);
     }
 
-    const marketplace::PublishedImportCounters& counters = writer.counters();
+    const marketplace::PublishedImportCounters counters = writer.counters();
     result.fetched_products = read;
     result.fetched_variants = read;
     result.auto_matched_variants = counters.auto_matched_variants;

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 #include "core/catalog/catalog_keys.hpp"
 #include "core/catalog/catalog_score.hpp"
 #include "core/catalog/catalog_writes.hpp"
@@ -30,40 +32,6 @@ std::optional<std::string_view> trimmed_value(const std::optional<std::string>& 
     const std::string_view trimmed = text::trim(*value);
     if (trimmed.empty()) return std::nullopt;
     return trimmed;
-}
-
-// The local brand with the brand's catalogue key as it stands (an existing brand keeps
-// its name and active flag), else a new one by the catalogue's save rule.
-std::optional<std::int64_t> local_brand_id(db::Connection& connection,
-                                           const std::optional<std::string>& brand, std::string_view now) {
-    const auto trimmed = trimmed_value(brand);
-    if (!trimmed) return std::nullopt;
-    if (auto id =
-            first_id(connection, R"sql(SELECT id FROM local_brands WHERE normalized_name = ? LIMIT 1)sql",
-                     catalog::local_brand_key(*trimmed)))
-        return id;
-    return catalog::save_local_brand_row(connection, *trimmed, now);
-}
-
-// The local category of the path's levels joined as the catalogue joins them, else the
-// path saved level by level, as the XML import saves it.
-std::optional<std::int64_t> local_category_id(db::Connection& connection,
-                                              const std::optional<std::string>& category,
-                                              std::string_view now) {
-    const auto trimmed = trimmed_value(category);
-    if (!trimmed) return std::nullopt;
-    const std::vector<std::string> levels = catalog::split_catalog_path(*trimmed);
-    if (levels.empty()) return std::nullopt;
-    std::string full_path;
-    for (const std::string& level : levels) {
-        if (!full_path.empty()) full_path += " > ";
-        full_path += level;
-    }
-    if (auto id =
-            first_id(connection, R"sql(SELECT id FROM local_categories WHERE normalized_path = ? LIMIT 1)sql",
-                     catalog::local_category_key(full_path)))
-        return id;
-    return catalog::save_local_category_path(connection, full_path, now).id;
 }
 
 // Option N's name and value, none past the listing's pairs.
@@ -168,41 +136,144 @@ std::optional<std::int64_t> find_variant_by_match_field(db::Connection& connecti
                     product_id, trimmed);
 }
 
-UpsertedPublishedProduct upsert_published_product(db::Connection& connection, std::string_view now,
-                                                  const MarketplaceImportSource& source,
-                                                  const PublishedMarketplaceProduct& product) {
+PublishedCatalogWriter::PublishedCatalogWriter(db::Connection& connection, std::string now,
+                                               MarketplaceImportSource source, bool fresh)
+    : connection_(connection), now_(std::move(now)), source_(source), fresh_(fresh) {}
+
+void PublishedCatalogWriter::forget() {
+    layered([](auto& map) { map.clear(); });
+    fresh_ = false;
+}
+
+// The local brand with the brand's catalogue key as it stands (an existing brand keeps
+// its name and active flag), else a new one by the catalogue's save rule.
+std::optional<std::int64_t> PublishedCatalogWriter::brand_id(const std::optional<std::string>& brand) {
+    const auto trimmed = trimmed_value(brand);
+    if (!trimmed) return std::nullopt;
+    if (const auto* known = brands_.find(*brand)) return *known;
+    std::optional<std::int64_t> id =
+        first_id(connection_, R"sql(SELECT id FROM local_brands WHERE normalized_name = ? LIMIT 1)sql",
+                 catalog::local_brand_key(*trimmed));
+    if (!id) id = catalog::save_local_brand_row(connection_, *trimmed, now_);
+    brands_.edit(*brand) = id;
+    return id;
+}
+
+// The local category of the path's levels joined as the catalogue joins them, else the
+// path saved level by level, as the XML import saves it.
+std::optional<std::int64_t> PublishedCatalogWriter::category_id(const std::optional<std::string>& category) {
+    const auto trimmed = trimmed_value(category);
+    if (!trimmed) return std::nullopt;
+    if (const auto* known = categories_.find(*category)) return *known;
+    const std::vector<std::string> levels = catalog::split_catalog_path(*trimmed);
+    if (levels.empty()) return std::nullopt;
+    std::string full_path;
+    for (const std::string& level : levels) {
+        if (!full_path.empty()) full_path += " > ";
+        full_path += level;
+    }
+    std::optional<std::int64_t> id =
+        first_id(connection_, R"sql(SELECT id FROM local_categories WHERE normalized_path = ? LIMIT 1)sql",
+                 catalog::local_category_key(full_path));
+    if (!id) id = catalog::save_local_category_path(connection_, full_path, now_).id;
+    categories_.edit(*category) = id;
+    return id;
+}
+
+// The source's product with the code: as the run knows it, else (unless the source was
+// fresh) as stored, newest first.
+const PublishedCatalogWriter::KnownProduct* PublishedCatalogWriter::known_product(const std::string& code) {
+    if (const KnownProduct* known = products_.find(code)) return known;
+    if (fresh_) return nullptr;
+    const auto id = first_id(connection_, R"sql(
+        SELECT id FROM products WHERE xml_source_id = ? AND external_product_code = ? ORDER BY id DESC LIMIT 1
+    )sql",
+                             source_.xml_source_id, code);
+    if (!id) return nullptr;
+    KnownProduct& loaded = products_.edit(code);
+    loaded.id = *id;
+    return &loaded;
+}
+
+// The first variant of the product (by id) whose `field` equals the trimmed value; the
+// product's variants are read once.
+std::optional<std::int64_t> PublishedCatalogWriter::find_variant(KnownProduct& product,
+                                                                 std::string_view field,
+                                                                 std::string_view value) {
+    const std::string_view trimmed = text::trim(value);
+    if (trimmed.empty()) return std::nullopt;
+    if (!product.variants) {
+        // Kept only once read whole: a failed read leaves the product unknown.
+        std::vector<KnownVariant> stored;
+        db::Statement stmt = connection_.prepare(R"sql(
+            SELECT id, barcode, sku, external_variant_code FROM product_variants WHERE product_id = ? ORDER BY id
+        )sql");
+        stmt.bind_all(product.id);
+        while (stmt.step()) {
+            stored.push_back({stmt.column_int64(0), stmt.column_optional_text(1),
+                              stmt.column_optional_text(2), stmt.column_optional_text(3)});
+        }
+        product.variants = std::move(stored);
+    }
+    for (const KnownVariant& variant : *product.variants) {
+        const std::optional<std::string>& column = field == "barcode" ? variant.barcode
+                                                   : field == "sku"   ? variant.sku
+                                                                      : variant.code;
+        if (column == trimmed) return variant.id;
+    }
+    return std::nullopt;
+}
+
+UpsertedPublishedProduct PublishedCatalogWriter::upsert(const PublishedMarketplaceProduct& product) {
     const std::string product_code = published_product_group_key(product);
-    const std::optional<std::int64_t> brand_id = local_brand_id(connection, product.brand, now);
-    const std::optional<std::int64_t> category_id = local_category_id(connection, product.category_name, now);
+    ProductValues values{.name = product.title,
+                         .description = product.description,
+                         .brand = product.brand,
+                         .category = product.category_name,
+                         .brand_id = brand_id(product.brand),
+                         .category_id = category_id(product.category_name)};
+    for (std::size_t n = 0; n < 3; ++n) {
+        if (const auto name = option_name(product, n)) values.option_names[n] = std::string(*name);
+    }
+    const std::string_view now = now_;
 
     UpsertedPublishedProduct out;
-    if (auto id = first_id(connection, R"sql(
-            SELECT id FROM products WHERE xml_source_id = ? AND external_product_code = ? ORDER BY id DESC LIMIT 1
-        )sql",
-                           source.xml_source_id, product_code)) {
-        out.product_id = *id;
-        connection.execute(R"sql(
-            UPDATE products SET name = ?, description = ?, brand = ?, category_path = ?, local_brand_id = ?,
-            local_category_id = ?, option_1_name = ?, option_2_name = ?, option_3_name = ?, status = 'active',
-            last_seen_at = ?, updated_at = ? WHERE id = ?
-        )sql",
-                           product.title, product.description, product.brand, product.category_name, brand_id,
-                           category_id, option_name(product, 0), option_name(product, 1),
-                           option_name(product, 2), now, now, out.product_id);
+    KnownProduct* known = nullptr;
+    if (const KnownProduct* found = known_product(product_code)) {
+        out.product_id = found->id;
+        known = &products_.edit(product_code);
+        // The same values again would change nothing: the run's stamps are one.
+        if (known->written != values) {
+            connection_.execute(R"sql(
+                UPDATE products SET name = ?, description = ?, brand = ?, category_path = ?, local_brand_id = ?,
+                local_category_id = ?, option_1_name = ?, option_2_name = ?, option_3_name = ?, status = 'active',
+                last_seen_at = ?, updated_at = ? WHERE id = ?
+            )sql",
+                                product.title, product.description, product.brand, product.category_name,
+                                values.brand_id, values.category_id, option_name(product, 0),
+                                option_name(product, 1), option_name(product, 2), now, now, out.product_id);
+            known->written = std::move(values);
+        }
     } else {
-        connection.execute(R"sql(
+        connection_.execute(R"sql(
             INSERT INTO products (supplier_id, xml_source_id, external_product_code, group_code, name, description,
             brand, category_path, local_brand_id, local_category_id, option_1_name, option_2_name, option_3_name,
             status, last_seen_at, created_at, updated_at)
             VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'active', ?, ?, ?)
         )sql",
-                           source.supplier_id, source.xml_source_id, product_code,
-                           product.product_main_id.value_or(product_code), product.title, product.description,
-                           product.brand, product.category_name, brand_id, category_id,
-                           option_name(product, 0), option_name(product, 1), option_name(product, 2), now,
-                           now, now);
-        out.product_id = connection.last_insert_rowid();
+                            source_.supplier_id, source_.xml_source_id, product_code,
+                            product.product_main_id.value_or(product_code), product.title,
+                            product.description, product.brand, product.category_name, values.brand_id,
+                            values.category_id, option_name(product, 0), option_name(product, 1),
+                            option_name(product, 2), now, now, now);
+        out.product_id = connection_.last_insert_rowid();
         out.product_created = true;
+        // A new row has no images and no variants: an image or a variant needs its product.
+        known = &products_.edit(product_code);
+        known->id = out.product_id;
+        known->has_images = false;
+        known->variants.emplace();
+        known->written = std::move(values);
     }
 
     // Only web addresses become images.
@@ -211,90 +282,140 @@ UpsertedPublishedProduct upsert_published_product(db::Connection& connection, st
         if (http::is_web_url(url)) images.push_back(url);
     }
     if (!images.empty()) {
-        const std::int64_t stored = connection.query_int64(
-            R"sql(SELECT COUNT(*) FROM product_images WHERE product_id = ? AND variant_id IS NULL)sql",
-            out.product_id);
-        if (stored == 0) {
+        if (!known->has_images) {
+            known->has_images = connection_.query_int64(R"sql(
+                SELECT COUNT(*) FROM product_images WHERE product_id = ? AND variant_id IS NULL
+            )sql",
+                                                        out.product_id) > 0;
+        }
+        if (!*known->has_images) {
             for (std::size_t i = 0; i < images.size() && i < kMaxProductImages; ++i) {
-                connection.execute(R"sql(
+                connection_.execute(R"sql(
                     INSERT INTO product_images (product_id, variant_id, image_url, sort_order, status, created_at)
                     VALUES (?, NULL, ?, ?, 'remote', ?)
                 )sql",
-                                   out.product_id, images[i], static_cast<std::int64_t>(i), now);
+                                    out.product_id, images[i], static_cast<std::int64_t>(i), now);
             }
+            known->has_images = true;
         }
     }
 
     const std::optional<std::string> variant_code = published_marketplace_product_id(product);
     std::optional<std::int64_t> variant_id;
     if (product.barcode) {
-        variant_id = find_variant_by_match_field(connection, "barcode", *product.barcode, out.product_id);
+        variant_id = find_variant(*known, "barcode", *product.barcode);
     } else if (product.stock_code) {
-        variant_id = find_variant_by_match_field(connection, "sku", *product.stock_code, out.product_id);
+        variant_id = find_variant(*known, "sku", *product.stock_code);
     } else if (variant_code) {
-        variant_id =
-            find_variant_by_match_field(connection, "external_variant_code", *variant_code, out.product_id);
+        variant_id = find_variant(*known, "external_variant_code", *variant_code);
     }
     const double tax_rate = product.vat_rate.value_or(20.0);
+    const bool new_variant = !variant_id;
     if (variant_id) {
         out.variant_id = *variant_id;
-        connection.execute(R"sql(
+        connection_.execute(R"sql(
             UPDATE product_variants SET external_variant_code = ?, sku = ?, barcode = ?, option_1_name = ?,
             option_1_value = ?, option_2_name = ?, option_2_value = ?, option_3_name = ?, option_3_value = ?,
             sale_price = ?, calculated_price = ?, currency = ?, tax_rate = ?, stock_quantity = ?, status = 'active',
             last_seen_at = ?, updated_at = ? WHERE id = ?
         )sql",
-                           variant_code, product.stock_code, product.barcode, option_name(product, 0),
-                           option_value(product, 0), option_name(product, 1), option_value(product, 1),
-                           option_name(product, 2), option_value(product, 2), product.sale_price,
-                           product.sale_price, product.currency, tax_rate, product.stock_quantity, now, now,
-                           out.variant_id);
+                            variant_code, product.stock_code, product.barcode, option_name(product, 0),
+                            option_value(product, 0), option_name(product, 1), option_value(product, 1),
+                            option_name(product, 2), option_value(product, 2), product.sale_price,
+                            product.sale_price, product.currency, tax_rate, product.stock_quantity, now, now,
+                            out.variant_id);
     } else {
-        connection.execute(R"sql(
+        connection_.execute(R"sql(
             INSERT INTO product_variants (product_id, external_variant_code, sku, barcode, option_1_name,
             option_1_value, option_2_name, option_2_value, option_3_name, option_3_value, sale_price,
             calculated_price, currency, tax_rate, stock_quantity, status, last_seen_at, created_at, updated_at)
             VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'active', ?, ?, ?)
         )sql",
-                           out.product_id, variant_code, product.stock_code, product.barcode,
-                           option_name(product, 0), option_value(product, 0), option_name(product, 1),
-                           option_value(product, 1), option_name(product, 2), option_value(product, 2),
-                           product.sale_price, product.sale_price, product.currency, tax_rate,
-                           product.stock_quantity, now, now, now);
-        out.variant_id = connection.last_insert_rowid();
+                            out.product_id, variant_code, product.stock_code, product.barcode,
+                            option_name(product, 0), option_value(product, 0), option_name(product, 1),
+                            option_value(product, 1), option_name(product, 2), option_value(product, 2),
+                            product.sale_price, product.sale_price, product.currency, tax_rate,
+                            product.stock_quantity, now, now, now);
+        out.variant_id = connection_.last_insert_rowid();
+    }
+    if (known->variants) {
+        KnownVariant written{out.variant_id, product.barcode, product.stock_code, variant_code};
+        const auto stored = std::find_if(known->variants->begin(), known->variants->end(),
+                                         [&](const KnownVariant& v) { return v.id == out.variant_id; });
+        if (stored == known->variants->end()) {
+            known->variants->push_back(std::move(written));
+        } else {
+            *stored = std::move(written);
+        }
     }
 
     if (!images.empty()) {
         const std::string_view first = text::trim(images.front());
-        if (auto image_id = first_id(
-                connection,
-                R"sql(SELECT id FROM product_images WHERE product_id = ? AND variant_id = ? LIMIT 1)sql",
-                out.product_id, out.variant_id)) {
-            connection.execute(
+        // A new variant has no image yet.
+        const std::optional<std::int64_t> image_id =
+            new_variant
+                ? std::nullopt
+                : first_id(
+                      connection_,
+                      R"sql(SELECT id FROM product_images WHERE product_id = ? AND variant_id = ? LIMIT 1)sql",
+                      out.product_id, out.variant_id);
+        if (image_id) {
+            connection_.execute(
                 R"sql(UPDATE product_images SET image_url = ?, status = 'remote' WHERE id = ?)sql", first,
                 *image_id);
         } else {
-            connection.execute(R"sql(
+            connection_.execute(R"sql(
                 INSERT INTO product_images (product_id, variant_id, image_url, sort_order, status, created_at)
                 VALUES (?, ?, ?, 0, 'remote', ?)
             )sql",
-                               out.product_id, out.variant_id, first, now);
+                                out.product_id, out.variant_id, first, now);
         }
     }
     return out;
 }
 
-void upsert_published_product_sync(db::Connection& connection, const PublishedSyncWrite& write) {
+UpsertedPublishedProduct upsert_published_product(db::Connection& connection, std::string_view now,
+                                                  const MarketplaceImportSource& source,
+                                                  const PublishedMarketplaceProduct& product) {
+    return PublishedCatalogWriter(connection, std::string(now), source, false).upsert(product);
+}
+
+PublishedSyncRow published_sync_row(const PublishedSyncWrite& write) {
     const PublishedMarketplaceProduct* listed = write.product;
-    const std::optional<double> sale_price = listed ? listed->sale_price : std::nullopt;
-    const std::optional<std::int64_t> stock =
-        listed ? std::optional<std::int64_t>(listed->stock_quantity) : std::nullopt;
-    const std::optional<std::string_view> currency =
-        listed ? std::optional<std::string_view>(listed->currency) : std::nullopt;
-    const std::optional<std::string_view> listing_status =
-        listed && listed->status ? std::optional<std::string_view>(*listed->status) : std::nullopt;
-    const std::optional<std::string_view> last_seen =
-        listed ? std::optional<std::string_view>(write.now) : std::nullopt;
+    PublishedSyncRow row{.product_id = write.product_id,
+                         .marketplace_id = write.marketplace_id,
+                         .marketplace_code = std::string(write.marketplace_code),
+                         .external_product_id = write.external_product_id,
+                         .status = std::string(write.status),
+                         .message = std::string(write.message),
+                         .now = std::string(write.now)};
+    if (listed) {
+        row.sale_price = listed->sale_price;
+        row.stock_quantity = listed->stock_quantity;
+        row.currency = listed->currency;
+        row.listing_status = listed->status;
+        row.last_seen_at = std::string(write.now);
+    }
+    return row;
+}
+
+void merge_published_sync_row(PublishedSyncRow& into, PublishedSyncRow&& later) {
+    const auto over = [](auto& stored, auto& value) {
+        if (value) stored = std::move(value);
+    };
+    into.marketplace_code = std::move(later.marketplace_code);
+    over(into.external_product_id, later.external_product_id);
+    over(into.sale_price, later.sale_price);
+    over(into.stock_quantity, later.stock_quantity);
+    over(into.currency, later.currency);
+    over(into.listing_status, later.listing_status);
+    over(into.last_seen_at, later.last_seen_at);
+    into.status = std::move(later.status);
+    into.message = std::move(later.message);
+    into.now = std::move(later.now);
+}
+
+void write_published_sync_row(db::Connection& connection, const PublishedSyncRow& row) {
     connection.execute(R"sql(
         INSERT INTO product_marketplace_syncs (product_id, marketplace_id, marketplace_code, external_product_id,
         marketplace_sale_price, marketplace_stock_quantity, marketplace_currency, marketplace_listing_status,
@@ -311,56 +432,13 @@ void upsert_published_product_sync(db::Connection& connection, const PublishedSy
         last_publish_status = excluded.last_publish_status, last_publish_message = excluded.last_publish_message,
         last_published_at = excluded.last_published_at, updated_at = excluded.updated_at
     )sql",
-                       write.product_id, write.marketplace_id, write.marketplace_code,
-                       write.external_product_id, sale_price, stock, currency, listing_status, last_seen,
-                       write.status, write.message, write.now, write.now, write.now);
+                       row.product_id, row.marketplace_id, row.marketplace_code, row.external_product_id,
+                       row.sale_price, row.stock_quantity, row.currency, row.listing_status, row.last_seen_at,
+                       row.status, row.message, row.now, row.now, row.now);
 }
 
-PublishedProductRow process_published_product(db::Connection& connection,
-                                              const PublishedImportContext& context,
-                                              const PublishedMarketplaceProduct& product,
-                                              PublishedImportCounters& counters) {
-    if (published_product_is_inactive(product)) {
-        ++counters.ignored_products;
-        return build_published_product_row(product, "ignored", std::nullopt, std::nullopt,
-                                           "Pazaryerindeki ürün pasif/arsiv durumunda görünüyor.");
-    }
-    if (const auto match = match_local_variant(connection, product)) {
-        upsert_published_product_sync(
-            connection, {.product_id = match->product_id,
-                         .marketplace_id = context.marketplace_id,
-                         .marketplace_code = context.marketplace_code,
-                         .external_product_id = published_marketplace_product_id(product),
-                         .product = &product,
-                         .status = "matched",
-                         .message = "Yayındaki ürün barkod/SKU ile mevcut ürün havuzuna bağlandı.",
-                         .now = context.now});
-        ++counters.auto_matched_variants;
-        return build_published_product_row(product, "auto_matched", match->product_id, match->variant_id,
-                                           "Barkod/SKU ile mevcut varyant bulundu.");
-    }
-    if (!context.create_missing) {
-        ++counters.manual_review_products;
-        return build_published_product_row(product, "manual_review", std::nullopt, std::nullopt,
-                                           "Local ürün havuzunda barkod/SKU eşleşmesi bulunamadı.");
-    }
-    if (!context.source) throw Error("Pazaryeri import kaynağı hazırlanamadı.");
-    const UpsertedPublishedProduct written =
-        upsert_published_product(connection, context.now, *context.source, product);
-    // In the listing's own savepoint: a product is never left without its sync row.
-    upsert_published_product_sync(connection,
-                                  {.product_id = written.product_id,
-                                   .marketplace_id = context.marketplace_id,
-                                   .marketplace_code = context.marketplace_code,
-                                   .external_product_id = published_marketplace_product_id(product),
-                                   .product = &product,
-                                   .status = "imported",
-                                   .message = "Yayındaki ürün yeni ürün olarak içeri alındı.",
-                                   .now = context.now});
-    if (written.product_created) ++counters.created_products;
-    ++counters.created_variants;
-    return build_published_product_row(product, "created", written.product_id, written.variant_id,
-                                       "Barkod/SKU eşleşmesi bulunamadı; yeni ürün olarak açıldı.");
+void upsert_published_product_sync(db::Connection& connection, const PublishedSyncWrite& write) {
+    write_published_sync_row(connection, published_sync_row(write));
 }
 
 }  // namespace velmora::marketplace

@@ -10,6 +10,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "core/database/connection.hpp"
 #include "core/marketplaces/published_product_reader.hpp"
@@ -52,6 +54,121 @@ struct UpsertedPublishedProduct {
     bool product_created = false;
 };
 
+namespace detail {
+
+//! A map whose changes can be taken back: each layer holds what changed since it was
+//! pushed; dropping it restores what lay below, keeping it merges it down.
+template <typename Value>
+class LayeredMap {
+public:
+    const Value* find(const std::string& key) const {
+        for (auto layer = layers_.rbegin(); layer != layers_.rend(); ++layer) {
+            if (const auto found = layer->find(key); found != layer->end()) return &found->second;
+        }
+        const auto found = base_.find(key);
+        return found == base_.end() ? nullptr : &found->second;
+    }
+    //! The entry in the top layer, copied up from below when it was there.
+    Value& edit(const std::string& key) {
+        auto& top = layers_.empty() ? base_ : layers_.back();
+        if (const auto found = top.find(key); found != top.end()) return found->second;
+        const Value* below = find(key);
+        return top.emplace(key, below ? *below : Value{}).first->second;
+    }
+    void push() { layers_.emplace_back(); }
+    void keep() {
+        auto top = std::move(layers_.back());
+        layers_.pop_back();
+        auto& into = layers_.empty() ? base_ : layers_.back();
+        for (auto& [key, value] : top) into.insert_or_assign(key, std::move(value));
+    }
+    void drop() { layers_.pop_back(); }
+    void clear() {
+        base_.clear();
+        for (auto& layer : layers_) layer.clear();
+    }
+
+private:
+    std::unordered_map<std::string, Value> base_;
+    std::vector<std::unordered_map<std::string, Value>> layers_;
+};
+
+}  // namespace detail
+
+//! Writes listings into the local catalogue as `upsert_published_product` says, holding
+//! what a run has learnt (brand and category ids, the products of the import source with
+//! their variant keys, images and last written values) so that a listing asks the
+//! database only what the run cannot know. What the writes of a transaction or savepoint
+//! taught is held in a layer that goes with a rollback (`begin`, `keep`, `drop`).
+class PublishedCatalogWriter {
+public:
+    //! `fresh`: the source held no products when the run began, so a product the run did
+    //! not write is not there and is not looked up.
+    PublishedCatalogWriter(db::Connection& connection, std::string now, MarketplaceImportSource source,
+                           bool fresh);
+
+    UpsertedPublishedProduct upsert(const PublishedMarketplaceProduct& product);
+
+    void begin() {
+        layered([](auto& map) { map.push(); });
+    }
+    void keep() {
+        layered([](auto& map) { map.keep(); });
+    }
+    void drop() {
+        layered([](auto& map) { map.drop(); });
+    }
+    //! Another connection wrote: nothing learnt before can be trusted.
+    void forget();
+
+    const MarketplaceImportSource& source() const { return source_; }
+
+private:
+    struct KnownVariant {
+        std::int64_t id = 0;
+        std::optional<std::string> barcode;
+        std::optional<std::string> sku;
+        std::optional<std::string> code;
+    };
+    // The product columns a refresh writes, besides the run's constant time stamps.
+    struct ProductValues {
+        std::string name;
+        std::optional<std::string> description;
+        std::optional<std::string> brand;
+        std::optional<std::string> category;
+        std::optional<std::int64_t> brand_id;
+        std::optional<std::int64_t> category_id;
+        std::optional<std::string> option_names[3] = {};
+        bool operator==(const ProductValues&) const = default;
+    };
+    struct KnownProduct {
+        std::int64_t id = 0;
+        std::optional<bool> has_images = std::nullopt;
+        std::optional<std::vector<KnownVariant>> variants = std::nullopt;
+        std::optional<ProductValues> written = std::nullopt;
+    };
+
+    template <typename F>
+    void layered(F f) {
+        f(brands_);
+        f(categories_);
+        f(products_);
+    }
+    std::optional<std::int64_t> brand_id(const std::optional<std::string>& brand);
+    std::optional<std::int64_t> category_id(const std::optional<std::string>& category);
+    const KnownProduct* known_product(const std::string& code);
+    std::optional<std::int64_t> find_variant(KnownProduct& product, std::string_view field,
+                                             std::string_view value);
+
+    db::Connection& connection_;
+    std::string now_;
+    MarketplaceImportSource source_;
+    bool fresh_;
+    detail::LayeredMap<std::optional<std::int64_t>> brands_;
+    detail::LayeredMap<std::optional<std::int64_t>> categories_;
+    detail::LayeredMap<KnownProduct> products_;
+};
+
 //! The listing as a product of the import source, found by its group key and refreshed,
 //! or inserted; then its images (only while the product has none), its variant (by
 //! barcode, else SKU, else marketplace id) and the variant's first image.
@@ -74,32 +191,25 @@ struct PublishedSyncWrite {
 };
 void upsert_published_product_sync(db::Connection& connection, const PublishedSyncWrite& write);
 
-//! The run's counters, one raised per listing.
-struct PublishedImportCounters {
-    std::uint64_t auto_matched_variants = 0;
-    std::uint64_t created_products = 0;
-    std::uint64_t created_variants = 0;
-    std::uint64_t manual_review_products = 0;
-    std::uint64_t ignored_products = 0;
-    std::uint64_t failed_products = 0;
-};
-
-//! What the run knows while it processes listings.
-struct PublishedImportContext {
+//! The values of one sync row write.
+struct PublishedSyncRow {
+    std::int64_t product_id = 0;
     std::int64_t marketplace_id = 0;
     std::string marketplace_code;
-    bool create_missing = false;
+    std::optional<std::string> external_product_id;
+    std::optional<double> sale_price = std::nullopt;
+    std::optional<std::int64_t> stock_quantity = std::nullopt;
+    std::optional<std::string> currency = std::nullopt;
+    std::optional<std::string> listing_status = std::nullopt;
+    std::optional<std::string> last_seen_at = std::nullopt;
+    std::string status;
+    std::string message;
     std::string now;
-    //! Present when `create_missing`.
-    std::optional<MarketplaceImportSource> source;
 };
-
-//! One listing's outcome with its writes (ignored, auto-matched, created or left for a
-//! manual review); raises one counter and answers the row of the result. Throws on a
-//! storage failure: the caller rolls the listing back.
-PublishedProductRow process_published_product(db::Connection& connection,
-                                              const PublishedImportContext& context,
-                                              const PublishedMarketplaceProduct& product,
-                                              PublishedImportCounters& counters);
+PublishedSyncRow published_sync_row(const PublishedSyncWrite& write);
+//! `later` written over `into` as the statement writes it over a stored row, so that
+//! writing the merged row once leaves what writing both in turn leaves.
+void merge_published_sync_row(PublishedSyncRow& into, PublishedSyncRow&& later);
+void write_published_sync_row(db::Connection& connection, const PublishedSyncRow& row);
 
 }  // namespace velmora::marketplace

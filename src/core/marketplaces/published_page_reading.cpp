@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <exception>
+#include <future>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -145,25 +146,36 @@ std::uint64_t read_published_product_pages(std::uint64_t counted_total,
     }
 
     std::uint64_t next_page = plan.parallel_pages;
+    const auto page_numbers_end = [&] {
+        return !token && next_page >= kPageNumberCeiling / kPublishedPageSize;
+    };
+    // The page after this one, asked for while this one is handed on; only a page the
+    // loop would ask for next is asked for early.
+    std::future<PublishedProductsPage> ahead;
     while (next_page < plan.page_limit && listings < counted_total) {
-        if (!token && next_page >= kPageNumberCeiling / kPublishedPageSize) {
+        if (page_numbers_end()) {
             throw Error(
                 "Trendyol API sayfalama limiti aşıldı ve response içinde nextPageToken bulunamadı. Büyük "
                 "ürün "
                 "listeleri için Trendyol'un token bazlı sayfalama cevabı bekleniyor.");
         }
-        PublishedProductsPage read = fetch(next_page, token);
+        PublishedProductsPage read = ahead.valid() ? ahead.get() : fetch(next_page, token);
         read.page = next_page;
         token = read.next_page_token;
         const std::uint64_t count = listings_of(read);
         records += read.products.size();
         listings += count;
         const std::uint64_t stated = std::max(read.total.value_or(counted_total), listings);
+        ++next_page;
+        const bool last = count < kPublishedPageSize || (!token && listings >= stated);
+        if (!last && next_page < plan.page_limit && listings < counted_total && !page_numbers_end()) {
+            ahead = std::async(std::launch::async,
+                               [&fetch, page = next_page, next = token] { return fetch(page, next); });
+        }
         sink(std::move(read));
         progress(fmt::format("Trendyol ürünleri okunuyor. {} / {} kayıt alındı.", listings, stated), listings,
                  stated);
-        ++next_page;
-        if (count < kPublishedPageSize || (!token && listings >= stated)) break;
+        if (last) break;
     }
     if (listings < counted_total && next_page >= plan.page_limit) {
         progress(fmt::format("Trendyol ürünleri okunurken sayfa limiti doldu. {} / {} kayıt alındı.",
