@@ -103,9 +103,13 @@ public:
 
     void write_page(const marketplace::PublishedProductsPage& page, std::uint64_t expected_total) {
         if (!pages_) pages_.emplace(pool_.acquire(), context_);
-        // A page written again after a rollback tells no position twice.
+        // Positions count listings, as the total does: a page's records (one per variant)
+        // are spread over its listings. A page written again after a rollback tells no
+        // position twice.
+        const std::uint64_t records = std::max<std::size_t>(page.products.size(), 1);
+        const std::uint64_t listings = page.listings.value_or(page.products.size());
         const auto checked = [&](std::size_t index) {
-            const std::uint64_t position = committed_ + index + 1;
+            const std::uint64_t position = listings_done_ + (index + 1) * listings / records;
             if (position <= told_) return;
             told_ = position;
             const std::uint64_t shown = std::max(expected_total, position);
@@ -115,6 +119,7 @@ public:
         };
         std::vector<PublishedProductRow> rows = pages_->write_page(page.products, checked);
         committed_ += page.products.size();
+        listings_done_ += listings;
         result_.items.insert(result_.items.end(), std::make_move_iterator(rows.begin()),
                              std::make_move_iterator(rows.end()));
     }
@@ -131,6 +136,7 @@ private:
     ImportProgress& progress_;
     std::optional<marketplace::PublishedPageWriter> pages_;
     std::uint64_t committed_ = 0;
+    std::uint64_t listings_done_ = 0;
     std::uint64_t told_ = 0;
 };
 

@@ -170,8 +170,13 @@ TEST_F(PublishedImportTest, MultiPageRunCreatesTheCatalogueAndASecondRunWithPage
                                    {"current", 300},
                                    {"total", 300},
                                    {"percent", 100.0}}));
+    // Reading and processing count listings against the listing total, although some
+    // listings carry two variants.
     std::uint64_t last_processed = 0;
     for (const json& event : events) {
+        if (event["phase"] != "process" && event["phase"] != "fetch") continue;
+        EXPECT_EQ(event["total"], 250) << event.dump();
+        EXPECT_LE(event["current"].get<std::uint64_t>(), 250u) << event.dump();
         if (event["phase"] != "process") continue;
         EXPECT_GE(event["current"].get<std::uint64_t>(), last_processed);
         last_processed = event["current"].get<std::uint64_t>();
