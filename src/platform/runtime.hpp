@@ -48,4 +48,11 @@ private:
     std::vector<std::thread> workers_;
 };
 
+//! Fixes the C heap's give-back thresholds at the values its adaptive rule reaches after
+//! the first large free (32 MiB before a block is mapped on its own, 64 MiB of free heap
+//! top before it is returned). A command builds and drops its answer (often hundreds of
+//! KiB) on every call; the start-up thresholds hand that memory back to the system each
+//! time and the next call pays a page fault for every page again.
+void settle_heap_thresholds();
+
 }  // namespace velmora
