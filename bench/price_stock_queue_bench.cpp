@@ -122,9 +122,9 @@ int main(int argc, char** argv) {
 
     std::fprintf(stderr, "%d changed products, 2 linked marketplaces each; SQLite %s\n", products,
                  sqlite3_libversion());
-    std::fprintf(stderr, "queue command: %.3f s (%.3f ms per product), %.1f statements per product; %s\n",
+    std::fprintf(stderr, "queue command: %.3f s (%.3f ms per product), %.2f statements per product; %s\n",
                  seconds, seconds * 1000 / products, statements / products, result.message.c_str());
-    std::fprintf(stderr, "bare writer:   %.3f s (%.3f ms per product), %.1f statements per product\n",
+    std::fprintf(stderr, "bare writer:   %.3f s (%.3f ms per product), %.2f statements per product\n",
                  bare_seconds, bare_seconds * 1000 / products, bare_statements / products);
     std::fprintf(stderr, "ratio: time %.2fx, statements %.2fx\n", seconds / bare_seconds,
                  statements / bare_statements);

@@ -70,12 +70,27 @@ constexpr const char* kSyncsSql = R"sql(
     WHERE product_id IN (SELECT value FROM json_each(?1)) AND marketplace_id IN (SELECT value FROM json_each(?2))
 )sql";
 
-// Steps `stmt` to its end reading every column; answers the first column of each row as a
-// JSON array of ids.
+// Steps `stmt` to its end reading every column in its own storage class (as the command's
+// rows do: a number read as text would pay a conversion the command never makes); answers
+// the first column of each row as a JSON array of ids.
 std::string step_all(sqlite3_stmt* stmt) {
     std::string ids = "[";
     while (sqlite3_step(stmt) == SQLITE_ROW) {
-        for (int i = 0; i < sqlite3_column_count(stmt); ++i) sqlite3_column_text(stmt, i);
+        for (int i = 0; i < sqlite3_column_count(stmt); ++i) {
+            switch (sqlite3_column_type(stmt, i)) {
+                case SQLITE_INTEGER:
+                    sqlite3_column_int64(stmt, i);
+                    break;
+                case SQLITE_FLOAT:
+                    sqlite3_column_double(stmt, i);
+                    break;
+                case SQLITE_NULL:
+                    break;
+                default:
+                    sqlite3_column_text(stmt, i);
+                    sqlite3_column_bytes(stmt, i);
+            }
+        }
         if (ids.size() > 1) ids += ',';
         ids += std::to_string(sqlite3_column_int64(stmt, 0));
     }

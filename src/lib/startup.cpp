@@ -7,12 +7,14 @@
 #include "core/profiles/registry.hpp"
 #include "platform/app_dirs.hpp"
 #include "platform/error.hpp"
+#include "platform/runtime.hpp"
 
 namespace velmora {
 
 std::filesystem::path resolve_app_data_dir() { return app_dirs::app_data_dir(); }
 
 std::unique_ptr<AppState> start_up(const std::filesystem::path& app_data_dir) {
+    settle_heap_thresholds();
     std::error_code error;
     std::filesystem::create_directories(app_data_dir, error);
     if (error) throw Error(error.message());

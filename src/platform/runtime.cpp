@@ -2,7 +2,18 @@
 
 #include <algorithm>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace velmora {
+
+void settle_heap_thresholds() {
+#if defined(__GLIBC__)
+    mallopt(M_MMAP_THRESHOLD, 4 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 8 * 1024 * 1024);
+#endif
+}
 
 TaskPool::TaskPool(std::size_t threads) {
     if (threads == 0) threads = default_thread_count();

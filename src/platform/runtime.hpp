@@ -48,4 +48,11 @@ private:
     std::vector<std::thread> workers_;
 };
 
+//! Fixes the C heap's give-back thresholds: a block under 4 MiB comes from the heap, and
+//! up to 8 MiB of free heap top is kept for reuse. A command builds and drops its answer
+//! (often hundreds of KiB) on every call; with the start-up thresholds (128 KiB) that
+//! memory went back to the system each time and the next call paid a page fault for
+//! every page again. The fixed values bound what each heap keeps.
+void settle_heap_thresholds();
+
 }  // namespace velmora

@@ -16,6 +16,13 @@ void append_json_double(std::string& out, double value) {
     out += format_shortest(value, ExponentSign::WhenNegative);
 }
 
+std::string json_key(const char* name) {
+    std::string key;
+    json_text::append_string(key, name);
+    key.push_back(':');
+    return key;
+}
+
 void append_json_free(std::string& out, const nlohmann::json& value) {
     switch (value.type()) {
         case nlohmann::json::value_t::null:

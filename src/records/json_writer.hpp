@@ -6,6 +6,7 @@
 //   std::string answer = velmora::write_json(rows);   // std::vector<LocalBrandRow>
 
 #include <boost/mp11/algorithm.hpp>
+#include <charconv>
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -22,6 +23,8 @@ namespace velmora {
 namespace detail {
 void append_json_double(std::string& out, double value);
 void append_json_free(std::string& out, const nlohmann::json& value);
+//! `"name":`, the key of a record field with its colon.
+std::string json_key(const char* name);
 }  // namespace detail
 
 //! Appends the JSON text of `value` to `out`.
@@ -30,7 +33,8 @@ void append_json(std::string& out, const T& value) {
     if constexpr (std::is_same_v<T, bool>) {
         out += value ? "true" : "false";
     } else if constexpr (std::is_integral_v<T>) {
-        out += std::to_string(value);
+        char digits[24];
+        out.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
     } else if constexpr (std::is_floating_point_v<T>) {
         detail::append_json_double(out, static_cast<double>(value));
     } else if constexpr (std::is_convertible_v<const T&, std::string_view>) {
@@ -45,10 +49,11 @@ void append_json(std::string& out, const T& value) {
         out.push_back('{');
         bool first = true;
         boost::mp11::mp_for_each<record_members<T>>([&](auto member) {
+            // Each field's key is quoted once, not on every write.
+            static const std::string key = detail::json_key(member.name);
             if (!first) out.push_back(',');
             first = false;
-            json_text::append_string(out, member.name);
-            out.push_back(':');
+            out += key;
             append_json(out, value.*member.pointer);
         });
         out.push_back('}');

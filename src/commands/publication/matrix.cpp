@@ -1,4 +1,6 @@
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "commands/publication/publication.hpp"
 #include "core/marketplaces/publication_matrix.hpp"
@@ -38,11 +40,18 @@ MarketplacePublicationMatrix list_marketplace_publication_matrix(const AppState&
             ORDER BY m.name, ma.name
         )sql");
     }
-    std::vector<ProductSearchRow> rows;
+    // One empty cell per column, copied under every product; a sync record then fills
+    // the cells of its marketplace's columns.
+    std::vector<MarketplacePublicationCell> empty_cells(matrix.columns.size());
+    std::unordered_map<std::int64_t, std::vector<std::size_t>> columns_of;
+    for (std::size_t i = 0; i < matrix.columns.size(); ++i) {
+        static_cast<MarketplaceAccountOptionRow&>(empty_cells[i]) = matrix.columns[i];
+        columns_of[matrix.columns[i].marketplace_id].push_back(i);
+    }
     {
         // The 200 products first, so the variant summary reads only their variants.
         db::Connection connection = catalog.acquire();
-        rows = products::query_rows<ProductSearchRow>(connection, R"sql(
+        db::Statement stmt = connection.prepare(R"sql(
             WITH chosen AS (
                 SELECT id, name, brand, category_path, status, updated_at FROM products
                 WHERE status <> 'deleted' ORDER BY updated_at DESC, id DESC LIMIT 200
@@ -60,45 +69,50 @@ MarketplacePublicationMatrix list_marketplace_publication_matrix(const AppState&
             FROM chosen c LEFT JOIN summary s ON s.product_id = c.id
             ORDER BY c.updated_at DESC, c.id DESC
         )sql");
-    }
-
-    marketplace::PublicationSyncMap syncs;
-    if (!matrix.columns.empty() && !rows.empty()) {
-        db::Connection connection = link.pool.acquire();
-        db::Statement stmt = connection.prepare(R"sql(
-            SELECT id, product_id, marketplace_id, external_product_id, marketplace_sale_price,
-                   marketplace_stock_quantity, marketplace_currency, marketplace_listing_status,
-                   marketplace_last_seen_at, is_managed, last_publish_status, last_publish_message,
-                   last_published_at, last_price_stock_status, last_price_stock_message,
-                   last_price_stock_synced_at, updated_at
-            FROM product_marketplace_syncs
-            WHERE product_id IN (SELECT value FROM json_each(?1))
-              AND marketplace_id IN (SELECT value FROM json_each(?2))
-        )sql");
-        stmt.bind_all(id_array(rows, [](const ProductSearchRow& row) { return row.product_id; }),
-                      id_array(matrix.columns, [](const MarketplaceAccountOptionRow& column) {
-                          return column.marketplace_id;
-                      }));
         if (stmt.step()) {
-            RowMapper<ProductMarketplaceSyncBriefRow> mapper(stmt.raw());
+            RowMapper<ProductSearchRow> mapper(stmt.raw());
+            matrix.products.reserve(200);
             do {
-                ProductMarketplaceSyncBriefRow sync = mapper.read();
-                const marketplace::ProductMarketplaceKey key{sync.product_id, sync.marketplace_id};
-                syncs.emplace(key, std::move(sync));
+                MarketplacePublicationProductRow& product = matrix.products.emplace_back();
+                static_cast<ProductSearchRow&>(product) = mapper.read();
+                product.marketplaces = empty_cells;
             } while (stmt.step());
         }
     }
+    if (matrix.columns.empty() || matrix.products.empty()) return matrix;
 
-    matrix.products.reserve(rows.size());
-    for (ProductSearchRow& row : rows) {
-        MarketplacePublicationProductRow product;
-        static_cast<ProductSearchRow&>(product) = std::move(row);
-        product.marketplaces.reserve(matrix.columns.size());
-        for (const MarketplaceAccountOptionRow& column : matrix.columns)
-            product.marketplaces.push_back(
-                marketplace::build_publication_matrix_cell(product.product_id, column, syncs));
-        matrix.products.push_back(std::move(product));
-    }
+    std::unordered_map<std::int64_t, std::size_t> product_at;
+    product_at.reserve(matrix.products.size());
+    for (std::size_t i = 0; i < matrix.products.size(); ++i)
+        product_at.emplace(matrix.products[i].product_id, i);
+    db::Connection connection = link.pool.acquire();
+    db::Statement stmt = connection.prepare(R"sql(
+        SELECT id, product_id, marketplace_id, external_product_id, marketplace_sale_price,
+               marketplace_stock_quantity, marketplace_currency, marketplace_listing_status,
+               marketplace_last_seen_at, is_managed, last_publish_status, last_publish_message,
+               last_published_at, last_price_stock_status, last_price_stock_message,
+               last_price_stock_synced_at, updated_at
+        FROM product_marketplace_syncs
+        WHERE product_id IN (SELECT value FROM json_each(?1))
+          AND marketplace_id IN (SELECT value FROM json_each(?2))
+    )sql");
+    stmt.bind_all(id_array(matrix.products, [](const ProductSearchRow& row) { return row.product_id; }),
+                  id_array(matrix.columns,
+                           [](const MarketplaceAccountOptionRow& column) { return column.marketplace_id; }));
+    if (!stmt.step()) return matrix;
+    RowMapper<ProductMarketplaceSyncBriefRow> mapper(stmt.raw());
+    do {
+        ProductMarketplaceSyncBriefRow sync = mapper.read();
+        const auto product = product_at.find(sync.product_id);
+        const auto columns = columns_of.find(sync.marketplace_id);
+        if (product == product_at.end() || columns == columns_of.end()) continue;
+        std::vector<MarketplacePublicationCell>& cells = matrix.products[product->second].marketplaces;
+        // Under every account of the marketplace; the last one takes the record's texts.
+        const std::vector<std::size_t>& at = columns->second;
+        for (std::size_t i = 0; i + 1 < at.size(); ++i)
+            marketplace::fill_publication_matrix_cell(cells[at[i]], sync);
+        marketplace::fill_publication_matrix_cell(cells[at.back()], std::move(sync));
+    } while (stmt.step());
     return matrix;
 }
 

@@ -1,6 +1,40 @@
 #include "core/marketplaces/publication_matrix.hpp"
 
+#include <utility>
+
 namespace velmora::marketplace {
+
+namespace {
+
+template <typename Sync>
+void fill(MarketplacePublicationCell& cell, Sync&& sync) {
+    cell.sync_id = sync.id;
+    cell.external_product_id = std::forward<Sync>(sync).external_product_id;
+    cell.marketplace_sale_price = sync.marketplace_sale_price;
+    cell.marketplace_stock_quantity = sync.marketplace_stock_quantity;
+    cell.marketplace_currency = std::forward<Sync>(sync).marketplace_currency;
+    cell.marketplace_listing_status = std::forward<Sync>(sync).marketplace_listing_status;
+    cell.marketplace_last_seen_at = std::forward<Sync>(sync).marketplace_last_seen_at;
+    cell.is_managed = sync.is_managed;
+    cell.last_publish_status = std::forward<Sync>(sync).last_publish_status;
+    cell.last_publish_message = std::forward<Sync>(sync).last_publish_message;
+    cell.last_published_at = std::forward<Sync>(sync).last_published_at;
+    cell.last_price_stock_status = std::forward<Sync>(sync).last_price_stock_status;
+    cell.last_price_stock_message = std::forward<Sync>(sync).last_price_stock_message;
+    cell.last_price_stock_synced_at = std::forward<Sync>(sync).last_price_stock_synced_at;
+    cell.updated_at = std::forward<Sync>(sync).updated_at;
+}
+
+}  // namespace
+
+void fill_publication_matrix_cell(MarketplacePublicationCell& cell,
+                                  const ProductMarketplaceSyncBriefRow& sync) {
+    fill(cell, sync);
+}
+
+void fill_publication_matrix_cell(MarketplacePublicationCell& cell, ProductMarketplaceSyncBriefRow&& sync) {
+    fill(cell, std::move(sync));
+}
 
 MarketplacePublicationCell build_publication_matrix_cell(std::int64_t product_id,
                                                          const MarketplaceAccountOptionRow& column,
@@ -8,23 +42,7 @@ MarketplacePublicationCell build_publication_matrix_cell(std::int64_t product_id
     MarketplacePublicationCell cell;
     static_cast<MarketplaceAccountOptionRow&>(cell) = column;
     const auto found = syncs.find({product_id, column.marketplace_id});
-    if (found == syncs.end()) return cell;
-    const ProductMarketplaceSyncBriefRow& sync = found->second;
-    cell.sync_id = sync.id;
-    cell.external_product_id = sync.external_product_id;
-    cell.marketplace_sale_price = sync.marketplace_sale_price;
-    cell.marketplace_stock_quantity = sync.marketplace_stock_quantity;
-    cell.marketplace_currency = sync.marketplace_currency;
-    cell.marketplace_listing_status = sync.marketplace_listing_status;
-    cell.marketplace_last_seen_at = sync.marketplace_last_seen_at;
-    cell.is_managed = sync.is_managed;
-    cell.last_publish_status = sync.last_publish_status;
-    cell.last_publish_message = sync.last_publish_message;
-    cell.last_published_at = sync.last_published_at;
-    cell.last_price_stock_status = sync.last_price_stock_status;
-    cell.last_price_stock_message = sync.last_price_stock_message;
-    cell.last_price_stock_synced_at = sync.last_price_stock_synced_at;
-    cell.updated_at = sync.updated_at;
+    if (found != syncs.end()) fill(cell, found->second);
     return cell;
 }
 

@@ -29,6 +29,11 @@ struct ProductMarketplaceKeyHash {
 using PublicationSyncMap =
     std::unordered_map<ProductMarketplaceKey, ProductMarketplaceSyncBriefRow, ProductMarketplaceKeyHash>;
 
+//! Writes the sync record's fields into the cell; its account fields stay.
+void fill_publication_matrix_cell(MarketplacePublicationCell& cell,
+                                  const ProductMarketplaceSyncBriefRow& sync);
+void fill_publication_matrix_cell(MarketplacePublicationCell& cell, ProductMarketplaceSyncBriefRow&& sync);
+
 //! The column's account fields, then the product's sync record for the column's
 //! marketplace as it stands; without one every sync field is none and `is_managed` is 1.
 MarketplacePublicationCell build_publication_matrix_cell(std::int64_t product_id,

@@ -4,9 +4,12 @@
 // policy.
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "core/database/connection.hpp"
 
@@ -20,6 +23,16 @@ inline constexpr std::string_view kScopeStockOnly = "stock_only";
 //! duplicate test compares.
 std::string sync_price_stock_payload(std::int64_t product_id, std::int64_t marketplace_id,
                                      std::optional<std::string_view> scope, bool force_stock_zero);
+
+//! A product and a marketplace, in this order.
+using ProductMarketplace = std::pair<std::int64_t, std::int64_t>;
+
+//! Inside the caller's write transaction: for each pair in order, the job
+//! `queue_sync_price_stock_job` would insert (same gates, same row), the gates read for all
+//! pairs at once. Answers the new jobs' ids by pair; a pair refused by a gate is absent.
+std::map<ProductMarketplace, std::int64_t> queue_sync_price_stock_jobs(
+    db::Connection& connection, const std::vector<ProductMarketplace>& pairs,
+    std::optional<std::string_view> scope, bool force_stock_zero, const std::string& now);
 
 //! Inserts a pending `sync_price_stock` job (priority 70, due at `now`) unless the listing
 //! was taken out of management or a pending or running job of the product does the same

@@ -193,5 +193,63 @@ TEST_F(PriceStockQueueTest, TwoChangesTwoMarketplacesThenAgainAndAFailedOneWithA
     EXPECT_EQ(result.marketplace_jobs_queued, 2u);
 }
 
+TEST_F(PriceStockQueueTest, ASelectionOfMoreProductsThanOneTransactionKeepsEachProductWhole) {
+    // 2,100 more products linked to Trendyol with one change each; the fixture's product has
+    // the first and the last change, so its two changes lie far apart in id order.
+    link(product, "trendyol");
+    const std::int64_t first = add_change(product, variant, "price");
+    pool.execute(
+        R"sql(
+            WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2100)
+            INSERT INTO products (supplier_id, xml_source_id, name, created_at, updated_at)
+            SELECT (SELECT supplier_id FROM xml_sources WHERE id = ?1), ?1, 'Ürün ' || i, 't', 't' FROM n
+        )sql",
+        source);
+    pool.execute(
+        R"sql(
+            INSERT INTO product_marketplace_syncs (product_id, marketplace_id, marketplace_code, created_at,
+            updated_at) SELECT p.id, m.id, m.code, 't', 't' FROM products p, marketplaces m
+            WHERE p.id <> ? AND m.code = 'trendyol'
+        )sql",
+        product);
+    pool.execute(
+        R"sql(
+            INSERT INTO product_changes (product_id, change_type, old_value, new_value, detected_at, status)
+            SELECT id, 'stock', '{}', '{}', 't', 'pending' FROM products WHERE id <> ? ORDER BY id DESC
+        )sql",
+        product);
+    const std::int64_t last = add_change(product, variant, "stock");
+    EnqueueXmlPriceStockChangesRequest request;
+    for (std::int64_t id = first; id <= last; ++id) request.change_ids.push_back(id);
+
+    const auto result = queue_price_stock_changes(state, request);
+    EXPECT_EQ(result.selected_changes, 2102u);
+    EXPECT_EQ(result.affected_products, 2101u);
+    EXPECT_EQ(result.marketplace_jobs_queued, 2101u);
+    ASSERT_EQ(result.items.size(), 2102u);
+    EXPECT_EQ(result.items.front().change_id, first);
+    EXPECT_EQ(result.items.back().change_id, last);
+    for (const auto& item : {result.items.front(), result.items.back()}) {
+        EXPECT_EQ(item.queued_job_count, 1u);
+        EXPECT_EQ(item.reason, "1 pazaryeri job'u oluşturuldu.");
+    }
+    // Jobs in product order, one per product; both of the product's changes carry its job.
+    EXPECT_EQ(count(R"sql(
+        SELECT COUNT(*) FROM jobs j JOIN jobs k ON k.id = j.id + 1 WHERE k.related_entity_id <= j.related_entity_id
+    )sql"),
+              0);
+    const std::int64_t job =
+        count("SELECT id FROM jobs WHERE related_entity_id = " + std::to_string(product));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM product_changes WHERE status = 'queued' AND queued_job_id = " +
+                    std::to_string(job)),
+              2);
+    EXPECT_EQ(count(R"sql(SELECT COUNT(*) FROM product_changes WHERE status = 'queued')sql"), 2102);
+    EXPECT_EQ(count(R"sql(
+        SELECT COUNT(*) FROM product_change_price_stock_history h JOIN product_changes c ON c.id = h.change_id
+        WHERE h.job_id = c.queued_job_id AND h.product_id = c.product_id
+    )sql"),
+              2102);
+}
+
 }  // namespace
 }  // namespace velmora
