@@ -29,7 +29,8 @@ namespace velmora::readiness {
 inline constexpr std::string_view kReady = "ready";
 inline constexpr std::string_view kBlocked = "blocked";
 
-//! The product as the rules read it.
+//! The product as the rules read it, with its source type (a marketplace source marks a
+//! watch-only product) and its count of images with an address, read in the same row.
 struct ReadinessProduct {
     std::int64_t id = 0;
     std::string name;
@@ -37,8 +38,11 @@ struct ReadinessProduct {
     std::optional<std::string> brand;
     std::optional<std::string> category_path;
     std::string status;
+    std::optional<std::string> source_type;
+    std::int64_t image_count = 0;
 };
-VELMORA_RECORD(ReadinessProduct, id, name, description, brand, category_path, status)
+VELMORA_RECORD(ReadinessProduct, id, name, description, brand, category_path, status, source_type,
+               image_count)
 
 //! A required attribute of a marketplace category with the source field mapped to it.
 struct RequiredAttributeRow {

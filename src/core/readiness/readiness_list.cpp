@@ -10,18 +10,6 @@ namespace velmora::readiness {
 
 namespace {
 
-// A product of the page; its active variants are counted from the variant read.
-struct ListProductRow {
-    std::int64_t id = 0;
-    std::string name;
-    std::optional<std::string> description;
-    std::optional<std::string> brand;
-    std::optional<std::string> category_path;
-    std::string status;
-    std::int64_t image_count = 0;
-};
-VELMORA_RECORD(ListProductRow, id, name, description, brand, category_path, status, image_count)
-
 struct ListVariantRow {
     std::int64_t product_id = 0;
     std::optional<std::string> sku;
@@ -77,16 +65,16 @@ ProductReadinessSummary list_product_readiness(db::Connection& active, db::Conne
     const std::string filter = request.filter.value_or("all");
 
     // The source filter is bound as NULL when absent, so one statement serves both cases.
-    auto rows = products::query_rows<ListProductRow>(catalog,
-                                                     R"sql(
-        SELECT p.id, p.name, p.description, p.brand, p.category_path, p.status,
+    auto rows = products::query_rows<ReadinessProduct>(catalog,
+                                                       R"sql(
+        SELECT p.id, p.name, p.description, p.brand, p.category_path, p.status, xs.source_type,
         (SELECT COUNT(*) FROM product_images i WHERE i.product_id = p.id AND TRIM(i.image_url) <> '')
         AS image_count
         FROM products p LEFT JOIN xml_sources xs ON xs.id = p.xml_source_id
         WHERE COALESCE(xs.source_type, '') <> 'marketplace' AND (?1 IS NULL OR p.xml_source_id = ?1)
         ORDER BY p.updated_at DESC, p.id DESC LIMIT ?2
     )sql",
-                                                     request.xml_source_id, limit);
+                                                       request.xml_source_id, limit);
 
     ProductReadinessSummary summary;
     summary.marketplace_id = request.marketplace_id;
@@ -96,24 +84,18 @@ ProductReadinessSummary list_product_readiness(db::Connection& active, db::Conne
 
     std::vector<std::int64_t> ids;
     ids.reserve(rows.size());
-    for (const ListProductRow& row : rows) ids.push_back(row.id);
+    for (const ReadinessProduct& row : rows) ids.push_back(row.id);
     const auto variants = load_listed_variants(catalog, ids);
     const std::vector<PublishVariantRow> no_variants;
 
     // The page holds managed products only (watch-only ones are filtered out above), so the
     // rules run on what the two reads know.
     ReadinessEvaluator evaluator(active, catalog, request.marketplace_id);
-    for (ListProductRow& row : rows) {
-        const auto found = variants.find(row.id);
+    for (ReadinessProduct& product : rows) {
+        const auto found = variants.find(product.id);
         const std::vector<PublishVariantRow>& product_variants =
             found != variants.end() ? found->second : no_variants;
-        ReadinessProduct product{row.id,
-                                 std::move(row.name),
-                                 std::move(row.description),
-                                 std::move(row.brand),
-                                 std::move(row.category_path),
-                                 std::move(row.status)};
-        ReadinessOutcome outcome = evaluator.evaluate(product, {product_variants, row.image_count});
+        ReadinessOutcome outcome = evaluator.evaluate(product, {product_variants, product.image_count});
         const std::vector<std::string>& issues = outcome.missing_fields;
         if (issues.empty()) {
             ++summary.ready_count;
@@ -132,7 +114,7 @@ ProductReadinessSummary list_product_readiness(db::Connection& active, db::Conne
         const std::int64_t position = summary.filtered_count++;
         if (position < offset || static_cast<std::int64_t>(summary.items.size()) >= item_limit) continue;
         summary.items.push_back(ProductReadinessRow{
-            .product_id = row.id,
+            .product_id = product.id,
             .name = std::move(product.name),
             .brand = std::move(product.brand),
             .category_path = std::move(product.category_path),
@@ -140,7 +122,7 @@ ProductReadinessSummary list_product_readiness(db::Connection& active, db::Conne
             .variant_count =
                 std::count_if(product_variants.begin(), product_variants.end(),
                               [](const PublishVariantRow& variant) { return variant.status == "active"; }),
-            .image_count = row.image_count,
+            .image_count = product.image_count,
             .readiness_status = status,
             .missing_fields = std::move(outcome.missing_fields)});
     }

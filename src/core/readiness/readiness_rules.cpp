@@ -26,20 +26,6 @@ ReadinessOutcome watch_only_outcome() {
     return outcome;
 }
 
-// The product as a check reads it, with its source type and image count in the same read.
-struct CheckedProductRow {
-    std::int64_t id = 0;
-    std::string name;
-    std::optional<std::string> description;
-    std::optional<std::string> brand;
-    std::optional<std::string> category_path;
-    std::string status;
-    std::optional<std::string> source_type;
-    std::int64_t image_count = 0;
-};
-VELMORA_RECORD(CheckedProductRow, id, name, description, brand, category_path, status, source_type,
-               image_count)
-
 }  // namespace
 
 const ReadinessEvaluator::MarketplaceRules& ReadinessEvaluator::rules() {
@@ -146,23 +132,20 @@ ProductReadinessCheck check_product_readiness(db::Connection& active, db::Connec
 }
 
 ProductReadinessCheck check_product_readiness(ReadinessEvaluator& evaluator, std::int64_t product_id) {
-    CheckedProductRow row = products::query_one_row<CheckedProductRow>(evaluator.catalog(),
-                                                                       R"sql(
+    const ReadinessProduct row = products::query_one_row<ReadinessProduct>(evaluator.catalog(),
+                                                                           R"sql(
         SELECT p.id, p.name, p.description, p.brand, p.category_path, p.status, xs.source_type,
         (SELECT COUNT(*) FROM product_images i WHERE i.product_id = p.id AND TRIM(i.image_url) <> '')
         AS image_count
         FROM products p LEFT JOIN xml_sources xs ON xs.id = p.xml_source_id WHERE p.id = ?
     )sql",
-                                                                       product_id);
+                                                                           product_id);
     ReadinessOutcome outcome;
     if (row.source_type == "marketplace") {
         outcome = watch_only_outcome();
     } else {
         const std::vector<PublishVariantRow> variants = load_readiness_variants(evaluator.catalog(), row.id);
-        outcome = evaluator.evaluate(
-            ReadinessProduct{row.id, std::move(row.name), std::move(row.description), std::move(row.brand),
-                             std::move(row.category_path), std::move(row.status)},
-            {variants, row.image_count});
+        outcome = evaluator.evaluate(row, {variants, row.image_count});
     }
     db::Connection& active = evaluator.active();
     const std::int64_t marketplace_id = evaluator.marketplace_id();
