@@ -16,6 +16,7 @@ import { PublicationsPage } from './pages/PublicationsPage';
 import { PublishedImportPage } from './pages/PublishedImportPage';
 import { ReadinessPage } from './pages/ReadinessPage';
 import { XmlSourcesPage } from './pages/XmlSourcesPage';
+import { mapAttributes } from './catalogueMappings';
 
 test.use({ keyring: true });
 
@@ -128,33 +129,13 @@ async function sourceOf(server: TestServer, url: string) {
 
 /** The leaf category, the brand and the colour and size values mapped to Trendyol's. */
 async function mapCatalogue(server: TestServer) {
-  await server.invoke('sync_marketplace_catalog', { marketplaceId: 1 });
+  await mapAttributes(server);
   await server.invoke('save_category_mapping', {
     request: { marketplace_id: 1, source_category_path: CATEGORY, marketplace_category_id: '101' },
   });
   await server.invoke('save_brand_mapping', {
     request: { marketplace_id: 1, source_brand: 'Nike', marketplace_brand_id: '5001' },
   });
-  for (const [attribute, field, value] of [
-    ['color', 'option_1_value', 'Beyaz'],
-    ['size', 'option_2_value', 'M'],
-  ] as const) {
-    const base = { marketplace_id: 1, marketplace_category_id: '101', marketplace_attribute_id: attribute };
-    await server.invoke('save_attribute_mapping', { request: { ...base, source_field: field } });
-    const values = await server.invoke<{ marketplace_value_id: string | null; value_name: string }[]>(
-      'list_marketplace_attribute_values',
-      { marketplaceId: 1, marketplaceAttributeId: attribute },
-    );
-    const target = values.find((row) => row.value_name === value)!;
-    await server.invoke('save_attribute_value_mapping', {
-      request: {
-        ...base,
-        source_value: value,
-        marketplace_value_id: target.marketplace_value_id,
-        marketplace_value_name: target.value_name,
-      },
-    });
-  }
 }
 
 let trendyol: FakeTrendyol;
