@@ -17,18 +17,30 @@ namespace velmora::db {
 
 namespace detail {
 
-//! One open SQLite connection with its cache of prepared statements.
+//! One cached prepared statement: its text, whether a Statement holds it now, and when it
+//! was last given back.
+struct CachedStatement {
+    std::string sql;
+    sqlite3_stmt* stmt = nullptr;
+    bool in_use = false;
+    std::uint64_t returned = 0;
+};
+
+//! One open SQLite connection with its cache of prepared statements. A statement in use
+//! stays in the cache, marked, so that taking and giving it back costs one look-up and no
+//! allocation.
 struct RawConnection {
     sqlite3* db = nullptr;
     SteadyClock::time_point created;
     SteadyClock::time_point idle_since;
     bool query_only = false;
     std::size_t cache_capacity = 100;
-    std::list<std::pair<std::string, sqlite3_stmt*>> lru;  // most recently used first
-    std::unordered_map<std::string_view, std::list<std::pair<std::string, sqlite3_stmt*>>::iterator> cache;
+    std::list<CachedStatement> statements;  // a list, so entries never move
+    std::unordered_map<std::string_view, CachedStatement*> cache;
+    std::uint64_t returns = 0;
 
     ~RawConnection() {
-        for (auto& entry : lru) sqlite3_finalize(entry.second);
+        for (auto& entry : statements) sqlite3_finalize(entry.stmt);
         if (db != nullptr) sqlite3_close_v2(db);
     }
 
@@ -40,30 +52,44 @@ struct RawConnection {
         if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) fail();
     }
 
-    // A cached statement for `sql`, taken out of the cache while it is in use.
-    sqlite3_stmt* take(std::string_view sql) {
-        auto found = cache.find(sql);
-        if (found == cache.end()) return nullptr;
-        sqlite3_stmt* stmt = found->second->second;
-        auto entry = found->second;
-        cache.erase(found);
-        lru.erase(entry);
-        return stmt;
+    // The cached statement for `sql`, marked in use; null when there is none or it is in
+    // use already.
+    CachedStatement* take(std::string_view sql) {
+        const auto found = cache.find(sql);
+        if (found == cache.end() || found->second->in_use) return nullptr;
+        found->second->in_use = true;
+        return found->second;
     }
 
-    // Returns a statement to the cache, dropping the least recently used one when full.
-    void put(std::string sql, sqlite3_stmt* stmt) {
-        if (cache_capacity == 0 || cache.count(sql) != 0) {
-            sqlite3_finalize(stmt);
-            return;
+    // Caches a newly prepared statement as in use, dropping the least recently returned
+    // idle one past the capacity; null when the cache keeps nothing (the caller then owns
+    // the statement).
+    CachedStatement* add(std::string_view sql, sqlite3_stmt* stmt) {
+        if (cache_capacity == 0 || cache.count(sql) != 0) return nullptr;
+        CachedStatement& entry = statements.emplace_front(CachedStatement{std::string(sql), stmt, true, 0});
+        try {
+            cache.emplace(std::string_view(entry.sql), &entry);
+        } catch (...) {
+            statements.pop_front();
+            throw;
         }
-        lru.emplace_front(std::move(sql), stmt);
-        cache.emplace(std::string_view(lru.front().first), lru.begin());
-        while (lru.size() > cache_capacity) {
-            cache.erase(std::string_view(lru.back().first));
-            sqlite3_finalize(lru.back().second);
-            lru.pop_back();
+        while (statements.size() > cache_capacity) {
+            auto oldest = statements.end();
+            for (auto it = statements.begin(); it != statements.end(); ++it) {
+                if (!it->in_use && (oldest == statements.end() || it->returned < oldest->returned))
+                    oldest = it;
+            }
+            if (oldest == statements.end()) break;
+            cache.erase(std::string_view(oldest->sql));
+            sqlite3_finalize(oldest->stmt);
+            statements.erase(oldest);
         }
+        return &entry;
+    }
+
+    void give_back(CachedStatement& entry) {
+        entry.in_use = false;
+        entry.returned = ++returns;
     }
 };
 
@@ -156,13 +182,19 @@ bool healthy(RawConnection& raw) {
 // ---- Statement ----
 
 Statement::Statement(Statement&& other) noexcept
-    : owner_(other.owner_), sql_(std::move(other.sql_)), stmt_(std::exchange(other.stmt_, nullptr)) {}
+    : owner_(other.owner_),
+      cached_(std::exchange(other.cached_, nullptr)),
+      stmt_(std::exchange(other.stmt_, nullptr)) {}
 
 Statement::~Statement() {
     if (stmt_ == nullptr) return;
+    if (cached_ == nullptr) {
+        sqlite3_finalize(stmt_);
+        return;
+    }
     sqlite3_reset(stmt_);
     sqlite3_clear_bindings(stmt_);
-    owner_->put(std::move(sql_), stmt_);
+    owner_->give_back(*cached_);
 }
 
 void Statement::check(int rc) const {
@@ -261,14 +293,16 @@ void Connection::release() {
 }
 
 Statement Connection::prepare(std::string_view sql) {
-    sqlite3_stmt* stmt = raw_->take(sql);
-    if (stmt == nullptr) {
-        const int rc = sqlite3_prepare_v3(raw_->db, sql.data(), static_cast<int>(sql.size()),
-                                          SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
-        if (rc != SQLITE_OK) raw_->fail();
-        if (stmt == nullptr) throw Error("error returned from database: (code: 21) empty statement");
-    }
-    return Statement(raw_.get(), std::string(sql), stmt);
+    if (detail::CachedStatement* cached = raw_->take(sql)) return Statement(raw_.get(), cached, cached->stmt);
+    sqlite3_stmt* stmt = nullptr;
+    const int rc = sqlite3_prepare_v3(raw_->db, sql.data(), static_cast<int>(sql.size()),
+                                      SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
+    if (rc != SQLITE_OK) raw_->fail();
+    if (stmt == nullptr) throw Error("error returned from database: (code: 21) empty statement");
+    // The statement is owned before the cache may throw while keeping it.
+    Statement owned(raw_.get(), nullptr, stmt);
+    owned.cached_ = raw_->add(sql, stmt);
+    return owned;
 }
 
 void Connection::execute_batch(std::string_view sql) {

@@ -44,6 +44,7 @@ struct PoolOptions {
 
 namespace detail {
 struct RawConnection;
+struct CachedStatement;
 struct PoolState;
 }  // namespace detail
 
@@ -116,8 +117,8 @@ public:
 
 private:
     friend class Connection;
-    Statement(detail::RawConnection* owner, std::string sql, sqlite3_stmt* stmt)
-        : owner_(owner), sql_(std::move(sql)), stmt_(stmt) {}
+    Statement(detail::RawConnection* owner, detail::CachedStatement* cached, sqlite3_stmt* stmt)
+        : owner_(owner), cached_(cached), stmt_(stmt) {}
 
     void bind_null(int index);
     void bind_int64(int index, std::int64_t value);
@@ -127,7 +128,7 @@ private:
     void check(int rc) const;
 
     detail::RawConnection* owner_;
-    std::string sql_;
+    detail::CachedStatement* cached_;  // the cache's entry; null when this statement owns `stmt_`
     sqlite3_stmt* stmt_;
 };
 

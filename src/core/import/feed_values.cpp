@@ -67,11 +67,11 @@ std::optional<std::string_view> row_text(const MappedRow& row, std::string_view 
 }
 
 void set_row_text(MappedRow& row, std::string_view key, std::string_view value) {
-    const auto found = row.find(key);
-    if (found != row.end()) {
-        found->second.assign(value);
+    const auto at = row.lower_bound(key);
+    if (at != row.end() && at->first == key) {
+        at->second.assign(value);
     } else {
-        row.emplace(std::string(key), std::string(value));
+        row.emplace_hint(at, std::string(key), std::string(value));
     }
 }
 

@@ -40,6 +40,11 @@ bool store_image_list(MappedRow& row, XmlNode node, std::string_view path) {
 
 MappedRow apply_field_mappings(XmlNode node, std::span<const FieldMappingRule> mappings) {
     MappedRow row;
+    apply_field_mappings_over(row, node, mappings);
+    return row;
+}
+
+void apply_field_mappings_over(MappedRow& row, XmlNode node, std::span<const FieldMappingRule> mappings) {
     for (const FieldMappingRule& mapping : mappings) {
         const std::string_view path = text::trim(mapping.source_field_path);
         if (mapping.target_field == "image_url" && !path.empty() && store_image_list(row, node, path))
@@ -52,7 +57,6 @@ MappedRow apply_field_mappings(XmlNode node, std::span<const FieldMappingRule> m
         if (value.empty() && mapping.default_value) value = text::trim(*mapping.default_value);
         if (!value.empty()) set_row_text(row, mapping.target_field, value);
     }
-    return row;
 }
 
 void extract_xml_product(MappedRow& row, XmlNode node, std::string_view product_node_path) {

@@ -38,6 +38,10 @@ inline constexpr std::string_view kProductPathAliases[] = {
 //! `image_url` .. `image_url_5`. A later mapping of a target replaces an earlier one.
 MappedRow apply_field_mappings(XmlNode node, std::span<const FieldMappingRule> mappings);
 
+//! The same mapped values written over `row`: each target the mappings give a text
+//! replaces the row's, the others keep theirs.
+void apply_field_mappings_over(MappedRow& row, XmlNode node, std::span<const FieldMappingRule> mappings);
+
 //! Completes `external_product_code` from the fixed product tags (outside variant, option
 //! and item lists) when the mappings left it blank, and `group_code` from it.
 void extract_xml_product(MappedRow& row, XmlNode node, std::string_view product_node_path);

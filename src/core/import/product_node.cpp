@@ -39,12 +39,26 @@ std::uint32_t XmlPathTable::add(std::string_view path) {
     return static_cast<std::uint32_t>(paths_.size() - 1);
 }
 
-XmlPathTable::Answers XmlPathTable::answers(std::string_view key) const {
+XmlPathTable::Answers XmlPathTable::answers(std::string_view key) const { return answers(test_number(key)); }
+
+XmlPathTable::Answers XmlPathTable::answers(std::uint32_t test) const {
     std::unique_lock<std::mutex> lock(mutex_);
-    auto found = answers_.find(key);
-    if (found == answers_.end())
-        found = answers_.emplace(std::string(key), std::vector<std::uint64_t>{}).first;
-    return Answers(std::move(lock), &found->second);
+    if (test >= answers_.size()) answers_.resize(test + 1);
+    return Answers(std::move(lock), &answers_[test]);
+}
+
+std::uint32_t XmlPathTable::test_number(std::string_view key) {
+    struct KeyHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    };
+    static std::mutex mutex;
+    static std::unordered_map<std::string, std::uint32_t, KeyHash, std::equal_to<>> numbers;
+    const std::lock_guard<std::mutex> lock(mutex);
+    if (const auto found = numbers.find(key); found != numbers.end()) return found->second;
+    const auto number = static_cast<std::uint32_t>(numbers.size());
+    numbers.emplace(std::string(key), number);
+    return number;
 }
 
 namespace detail {
@@ -121,13 +135,22 @@ std::size_t XmlProductNode::held_bytes() const {
            slices_.capacity() * sizeof(Slice);
 }
 
+std::uint32_t name_suffix_test(std::string_view suffix) {
+    std::string key = "name-suffix ";
+    key += suffix;
+    return XmlPathTable::test_number(key);
+}
+
 std::vector<std::string_view> node_values_by_name(XmlNode node, std::string_view suffix) {
+    if (node.repeated().empty()) return {};
+    return node_values_by_name(node, suffix, name_suffix_test(suffix));
+}
+
+std::vector<std::string_view> node_values_by_name(XmlNode node, std::string_view suffix, std::uint32_t test) {
     std::vector<std::string_view> result;
     const XmlNodeRepeated repeated = node.repeated();
     if (repeated.empty()) return result;
-    std::string key = "name-suffix ";
-    key += suffix;
-    XmlPathTable::Answers answers = node.paths().answers(key);
+    XmlPathTable::Answers answers = node.paths().answers(test);
     for (auto it = repeated.begin(); it != repeated.end(); ++it) {
         const detail::XmlPathGroup& group = it.group();
         if (!answers.get(group.id, [&] { return ends_with_ascii_ci(group.path, suffix); })) continue;

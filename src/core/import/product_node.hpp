@@ -57,15 +57,16 @@ public:
     };
     //! The answers of the test named `key` (a text that determines the test entirely).
     Answers answers(std::string_view key) const;
+    //! The answers of the test numbered `test` by `test_number`: for a look-up repeated on
+    //! every node, which names its test once.
+    Answers answers(std::uint32_t test) const;
+    //! The number of the test named `key`, the same for the same key in every table.
+    static std::uint32_t test_number(std::string_view key);
 
 private:
-    struct KeyHash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
-    };
     std::deque<std::string> paths_;
     mutable std::mutex mutex_;
-    mutable std::unordered_map<std::string, std::vector<std::uint64_t>, KeyHash, std::equal_to<>> answers_;
+    mutable std::vector<std::vector<std::uint64_t>> answers_;  // by test number
 };
 
 //! One recorded value: `length` bytes of its node's text arena from `offset`, at `path`.
@@ -376,6 +377,10 @@ inline std::string_view XmlValueList::iterator::operator*() const { return node_
 //! `suffix` (callers pass "/" + element name). Values of one path stay in document order;
 //! paths follow each other in byte order. The views borrow from the node.
 std::vector<std::string_view> node_values_by_name(XmlNode node, std::string_view suffix);
+//! The same with the test number `name_suffix_test(suffix)`, for a look-up repeated on
+//! every node.
+std::vector<std::string_view> node_values_by_name(XmlNode node, std::string_view suffix, std::uint32_t test);
+std::uint32_t name_suffix_test(std::string_view suffix);
 
 //! The last value of a path ending (ASCII case-insensitively) with `suffix`, skipping paths
 //! that contain "/" + container + "/" for any of `containers`. Only the part of a path below

@@ -15,6 +15,23 @@ using text::ends_with_ascii_ci;
 
 using Suffixes = std::span<const std::string_view>;
 
+// Suffixes tried in order, with the number of their path-table test, named once.
+struct AliasList {
+    Suffixes suffixes;
+    std::uint32_t test = 0;
+};
+
+AliasList alias_list(Suffixes suffixes) {
+    std::string key = "aliases";
+    for (const std::string_view suffix : suffixes) {
+        key += '\0';
+        key += suffix;
+    }
+    return {suffixes, XmlPathTable::test_number(key)};
+}
+
+std::optional<std::string_view> first_value(XmlNode node, const AliasList& aliases);
+
 constexpr std::string_view kVariantCodeAliases[] = {
     "/variantId",   "/variant_id",  "/varyantId",    "/varyant_id",  "/variationId", "/variation_id",
     "/varyasyonID", "/varyasyonId", "/varyasyon_id", "/VaryasyonID", "/id"};
@@ -108,6 +125,48 @@ const std::array<NumberedSuffixes, 3>& numbered_suffixes() {
     return all;
 }
 
+// The alias lists of the variant look-ups, named once.
+struct VariantAliases {
+    AliasList code = alias_list(kVariantCodeAliases);
+    AliasList barcode = alias_list(kBarcodeAliases);
+    AliasList gtin = alias_list(kGtinAliases);
+    AliasList desi = alias_list(kDesiAliases);
+    AliasList weight = alias_list(kWeightAliases);
+    AliasList stock = alias_list(kStockAliases);
+    AliasList sku = alias_list(kSkuAliases);
+    AliasList sale_price = alias_list(kSalePriceAliases);
+    AliasList purchase_price = alias_list(kPurchasePriceAliases);
+    AliasList currency = alias_list(kCurrencyAliases);
+    AliasList tax = alias_list(kTaxAliases);
+    AliasList image = alias_list(kVariantImageAliases);
+    AliasList single_name = alias_list(kSingleNameAliases);
+    AliasList single_value = alias_list(kSingleValueAliases);
+    std::array<AliasList, 3> numbered_names;
+    std::array<AliasList, 3> numbered_values;
+    // The name and value look-up tests of each option container.
+    std::array<std::pair<std::uint32_t, std::uint32_t>, std::size(kOptionContainers)> containers;
+
+    VariantAliases() {
+        for (int k = 0; k < 3; ++k) {
+            numbered_names[k] = alias_list(numbered_suffixes()[k].names);
+            numbered_values[k] = alias_list(numbered_suffixes()[k].values);
+        }
+        for (std::size_t i = 0; i < containers.size(); ++i) {
+            containers[i] = {name_suffix_test(kOptionContainers[i].name_suffix),
+                             name_suffix_test(kOptionContainers[i].value_suffix)};
+        }
+    }
+};
+
+const VariantAliases& variant_aliases() {
+    static const VariantAliases all;
+    return all;
+}
+
+void fill_row(MappedRow& row, XmlNode node, std::string_view target, const AliasList& aliases) {
+    if (const auto value = first_value(node, aliases)) set_row_text(row, target, *value);
+}
+
 void store_option(MappedRow& row, int slot, std::string_view name, std::string_view value) {
     set_row_text(row, kOptionNameKeys[slot], name);
     set_row_text(row, kOptionValueKeys[slot], value);
@@ -115,10 +174,11 @@ void store_option(MappedRow& row, int slot, std::string_view name, std::string_v
 
 // Step 2..5: the options of the variant element.
 void read_variant_options(MappedRow& row, XmlNode variant) {
+    const VariantAliases& aliases = variant_aliases();
     std::vector<std::pair<std::string_view, std::string_view>> numbered;
-    for (const NumberedSuffixes& k : numbered_suffixes()) {
-        const auto name = first_value_by_aliases(variant, k.names);
-        const auto value = first_value_by_aliases(variant, k.values);
+    for (int k = 0; k < 3; ++k) {
+        const auto name = first_value(variant, aliases.numbered_names[k]);
+        const auto value = first_value(variant, aliases.numbered_values[k]);
         if (name && value) numbered.emplace_back(*name, *value);
     }
     if (!numbered.empty()) {
@@ -128,10 +188,13 @@ void read_variant_options(MappedRow& row, XmlNode variant) {
         return;
     }
 
-    for (const ContainerPair& container : kOptionContainers) {
-        const std::vector<std::string_view> names = node_values_by_name(variant, container.name_suffix);
+    for (std::size_t i = 0; i < std::size(kOptionContainers); ++i) {
+        const ContainerPair& container = kOptionContainers[i];
+        const std::vector<std::string_view> names =
+            node_values_by_name(variant, container.name_suffix, aliases.containers[i].first);
         if (names.empty()) continue;
-        const std::vector<std::string_view> values = node_values_by_name(variant, container.value_suffix);
+        const std::vector<std::string_view> values =
+            node_values_by_name(variant, container.value_suffix, aliases.containers[i].second);
         if (values.empty()) continue;
         clear_option_fields(row);
         const std::size_t pairs = std::min({names.size(), values.size(), std::size_t{3}});
@@ -144,8 +207,8 @@ void read_variant_options(MappedRow& row, XmlNode variant) {
         break;
     }
 
-    const auto name = first_value_by_aliases(variant, kSingleNameAliases);
-    const auto value = first_value_by_aliases(variant, kSingleValueAliases);
+    const auto name = first_value(variant, aliases.single_name);
+    const auto value = first_value(variant, aliases.single_value);
     if (name && value) {
         clear_option_fields(row);
         store_option(row, 0, *name, *value);
@@ -154,25 +217,26 @@ void read_variant_options(MappedRow& row, XmlNode variant) {
 
 // Step 6: the fixed-name tags of the variant element.
 void read_variant_aliases(MappedRow& row, XmlNode variant) {
-    fill_row_from_aliases(row, variant, "external_variant_code", kVariantCodeAliases);
-    fill_row_from_aliases(row, variant, "barcode", kBarcodeAliases);
-    fill_row_from_aliases(row, variant, "gtin", kGtinAliases);
-    fill_row_from_aliases(row, variant, "desi", kDesiAliases);
-    fill_row_from_aliases(row, variant, "weight", kWeightAliases);
-    fill_row_from_aliases(row, variant, "stock_quantity", kStockAliases);
-    if (const auto sku = first_value_by_aliases(variant, kSkuAliases)) {
+    const VariantAliases& aliases = variant_aliases();
+    fill_row(row, variant, "external_variant_code", aliases.code);
+    fill_row(row, variant, "barcode", aliases.barcode);
+    fill_row(row, variant, "gtin", aliases.gtin);
+    fill_row(row, variant, "desi", aliases.desi);
+    fill_row(row, variant, "weight", aliases.weight);
+    fill_row(row, variant, "stock_quantity", aliases.stock);
+    if (const auto sku = first_value(variant, aliases.sku)) {
         set_row_text(row, "sku", *sku);
     } else {
-        fill_row_from_aliases(row, variant, "sku", kBarcodeAliases);
+        fill_row(row, variant, "sku", aliases.barcode);
     }
-    if (const auto price = first_value_by_aliases(variant, kSalePriceAliases)) {
+    if (const auto price = first_value(variant, aliases.sale_price)) {
         const auto parsed = parse_xml_price(price);
         if (parsed && *parsed > 0) set_row_text(row, "sale_price", *price);
     }
-    fill_row_from_aliases(row, variant, "purchase_price", kPurchasePriceAliases);
-    fill_row_from_aliases(row, variant, "currency", kCurrencyAliases);
-    fill_row_from_aliases(row, variant, "tax_rate", kTaxAliases);
-    fill_row_from_aliases(row, variant, "variant_image_url", kVariantImageAliases);
+    fill_row(row, variant, "purchase_price", aliases.purchase_price);
+    fill_row(row, variant, "currency", aliases.currency);
+    fill_row(row, variant, "tax_rate", aliases.tax);
+    fill_row(row, variant, "variant_image_url", aliases.image);
 }
 
 // Step 7: a variant code that is really an option name is no code.
@@ -213,29 +277,16 @@ void merge_duplicate(MappedRow& kept, const MappedRow& duplicate) {
 
 }  // namespace
 
-std::optional<std::string_view> first_value_by_aliases(XmlNode node, Suffixes suffixes) {
+namespace {
+
+// Which suffixes a path ends with is remembered per path, one bit each.
+constexpr std::size_t kMaxRemembered = 63;
+
+std::optional<std::string_view> first_value(XmlNode node, const AliasList& aliases) {
+    const Suffixes suffixes = aliases.suffixes;
     const XmlNodeValues values = node.values();
     if (values.empty() || suffixes.empty()) return std::nullopt;
-    constexpr std::size_t kMaxRemembered = 63;
-    if (suffixes.size() > kMaxRemembered) {
-        for (const std::string_view suffix : suffixes) {
-            for (const auto& [path, value] : values) {
-                if (!ends_with_ascii_ci(path, suffix)) continue;
-                const std::string_view trimmed = text::trim(value);
-                if (!trimmed.empty()) return trimmed;
-                break;
-            }
-        }
-        return std::nullopt;
-    }
-    // Per path: which of the suffixes it ends with, one bit each.
-    thread_local std::string key;
-    key.assign("aliases");
-    for (const std::string_view suffix : suffixes) {
-        key += '\0';
-        key += suffix;
-    }
-    XmlPathTable::Answers answers = node.paths().answers(key);
+    XmlPathTable::Answers answers = node.paths().answers(aliases.test);
     // One pass over the values: for each suffix, the first value whose path ends with it.
     // The suffixes are then tried in order, each with that value only.
     std::string_view first[kMaxRemembered];
@@ -262,6 +313,25 @@ std::optional<std::string_view> first_value_by_aliases(XmlNode node, Suffixes su
         if (!trimmed.empty()) return trimmed;
     }
     return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string_view> first_value_by_aliases(XmlNode node, Suffixes suffixes) {
+    if (suffixes.size() > kMaxRemembered) {
+        const XmlNodeValues values = node.values();
+        for (const std::string_view suffix : suffixes) {
+            for (const auto& [path, value] : values) {
+                if (!ends_with_ascii_ci(path, suffix)) continue;
+                const std::string_view trimmed = text::trim(value);
+                if (!trimmed.empty()) return trimmed;
+                break;
+            }
+        }
+        return std::nullopt;
+    }
+    if (suffixes.empty() || node.values().empty()) return std::nullopt;
+    return first_value(node, alias_list(suffixes));
 }
 
 void fill_row_from_aliases(MappedRow& row, XmlNode node, std::string_view target, Suffixes suffixes) {
@@ -300,8 +370,7 @@ std::vector<MappedRow> extract_xml_variants(const MappedRow& product_row, XmlNod
     for (std::size_t n = 0; n < variants.size(); ++n) {
         const XmlNode variant = variants[n];
         MappedRow row = product_row;
-        for (auto& [key, value] : apply_field_mappings(variant, mappings))
-            row.insert_or_assign(key, std::move(value));
+        apply_field_mappings_over(row, variant, mappings);
         read_variant_options(row, variant);
         read_variant_aliases(row, variant);
         drop_option_word_code(row);

@@ -191,19 +191,34 @@ constexpr int kStoredSalePrice = 4;
 constexpr int kStoredCurrency = 6;
 constexpr int kStoredStock = 8;
 
+// Appends `text` as a JSON string, as json_text::append_string does; printable ASCII with
+// nothing to escape (every key, most values) is copied whole.
+void append_json_string(std::string& out, std::string_view text) {
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte >= 0x80 || byte == '"' || byte == '\\') {
+            json_text::append_string(out, text);
+            return;
+        }
+    }
+    out.push_back('"');
+    out.append(text);
+    out.push_back('"');
+}
+
 }  // namespace
 
 std::string mapped_row_hash(const MappedRow& row) {
-    std::string json;
-    json.reserve(512);
+    thread_local std::string json;  // its buffer reused from row to row
+    json.clear();
     json.push_back('{');
     bool first = true;
     for (const auto& [key, value] : row) {
         if (!first) json.push_back(',');
         first = false;
-        json_text::append_string(json, key);
+        append_json_string(json, key);
         json.push_back(':');
-        json_text::append_string(json, value);
+        append_json_string(json, value);
     }
     json.push_back('}');
     return sha256_digest(json);
@@ -238,9 +253,8 @@ WrittenRow upsert_import_product(db::Connection& connection, const ProductTarget
     const auto code = present(row, "external_product_code");
     std::optional<db::Statement> lookup;
     bool absent = false;
-    const auto look_up = [&](const std::string& sql, const std::unordered_set<std::string>* written,
-                             std::string_view key) {
-        absent = written && !written->contains(std::string(key));
+    const auto look_up = [&](const std::string& sql, const TextSet* written, std::string_view key) {
+        absent = written && !written->contains(key);
         if (absent) return;
         lookup.emplace(connection.prepare(sql));
         lookup->bind_all(target.source_id, key);
@@ -434,9 +448,7 @@ WrittenRow upsert_import_variant(db::Connection& connection, std::int64_t produc
         lookup.emplace(connection.prepare(kLookup + std::string(condition)));
         lookup->bind_all(product_id, value);
     };
-    const auto unseen = [](const std::unordered_set<std::string>& keys, std::string_view key) {
-        return keys.find(std::string(key)) == keys.end();
-    };
+    const auto unseen = [](const TextSet& keys, std::string_view key) { return !keys.contains(key); };
     const auto code = present(row, "external_variant_code");
     const auto sku = present(row, "sku");
     const auto barcode = present(row, "barcode");

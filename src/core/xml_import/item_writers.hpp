@@ -4,6 +4,7 @@
 // never begin or end a transaction.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,13 +29,20 @@ struct WrittenRow {
     bool created = false;
 };
 
+//! Texts looked up by view, without a copy of the key.
+struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+using TextSet = std::unordered_set<std::string, TextHash, std::equal_to<>>;
+
 //! The group codes, codes and names of the products a run wrote into a source that held
 //! no products when it began: the source holds no others, so a look-up by a key not among
 //! them finds nothing and is not run.
 struct NewSourceProducts {
-    std::unordered_set<std::string> group_codes;
-    std::unordered_set<std::string> codes;
-    std::unordered_set<std::string> names;
+    TextSet group_codes;
+    TextSet codes;
+    TextSet names;
 };
 
 //! Finds the source's product by `group_code`, else `external_product_code`, else `name`
@@ -79,9 +87,9 @@ void set_primary_variant_image(db::Connection& connection, std::int64_t product_
 //! Its stored variants hold no others, so a lookup by a key not among them finds nothing
 //! and is not run.
 struct NewProductVariants {
-    std::unordered_set<std::string> codes;
-    std::unordered_set<std::string> skus;
-    std::unordered_set<std::string> barcodes;
+    TextSet codes;
+    TextSet skus;
+    TextSet barcodes;
 };
 
 //! Finds the product's variant by `external_variant_code`, `sku`, `barcode`, its option

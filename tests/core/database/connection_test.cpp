@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -247,6 +248,31 @@ TEST(Statement, CachedStatementsAreReusedWithFreshBindings) {
     // The same text prepared while the cached one is in use gets its own statement.
     Statement nested = connection.prepare(R"sql(SELECT ?)sql");
     EXPECT_NE(nested.raw(), first);
+}
+
+TEST(Statement, AFullCacheNeverDropsAStatementInUse) {
+    TempFolder folder;
+    for (const std::size_t capacity : {std::size_t{0}, std::size_t{1}, std::size_t{2}}) {
+        SCOPED_TRACE(capacity);
+        PoolOptions options;
+        options.statement_cache_capacity = capacity;
+        Pool pool = connect_sqlite_pool(folder / ("db" + std::to_string(capacity) + ".sqlite"), options);
+        Connection connection = pool.acquire();
+        connection.execute_batch(R"sql(CREATE TABLE IF NOT EXISTS t (v INTEGER))sql");
+        connection.execute(R"sql(INSERT INTO t (v) VALUES (?), (?))sql", 1, 2);
+        Statement held = connection.prepare(R"sql(SELECT v FROM t ORDER BY v)sql");
+        ASSERT_TRUE(held.step());
+        // More texts than the cache holds, each twice, while `held` is in use.
+        for (int round = 0; round < 2; ++round) {
+            EXPECT_EQ(connection.query_int64(R"sql(SELECT ? + 1)sql", 1), 2);
+            EXPECT_EQ(connection.query_int64(R"sql(SELECT ? + 2)sql", 1), 3);
+            EXPECT_EQ(connection.query_int64(R"sql(SELECT ? + 3)sql", 1), 4);
+        }
+        EXPECT_EQ(held.column_int64(0), 1);
+        ASSERT_TRUE(held.step());
+        EXPECT_EQ(held.column_int64(0), 2);
+        EXPECT_FALSE(held.step());
+    }
 }
 
 TEST(Pool, SweepClosesOldConnectionsAndTheNextOneRunsThePragmasAgain) {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/xml_import/import_batches.hpp"
+#include "platform/json_text.hpp"
 #include "support/import_fixture.hpp"
 
 namespace velmora {
@@ -259,6 +261,28 @@ TEST_F(ItemWritersTest, PrimaryImageWithTheSameUrl) {
     set_primary_variant_image(connection, product, variant, "a.jpg", ts);
     EXPECT_EQ(text(row), before.substr(0, before.find("|local|")) + "|remote|/yerel/a.jpg|t");
     EXPECT_EQ(count(R"sql(SELECT COUNT(*) FROM product_images)sql"), 1);
+}
+
+// The row hash is the SHA-256 of the row as compact JSON, keys in order; every kind of
+// text (escapes, control bytes, DEL, Turkish letters, broken UTF-8) is written as the JSON
+// writer writes it.
+TEST(MappedRowHash, IsTheHashOfTheRowsJsonText) {
+    const std::string texts[] = {"",     "P1",         "Ürün \"Model\" 1",    "a\\b",     "tab\there",
+                                 "\x7f", "line\nnext", std::string("\0x", 2), "\xff\xfe", "Kırmızı"};
+    for (const std::string& value : texts) {
+        SCOPED_TRACE(value);
+        const MappedRow row{{"external_product_code", value}, {"name", "Kazak " + value}};
+        std::string json = "{";
+        json_text::append_string(json, "external_product_code");
+        json += ':';
+        json_text::append_string(json, value);
+        json += ',';
+        json_text::append_string(json, "name");
+        json += ':';
+        json_text::append_string(json, "Kazak " + value);
+        json += '}';
+        EXPECT_EQ(mapped_row_hash(row), sha256_digest(json));
+    }
 }
 
 }  // namespace
