@@ -98,7 +98,9 @@ struct NumberedSuffixes {
 };
 
 const std::array<NumberedSuffixes, 3>& numbered_suffixes() {
-    static const std::array<NumberedSuffixes, 3> all = [] {
+    // Filled in place: the views point into the texts beside them, so the table never moves.
+    static std::array<NumberedSuffixes, 3> all;
+    static const bool filled = [] {
         constexpr std::pair<std::string_view, std::string_view> kName[] = {
             {"/name", ""},          {"/optionName", ""},      {"/option_name_", ""},
             {"/attributeName", ""}, {"/attribute_name_", ""}, {"/secenek", "Adi"},
@@ -107,7 +109,7 @@ const std::array<NumberedSuffixes, 3>& numbered_suffixes() {
             {"/value", ""},          {"/optionValue", ""},      {"/option_value_", ""},
             {"/attributeValue", ""}, {"/attribute_value_", ""}, {"/secenek", "Deger"},
             {"/Secenek", "Deger"},   {"/varyant", "Deger"},     {"/variant", "Value"}};
-        std::array<NumberedSuffixes, 3> result;
+        std::array<NumberedSuffixes, 3>& result = all;
         for (int k = 0; k < 3; ++k) {
             const std::string digit(1, static_cast<char>('1' + k));
             for (int i = 0; i < 9; ++i) {
@@ -120,8 +122,9 @@ const std::array<NumberedSuffixes, 3>& numbered_suffixes() {
                 result[k].values[i] = result[k].value_text[i];
             }
         }
-        return result;
+        return true;
     }();
+    (void)filled;
     return all;
 }
 
