@@ -16,7 +16,7 @@ import { PublicationsPage } from './pages/PublicationsPage';
 import { PublishedImportPage } from './pages/PublishedImportPage';
 import { ReadinessPage } from './pages/ReadinessPage';
 import { XmlSourcesPage } from './pages/XmlSourcesPage';
-import { mapAttributes } from './catalogueMappings';
+import { createKetenSource, mapAttributes, saveTrendyolDraft } from './trendyolSetup';
 
 test.use({ keyring: true });
 
@@ -35,20 +35,6 @@ interface FeedProduct {
 
 const SHIRT: FeedProduct = { code: 'K1', name: 'Keten Gömlek', barcode: '8690000000011', price: '100.00', stock: 5 };
 const SKIRT: FeedProduct = { code: 'K2', name: 'Keten Etek', barcode: '8690000000028', price: '250.00', stock: 3 };
-
-const FIELDS: [string, string][] = [
-  ['UrunKodu', 'external_product_code'],
-  ['UrunAdi', 'name'],
-  ['Fiyat', 'sale_price'],
-  ['Stok', 'stock_quantity'],
-  ['Marka', 'brand'],
-  ['Kategori', 'category_path'],
-  ['StokKodu', 'sku'],
-  ['Barkod', 'barcode'],
-  ['Resim', 'image_url'],
-  ['Renk', 'option_1_value'],
-  ['Beden', 'option_2_value'],
-];
 
 /** White size M products of one brand and category, each with an image. */
 function feedOf(products: FeedProduct[]): string {
@@ -87,31 +73,7 @@ function listingOf(p: FeedProduct, contentId: number) {
 
 /** The source of the feed; an import's price/stock changes are only reported, not sent. */
 async function sourceOf(server: TestServer, url: string) {
-  const supplier = await server.invoke<{ id: number }>('create_supplier', { request: { name: 'Keten Tedarik' } });
-  const source = await server.invoke<{ id: number }>('create_xml_source', {
-    request: {
-      supplier_id: supplier.id,
-      name: 'Keten XML',
-      source_type: 'url',
-      source_url: url,
-      file_path: null,
-      product_node_path: '/Urunler/Urun',
-      variant_mode: 'single',
-      group_code_field: null,
-    },
-  });
-  await server.invoke('save_field_mappings', {
-    request: {
-      xml_source_id: source.id,
-      mappings: FIELDS.map(([tag, target]) => ({
-        source_field_path: `/Urunler/Urun/${tag}`,
-        target_field: target,
-        transform_type: null,
-        default_value: null,
-        is_required: false,
-      })),
-    },
-  });
+  const source = await createKetenSource(server, url);
   await server.invoke('update_xml_source_missing_policy', {
     request: {
       xml_source_id: source.id,
@@ -174,16 +136,7 @@ test('a re-imported price is queued from the pool, sent to Trendyol and shown in
   const feed = await startXmlFeed(feedOf([SHIRT, SKIRT]));
   try {
     await sourceOf(server, feed.url);
-    await server.invoke('save_marketplace_account', {
-      request: {
-        id: null,
-        marketplace_id: 1,
-        name: 'Trendyol Mağazası',
-        credentials: null,
-        settings: JSON.stringify({ base_url: trendyol.baseUrl }),
-        is_active: false,
-      },
-    });
+    await saveTrendyolDraft(server, trendyol.baseUrl);
     const frame = new AppFrame(page);
     const xml = new XmlSourcesPage(page);
     const marketplaces = new MarketplacesPage(page);

@@ -3,7 +3,7 @@
 // from the job panel against a loopback Trendyol, and the send's batch status.
 
 import type { Page } from '@playwright/test';
-import { expect, test, type TestServer } from './fixtures';
+import { expect, test } from './fixtures';
 import { startTrendyol, type FakeTrendyol } from './fakes/trendyol';
 import { startXmlFeed } from './fakes/xmlFeed';
 import { AppFrame } from './pages/AppFrame';
@@ -12,7 +12,7 @@ import { JobPanelPage } from './pages/JobPanelPage';
 import { MarketplacesPage } from './pages/MarketplacesPage';
 import { ReadinessPage } from './pages/ReadinessPage';
 import { XmlSourcesPage } from './pages/XmlSourcesPage';
-import { mapAttributes } from './catalogueMappings';
+import { createKetenSource, mapAttributes, saveTrendyolDraft } from './trendyolSetup';
 
 test.use({ keyring: true });
 
@@ -20,30 +20,12 @@ const SELLER = '895613';
 const KEY = 'ty-key-123';
 const SECRET = 'ty-secret-456';
 
-interface Row {
-  id: number;
-}
-
 interface FeedProduct {
   code: string;
   name: string;
   barcode: string;
   image: string | null;
 }
-
-const FIELDS: [string, string][] = [
-  ['UrunKodu', 'external_product_code'],
-  ['UrunAdi', 'name'],
-  ['Fiyat', 'sale_price'],
-  ['Stok', 'stock_quantity'],
-  ['Marka', 'brand'],
-  ['Kategori', 'category_path'],
-  ['StokKodu', 'sku'],
-  ['Barkod', 'barcode'],
-  ['Resim', 'image_url'],
-  ['Renk', 'option_1_value'],
-  ['Beden', 'option_2_value'],
-];
 
 /** White size M products of one brand and category; a product without an image leaves its tag out. */
 function feedOf(products: FeedProduct[]): string {
@@ -56,34 +38,6 @@ function feedOf(products: FeedProduct[]): string {
     )
     .join('');
   return `<?xml version="1.0" encoding="UTF-8"?><Urunler>${items}</Urunler>`;
-}
-
-async function sourceOf(server: TestServer, url: string) {
-  const supplier = await server.invoke<Row>('create_supplier', { request: { name: 'Keten Tedarik' } });
-  const source = await server.invoke<Row>('create_xml_source', {
-    request: {
-      supplier_id: supplier.id,
-      name: 'Keten XML',
-      source_type: 'url',
-      source_url: url,
-      file_path: null,
-      product_node_path: '/Urunler/Urun',
-      variant_mode: 'single',
-      group_code_field: null,
-    },
-  });
-  await server.invoke('save_field_mappings', {
-    request: {
-      xml_source_id: source.id,
-      mappings: FIELDS.map(([tag, target]) => ({
-        source_field_path: `/Urunler/Urun/${tag}`,
-        target_field: target,
-        transform_type: null,
-        default_value: null,
-        is_required: false,
-      })),
-    },
-  });
 }
 
 let trendyol: FakeTrendyol;
@@ -126,17 +80,8 @@ test('an imported product is fixed in the catalogue mapping, queued, sent and it
     ]),
   );
   try {
-    await sourceOf(server, feed.url);
-    await server.invoke('save_marketplace_account', {
-      request: {
-        id: null,
-        marketplace_id: 1,
-        name: 'Trendyol Mağazası',
-        credentials: null,
-        settings: JSON.stringify({ base_url: trendyol.baseUrl }),
-        is_active: false,
-      },
-    });
+    await createKetenSource(server, feed.url);
+    await saveTrendyolDraft(server, trendyol.baseUrl);
     const frame = new AppFrame(page);
     const xml = new XmlSourcesPage(page);
     const marketplaces = new MarketplacesPage(page);

@@ -1,0 +1,89 @@
+// Set-up steps the Trendyol e2e flows share, done through the real commands.
+
+import type { TestServer } from './fixtures';
+
+/** The feed's tags and the fields they fill. */
+const FIELDS: [string, string][] = [
+  ['UrunKodu', 'external_product_code'],
+  ['UrunAdi', 'name'],
+  ['Fiyat', 'sale_price'],
+  ['Stok', 'stock_quantity'],
+  ['Marka', 'brand'],
+  ['Kategori', 'category_path'],
+  ['StokKodu', 'sku'],
+  ['Barkod', 'barcode'],
+  ['Resim', 'image_url'],
+  ['Renk', 'option_1_value'],
+  ['Beden', 'option_2_value'],
+];
+
+/** The supplier "Keten Tedarik" and its source "Keten XML" reading the feed at `url` with the tags
+ *  above; answers the source. */
+export async function createKetenSource(server: TestServer, url: string) {
+  const supplier = await server.invoke<{ id: number }>('create_supplier', { request: { name: 'Keten Tedarik' } });
+  const source = await server.invoke<{ id: number }>('create_xml_source', {
+    request: {
+      supplier_id: supplier.id,
+      name: 'Keten XML',
+      source_type: 'url',
+      source_url: url,
+      file_path: null,
+      product_node_path: '/Urunler/Urun',
+      variant_mode: 'single',
+      group_code_field: null,
+    },
+  });
+  await server.invoke('save_field_mappings', {
+    request: {
+      xml_source_id: source.id,
+      mappings: FIELDS.map(([tag, target]) => ({
+        source_field_path: `/Urunler/Urun/${tag}`,
+        target_field: target,
+        transform_type: null,
+        default_value: null,
+        is_required: false,
+      })),
+    },
+  });
+  return source;
+}
+
+/** A Trendyol account draft pointed at the fake, not yet verified. */
+export async function saveTrendyolDraft(server: TestServer, baseUrl: string) {
+  await server.invoke('save_marketplace_account', {
+    request: {
+      id: null,
+      marketplace_id: 1,
+      name: 'Trendyol Mağazası',
+      credentials: null,
+      settings: JSON.stringify({ base_url: baseUrl }),
+      is_active: false,
+    },
+  });
+}
+
+/** The catalogue cache and the colour and size mappings of the leaf category, so that only
+ *  the brand and the category stand between the complete product and its send. */
+export async function mapAttributes(server: TestServer) {
+  await server.invoke('sync_marketplace_catalog', { marketplaceId: 1 });
+  for (const [attribute, field, value] of [
+    ['color', 'option_1_value', 'Beyaz'],
+    ['size', 'option_2_value', 'M'],
+  ] as const) {
+    const base = { marketplace_id: 1, marketplace_category_id: '101', marketplace_attribute_id: attribute };
+    await server.invoke('save_attribute_mapping', { request: { ...base, source_field: field } });
+    const values = await server.invoke<{ marketplace_value_id: string | null; value_name: string }[]>(
+      'list_marketplace_attribute_values',
+      { marketplaceId: 1, marketplaceAttributeId: attribute },
+    );
+    const target = values.find((row) => row.value_name === value)!;
+    await server.invoke('save_attribute_value_mapping', {
+      request: {
+        ...base,
+        source_value: value,
+        marketplace_value_id: target.marketplace_value_id,
+        marketplace_value_name: target.value_name,
+      },
+    });
+  }
+}
