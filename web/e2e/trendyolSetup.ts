@@ -1,5 +1,6 @@
 // Set-up steps the Trendyol e2e flows share, done through the real commands.
 
+import { createFeedSource } from './feedSource';
 import type { TestServer } from './fixtures';
 
 /** The feed's tags and the fields they fill. */
@@ -19,33 +20,8 @@ const FIELDS: [string, string][] = [
 
 /** The supplier "Keten Tedarik" and its source "Keten XML" reading the feed at `url` with the tags
  *  above; answers the source. */
-export async function createKetenSource(server: TestServer, url: string) {
-  const supplier = await server.invoke<{ id: number }>('create_supplier', { request: { name: 'Keten Tedarik' } });
-  const source = await server.invoke<{ id: number }>('create_xml_source', {
-    request: {
-      supplier_id: supplier.id,
-      name: 'Keten XML',
-      source_type: 'url',
-      source_url: url,
-      file_path: null,
-      product_node_path: '/Urunler/Urun',
-      variant_mode: 'single',
-      group_code_field: null,
-    },
-  });
-  await server.invoke('save_field_mappings', {
-    request: {
-      xml_source_id: source.id,
-      mappings: FIELDS.map(([tag, target]) => ({
-        source_field_path: `/Urunler/Urun/${tag}`,
-        target_field: target,
-        transform_type: null,
-        default_value: null,
-        is_required: false,
-      })),
-    },
-  });
-  return source;
+export function createKetenSource(server: TestServer, url: string) {
+  return createFeedSource(server, { supplier: 'Keten Tedarik', name: 'Keten XML', url, fields: FIELDS });
 }
 
 /** A Trendyol account draft pointed at the fake, not yet verified. */

@@ -2,15 +2,12 @@
 // change is queued stock-only from the report, with its send history.
 
 import { execFileSync } from 'node:child_process';
+import { createFeedSource } from './feedSource';
 import { expect, test, type TestServer } from './fixtures';
 import { productFeed, startXmlFeed } from './fakes/xmlFeed';
 import { AppFrame } from './pages/AppFrame';
 import { PriceStockReportPage } from './pages/PriceStockReportPage';
 import { XmlSourcesPage } from './pages/XmlSourcesPage';
-
-interface Row {
-  id: number;
-}
 
 const FIELDS: [string, string][] = [
   ['UrunKodu', 'external_product_code'],
@@ -19,33 +16,8 @@ const FIELDS: [string, string][] = [
   ['Stok', 'stock_quantity'],
 ];
 
-async function sourceOf(server: TestServer, url: string, name: string) {
-  const supplier = await server.invoke<Row>('create_supplier', { request: { name: `${name} Tedarik` } });
-  const source = await server.invoke<Row>('create_xml_source', {
-    request: {
-      supplier_id: supplier.id,
-      name,
-      source_type: 'url',
-      source_url: url,
-      file_path: null,
-      product_node_path: '/Urunler/Urun',
-      variant_mode: 'single',
-      group_code_field: null,
-    },
-  });
-  await server.invoke('save_field_mappings', {
-    request: {
-      xml_source_id: source.id,
-      mappings: FIELDS.map(([tag, target]) => ({
-        source_field_path: `/Urunler/Urun/${tag}`,
-        target_field: target,
-        transform_type: null,
-        default_value: null,
-        is_required: false,
-      })),
-    },
-  });
-  return source;
+function sourceOf(server: TestServer, url: string, name: string) {
+  return createFeedSource(server, { supplier: `${name} Tedarik`, name, url, fields: FIELDS });
 }
 
 test('an import of a feed cut short says it failed and why', async ({ page, server }) => {
@@ -84,30 +56,11 @@ test('an import shows its result; a re-import change is queued stock-only with i
     ]),
   );
   try {
-    const supplier = await server.invoke<Row>('create_supplier', { request: { name: 'Örnek Tedarik' } });
-    const source = await server.invoke<Row>('create_xml_source', {
-      request: {
-        supplier_id: supplier.id,
-        name: 'Keten XML',
-        source_type: 'url',
-        source_url: feed.url,
-        file_path: null,
-        product_node_path: '/Urunler/Urun',
-        variant_mode: 'single',
-        group_code_field: null,
-      },
-    });
-    await server.invoke('save_field_mappings', {
-      request: {
-        xml_source_id: source.id,
-        mappings: FIELDS.map(([tag, target]) => ({
-          source_field_path: `/Urunler/Urun/${tag}`,
-          target_field: target,
-          transform_type: null,
-          default_value: null,
-          is_required: false,
-        })),
-      },
+    const source = await createFeedSource(server, {
+      supplier: 'Örnek Tedarik',
+      name: 'Keten XML',
+      url: feed.url,
+      fields: FIELDS,
     });
 
     const frame = new AppFrame(page);

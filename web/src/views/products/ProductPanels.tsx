@@ -229,7 +229,7 @@ function OperationsPanel({
             <button
               key={item.key}
               type="button"
-              className={`operation-filter${panels.filter === item.key ? ' active' : ''}`}
+              className={`filter-pill${panels.filter === item.key ? ' active' : ''}`}
               aria-pressed={panels.filter === item.key}
               disabled={!filterEnabled(item.key, counts)}
               onClick={() => panels.setFilter(item.key)}
