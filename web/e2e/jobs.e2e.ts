@@ -93,6 +93,7 @@ test('a check queued from a card shows in the panel, is followed, filtered and r
   await xml.open();
   await expect(item.locator('.job-status-badge')).toHaveText('Hatalı');
   await expect(item.locator('.job-status-badge')).toHaveClass(/danger/);
+  await expect(xml.state('Keten XML')).not.toContainText('Aktarım sürüyor');
   await expect(item.getByTitle(LONG_ERROR)).toBeVisible();
   await item.getByRole('button', { name: 'Detay' }).click();
   await expect(item.locator('.job-error-box')).toContainText(LONG_ERROR);
@@ -111,6 +112,8 @@ test('a check queued from a card shows in the panel, is followed, filtered and r
   await expect(jobs.panel).toContainText('Bu filtreye uyan job yok.');
   await jobs.filter('Durum').selectOption('pending');
   await expect(item).toContainText('0/3');
+  // The source cards follow the queue: the retried import runs again, the cleared one is gone.
+  await expect(xml.state('Keten XML')).toContainText('Aktarım sürüyor');
 
   // Clearing asks first, since it removes the waiting job; Escape keeps it.
   await jobs.button('Kuyruğu Temizle').click();
@@ -120,6 +123,7 @@ test('a check queued from a card shows in the panel, is followed, filtered and r
   await expect(item).toBeVisible();
   await jobs.clearQueue();
   await expect(jobs.message).toHaveText('1 job kaydı temizlendi.');
+  await expect(xml.state('Keten XML')).not.toContainText('Aktarım sürüyor');
   await expect(jobs.panel).toContainText('Henüz job yok.');
 });
 

@@ -1,6 +1,6 @@
-// The job queue's store joined to the views: its runs reload the products and the
-// changes and write to the XML sources' and the report's message lines through the links,
-// and it offers its reload and its message line back.
+// The job queue's store joined to the views: its runs reload the products, the changes and
+// the XML sources and write to the XML sources' and the report's message lines through the
+// links, and it offers its reload and its message line back.
 
 import { useMemo, type ReactNode } from 'react';
 import { JobsStore, useJobsStore } from '../components/jobs/JobsStore';
@@ -14,6 +14,7 @@ export function LinkedJobsStore({ children }: { children: ReactNode }) {
       refreshProducts: call.refreshProducts,
       refreshChanges: call.refreshChanges,
       refreshOrdersInvoices: call.refreshOrdersInvoices,
+      refreshXmlSources: call.refreshXmlSources,
       setFormMessage: call.setSourcesMessage,
       setReportMessage: call.setReportMessage,
       isPriceStockReportShown: call.isPriceStockReportShown,

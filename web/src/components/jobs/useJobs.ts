@@ -16,12 +16,20 @@ export interface JobOptions {
   refreshChanges?: () => Promise<void>;
   /** The orders and invoices overview, reloaded after runs that processed jobs. */
   refreshOrdersInvoices?: () => Promise<void>;
+  /** The XML sources list, whose cards show the import jobs waiting or running. */
+  refreshXmlSources?: () => Promise<void>;
   /** The XML sources view's message line. */
   setFormMessage?: (text: string | null) => void;
   /** The price/stock report's message line (success or failure of a retry). */
   setReportMessage?: (text: string, tone: 'success' | 'danger') => void;
   /** Whether the price/stock report is the view shown at this moment. */
   isPriceStockReportShown?: () => boolean;
+}
+
+/** Reloads what a run that processed jobs may have changed besides the queue and the products. */
+async function refreshAfterProcessing(options: JobOptions) {
+  await options.refreshXmlSources?.();
+  await options.refreshOrdersInvoices?.();
 }
 
 export function useJobs(options: JobOptions = {}) {
@@ -51,6 +59,9 @@ export function useJobs(options: JobOptions = {}) {
   const refreshProducts = async () => {
     await optionsRef.current.refreshProducts?.();
   };
+  const refreshXmlSources = async () => {
+    await optionsRef.current.refreshXmlSources?.();
+  };
 
   /** Runs `body` under the job-run guard; a second start while one runs does nothing. */
   const guarded = async (body: () => Promise<void>) => {
@@ -79,7 +90,7 @@ export function useJobs(options: JobOptions = {}) {
         }
         await refreshJobs();
         await refreshProducts();
-        if (run) await optionsRef.current.refreshOrdersInvoices?.();
+        if (run) await refreshAfterProcessing(optionsRef.current);
       } catch (error) {
         setLastJobMessage(errorText(error));
       }
@@ -95,7 +106,7 @@ export function useJobs(options: JobOptions = {}) {
         formMessage(`Batch job: ${formatCount(result.processed_count)} kayıt işlendi`);
         await refreshJobs();
         await refreshProducts();
-        if (result.processed_count > 0) await optionsRef.current.refreshOrdersInvoices?.();
+        if (result.processed_count > 0) await refreshAfterProcessing(optionsRef.current);
       } catch (error) {
         setLastJobMessage(errorText(error));
       }
@@ -111,6 +122,7 @@ export function useJobs(options: JobOptions = {}) {
     try {
       const result = await call('clear_jobs', {});
       await refreshJobs();
+      await refreshXmlSources();
       const text = `${formatCount(result.deleted_count)} job kaydı temizlendi.`;
       setLastJobMessage(text);
       formMessage(text);
@@ -133,6 +145,7 @@ export function useJobs(options: JobOptions = {}) {
     try {
       const job = await call('retry_failed_job', { jobId });
       await refreshJobs();
+      await refreshXmlSources();
       await optionsRef.current.refreshChanges?.();
       const text = `Job #${job.id} tekrar kuyruğa alındı.`;
       setLastJobMessage(text);
@@ -161,7 +174,7 @@ export function useJobs(options: JobOptions = {}) {
           if (result.processed_count > 0) {
             setLastJobMessage(`Otomatik worker: ${result.message}`);
             await refreshProducts();
-            await optionsRef.current.refreshOrdersInvoices?.();
+            await refreshAfterProcessing(optionsRef.current);
             if (optionsRef.current.isPriceStockReportShown?.()) await optionsRef.current.refreshChanges?.();
           }
           if (live) await refreshJobs();
