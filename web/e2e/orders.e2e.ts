@@ -166,11 +166,13 @@ test('an import_orders job run from the job panel imports and reloads the overvi
     if (url.pathname.startsWith('/ipc/')) commands.push(url.pathname.slice('/ipc/'.length));
   });
   await jobs.button('Batch Çalıştır').click();
-  // After a run that processed a job: jobs, products, then the overview.
+  // After a run that processed a job: jobs, products, the XML sources, then the overview.
   await expect.poll(() => commands.slice(commands.indexOf('run_due_jobs'))).toEqual([
     'run_due_jobs',
     'list_jobs',
     'list_products',
+    'list_suppliers',
+    'list_xml_sources',
     'orders_invoices_overview',
   ]);
   expect(shop.reads).toBe(1);
