@@ -17,6 +17,7 @@
 #include "commands/publication/publication.hpp"
 #include "lib/startup.hpp"
 #include "records/json_writer.hpp"
+#include "source_products.hpp"
 #include "statement_counter.hpp"
 #include "support/temp_folder.hpp"
 
@@ -108,22 +109,9 @@ int main(int argc, char** argv) {
     auto state = velmora::start_up(folder / "data");
     const velmora::db::Pool pool = state->active_pool();
 
-    pool.execute(R"sql(INSERT INTO suppliers (name, created_at, updated_at) VALUES ('S', 't', 't'))sql");
-    pool.execute(
-        R"sql(
-            INSERT INTO xml_sources (supplier_id, name, source_type, created_at, updated_at)
-            VALUES (1, 'X', 'url', 't', 't')
-        )sql");
+    velmora::bench::insert_source_products(pool, products);
     {
         velmora::db::Transaction tx = pool.begin_write();
-        tx.execute(
-            R"sql(
-                WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?)
-                INSERT INTO products (supplier_id, xml_source_id, name, brand, category_path, created_at,
-                updated_at) SELECT 1, 1, 'Ürün ' || i, 'Marka ' || (i % 20), 'Giyim > Kategori ' || (i % 50), 't',
-                printf('2026-03-01T10:%06d', i) FROM n
-            )sql",
-            products);
         tx.execute(
             R"sql(
                 WITH v(k) AS (VALUES (0), (1), (2))

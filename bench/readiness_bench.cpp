@@ -23,6 +23,7 @@
 #include "commands/readiness/readiness.hpp"
 #include "lib/startup.hpp"
 #include "records/json_writer.hpp"
+#include "source_products.hpp"
 #include "statement_counter.hpp"
 #include "support/temp_folder.hpp"
 
@@ -149,22 +150,9 @@ int main(int argc, char** argv) {
     const velmora::db::Pool pool = state->active_pool();
     // Products in 50 categories and 20 brands, one active variant and one image each; both
     // marketplaces map every category and brand; Trendyol's account carries a cargo company.
-    pool.execute(R"sql(INSERT INTO suppliers (name, created_at, updated_at) VALUES ('S', 't', 't'))sql");
-    pool.execute(
-        R"sql(
-            INSERT INTO xml_sources (supplier_id, name, source_type, created_at, updated_at)
-            VALUES (1, 'X', 'url', 't', 't')
-        )sql");
+    velmora::bench::insert_source_products(pool, products);
     {
         velmora::db::Transaction tx = pool.begin_write();
-        tx.execute(
-            R"sql(
-                WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?)
-                INSERT INTO products (supplier_id, xml_source_id, name, brand, category_path, created_at,
-                updated_at) SELECT 1, 1, 'Ürün ' || i, 'Marka ' || (i % 20), 'Giyim > Kategori ' || (i % 50),
-                't', printf('2026-03-01T10:%06d', i) FROM n
-            )sql",
-            products);
         tx.execute(
             R"sql(
                 INSERT INTO product_variants (product_id, sku, barcode, sale_price, stock_quantity, tax_rate,
@@ -262,8 +250,8 @@ int main(int argc, char** argv) {
                  writer_ms / count, enqueue_ms / writer_ms);
 
     const double peak = velmora::bench::peak_rss_mib();
-    velmora::bench::print_bench_line("readiness", "list_product_readiness (trendyol, 2000 of 100000)",
-                                     {first_ms / 1000.0, peak}, "bare SQL of the same facts",
-                                     {first_bare_ms / 1000.0, peak});
+    velmora::bench::print_bench_line(
+        "readiness", "list_product_readiness (trendyol, 2000 of " + std::to_string(products) + ")",
+        {first_ms / 1000.0, peak}, "bare SQL of the same facts", {first_bare_ms / 1000.0, peak});
     return 0;
 }
