@@ -17,6 +17,7 @@
 #include "commands/xml_import/xml_import.hpp"
 #include "core/database/database.hpp"
 #include "lib/startup.hpp"
+#include "source_products.hpp"
 #include "statement_counter.hpp"
 #include "support/temp_folder.hpp"
 
@@ -29,20 +30,8 @@ double seconds_since(std::chrono::steady_clock::time_point start) {
 // `products` products with one variant, a sync row on Trendyol and Pazarama and one pending
 // price change each.
 void seed(const velmora::db::Pool& pool, int products) {
+    velmora::bench::insert_source_products(pool, products);
     velmora::db::Transaction tx = pool.begin_write();
-    tx.execute(R"sql(INSERT INTO suppliers (name, created_at, updated_at) VALUES ('S', 't', 't'))sql");
-    tx.execute(
-        R"sql(
-            INSERT INTO xml_sources (supplier_id, name, source_type, created_at, updated_at)
-            VALUES (1, 'X', 'url', 't', 't')
-        )sql");
-    tx.execute(
-        R"sql(
-            WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?)
-            INSERT INTO products (supplier_id, xml_source_id, name, created_at, updated_at)
-            SELECT 1, 1, 'Ürün ' || i, 't', 't' FROM n
-        )sql",
-        products);
     tx.execute(
         R"sql(
             INSERT INTO product_variants (product_id, sku, barcode, sale_price, stock_quantity, status,
