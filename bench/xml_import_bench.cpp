@@ -1,11 +1,14 @@
-// Wall time, statements and peak memory of one XML import of a generated feed (50,000
-// products with three variants each: 150,000 variants): the first import, a re-import of the
-// unchanged feed and one with 30 % of the prices changed, side by side with a bare loader that reads the same
-// feed with the same reader and inserts the same rows (raw items, products, variants, images) with prepared
-// statements in transactions of 500. Each measurement runs in its own child process, so its peak resident
-// size is its own.
+// Wall time, statements and peak memory of XML imports of a generated feed (50,000 products
+// with three variants each: 150,000 variants): the first import, nine re-imports of the
+// unchanged feed (ten imports of the same feed, and the database's size after the first
+// and after the tenth) and one with 30 % of the prices changed. Beside them the anchors:
+// a bare loader that reads the same feed with the same reader and inserts the same rows
+// (raw items, products, variants, images), and bare updates of those rows as an unchanged
+// re-import writes them (xml_bare_loader.hpp), with prepared statements in transactions
+// of 500. Each round runs the anchors in one child process and the imports in another, so
+// each peak resident size is its own; the figures are the medians over the rounds.
 //
-//   bench_xml_import [data-dir] [products]   (default: bench/data, 50000)
+//   bench_xml_import [data-dir] [products] [rounds]   (default: bench/data, 50000, 3)
 //
 // With VELMORA_BENCH_FIXED_CLOCK set, every clock reading advances a fixed clock by one
 // millisecond, so two builds leave equal databases to compare (for example with `sqlite3
@@ -17,6 +20,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -25,25 +29,27 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "bench_line.hpp"
 #include "core/app_state.hpp"
 #include "core/database/database.hpp"
-#include "core/import/byte_source.hpp"
-#include "core/import/product_node_reader.hpp"
 #include "core/profiles/registry.hpp"
-#include "core/xml_import/import_batches.hpp"
 #include "core/xml_import/import_run.hpp"
 #include "platform/clock.hpp"
+#include "xml_bare_loader.hpp"
 #include "xml_feed.hpp"
 
 namespace fs = std::filesystem;
 using namespace velmora;
 using bench::generate;
-using bench::kVariantPath;
 using bench::seed_source;
 
 namespace {
+
+// Bare updates and unchanged re-imports per round.
+constexpr int kBareUpdates = 3;
+constexpr int kUnchangedImports = 9;
 
 std::atomic<std::uint64_t> g_statements{0};
 
@@ -82,14 +88,40 @@ void report(const char* name, double wall, double cpu, std::uint64_t statements,
     std::fflush(stdout);
 }
 
-// Runs `work` in a child process and answers what it measured.
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+// The profile's size on disk, its write-ahead log folded in first.
+double database_mib(const db::Pool& pool, const fs::path& path) {
+    pool.execute(R"sql(PRAGMA wal_checkpoint(TRUNCATE))sql");
+    std::error_code ignored;
+    const auto wal = fs::file_size(fs::path(path.string() + "-wal"), ignored);
+    return (fs::file_size(path) + (ignored ? 0 : wal)) / 1048576.0;
+}
+
+// What one round measured; the medians over the rounds are the figures.
+struct Round {
+    double bare_insert = 0;
+    double bare_update[kBareUpdates] = {};
+    double bare_peak = 0;
+    double first = 0;
+    double first_peak = 0;
+    double unchanged[kUnchangedImports] = {};
+    double unchanged_peak = 0;
+    double mib_after_first = 0;
+    double mib_after_ten = 0;
+};
+
+// Runs `work` in a child process on a round it fills in; answers the round.
 template <typename Work>
-auto in_child(const Work& work) {
-    bench::SharedSlot<decltype(work())> measured;
+Round in_child(const Work& work) {
+    bench::SharedSlot<Round> measured;
     std::fflush(stdout);
     const pid_t child = ::fork();
     if (child == 0) {
-        *measured = work();
+        work(*measured);
         ::_exit(0);
     }
     int status = 0;
@@ -97,146 +129,93 @@ auto in_child(const Work& work) {
     return *measured;
 }
 
-// The same rows as the import, written without any of its logic.
-bench::Measured bare_load(const fs::path& db_path, const fs::path& feed, int products) {
+// The bare loader's rows, then bare updates of them.
+void bare_round(const fs::path& db_path, const fs::path& feed, int products, Round& round) {
     db::Pool pool = db::open_profile_database(db_path);
     db::Connection connection = pool.acquire();
-    seed_source(connection, feed);
-    connection.execute(
-        R"sql(
-            INSERT INTO import_batches (id, xml_source_id, status, total_items, started_at, created_at)
-            VALUES (1, 1, 'running', 0, 't', 't')
-        )sql");
+    bench::seed_bare_source(connection, feed);
     g_statements = 0;
-    const auto start = std::chrono::steady_clock::now();
-    const double cpu_start = cpu_seconds();
-    import::ProductNodeReader reader(import::open_buffered_file(feed.string()), "/Urunler/Urun",
-                                     "/Urunler/Urun/Varyantlar/Varyant");
-    import::XmlProductNode node;
-    std::string payload;
-    int n = 0;
-    std::optional<db::Transaction> tx(std::in_place, connection, db::TransactionMode::Immediate);
-    const std::string stamp = "2026-03-01T10:00:00+00:00";
-    const auto at = [](import::XmlNode item, const std::string& path) {
-        return std::string(item.value_at(path).value_or(""));
-    };
-    while (reader.next(node)) {
-        payload.clear();
-        import::write_node_values_json(node, payload);
-        const std::string code = at(node, "/Urunler/Urun/UrunKodu");
-        connection.execute(
-            R"sql(
-                INSERT INTO raw_import_items (import_batch_id, xml_source_id, external_product_code,
-                raw_payload, payload_hash, status, created_at) VALUES (1, 1, ?, ?, ?, 'success', ?)
-            )sql",
-            code, payload, xml_import::sha256_digest(payload), stamp);
-        connection.execute(
-            R"sql(
-                INSERT INTO products (supplier_id, xml_source_id, external_product_code, name, description,
-                brand, category_path, data_hash, last_seen_at, created_at, updated_at)
-                VALUES (1, 1, ?, ?, ?, ?, ?, ?, ?, ?, ?)
-            )sql",
-            code, at(node, "/Urunler/Urun/UrunAdi"), at(node, "/Urunler/Urun/Aciklama"),
-            at(node, "/Urunler/Urun/Marka"), at(node, "/Urunler/Urun/Kategori"),
-            xml_import::sha256_digest(code), stamp, stamp, stamp);
-        const std::int64_t product_id = connection.last_insert_rowid();
-        std::int64_t sort = 0;
-        for (const char* tag : {"/Urunler/Urun/Resim", "/Urunler/Urun/Resim2"}) {
-            connection.execute(
-                R"sql(
-                    INSERT INTO product_images (product_id, variant_id, image_url, sort_order, status,
-                    created_at) VALUES (?, NULL, ?, ?, 'remote', ?)
-                )sql",
-                product_id, at(node, tag), sort++, stamp);
-        }
-        for (import::XmlNode variant : node.variants()) {
-            const std::string prefix = kVariantPath;
-            connection.execute(
-                R"sql(
-                    INSERT INTO product_variants (product_id, external_variant_code, barcode, sale_price,
-                    currency, stock_quantity, option_1_name, option_1_value, option_2_name, option_2_value,
-                    data_hash, last_seen_at, created_at, updated_at)
-                    VALUES (?, ?, ?, ?, 'TRY', ?, 'Renk', ?, 'Beden', ?, ?, ?, ?, ?)
-                )sql",
-                product_id, at(variant, prefix + "VaryantKodu"), at(variant, prefix + "Barkod"),
-                std::stod(at(variant, prefix + "Fiyat")), std::stoll(at(variant, prefix + "Stok")),
-                at(variant, prefix + "Renk"), at(variant, prefix + "Beden"), xml_import::sha256_digest(code),
-                stamp, stamp, stamp);
-            connection.execute(
-                R"sql(
-                    INSERT INTO product_images (product_id, variant_id, image_url, sort_order, status,
-                    created_at) VALUES (?, ?, ?, 0, 'remote', ?)
-                )sql",
-                product_id, connection.last_insert_rowid(), at(variant, prefix + "VaryantResim"), stamp);
-        }
-        if (++n % 500 == 0) {
-            tx->commit();
-            tx.reset();
-            tx.emplace(connection, db::TransactionMode::Immediate);
-        }
+    auto start = std::chrono::steady_clock::now();
+    double cpu_start = cpu_seconds();
+    bench::bare_insert_rows(connection, feed);
+    round.bare_insert = seconds_since(start);
+    report("bare loader", round.bare_insert, cpu_seconds() - cpu_start, g_statements.load(), products);
+    for (int i = 0; i < kBareUpdates; ++i) {
+        g_statements = 0;
+        start = std::chrono::steady_clock::now();
+        cpu_start = cpu_seconds();
+        bench::bare_update_rows(connection, feed, 2 + i);
+        round.bare_update[i] = seconds_since(start);
+        report("bare update", round.bare_update[i], cpu_seconds() - cpu_start, g_statements.load(), products);
     }
-    tx->commit();
-    const double wall = seconds_since(start);
-    report("bare loader", wall, cpu_seconds() - cpu_start, g_statements.load(), products);
-    return {wall, peak_mib()};
+    round.bare_peak = peak_mib();
 }
 
-// The figures of the first import and of the unchanged re-import.
-struct ImportFigures {
-    bench::Measured first;
-    bench::Measured unchanged;
-};
-
-// Answers the figures of the first import and of the re-import of the unchanged feed.
-ImportFigures import_three_times(const fs::path& data_dir, const fs::path& feed, const fs::path& changed,
-                                 int products) {
-    ImportFigures figures;
+// The first import, nine unchanged re-imports (ten imports of the same feed) and one with
+// 30 % of the prices changed.
+void import_round(const fs::path& data_dir, const fs::path& feed, const fs::path& changed, int products,
+                  Round& round) {
     AppState state(init_registry(data_dir));
+    const fs::path database = state.active_database_path();
     {
         db::Connection connection = state.active_pool().acquire();
         seed_source(connection, feed);
     }
-    const char* const kNames[] = {"import (first)", "re-import (unchanged)", "re-import (30 % prices)"};
-    for (int round = 0; round < 3; ++round) {
-        if (round == 2) {
+    const int imports = 2 + kUnchangedImports;
+    for (int run = 0; run < imports; ++run) {
+        const bool last = run == imports - 1;
+        if (last)
             state.active_pool().execute(R"sql(UPDATE xml_sources SET file_path = ?)sql", changed.string());
-        }
         g_statements = 0;
         const auto start = std::chrono::steady_clock::now();
         const double cpu_start = cpu_seconds();
         const auto result = xml_import::run_xml_import(state, 1);
         const double wall = seconds_since(start);
-        if (round == 0) figures.first = {wall, peak_mib()};
-        if (round == 1) figures.unchanged = {wall, peak_mib()};
-        report(kNames[round], wall, cpu_seconds() - cpu_start, g_statements.load(), products);
-        std::printf(
-            "    %ju items: %ju created, %ju updated, %ju failed; %ju variants written, %ju changed\n",
-            static_cast<std::uintmax_t>(result.total_items),
-            static_cast<std::uintmax_t>(result.created_items),
-            static_cast<std::uintmax_t>(result.updated_items),
-            static_cast<std::uintmax_t>(result.failed_items),
-            static_cast<std::uintmax_t>(result.written_variants),
-            static_cast<std::uintmax_t>(result.price_stock_summary.changed_variants));
+        const std::string name = run == 0 ? "import (first)"
+                                 : last   ? "re-import (30 % prices)"
+                                          : "re-import (unchanged) " + std::to_string(run);
+        if (run == 0) {
+            round.first = wall;
+            round.first_peak = peak_mib();
+        } else if (!last) {
+            round.unchanged[run - 1] = wall;
+            round.unchanged_peak = peak_mib();
+        }
+        report(name.c_str(), wall, cpu_seconds() - cpu_start, g_statements.load(), products);
+        if (run == 0 || last) {
+            std::printf(
+                "    %ju items: %ju created, %ju updated, %ju failed; %ju variants written, %ju changed\n",
+                static_cast<std::uintmax_t>(result.total_items),
+                static_cast<std::uintmax_t>(result.created_items),
+                static_cast<std::uintmax_t>(result.updated_items),
+                static_cast<std::uintmax_t>(result.failed_items),
+                static_cast<std::uintmax_t>(result.written_variants),
+                static_cast<std::uintmax_t>(result.price_stock_summary.changed_variants));
+        }
         if (result.first_error_message)
             std::printf("    first error: %s\n", result.first_error_message->c_str());
-        if (round == 0 && std::getenv("VELMORA_BENCH_FIXED_CLOCK")) {
+        if (run == 0) round.mib_after_first = database_mib(state.active_pool(), database);
+        if (run == kUnchangedImports) round.mib_after_ten = database_mib(state.active_pool(), database);
+        if (run == 0 && std::getenv("VELMORA_BENCH_FIXED_CLOCK")) {
             const fs::path copy = data_dir / "after-first.sqlite";
             fs::remove(copy);
             state.active_pool().execute(R"sql(VACUUM INTO ?)sql", copy.string());
         }
     }
+    std::printf("    database: %.1f MiB after the first import, %.1f MiB after ten\n", round.mib_after_first,
+                round.mib_after_ten);
     db::Connection connection = state.active_pool().acquire();
     std::printf(
         "    rows: %lld products, %lld variants, %lld images, %lld brands, %lld categories, %lld option "
-        "values\n",
+        "values, %lld raw items\n",
         static_cast<long long>(connection.query_int64(R"sql(SELECT COUNT(*) FROM products)sql")),
         static_cast<long long>(connection.query_int64(R"sql(SELECT COUNT(*) FROM product_variants)sql")),
         static_cast<long long>(connection.query_int64(R"sql(SELECT COUNT(*) FROM product_images)sql")),
         static_cast<long long>(connection.query_int64(R"sql(SELECT COUNT(*) FROM local_brands)sql")),
         static_cast<long long>(connection.query_int64(R"sql(SELECT COUNT(*) FROM local_categories)sql")),
-        static_cast<long long>(connection.query_int64(R"sql(SELECT COUNT(*) FROM local_option_values)sql")));
+        static_cast<long long>(connection.query_int64(R"sql(SELECT COUNT(*) FROM local_option_values)sql")),
+        static_cast<long long>(connection.query_int64(R"sql(SELECT COUNT(*) FROM raw_import_items)sql")));
     std::fflush(stdout);
-    return figures;
 }
 
 }  // namespace
@@ -244,6 +223,7 @@ ImportFigures import_three_times(const fs::path& data_dir, const fs::path& feed,
 int main(int argc, char** argv) {
     const fs::path dir = argc > 1 ? fs::path(argv[1]) : fs::path(VELMORA_BENCH_DATA_DIR);
     const int products = argc > 2 ? std::stoi(argv[2]) : 50000;
+    const int rounds = std::max(1, argc > 3 ? std::stoi(argv[3]) : 3);
     fs::create_directories(dir);
     const fs::path feed = dir / ("import-" + std::to_string(products) + ".xml");
     const fs::path changed = dir / ("import-" + std::to_string(products) + "-changed.xml");
@@ -265,20 +245,61 @@ int main(int argc, char** argv) {
     std::ifstream loadavg("/proc/loadavg");
     std::string load;
     std::getline(loadavg, load);
-    std::printf("%d products, %d variants; load average %s; %ld cores\n", products, products * 3,
-                load.c_str(), ::sysconf(_SC_NPROCESSORS_ONLN));
-    // The second round's figures count: the first warms the page cache.
-    bench::Measured bare;
-    ImportFigures imported;
-    for (int round = 0; round < 2; ++round) {
-        std::printf("round %d\n", round + 1);
+    std::printf("%d products, %d variants; load average %s; %ld cores; %d rounds\n", products, products * 3,
+                load.c_str(), ::sysconf(_SC_NPROCESSORS_ONLN), rounds);
+    {
+        // The feed in the page cache before the first figure.
+        std::ifstream warm(feed, std::ios::binary);
+        std::vector<char> chunk(1 << 20);
+        while (warm.read(chunk.data(), static_cast<std::streamsize>(chunk.size())) || warm.gcount() > 0) {
+        }
+    }
+    std::vector<Round> measured;
+    for (int r = 0; r < rounds; ++r) {
+        std::printf("round %d\n", r + 1);
         const fs::path work = dir / "import-work";
         fs::remove_all(work);
         fs::create_directories(work);
-        bare = in_child([&] { return bare_load(work / "bare.sqlite", feed, products); });
-        imported = in_child([&] { return import_three_times(work / "app", feed, changed, products); });
+        Round round = in_child([&](Round& out) { bare_round(work / "bare.sqlite", feed, products, out); });
+        const Round imported =
+            in_child([&](Round& out) { import_round(work / "app", feed, changed, products, out); });
+        round.first = imported.first;
+        round.first_peak = imported.first_peak;
+        std::copy(std::begin(imported.unchanged), std::end(imported.unchanged), std::begin(round.unchanged));
+        round.unchanged_peak = imported.unchanged_peak;
+        round.mib_after_first = imported.mib_after_first;
+        round.mib_after_ten = imported.mib_after_ten;
+        measured.push_back(round);
     }
-    bench::print_bench_line("xml_import", "import (first)", imported.first, "bare loader", bare);
-    bench::print_bench_line("xml_import", "re-import (unchanged)", imported.unchanged, "bare loader", bare);
+    const auto all = [&](auto pick) {
+        std::vector<double> values;
+        for (const Round& round : measured) pick(round, values);
+        return median(values);
+    };
+    const double bare_insert = all([](const Round& r, auto& v) { v.push_back(r.bare_insert); });
+    const double bare_update = all([](const Round& r, auto& v) {
+        v.insert(v.end(), std::begin(r.bare_update), std::end(r.bare_update));
+    });
+    const double first = all([](const Round& r, auto& v) { v.push_back(r.first); });
+    const double unchanged = all(
+        [](const Round& r, auto& v) { v.insert(v.end(), std::begin(r.unchanged), std::end(r.unchanged)); });
+    const double after_first = all([](const Round& r, auto& v) { v.push_back(r.mib_after_first); });
+    const double after_ten = all([](const Round& r, auto& v) { v.push_back(r.mib_after_ten); });
+    const double bare_peak = all([](const Round& r, auto& v) { v.push_back(r.bare_peak); });
+    const double first_peak = all([](const Round& r, auto& v) { v.push_back(r.first_peak); });
+    const double unchanged_peak = all([](const Round& r, auto& v) { v.push_back(r.unchanged_peak); });
+    std::printf(
+        "medians: bare loader %.2f s, import %.2f s (%.2fx); bare update %.2f s, unchanged re-import %.2f s "
+        "(%.2fx); database %.1f MiB after one import, %.1f MiB after ten (%.2fx)\n",
+        bare_insert, first, first / bare_insert, bare_update, unchanged, unchanged / bare_update, after_first,
+        after_ten, after_ten / after_first);
+    bench::print_bench_line("xml_import", "import (first)", {first, first_peak}, "bare loader",
+                            {bare_insert, bare_peak});
+    bench::print_bench_line("xml_import", "re-import (unchanged)", {unchanged, unchanged_peak}, "bare update",
+                            {bare_update, bare_peak});
+    std::printf(
+        "{\"bench\":\"xml_import_storage\",\"figure\":\"database after ten imports\",\"mib\":%.1f,"
+        "\"anchor\":\"database after the first import\",\"anchor_mib\":%.1f,\"ratio\":%.3f}\n",
+        after_ten, after_first, after_ten / after_first);
     return 0;
 }
