@@ -2,6 +2,7 @@
 // The result records of an import run: the run's own counters and outcomes, the summary
 // of the missing-product policy and of the price/stock step.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -37,6 +38,21 @@ struct XmlPriceStockSummary {
 };
 VELMORA_RECORD(XmlPriceStockSummary, changed_products, changed_variants, marketplace_jobs_queued, message)
 
+//! The item outcomes an import answer leaves out of its list, counted by status.
+struct XmlImportUnlistedItems {
+    std::uint64_t total = 0;
+    std::uint64_t success = 0;
+    std::uint64_t skipped = 0;
+    std::uint64_t failed = 0;
+};
+VELMORA_RECORD(XmlImportUnlistedItems, total, success, skipped, failed)
+
+//! Outcomes an import answer lists: the first kListedItems in feed order, then failed ones
+//! up to kListedFailedItems more; the rest are only counted, so the answer and the run's
+//! memory stay the same size whatever the feed's.
+inline constexpr std::size_t kListedItems = 1000;
+inline constexpr std::size_t kListedFailedItems = 1000;
+
 //! `import_xml_source`: one import run.
 struct XmlImportResult {
     std::int64_t batch_id = 0;
@@ -48,15 +64,21 @@ struct XmlImportResult {
     std::uint64_t skipped_items = 0;
     std::string product_node_path;
     std::optional<std::string> first_error_message;
+    //! The listed outcomes in feed order (see kListedItems).
     std::vector<import::XmlImportItemOutcome> items;
     XmlMissingSummary missing_summary;
     XmlPriceStockSummary price_stock_summary;
     //! Variant rows written (inserted or updated) by the items that were kept; a product
     //! without variant nodes counts its one variant.
     std::uint64_t written_variants = 0;
+    //! The outcomes `items` leaves out.
+    XmlImportUnlistedItems unlisted_items;
 };
 VELMORA_RECORD(XmlImportResult, batch_id, total_items, imported_items, failed_items, created_items,
                updated_items, skipped_items, product_node_path, first_error_message, items, missing_summary,
-               price_stock_summary, written_variants)
+               price_stock_summary, written_variants, unlisted_items)
+
+//! Adds one outcome to the answer: listed while the bounds allow, else counted.
+void list_item_outcome(XmlImportResult& result, import::XmlImportItemOutcome&& outcome);
 
 }  // namespace velmora::xml_import

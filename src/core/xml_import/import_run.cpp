@@ -15,6 +15,7 @@
 #include "core/xml_import/import_item.hpp"
 #include "core/xml_import/missing_policy.hpp"
 #include "core/xml_import/price_stock_auto_queue.hpp"
+#include "core/xml_import/raw_item_retention.hpp"
 #include "core/xml_import/source_imports.hpp"
 #include "core/xml_sources/source_rows.hpp"
 #include "platform/clock.hpp"
@@ -111,8 +112,15 @@ enum class Road { careful, optimistic };
 struct ChunkStart {
     BatchCounters counters;
     std::size_t items = 0;
+    XmlImportUnlistedItems unlisted;
     std::uint64_t variants = 0;
+    std::size_t pruned = 0;
 };
+
+// Older raw items removed per chunk: more than a chunk writes, so a run catches up with a
+// longer one before it; and per transaction for what is left after the last chunk.
+constexpr std::int64_t kPrunedPerChunk = 2 * static_cast<std::int64_t>(kImportChunkSize);
+constexpr std::int64_t kPrunedPerTransaction = 5000;
 
 // The nodes of one chunk held for a possible second writing, at most; and the size past
 // which a held node's buffers are freed after its chunk.
@@ -144,8 +152,15 @@ struct BatchRun {
         db::Connection connection = pool.acquire();
         const TempStoreInMemory in_memory(connection);
         XmlImportCatalogDecisions decisions = load_catalog_decisions(connection, config.id);
+        RawItemPruner pruner(connection, config.id, batch_id);
+        const std::size_t first_mark = pruner.mark();
         std::optional<db::Transaction> chunk;
-        chunk.emplace(connection, db::TransactionMode::Immediate);
+        // Each chunk first removes older raw items, so its own take the pages they free.
+        const auto begin_chunk = [&] {
+            chunk.emplace(connection, db::TransactionMode::Immediate);
+            pruner.remove(connection, kPrunedPerChunk);
+        };
+        begin_chunk();
         ItemImporter importer(connection, ProductTarget{config.id, config.supplier_id}, mappings,
                               product_node_path, std::move(decisions));
 
@@ -158,7 +173,7 @@ struct BatchRun {
         std::size_t held_count = 0;
         std::size_t held_bytes = 0;
         bool careful = false;
-        ChunkStart start{counters, 0, 0};
+        ChunkStart start{counters, 0, {}, 0, first_mark};
         // A feed that cannot be read further (a markup error, or the file failing under the
         // reader) ends the node sequence the same way: what was read before stays.
         std::optional<std::string> read_failure;
@@ -184,8 +199,10 @@ struct BatchRun {
                 importer.rollback_chunk();
                 counters = start.counters;
                 result.items.resize(start.items);
+                result.unlisted_items = start.unlisted;
                 result.written_variants = start.variants;
-                chunk.emplace(connection, db::TransactionMode::Immediate);
+                pruner.restore(start.pruned);
+                begin_chunk();
                 importer.begin_chunk();
                 for (std::size_t i = 0; i <= held_count; ++i) {
                     ++counters.total_items;
@@ -202,9 +219,10 @@ struct BatchRun {
                 write_batch_counters(connection, batch_id, counters);
                 chunk->commit();
                 chunk.reset();
-                chunk.emplace(connection, db::TransactionMode::Immediate);
+                start = {counters, result.items.size(), result.unlisted_items, result.written_variants,
+                         pruner.mark()};
+                begin_chunk();
                 importer.begin_chunk();
-                start = {counters, result.items.size(), result.written_variants};
                 // A node grown far past the usual gives its buffers back.
                 for (HeldNode& kept : held) {
                     if (kept.node.held_bytes() > kLargeNodeBytes) kept = HeldNode{};
@@ -230,6 +248,8 @@ struct BatchRun {
         write_batch_counters(connection, batch_id, counters);
         chunk->commit();
         chunk.reset();
+        // What a shorter feed left of the runs before.
+        pruner.remove_rest(connection, kPrunedPerTransaction);
 
         // The policy takes every product the feed did not list for missing: only a feed read
         // to its end, with every item written, can say which those are.
@@ -278,8 +298,7 @@ struct BatchRun {
         const import::XmlProductNode& node = held.node;
         const std::string& stamp = held.stamp;
         import::MappedRow row = import::apply_field_mappings(node, mappings);
-        XmlImportItemOutcome& outcome =
-            result.items.emplace_back(import::row_identity_fields("pending", row, std::nullopt));
+        XmlImportItemOutcome outcome = import::row_identity_fields("pending", row, std::nullopt);
         payload_.clear();
         import::write_node_values_json(node, payload_);
         const std::string payload_hash = sha256_digest(payload_);
@@ -312,6 +331,7 @@ struct BatchRun {
             importer.keep_item();
             result.written_variants += written.variants;
             count(counters, outcome);
+            list_item_outcome(result, std::move(outcome));
             return true;
         } catch (const std::exception& error) {
             outcome.status = "failed";
@@ -327,7 +347,6 @@ struct BatchRun {
             if (sqlite3_get_autocommit(connection.raw()) != 0) throw Error(*outcome.message);
             if (sqlite3_total_changes64(connection.raw()) != changes_before) {
                 importer.drop_item();
-                result.items.pop_back();
                 return false;
             }
         }
@@ -338,6 +357,7 @@ struct BatchRun {
             outcome = failed_outcome(error.what());
         }
         count(counters, outcome);
+        list_item_outcome(result, std::move(outcome));
         return true;
     }
 
@@ -380,6 +400,24 @@ struct BatchRun {
 };
 
 }  // namespace
+
+void list_item_outcome(XmlImportResult& result, XmlImportItemOutcome&& outcome) {
+    const bool failed = outcome.status == "failed";
+    if (result.items.size() < kListedItems ||
+        (failed && result.items.size() < kListedItems + kListedFailedItems)) {
+        result.items.push_back(std::move(outcome));
+        return;
+    }
+    XmlImportUnlistedItems& unlisted = result.unlisted_items;
+    ++unlisted.total;
+    if (failed) {
+        ++unlisted.failed;
+    } else if (outcome.status == "skipped") {
+        ++unlisted.skipped;
+    } else {
+        ++unlisted.success;
+    }
+}
 
 XmlImportResult run_xml_import(const AppState& state, std::int64_t source_id,
                                const import::FeedFetchSettings& settings) {

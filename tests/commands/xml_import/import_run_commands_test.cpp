@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <fstream>
 #include <future>
@@ -76,6 +77,14 @@ protected:
         auto stmt = connection.prepare(query);
         if (!stmt.step()) return "<no row>";
         return stmt.is_null(0) ? "<null>" : stmt.column_text(0);
+    }
+
+    //! Raw items per batch and status, as "batch:status:count" in batch and status order.
+    std::string kept() {
+        return text(R"sql(
+            SELECT group_concat(entry, ',') FROM (SELECT import_batch_id || ':' || status || ':' || COUNT(*)
+            AS entry FROM raw_import_items GROUP BY import_batch_id, status ORDER BY import_batch_id, status)
+        )sql");
     }
 
     // Every stamp a microsecond later than the one before, from a time the test can move.
@@ -202,13 +211,91 @@ TEST_F(ImportRunCommands, FilesAcrossTheChunkCommit) {
         const json result = import(source);
         EXPECT_EQ(result["total_items"], n);
         EXPECT_EQ(result["imported_items"], n);
-        EXPECT_EQ(result["items"].size(), static_cast<std::size_t>(n));
+        EXPECT_EQ(result["items"].size(), static_cast<std::size_t>(std::min(n, 1000)));
+        EXPECT_EQ(result["unlisted_items"]["total"], n - std::min(n, 1000));
     }
     EXPECT_EQ(count(R"sql(SELECT COUNT(*) FROM products)sql"), 1001);
-    EXPECT_EQ(count(R"sql(SELECT COUNT(*) FROM raw_import_items)sql"), 1501);
+    // The second run's raw items replaced the first's.
+    EXPECT_EQ(count(R"sql(SELECT COUNT(*) FROM raw_import_items WHERE import_batch_id = 2)sql"), 1001);
+    EXPECT_EQ(count(R"sql(SELECT COUNT(*) FROM raw_import_items)sql"), 1001);
     EXPECT_EQ(count(R"sql(SELECT COUNT(*) FROM import_batches WHERE status = 'success')sql"), 2);
     EXPECT_EQ(text(R"sql(SELECT created_items || '/' || updated_items FROM import_batches WHERE id = 2)sql"),
               "501/500");
+}
+
+// A product whose name is blank: it fails before it writes anything.
+std::string failing_elements(int from, int to) {
+    std::string xml;
+    for (int k = from; k <= to; ++k)
+        xml += "<Urun><UrunKodu>F" + std::to_string(k) + "</UrunKodu><UrunAdi> </UrunAdi></Urun>\n";
+    return xml;
+}
+
+TEST_F(ImportRunCommands, TheAnswerListsTheFirstItemsAndTheFailuresAndCountsTheRest) {
+    const std::int64_t source = file_source();
+    write_feed(std::string(kFeedHead) + product_elements(1000) + failing_elements(1, 1200) +
+               product_elements(300) + "</Urunler>");
+    const json result = import(source);
+    EXPECT_EQ(result["total_items"], 2500);
+    EXPECT_EQ(result["imported_items"], 1300);
+    EXPECT_EQ(result["failed_items"], 1200);
+    const json& items = result["items"];
+    ASSERT_EQ(items.size(), 2000u);
+    EXPECT_EQ(items[999]["external_product_code"], "K1000");
+    EXPECT_EQ(items[1000]["external_product_code"], "F1");
+    EXPECT_EQ(items[1000]["message"], "Urun adi eslestirmesi bos geldi.");
+    EXPECT_EQ(items[1999]["external_product_code"], "F1000");
+    EXPECT_EQ(result["unlisted_items"],
+              json::parse(R"({"total":500,"success":300,"skipped":0,"failed":200})"));
+    // Only the answer is bounded: the batch keeps every item.
+    EXPECT_EQ(count(R"sql(SELECT COUNT(*) FROM raw_import_items)sql"), 2500);
+}
+
+TEST_F(ImportRunCommands, RawItemsOfTheLatestRunAndTheFailuresOfTheLastThreeStay) {
+    const std::int64_t source = file_source();
+    const std::int64_t other = file_source("Başka");
+    write_feed(std::string(kFeedHead) + product_elements(3) + failing_elements(1, 1) + "</Urunler>");
+    import(other);
+    for (int run = 1; run <= 5; ++run) import(source);
+    // The other source's run is its latest; of this one's, the latest whole and the failed
+    // items of the two before it.
+    EXPECT_EQ(kept(), "1:failed:1,1:success:3,4:failed:1,5:failed:1,6:failed:1,6:success:3");
+
+    // A longer run removes the last run's items as it writes its own.
+    write_feed(product_feed(1200));
+    import(source);
+    EXPECT_EQ(kept(), "1:failed:1,1:success:3,5:failed:1,6:failed:1,7:success:1200");
+    // A shorter one removes the rest after its items.
+    write_feed(product_feed(2));
+    import(source);
+    EXPECT_EQ(kept(), "1:failed:1,1:success:3,6:failed:1,8:success:2");
+    EXPECT_EQ(count(R"sql(SELECT COUNT(*) FROM raw_import_items WHERE import_batch_id = 8
+                          AND raw_payload LIKE '{"values":%' AND length(payload_hash) = 64)sql"),
+              2);
+    EXPECT_EQ(count(R"sql(SELECT COUNT(*) FROM import_batches)sql"), 8);
+}
+
+TEST_F(ImportRunCommands, AFailureMidPruneRollsBackOnlyItsChunk) {
+    const std::int64_t source = file_source();
+    write_feed(product_feed(1500));
+    import(source);
+    // The second run's second chunk fails while it removes the first run's items.
+    sql(R"sql(
+        CREATE TRIGGER stop_prune BEFORE DELETE ON raw_import_items
+        WHEN (SELECT COUNT(*) FROM raw_import_items WHERE import_batch_id = 2) >= 500
+        BEGIN SELECT RAISE(ABORT, 'silme kesildi'); END
+    )sql");
+    EXPECT_NE(error("import_xml_source", {{"sourceId", source}}).find("silme kesildi"), std::string::npos);
+    // The first chunk stays whole: its 500 items and the 1,000 older ones it removed.
+    EXPECT_EQ(kept(), "1:success:500,2:success:500");
+    EXPECT_EQ(text(R"sql(PRAGMA integrity_check)sql"), "ok");
+    EXPECT_EQ(text(R"sql(SELECT status || '|' || total_items FROM import_batches WHERE id = 2)sql"),
+              "failed|500");
+    EXPECT_EQ(count(R"sql(SELECT COUNT(*) FROM products)sql"), 1500);
+
+    sql(R"sql(DROP TRIGGER stop_prune)sql");
+    EXPECT_EQ(import(source)["updated_items"], 1500);
+    EXPECT_EQ(kept(), "3:success:1500");
 }
 
 TEST_F(ImportRunCommands, OnlyWebImageAddressesAreKept) {
