@@ -95,6 +95,14 @@ export interface XmlPriceStockSummary {
   message: string;
 }
 
+/** The item outcomes an import answer leaves out of `items`, counted by status. */
+export interface XmlImportUnlistedItems {
+  total: number;
+  success: number;
+  skipped: number;
+  failed: number;
+}
+
 /** Answer of `import_xml_source`. */
 export interface XmlImportResult {
   batch_id: number;
@@ -106,11 +114,14 @@ export interface XmlImportResult {
   skipped_items: number;
   product_node_path: string | null;
   first_error_message: string | null;
+  /** The first 1,000 outcomes in feed order, then failed ones up to 1,000 more. */
   items: XmlImportItem[];
   missing_summary: XmlMissingSummary | null;
   price_stock_summary: XmlPriceStockSummary | null;
   /** Variant rows the kept items wrote (a product without variant nodes counts one). */
   written_variants: number;
+  /** The outcomes `items` leaves out. */
+  unlisted_items: XmlImportUnlistedItems;
 }
 
 /** The members of an XML source row that the wizard and the health report read. */

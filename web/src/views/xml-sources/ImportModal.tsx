@@ -4,7 +4,7 @@
 import { Dialog } from '../../components/Dialog';
 import { MetricCard } from '../../components/MetricCard';
 import { formatCount } from '../../format';
-import { importResultCounts, isFailedImport } from './sourceState';
+import { hiddenImportItems, importResultCounts, isFailedImport } from './sourceState';
 import type { XmlSourcesState } from './useXmlSources';
 import type { XmlImportItem, XmlImportResult } from '../../api/xmlSources';
 
@@ -65,6 +65,7 @@ function ImportResultDetail({ result }: { result: XmlImportResult }) {
   const missing = result.missing_summary;
   const priceStock = result.price_stock_summary;
   const shown = result.items.slice(0, ITEM_LIMIT);
+  const hidden = hiddenImportItems(result, ITEM_LIMIT);
   return (
     <div className="import-result-detail">
       <div className="metrics-grid import-result-figures">
@@ -104,7 +105,7 @@ function ImportResultDetail({ result }: { result: XmlImportResult }) {
           <p className="text-wrap">{priceStock.message}</p>
         </section>
       )}
-      {result.items.length === 0 ? (
+      {result.items.length === 0 && result.unlisted_items.total === 0 ? (
         <p className="muted-note">Aktarım detayı bulunamadı.</p>
       ) : (
         <table className="import-item-table">
@@ -123,8 +124,11 @@ function ImportResultDetail({ result }: { result: XmlImportResult }) {
           </tbody>
         </table>
       )}
-      {result.items.length > ITEM_LIMIT && (
-        <p className="muted-note">+{formatCount(result.items.length - ITEM_LIMIT)} kayıt daha</p>
+      {hidden && (
+        <>
+          <p className="muted-note">{hidden.more}</p>
+          <p className="muted-note">{hidden.counts}</p>
+        </>
       )}
     </div>
   );

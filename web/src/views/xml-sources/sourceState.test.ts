@@ -6,6 +6,7 @@ import {
   describeSourceCheck,
   describeSourcePolicy,
   firstUndecidedStep,
+  hiddenImportItems,
   importResultCounts,
   importResultMessage,
   isListedXmlSource,
@@ -175,6 +176,7 @@ describe('importResultCounts', () => {
     missing_summary: null,
     price_stock_summary: null,
     written_variants: 1,
+    unlisted_items: { total: 0, success: 0, skipped: 0, failed: 0 },
     ...overrides,
   });
   const item = (status: string) => ({
@@ -193,6 +195,55 @@ describe('importResultCounts', () => {
     expect(importResultCounts(result({ skipped_items: 5 })).skipped).toBe(5);
     expect(importResultCounts(result({})).failed).toBe(1);
   });
+
+  it('counts the items the answer did not list', () => {
+    const unlisted_items = { total: 48000, success: 47990, skipped: 6, failed: 4 };
+    const counts = importResultCounts(result({ items: [item('failed'), item('skipped')], unlisted_items }));
+    expect(counts.skipped).toBe(7);
+    expect(counts.failed).toBe(5);
+  });
+});
+
+describe('hiddenImportItems', () => {
+  const result = (items: string[], unlisted = { total: 0, success: 0, skipped: 0, failed: 0 }): XmlImportResult => ({
+    batch_id: 1,
+    total_items: items.length + unlisted.total,
+    imported_items: 0,
+    failed_items: 0,
+    created_items: 0,
+    updated_items: 0,
+    skipped_items: 0,
+    product_node_path: null,
+    first_error_message: null,
+    items: items.map((status) => ({
+      status,
+      product_name: null,
+      external_product_code: null,
+      external_variant_code: null,
+      group_code: null,
+      message: null,
+    })),
+    missing_summary: null,
+    price_stock_summary: null,
+    written_variants: 0,
+    unlisted_items: unlisted,
+  });
+
+  it.each([
+    ['every item shown', result(['success', 'failed']), null],
+    [
+      'rows past the shown ones',
+      result(['success', 'success', 'failed', 'skipped', 'success']),
+      { more: '+3 kayıt daha', counts: 'Listede gösterilmeyen kayıtlar: 1 aktarıldı, 1 atlandı, 1 hatalı.' },
+    ],
+    [
+      'items the answer did not list',
+      result(['success', 'success', 'failed'], { total: 48997, success: 48990, skipped: 5, failed: 2 }),
+      { more: '+48.998 kayıt daha', counts: 'Listede gösterilmeyen kayıtlar: 48.990 aktarıldı, 5 atlandı, 3 hatalı.' },
+    ],
+  ] as const)('tells %s', (_, value, expected) => {
+    expect(hiddenImportItems(value, 2)).toEqual(expected);
+  });
 });
 
 describe('importResultMessage', () => {
@@ -210,6 +261,7 @@ describe('importResultMessage', () => {
     missing_summary: null,
     price_stock_summary: null,
     written_variants: 397,
+    unlisted_items: { total: 0, success: 0, skipped: 0, failed: 0 },
     ...overrides,
   });
 

@@ -211,16 +211,40 @@ export function lastImportSummary(source: XmlSourceRow): LastImportSummary {
   return { empty, created, updated, skipped, failed, total, line };
 }
 
-/** The four counters of the import result detail. */
+/** The four counters of the import result detail; items not listed in the answer count too. */
 export function importResultCounts(result: XmlImportResult) {
-  const skippedItems = result.items.filter((item) => item.status === 'skipped').length;
-  const failedItems = result.items.filter((item) => item.status === 'failed').length;
+  const unlisted = result.unlisted_items;
+  const skippedItems = result.items.filter((item) => item.status === 'skipped').length + unlisted.skipped;
+  const failedItems = result.items.filter((item) => item.status === 'failed').length + unlisted.failed;
   return {
     total: result.total_items,
     created: result.created_items,
     updated: result.updated_items,
     skipped: result.skipped_items !== 0 ? result.skipped_items : skippedItems,
     failed: failedItems !== 0 ? failedItems : result.failed_items,
+  };
+}
+
+/**
+ * The item rows the result detail does not show (past the first `shown` of the list, and
+ * those the answer did not list), as "+{n} kayıt daha" and a line of their counts by status;
+ * null when every item is shown.
+ */
+export function hiddenImportItems(result: XmlImportResult, shown: number): { more: string; counts: string } | null {
+  const hidden = { success: 0, skipped: 0, failed: 0, other: 0 };
+  for (const item of result.items.slice(shown)) {
+    if (item.status === 'success' || item.status === 'skipped' || item.status === 'failed') hidden[item.status] += 1;
+    else hidden.other += 1;
+  }
+  const unlisted = result.unlisted_items;
+  const success = hidden.success + unlisted.success;
+  const skipped = hidden.skipped + unlisted.skipped;
+  const failed = hidden.failed + unlisted.failed;
+  const total = success + skipped + failed + hidden.other;
+  if (total === 0) return null;
+  return {
+    more: `+${formatCount(total)} kayıt daha`,
+    counts: `Listede gösterilmeyen kayıtlar: ${formatCount(success)} aktarıldı, ${formatCount(skipped)} atlandı, ${formatCount(failed)} hatalı.`,
   };
 }
 
