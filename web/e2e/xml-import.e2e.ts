@@ -143,3 +143,32 @@ test('an import shows its result; a re-import change is queued stock-only with i
     await feed.close();
   }
 });
+
+test('a large import shows its first rows and counts the ones it does not show', async ({ page, server }) => {
+  const products = Array.from({ length: 1200 }, (_, i) => ({
+    code: `B${i + 1}`,
+    // Three products past the answer's first thousand have no name and fail.
+    name: i >= 1100 && i < 1103 ? ' ' : `Ürün ${i + 1}`,
+    price: '10.00',
+    stock: 1,
+  }));
+  const feed = await startXmlFeed(productFeed(products));
+  try {
+    await sourceOf(server, feed.url, 'Büyük XML');
+    const frame = new AppFrame(page);
+    const xml = new XmlSourcesPage(page);
+    await frame.open(server.url);
+    await xml.open();
+    await xml.state('Büyük XML').getByRole('button', { name: 'Ürünleri Aktar' }).click();
+
+    const modal = xml.importModal;
+    await expect(modal).toContainText('Aktarım hatayla bitti.');
+    await expect(modal.locator('.metric-card').filter({ hasText: 'Toplam' }).locator('strong')).toHaveText('1.200');
+    await expect(modal.locator('.metric-card').filter({ hasText: 'Hatalı' }).locator('strong')).toHaveText('3');
+    await expect(modal.locator('.import-item-table tbody tr')).toHaveCount(300);
+    await expect(modal).toContainText('+900 kayıt daha');
+    await expect(modal).toContainText('Listede gösterilmeyen kayıtlar: 897 aktarıldı, 0 atlandı, 3 hatalı.');
+  } finally {
+    await feed.close();
+  }
+});
