@@ -342,9 +342,14 @@ ResponseHead send_streaming(const Request& request, const HeadHandler& on_head,
         curl_easy_getinfo(curl, CURLINFO_EFFECTIVE_URL, &effective);
         exchange.head.url = effective ? effective : url;
         if (exchange.stopped) return exchange.head;
-        if (exchange.stalled) throw TransportError(stall_text(url, *request.stall_timeout), true);
+        long request_bytes = 0;
+        curl_easy_getinfo(curl, CURLINFO_REQUEST_SIZE, &request_bytes);
+        const bool request_sent = request_bytes > 0;
+        if (exchange.stalled)
+            throw TransportError(stall_text(url, *request.stall_timeout), true, request_sent);
         if (code != CURLE_OK) {
-            throw TransportError(transport_text(url, code, error_buffer), code == CURLE_OPERATION_TIMEDOUT);
+            throw TransportError(transport_text(url, code, error_buffer), code == CURLE_OPERATION_TIMEDOUT,
+                                 request_sent);
         }
         if (exchange.first_body) read_status(exchange);
 

@@ -65,12 +65,15 @@ struct ResponseHead {
 //! URL or header, or a sink that gave up). `what()` is the client's description.
 class TransportError : public std::runtime_error {
 public:
-    explicit TransportError(const std::string& text, bool timed_out = false)
-        : std::runtime_error(text), timed_out_(timed_out) {}
+    explicit TransportError(const std::string& text, bool timed_out = false, bool request_sent = false)
+        : std::runtime_error(text), timed_out_(timed_out), request_sent_(request_sent) {}
     bool timed_out() const { return timed_out_; }
+    //! Bytes of the request went out before the failure: the peer may have acted on it.
+    bool request_sent() const { return request_sent_; }
 
 private:
     bool timed_out_;
+    bool request_sent_;
 };
 
 //! Called once with the final head before any body chunk; return false to stop the

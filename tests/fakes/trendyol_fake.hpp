@@ -2,13 +2,15 @@
 // Scripts a FakeMarketplace with the Trendyol seller API's paged answers: brands in
 // pages of `size`, a seller's order packages in pages under "content" with
 // "totalPages" and "last", and the seller's approved products by page number or by
-// next-page token.
+// next-page token; and product creates with their batch results, rejected items included.
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -119,6 +121,71 @@ inline std::shared_ptr<TrendyolListing> script_trendyol_listing(FakeMarketplace&
                 return FakeAnswer(answer.dump());
             });
     return listing;
+}
+
+//! The product create and its batch status as Trendyol answers them for one seller:
+//!   POST /integration/product/sellers/{supplier}/products {"items":[…]} → {"batchRequestId":"b-N"}
+//!   GET  …/products/batch-requests/b-N → {"batchRequestId","status","items":[{requestItem,
+//!        status,failureReasons}]}, one item per sent item in the order sent.
+//! An item is SUCCESS with no reasons unless its barcode is in `rejected`: then FAILED with
+//! that reason, or with none. `create_answer`, when set, is answered to a create in place
+//! of a batch id (a gateway's HTML page, a slow answer). Every create is counted.
+struct TrendyolBatches {
+    std::string status = "COMPLETED";
+    std::map<std::string, std::optional<std::string>> rejected;
+    std::optional<FakeAnswer> create_answer;
+
+    std::mutex mutex;
+    std::vector<nlohmann::json> creates;  // the bodies of the create requests, in order
+    std::size_t create_count() {
+        std::lock_guard lock(mutex);
+        return creates.size();
+    }
+};
+
+inline std::shared_ptr<TrendyolBatches> script_trendyol_batches(
+    FakeMarketplace& fake, const std::string& supplier,
+    std::shared_ptr<TrendyolBatches> batches = std::make_shared<TrendyolBatches>()) {
+    const std::string products = "/integration/product/sellers/" + supplier + "/products";
+    fake.on("POST", products, [batches](const RecordedRequest& request) {
+        std::lock_guard lock(batches->mutex);
+        batches->creates.push_back(nlohmann::json::parse(request.body, nullptr, false));
+        if (batches->create_answer) return *batches->create_answer;
+        return FakeAnswer(
+            nlohmann::json{{"batchRequestId", "b-" + std::to_string(batches->creates.size())}}.dump());
+    });
+    // Batch ids are b-1, b-2, …: one route per create that may have been answered with one.
+    for (int n = 1; n <= 20; ++n) {
+        fake.on(
+            "GET", products + "/batch-requests/b-" + std::to_string(n), [batches, n](const RecordedRequest&) {
+                std::lock_guard lock(batches->mutex);
+                if (n > static_cast<int>(batches->creates.size()))
+                    return FakeAnswer(R"({"errors":[{"message":"Batch not found"}]})", 404);
+                nlohmann::json items = nlohmann::json::array();
+                const nlohmann::json& body = batches->creates[n - 1];
+                if (body.is_object() && body.contains("items")) {
+                    for (const nlohmann::json& sent : body["items"]) {
+                        const std::string barcode = sent.value("barcode", "");
+                        const auto found = batches->rejected.find(barcode);
+                        const bool failed =
+                            batches->status == "COMPLETED" && found != batches->rejected.end();
+                        nlohmann::json reasons = nlohmann::json::array();
+                        if (failed && found->second) reasons.push_back(*found->second);
+                        const std::string item_status = failed                           ? "FAILED"
+                                                        : batches->status == "COMPLETED" ? "SUCCESS"
+                                                                                         : batches->status;
+                        items.push_back({{"requestItem", {{"product", sent}}},
+                                         {"status", item_status},
+                                         {"failureReasons", reasons}});
+                    }
+                }
+                return FakeAnswer(nlohmann::json{
+                    {"batchRequestId", "b-" + std::to_string(n)},
+                    {"status", batches->status},
+                    {"items", items}}.dump());
+            });
+    }
+    return batches;
 }
 
 //! POST /integration/order/sellers/invoice-links: accepts every invoice link.

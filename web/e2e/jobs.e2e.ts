@@ -62,12 +62,12 @@ test('a check queued from a card shows in the panel, is followed, filtered and r
   await expect(jobs.count('Bekleyen')).toHaveText('1');
   await expect(xml.state('Keten XML')).toContainText('Aktarım sürüyor');
 
-  // Following the import shows running imports only: this one still waits.
+  // Following the import shows the imports waiting or running: this one, which still waits.
   await xml.state('Keten XML').getByRole('button', { name: 'İşlem durumunu takip et' }).click();
   await expect(jobs.filter('İşlem tipi')).toHaveValue('import_xml');
-  await expect(jobs.filter('Durum')).toHaveValue('running');
-  await expect(jobs.panel).toContainText('Bu filtreye uyan job yok.');
-  await expect(jobs.summary).toHaveText('0 / 1 job gösteriliyor');
+  await expect(jobs.filter('Durum')).toHaveValue('active');
+  await expect(jobs.summary).toHaveText('1 / 1 job gösteriliyor');
+  await expect(jobs.items()).toHaveCount(1);
   await jobs.button('Filtreyi Temizle').click();
   await expect(jobs.items()).toHaveCount(1);
   await expect(jobs.button('Filtreyi Temizle')).toHaveCount(0);
@@ -79,8 +79,9 @@ test('a check queued from a card shows in the panel, is followed, filtered and r
   await expect(item.locator('.job-detail-cell strong')).toHaveText('Hata');
   await expect(item.locator('.job-detail-cell')).toContainText('Tekrar: ');
   await expect(item).toContainText('1/3');
+  // Nothing is due, but the job still waits: the message does not deny it.
   await jobs.button('Batch Çalıştır').click();
-  await expect(jobs.message).toHaveText('Bekleyen job yok.');
+  await expect(jobs.message).toContainText('Şu an zamanı gelen job yok; 1 bekleyen job planlanan zamanını bekliyor.');
   await xml.expectMessage('Batch job: 0 kayıt işlendi');
 
   // The job fails for good with a long message; the panel keeps to the window.

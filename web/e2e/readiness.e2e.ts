@@ -197,6 +197,10 @@ test('an imported product is fixed in the catalogue mapping, queued, sent and it
     await openReadiness(frame, marketplaces);
     await marketplaces.tab('Loglar').click();
     await expect(sent).toContainText('Durum: COMPLETED');
+    // A successful batch shows no error card.
+    await expect(sent.locator('.publish-sync-status')).toHaveText('Başarılı');
+    await expect(sent.locator('.publish-issue-card.failed')).toHaveCount(0);
+    await expect(sent).not.toContainText('Pazaryeri hatası');
     expect(trendyol.requests.filter((p) => p.endsWith('/batch-requests/batch-1'))).toHaveLength(1);
   } finally {
     await feed.close();

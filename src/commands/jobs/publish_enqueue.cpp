@@ -27,6 +27,17 @@ auto in_publish_transaction(const AppState& state, Work&& work) {
     return std::make_pair(std::move(result), link.pool);
 }
 
+// A product whose last send may have reached the marketplace goes again only on its own,
+// when the user asks for it; a batch passes it over.
+bool last_send_unknown(db::Connection& active, std::int64_t product_id, std::int64_t marketplace_id) {
+    db::Statement stmt = active.prepare(R"sql(
+        SELECT 1 FROM product_marketplace_syncs WHERE product_id = ? AND marketplace_id = ?
+        AND last_publish_status IN ('unknown', 'sending')
+    )sql");
+    stmt.bind_all(product_id, marketplace_id);
+    return stmt.step();
+}
+
 }  // namespace
 
 JobRow enqueue_publish_product(const AppState& state, std::int64_t product_id, std::int64_t marketplace_id) {
@@ -62,6 +73,10 @@ EnqueuePublishProductsBatchResult enqueue_publish_products_batch(
         readiness::ReadinessEvaluator evaluator(active, catalog, request.marketplace_id);
         for (const std::int64_t id : ids) {
             try {
+                if (last_send_unknown(active, id, request.marketplace_id))
+                    throw Error(
+                        "Ürünün son gönderiminin sonucu bilinmiyor; toplu gönderime alınmadı. Pazaryerinde "
+                        "kontrol edin, gerekiyorsa ürünü tek başına yeniden gönderin.");
                 out.job_ids.push_back(readiness::queue_ready_product(evaluator, id, now));
             } catch (const std::exception& e) {
                 out.failures.push_back(PublishEnqueueFailure{id, e.what()});

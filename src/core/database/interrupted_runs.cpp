@@ -38,13 +38,37 @@ std::int64_t mend_interrupted_import_batches(const Pool& pool) noexcept {
 }
 
 std::int64_t mend_interrupted_jobs(const Pool& pool) noexcept {
-    return mark_interrupted(pool, "jobs",
-                            R"sql(
-                                UPDATE jobs SET status = 'failed', locked_at = NULL, locked_by = NULL,
-                                error_message = ?, next_run_at = NULL, updated_at = ? WHERE id = ?
-                                AND status = 'running'
-                            )sql",
-                            kInterruptedJobMessage);
+    try {
+        const std::vector<std::int64_t> ids = interrupted_row_ids(pool, "jobs");
+        Connection connection = pool.acquire();
+        const std::string now = clock::now_rfc3339();
+        std::int64_t marked = 0;
+        for (std::int64_t id : ids) {
+            // A publish that had begun its send: the marketplace may have the product.
+            std::int64_t sends = 0;
+            try {
+                sends = connection.execute(R"sql(
+                    UPDATE product_marketplace_syncs SET last_publish_status = 'unknown', last_publish_message = ?1,
+                    updated_at = ?2 WHERE last_publish_status = 'sending' AND EXISTS (SELECT 1 FROM jobs j
+                    WHERE j.id = ?3 AND j.status = 'running' AND j.job_type = 'publish_product'
+                    AND CAST(json_extract(j.payload, '$.product_id') AS INTEGER) = product_marketplace_syncs.product_id
+                    AND CAST(json_extract(j.payload, '$.marketplace_id') AS INTEGER) =
+                    product_marketplace_syncs.marketplace_id)
+                )sql",
+                                           kInterruptedPublishSendMessage, now, id);
+            } catch (...) {
+            }
+            marked += connection.execute(R"sql(
+                UPDATE jobs SET status = 'failed', locked_at = NULL, locked_by = NULL, error_message = ?,
+                next_run_at = NULL, updated_at = ? WHERE id = ? AND status = 'running'
+            )sql",
+                                         sends > 0 ? kInterruptedPublishSendMessage : kInterruptedJobMessage,
+                                         now, id);
+        }
+        return marked;
+    } catch (...) {
+        return 0;
+    }
 }
 
 std::int64_t mend_interrupted_invoice_claims(const Pool& pool) noexcept {

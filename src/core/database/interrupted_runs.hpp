@@ -19,6 +19,14 @@ inline constexpr std::string_view kInterruptedBatchMessage =
 inline constexpr std::string_view kInterruptedJobMessage =
     "Job yarıda kesildi (uygulama kapandı veya çöktü). Tekrar denemek için kuyruğa alabilirsiniz.";
 
+//! Error text of a publish job, and message of its sync row, when the job was `running`
+//! with its send under way when its profile was opened: the marketplace may have the
+//! product, so it is not sent again until the user asks for it.
+inline constexpr std::string_view kInterruptedPublishSendMessage =
+    "Ürün gönderimi yarıda kesildi (uygulama kapandı veya çöktü); gönderimin sonucu bilinmiyor ve ürün "
+    "pazaryerine ulaşmış olabilir. Kendiliğinden yeniden gönderilmez: pazaryerinde kontrol edin, gerekiyorsa "
+    "job'u tekrar deneyerek yeniden gönderin.";
+
 //! Message of an invoice link send that was under way when its profile was opened: the
 //! marketplace may or may not have received it, so it is offered for sending again.
 inline constexpr std::string_view kInterruptedInvoiceSendMessage =
@@ -34,8 +42,9 @@ inline constexpr std::string_view kInvoiceSendClaim = "invoices.sending";
 std::int64_t mend_interrupted_import_batches(const Pool& pool) noexcept;
 
 //! Marks every `running` job of the database failed with `kInterruptedJobMessage`,
-//! except jobs whose run is under way in this process. Best effort, as above. Answers
-//! the jobs marked.
+//! except jobs whose run is under way in this process. A publish job whose sync row says
+//! its send was under way gets `kInterruptedPublishSendMessage`, and its sync row the
+//! status `unknown` with that message. Best effort, as above. Answers the jobs marked.
 std::int64_t mend_interrupted_jobs(const Pool& pool) noexcept;
 
 //! Releases the invoice claims no run of this process holds: an invoice left `issuing`

@@ -20,6 +20,14 @@ public:
     using Error::Error;
 };
 
+//! A handler's answer that its job did something whose outcome is unknown (a send that
+//! may have reached the marketplace): the job fails at once and for good, so no retry
+//! repeats it by itself, and the records the handler wrote stay as they are.
+class JobOutcomeUnknown : public Error {
+public:
+    using Error::Error;
+};
+
 //! `import_xml`: one import run of the payload's source into `link`'s profile; waits
 //! while another run of the source is under way.
 std::string handle_import_xml_job(const ActiveCatalogLink& link, const JobRow& job);

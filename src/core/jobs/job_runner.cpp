@@ -42,6 +42,7 @@ struct Outcome {
     bool succeeded = false;
     bool waits = false;
     std::string message;
+    bool unknown = false;  // failed for good: what it did may have taken effect
 };
 
 Outcome dispatch(const AppState& state, const ActiveCatalogLink& link, const JobRow& job) {
@@ -49,6 +50,8 @@ Outcome dispatch(const AppState& state, const ActiveCatalogLink& link, const Job
         return {true, false, run_job_handler(state, link, job)};
     } catch (const JobMustWait& wait) {
         return {false, true, wait.what()};
+    } catch (const JobOutcomeUnknown& unknown) {
+        return {false, false, unknown.what(), true};
     } catch (const std::exception& error) {
         return {false, false, error.what()};
     }
@@ -166,6 +169,14 @@ Completion complete_wait(const db::Pool& pool, const JobRow& job, const std::str
     return completion;
 }
 
+// A job whose outcome is unknown fails for good at once; the handler has written its records.
+Completion complete_unknown(const db::Pool& pool, const JobRow& job, const std::string& error_text) {
+    const Completion completion = complete_job(pool, job, {kFailed, error_text, std::nullopt});
+    if (completion == Completion::written)
+        write_app_log(pool, "error", kLogSource, fmt::format("Job #{} {}", job.id, kFailed), error_text);
+    return completion;
+}
+
 Completion complete_failure(const ActiveCatalogLink& link, const JobRow& job, const std::string& error_text) {
     const db::Pool& pool = link.pool;
     const std::int64_t attempt = job.attempt_count + 1;
@@ -241,6 +252,7 @@ std::optional<JobRun> run_due_job(const AppState& state, const ActiveCatalogLink
     const Outcome outcome = dispatch(state, link, *job);
     const Completion completion = outcome.succeeded ? complete_success(pool, *job, outcome.message)
                                   : outcome.waits   ? complete_wait(pool, *job, outcome.message)
+                                  : outcome.unknown ? complete_unknown(pool, *job, outcome.message)
                                                     : complete_failure(link, *job, outcome.message);
     const bool rate_limited = !outcome.succeeded && !outcome.waits && is_rate_limited(outcome.message);
     if (completion == Completion::vanished) {

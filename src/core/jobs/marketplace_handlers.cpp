@@ -3,10 +3,12 @@
 #include <fmt/format.h>
 
 #include "core/jobs/batch_checks.hpp"
+#include "core/jobs/job_handlers.hpp"
 #include "core/jobs/job_table.hpp"
 #include "core/jobs/marketplace_lookup.hpp"
 #include "core/jobs/publish_sync.hpp"
 #include "core/jobs/sync_records.hpp"
+#include "core/marketplaces/live_operations.hpp"
 #include "core/marketplaces/marketplace_adapter.hpp"
 #include "core/marketplaces/product_payload_builder.hpp"
 #include "core/readiness/readiness.hpp"
@@ -43,7 +45,19 @@ std::string handle_publish_product_job(const AppState& state, const ActiveCatalo
     marketplace::MarketplaceProductPayload product =
         marketplace::build_marketplace_product_payload(state, link, product_id, marketplace_id);
     const bool live = marketplace::sends_products_live(account);
-    const marketplace::MarketplaceSubmitResult answer = adapter.publish_products(account, std::move(product));
+    // Marked before the send, so a process that ends during it leaves a record of the send.
+    if (live)
+        record_publish_sync(link, account.code, kSyncSending, kSendingMessage, product_id, marketplace_id,
+                            std::nullopt, std::nullopt, std::nullopt, BatchColumns::Replace);
+    marketplace::MarketplaceSubmitResult answer;
+    try {
+        answer = adapter.publish_products(account, std::move(product));
+    } catch (const marketplace::SendOutcomeUnknown& unknown) {
+        const std::string text = fmt::format("{} {}", unknown.what(), kUnknownOutcomeAdvice);
+        record_publish_sync(link, account.code, kSyncUnknown, text, product_id, marketplace_id, std::nullopt,
+                            std::nullopt, std::nullopt, BatchColumns::Replace);
+        throw JobOutcomeUnknown(text);
+    }
 
     if (!live) {
         // Nothing left this computer: no listing id, no batch, and no word of success.

@@ -14,10 +14,22 @@ namespace velmora::jobs {
 // Publish statuses of a sync row: the marketplace took the product (`success`), will
 // answer through a batch (`pending`), refused it (`failed`), or the account is not live
 // and nothing left this computer (`local_only`: the payload was prepared locally only).
+// While a live send is under way the row is `sending`; a send that may or may not have
+// reached the marketplace (a time-out, a broken connection, a process ended mid-send)
+// leaves it `unknown`, and nothing sends the product again until the user asks for it.
 inline constexpr std::string_view kSyncSuccess = "success";
 inline constexpr std::string_view kSyncPending = "pending";
 inline constexpr std::string_view kSyncFailed = "failed";
 inline constexpr std::string_view kSyncLocalOnly = "local_only";
+inline constexpr std::string_view kSyncSending = "sending";
+inline constexpr std::string_view kSyncUnknown = "unknown";
+
+//! Message of a sync row while its send is under way.
+inline constexpr std::string_view kSendingMessage = "Ürün pazaryerine gönderiliyor.";
+//! What follows the send's own text on a publish whose outcome is unknown.
+inline constexpr std::string_view kUnknownOutcomeAdvice =
+    "Gönderimin sonucu bilinmiyor; ürün kendiliğinden yeniden gönderilmez. Pazaryerinde kontrol edin, "
+    "gerekiyorsa job'u tekrar deneyerek yeniden gönderin.";
 
 //! Batch status stored with a batch id the send answered.
 inline constexpr std::string_view kBatchSubmitted = "submitted";

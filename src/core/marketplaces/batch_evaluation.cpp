@@ -249,6 +249,98 @@ bool contains(std::string_view haystack, std::string_view needle) {
     return haystack.find(needle) != std::string_view::npos;
 }
 
+// The items of a batch that failed: every item of the answer counts, so this scan walks
+// all elements of every item list (the summary's walks stop early).
+struct FailedItems {
+    std::size_t count = 0;
+    std::vector<std::string> names;  // distinct, the first kNamedFailures
+};
+
+constexpr std::size_t kNamedFailures = 20;
+constexpr int kItemScanDepth = 6;
+// Keys that hold the reasons of a refusal; a plain message or description does not fail an item.
+const Keys kFailureReasonKeys = {"failureReasons", "failureReason", "failures",    "errors",
+                                 "error",          "rejectReasons", "rejectReason"};
+
+bool has_failure_reason(const Json& item) {
+    for (const auto& [key, member] : item.items()) {
+        if (!is_one_of_ci(key, kFailureReasonKeys)) continue;
+        std::vector<std::string> texts;
+        collect_value_texts(member, texts);
+        if (!texts.empty()) return true;
+    }
+    return false;
+}
+
+// The item's barcode, else its stock code, else its code, looked for on the item and on
+// the request item it echoes; else its position in its list.
+std::string item_name(const Json& item, std::size_t position) {
+    std::vector<const Json*> levels{&item};
+    for (const char* key : {"requestItem", "product"}) {
+        if (item.contains(key) && item[key].is_object()) levels.push_back(&item[key]);
+    }
+    if (item.contains("requestItem") && item["requestItem"].is_object() &&
+        item["requestItem"].contains("product") && item["requestItem"]["product"].is_object())
+        levels.push_back(&item["requestItem"]["product"]);
+    for (Keys keys : {kBarcodeKeys, kSkuKeys, kCodeKeys}) {
+        for (const Json* level : levels) {
+            if (auto text = json_first_text(*level, keys)) return *text;
+        }
+    }
+    return fmt::format("{}. kalem", position);
+}
+
+FailedItems find_failed_items(const Json& answer) {
+    FailedItems failed;
+    const auto note = [&failed](std::string name) {
+        ++failed.count;
+        if (failed.names.size() < kNamedFailures &&
+            std::find(failed.names.begin(), failed.names.end(), name) == failed.names.end())
+            failed.names.push_back(std::move(name));
+    };
+    struct Step {
+        const Json* value;
+        int depth;
+        std::size_t position;  // 1-based place in its list, 0 outside one
+    };
+    std::vector<Step> stack;
+    const auto push_containers = [&stack](const Json& object, int depth) {
+        if (depth >= kItemScanDepth) return;
+        for (const auto& [key, member] : object.items()) {
+            if (is_one_of_ci(key, kItemContainers)) stack.push_back({&member, depth + 1, 0});
+        }
+    };
+    if (answer.is_object()) push_containers(answer, 0);
+    while (!stack.empty()) {
+        const Step step = stack.back();
+        stack.pop_back();
+        const Json& value = *step.value;
+        if (value.is_array()) {
+            std::size_t position = value.size();
+            // Pushed in reverse, so the items are met in their order.
+            for (auto it = value.crbegin(); it != value.crend(); ++it, --position)
+                stack.push_back({&*it, step.depth, position});
+            continue;
+        }
+        if (!value.is_object()) continue;
+        const auto status = json_first_text(value, kItemStatusKeys);
+        const bool is_item = status || has_any_key_ignore_case(value, kFailureKeys) ||
+                             has_any_key_ignore_case(value, kIdentityKeys);
+        if (is_item && ((status && classify_batch_status(*status, "") == BatchStatusClass::Failed) ||
+                        has_failure_reason(value)))
+            note(item_name(value, step.position));
+        push_containers(value, step.depth);
+    }
+    return failed;
+}
+
+std::string failed_items_text(const FailedItems& failed) {
+    std::string text = fmt::format("Hatalı kalemler ({}): {}", failed.count, fmt::join(failed.names, ", "));
+    if (failed.count > failed.names.size())
+        text += fmt::format(" ve {} kalem daha", failed.count - failed.names.size());
+    return text;
+}
+
 }  // namespace
 
 BatchStatusClass classify_batch_status(std::string_view status, std::string_view message) {
@@ -308,7 +400,13 @@ MarketplaceBatchResult evaluate_batch_result(std::string marketplace_code, std::
         if (!message) message = "Batch sonucu alındı: status=" + *status;
     }
 
-    const BatchStatusClass verdict = classify_batch_status(*status, marketplace_texts);
+    BatchStatusClass verdict = classify_batch_status(*status, marketplace_texts);
+    // A completed batch with one rejected item is no success, whatever its own status says.
+    const FailedItems failed = find_failed_items(answer);
+    if (failed.count > 0) {
+        if (verdict == BatchStatusClass::Success) verdict = BatchStatusClass::Failed;
+        message = failed_items_text(failed) + "; " + *message;
+    }
     return {.marketplace_code = std::move(marketplace_code),
             .batch_request_id = std::move(batch_request_id),
             .status = std::move(*status),

@@ -26,6 +26,9 @@ std::optional<std::string> summarize_batch_answer(const Json& answer);
 //! `status` or the statuses found in the answer; the message from `message_path` or the
 //! summary. Only texts that came from the marketplace take part in the message test: the
 //! words the summary writes itself ("… 0 hatalı …", "hata=") never make a batch failed.
+//! Every item of the answer counts: one whose status classifies failed or that carries
+//! failure reasons makes a batch failed, and the message then starts with "Hatalı
+//! kalemler (n): …" naming them by barcode (else stock code, code or position).
 MarketplaceBatchResult evaluate_batch_result(std::string marketplace_code, std::string batch_request_id,
                                              const Json& answer,
                                              const std::optional<std::string>& status_path,

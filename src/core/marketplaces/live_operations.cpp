@@ -84,8 +84,20 @@ SendOutcome send_live(const MarketplaceHttpClient& client, const LiveGate& gate,
     try {
         answer = exchange(client, std::move(request));
     } catch (const MarketplaceExchangeError& e) {
+        // A 2xx head is the marketplace's acceptance, whatever became of the body after it.
+        if (e.head_received && e.status >= 200 && e.status <= 299) {
+            return SendOutcome{.answer = Json(),
+                               .message = fmt::format("{} Pazaryeri cevabı okunamadı ({}); gönderim kabul "
+                                                      "edildi sayıldı.",
+                                                      kind.success, e.text)};
+        }
         if (e.head_received)
             throw Error(fmt::format("Pazaryeri {} cevabı okunamadı: {}", kind.label, e.text));
+        if (e.request_sent) {
+            throw SendOutcomeUnknown(fmt::format(
+                "Pazaryeri {} isteğinin sonucu bilinmiyor: {}. İstek pazaryerine ulaşmış olabilir.",
+                kind.label, e.text));
+        }
         throw Error(fmt::format("Pazaryeri {} isteği başarısız: {}", kind.label, e.text));
     }
     if (answer.status < 200 || answer.status > 299) {
@@ -102,8 +114,11 @@ SendOutcome send_live(const MarketplaceHttpClient& client, const LiveGate& gate,
     if (!text::trim(answer.body).empty()) {
         try {
             outcome.answer = parse_json_text(answer.body);
-        } catch (const Error& e) {
-            throw Error(fmt::format("Pazaryeri {} JSON cevabı parse edilemedi: {}", kind.label, e.what()));
+        } catch (const Error&) {
+            // A gateway's HTML page on a 2xx: the send went through, only its answer is lost.
+            outcome.message = fmt::format(
+                "{} Pazaryeri cevabı JSON olarak okunamadı; gönderim kabul edildi sayıldı.", kind.success);
+            return outcome;
         }
     }
     std::optional<std::string> api_message;

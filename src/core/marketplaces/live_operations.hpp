@@ -2,7 +2,9 @@
 // The five live operations the adapters share. Each first decides from the account's
 // settings whether it is live (its mode key exactly "live"); not live, it sends nothing
 // and answers none, and the adapter answers locally. Live, it checks the base URL, reads
-// the credentials, sends and reads the answer. Every failure throws its text.
+// the credentials, sends and reads the answer. Every failure throws its text; a send whose
+// outcome is unknown throws SendOutcomeUnknown. A 2xx answer is an accepted send, also when
+// its body cannot be read: the message then says so.
 
 #include <optional>
 #include <string>
@@ -10,8 +12,17 @@
 
 #include "core/marketplaces/marketplace_adapter.hpp"
 #include "core/marketplaces/marketplace_http_client.hpp"
+#include "platform/error.hpp"
 
 namespace velmora::marketplace {
+
+//! A send whose outcome is not known: it timed out or its connection broke after the
+//! request went out and before an answer came, so the marketplace may have acted on it.
+//! Callers keep such a send apart from a failure and never resend it by themselves.
+class SendOutcomeUnknown : public Error {
+public:
+    using Error::Error;
+};
 
 //! What a live operation knows once its gate is open.
 struct LiveGate {

@@ -219,11 +219,13 @@ MarketplaceAnswer exchange(const MarketplaceHttpClient& client, http::Request re
     std::string raw;
     std::optional<std::string> charset;
     bool head_received = false;
+    long head_status = 0;
     try {
         const http::ResponseHead head = http::send_streaming(
             request,
             [&](const http::ResponseHead& h) {
                 head_received = true;
+                head_status = h.status;
                 for (const http::Header& header : h.headers) {
                     if (text::equals_ascii_ci(header.name, "Content-Type")) {
                         charset = content_type_charset(header.value);
@@ -235,7 +237,10 @@ MarketplaceAnswer exchange(const MarketplaceHttpClient& client, http::Request re
             [&raw](std::string_view chunk) { raw.append(chunk); });
         answer.status = head.status;
     } catch (const http::TransportError& e) {
-        throw MarketplaceExchangeError{head_received, e.what()};
+        throw MarketplaceExchangeError{.head_received = head_received,
+                                       .text = e.what(),
+                                       .status = head_status,
+                                       .request_sent = head_received || e.request_sent()};
     }
     answer.body = decode_body(raw, charset);
     return answer;

@@ -50,6 +50,10 @@ struct MarketplaceAnswer {
 struct MarketplaceExchangeError {
     bool head_received = false;
     std::string text;
+    //! The status of the head, when one was received.
+    long status = 0;
+    //! Bytes of the request went out: with no head, the peer may still have acted on it.
+    bool request_sent = false;
 };
 
 MarketplaceHttpClient build_marketplace_http_client();

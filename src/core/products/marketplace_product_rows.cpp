@@ -1,5 +1,6 @@
 #include "core/products/marketplace_product_rows.hpp"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 #include <utility>
@@ -111,14 +112,18 @@ std::vector<PayloadVariantRow> load_payload_variants(db::Connection& connection,
 }
 
 std::vector<std::string> load_payload_image_urls(db::Connection& connection, std::int64_t product_id) {
+    // Variant rows often repeat the product's image: each address is sent once, at its first place.
     db::Statement stmt = connection.prepare(
         R"sql(
             SELECT image_url FROM product_images WHERE product_id = ? AND TRIM(image_url) <> ''
-            ORDER BY sort_order, id LIMIT ?
+            ORDER BY sort_order, id
         )sql");
-    stmt.bind_all(product_id, kPayloadImageLimit);
+    stmt.bind_all(product_id);
     std::vector<std::string> urls;
-    while (stmt.step()) urls.push_back(stmt.column_text(0));
+    while (urls.size() < static_cast<std::size_t>(kPayloadImageLimit) && stmt.step()) {
+        std::string url = stmt.column_text(0);
+        if (std::find(urls.begin(), urls.end(), url) == urls.end()) urls.push_back(std::move(url));
+    }
     return urls;
 }
 

@@ -6,7 +6,7 @@
 //   db::Connection c = pool.acquire();
 //   auto product = load_payload_product(c, product_id, marketplace_id);   // none: not mapped
 //   auto variants = load_payload_variants(c, product_id);                 // active only
-//   auto images = load_payload_image_urls(c, product_id);                 // at most 8
+//   auto images = load_payload_image_urls(c, product_id);                 // at most 8, distinct
 
 #include <cstdint>
 #include <optional>

@@ -40,14 +40,17 @@ std::int64_t queue_ready_product(ReadinessEvaluator& evaluator, std::int64_t pro
         throw Error(fmt::format("Ürün gönderime hazır değil: {}", write_json(check.missing_fields)));
     }
     ensure_product_ready(active, product_id, marketplace_id);
-    db::Statement pending = active.prepare(
+    // A publish waiting or under way is the product's publish: a second one would reach the
+    // marketplace as a second create.
+    db::Statement queued = active.prepare(
         R"sql(
-            SELECT id FROM jobs WHERE job_type = ? AND status = ? AND related_entity_type = ?
+            SELECT id FROM jobs WHERE job_type = ? AND status IN (?, ?) AND related_entity_type = ?
             AND related_entity_id = ? AND CAST(json_extract(payload, '$.marketplace_id') AS INTEGER) = ?
             ORDER BY id LIMIT 1
         )sql");
-    pending.bind_all(jobs::kPublishProduct, jobs::kPending, jobs::kEntityProduct, product_id, marketplace_id);
-    if (pending.step()) return pending.column_int64(0);
+    queued.bind_all(jobs::kPublishProduct, jobs::kPending, jobs::kRunning, jobs::kEntityProduct, product_id,
+                    marketplace_id);
+    if (queued.step()) return queued.column_int64(0);
     return enqueue_publish_job(active, product_id, marketplace_id, now);
 }
 

@@ -171,7 +171,7 @@ std::int64_t enqueue_publish_job(db::Connection& active, std::int64_t product_id
                                  const std::string& now);
 
 //! Checks the product as it is now, runs the gate on that check and queues its publish
-//! job, unless a publish job of the pair is still pending: then that job's id. Meant to
+//! job, unless a publish job of the pair is pending or running: then that job's id. Meant to
 //! run inside the caller's write transaction on the evaluator's active connection; one
 //! evaluator serves every product of the call.
 std::int64_t queue_ready_product(ReadinessEvaluator& evaluator, std::int64_t product_id,

@@ -1,5 +1,5 @@
 // Queueing publish jobs on real profile databases: the product is checked as it is now,
-// the gate decides, a pending job of the pair is reused, batches keep their order and
+// the gate decides, a pending or running job of the pair is reused, batches keep their order and
 // refusals, and a profile that reads a main catalogue keys everything to the catalogue.
 
 #include <fmt/format.h>
@@ -32,7 +32,7 @@ protected:
     }
 };
 
-TEST_F(PublishEnqueueTest, QueuesAReadyProductOnceWhileItsJobIsPending) {
+TEST_F(PublishEnqueueTest, QueuesAReadyProductOnceWhileItsJobIsPendingOrRunning) {
     trendyol_setup();
     const std::int64_t id = ready_trendyol_product();
     const auto job = publish(id);  // no check ran before: the command checks the product itself
@@ -52,8 +52,39 @@ TEST_F(PublishEnqueueTest, QueuesAReadyProductOnceWhileItsJobIsPending) {
     EXPECT_EQ(jobs(active_), 1);
     EXPECT_EQ(rows("status = 'ready'"), 3);  // each call judged the product afresh
 
+    // A publish under way is the product's publish too: a second would be a second create.
     active_.execute(R"sql(UPDATE jobs SET status = 'running')sql");
-    EXPECT_NE(publish(id).at("id"), job.at("id"));
+    EXPECT_EQ(publish(id).at("id"), job.at("id"));
+    EXPECT_EQ(batch({id}).at("job_ids"), nlohmann::json::array({job.at("id")}));
+    EXPECT_EQ(jobs(active_), 1);
+
+    for (const std::string finished : {"success", "failed"}) {
+        active_.execute(R"sql(UPDATE jobs SET status = ?)sql", finished);
+        const auto next = publish(id);
+        EXPECT_NE(next.at("id"), job.at("id")) << finished;
+        active_.execute(R"sql(DELETE FROM jobs WHERE id = ?)sql", next.at("id").get<std::int64_t>());
+    }
+}
+
+TEST_F(PublishEnqueueTest, ABatchPassesOverAProductWhoseLastSendHasAnUnknownOutcome) {
+    trendyol_setup();
+    const std::int64_t unknown = ready_trendyol_product();
+    const std::int64_t other = ready_trendyol_product();
+    active_.execute(R"sql(
+        INSERT INTO product_marketplace_syncs (product_id, marketplace_id, marketplace_code, last_publish_status,
+        last_publish_message, created_at, updated_at) VALUES (?, 1, 'trendyol', 'unknown', 'bilinmiyor', 't', 't')
+    )sql",
+                    unknown);
+    const auto result = batch({unknown, other});
+    EXPECT_EQ(result.at("queued_count"), 1);
+    EXPECT_EQ(
+        result.at("failures"),
+        nlohmann::json::parse(fmt::format(
+            R"([{{"product_id":{},"error":"Ürünün son gönderiminin sonucu bilinmiyor; toplu gönderime )"
+            R"(alınmadı. Pazaryerinde kontrol edin, gerekiyorsa ürünü tek başına yeniden gönderin."}}])",
+            unknown)));
+    // Asked for on its own, it is queued: the user has seen it and sends it again.
+    EXPECT_EQ(publish(unknown).at("status"), "pending");
     EXPECT_EQ(jobs(active_), 2);
 }
 

@@ -4,15 +4,22 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <future>
 #include <nlohmann/json.hpp>
+#include <thread>
 
+#include "commands/jobs/job_commands.hpp"
 #include "commands/jobs/job_runs.hpp"
 #include "core/database/database.hpp"
+#include "core/database/interrupted_runs.hpp"
 #include "core/jobs/job_runner.hpp"
 #include "core/jobs/job_table.hpp"
+#include "core/jobs/publish_sync.hpp"
+#include "fakes/dropping_server.hpp"
 #include "fakes/fake_marketplace.hpp"
 #include "fakes/generic_fake.hpp"
 #include "fakes/pazarama_fake.hpp"
+#include "fakes/trendyol_fake.hpp"
 #include "support/import_fixture.hpp"
 
 namespace velmora::testing {
@@ -203,9 +210,11 @@ TEST_F(PublishJobs, ABatchThatFailsOrNeverFinishesEndsFailedAfterItsTenthCheck) 
     };
     const std::vector<Case> cases = {
         {1, R"({"status":"FAILED","items":[{"failureReasons":["Kategori hatalı"]}]})",
-         "Batch b-1 tamamlandı: status=FAILED message=status=FAILED; Kalem sonucu: durum=FAILED; Kategori "
-         "hatalı",
-         "failed|status=FAILED; Kalem sonucu: durum=FAILED; Kategori hatalı|-|b-1|FAILED", "-"},
+         "Batch b-1 tamamlandı: status=FAILED message=Hatalı kalemler (1): 1. kalem; status=FAILED; Kalem "
+         "sonucu: durum=FAILED; Kategori hatalı",
+         "failed|Hatalı kalemler (1): 1. kalem; status=FAILED; Kalem sonucu: durum=FAILED; Kategori "
+         "hatalı|-|b-1|FAILED",
+         "-"},
         {9, R"({"status":"IN_PROGRESS"})",
          "Batch b-1 henüz tamamlanmadı: status=IN_PROGRESS; Kalem sonucu: durum=IN_PROGRESS. Tekrar kontrol "
          "planlandı (10/10).",
@@ -228,6 +237,129 @@ TEST_F(PublishJobs, ABatchThatFailsOrNeverFinishesEndsFailedAfterItsTenthCheck) 
         EXPECT_TRUE(c.next_check == "-" ? checks == "-" : checks.find(c.next_check) != std::string::npos)
             << checks;
     }
+}
+
+TEST_F(PublishJobs, ACompletedBatchWithARejectedItemEndsFailedAndNamesItsBarcode) {
+    add_account(kTrendyol);
+    const auto batches = script_trendyol_batches(fake, "77");
+    struct Case {
+        std::optional<std::string> reason;
+        std::string summary_end;
+    };
+    const std::vector<Case> cases = {
+        {"Brand is not valid", "Kalem sonucu: durum=COMPLETED; Brand is not valid"},  // English: no "hata"
+        {std::nullopt, "Kalem sonucu: durum=COMPLETED"},
+    };
+    for (const Case& c : cases) {
+        pool.execute("DELETE FROM jobs");
+        pool.execute("DELETE FROM product_marketplace_syncs");
+        batches->rejected = {{"8690001", c.reason}};
+        enqueue_publish(kTrendyol);
+        run();
+        EXPECT_TRUE(publish_side().starts_with("pending|")) << publish_side();
+        advance(30s);
+        const std::string message = run();
+        EXPECT_TRUE(message.find("status=COMPLETED message=Hatalı kalemler (1): 8690001; ") !=
+                    std::string::npos)
+            << message;
+        const std::string side = publish_side();
+        EXPECT_TRUE(side.starts_with("failed|Hatalı kalemler (1): 8690001; batchRequestId=b-")) << side;
+        EXPECT_NE(side.find(c.summary_end + "|-|b-"), std::string::npos) << side;
+        EXPECT_NE(side.find("|COMPLETED|"), std::string::npos) << side;
+    }
+    EXPECT_EQ(batches->create_count(), 2u);
+}
+
+TEST_F(PublishJobs, AnAcceptedSendWhoseAnswerCannotBeReadIsNotSentAgain) {
+    add_account(kTrendyol);
+    const auto batches = script_trendyol_batches(fake, "77");
+    batches->create_answer = FakeAnswer("<html><body>OK</body></html>", 200, "text/html");
+    enqueue_publish(kTrendyol);
+    EXPECT_TRUE(run().starts_with(fmt::format("Ürün #{} trendyol adapterına teslim edildi.", product)));
+    EXPECT_EQ(last_job.status, "success");
+    EXPECT_EQ(publish_side(),
+              "success|Canlı ürün gönderim HTTP isteği başarılı. Pazaryeri cevabı JSON olarak okunamadı; "
+              "gönderim kabul edildi sayıldı.|-|-|-|-");
+    for (int round = 0; round < 3; ++round) {
+        advance(1h);
+        EXPECT_EQ(run_due_jobs(state, 5).processed_count, 0u);
+    }
+    EXPECT_EQ(batches->create_count(), 1u);
+}
+
+TEST_F(PublishJobs, ASendWithAnUnknownOutcomeIsSentAgainOnlyWhenTheUserAsks) {
+    // The marketplace reads the create and the connection breaks before its answer.
+    DroppingServer dropping;
+    add_account(kTrendyol, {{"submit_mode", "live"}, {"base_url", dropping.base()}});
+    const std::int64_t id = enqueue_publish(kTrendyol);
+    const std::string error = run();
+    EXPECT_TRUE(error.starts_with("Pazaryeri ürün gönderim isteğinin sonucu bilinmiyor: ")) << error;
+    EXPECT_TRUE(error.ends_with(std::string(jobs::kUnknownOutcomeAdvice))) << error;
+    EXPECT_EQ(last_job.status, "failed");  // at its first attempt: no retry is planned
+    EXPECT_EQ(last_job.next_run_at, std::nullopt);
+    EXPECT_EQ(publish_side(), "unknown|" + error + "|-|-|-|-");
+
+    for (int round = 0; round < 3; ++round) {
+        advance(1h);
+        EXPECT_EQ(run_due_jobs(state, 5).processed_count, 0u);
+    }
+    EXPECT_EQ(dropping.count(), 1u);
+
+    // The user's retry of that job is the confirmation: the product goes once more.
+    retry_failed_job(state, id);
+    EXPECT_TRUE(run().starts_with("Pazaryeri ürün gönderim isteğinin sonucu bilinmiyor: "));
+    EXPECT_EQ(dropping.count(), 2u);
+}
+
+TEST_F(PublishJobs, ASendUnderWayIsRecordedBeforeItLeaves) {
+    add_account(kTrendyol);
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::promise<void> arrived;
+    fake.on("POST", "/integration/product/sellers/77/products", [&](const RecordedRequest&) {
+        arrived.set_value();
+        released.wait();
+        return FakeAnswer(R"({"batchRequestId":"b-1"})");
+    });
+    enqueue_publish(kTrendyol);
+    std::string message;
+    std::thread runner([&] { message = run(); });
+    arrived.get_future().wait();
+    // What a process ended now would leave behind: the job running, the send recorded.
+    EXPECT_EQ(publish_side(), "sending|Ürün pazaryerine gönderiliyor.|-|-|-|-");
+    EXPECT_EQ(text("SELECT status FROM jobs"), "running");
+    release.set_value();
+    runner.join();
+    EXPECT_TRUE(publish_side().starts_with("pending|")) << publish_side();
+}
+
+TEST_F(PublishJobs, APublishInterruptedMidSendIsNeverSentAgainByItself) {
+    add_account(kTrendyol);
+    const auto batches = script_trendyol_batches(fake, "77");
+    // As a process ended during the send left them, and a publish ended before its send.
+    const std::int64_t mid_send = enqueue_publish(kTrendyol);
+    pool.execute(R"sql(
+        INSERT INTO product_marketplace_syncs (product_id, marketplace_id, marketplace_code, last_publish_status,
+        last_publish_message, created_at, updated_at) VALUES (?, 1, 'trendyol', 'sending', 'Ürün pazaryerine
+        gönderiliyor.', 't', 't')
+    )sql",
+                 product);
+    const std::int64_t before_send = enqueue_publish(kPazarama);
+    pool.execute(
+        R"sql(UPDATE jobs SET status = 'running', attempt_count = 1, locked_at = 't', locked_by = 'w')sql");
+
+    EXPECT_EQ(db::mend_interrupted_jobs(pool), 2);
+    const auto job_text = [&](std::int64_t id) {
+        return text("SELECT status || '|' || error_message FROM jobs WHERE id = " + std::to_string(id));
+    };
+    EXPECT_EQ(job_text(mid_send), "failed|" + std::string(db::kInterruptedPublishSendMessage));
+    EXPECT_EQ(job_text(before_send), "failed|" + std::string(db::kInterruptedJobMessage));
+    EXPECT_EQ(publish_side(), "unknown|" + std::string(db::kInterruptedPublishSendMessage) + "|-|-|-|-");
+
+    // No run, and no batch of publishes, sends it again; a single product is asked for by hand.
+    advance(1h);
+    EXPECT_EQ(run_due_jobs(state, 5).processed_count, 0u);
+    EXPECT_EQ(batches->create_count(), 0u);
 }
 
 TEST_F(PublishJobs, TwoBatchesRunSideBySideUntilEachChainEnds) {

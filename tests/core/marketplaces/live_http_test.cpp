@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include "core/marketplaces/live_operations.hpp"
 #include "core/marketplaces/marketplace_adapter.hpp"
 #include "core/marketplaces/marketplace_http_client.hpp"
+#include "fakes/dropping_server.hpp"
 #include "fakes/generic_fake.hpp"
 #include "fakes/pazarama_fake.hpp"
 #include "fakes/trendyol_fake.hpp"
@@ -264,9 +266,79 @@ TEST_F(LiveHttpTest, ReadAndSendErrorTexts) {
     EXPECT_EQ(
         error_of([&] { generic.update_price_stock(account("opencart", live), {}); }),
         "Pazaryeri fiyat/stok isteği hata döndü: 400 Bad Request. Detay: " + std::string(500, 'e') + "...");
-    EXPECT_TRUE(error_of([&] {
-                    generic.send_invoice_link(account("opencart", live), {});
-                }).starts_with("Pazaryeri fatura link gönderim JSON cevabı parse edilemedi: "));
+    // A 2xx is the marketplace's acceptance even when its body is no JSON.
+    EXPECT_EQ(generic.send_invoice_link(account("opencart", live), {}).message,
+              "Canlı fatura link gönderim HTTP isteği başarılı. Pazaryeri cevabı JSON olarak okunamadı; "
+              "gönderim kabul edildi sayıldı.");
+}
+
+TEST_F(LiveHttpTest, SendsWithUnreadableAnswersOrUnknownOutcomes) {
+    const std::string html = "<html><body>Gateway OK</body></html>";
+    fake.on("POST", "/products", FakeAnswer(html, 200, "text/html"));
+    fake.on("POST", "/products/price-stock", FakeAnswer(html, 202, "text/html"));
+    fake.on("POST", "/integration/product/sellers/5/products", FakeAnswer(html, 200, "text/html"));
+    fake.on("POST", "/big", FakeAnswer("{" + std::string(4000, ' ') + "}"));
+    FakeAnswer slow(R"({"batchRequestId":"late"})");
+    slow.delay_before_head = 1500ms;
+    fake.on("POST", "/slow", slow);
+    FakeAnswer refused_slowly(std::string(64, ' ') + "{}", 400);
+    refused_slowly.pause_in_body = 1500ms;
+    fake.on("POST", "/refused-slowly", refused_slowly);
+    fake.start();
+    const Json live = {{"submit_mode", "live"}, {"price_stock_mode", "live"}, {"supplier_id", "5"}};
+
+    // A 2xx HTML page from a gateway: accepted, with no ids, and the message says the answer was lost.
+    const MarketplaceSubmitResult product =
+        adapter_for_code("opencart").publish_products(account("opencart", live), {});
+    EXPECT_EQ(
+        product.message,
+        "Canlı ürün gönderim HTTP isteği başarılı. Pazaryeri cevabı JSON olarak okunamadı; gönderim kabul "
+        "edildi sayıldı.");
+    EXPECT_FALSE(product.batch_request_id || product.external_product_id);
+    EXPECT_TRUE(adapter_for_code("opencart")
+                    .update_price_stock(account("opencart", live), {})
+                    .message.starts_with("Canlı fiyat/stok HTTP isteği başarılı. Pazaryeri cevabı JSON"));
+    EXPECT_FALSE(
+        adapter_for_code("trendyol").publish_products(account("trendyol", live), {}).batch_request_id);
+
+    struct Case {
+        std::string path;
+        std::string base;
+        std::string outcome;  // "accepted", "unknown" or "failed"
+        std::string text_start;
+    };
+    testing::DroppingServer dropping;
+    const std::vector<Case> cases = {
+        // A 2xx head whose body then breaks off: accepted.
+        {"/big", fake.base(), "accepted",
+         "Canlı ürün gönderim HTTP isteği başarılı. Pazaryeri cevabı okunamadı (Yanıt gövdesi 1000 bayt"},
+        // No answer within the time-out: the request may have been acted on.
+        {"/slow", fake.base(), "unknown", "Pazaryeri ürün gönderim isteğinin sonucu bilinmiyor: "},
+        // The request was read and the connection closed without an answer.
+        {"/products", dropping.base(), "unknown", "Pazaryeri ürün gönderim isteğinin sonucu bilinmiyor: "},
+        // A refusal whose body breaks off stays a failure.
+        {"/refused-slowly", fake.base(), "failed", "Pazaryeri ürün gönderim cevabı okunamadı: "},
+        // Nothing listens: nothing went out, a plain failure.
+        {"/products", "http://127.0.0.1:9", "failed", "Pazaryeri ürün gönderim isteği başarısız: "},
+    };
+    const MarketplaceHttpClient client{.timeout = 400ms, .max_body_bytes = 1000};
+    for (const Case& c : cases) {
+        Json settings = {{"submit_mode", "live"}, {"base_url", c.base}};
+        std::string outcome = "accepted";
+        std::string text;
+        try {
+            text = submit_product_live(client, account("opencart", settings), "{}", c.path)->message;
+        } catch (const SendOutcomeUnknown& e) {
+            outcome = "unknown";
+            text = e.what();
+        } catch (const Error& e) {
+            outcome = "failed";
+            text = e.what();
+        }
+        EXPECT_EQ(outcome, c.outcome) << c.path << ": " << text;
+        EXPECT_TRUE(text.starts_with(c.text_start)) << c.path << ": " << text;
+    }
+    EXPECT_EQ(dropping.count(), 1u);
 }
 
 TEST_F(LiveHttpTest, GenericSendsBodiesMethodsAndAnswers) {

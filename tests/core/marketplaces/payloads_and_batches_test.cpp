@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "core/marketplaces/batch_evaluation.hpp"
 #include "core/marketplaces/local_answers.hpp"
 #include "core/marketplaces/marketplace_adapter.hpp"
@@ -275,6 +277,72 @@ TEST(BatchEvaluation, MarketplaceFailureTextsFailTheBatch) {
     EXPECT_EQ(by_path.status, "DONE");
     EXPECT_EQ(by_path.message, "failureReason: fiyat");
     EXPECT_FALSE(by_path.is_success);
+}
+
+// `count` items with barcodes 869-1…, all SUCCESS with no reasons but those in `failed`
+// (1-based), which get `failed_item`'s members.
+Json completed_batch(int count, const std::set<int>& failed, const Json& failed_item) {
+    Json items = Json::array();
+    for (int i = 1; i <= count; ++i) {
+        Json item = {{"barcode", "869-" + std::to_string(i)},
+                     {"status", "SUCCESS"},
+                     {"failureReasons", Json::array()}};
+        if (failed.contains(i)) item.update(failed_item);
+        items.push_back(item);
+    }
+    return {{"batchRequestId", "b1"}, {"status", "COMPLETED"}, {"items", items}};
+}
+
+TEST(BatchEvaluation, EveryItemDecidesAndFailedItemsAreNamed) {
+    const Json rejected = {{"status", "FAILED"}, {"failureReasons", {"Invalid category attribute"}}};
+    const Json bare = {{"status", "FAILED"}};
+    const Json reason_only = {{"failureReasons", {"Image could not be downloaded"}}};
+    Json trendyol_item = {{"requestItem", {{"product", {{"barcode", "TY-9"}}}}},
+                          {"status", "FAILED"},
+                          {"failureReasons", {"Brand not found"}}};
+    std::set<int> all;
+    for (int i = 1; i <= 25; ++i) all.insert(i);
+    struct Case {
+        const char* name;
+        Json answer;
+        bool success;
+        std::string message_start;
+    };
+    const std::vector<Case> cases = {
+        {"all success", completed_batch(3, {}, {}), true, "batchRequestId=b1; status=COMPLETED"},
+        {"failed with an English reason", completed_batch(3, {2}, rejected), false,
+         "Hatalı kalemler (1): 869-2; batchRequestId=b1"},
+        {"failed without a reason", completed_batch(3, {3}, bare), false, "Hatalı kalemler (1): 869-3; "},
+        {"reasons on a success status", completed_batch(2, {1}, reason_only), false,
+         "Hatalı kalemler (1): 869-1; "},
+        {"the 6th item", completed_batch(6, {6}, rejected), false, "Hatalı kalemler (1): 869-6; "},
+        {"the 21st item", completed_batch(25, {21}, bare), false, "Hatalı kalemler (1): 869-21; "},
+        {"every item, named up to 20", completed_batch(25, all, bare), false,
+         "Hatalı kalemler (25): 869-1, 869-2, 869-3, 869-4, 869-5, 869-6, 869-7, 869-8, 869-9, 869-10, "
+         "869-11, 869-12, 869-13, 869-14, 869-15, 869-16, 869-17, 869-18, 869-19, 869-20 ve 5 kalem daha; "},
+        {"Trendyol's request item",
+         {{"status", "COMPLETED"}, {"items", {trendyol_item}}},
+         false,
+         "Hatalı kalemler (1): TY-9; "},
+        {"no identity",
+         {{"status", "COMPLETED"}, {"items", {{{"status", "SUCCESS"}}, {{"status", "REJECTED"}}}}},
+         false,
+         "Hatalı kalemler (1): 2. kalem; "},
+    };
+    for (const Case& c : cases) {
+        const auto result = evaluate_batch_result("trendyol", "b1", c.answer, std::nullopt, std::nullopt);
+        EXPECT_EQ(result.is_success, c.success) << c.name;
+        EXPECT_TRUE(result.is_completed) << c.name;
+        EXPECT_EQ(result.status, "COMPLETED") << c.name;
+        EXPECT_TRUE(result.message.starts_with(c.message_start)) << c.name << ": " << result.message;
+        EXPECT_EQ(result.message.find("Hatalı kalemler") != std::string::npos, !c.success) << c.name;
+    }
+    // A batch still running stays pending, already naming what failed.
+    const auto running = evaluate_batch_result(
+        "trendyol", "b1", j(R"({"status":"IN_PROGRESS","items":[{"barcode":"1","status":"FAILED"}]})"), {},
+        {});
+    EXPECT_FALSE(running.is_completed);
+    EXPECT_TRUE(running.message.starts_with("Hatalı kalemler (1): 1; "));
 }
 
 TEST(BatchSummary, DeeplyNestedFailureTextsAreWalkedWithoutRecursion) {

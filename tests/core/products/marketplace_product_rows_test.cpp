@@ -75,6 +75,22 @@ TEST_F(MarketplaceProductRowsTest, PayloadVariantsAndImages) {
     EXPECT_FALSE(load_stored_price_stock(c, 9999));
 }
 
+TEST_F(MarketplaceProductRowsTest, PayloadImagesSendEachAddressOnceAtItsFirstPlace) {
+    // Seven variants repeat the product's image; further images come after them.
+    const std::int64_t product = seed_.product(source_, "Elbise");
+    seed_.image(product, "https://img/1", 0);
+    for (int i = 0; i < 7; ++i)
+        seed_.image(product, "https://img/1", 0, seed_.variant(product, "V" + std::to_string(i)));
+    for (int i = 2; i <= 10; ++i) seed_.image(product, "https://img/" + std::to_string(i), i);
+    seed_.image(product, "https://img/3", 20);
+
+    db::Connection c = pool_.acquire();
+    const std::vector<std::string> expected = {"https://img/1", "https://img/2", "https://img/3",
+                                               "https://img/4", "https://img/5", "https://img/6",
+                                               "https://img/7", "https://img/8"};
+    EXPECT_EQ(load_payload_image_urls(c, product), expected);
+}
+
 TEST_F(MarketplaceProductRowsTest, SummariesKeepEveryListInOneRecordOrder) {
     const std::int64_t product = seed_.product(source_, "Elbise");
     const std::int64_t other = seed_.product(source_, "Gömlek");

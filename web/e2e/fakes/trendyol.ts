@@ -10,7 +10,8 @@
 //   POST /integration/inventory/sellers/{supplierId}/products/price-and-inventory
 //                                                  {"items":[{barcode,quantity,salePrice,listPrice}]} → {"batchRequestId"}
 //   GET /integration/product/sellers/{supplierId}/products/batch-requests/{id}
-//                                                  {"batchRequestId","status","items":[{status,requestItem}]}
+//                                                  {"batchRequestId","status","items":[{status,requestItem,failureReasons}]}
+//       with the items of `rejectedBarcodes` FAILED once the batch is COMPLETED
 // A request with other credentials is answered 401, as Trendyol does.
 
 import { createServer, type Server } from 'node:http';
@@ -50,6 +51,19 @@ export interface FakeTrendyol {
   priceStockItems: Record<string, unknown>[];
   /** The status the next batch queries answer ("IN_PROGRESS" until set). */
   batchStatus: string;
+  /**
+   * Barcodes whose items a COMPLETED batch answers FAILED, with this failure reason, or
+   * with none when it is null; every other item is SUCCESS.
+   */
+  rejectedBarcodes: Map<string, string | null>;
+  /**
+   * How product creates are answered: with a batch id (`batch`, the default), with a
+   * gateway's 200 HTML page (`html`), or not at all: read, then the connection is closed
+   * (`drop`). Every create is counted in `createCount` whatever the answer.
+   */
+  createAnswer: 'batch' | 'html' | 'drop';
+  /** Product-create requests received. */
+  readonly createCount: number;
   /** Holds the brand answers until the returned release is called. */
   holdBrands(): () => void;
   /** Holds the listing pages (not the one-row count answers) until the returned release is called. */
@@ -62,7 +76,8 @@ export async function startTrendyol(options: FakeTrendyolOptions): Promise<FakeT
   const createdItems: Record<string, unknown>[] = [];
   const priceStockItems: Record<string, unknown>[] = [];
   const batches = new Map<string, Record<string, unknown>[]>();
-  const state = { batchStatus: 'IN_PROGRESS' };
+  const state = { batchStatus: 'IN_PROGRESS', createAnswer: 'batch' as 'batch' | 'html' | 'drop', createCount: 0 };
+  const rejectedBarcodes = new Map<string, string | null>();
   let held: Promise<void> = Promise.resolve();
   let heldListings: Promise<void> = Promise.resolve();
   const expected = `Basic ${Buffer.from(`${options.apiKey}:${options.apiSecret}`).toString('base64')}`;
@@ -87,6 +102,13 @@ export async function startTrendyol(options: FakeTrendyolOptions): Promise<FakeT
         const body = JSON.parse(Buffer.concat(chunks).toString()) as { items?: Record<string, unknown>[] };
         const items = body.items ?? [];
         received.push(...items);
+        if (url.pathname === products) {
+          state.createCount += 1;
+          if (state.createAnswer === 'drop') return request.socket.destroy();
+          if (state.createAnswer === 'html') {
+            return response.writeHead(200, { 'Content-Type': 'text/html' }).end('<html><body>Gateway OK</body></html>');
+          }
+        }
         const id = `batch-${batches.size + 1}`;
         batches.set(id, items);
         answer(200, { batchRequestId: id });
@@ -98,11 +120,18 @@ export async function startTrendyol(options: FakeTrendyolOptions): Promise<FakeT
       const id = decodeURIComponent(url.pathname.slice(batchPrefix.length));
       const items = batches.get(id);
       if (!items) return answer(404, { errors: [{ message: 'Batch bulunamadı' }] });
-      const itemStatus = state.batchStatus === 'COMPLETED' ? 'SUCCESS' : state.batchStatus;
+      const completed = state.batchStatus === 'COMPLETED';
       return answer(200, {
         batchRequestId: id,
         status: state.batchStatus,
-        items: items.map((item) => ({ status: itemStatus, requestItem: item })),
+        items: items.map((item) => {
+          const barcode = typeof item.barcode === 'string' ? item.barcode : '';
+          if (completed && rejectedBarcodes.has(barcode)) {
+            const reason = rejectedBarcodes.get(barcode);
+            return { status: 'FAILED', requestItem: item, failureReasons: reason ? [reason] : [] };
+          }
+          return { status: completed ? 'SUCCESS' : state.batchStatus, requestItem: item, failureReasons: [] };
+        }),
       });
     }
 
@@ -147,6 +176,16 @@ export async function startTrendyol(options: FakeTrendyolOptions): Promise<FakeT
     },
     set batchStatus(status: string) {
       state.batchStatus = status;
+    },
+    rejectedBarcodes,
+    get createAnswer() {
+      return state.createAnswer;
+    },
+    set createAnswer(mode: 'batch' | 'html' | 'drop') {
+      state.createAnswer = mode;
+    },
+    get createCount() {
+      return state.createCount;
     },
     holdBrands: () => {
       let release = () => {};

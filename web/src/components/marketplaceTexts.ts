@@ -62,6 +62,10 @@ export function publishStatusText(status: string): string {
       return 'Gönderildi';
     case 'failed':
       return 'Hatalı';
+    case 'sending':
+      return 'Gönderiliyor';
+    case 'unknown':
+      return 'Sonuç bilinmiyor';
     case '':
       return 'Bilinmiyor';
     default:
@@ -73,7 +77,7 @@ export function publishStatusText(status: string): string {
 /** The tone class of a publish status: `success`, `pending` (also for `submitted`), `failed` or `unknown`. */
 export function publishStatusTone(status: string): 'success' | 'pending' | 'failed' | 'unknown' {
   if (status === 'success') return 'success';
-  if (status === 'pending' || status === 'submitted') return 'pending';
+  if (status === 'pending' || status === 'submitted' || status === 'sending') return 'pending';
   if (status === 'failed') return 'failed';
   return 'unknown';
 }

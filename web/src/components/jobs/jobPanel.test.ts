@@ -6,6 +6,8 @@ import {
   jobStatusCounts,
   jobTargetText,
   jobTargetTitle,
+  nothingDueMessage,
+  RUNNING_IMPORT_FILTERS,
   SHOWN_JOB_LIMIT,
 } from './jobPanel';
 import type { JobRow } from '../../api/jobs';
@@ -85,6 +87,32 @@ describe('filters and the status strip', () => {
     expect(filterJobs(jobs, { status: 'success', type: 'sync_price_stock' }).shown.map((row) => row.id)).toEqual([50]);
     expect(filterJobs(jobs, { status: 'running', type: 'import_xml' }).passingCount).toBe(0);
     expect(filterJobs(jobs, { status: 'all', type: 'all' }).passingCount).toBe(16);
+  });
+
+  it('follows a source card’s import whether it waits or runs', () => {
+    const queue = [job({ id: 3, status: 'pending' }), job({ id: 2, status: 'running' }), job({ id: 1, status: 'success' }), priceStock({ id: 4 })];
+    expect(filterJobs(queue, RUNNING_IMPORT_FILTERS).shown.map((row) => row.id)).toEqual([3, 2]);
+  });
+});
+
+describe('a run that found nothing due', () => {
+  const originalTz = process.env.TZ;
+  beforeAll(() => {
+    process.env.TZ = 'Europe/Istanbul';
+  });
+  afterAll(() => {
+    process.env.TZ = originalTz;
+  });
+
+  it('says no job waits only when none does', () => {
+    expect(nothingDueMessage([job({ status: 'success' }), job({ status: 'failed' })])).toBe('Bekleyen job yok.');
+    const planned = Array.from({ length: 18 }, (_, i) =>
+      job({ id: i + 1, next_run_at: `2026-03-01T1${i % 3}:00:00+00:00` }),
+    );
+    expect(nothingDueMessage(planned)).toBe(
+      'Şu an zamanı gelen job yok; 18 bekleyen job planlanan zamanını bekliyor. En erken: 01.03.2026 13:00.',
+    );
+    expect(nothingDueMessage([job()])).toBe('Şu an zamanı gelen job yok; 1 bekleyen job planlanan zamanını bekliyor.');
   });
 });
 

@@ -1,7 +1,7 @@
 // What the job panel derives from the loaded jobs: the status summary, the filters and
 // the shown slice, a job's target texts, its detail cell and its pretty-printed payload.
 
-import { formatDateTime } from '../../format';
+import { formatCount, formatDateTime } from '../../format';
 import type { JobRow } from '../../api/jobs';
 
 /** How many passing jobs the list shows at most. */
@@ -23,6 +23,7 @@ export const JOB_STATUS_FILTERS: readonly { value: string; label: string }[] = [
   { value: 'all', label: 'Tüm durumlar' },
   { value: 'pending', label: 'Bekliyor' },
   { value: 'running', label: 'Çalışıyor' },
+  { value: 'active', label: 'Bekliyor veya çalışıyor' },
   { value: 'success', label: 'Tamamlandı' },
   { value: 'failed', label: 'Hatalı' },
 ];
@@ -34,8 +35,14 @@ export interface JobFilters {
 
 export const ALL_JOB_FILTERS: JobFilters = { status: 'all', type: 'all' };
 
-/** The card's "İşlem durumunu takip et": running XML imports. */
-export const RUNNING_IMPORT_FILTERS: JobFilters = { status: 'running', type: 'import_xml' };
+/**
+ * The card's "İşlem durumunu takip et": the XML imports waiting or running, as the card
+ * counts them, so the job it follows is never filtered away.
+ */
+export const RUNNING_IMPORT_FILTERS: JobFilters = { status: 'active', type: 'import_xml' };
+
+const passesStatus = (job: JobRow, status: string) =>
+  status === 'all' || job.status === status || (status === 'active' && (job.status === 'pending' || job.status === 'running'));
 
 /**
  * The filters a dashboard request for the job queue sets: the failed jobs when there are
@@ -55,11 +62,24 @@ export function jobStatusCounts(jobs: readonly JobRow[]) {
 /** The passing jobs' count and the first ones of them in list order. */
 export function filterJobs(jobs: readonly JobRow[], filters: JobFilters) {
   const passing = jobs.filter(
-    (job) =>
-      (filters.status === 'all' || job.status === filters.status) &&
-      (filters.type === 'all' || job.job_type === filters.type),
+    (job) => passesStatus(job, filters.status) && (filters.type === 'all' || job.job_type === filters.type),
   );
   return { passingCount: passing.length, shown: passing.slice(0, SHOWN_JOB_LIMIT) };
+}
+
+/**
+ * The message of a run that found nothing due: "Bekleyen job yok." only when no job
+ * waits at all; jobs waiting for their planned time are named with the earliest one.
+ */
+export function nothingDueMessage(jobs: readonly JobRow[]): string {
+  const waiting = jobs.filter((job) => job.status === 'pending');
+  if (waiting.length === 0) return 'Bekleyen job yok.';
+  const planned = waiting
+    .map((job) => job.next_run_at)
+    .filter((at): at is string => at !== null)
+    .sort((a, b) => Date.parse(a) - Date.parse(b));
+  const earliest = planned.length > 0 ? ` En erken: ${formatDateTime(planned[0]!)}.` : '';
+  return `Şu an zamanı gelen job yok; ${formatCount(waiting.length)} bekleyen job planlanan zamanını bekliyor.${earliest}`;
 }
 
 /** The scope of a price/stock payload in words; another value as it stands. */

@@ -7,6 +7,7 @@ import { call } from '../../api/commands';
 import { errorText } from '../../bridge';
 import { formatCount, formatTimeOfDay } from '../../format';
 import type { JobRow } from '../../api/jobs';
+import { nothingDueMessage } from './jobPanel';
 
 /** Milliseconds between two runs of the automatic worker. */
 export const WORKER_INTERVAL_MS = 30_000;
@@ -47,13 +48,20 @@ export function useJobs(options: JobOptions = {}) {
   const clearing = useRef(false);
   const retrying = useRef(new Set<number>());
 
-  const refreshJobs = useCallback(async () => {
+  /** Reloads the queue; answers the loaded jobs (none after a failed load). */
+  const loadJobs = useCallback(async (): Promise<JobRow[]> => {
     try {
-      setJobs(await call('list_jobs', {}));
+      const loaded = await call('list_jobs', {});
+      setJobs(loaded);
+      return loaded;
     } catch {
       setJobs([]);
+      return [];
     }
   }, []);
+  const refreshJobs = useCallback(async () => {
+    await loadJobs();
+  }, [loadJobs]);
 
   const formMessage = (text: string | null) => optionsRef.current.setFormMessage?.(text);
   const refreshProducts = async () => {
@@ -85,10 +93,10 @@ export function useJobs(options: JobOptions = {}) {
         if (run) {
           setLastJobMessage(run.message);
           formMessage(`Job #${run.job.id}: ${run.job.status}`);
-        } else {
-          setLastJobMessage('Bekleyen job yok.');
         }
-        await refreshJobs();
+        const loaded = await loadJobs();
+        // Nothing due is not nothing waiting: the strip beside the message counts the waiting jobs.
+        if (!run) setLastJobMessage(nothingDueMessage(loaded));
         await refreshProducts();
         if (run) await refreshAfterProcessing(optionsRef.current);
       } catch (error) {
@@ -104,7 +112,8 @@ export function useJobs(options: JobOptions = {}) {
         const result = await call('run_due_jobs', { limit: 10 });
         setLastJobMessage(result.message);
         formMessage(`Batch job: ${formatCount(result.processed_count)} kayıt işlendi`);
-        await refreshJobs();
+        const loaded = await loadJobs();
+        if (result.processed_count === 0 && result.message === 'Bekleyen job yok.') setLastJobMessage(nothingDueMessage(loaded));
         await refreshProducts();
         if (result.processed_count > 0) await refreshAfterProcessing(optionsRef.current);
       } catch (error) {

@@ -119,7 +119,8 @@ function DetailSection(props: {
         {s.priceDiff && <span className="chip danger">Fiyat farklı</span>}
         {s.stockDiff && <span className="chip danger">Stok farklı</span>}
         {s.linked && !s.managed && <span className="chip warning">Yönetim dışı</span>}
-        {s.linked && s.managed && !s.differs && <span className="chip">Güncel görünüyor</span>}
+        {s.linked && s.publishProblem && <span className="chip danger">Son gönderim sorunlu</span>}
+        {s.linked && s.managed && !s.differs && !s.publishProblem && <span className="chip">Güncel görünüyor</span>}
       </div>
       {operation ? (
         <div className={`publication-detail-operation ${operation.tone}`}>

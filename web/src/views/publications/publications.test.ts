@@ -57,6 +57,9 @@ describe('matrix cells', () => {
     ['stock differs', { marketplace_stock_quantity: 4 }, { stockDiff: true, tone: 'danger' }],
     ['unmanaged and differing', { is_managed: 0, marketplace_stock_quantity: 0 }, { tone: 'warning' }],
     ['passive with stock is on sale', { marketplace_listing_status: 'passive', marketplace_stock_quantity: 3 }, { onSale: true, closed: false }],
+    ['publish refused in its batch', { last_publish_status: 'failed' }, { publishProblem: true, tone: 'danger' }],
+    ['publish outcome unknown', { last_publish_status: 'unknown' }, { publishProblem: true, tone: 'danger' }],
+    ['published', { last_publish_status: 'success' }, { publishProblem: false, tone: 'success' }],
     ['passive without stock is closed', { marketplace_listing_status: 'passive', marketplace_stock_quantity: null }, { onSale: false, closed: true }],
   ];
   it.each(cases)('%s', (_name, over, expected) => {

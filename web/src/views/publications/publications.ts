@@ -22,6 +22,8 @@ export interface CellState {
   onSale: boolean;
   /** Linked, with a listing status other than `on_sale` and no marketplace stock. */
   closed: boolean;
+  /** The last publish was refused, or may or may not have reached the marketplace. */
+  publishProblem: boolean;
   tone: CellTone;
 }
 
@@ -41,8 +43,9 @@ export function cellState(cell: MarketplacePublicationCell, product: Local): Cel
   const stock = cell.marketplace_stock_quantity ?? 0;
   const onSale = cell.marketplace_listing_status === 'on_sale' || stock > 0;
   const closed = linked && cell.marketplace_listing_status !== 'on_sale' && stock <= 0;
-  const tone: CellTone = !linked ? 'idle' : !managed ? 'warning' : differs ? 'danger' : 'success';
-  return { linked, managed, priceDiff, stockDiff, differs, onSale, closed, tone };
+  const publishProblem = cell.last_publish_status === 'failed' || cell.last_publish_status === 'unknown';
+  const tone: CellTone = !linked ? 'idle' : !managed ? 'warning' : differs || publishProblem ? 'danger' : 'success';
+  return { linked, managed, priceDiff, stockDiff, differs, onSale, closed, publishProblem, tone };
 }
 
 export type StatusFilter = 'all' | 'not_sent' | 'linked' | 'diff' | 'managed_off' | 'on_sale' | 'closed';
@@ -246,7 +249,7 @@ export interface LastOperation {
 function operationTone(status: string): CellTone {
   if (status === 'success') return 'success';
   if (status === 'failed' || status === 'error') return 'danger';
-  if (status === 'pending' || status === 'submitted') return 'warning';
+  if (status === 'pending' || status === 'submitted' || status === 'sending' || status === 'unknown') return 'warning';
   return 'idle';
 }
 

@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { foldReadinessText, issueActionLabel, isDefaultsIssue, readinessIssueArea } from '../readiness/readinessText';
 import {
+  actionRequired,
   batchUnresolved,
   isWaiting,
   logCardFix,
@@ -9,6 +10,7 @@ import {
   parseMarketplaceMessage,
   passesFilter,
   publishIssueCards,
+  textTone,
 } from './publishLogs';
 
 const record = (over: Partial<Parameters<typeof publishIssueCards>[0]> = {}) => ({
@@ -38,6 +40,33 @@ describe('marketplace message cards', () => {
   it('drops batch ids and success words, keeps at most five cards', () => {
     expect(parseMarketplaceMessage('batchRequestId=abc; status=SUCCESS; completed')).toEqual([]);
     expect(parseMarketplaceMessage('a; b; c; d; e; f; g')).toHaveLength(5);
+  });
+
+  it.each([
+    ['COMPLETED', 'success'],
+    ['Done', 'success'],
+    ['SUCCESS', 'success'],
+    ['PROCESSING', 'pending'],
+    ['IN_PROGRESS', 'pending'],
+    ['FAILED', 'failed'],
+    ['Invalid barcode', 'failed'],
+  ])('reads the item word %s as %s', (word, tone) => {
+    expect(textTone(word)).toBe(tone);
+  });
+
+  it('shows a successful batch without an error card', () => {
+    const message =
+      'Canlı ürün gönderim HTTP isteği başarılı. API mesajı: batchRequestId=b1; status=COMPLETED; Kalem sonucu: durum=COMPLETED';
+    const cards = publishIssueCards(
+      record({ last_publish_status: 'success', last_publish_message: message, last_publish_batch_status: 'COMPLETED' }),
+    );
+    expect(cards.filter((card) => card.tone === 'failed')).toEqual([]);
+    expect(cards.map((card) => card.field)).not.toContain('Pazaryeri hatası');
+  });
+
+  it('names the rejected barcodes of a failed batch in a failed card', () => {
+    const cards = parseMarketplaceMessage('Hatalı kalemler (1): 869-6; batchRequestId=b1; status=COMPLETED');
+    expect(cards).toEqual([expect.objectContaining({ problem: 'Hatalı kalemler (1): 869-6', tone: 'failed' })]);
   });
 
   it('sends category and brand problems to the catalogue', () => {
@@ -71,6 +100,21 @@ describe('record state', () => {
     // A publish batch still open under the link keeps its check card, and only that.
     const open = record({ last_publish_status: status, last_publish_message: message });
     expect(publishIssueCards(open).map((card) => card.field)).toEqual(['Batch takibi']);
+  });
+
+  it('asks for a check, not a fix, when a send may have reached the marketplace', () => {
+    const r = record({
+      last_publish_status: 'unknown',
+      last_publish_message: 'Ürün gönderimi yarıda kesildi; gönderimin sonucu bilinmiyor.',
+      last_publish_batch_id: null,
+      last_publish_batch_status: null,
+    });
+    expect(actionRequired(r)).toBe(true);
+    expect(isWaiting(r)).toBe(false);
+    expect(publishIssueCards(r)).toEqual([
+      expect.objectContaining({ field: 'Gönderim sonucu bilinmiyor', tone: 'pending', kind: 'none' }),
+    ]);
+    expect(isWaiting(record({ last_publish_status: 'sending', last_publish_batch_id: null }))).toBe(true);
   });
 
   it('explains a failure without a message', () => {

@@ -31,10 +31,16 @@ export function batchUnresolved(r: Record): boolean {
   );
 }
 
+/** A send that may or may not have reached the marketplace; it is never sent again by itself. */
+export function outcomeUnknown(r: Pick<Record, 'last_publish_status'>): boolean {
+  return r.last_publish_status === 'unknown';
+}
+
 export function actionRequired(r: Record): boolean {
   const folded = foldReadinessText(r.last_publish_message ?? '');
   return (
     r.last_publish_status === 'failed' ||
+    outcomeUnknown(r) ||
     batchStatus(r) === 'FAILED' ||
     folded.includes('hatali') ||
     folded.includes('error') ||
@@ -46,6 +52,7 @@ export function isWaiting(r: Record): boolean {
   return (
     r.last_publish_status === 'pending' ||
     r.last_publish_status === 'submitted' ||
+    r.last_publish_status === 'sending' ||
     (!!r.last_publish_batch_id && !FINAL_BATCH.has(batchStatus(r)))
   );
 }
@@ -103,10 +110,10 @@ export interface IssueCard {
   kind?: CardKind;
 }
 
-function textTone(text: string): CardTone {
+export function textTone(text: string): CardTone {
   const f = foldReadinessText(text);
-  if (f.includes('success') || f.includes('basarili')) return 'success';
-  if (f.includes('pending') || f.includes('progress') || f.includes('bekliyor')) return 'pending';
+  if (f.includes('success') || f.includes('basarili') || f.includes('complete') || f === 'done') return 'success';
+  if (f.includes('pending') || f.includes('progress') || f.includes('processing') || f.includes('bekliyor')) return 'pending';
   return 'failed';
 }
 
@@ -189,8 +196,14 @@ export function parseMarketplaceMessage(message: string | null | undefined): Iss
       ]
         .filter((item): item is string => item !== null)
         .join(' · ');
+      const tone = textTone(problem);
+      if (tone === 'success') {
+        // An item the marketplace took: nothing to fix.
+        cards.push({ field: 'Kalem sonucu', problem, action: 'Kalem pazaryerinde başarılı görünüyor.', identifier, tone, kind: 'none' });
+        continue;
+      }
       const field = messageIssueField(problem);
-      cards.push({ field, problem, action: messageIssueAction(problem), identifier, tone: textTone(problem), kind: kindOf(field) });
+      cards.push({ field, problem, action: messageIssueAction(problem), identifier, tone, kind: kindOf(field) });
       continue;
     }
     const folded = foldReadinessText(part);
@@ -203,8 +216,10 @@ export function parseMarketplaceMessage(message: string | null | undefined): Iss
     ) {
       continue;
     }
+    const tone = textTone(part);
+    if (tone === 'success') continue;  // a success sentence names nothing to fix
     const field = messageIssueField(part);
-    cards.push({ field, problem: part, action: messageIssueAction(part), identifier: '', tone: textTone(part), kind: kindOf(field) });
+    cards.push({ field, problem: part, action: messageIssueAction(part), identifier: '', tone, kind: kindOf(field) });
   }
   return cards.slice(0, 5);
 }
@@ -219,6 +234,19 @@ export function publishIssueCards(r: Record): IssueCard[] {
   const linked = LINK_STATUSES.has(r.last_publish_status ?? '');
   const parsed = linked ? [] : parseMarketplaceMessage(r.last_publish_message);
   const batchId = r.last_publish_batch_id ? `Batch ID: ${r.last_publish_batch_id}` : '';
+  if (outcomeUnknown(r)) {
+    return [
+      {
+        field: 'Gönderim sonucu bilinmiyor',
+        problem: r.last_publish_message || 'Gönderim yarıda kaldı; ürün pazaryerine ulaşmış olabilir.',
+        action:
+          'Ürünü pazaryerinde kontrol edin. Listelenmemişse Tekrar Gönder ile yeniden gönderin; ürün kendiliğinden yeniden gönderilmez.',
+        identifier: '',
+        tone: 'pending',
+        kind: 'none',
+      },
+    ];
+  }
   if (batchUnresolved(r)) {
     return [
       {
@@ -246,6 +274,11 @@ export function publishIssueCards(r: Record): IssueCard[] {
     ];
   }
   return [];
+}
+
+/** The question asked before a send whose outcome is unknown is made again. */
+export function unknownResendQuestion(productId: number): string {
+  return `Ürün #${productId} için son gönderimin sonucu bilinmiyor; ürün pazaryerine ulaşmış olabilir. Pazaryerinde kontrol ettiniz ve yeniden göndermek istiyor musunuz?`;
 }
 
 /** "Ürün #n henüz gönderime hazır değil: a · b · c · d · +2 eksik daha". */
