@@ -30,6 +30,7 @@
 #include "commands/marketplace_accounts.hpp"
 #include "core/app_state.hpp"
 #include "core/catalog/catalog_keys.hpp"
+#include "core/catalog/catalog_score.hpp"
 #include "core/event_sink.hpp"
 #include "core/marketplaces/published_page_reading.hpp"
 #include "core/marketplaces/published_product_keys.hpp"
