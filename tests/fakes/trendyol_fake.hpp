@@ -75,6 +75,10 @@ struct TrendyolListing {
     std::set<int> fail_once;
     //! Pages answered 503 every time.
     std::set<int> fail_always;
+    //! Barcodes and stock codes answered with blanks around them, as some sellers' listings carry them.
+    bool pad_codes = false;
+    //! Every page answers the whole listing, whatever size was asked for.
+    bool ignore_size = false;
 
     std::mutex mutex;
     std::set<int> failed;
@@ -83,6 +87,14 @@ struct TrendyolListing {
 inline bool trendyol_listing_on_sale(const nlohmann::json& product) {
     const nlohmann::json& first = product.contains("variants") ? product["variants"][0] : product;
     return first.value("onSale", true);
+}
+
+//! The product and its variants: where a listing keeps its barcodes and stock codes.
+inline std::vector<nlohmann::json*> trendyol_listing_items(nlohmann::json& product) {
+    std::vector<nlohmann::json*> items{&product};
+    if (product.contains("variants") && product["variants"].is_array())
+        for (nlohmann::json& variant : product["variants"]) items.push_back(&variant);
+    return items;
 }
 
 inline std::shared_ptr<TrendyolListing> script_trendyol_listing(FakeMarketplace& fake,
@@ -109,8 +121,19 @@ inline std::shared_ptr<TrendyolListing> script_trendyol_listing(FakeMarketplace&
                 }
                 const int shown = listing->reverse_pages && page < pages ? pages - 1 - page : page;
                 nlohmann::json content = nlohmann::json::array();
-                for (int i = shown * size; i < std::min(total, (shown + 1) * size); ++i)
-                    content.push_back(*products[i]);
+                const int first = listing->ignore_size ? 0 : shown * size;
+                const int end = listing->ignore_size ? total : std::min(total, (shown + 1) * size);
+                for (int i = first; i < end; ++i) content.push_back(*products[i]);
+                if (listing->pad_codes) {
+                    for (nlohmann::json& product : content) {
+                        for (nlohmann::json* item : trendyol_listing_items(product)) {
+                            for (const char* key : {"barcode", "stockCode"}) {
+                                if (item->contains(key) && (*item)[key].is_string())
+                                    (*item)[key] = "  " + (*item)[key].get<std::string>() + " ";
+                            }
+                        }
+                    }
+                }
                 nlohmann::json answer{{"totalElements", total},
                                       {"totalPages", pages},
                                       {"page", page},

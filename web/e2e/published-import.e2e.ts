@@ -85,7 +85,11 @@ test.afterEach(async () => {
 });
 
 /** The seeded catalogue, a Trendyol account pointed at the fake, verified through the view, and the import tab. */
-async function openImportTab(page: Page, server: TestServer): Promise<PublishedImportPage> {
+async function openImportTab(
+  page: Page,
+  server: TestServer,
+  counts: { total: number; onSale: number; closed: number } = { total: 3, onSale: 2, closed: 1 },
+): Promise<PublishedImportPage> {
   await server.invoke('save_marketplace_account', {
     request: {
       id: null,
@@ -107,10 +111,14 @@ async function openImportTab(page: Page, server: TestServer): Promise<PublishedI
   await marketplaces.tab('Yayındaki Ürünleri İçeri Al').click();
   const listed = new PublishedImportPage(page);
   // Opening the tab reads the three counts; the status filter splits on-sale and closed listings.
-  await listed.expectMessage('Trendyol ürün sayıları okundu. Toplam: 3, yayında: 2, satışa kapalı: 1.');
-  await expect(listed.count('Toplam')).toHaveText('3');
-  await expect(listed.count('Yayında')).toHaveText('2');
-  await expect(listed.count('Satışa kapalı')).toHaveText('1');
+  await listed.expectMessage(
+    `Trendyol ürün sayıları okundu. Toplam: ${counts.total}, yayında: ${counts.onSale}, satışa kapalı: ${counts.closed}.`,
+  );
+  if (counts.total < 1000) {
+    await expect(listed.count('Toplam')).toHaveText(String(counts.total));
+    await expect(listed.count('Yayında')).toHaveText(String(counts.onSale));
+    await expect(listed.count('Satışa kapalı')).toHaveText(String(counts.closed));
+  }
   return listed;
 }
 
@@ -225,7 +233,18 @@ test('a preview leaves the unmatched listings for a hand match that links them f
   await expect(mappings.locator('.marketplace-link-row')).toContainText('Yün Atkı');
   await expect(mappings.locator('.metric-card').filter({ hasText: 'Manuel bağ' })).toContainText('1');
 
-  // A preview creates nothing; the matched and the hand-matched products show their link.
+  // Every later import resolves the hand-matched listing to its product: nothing is copied.
+  await marketplaces.tab('Yayındaki Ürünleri İçeri Al').click();
+  await listed.button('Ürünleri İçeri Al').click();
+  await listed.expectMessage(
+    '4 Trendyol kaydı okundu; 3 kayıt eşleşti, 0 yeni ürün kartı ve 0 yeni varyant/kayıt açıldı, 1 kayıt yönetim dışı bırakıldı.',
+  );
+  await expect(listed.item('Yün Bere')).toHaveCount(2);
+  await expect(listed.item('Yün Bere').first()).toContainText('Eşleşti');
+  await expect(listed.item('Yün Bere').first()).toContainText('Local ürün #2');
+  await expect(listed.item('Yün Bere').first()).toContainText('Manuel eşleştirmeyle bağlanan ürün bulundu.');
+
+  // The matched and the hand-matched products show their link; no listing became a product.
   const pool = new ProductPoolPage(page);
   await pool.open();
   await expect(pool.rows).toHaveCount(2);
@@ -234,4 +253,68 @@ test('a preview leaves the unmatched listings for a hand match that links them f
   const scarf = pool.row('Yün Atkı');
   await expect(scarf.locator('.marketplace-badge')).toHaveText('TY');
   await expect(scarf.locator('.product-marketplace-summary')).toContainText('manual_matched');
+});
+
+test('listings with padded barcodes import again without copies', async ({ page, server }) => {
+  await trendyol.close();
+  trendyol = await startTrendyol({
+    supplierId: SELLER,
+    apiKey: KEY,
+    apiSecret: SECRET,
+    categories: [],
+    brands: [],
+    listings: LISTINGS,
+    padCodes: true,
+  });
+  seedCatalogue(server.dataDir);
+  const listed = await openImportTab(page, server);
+  for (let run = 0; run < 2; run += 1) {
+    await listed.button('Ürünleri İçeri Al').click();
+    await listed.expectMessage(/^4 Trendyol kaydı okundu; 1 kayıt eşleşti, /);
+  }
+  const pool = new ProductPoolPage(page);
+  await pool.open();
+  await expect(pool.rows).toHaveCount(3);
+  await expect(pool.totals).toHaveText('3 ürün / 3 varyant / 11 stok');
+});
+
+// Listing `i` of a large seller: one variant, nothing to match locally.
+const many = (count: number): TrendyolListing[] =>
+  Array.from({ length: count }, (_, i) => ({
+    productMainId: `PM-${i}`,
+    contentId: 10000 + i,
+    title: `Ürün ${i}`,
+    variants: [{ id: 20000 + i, barcode: `BC-${i}`, stockCode: `SKU-${i}`, salePrice: 10, quantity: 1, onSale: true }],
+  }));
+
+test('a large preview lists a bounded share of its listings and still accounts for every one', async ({ page, server }) => {
+  await trendyol.close();
+  trendyol = await startTrendyol({ supplierId: SELLER, apiKey: KEY, apiSecret: SECRET, categories: [], brands: [], listings: many(2500) });
+  const listed = await openImportTab(page, server, { total: 2500, onSale: 2500, closed: 0 });
+  await listed.button('Önizle').click();
+  await listed.expectMessage(
+    '2500 Trendyol kaydı analiz edildi; 0 kayıt eşleşti, 2500 kayıt manuel kontrol bekliyor, 0 kayıt yönetim dışı bırakıldı.',
+  );
+  await expect(listed.reconciliation).toContainText('Aktarım mutabakatı tamam');
+  await expect(listed.reconciliation).toContainText('İşlenen kayıt: 2500 / Okunan kayıt: 2500.');
+  await expect(listed.manualQueue).toContainText('2500 Trendyol ürünü barkod/SKU ile otomatik bağlanamadı.');
+  await expect(listed.figure('Açıklanamayan')).toHaveText('0');
+});
+
+test('a listing page far larger than asked for is refused with its reason', async ({ page, server }) => {
+  await trendyol.close();
+  trendyol = await startTrendyol({
+    supplierId: SELLER,
+    apiKey: KEY,
+    apiSecret: SECRET,
+    categories: [],
+    brands: [],
+    listings: many(1200),
+    ignorePageSize: true,
+  });
+  const listed = await openImportTab(page, server, { total: 1200, onSale: 1200, closed: 0 });
+  await listed.button('Ürünleri İçeri Al').click();
+  await listed.expectMessage(
+    'Trendyol ürün sayfası 1200 ürün döndürdü; bir sayfada en çok 1000 ürün kabul edilir (istenen 100). Sayfa okunmadı.',
+  );
 });

@@ -1,7 +1,7 @@
 // The user's price/stock requests for one product and marketplace: an update of its
 // current price and stock, opening its sale and closing it. Each queues one
 // `sync_price_stock` job behind the managed gate (and, but for closing, the readiness
-// gate); a job of the same work still waiting or running is answered instead of a new one.
+// gate); a job of the same work still waiting to start is answered instead of a new one.
 
 #include "commands/jobs/job_commands.hpp"
 #include "core/jobs/job_table.hpp"

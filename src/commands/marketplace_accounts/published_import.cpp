@@ -19,24 +19,25 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Events of one run: a few a second at most; the first event of each phase and the
-// last one always go out.
+// Events of one run: a few a second at most; the first event of each phase, every
+// notice and the last event of each phase always go out (a throttled event is held until
+// a later one of its phase replaces it, and sent before the next event that must go out).
 class ImportProgress {
 public:
     explicit ImportProgress(EventSink& events) : events_(events) {}
 
     void always(std::string phase, std::string message, std::uint64_t current, std::uint64_t total) {
-        throttle_.sent();
-        send(std::move(phase), std::move(message), current, total);
+        throttle_.always([&] { send(std::move(phase), std::move(message), current, total); });
     }
     void maybe(std::string phase, std::string message, std::uint64_t current, std::uint64_t total) {
-        maybe(std::move(phase), current, total, [&] { return std::move(message); });
+        maybe(std::move(phase), current, total, [message = std::move(message)] { return message; });
     }
-    //! The message is made only for an event that goes out.
+    //! The message is made only for an event that goes out; `message` is kept until then.
     template <typename Message>
-    void maybe(std::string_view phase, std::uint64_t current, std::uint64_t total, const Message& message) {
+    void maybe(std::string_view phase, std::uint64_t current, std::uint64_t total, Message message) {
         if (!phases_.contains(phase)) return always(std::string(phase), message(), current, total);
-        if (throttle_.due()) send(std::string(phase), message(), current, total);
+        throttle_.offer(phase, [this, phase = std::string(phase), current, total,
+                                message = std::move(message)] { send(phase, message(), current, total); });
     }
 
 private:
@@ -113,15 +114,14 @@ public:
             if (position <= told_) return;
             told_ = position;
             const std::uint64_t shown = std::max(expected_total, position);
-            progress_.maybe("process", position, shown, [&] {
+            progress_.maybe("process", position, shown, [position, shown] {
                 return fmt::format("Ürünler işleniyor. {} / {} kayıt kontrol edildi.", position, shown);
             });
         };
         std::vector<PublishedProductRow> rows = pages_->write_page(page.products, checked);
         committed_ += page.products.size();
         listings_done_ += listings;
-        result_.items.insert(result_.items.end(), std::make_move_iterator(rows.begin()),
-                             std::make_move_iterator(rows.end()));
+        for (PublishedProductRow& row : rows) keep(std::move(row));
     }
 
     std::uint64_t committed() const { return committed_; }
@@ -130,6 +130,33 @@ public:
     }
 
 private:
+    // The answer lists the first listings and, after them, those that want the user's
+    // attention, up to a bound each; the rest are counted.
+    static constexpr std::size_t kFirstItems = 1000;
+    static constexpr std::size_t kLaterItems = 1000;
+
+    void keep(PublishedProductRow&& row) {
+        const bool attention = row.status == "failed" || row.status == "manual_review";
+        if (result_.items.size() < kFirstItems || (attention && later_kept_ < kLaterItems)) {
+            if (result_.items.size() >= kFirstItems) ++later_kept_;
+            result_.items.push_back(std::move(row));
+            return;
+        }
+        PublishedUnlistedItems& rest = result_.unlisted_items;
+        ++rest.total;
+        if (row.status == "auto_matched") {
+            ++rest.auto_matched;
+        } else if (row.status == "created") {
+            ++rest.created;
+        } else if (row.status == "manual_review") {
+            ++rest.manual_review;
+        } else if (row.status == "ignored") {
+            ++rest.ignored;
+        } else {
+            ++rest.failed;
+        }
+    }
+
     db::Pool pool_;
     marketplace::PublishedImportContext context_;
     PublishedProductImportResult& result_;
@@ -138,6 +165,7 @@ private:
     std::uint64_t committed_ = 0;
     std::uint64_t listings_done_ = 0;
     std::uint64_t told_ = 0;
+    std::size_t later_kept_ = 0;
 };
 
 }  // namespace
@@ -175,17 +203,31 @@ PublishedProductImportResult import_published_products(const AppState& state, Ev
                     reader, client, page, marketplace::kPublishedPageSize, std::nullopt, token);
             },
             [&](marketplace::PublishedProductsPage&& page) { writer.write_page(page, total); },
-            [&](const std::string& message, std::uint64_t current, std::uint64_t shown) {
-                progress.maybe("fetch", message, current, shown);
+            [&](const std::string& message, std::uint64_t current, std::uint64_t shown,
+                marketplace::ReadReport report) {
+                if (report == marketplace::ReadReport::notice) {
+                    progress.always("fetch", message, current, shown);
+                } else {
+                    progress.maybe("fetch", message, current, shown);
+                }
             });
     } catch (const std::exception& error) {
         std::string text = error.what();
-        if (writer.committed() > 0) {
+        if (writer.committed() > 0 && request.create_missing) {
             text = fmt::format(
                 "{} Aktarım yarıda kesildi: {} kayıt işlenip kaydedildi. Aktarımı yeniden başlatınca kalan "
                 "kayıtlar "
                 "kopya oluşturmadan tamamlanır.",
                 text, writer.committed());
+        } else if (writer.committed() > 0) {
+            // A preview creates nothing: only its matches were recorded.
+            const marketplace::PublishedImportCounters done = writer.counters();
+            text = fmt::format(
+                "{} Analiz yarıda kesildi: {} kayıt incelendi; {} kayıt eşleşip bağlantısı kaydedildi, {} "
+                "kayıt "
+                "manuel kontrol bekliyor, {} kayıt yönetim dışı bırakıldı. Yeni ürün açılmadı.",
+                text, writer.committed(), done.auto_matched_variants, done.manual_review_products,
+                done.ignored_products);
         }
         progress.always("failed", text, writer.committed(),
                         std::max<std::uint64_t>(read, writer.committed()));

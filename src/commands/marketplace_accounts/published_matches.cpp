@@ -1,6 +1,7 @@
 #include "commands/marketplace_accounts.hpp"
 #include "core/marketplaces/marketplace_accounts.hpp"
 #include "core/marketplaces/published_catalog.hpp"
+#include "core/marketplaces/variant_links.hpp"
 #include "platform/clock.hpp"
 #include "platform/error.hpp"
 #include "platform/text.hpp"
@@ -61,6 +62,7 @@ PublishedProductManualMatchResult save_published_product_manual_match(
     if (!external_id)
         throw Error("Pazaryeri ürün kimliği bulunamadı. Barkod, SKU veya Trendyol ürün id bilgisi gerekli.");
 
+    marketplace::ensure_variant_links_table(connection);
     const std::string now = clock::now_rfc3339();
     const std::optional<std::string> external_variant_id =
         variant_id ? std::optional<std::string>(std::to_string(*variant_id)) : std::nullopt;

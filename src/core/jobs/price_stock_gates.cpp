@@ -28,10 +28,21 @@ std::int64_t enqueue_price_stock_job(const db::Pool& pool, const PriceStockJobRe
     ensure_marketplace_managed(tx.connection(), request.product_id, request.marketplace_id);
     if (request.readiness_gate)
         readiness::ensure_product_ready(tx.connection(), request.product_id, request.marketplace_id);
-    // Read by meaning, not bytes: the import's queueing writes its keys in another order.
+    UserSyncPriceStockJobPayload payload;
+    payload.product_id = request.product_id;
+    payload.marketplace_id = request.marketplace_id;
+    payload.force_stock_zero = request.force_stock_zero;
+    payload.scope = std::string(request.scope);
+    payload.trigger = std::string(request.trigger);
+    const std::string now = clock::now_rfc3339();
+    // Only a job that has not started is the same work: the handler reads the prices and
+    // stock when it runs, so it sends what is current then, while a running job may have
+    // read them already. Read by meaning, not bytes: the import's queueing writes its keys
+    // in another order.
+    std::optional<std::int64_t> waiting;
     {
         db::Statement stmt = tx.prepare(R"sql(
-            SELECT id FROM jobs WHERE job_type = 'sync_price_stock' AND status IN ('pending', 'running')
+            SELECT id FROM jobs WHERE job_type = 'sync_price_stock' AND status = 'pending'
             AND CAST(json_extract(payload, '$.product_id') AS INTEGER) = ?1
             AND CAST(json_extract(payload, '$.marketplace_id') AS INTEGER) = ?2
             AND COALESCE(json_extract(payload, '$.scope'), 'price_stock') = ?3
@@ -39,18 +50,22 @@ std::int64_t enqueue_price_stock_job(const db::Pool& pool, const PriceStockJobRe
             ORDER BY id LIMIT 1
         )sql");
         stmt.bind_all(request.product_id, request.marketplace_id, request.scope, request.force_stock_zero);
-        if (stmt.step()) return stmt.column_int64(0);
+        if (stmt.step()) waiting = stmt.column_int64(0);
     }
-    UserSyncPriceStockJobPayload payload;
-    payload.product_id = request.product_id;
-    payload.marketplace_id = request.marketplace_id;
-    payload.force_stock_zero = request.force_stock_zero;
-    payload.scope = std::string(request.scope);
-    payload.trigger = std::string(request.trigger);
+    if (waiting) {
+        // The waiting job now stands for this request too: a user's action replaces an
+        // automatic one, which a closed sale would hold back.
+        tx.connection().execute(R"sql(
+            UPDATE jobs SET payload = ?, updated_at = ? WHERE id = ? AND json_extract(payload, '$.trigger') IS NULL
+        )sql",
+                                write_json(payload), now, *waiting);
+        tx.commit();
+        return *waiting;
+    }
     const std::int64_t id = insert_job(tx.connection(),
                                        NewJob{kSyncPriceStock, kSyncPriceStockPriority, write_json(payload),
                                               kEntityProduct, request.product_id, std::nullopt},
-                                       clock::now_rfc3339());
+                                       now);
     tx.commit();
     return id;
 }

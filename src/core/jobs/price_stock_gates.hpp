@@ -1,7 +1,8 @@
 #pragma once
 // The gates in front of a marketplace price/stock job and its enqueueing: the listing must
 // be under management, the product's latest readiness check must have passed, and a job
-// doing the same work that is already waiting or running is not queued again.
+// doing the same work that is still waiting to start is not queued again (one already
+// running may have read the values it sends, so a change made meanwhile gets a job of its own).
 
 #include <cstdint>
 #include <optional>
@@ -32,8 +33,9 @@ struct PriceStockJobRequest {
 };
 
 //! In one write transaction: the managed gate, the readiness gate when asked, then either
-//! the id of a waiting or running job of the same product, marketplace, scope and stock
-//! mode (whoever queued it), or a new pending job (priority 70, due now).
+//! the id of a pending job of the same product, marketplace, scope and stock mode (whoever
+//! queued it; an automatic one takes this request's trigger), or a new pending job
+//! (priority 70, due now).
 std::int64_t enqueue_price_stock_job(const db::Pool& pool, const PriceStockJobRequest& request);
 
 }  // namespace velmora::jobs

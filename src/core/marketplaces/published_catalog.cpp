@@ -34,6 +34,11 @@ std::optional<std::string_view> trimmed_value(const std::optional<std::string>& 
     return trimmed;
 }
 
+std::optional<std::string> trimmed_text(const std::optional<std::string>& value) {
+    const auto trimmed = trimmed_value(value);
+    return trimmed ? std::optional<std::string>(*trimmed) : std::nullopt;
+}
+
 // Option N's name and value, none past the listing's pairs.
 std::optional<std::string_view> option_name(const PublishedMarketplaceProduct& product, std::size_t n) {
     if (n >= product.option_pairs.size()) return std::nullopt;
@@ -219,7 +224,8 @@ std::optional<std::int64_t> PublishedCatalogWriter::find_variant(KnownProduct& p
         const std::optional<std::string>& column = field == "barcode" ? variant.barcode
                                                    : field == "sku"   ? variant.sku
                                                                       : variant.code;
-        if (column == trimmed) return variant.id;
+        // Rows an earlier run stored untrimmed are found too, and written trimmed again.
+        if (column && text::trim(*column) == trimmed) return variant.id;
     }
     return std::nullopt;
 }
@@ -300,12 +306,15 @@ UpsertedPublishedProduct PublishedCatalogWriter::upsert(const PublishedMarketpla
         }
     }
 
-    const std::optional<std::string> variant_code = published_marketplace_product_id(product);
+    // The variant's keys are stored as they are looked up: trimmed.
+    const std::optional<std::string> barcode = trimmed_text(product.barcode);
+    const std::optional<std::string> sku = trimmed_text(product.stock_code);
+    const std::optional<std::string> variant_code = trimmed_text(published_marketplace_product_id(product));
     std::optional<std::int64_t> variant_id;
-    if (product.barcode) {
-        variant_id = find_variant(*known, "barcode", *product.barcode);
-    } else if (product.stock_code) {
-        variant_id = find_variant(*known, "sku", *product.stock_code);
+    if (barcode) {
+        variant_id = find_variant(*known, "barcode", *barcode);
+    } else if (sku) {
+        variant_id = find_variant(*known, "sku", *sku);
     } else if (variant_code) {
         variant_id = find_variant(*known, "external_variant_code", *variant_code);
     }
@@ -319,11 +328,10 @@ UpsertedPublishedProduct PublishedCatalogWriter::upsert(const PublishedMarketpla
             sale_price = ?, calculated_price = ?, currency = ?, tax_rate = ?, stock_quantity = ?, status = 'active',
             last_seen_at = ?, updated_at = ? WHERE id = ?
         )sql",
-                            variant_code, product.stock_code, product.barcode, option_name(product, 0),
-                            option_value(product, 0), option_name(product, 1), option_value(product, 1),
-                            option_name(product, 2), option_value(product, 2), product.sale_price,
-                            product.sale_price, product.currency, tax_rate, product.stock_quantity, now, now,
-                            out.variant_id);
+                            variant_code, sku, barcode, option_name(product, 0), option_value(product, 0),
+                            option_name(product, 1), option_value(product, 1), option_name(product, 2),
+                            option_value(product, 2), product.sale_price, product.sale_price,
+                            product.currency, tax_rate, product.stock_quantity, now, now, out.variant_id);
     } else {
         connection_.execute(R"sql(
             INSERT INTO product_variants (product_id, external_variant_code, sku, barcode, option_1_name,
@@ -331,15 +339,15 @@ UpsertedPublishedProduct PublishedCatalogWriter::upsert(const PublishedMarketpla
             calculated_price, currency, tax_rate, stock_quantity, status, last_seen_at, created_at, updated_at)
             VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'active', ?, ?, ?)
         )sql",
-                            out.product_id, variant_code, product.stock_code, product.barcode,
-                            option_name(product, 0), option_value(product, 0), option_name(product, 1),
-                            option_value(product, 1), option_name(product, 2), option_value(product, 2),
-                            product.sale_price, product.sale_price, product.currency, tax_rate,
-                            product.stock_quantity, now, now, now);
+                            out.product_id, variant_code, sku, barcode, option_name(product, 0),
+                            option_value(product, 0), option_name(product, 1), option_value(product, 1),
+                            option_name(product, 2), option_value(product, 2), product.sale_price,
+                            product.sale_price, product.currency, tax_rate, product.stock_quantity, now, now,
+                            now);
         out.variant_id = connection_.last_insert_rowid();
     }
     if (known->variants) {
-        KnownVariant written{out.variant_id, product.barcode, product.stock_code, variant_code};
+        KnownVariant written{out.variant_id, barcode, sku, variant_code};
         const auto stored = std::find_if(known->variants->begin(), known->variants->end(),
                                          [&](const KnownVariant& v) { return v.id == out.variant_id; });
         if (stored == known->variants->end()) {

@@ -83,6 +83,8 @@ public:
         for (auto& [key, value] : top) into.insert_or_assign(key, std::move(value));
     }
     void drop() { layers_.pop_back(); }
+    //! Entries below the layers.
+    std::size_t size() const { return base_.size(); }
     void clear() {
         base_.clear();
         for (auto& layer : layers_) layer.clear();
@@ -120,6 +122,8 @@ public:
     }
     //! Another connection wrote: nothing learnt before can be trusted.
     void forget();
+    //! Products the writer holds what it learnt of, outside an open layer.
+    std::size_t known_products() const { return products_.size(); }
 
     const MarketplaceImportSource& source() const { return source_; }
 

@@ -141,7 +141,7 @@ std::uint64_t read_published_product_pages(std::uint64_t counted_total,
             sink(std::move(read));
             progress(fmt::format("Trendyol ürünleri {} paralel kanaldan okunuyor. {} / {} kayıt alındı.",
                                  plan.readers, listings, shown_total),
-                     listings, counted_total);
+                     listings, counted_total, ReadReport::page);
         }
     }
 
@@ -174,13 +174,13 @@ std::uint64_t read_published_product_pages(std::uint64_t counted_total,
         }
         sink(std::move(read));
         progress(fmt::format("Trendyol ürünleri okunuyor. {} / {} kayıt alındı.", listings, stated), listings,
-                 stated);
+                 stated, ReadReport::page);
         if (last) break;
     }
     if (listings < counted_total && next_page >= plan.page_limit) {
         progress(fmt::format("Trendyol ürünleri okunurken sayfa limiti doldu. {} / {} kayıt alındı.",
                              listings, counted_total),
-                 listings, counted_total);
+                 listings, counted_total, ReadReport::notice);
     }
     return records;
 }

@@ -34,10 +34,12 @@ using PublishedPageFetch =
     std::function<PublishedProductsPage(std::uint64_t page, const std::optional<std::string>& token)>;
 //! Takes one page, in page order, on the calling thread.
 using PublishedPageSink = std::function<void(PublishedProductsPage&& page)>;
+//! What a reading progress tells: a page read, or a notice (the page limit was hit).
+enum class ReadReport { page, notice };
 //! A reading progress: its message, the listings read and the total shown (both count
 //! listings; a listing with variants gives one record per variant).
-using PublishedReadProgress =
-    std::function<void(const std::string& message, std::uint64_t current, std::uint64_t total)>;
+using PublishedReadProgress = std::function<void(const std::string& message, std::uint64_t current,
+                                                 std::uint64_t total, ReadReport report)>;
 
 //! Reads until the counted total is reached, a short page ends the listing or the page
 //! limit is hit (then a limit notice is reported). Answers the number of records read.

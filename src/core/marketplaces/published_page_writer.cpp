@@ -7,12 +7,15 @@
 #include <nlohmann/json.hpp>
 
 #include "core/marketplaces/published_product_keys.hpp"
+#include "core/marketplaces/variant_links.hpp"
 #include "platform/error.hpp"
 #include "platform/text.hpp"
 
 namespace velmora::marketplace {
 
 namespace {
+
+constexpr std::size_t kKnownProducts = 5000;
 
 std::optional<std::string_view> trimmed_value(const std::optional<std::string>& value) {
     if (!value) return std::nullopt;
@@ -36,6 +39,13 @@ void read_matches(db::Connection& connection, std::string_view sql, const nlohma
     while (stmt.step()) {
         into.try_emplace(stmt.column_text(0), LocalVariantMatch{stmt.column_int64(1), stmt.column_int64(2)});
     }
+}
+
+// The key a manual match stores the listing under: the first of its marketplace id,
+// main id, barcode and SKU that is not blank, trimmed.
+std::optional<std::string> hand_match_key(const PublishedMarketplaceProduct& product) {
+    return first_non_empty_in_list({published_marketplace_product_id(product), product.product_main_id,
+                                    product.barcode, product.stock_code});
 }
 
 PublishedProductRow failed_row(const PublishedMarketplaceProduct& product, std::string_view error) {
@@ -130,6 +140,57 @@ PublishedPageWriter::PageMatches PublishedPageWriter::load_matches(
     return matches;
 }
 
+PublishedPageWriter::HandMatches PublishedPageWriter::load_hand_matches(
+    std::span<const PublishedMarketplaceProduct> listings) {
+    if (!links_ready_) {
+        ensure_variant_links_table(connection_);
+        links_ready_ = true;
+    }
+    HandMatches found;
+    nlohmann::json keys = nlohmann::json::array();
+    for (const PublishedMarketplaceProduct& product : listings) {
+        if (published_product_is_inactive(product)) continue;
+        if (auto key = hand_match_key(product)) keys.push_back(std::move(*key));
+    }
+    if (keys.empty()) return found;
+    db::Statement stmt = connection_.prepare(R"sql(
+        SELECT l.external_product_id, l.product_id, v.id FROM marketplace_variant_links l
+        JOIN products p ON p.id = l.product_id
+        LEFT JOIN product_variants v ON v.id = l.variant_id AND v.product_id = l.product_id
+        WHERE l.marketplace_id = ? AND l.status = 'active' AND l.match_source = 'manual'
+        AND l.external_product_id IN (SELECT value FROM json_each(?))
+    )sql");
+    stmt.bind_all(context_.marketplace_id, keys.dump());
+    while (stmt.step()) {
+        HandMatch match;
+        match.product_id = stmt.column_int64(1);
+        if (!stmt.is_null(2)) match.variant_id = stmt.column_int64(2);
+        found.emplace(stmt.column_text(0), match);
+    }
+    return found;
+}
+
+// The product the listing was matched to by hand, and of it the variant with the
+// listing's barcode, else its SKU, else the one chosen then.
+std::optional<PublishedPageWriter::HandMatch> PublishedPageWriter::hand_match(
+    const PublishedMarketplaceProduct& product) {
+    if (hand_matches_.empty()) return std::nullopt;
+    const auto key = hand_match_key(product);
+    if (!key) return std::nullopt;
+    const auto found = hand_matches_.find(*key);
+    if (found == hand_matches_.end()) return std::nullopt;
+    HandMatch match = found->second;
+    for (const auto& [field, value] : {std::pair{"barcode", trimmed_value(product.barcode)},
+                                       std::pair{"sku", trimmed_value(product.stock_code)}}) {
+        if (!value) continue;
+        if (auto variant_id = find_variant_by_match_field(connection_, field, *value, match.product_id)) {
+            match.variant_id = variant_id;
+            break;
+        }
+    }
+    return match;
+}
+
 std::vector<PublishedProductRow> PublishedPageWriter::write_page(
     std::span<const PublishedMarketplaceProduct> listings, const std::function<void(std::size_t)>& checked) {
     if (context_.create_missing && !catalog_) prepare_source();
@@ -139,6 +200,7 @@ std::vector<PublishedProductRow> PublishedPageWriter::write_page(
     std::optional<db::Transaction> tx;
     tx.emplace(connection_, db::TransactionMode::Immediate);
     check_other_writers();
+    hand_matches_ = load_hand_matches(listings);
     std::optional<PageMatches> matches;
     if (page_matches_) matches = load_matches(listings);
     if (catalog_) catalog_->begin();
@@ -151,6 +213,7 @@ std::vector<PublishedProductRow> PublishedPageWriter::write_page(
         counters = counters_;
         tx.emplace(connection_, db::TransactionMode::Immediate);
         check_other_writers();
+        hand_matches_ = load_hand_matches(listings);
         if (page_matches_) matches = load_matches(listings);
         if (catalog_) catalog_->begin();
         write_careful(listings, matches ? &*matches : nullptr, counters, rows, checked);
@@ -161,7 +224,12 @@ std::vector<PublishedProductRow> PublishedPageWriter::write_page(
         if (catalog_) catalog_->drop();
         throw;
     }
-    if (catalog_) catalog_->keep();
+    if (catalog_) {
+        catalog_->keep();
+        // What the run learnt is held for a bounded number of products; past it they are
+        // asked of the database again, so memory does not grow with the listings.
+        if (catalog_->known_products() > kKnownProducts) catalog_->forget();
+    }
     counters_ = counters;
     return rows;
 }
@@ -243,6 +311,20 @@ PublishedProductRow PublishedPageWriter::process_published_product(const Publish
         ++counters.ignored_products;
         return build_published_product_row(product, "ignored", std::nullopt, std::nullopt,
                                            "Pazaryerindeki ürün pasif/arsiv durumunda görünüyor.");
+    }
+    if (const std::optional<HandMatch> hand = hand_match(product)) {
+        sync({.product_id = hand->product_id,
+              .marketplace_id = context_.marketplace_id,
+              .marketplace_code = context_.marketplace_code,
+              .external_product_id = hand_match_key(product),
+              .product = &product,
+              .status = "manual_matched",
+              .message = "Yayındaki ürün manuel olarak local ürün havuzuna bağlandı.",
+              .now = context_.now},
+             road);
+        ++counters.auto_matched_variants;
+        return build_published_product_row(product, "auto_matched", hand->product_id, hand->variant_id,
+                                           "Manuel eşleştirmeyle bağlanan ürün bulundu.");
     }
     const std::optional<LocalVariantMatch> match =
         matches ? matches->find(product) : match_local_variant(connection_, product);

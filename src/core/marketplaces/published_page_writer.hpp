@@ -1,6 +1,7 @@
 #pragma once
 // The listings of one import run written page by page on one connection held for the
-// run: one transaction per page, each listing all or nothing. A page is first written
+// run: one transaction per page, each listing all or nothing. A listing the user matched
+// by hand resolves to that product before any barcode/SKU match. A page is first written
 // without a savepoint per listing; a listing that fails after it wrote rolls the page
 // back, and the page is written again with each listing in its own savepoint, so that
 // only the failing one goes. The page's barcode/SKU matches are read in two statements,
@@ -64,10 +65,19 @@ private:
         std::optional<LocalVariantMatch> find(const PublishedMarketplaceProduct& product) const;
     };
     enum class Road { optimistic, careful };
+    // A listing the user matched by hand: its product, and the variant chosen then
+    // (none when the variant is gone or none was chosen).
+    struct HandMatch {
+        std::int64_t product_id = 0;
+        std::optional<std::int64_t> variant_id;
+    };
+    using HandMatches = std::unordered_map<std::string, HandMatch>;
 
     void prepare_source();
     void check_other_writers();
     PageMatches load_matches(std::span<const PublishedMarketplaceProduct> listings);
+    HandMatches load_hand_matches(std::span<const PublishedMarketplaceProduct> listings);
+    std::optional<HandMatch> hand_match(const PublishedMarketplaceProduct& product);
     bool write_optimistic(std::span<const PublishedMarketplaceProduct> listings, const PageMatches* matches,
                           PublishedImportCounters& counters, std::vector<PublishedProductRow>& rows,
                           const std::function<void(std::size_t)>& checked);
@@ -84,6 +94,9 @@ private:
     std::optional<PublishedCatalogWriter> catalog_;
     // Matches are read per page only while nothing the run writes can match.
     bool page_matches_ = true;
+    bool links_ready_ = false;
+    // The hand matches of the page being written, by the listing's link key.
+    HandMatches hand_matches_;
     std::int64_t data_version_ = 0;
     PublishedImportCounters counters_;
     // The sync rows of the optimistic road, by product, written once at the page's end.

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 #include "core/marketplaces/marketplace_adapter.hpp"
 #include "platform/error.hpp"
 #include "platform/text.hpp"
@@ -214,8 +216,30 @@ PublishedProductsPage fetch_published_products_page(const MarketplaceAccountCred
     }
     if (status_filter) path += "&status=" + http::encode_path_segment(*status_filter);
 
+    // A page is asked for 100 listings: one that holds far more is the marketplace
+    // ignoring the size, and is refused before it fills the memory.
+    MarketplaceHttpClient bounded = client;
+    bounded.max_body_bytes = std::min(client.max_body_bytes, kPublishedPageMaxBytes);
     const Json answer =
-        marketplace_request_json(client, settings->auth_type, supplier_id, base_url, path, credentials);
+        marketplace_request_json(bounded, settings->auth_type, supplier_id, base_url, path, credentials);
+    const Json& listed = json_array_at_path(answer, kProductArrayPaths);
+    if (listed.size() > kPublishedPageMaxListings) {
+        throw Error(fmt::format(
+            "Trendyol ürün sayfası {} ürün döndürdü; bir sayfada en çok {} ürün kabul edilir (istenen {}). "
+            "Sayfa okunmadı.",
+            listed.size(), kPublishedPageMaxListings, page_size));
+    }
+    std::size_t records = 0;
+    for (const Json& product : listed) {
+        const Json* variants = json_member(product, "variants");
+        records += variants && variants->is_array() && !variants->empty() ? variants->size() : 1;
+    }
+    if (records > kPublishedPageMaxRecords) {
+        throw Error(fmt::format(
+            "Trendyol ürün sayfası {} varyant döndürdü; bir sayfada en çok {} varyant kabul edilir. Sayfa "
+            "okunmadı.",
+            records, kPublishedPageMaxRecords));
+    }
     PublishedProductsPage out{.page = page};
     if (const auto total = json_first_integer(answer, {"totalElements", "total_elements", "total"});
         total && *total >= 0)
@@ -223,7 +247,7 @@ PublishedProductsPage fetch_published_products_page(const MarketplaceAccountCred
     out.next_page_token =
         json_first_text(answer, {"nextPageToken", "next_page_token", "nextToken", "next_token"});
     out.products = published_products_array(answer);
-    out.listings = json_array_at_path(answer, kProductArrayPaths).size();
+    out.listings = listed.size();
     return out;
 }
 

@@ -64,10 +64,16 @@ struct PublishedProductsPage {
     std::optional<std::uint64_t> listings;
 };
 
+//! What one page of approved products may hold: its body, its listings and its records.
+inline constexpr std::size_t kPublishedPageMaxBytes = 16 * 1024 * 1024;
+inline constexpr std::size_t kPublishedPageMaxListings = 1000;
+inline constexpr std::size_t kPublishedPageMaxRecords = 10000;
+
 //! Reads one page of the approved products: by `token` when it is not blank (no page
 //! number then), else by page number; `size` is held to 1..100. Only the account's
 //! settings and its already resolved credentials are read. Throws velmora::Error with
-//! the settings, credentials, request or array-path text.
+//! the settings, credentials, request or array-path text, and refuses a page beyond the
+//! bounds above (its body as it arrives).
 PublishedProductsPage fetch_published_products_page(const MarketplaceAccountCredentialsRow& account,
                                                     const MarketplaceHttpClient& client, std::uint64_t page,
                                                     std::uint64_t size,

@@ -35,6 +35,17 @@ struct PublishedProductRow {
 VELMORA_RECORD(PublishedProductRow, marketplace_product_id, product_main_id, name, barcode, sku, brand,
                category, status, local_product_id, local_variant_id, reason)
 
+//! The listings an import answer leaves out of `items`, counted by status.
+struct PublishedUnlistedItems {
+    std::uint64_t total = 0;
+    std::uint64_t auto_matched = 0;
+    std::uint64_t created = 0;
+    std::uint64_t manual_review = 0;
+    std::uint64_t ignored = 0;
+    std::uint64_t failed = 0;
+};
+VELMORA_RECORD(PublishedUnlistedItems, total, auto_matched, created, manual_review, ignored, failed)
+
 //! `import_trendyol_published_products`.
 struct PublishedProductImportResult {
     std::optional<PublishedProductCounts> counts;
@@ -47,12 +58,16 @@ struct PublishedProductImportResult {
     std::uint64_t ignored_products = 0;
     //! Listings whose writes failed and were rolled back alone (status "failed").
     std::uint64_t failed_products = 0;
+    //! The first 1,000 listings in listing order, then failed and manual-review ones up
+    //! to 1,000 more.
     std::vector<PublishedProductRow> items;
     std::string message;
+    //! The listings `items` leaves out.
+    PublishedUnlistedItems unlisted_items;
 };
 VELMORA_RECORD(PublishedProductImportResult, counts, fetched_products, fetched_variants,
                auto_matched_variants, created_products, created_variants, manual_review_products,
-               ignored_products, failed_products, items, message)
+               ignored_products, failed_products, items, message, unlisted_items)
 
 //! Payload of the event `published-products-import-progress`.
 struct PublishedProductsImportProgress {

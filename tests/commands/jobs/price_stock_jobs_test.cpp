@@ -200,6 +200,37 @@ TEST_F(PriceStockJobs, QueueingTheSameWorkTwiceWhileItWaitsAddsNone) {
     EXPECT_NE(enqueue("enqueue_sync_price_stock", kTrendyol)["id"], first["id"]);
 }
 
+TEST_F(PriceStockJobs, APriceChangedWhileItsJobRunsIsSentByANewJob) {
+    account(kTrendyol, trendyol_);
+    const json first = enqueue("enqueue_sync_price_stock", kTrendyol);
+    // While the first send is at the marketplace, the user changes the price and asks again.
+    json again;
+    trendyol_.on("POST", kTrendyolPath, [&](const testing::RecordedRequest&) {
+        if (again.is_null()) {
+            active_.execute(R"sql(UPDATE product_variants SET sale_price = 120 WHERE id = ?)sql", v1_);
+            again = enqueue("enqueue_sync_price_stock", kTrendyol);
+        }
+        return FakeAnswer(R"({"message":"ok"})");
+    });
+    EXPECT_EQ(run()["job"]["id"], first["id"]);
+    EXPECT_EQ(trendyol_items(), "B1:5:100,B2:0:80");
+    ASSERT_FALSE(again.is_null());
+    EXPECT_NE(again["id"], first["id"]);
+    EXPECT_EQ(again["status"], "pending");
+    EXPECT_EQ(run()["job"]["id"], again["id"]);
+    EXPECT_EQ(trendyol_items(), "B1:5:120,B2:0:80");
+
+    // A user's request joining a job the import queued makes it the user's: a closed
+    // sale would hold an automatic send back.
+    const auto imported = xml_import::queue_sync_price_stock_job(active_, product_, kTrendyol, std::nullopt,
+                                                                 false, clock::now_rfc3339());
+    ASSERT_TRUE(imported);
+    const json joined = enqueue("enqueue_open_marketplace_product_sale", kTrendyol);
+    EXPECT_EQ(joined["id"], *imported);
+    EXPECT_EQ(json::parse(joined["payload"].get<std::string>())["trigger"], "open_sale");
+    EXPECT_EQ(enqueue("enqueue_sync_price_stock", kTrendyol)["payload"], joined["payload"]);
+}
+
 TEST_F(PriceStockJobs, TrendyolAcceptedAtOnceCompletesTheChanges) {
     account(kTrendyol, trendyol_);
     trendyol_.on("POST", kTrendyolPath, FakeAnswer(R"({"message":"ok"})"));

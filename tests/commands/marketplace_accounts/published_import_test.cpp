@@ -291,8 +291,15 @@ TEST_F(PublishedImportTest, LargeListingsFollowTheNextPageTokenPastTheParallelPa
     const json result = import(false);
     EXPECT_EQ(result["fetched_products"], 25000);
     EXPECT_EQ(result["manual_review_products"], 25000);
-    EXPECT_EQ(result["items"][20000]["product_main_id"], "PM-20000");
-    EXPECT_EQ(result["items"][24999]["product_main_id"], "PM-24999");
+    // The answer lists the first 1,000 and 1,000 more that want a hand match; the rest are counted.
+    ASSERT_EQ(result["items"].size(), 2000u);
+    EXPECT_EQ(result["items"][1999]["product_main_id"], "PM-1999");
+    EXPECT_EQ(result["unlisted_items"], (json{{"total", 23000},
+                                              {"auto_matched", 0},
+                                              {"created", 0},
+                                              {"manual_review", 23000},
+                                              {"ignored", 0},
+                                              {"failed", 0}}));
     std::size_t by_token = 0;
     for (const auto& request : fake_.requests()) {
         if (!request.param("nextPageToken").empty()) {
@@ -302,14 +309,104 @@ TEST_F(PublishedImportTest, LargeListingsFollowTheNextPageTokenPastTheParallelPa
     }
     EXPECT_EQ(by_token, 50u);
 
-    // Without tokens, page numbers end at 20,000 records; what was read is kept and said.
+    // Without tokens, page numbers end at 20,000 records; what was done is said: a preview
+    // only matched (and recorded its matches), an import created.
     listing_->tokens = false;
+    const std::int64_t local = seed().product(seed().source(), "Yerel");
+    active_.execute(R"sql(UPDATE product_variants SET barcode = 'BC-7-0' WHERE id = ?)sql",
+                    seed().variant(local, "yerel"));
     EXPECT_EQ(
         error("import_trendyol_published_products", import_args(false)),
         "Trendyol API sayfalama limiti aşıldı ve response içinde nextPageToken bulunamadı. Büyük ürün "
-        "listeleri için Trendyol'un token bazlı sayfalama cevabı bekleniyor. Aktarım yarıda kesildi: 20000 "
-        "kayıt işlenip kaydedildi. Aktarımı yeniden başlatınca kalan kayıtlar kopya oluşturmadan "
-        "tamamlanır.");
+        "listeleri için Trendyol'un token bazlı sayfalama cevabı bekleniyor. Analiz yarıda kesildi: 20000 "
+        "kayıt incelendi; 1 kayıt eşleşip bağlantısı kaydedildi, 19999 kayıt manuel kontrol bekliyor, 0 "
+        "kayıt "
+        "yönetim dışı bırakıldı. Yeni ürün açılmadı.");
+    EXPECT_EQ(marketplace_products(), 0);
+    EXPECT_EQ(count(R"sql(SELECT COUNT(*) FROM product_marketplace_syncs)sql"), 1);
+}
+
+TEST_F(PublishedImportTest, TheAnswerListsABoundedShareOfTheListingsAndCountsTheRest) {
+    list(2100);
+    const std::int64_t local = seed().product(seed().source(), "Yerel");
+    active_.execute(R"sql(UPDATE product_variants SET barcode = 'BC-1500-0' WHERE id = ?)sql",
+                    seed().variant(local, "yerel"));
+    const json result = import(false);
+    EXPECT_EQ(result["auto_matched_variants"], 1);
+    EXPECT_EQ(result["manual_review_products"], 2099);
+    const json& items = result["items"];
+    ASSERT_EQ(items.size(), 2000u);
+    EXPECT_EQ(items[999]["product_main_id"], "PM-999");
+    EXPECT_EQ(items[1000]["product_main_id"], "PM-1000");
+    // Past the first 1,000 only those that want a hand match: the matched 1500th is counted.
+    EXPECT_EQ(items[1500]["product_main_id"], "PM-1501");
+    EXPECT_EQ(items[1999]["product_main_id"], "PM-2000");
+    EXPECT_EQ(result["unlisted_items"], (json{{"total", 100},
+                                              {"auto_matched", 1},
+                                              {"created", 0},
+                                              {"manual_review", 99},
+                                              {"ignored", 0},
+                                              {"failed", 0}}));
+    // A smaller answer lists everything.
+    list(3);
+    EXPECT_EQ(import(true)["unlisted_items"]["total"], 0);
+}
+
+TEST_F(PublishedImportTest, PaddedBarcodesAreStoredAsTheyAreLookedUpSoAReRunMakesNoCopies) {
+    list(2, 2);  // listing 0 carries two variants: three records
+    listing_->pad_codes = true;
+    EXPECT_EQ(import(true)["created_variants"], 3);
+    EXPECT_EQ(count(R"sql(SELECT COUNT(*) FROM product_variants)sql"), 3);
+    EXPECT_EQ(count(R"sql(SELECT COUNT(*) FROM product_variants WHERE barcode = trim(barcode)
+                          AND sku = trim(sku) AND barcode LIKE 'BC-%' AND sku LIKE 'SKU-%')sql"),
+              3);
+    const json again = import(true);
+    EXPECT_EQ(again["created_products"], 0);
+    EXPECT_EQ(count(R"sql(SELECT COUNT(*) FROM product_variants)sql"), 3);
+    // A variant an earlier run stored untrimmed is found, and stored trimmed.
+    active_.execute(
+        R"sql(UPDATE product_variants SET barcode = ' ' || barcode || '  ' WHERE barcode = 'BC-1-0')sql");
+    import(true);
+    EXPECT_EQ(count(R"sql(SELECT COUNT(*) FROM product_variants)sql"), 3);
+    EXPECT_EQ(count(R"sql(SELECT COUNT(*) FROM product_variants WHERE barcode = 'BC-1-0')sql"), 1);
+}
+
+TEST_F(PublishedImportTest, TheLimitNoticeAndTheLastEventOfEachPhaseAlwaysArrive) {
+    list(500);
+    const json result =
+        ok("import_trendyol_published_products",
+           {{"request", {{"account_id", account_}, {"create_missing", true}, {"max_pages", 2}}}});
+    EXPECT_EQ(result["fetched_products"], 200);
+    const std::vector<json> events = sink_.take();
+    ASSERT_GE(events.size(), 4u);
+    EXPECT_EQ(events.back()["phase"], "done");
+    const json& notice = events[events.size() - 2];
+    EXPECT_EQ(notice,
+              (json{{"phase", "fetch"},
+                    {"message", "Trendyol ürünleri okunurken sayfa limiti doldu. 200 / 500 kayıt alındı."},
+                    {"current", 200},
+                    {"total", 500},
+                    {"percent", 40.0}}));
+    // The last page's event and the last record's, whatever the throttle held back.
+    const auto last_of = [&](const std::string& phase) {
+        json last;
+        for (std::size_t i = 0; i + 2 < events.size(); ++i)
+            if (events[i]["phase"] == phase) last = events[i];
+        return last;
+    };
+    EXPECT_EQ(last_of("fetch")["message"],
+              "Trendyol ürünleri 1 paralel kanaldan okunuyor. 200 / 500 kayıt alındı.");
+    EXPECT_EQ(last_of("process")["message"], "Ürünler işleniyor. 200 / 500 kayıt kontrol edildi.");
+}
+
+TEST_F(PublishedImportTest, APageThatIgnoresTheAskedSizeIsRefused) {
+    list(1500);
+    listing_->ignore_size = true;
+    EXPECT_EQ(
+        error("import_trendyol_published_products", import_args(true)),
+        "Trendyol ürün sayfası 1500 ürün döndürdü; bir sayfada en çok 1000 ürün kabul edilir (istenen 100). "
+        "Sayfa okunmadı.");
+    EXPECT_EQ(count(R"sql(SELECT COUNT(*) FROM products)sql"), 0);
 }
 
 TEST_F(PublishedImportTest, AnEmptyListingReadsOnePageAndEndsAtOneOfOne) {
@@ -446,6 +543,46 @@ TEST_F(ManualMatchTest, LinksTheListingAndKeepsWhatAnImportStored) {
     EXPECT_EQ(link_text("marketplace_product_name"), "Ürün 0");
     EXPECT_EQ(link_text("external_variant_id"), "NULL");
     EXPECT_EQ(link_text("product_id"), std::to_string(bare));
+}
+
+TEST_F(ManualMatchTest, AHandMatchedListingResolvesToItsProductInEveryLaterRun) {
+    list(2, 2);  // listing 0: barcodes BC-0-0 and BC-0-1; listing 1: BC-1-0
+    const std::int64_t source = seed().source();
+    const std::int64_t product = seed().product(source, "Yerel");
+    const std::int64_t chosen = seed().variant(product, "Y-1");
+    const std::int64_t other = seed().variant(product, "Y-2");
+    active_.execute(R"sql(UPDATE product_variants SET barcode = 'BC-0-1' WHERE id = ?)sql", other);
+
+    const json preview = import(false);
+    ASSERT_EQ(preview["items"][0]["status"], "manual_review");
+    // The links table is made on demand, as the list command makes it.
+    active_.execute(R"sql(DROP TABLE marketplace_variant_links)sql");
+    match({{"local_product_id", product},
+           {"local_variant_id", chosen},
+           {"marketplace_product_id", preview["items"][0]["marketplace_product_id"]},
+           {"barcode", "BC-0-0"}});
+
+    for (int run = 0; run < 2; ++run) {
+        const json result = import(true);
+        EXPECT_EQ(result["auto_matched_variants"], 2) << run;
+        EXPECT_EQ(result["created_products"], run == 0 ? 1 : 0) << run;  // listing 1, the first time
+        const json& items = result["items"];
+        EXPECT_EQ(items[0]["status"], "auto_matched");
+        EXPECT_EQ(items[0]["reason"], "Manuel eşleştirmeyle bağlanan ürün bulundu.");
+        EXPECT_EQ(items[0]["local_product_id"], product);
+        EXPECT_EQ(items[0]["local_variant_id"], chosen);
+        // The group's other variant finds its own barcode on the matched product.
+        EXPECT_EQ(items[1]["local_variant_id"], other);
+        EXPECT_EQ(items[2]["status"], "created");
+        EXPECT_EQ(count(R"sql(SELECT COUNT(*) FROM products WHERE external_product_code = 'PM-0')sql"), 0);
+        EXPECT_EQ(marketplace_products(), 1);
+    }
+    EXPECT_EQ(count(R"sql(
+        SELECT COUNT(*) FROM product_marketplace_syncs WHERE product_id = )sql" +
+                    std::to_string(product) + R"sql( AND last_publish_status = 'manual_matched'
+        AND marketplace_sale_price = 100 AND marketplace_stock_quantity = 3)sql"),
+              1);
+    EXPECT_EQ(count(R"sql(SELECT COUNT(*) FROM marketplace_variant_links)sql"), 1);
 }
 
 }  // namespace

@@ -151,5 +151,23 @@ TEST_F(PublishedPageWriterTest, AnotherWriterBetweenPagesIsSeen) {
     EXPECT_EQ(text(R"sql(SELECT name FROM products WHERE external_product_code = 'PM-2')sql"), "Ürün PM-2");
 }
 
+TEST_F(PublishedPageWriterTest, PastTheProductsItHoldsTheWriterAsksTheDatabaseAndMakesNoCopies) {
+    PublishedPageWriter pages = writer();
+    // 5,100 products in pages of 100, then listings of early products again: what the
+    // writer learnt of them has gone by then.
+    for (int first = 0; first < 5100; first += 100) {
+        std::vector<PublishedMarketplaceProduct> page;
+        for (int i = first; i < first + 100; ++i)
+            page.push_back(listing("PM-" + std::to_string(i), "B-" + std::to_string(i)));
+        pages.write_page(page, nothing);
+    }
+    const auto rows = pages.write_page(std::vector{listing("PM-7", "B-7"), listing("PM-7", "B-7b")}, nothing);
+    EXPECT_EQ(statuses(rows), (std::vector<std::string>{"created", "created"}));
+    EXPECT_EQ(pages.counters().created_products, 5100u);
+    EXPECT_EQ(count(R"sql(SELECT COUNT(*) FROM products)sql"), 5100);
+    EXPECT_EQ(count(R"sql(SELECT COUNT(*) FROM product_variants)sql"), 5101);
+    EXPECT_EQ(count(R"sql(SELECT COUNT(*) FROM product_images WHERE variant_id IS NULL)sql"), 5100);
+}
+
 }  // namespace
 }  // namespace velmora::marketplace

@@ -1,6 +1,7 @@
 // The listed-product import's key rules, its page plan, its page reads over loopback
 // HTTP, and the progress throttle.
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -92,7 +93,7 @@ TEST(PublishedPageReading, StopsAtTheCountedTotalOrThePageLimit) {
     std::vector<std::uint64_t> order;
     std::vector<std::string> messages;
     const auto sink = [&](PublishedProductsPage&& page) { order.push_back(page.page); };
-    const auto progress = [&](const std::string& message, std::uint64_t, std::uint64_t) {
+    const auto progress = [&](const std::string& message, std::uint64_t, std::uint64_t, ReadReport) {
         messages.push_back(message);
     };
     // Counts that under-report: the parallel pages already give the total, nothing more is read.
@@ -130,7 +131,7 @@ TEST(PublishedPageReading, ReadsEveryListingWhenListingsCarrySeveralVariants) {
                       return read;
                   },
                   [&](PublishedProductsPage&& page) { order.push_back(page.page); },
-                  [&](const std::string& message, std::uint64_t current, std::uint64_t total) {
+                  [&](const std::string& message, std::uint64_t current, std::uint64_t total, ReadReport) {
                       last_message = message;
                       most = std::max(most, current);
                       last_total = total;
@@ -153,7 +154,7 @@ TEST(PublishedPageReading, PagesBeforeAFailedOneAreStillHandedOn) {
                 return page_of(100);
             },
             [&](PublishedProductsPage&& page) { order.push_back(page.page); },
-            [](const std::string&, std::uint64_t, std::uint64_t) {});
+            [](const std::string&, std::uint64_t, std::uint64_t, ReadReport) {});
     });
     EXPECT_EQ(failure, "sayfa 7 okunamadı");
     EXPECT_EQ(order, (std::vector<std::uint64_t>{0, 1, 2, 3, 4, 5, 6}));
@@ -214,6 +215,87 @@ TEST(ProgressThrottle, LetsAReportThroughOncePerInterval) {
     throttle.sent();
     now += std::chrono::milliseconds(100);
     EXPECT_FALSE(throttle.due());
+}
+
+TEST(ProgressThrottle, NeverLosesANoticeOrTheLastReportOfAPhase) {
+    // Steps at a moment in ms: "o" offers report R of phase R[0], "a" sends R always,
+    // "f" flushes; the reports that went out, in order.
+    struct Step {
+        int at;
+        char op;
+        std::string report;
+    };
+    const std::pair<std::vector<Step>, std::vector<std::string>> cases[] = {
+        // A notice right after a held page report: both, in order.
+        {{{0, 'o', "a1"}, {100, 'o', "a2"}, {200, 'o', "a3"}, {210, 'a', "N"}}, {"a1", "a3", "N"}},
+        // A later report of the phase replaces what it held; one sent drops it.
+        {{{0, 'o', "a1"}, {100, 'o', "a2"}, {400, 'o', "a3"}, {410, 'f', ""}}, {"a1", "a3"}},
+        // Another phase's report going out leaves the held one for the flush.
+        {{{0, 'o', "a1"}, {100, 'o', "a2"}, {300, 'o', "b1"}, {310, 'f', ""}}, {"a1", "b1", "a2"}},
+        // Held reports of two phases go out in the order they came.
+        {{{0, 'o', "a1"}, {100, 'o', "a2"}, {150, 'o', "b1"}, {160, 'a', "done"}},
+         {"a1", "a2", "b1", "done"}},
+        // An always report counts as sent: the next offer within the interval is held.
+        {{{0, 'a', "first"}, {100, 'o', "a1"}, {300, 'o', "a2"}}, {"first", "a2"}},
+    };
+    for (const auto& [steps, expected] : cases) {
+        ProgressThrottle::Clock::time_point now{};
+        ProgressThrottle throttle(std::chrono::milliseconds(250), [&] { return now; });
+        std::vector<std::string> sent;
+        std::string trace;
+        for (const Step& step : steps) {
+            now = ProgressThrottle::Clock::time_point{} + std::chrono::milliseconds(step.at);
+            const auto send = [&sent, report = step.report] { sent.push_back(report); };
+            if (step.op == 'o') throttle.offer(step.report.substr(0, 1), send);
+            if (step.op == 'a') throttle.always(send);
+            if (step.op == 'f') throttle.flush();
+            trace += fmt::format("{}{}@{} ", step.op, step.report, step.at);
+        }
+        EXPECT_EQ(sent, expected) << trace;
+    }
+}
+
+TEST(PublishedPageReading, APageBeyondWhatOnePageMayHoldIsRefused) {
+    FakeMarketplace fake;
+    fake.start();
+    const MarketplaceAccountCredentialsRow account{
+        .code = "trendyol",
+        .credentials_encrypted = R"({"api_key":"K","api_secret":"S"})",
+        .settings = R"({"base_url":")" + fake.base() + R"(","supplier_id":"42","auth_type":"basic"})"};
+    const MarketplaceHttpClient client = build_marketplace_http_client();
+    const auto page_of_listings = [](std::size_t listings, std::size_t variants, std::size_t description) {
+        json content = json::array();
+        for (std::size_t i = 0; i < listings; ++i) {
+            json product{{"title", "Ürün"}, {"description", std::string(description, 'x')}};
+            for (std::size_t v = 0; v < variants; ++v)
+                product["variants"].push_back({{"barcode", fmt::format("B{}-{}", i, v)}});
+            content.push_back(std::move(product));
+        }
+        return json{{"totalElements", listings}, {"content", content}}.dump();
+    };
+    const std::pair<std::string, std::string> cases[] = {
+        {page_of_listings(1000, 10, 0), ""},
+        {page_of_listings(1001, 0, 0),
+         "Trendyol ürün sayfası 1001 ürün döndürdü; bir sayfada en çok 1000 ürün kabul edilir (istenen 100). "
+         "Sayfa okunmadı."},
+        {page_of_listings(100, 101, 0),
+         "Trendyol ürün sayfası 10100 varyant döndürdü; bir sayfada en çok 10000 varyant kabul edilir. Sayfa "
+         "okunmadı."},
+        {page_of_listings(1, 0, 17 * 1024 * 1024),
+         "Pazaryeri HTTP cevabi okunamadi: Yanıt gövdesi 16 MiB sınırını aşıyor."},
+    };
+    for (const auto& [body, text] : cases) {
+        fake.on("GET", "/integration/product/sellers/42/products/approved", FakeAnswer(body));
+        std::size_t records = 0;
+        const std::string failure = error_of([&] {
+            records = fetch_published_products_page(account, client, 0, 100, std::nullopt, std::nullopt)
+                          .products.size();
+        });
+        EXPECT_EQ(failure, text.empty() ? std::string(kNoError) : text) << body.size();
+        if (text.empty()) {
+            EXPECT_EQ(records, 10000u);
+        }
+    }
 }
 
 }  // namespace

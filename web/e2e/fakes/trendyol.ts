@@ -31,6 +31,20 @@ export interface FakeTrendyolOptions {
   brands: { id: number; name: string }[];
   /** The seller's approved products, as Trendyol lists them (each with its `variants`). */
   listings?: TrendyolListing[];
+  /** Answers the listings' barcodes and stock codes with blanks around them, as some sellers' listings carry them. */
+  padCodes?: boolean;
+  /** Answers the whole listing on every page, whatever size was asked for. */
+  ignorePageSize?: boolean;
+}
+
+/** The listing with its own and its variants' barcodes and stock codes padded with blanks. */
+function padListingCodes(listing: TrendyolListing): TrendyolListing {
+  const pad = (item: Record<string, unknown>) => {
+    const out = { ...item };
+    for (const key of ['barcode', 'stockCode']) if (typeof out[key] === 'string') out[key] = `  ${out[key] as string} `;
+    return out;
+  };
+  return { ...pad(listing), ...(listing.variants ? { variants: listing.variants.map(pad) } : {}) };
 }
 
 export type TrendyolListing = Record<string, unknown> & { variants?: Record<string, unknown>[] };
@@ -147,7 +161,9 @@ export async function startTrendyol(options: FakeTrendyolOptions): Promise<FakeT
         size,
         totalElements: listed.length,
         totalPages: Math.max(1, Math.ceil(listed.length / size)),
-        content: listed.slice(page * size, (page + 1) * size),
+        content: (options.ignorePageSize ? listed : listed.slice(page * size, (page + 1) * size)).map((listing) =>
+          options.padCodes ? padListingCodes(listing) : listing,
+        ),
       };
       if (size === 1) return answer(200, body);
       void heldListings.then(() => answer(200, body));

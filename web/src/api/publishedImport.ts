@@ -23,6 +23,16 @@ export interface PublishedProductRow {
   reason: string;
 }
 
+/** The listings an import answer leaves out of `items`, counted by status (`PublishedUnlistedItems`). */
+export interface PublishedUnlistedItems {
+  total: number;
+  auto_matched: number;
+  created: number;
+  manual_review: number;
+  ignored: number;
+  failed: number;
+}
+
 /** The answer of `import_trendyol_published_products` (`PublishedProductImportResult`). */
 export interface PublishedProductImportResult {
   counts: PublishedProductCounts | null;
@@ -35,8 +45,11 @@ export interface PublishedProductImportResult {
   ignored_products: number;
   /** Listings whose writes failed and were rolled back alone. */
   failed_products: number;
+  /** The first 1,000 listings, then failed and manual-review ones up to 1,000 more. */
   items: PublishedProductRow[];
   message: string;
+  /** The listings `items` leaves out. */
+  unlisted_items: PublishedUnlistedItems;
 }
 
 /** `save_published_product_manual_match` (`SavePublishedProductManualMatchRequest`). */

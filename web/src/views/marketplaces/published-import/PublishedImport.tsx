@@ -186,7 +186,7 @@ function ImportResult({
         </span>
       </p>
 
-      {queue.length > 0 && <ManualQueue queue={queue} matches={matches} />}
+      {queue.length > 0 && <ManualQueue queue={queue} total={result.manual_review_products} matches={matches} />}
 
       <section className="published-import-table" aria-labelledby="published-import-result-title">
         <h3 id="published-import-result-title">Aktarım sonucu</h3>
@@ -220,12 +220,20 @@ function ImportResult({
   );
 }
 
-function ManualQueue({ queue, matches }: { queue: PublishedProductRow[]; matches: ReturnType<typeof useManualMatches> }) {
+function ManualQueue({
+  queue,
+  total,
+  matches,
+}: {
+  queue: PublishedProductRow[];
+  total: number;
+  matches: ReturnType<typeof useManualMatches>;
+}) {
   const listId = 'published-manual-suggestions';
   return (
     <section className="published-manual-queue" aria-labelledby="published-manual-title" data-testid="published-manual-queue">
       <h3 id="published-manual-title">Manuel eşleştirme kuyruğu</h3>
-      <p>{queue.length} Trendyol ürünü barkod/SKU ile otomatik bağlanamadı.</p>
+      <p>{Math.max(total, queue.length)} Trendyol ürünü barkod/SKU ile otomatik bağlanamadı.</p>
       <p className="muted-note">
         Local ürün adayı seçilip kaydedildiğinde pazaryeri bağlantısı veritabanına kalıcı yazılır.
       </p>
@@ -309,7 +317,7 @@ function ManualQueue({ queue, matches }: { queue: PublishedProductRow[]; matches
           </div>
         );
       })}
-      {queue.length > MANUAL_ROW_LIMIT && (
+      {Math.max(total, queue.length) > MANUAL_ROW_LIMIT && (
         <p className="muted-note">
           İlk 50 manuel kayıt gösteriliyor. Filtreli ve kalıcı manuel eşleştirme ekranı bir sonraki adımda genişletilecek.
         </p>

@@ -1,5 +1,9 @@
 import { describe, expect, it } from 'vitest';
-import type { PublishedProductImportResult, PublishedProductRow } from '../../../api/publishedImport';
+import type {
+  PublishedProductImportResult,
+  PublishedProductRow,
+  PublishedUnlistedItems,
+} from '../../../api/publishedImport';
 import type { ProductVariantRow } from '../../../api/products';
 import {
   candidateProductId,
@@ -29,18 +33,23 @@ const item = (fields: Partial<PublishedProductRow>): PublishedProductRow => ({
   ...fields,
 });
 
-const result = (fetched: number, items: PublishedProductRow[]): PublishedProductImportResult => ({
+const result = (
+  fetched: number,
+  items: PublishedProductRow[],
+  unlisted: Partial<PublishedUnlistedItems> = {},
+): PublishedProductImportResult => ({
   counts: null,
   fetched_products: fetched,
   fetched_variants: fetched,
   auto_matched_variants: 0,
   created_products: 1,
-  created_variants: 2,
+  created_variants: items.filter((i) => i.status === 'created').length + (unlisted.created ?? 0),
   manual_review_products: 0,
   ignored_products: 0,
   failed_products: 1,
   items,
   message: '',
+  unlisted_items: { total: 0, auto_matched: 0, created: 0, manual_review: 0, ignored: 0, failed: 0, ...unlisted },
 });
 
 const variant = (fields: Partial<ProductVariantRow>): ProductVariantRow =>
@@ -67,6 +76,16 @@ describe('import result', () => {
     expect(figures.find((f) => f.label === 'Yeni açılan kayıt')?.value).toBe(8);
     expect(figures.find((f) => f.label === 'Geri alınan')?.danger).toBe(true);
     expect(reconcile(result(1, [item({}), item({})]))).toEqual({ accounted: 2, unaccounted: 0 });
+  });
+
+  it('counts the listings the answer only counted beside the listed ones', () => {
+    const big = result(
+      1500,
+      Array.from({ length: 1000 }, () => item({ status: 'created' })),
+      { total: 500, created: 499, failed: 1 },
+    );
+    expect(reconcile(big)).toEqual({ accounted: 1500, unaccounted: 0 });
+    expect(resultFigures(big).find((f) => f.label === 'Yeni açılan kayıt')?.value).toBe(1499);
   });
 
   it.each([

@@ -28,9 +28,9 @@ export function statusLabel(status: string): string {
   return STATUS_LABELS[status] ?? status;
 }
 
-/** Items of the result against the listings read: every item counts once. */
+/** Items of the result (listed or only counted) against the listings read: every item counts once. */
 export function reconcile(result: PublishedProductImportResult): { accounted: number; unaccounted: number } {
-  const accounted = result.items.length;
+  const accounted = result.items.length + result.unlisted_items.total;
   return { accounted, unaccounted: Math.max(result.fetched_products - accounted, 0) };
 }
 
@@ -47,7 +47,7 @@ export function resultFigures(result: PublishedProductImportResult): Figure[] {
     { label: 'Okunan ürün', value: result.fetched_products },
     { label: 'Okunan varyant', value: result.fetched_variants },
     { label: 'Otomatik eşleşen', value: result.auto_matched_variants },
-    { label: 'Yeni açılan kayıt', value: result.items.filter((item) => item.status === 'created').length },
+    { label: 'Yeni açılan kayıt', value: result.created_variants },
     { label: 'Yeni ürün kartı', value: result.created_products },
     { label: 'Manuel kontrol', value: result.manual_review_products },
     { label: 'Yönetim dışı', value: result.ignored_products },
