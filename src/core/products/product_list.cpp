@@ -214,10 +214,15 @@ constexpr std::string_view kFromProduct =
 std::string page_sql(const ProductListFilters& f, ProductListPage page) {
     std::string sql = "SELECT p.id";
     if (page == ProductListPage::Candidates) {
+        const auto candidates = candidate_ids(f);
+        // Without candidates or an equality to seek, every product is read: in storage
+        // order, not through an index in random order.
+        const bool scan = !candidates && !f.status && !f.xml_source_id;
+        sql += scan ? " FROM products p NOT INDEXED" : " FROM products p";
         sql +=
-            " FROM products p CROSS JOIN suppliers s CROSS JOIN xml_sources x "
-            "WHERE s.id = p.supplier_id AND x.id = p.xml_source_id";
-        if (auto candidates = candidate_ids(f)) sql += " AND p.id IN (" + *candidates + ")";
+            " CROSS JOIN suppliers s CROSS JOIN xml_sources x WHERE s.id = p.supplier_id AND x.id = "
+            "p.xml_source_id";
+        if (candidates) sql += " AND p.id IN (" + *candidates + ")";
         sql += match_conditions(f);
         // "+" keeps the planner off the updated_at index: the matches are few, so they are
         // sorted instead of visiting every row through the index in random order.
