@@ -1,8 +1,9 @@
 // Wall time of one marketplace catalogue sync (`sync_marketplace_catalog`) of 100,000
-// brands and 10,000 categories read from a loopback Trendyol fake, side by side with a
-// bare insert of the same rows (categories, brands and the default attributes of the
-// leaves) through prepared statements in one transaction on a fresh database. The
-// adapter's read alone (HTTP and JSON) is timed too, so the writes can be told apart.
+// brands and 10,000 categories read from a loopback Trendyol fake, side by side with the
+// same read (the adapter's HTTP requests and JSON) followed by a bare insert of the same
+// rows (categories, brands and the default attributes of the leaves) through prepared
+// statements in one transaction on a fresh database: both sides pay the same read. The
+// read and the bare insert are printed apart too, so the writes can be told apart.
 // The sync runs twice: the first inserts, the second updates every row in place. Peak
 // memory (VmHWM) is printed before and after each run.
 //
@@ -115,10 +116,9 @@ int main(int argc, char** argv) {
                              fake.base() + "\"}",
                  .is_active = true});
 
-    const double bare_ms = bare_insert(folder / "bare.db", brands, categories);
-    const long bare_peak_kib = peak_kib();
-    // The adapter's read alone (HTTP and JSON), which every sync pays before it writes.
-    const auto fetch_start = std::chrono::steady_clock::now();
+    // The anchor: the adapter's read, which every sync pays before it writes, then the
+    // bare insert of what it read.
+    const auto anchor_start = std::chrono::steady_clock::now();
     velmora::marketplace::adapter_for_code("trendyol")
         .fetch_catalog(
             {.account_id = 1,
@@ -127,10 +127,15 @@ int main(int argc, char** argv) {
              .settings = R"({"catalog_mode":"live","auth_type":"basic","supplier_id":"1","base_url":")" +
                          fake.base() + "\"}",
              .marketplace_id = 1});
-    const double fetch_ms = ms_since(fetch_start);
+    const double fetch_ms = ms_since(anchor_start);
+    const double bare_ms = bare_insert(folder / "bare.db", brands, categories);
+    const double anchor_ms = fetch_ms + bare_ms;
+    const long bare_peak_kib = peak_kib();
     std::printf("%d brands, %d categories; SQLite %s\n", brands, categories, sqlite3_libversion());
-    std::printf("bare insert of the same rows: %.1f ms; the adapter's read alone: %.1f ms; peak %ld KiB\n",
-                bare_ms, fetch_ms, peak_kib());
+    std::printf(
+        "the read and a bare insert of the same rows: %.1f ms (the read %.1f ms, the insert %.1f ms); "
+        "peak %ld KiB\n",
+        anchor_ms, fetch_ms, bare_ms, peak_kib());
     const std::vector<const char*> runs = {"first sync (inserts)", "second sync (updates)"};
     velmora::bench::Measured first;
     for (const char* run : runs) {
@@ -139,14 +144,17 @@ int main(int argc, char** argv) {
         const auto start = std::chrono::steady_clock::now();
         const auto result = velmora::sync_marketplace_catalog(*state, 1, progress);
         const double ms = ms_since(start);
-        std::printf("%s: %.1f ms (%zu categories, %zu brands), %.2fx the bare insert; peak %ld -> %ld KiB\n",
-                    run, ms, static_cast<std::size_t>(result.category_count),
-                    static_cast<std::size_t>(result.brand_count), ms / bare_ms, before, peak_kib());
+        std::printf(
+            "%s: %.1f ms (%zu categories, %zu brands), %.2fx the read and bare insert; peak %ld -> %ld "
+            "KiB\n",
+            run, ms, static_cast<std::size_t>(result.category_count),
+            static_cast<std::size_t>(result.brand_count), ms / anchor_ms, before, peak_kib());
         std::printf("  its writes (the sync less the read alone): %.1f ms, %.2fx the bare insert\n",
                     ms - fetch_ms, (ms - fetch_ms) / bare_ms);
         if (run == runs.front()) first = {ms / 1000.0, peak_kib() / 1024.0};
     }
-    velmora::bench::print_bench_line("marketplace_catalog_sync", runs.front(), first, "bare insert",
-                                     {bare_ms / 1000.0, bare_peak_kib / 1024.0});
+    velmora::bench::print_bench_line("marketplace_catalog_sync", runs.front(), first,
+                                     "the same read and a bare insert",
+                                     {anchor_ms / 1000.0, bare_peak_kib / 1024.0});
     return 0;
 }

@@ -1,9 +1,11 @@
 // Wall time of the product pool list over a generated profile database (100,000
-// products with three variants each, a product image for most, marketplace sync records
-// for a third), side by side with the same SQL text stepped bare through one prepared
-// statement on its own connection. Cases: no filter, a rare search text (every row is
-// read) and a status filter. The query plan of each case is printed first; each figure
-// is the median of the timed runs after one warm-up.
+// products with three variants each, `updated_at` scattered over the ids, a product image
+// for most, marketplace sync records for a third, and a few products with each variant
+// problem and each marketplace state), for every filter, side by side with the same
+// statements stepped bare through sqlite3 on their own connection (the boundary read,
+// the bounded walk and, when the walk does not fill the page, the candidates' statement).
+// The query plan of each case's statements is printed first; each figure is the median
+// of the timed runs after one warm-up. The closing line gives the slowest filter.
 //
 //   bench_product_list [data-dir] [products] [runs]   (default: bench/data, 100000, 7)
 
@@ -22,6 +24,7 @@
 
 #include "bench_line.hpp"
 #include "commands/products/products.hpp"
+#include "core/database/connection_settings.hpp"
 #include "core/database/database.hpp"
 #include "core/products/product_list.hpp"
 #include "core/profiles/registry.hpp"
@@ -51,6 +54,23 @@ void generate(const fs::path& path, int products) {
             )sql",
             s, s, "Feed " + std::to_string(s));
     }
+    // Three of the four category paths and every brand mapped on Trendyol.
+    for (int c = 0; c < 3; ++c) {
+        tx.execute(
+            R"sql(
+                INSERT INTO category_mappings (marketplace_id, source_category_path, marketplace_category_id,
+                is_active, created_at, updated_at) VALUES (1, ?, ?, 1, 't', 't')
+            )sql",
+            kCategories[c], std::to_string(c + 1));
+    }
+    for (int b = 0; b < 4; ++b) {
+        tx.execute(
+            R"sql(
+                INSERT INTO brand_mappings (marketplace_id, source_brand, marketplace_brand_id, is_approved,
+                created_at, updated_at) VALUES (1, ?, ?, 1, 't', 't')
+            )sql",
+            kBrands[b], std::to_string(b + 1));
+    }
     for (int p = 1; p <= products; ++p) {
         // Updated over a year in an order unrelated to the id, as imports and edits leave it.
         const unsigned spread = static_cast<unsigned>(p) * 2654435761u % 31536000u;
@@ -78,14 +98,18 @@ void generate(const fs::path& path, int products) {
         }
         for (int v = 0; v < 3; ++v) {
             const int id = (p - 1) * 3 + v + 1;
+            // A few variants with a missing price, a negative stock or no barcode.
+            const bool first = v == 0;
             tx.execute(
                 R"sql(
                     INSERT INTO product_variants (id, product_id, sku, barcode, sale_price, currency,
                     stock_quantity, status, created_at, updated_at)
                     VALUES (?, ?, ?, ?, ?, 'TRY', ?, 'active', 'c', 'u')
                 )sql",
-                id, p, "SKU-" + std::to_string(id), "869" + std::to_string(1000000000 + id),
-                99.9 + (id % 400), id % 250);
+                id, p, "SKU-" + std::to_string(id),
+                first && p % 2003 == 0 ? std::string() : "869" + std::to_string(1000000000 + id),
+                first && p % 1009 == 0 ? std::nullopt : std::optional<double>(99.9 + (id % 400)),
+                first && p % 4001 == 0 ? -1 : id % 250);
         }
         if (p % 3 == 0) {
             tx.execute(
@@ -95,6 +119,16 @@ void generate(const fs::path& path, int products) {
                     VALUES (?, 1, 'trendyol', ?, ?, 'c', 'u')
                 )sql",
                 p, "TY-" + std::to_string(p), p % 2 ? "success" : "failed");
+            // Rarer states: on sale, a pending price/stock send, unmanaged, a price that differs.
+            tx.execute(
+                R"sql(
+                    UPDATE product_marketplace_syncs SET marketplace_listing_status = ?,
+                    last_price_stock_status = ?, is_managed = ?, marketplace_sale_price = ?
+                    WHERE product_id = ?
+                )sql",
+                p % 97 == 0 ? std::optional<std::string>("on_sale") : std::nullopt,
+                p % 89 == 0 ? std::optional<std::string>("pending") : std::nullopt, p % 83 == 0 ? 0 : 1,
+                p % 79 == 0 ? std::optional<double>(1.0) : std::nullopt, p);
         }
     }
     tx.commit();
@@ -143,39 +177,102 @@ Timing in_turns(int runs, const std::function<std::size_t()>& first,
     return t;
 }
 
-// The list statement's parameters, in the order `bind_product_list` binds them.
-void bind_bare(sqlite3_stmt* stmt, const ProductListFilters& f) {
-    int index = 0;
-    const auto text = [&](const std::optional<std::string>& value, int times) {
-        for (int i = 0; i < times; ++i) {
-            if (value) {
-                sqlite3_bind_text(stmt, ++index, value->c_str(), static_cast<int>(value->size()),
-                                  SQLITE_TRANSIENT);
-            } else {
-                sqlite3_bind_null(stmt, ++index);
-            }
+// The list statements' parameters by number, as `bind_product_list` binds them: each
+// statement takes only those it names.
+void bind_bare(sqlite3_stmt* stmt, const ProductListFilters& f,
+               const velmora::ProductListBoundary* boundary) {
+    const int count = sqlite3_bind_parameter_count(stmt);
+    const auto text = [&](int index, const std::optional<std::string>& value) {
+        if (index > count) return;
+        if (value) {
+            sqlite3_bind_text(stmt, index, value->c_str(), static_cast<int>(value->size()), SQLITE_TRANSIENT);
+        } else {
+            sqlite3_bind_null(stmt, index);
         }
     };
-    text(f.status, 2);
-    for (int i = 0; i < 2; ++i) {
-        if (f.xml_source_id) {
-            sqlite3_bind_int64(stmt, ++index, *f.xml_source_id);
+    const auto integer = [&](int index, std::optional<std::int64_t> value) {
+        if (index > count) return;
+        if (value) {
+            sqlite3_bind_int64(stmt, index, *value);
         } else {
-            sqlite3_bind_null(stmt, ++index);
+            sqlite3_bind_null(stmt, index);
         }
+    };
+    text(1, f.status);
+    integer(2, f.xml_source_id);
+    text(3, f.text_pattern);
+    if (f.text_pattern) text(4, velmora::product_search_trigrams(*f.text_pattern));
+    if (boundary) {
+        text(5, boundary->updated_at);
+        integer(6, boundary->id);
     }
-    text(f.text_pattern, 8);
-    text(f.issue, 8);
-    text(f.marketplace_state, 8);
+    integer(7, velmora::kProductListWalkRows - 1);
 }
 
-// Every distinct step of the plan with how often it appears (the correlated sub-selects
-// repeat the same lookups).
-void print_plan(sqlite3* db, const ProductListFilters& filters) {
+// One bare statement, prepared once.
+struct BareStatement {
     sqlite3_stmt* stmt = nullptr;
-    const std::string sql = "EXPLAIN QUERY PLAN " + velmora::product_list_sql(filters);
-    sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr);
-    bind_bare(stmt, filters);
+    BareStatement(sqlite3* db, const std::string& sql) {
+        if (sqlite3_prepare_v3(db, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK)
+            std::printf("cannot prepare: %s\n", sqlite3_errmsg(db));
+    }
+    ~BareStatement() { sqlite3_finalize(stmt); }
+};
+
+// The statements one case runs: the boundary read and the bounded walk when the filters
+// may skip rows, the candidates' statement when the walk does not fill the page.
+struct BareList {
+    ProductListFilters filters;
+    bool bounded;
+    BareStatement boundary, walk, bounded_walk, candidates;
+    BareList(sqlite3* db, const ProductListFilters& f)
+        : filters(f),
+          bounded(velmora::product_list_needs_bound(f)),
+          boundary(db, velmora::product_list_boundary_sql(f)),
+          walk(db, velmora::product_list_sql(f, velmora::ProductListPage::Walk)),
+          bounded_walk(db, velmora::product_list_sql(f, velmora::ProductListPage::BoundedWalk)),
+          candidates(db, velmora::product_list_sql(f, velmora::ProductListPage::Candidates)) {}
+
+    // Steps one list statement, reading every column; answers its row count.
+    std::size_t step(sqlite3_stmt* stmt, const velmora::ProductListBoundary* at) const {
+        sqlite3_reset(stmt);
+        bind_bare(stmt, filters, at);
+        std::size_t n = 0;
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            for (int i = 0; i < sqlite3_column_count(stmt); ++i) sqlite3_column_text(stmt, i);
+            ++n;
+        }
+        return n;
+    }
+
+    std::size_t run(std::string* path = nullptr) const {
+        if (velmora::product_list_selects_nothing(filters)) return 0;
+        if (!bounded) return step(walk.stmt, nullptr);
+        sqlite3_reset(boundary.stmt);
+        bind_bare(boundary.stmt, filters, nullptr);
+        if (sqlite3_step(boundary.stmt) != SQLITE_ROW) return step(walk.stmt, nullptr);
+        const velmora::ProductListBoundary at{
+            reinterpret_cast<const char*>(sqlite3_column_text(boundary.stmt, 0)),
+            sqlite3_column_int64(boundary.stmt, 1)};
+        const std::size_t walked = step(bounded_walk.stmt, &at);
+        if (walked == static_cast<std::size_t>(velmora::kProductListLimit)) {
+            if (path) *path = "bounded walk";
+            return walked;
+        }
+        if (path) *path = "walk, then candidates";
+        return step(candidates.stmt, nullptr);
+    }
+};
+
+// Every distinct step of a statement's plan with how often it appears (the correlated
+// sub-selects repeat the same lookups).
+void print_plan(sqlite3* db, const char* label, const std::string& list_sql) {
+    sqlite3_stmt* stmt = nullptr;
+    const std::string sql = "EXPLAIN QUERY PLAN " + list_sql;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) {
+        std::printf("  %s: %s\n", label, sqlite3_errmsg(db));
+        return;
+    }
     std::vector<std::pair<std::string, int>> steps;
     while (sqlite3_step(stmt) == SQLITE_ROW) {
         const std::string detail = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 3));
@@ -189,6 +286,7 @@ void print_plan(sqlite3* db, const ProductListFilters& filters) {
         }
     }
     sqlite3_finalize(stmt);
+    std::printf("  %s:\n", label);
     for (const auto& [detail, times] : steps) std::printf("    %3dx %s\n", times, detail.c_str());
 }
 
@@ -199,7 +297,8 @@ int main(int argc, char** argv) {
     const int products = argc > 2 ? std::stoi(argv[2]) : 100000;
     const int runs = argc > 3 ? std::stoi(argv[3]) : 7;
     fs::create_directories(dir);
-    const fs::path db_path = dir / ("product-list-" + std::to_string(products) + ".sqlite");
+    // The seed changed with the variant problems and marketplace states: a new file name.
+    const fs::path db_path = dir / ("product-list-2-" + std::to_string(products) + ".sqlite");
     if (!fs::exists(db_path)) {
         const auto start = std::chrono::steady_clock::now();
         generate(db_path, products);
@@ -215,11 +314,13 @@ int main(int argc, char** argv) {
     velmora::AppState state(registry.app_db_path, registry.profiles_dir, registry.registry_pool,
                             velmora::ActiveProfileRuntime{pool, db_path, "private", std::nullopt});
 
+    // The bare side reads through a connection with the pool's cache settings.
     sqlite3* bare = nullptr;
     if (sqlite3_open_v2(db_path.c_str(), &bare, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
         std::printf("cannot open %s\n", db_path.c_str());
         return 1;
     }
+    sqlite3_exec(bare, velmora::db::kConnectionCachePragmas, nullptr, nullptr, nullptr);
 
     std::ifstream loadavg("/proc/loadavg");
     std::string load;
@@ -228,23 +329,51 @@ int main(int argc, char** argv) {
                 products * 3, runs, load.c_str(), ::sysconf(_SC_NPROCESSORS_ONLN), sqlite3_libversion());
 
     struct Case {
-        const char* name;
-        std::optional<ProductListRequest> request;
+        std::string name;
+        ProductListRequest request;
     };
-    const std::vector<Case> cases = {
-        {"no filter", std::nullopt},
-        {"text query \"Model 99999\"", ProductListRequest{"Model 99999", {}, {}, {}, {}}},
-        {"status passive", ProductListRequest{{}, "passive", {}, {}, {}}},
+    std::vector<Case> cases = {
+        {"no filter", {}},
+        {"text \"Model 99999\" (rare)", {"Model 99999", {}, {}, {}, {}}},
+        {"text \"Model 1\" (common)", {"Model 1", {}, {}, {}, {}}},
+        {"text \"URN-12345\" (code)", {"URN-12345", {}, {}, {}, {}}},
+        {"text \"Öz\" (short)", {"Öz", {}, {}, {}, {}}},
+        {"text \"Tedarikçi 2\" (supplier)", {"Tedarikçi 2", {}, {}, {}, {}}},
+        {"text \"zq%9x\" (no match)", {"zq%9x", {}, {}, {}, {}}},
+        {"status passive", {{}, "passive", {}, {}, {}}},
+        {"xml source 2", {{}, {}, {}, 2, {}}},
+        {"xml source 2, passive", {{}, "passive", {}, 2, {}}},
     };
-    std::printf("%-28s %12s %12s %7s %6s\n", "case", "list_products", "bare SQL", "ratio", "rows");
-    std::optional<Timing> unfiltered;  // the first case's figures make the closing line
+    for (const char* issue : {"category_missing", "brand_missing", "catalog_pending", "image_missing",
+                              "price_missing", "stock_problem", "barcode_missing"})
+        cases.push_back({std::string("issue ") + issue, {{}, {}, {}, {}, issue}});
+    for (const char* state_key : {"not_sent", "published", "price_stock_pending", "price_stock_diff",
+                                  "managed", "unmanaged", "error"})
+        cases.push_back({std::string("marketplace ") + state_key, {{}, {}, state_key, {}, {}}});
+    cases.push_back({"text \"Model 99\", source 4, error", {"Model 99", {}, "error", 4, {}}});
+
+    std::printf("plans:\n");
     for (const auto& c : cases) {
         const ProductListFilters filters = velmora::product_list_filters(c.request);
-        std::printf("%s: plan\n", c.name);
-        print_plan(bare, filters);
-        sqlite3_stmt* stmt = nullptr;
-        sqlite3_prepare_v3(bare, velmora::product_list_sql(filters).c_str(), -1, SQLITE_PREPARE_PERSISTENT,
-                           &stmt, nullptr);
+        std::printf("%s\n", c.name.c_str());
+        if (velmora::product_list_needs_bound(filters)) {
+            print_plan(bare, "bounded walk",
+                       velmora::product_list_sql(filters, velmora::ProductListPage::BoundedWalk));
+            print_plan(bare, "candidates",
+                       velmora::product_list_sql(filters, velmora::ProductListPage::Candidates));
+        } else {
+            print_plan(bare, "walk", velmora::product_list_sql(filters, velmora::ProductListPage::Walk));
+        }
+    }
+    std::printf("%-36s %12s %12s %7s %6s  %s\n", "case", "list_products", "bare SQL", "ratio", "rows",
+                "path");
+    std::string slowest_name;
+    Timing slowest;
+    for (const auto& c : cases) {
+        const ProductListFilters filters = velmora::product_list_filters(c.request);
+        const BareList list(bare, filters);
+        std::string path = "walk";
+        list.run(&path);
         const Timing t = in_turns(
             runs,
             [&] {
@@ -252,27 +381,20 @@ int main(int argc, char** argv) {
                 const auto rows = velmora::list_products(state, c.request);
                 return velmora::write_json(rows).empty() ? 0 : rows.size();
             },
-            [&] {
-                sqlite3_reset(stmt);
-                bind_bare(stmt, filters);
-                std::size_t n = 0;
-                while (sqlite3_step(stmt) == SQLITE_ROW) {
-                    for (int i = 0; i < sqlite3_column_count(stmt); ++i) sqlite3_column_text(stmt, i);
-                    ++n;
-                }
-                return n;
-            });
-        std::printf("%-28s %10.1f ms %9.1f ms %6.2fx %6zu%s\n", c.name, t.first_ms, t.second_ms,
-                    t.first_ms / t.second_ms, t.first_rows,
+            [&] { return list.run(); });
+        std::printf("%-36s %10.1f ms %9.1f ms %6.2fx %6zu  %s%s\n", c.name.c_str(), t.first_ms, t.second_ms,
+                    t.first_ms / t.second_ms, t.first_rows, path.c_str(),
                     t.first_rows == t.second_rows ? "" : "  (row counts differ)");
-        sqlite3_finalize(stmt);
-        if (!unfiltered) unfiltered = t;
+        if (slowest_name.empty() || t.first_ms > slowest.first_ms) {
+            slowest_name = c.name;
+            slowest = t;
+        }
     }
     sqlite3_close(bare);
     // Both run in this process, so they share its peak.
     const double peak = velmora::bench::peak_rss_mib();
-    velmora::bench::print_bench_line("product_list", "list_products (no filter)",
-                                     {unfiltered->first_ms / 1000.0, peak}, "bare SQL (no filter)",
-                                     {unfiltered->second_ms / 1000.0, peak});
+    velmora::bench::print_bench_line("product_list", "list_products (slowest filter: " + slowest_name + ")",
+                                     {slowest.first_ms / 1000.0, peak}, "bare SQL of the same statements",
+                                     {slowest.second_ms / 1000.0, peak});
     return 0;
 }

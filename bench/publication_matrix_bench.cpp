@@ -15,6 +15,7 @@
 
 #include "bench_line.hpp"
 #include "commands/publication/publication.hpp"
+#include "core/database/connection_settings.hpp"
 #include "lib/startup.hpp"
 #include "records/json_writer.hpp"
 #include "source_products.hpp"
@@ -143,6 +144,8 @@ int main(int argc, char** argv) {
 
     sqlite3* bare = nullptr;
     sqlite3_open_v2(pool.path().c_str(), &bare, SQLITE_OPEN_READONLY, nullptr);
+    // The bare side reads with the pool's cache settings.
+    sqlite3_exec(bare, velmora::db::kConnectionCachePragmas, nullptr, nullptr, nullptr);
     sqlite3_stmt* columns = nullptr;
     sqlite3_stmt* chosen = nullptr;
     sqlite3_stmt* syncs = nullptr;

@@ -21,6 +21,7 @@
 #include "bench_line.hpp"
 #include "commands/jobs/job_commands.hpp"
 #include "commands/readiness/readiness_commands.hpp"
+#include "core/database/connection_settings.hpp"
 #include "lib/startup.hpp"
 #include "records/json_writer.hpp"
 #include "source_products.hpp"
@@ -192,6 +193,8 @@ int main(int argc, char** argv) {
     sqlite3* bare = nullptr;
     sqlite3_open_v2(pool.path().c_str(), &bare, SQLITE_OPEN_READWRITE, nullptr);
     sqlite3_busy_timeout(bare, 5000);
+    // The bare side reads with the pool's cache settings.
+    sqlite3_exec(bare, velmora::db::kConnectionCachePragmas, nullptr, nullptr, nullptr);
     sqlite3_stmt* stmt = nullptr;
     sqlite3_prepare_v2(bare, kBareSql, -1, &stmt, nullptr);
 

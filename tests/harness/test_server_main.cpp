@@ -37,6 +37,8 @@ namespace {
 
 using velmora::harness::EventStream;
 
+constexpr std::size_t kServerThreads = 256;
+
 struct Options {
     std::string data_dir;
     int port = 0;
@@ -122,23 +124,68 @@ httplib::Server::HandlerResponse check_request(const httplib::Request& req, http
     return httplib::Server::HandlerResponse::Unhandled;
 }
 
-void serve_ipc(const velmora::CommandRouter& router, EventStream& events, const httplib::Request& req,
-               httplib::Response& res) {
-    std::string command = req.matches[1];
-    bool bytes = req.get_header_value("Content-Type").rfind("application/octet-stream", 0) == 0;
-    auto payload = bytes ? velmora::CommandPayload::bytes(req.body)
-                         : velmora::CommandPayload::json(req.body.empty() ? std::string("{}") : req.body);
-
-    auto answer = std::make_shared<std::promise<velmora::CommandAnswer>>();
-    auto future = answer->get_future();
-    router.dispatch(command, std::move(payload),
-                    [answer](velmora::CommandAnswer a) { answer->set_value(std::move(a)); });
-    velmora::CommandAnswer result = future.get();
-    // The command's events go out before its answer.
-    events.wait_delivered(std::chrono::seconds(5));
+void answer(httplib::Response& res, const velmora::CommandAnswer& result) {
     res.status = 200;
     res.set_header("Cache-Control", "no-store");
     res.set_content(velmora::answer_envelope(result), "application/json");
+}
+
+//! The request body, read as it arrives and given up once it passes the command body
+//! limit (`too_large` then), whatever its framing: a length, chunks or the connection's
+//! end. None when it was not read whole.
+std::optional<std::string> read_body(const httplib::Request& req,
+                                     const httplib::ContentReader& content_reader, bool& too_large) {
+    std::string body;
+    std::size_t received = 0;
+    too_large = false;
+    const auto take = [&](const char* data, std::size_t length, bool keep) {
+        if (length > velmora::kMaxCommandBodyBytes - received) {
+            too_large = true;
+            return false;
+        }
+        received += length;
+        if (keep) body.append(data, length);
+        return true;
+    };
+    // A form's parts are counted and dropped: a command takes a JSON or bytes body.
+    const bool read =
+        req.is_multipart_form_data()
+            ? content_reader([](const httplib::MultipartFormData&) { return true; },
+                             [&](const char* data, std::size_t length) { return take(data, length, false); })
+            : content_reader([&](const char* data, std::size_t length) { return take(data, length, true); });
+    if (!read || too_large) return std::nullopt;
+    return body;
+}
+
+void serve_ipc(const velmora::CommandRouter& router, EventStream& events, const httplib::Request& req,
+               httplib::Response& res, const httplib::ContentReader& content_reader) {
+    bool too_large = false;
+    std::optional<std::string> body = read_body(req, content_reader, too_large);
+    if (!body) {
+        // What is left of the body is never read: the connection ends with this answer.
+        res.set_header("Connection", "close");
+        if (too_large || res.status == 413) {
+            answer(res, velmora::CommandAnswer::failure(std::string(velmora::kCommandBodyTooLarge)));
+        } else {
+            res.status = 400;
+            res.set_content("unreadable request body", "text/plain; charset=utf-8");
+        }
+        return;
+    }
+    std::string command = req.matches[1];
+    bool bytes = req.get_header_value("Content-Type").rfind("application/octet-stream", 0) == 0;
+    auto payload = bytes
+                       ? velmora::CommandPayload::bytes(std::move(*body))
+                       : velmora::CommandPayload::json(body->empty() ? std::string("{}") : std::move(*body));
+
+    auto promise = std::make_shared<std::promise<velmora::CommandAnswer>>();
+    auto future = promise->get_future();
+    router.dispatch(command, std::move(payload),
+                    [promise](velmora::CommandAnswer a) { promise->set_value(std::move(a)); });
+    velmora::CommandAnswer result = future.get();
+    // The command's events go out before its answer.
+    events.wait_delivered(std::chrono::seconds(5));
+    answer(res, result);
 }
 
 void serve_events(EventStream& events, httplib::Response& res) {
@@ -216,7 +263,13 @@ int main(int argc, char** argv) {
     velmora::CommandRouter router({*state, events, pool, velmora::make_restart(options.restart_executable)});
 
     httplib::Server server;
-    server.new_task_queue = [] { return new httplib::ThreadPool(64); };
+    // One thread per open connection: a browser keeps several alive per page and the
+    // suite runs pages side by side, and a client that sends its request slowly holds its
+    // thread until the read time-out; calls must not queue behind them.
+    server.new_task_queue = [] { return new httplib::ThreadPool(kServerThreads); };
+    // Small answers on a kept-alive connection go out at once instead of waiting for the
+    // client's delayed acknowledgement.
+    server.set_tcp_nodelay(true);
     // The library listens with a backlog of 5; a burst of callers (the concurrent
     // tests, a browser opening its connections) would see refused connections.
     int listening_socket = -1;
@@ -234,7 +287,8 @@ int main(int argc, char** argv) {
     const std::string authority = "127.0.0.1:" + std::to_string(port);
     const std::string token = random_token();
 
-    // A body above the limit is refused from its Content-Length, before it is read.
+    // A body above the limit is refused from its Content-Length, before it is read; a
+    // chunked one as it arrives (read_body).
     server.set_payload_max_length(velmora::kMaxCommandBodyBytes);
     server.set_error_handler(
         httplib::Server::HandlerWithResponse([](const httplib::Request& req, httplib::Response& res) {
@@ -250,8 +304,9 @@ int main(int argc, char** argv) {
     server.set_pre_routing_handler([&](const httplib::Request& req, httplib::Response& res) {
         return check_request(req, res, authority, token);
     });
-    server.Post(R"(/ipc/(.*))", [&](const httplib::Request& req, httplib::Response& res) {
-        serve_ipc(router, events, req, res);
+    server.Post(R"(/ipc/(.*))", [&](const httplib::Request& req, httplib::Response& res,
+                                    const httplib::ContentReader& content_reader) {
+        serve_ipc(router, events, req, res, content_reader);
     });
     server.Get("/events",
                [&](const httplib::Request&, httplib::Response& res) { serve_events(events, res); });

@@ -6,9 +6,11 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <thread>
@@ -274,6 +276,84 @@ TEST_F(TestServer, RefusesABodyAbove256MiBBeforeReadingIt) {
         std::string::npos)
         << answer;
     EXPECT_EQ(value("health_check")["status"], "ok");
+}
+
+//! A raw connection to the server, for requests a client library would not send.
+int connect_to(int port) {
+    const int sock = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (sock < 0) return -1;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(sock, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        ::close(sock);
+        return -1;
+    }
+    return sock;
+}
+
+TEST_F(TestServer, RefusesAChunkedBodyOnceItPasses256MiB) {
+    start();
+    const int sock = connect_to(server_->port());
+    ASSERT_GE(sock, 0);
+    const std::string head =
+        "POST /ipc/health_check HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(server_->port()) +
+        "\r\nX-Velmora-Token: " + server_->token() +
+        "\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n";
+    // 300 chunks of 1 MiB, sent while the answer is read; the server stops reading early.
+    std::thread sender([&] {
+        if (::send(sock, head.data(), head.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(head.size())) return;
+        const std::string chunk = "100000\r\n" + std::string(std::size_t{1} << 20, ' ') + "\r\n";
+        for (int i = 0; i < 300; ++i) {
+            if (::send(sock, chunk.data(), chunk.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(chunk.size()))
+                return;
+        }
+        ::send(sock, "0\r\n\r\n", 5, MSG_NOSIGNAL);
+    });
+    std::string answer;
+    char buffer[4096];
+    pollfd ready{sock, POLLIN, 0};
+    while (answer.find("}") == std::string::npos && ::poll(&ready, 1, 60000) > 0) {
+        const ssize_t got = ::recv(sock, buffer, sizeof buffer, 0);
+        if (got <= 0) break;
+        answer.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::shutdown(sock, SHUT_RDWR);
+    sender.join();
+    ::close(sock);
+    EXPECT_TRUE(answer.starts_with("HTTP/1.1 200")) << answer.substr(0, 200);
+    EXPECT_NE(
+        answer.find(R"({"ok":false,"error":"Komut argümanları 256 MiB sınırını aşıyor; istek okunmadı."})"),
+        std::string::npos)
+        << answer.substr(0, 400);
+    EXPECT_EQ(value("health_check")["status"], "ok");
+}
+
+TEST_F(TestServer, ClientsThatSendTheirRequestSlowlyDoNotHoldUpACall) {
+    start();
+    // Each sends half a request head and then nothing, holding its connection open until
+    // the server's read time-out.
+    std::vector<int> slow;
+    const std::string partial =
+        "POST /ipc/health_check HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(server_->port()) + "\r\n";
+    for (int i = 0; i < 80; ++i) {
+        const int sock = connect_to(server_->port());
+        ASSERT_GE(sock, 0);
+        ASSERT_EQ(::send(sock, partial.data(), partial.size(), MSG_NOSIGNAL),
+                  static_cast<ssize_t>(partial.size()));
+        slow.push_back(sock);
+    }
+    EXPECT_EQ(value("health_check")["status"], "ok");
+    // Answered while every slow client still holds its connection: the call did not wait
+    // for a thread that one of them held.
+    int still_open = 0;
+    for (const int sock : slow) {
+        char byte = 0;
+        if (::recv(sock, &byte, 1, MSG_DONTWAIT) < 0 && errno == EAGAIN) ++still_open;
+        ::close(sock);
+    }
+    EXPECT_EQ(still_open, 80);
 }
 
 TEST(TestServerStartUp, AFailedStartUpEndsWithTheSetupMessage) {

@@ -13,7 +13,22 @@
 #include <utility>
 #include <vector>
 
+#include "core/database/connection_settings.hpp"
+
 namespace velmora::db {
+
+// Reads go through a memory map of the database file (up to 2 GiB, the most this
+// SQLite takes): its pages are the system's file cache, shared by every connection of
+// every pool and process and given back under memory pressure, so a page one connection
+// read costs the next no copy and no system call. A catalogue whose rows months of
+// imports have scattered over the file needs that for its newest page: the readiness
+// page of 2,000 of 1,000,000 products took 282 ms with the default 2 MiB cache, 31 ms
+// with the map, and 728 ms with a 16 MiB private cache (which such a page still
+// overflows), all at a load of 40-49 on 8 cores. The mapped pages a process touched count
+// in its resident size, but as shared file cache, not private memory. The private cache
+// stays small (8 MiB per connection, 32 MiB for a pool of four; the registry's database
+// is tiny): it holds the pages read from the write-ahead log, which the map does not.
+const char* const kConnectionCachePragmas = "PRAGMA mmap_size = 2147418112; PRAGMA cache_size = -8192;";
 
 namespace detail {
 
@@ -159,6 +174,7 @@ std::unique_ptr<RawConnection> open_connection(const PoolState& state, bool quer
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     raw->exec(R"sql(PRAGMA foreign_keys = ON; PRAGMA synchronous = NORMAL;)sql");
+    raw->exec(kConnectionCachePragmas);
     if (query_only) {
         raw->exec(R"sql(PRAGMA query_only = ON;)sql");
         raw->query_only = true;

@@ -1,5 +1,10 @@
 #include "core/products/product_list.hpp"
 
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <string_view>
+
 #include "core/products/marketplace_summary_sql.hpp"
 #include "core/text_utils.hpp"
 #include "records/row_mapper.hpp"
@@ -8,114 +13,269 @@ namespace velmora {
 
 namespace {
 
-// The sync records of the listed product, for the marketplace-state tests.
-constexpr const char* kSyncs =
-    R"sql(SELECT 1 FROM product_marketplace_syncs ps WHERE ps.product_id = p.id AND )sql";
-// Mapped on the `trendyol` marketplace: the product's category path and brand.
-constexpr const char* kCategoryMapped =
-    "EXISTS (SELECT 1 FROM category_mappings cm JOIN marketplaces m ON m.id = cm.marketplace_id "
-    "WHERE m.code = 'trendyol' AND cm.source_category_path = p.category_path AND cm.is_active = 1)";
-constexpr const char* kBrandMapped =
-    "EXISTS (SELECT 1 FROM brand_mappings bm JOIN marketplaces m ON m.id = bm.marketplace_id "
-    "WHERE m.code = 'trendyol' AND bm.source_brand = p.brand AND bm.is_approved = 1)";
+// Positional parameters of the list statements, by number, so that each statement binds
+// only what it names.
+constexpr int kStatusParam = 1;
+constexpr int kSourceParam = 2;
+constexpr int kPatternParam = 3;
+constexpr int kTrigramsParam = 4;
+constexpr int kBoundaryUpdatedParam = 5;
+constexpr int kBoundaryIdParam = 6;
+constexpr int kWalkOffsetParam = 7;
 
-std::string build_list_sql(bool walk_newest_first) {
-    const std::string variants = " FROM product_variants v WHERE v.product_id = p.id)";
-    std::string sql =
-        "SELECT p.id, s.name AS supplier_name, x.name AS xml_source_name, x.id AS xml_source_id, "
-        "p.external_product_code, p.group_code, p.name, p.description, p.brand, p.category_path, "
-        "p.option_1_name, p.option_2_name, p.option_3_name, p.warranty_period_months, p.shipping_time_days, "
-        "p.cargo_company, p.cargo_payment_type, p.product_condition, p.origin_country, p.gtin, p.status, "
-        "(SELECT COUNT(*)" +
-        variants +
-        " AS variant_count, "
-        "(SELECT COALESCE(SUM(v.stock_quantity), 0)" +
-        variants +
-        " AS total_stock, "
-        "(SELECT MIN(v.sale_price)" +
-        variants +
-        " AS min_sale_price, "
-        "(SELECT MAX(v.sale_price)" +
-        variants +
-        " AS max_sale_price, "
-        "(SELECT MIN(v.currency)" +
-        variants + " AS currency, " + products::marketplace_summary_columns("p.id") +
-        ", p.last_seen_at, p.updated_at "
-        "FROM products p JOIN suppliers s ON s.id = p.supplier_id JOIN xml_sources x ON x.id = "
-        "p.xml_source_id "
-        "WHERE (? IS NULL OR p.status = ?) AND (? IS NULL OR p.xml_source_id = ?) "
-        "AND (? IS NULL OR p.name LIKE ? OR p.brand LIKE ? OR p.category_path LIKE ? "
-        "OR p.external_product_code LIKE ? OR p.group_code LIKE ? OR s.name LIKE ? OR x.name LIKE ?) ";
-    // Issue filter; any other key selects nothing.
-    sql += std::string("AND (? IS NULL") +                                   //
-           " OR (? = 'category_missing' AND NOT " + kCategoryMapped + ")" +  //
-           " OR (? = 'brand_missing' AND NOT " + kBrandMapped + ")" +        //
-           " OR (? = 'catalog_pending' AND (NOT " + kCategoryMapped + " OR NOT " + kBrandMapped + "))" +
-           " OR (? = 'image_missing' AND NOT EXISTS (SELECT 1 FROM product_images i WHERE i.product_id = "
-           "p.id))" +
-           " OR (? = 'price_missing' AND EXISTS (SELECT 1" + variants.substr(0, variants.size() - 1) +
-           " AND (v.sale_price IS NULL OR v.sale_price <= 0)))" +
-           " OR (? = 'stock_problem' AND EXISTS (SELECT 1" + variants.substr(0, variants.size() - 1) +
-           " AND v.stock_quantity < 0))" + " OR (? = 'barcode_missing' AND EXISTS (SELECT 1" +
-           variants.substr(0, variants.size() - 1) + " AND (v.barcode IS NULL OR TRIM(v.barcode) = '')))) ";
-    // Marketplace state over the product's sync records; any other key selects nothing.
-    // A list "contains" test of the summary is a LIKE test on one record's value (the
-    // needles hold no comma), an "item equals" test compares one record's value.
-    const std::string syncs = kSyncs;
-    sql +=
-        "AND (? IS NULL"
-        " OR (? = 'not_sent' AND NOT EXISTS (SELECT 1 FROM product_marketplace_syncs ps "
-        "WHERE ps.product_id = p.id))"
-        " OR (? = 'published' AND EXISTS (" +
-        syncs +
-        "(lower(ps.marketplace_listing_status) = 'on_sale' OR ps.last_publish_status LIKE '%success%' "
-        "OR ps.last_publish_status LIKE '%matched%' OR ps.last_publish_status LIKE '%imported%')))"
-        " OR (? = 'price_stock_pending' AND EXISTS (" +
-        syncs +
-        "(ps.last_price_stock_status LIKE '%pending%' OR ps.last_price_stock_status LIKE '%submitted%' "
-        "OR ps.last_publish_status LIKE '%pending%')))"
-        " OR (? = 'price_stock_diff' AND EXISTS (" +
-        syncs +
-        "COALESCE(ps.is_managed, 1) = 1 AND ((ps.marketplace_sale_price IS NOT NULL "
-        "AND (SELECT MIN(v.sale_price)" +
-        variants +
-        " IS NOT NULL "
-        "AND (SELECT MAX(v.sale_price)" +
-        variants +
-        " IS NOT NULL "
-        "AND (ps.marketplace_sale_price < (SELECT MIN(v.sale_price)" +
-        variants +
-        " - 0.01 "
-        "OR ps.marketplace_sale_price > (SELECT MAX(v.sale_price)" +
-        variants +
-        " + 0.01)) "
-        "OR (ps.marketplace_stock_quantity IS NOT NULL AND ps.marketplace_stock_quantity <> "
-        "(SELECT COALESCE(SUM(v.stock_quantity), 0)" +
-        variants +
-        "))))"
-        " OR (? = 'managed' AND EXISTS (" +
-        syncs +
-        "COALESCE(ps.is_managed, 1) = 1))"
-        " OR (? = 'unmanaged' AND EXISTS (" +
-        syncs +
-        "ps.is_managed = 0))"
-        " OR (? = 'error' AND EXISTS (" +
-        syncs +
-        "(ps.last_price_stock_status LIKE '%failed%' OR ps.last_publish_status LIKE '%failed%' "
-        "OR ps.last_publish_status LIKE '%error%')))) ";
-    // "+" keeps the planner off the updated_at index: a filter that may match few rows
-    // reads the table in storage order and sorts the matches, instead of visiting every
-    // row through the index in random order.
-    sql += walk_newest_first ? "ORDER BY p.updated_at DESC, p.id DESC LIMIT "
-                             : "ORDER BY +p.updated_at DESC, p.id DESC LIMIT ";
-    sql += std::to_string(kProductListLimit);
+// Mapped on the `trendyol` marketplace: a category path and a brand, given as SQL.
+std::string category_mapped(std::string_view path_sql) {
+    return "EXISTS (SELECT 1 FROM category_mappings cm JOIN marketplaces m ON m.id = cm.marketplace_id "
+           "WHERE m.code = 'trendyol' AND cm.source_category_path = " +
+           std::string(path_sql) + " AND cm.is_active = 1)";
+}
+std::string brand_mapped(std::string_view brand_sql) {
+    return "EXISTS (SELECT 1 FROM brand_mappings bm JOIN marketplaces m ON m.id = bm.marketplace_id "
+           "WHERE m.code = 'trendyol' AND bm.source_brand = " +
+           std::string(brand_sql) + " AND bm.is_approved = 1)";
+}
+
+// The variant problems, each written as the partial index over it is (the planner uses
+// such an index only for the same expression).
+constexpr std::string_view kPriceMissing = "v.sale_price IS NULL OR v.sale_price <= 0";
+constexpr std::string_view kStockProblem = "v.stock_quantity < 0";
+constexpr std::string_view kBarcodeMissing = "v.barcode IS NULL OR TRIM(v.barcode) = ''";
+
+constexpr std::string_view kVariants = " FROM product_variants v WHERE v.product_id = p.id";
+
+std::string variant_exists(std::string_view condition) {
+    return "EXISTS (SELECT 1" + std::string(kVariants) + " AND (" + std::string(condition) + "))";
+}
+
+// The distinct non-null values of one indexed products column that have no mapping,
+// found by stepping the index from value to value.
+std::string unmapped_values(std::string_view column, const std::string& mapped) {
+    const std::string c(column);
+    return "WITH RECURSIVE vals(val) AS (SELECT MIN(" + c + ") FROM products UNION ALL SELECT (SELECT MIN(" +
+           c + ") FROM products WHERE " + c +
+           " > vals.val) FROM vals WHERE vals.val IS NOT NULL) "
+           "SELECT val FROM vals WHERE val IS NOT NULL AND NOT " +
+           mapped;
+}
+
+// Products whose column is null or holds an unmapped value.
+std::string unmapped_products(std::string_view column, const std::string& mapped) {
+    const std::string c(column);
+    return "SELECT c.id FROM products c WHERE c." + c + " IS NULL UNION ALL SELECT c.id FROM (" +
+           unmapped_values(column, mapped) + ") u JOIN products c ON c." + c + " = u.val";
+}
+
+// One known issue key: its test of the listed product `p`, and the products its own
+// indexes find (every product the test selects is among them), when it has such.
+struct KeyTest {
+    std::string_view key;
+    std::string condition;
+    std::optional<std::string> candidates;
+};
+
+const std::vector<KeyTest>& issue_tests() {
+    static const std::vector<KeyTest> tests = [] {
+        const std::string category_missing = "NOT " + category_mapped("p.category_path");
+        const std::string brand_missing = "NOT " + brand_mapped("p.brand");
+        const std::string category_candidates =
+            unmapped_products("category_path", category_mapped("vals.val"));
+        const std::string brand_candidates = unmapped_products("brand", brand_mapped("vals.val"));
+        const auto variants_where = [](std::string_view condition) {
+            return "SELECT v.product_id FROM product_variants v WHERE " + std::string(condition);
+        };
+        return std::vector<KeyTest>{
+            {"category_missing", category_missing, category_candidates},
+            {"brand_missing", brand_missing, brand_candidates},
+            {"catalog_pending", "(" + category_missing + " OR " + brand_missing + ")",
+             category_candidates + " UNION " + brand_candidates},
+            {"image_missing", "NOT EXISTS (SELECT 1 FROM product_images i WHERE i.product_id = p.id)",
+             std::nullopt},
+            {"price_missing", variant_exists(kPriceMissing), variants_where(kPriceMissing)},
+            {"stock_problem", variant_exists(kStockProblem), variants_where(kStockProblem)},
+            {"barcode_missing", variant_exists(kBarcodeMissing), variants_where(kBarcodeMissing)},
+        };
+    }();
+    return tests;
+}
+
+// Marketplace states over the product's sync records. A list "contains" test of the
+// summary is a LIKE test on one record's value (the needles hold no comma), an "item
+// equals" test compares one record's value.
+const std::vector<KeyTest>& marketplace_tests() {
+    static const std::vector<KeyTest> tests = [] {
+        const auto over_syncs = [](std::string_view condition) {
+            return KeyTest{
+                {},
+                "EXISTS (SELECT 1 FROM product_marketplace_syncs ps WHERE ps.product_id = p.id AND (" +
+                    std::string(condition) + "))",
+                "SELECT ps.product_id FROM product_marketplace_syncs ps WHERE " + std::string(condition)};
+        };
+        const auto named = [](std::string_view key, KeyTest test) {
+            test.key = key;
+            return test;
+        };
+        const std::string min_price = "(SELECT MIN(v.sale_price)" + std::string(kVariants) + ")";
+        const std::string max_price = "(SELECT MAX(v.sale_price)" + std::string(kVariants) + ")";
+        const std::string total_stock =
+            "(SELECT COALESCE(SUM(v.stock_quantity), 0)" + std::string(kVariants) + ")";
+        KeyTest diff = over_syncs(
+            "COALESCE(ps.is_managed, 1) = 1 AND ((ps.marketplace_sale_price IS NOT NULL AND " + min_price +
+            " IS NOT NULL AND " + max_price + " IS NOT NULL AND (ps.marketplace_sale_price < " + min_price +
+            " - 0.01 OR ps.marketplace_sale_price > " + max_price +
+            " + 0.01)) OR (ps.marketplace_stock_quantity IS NOT NULL AND ps.marketplace_stock_quantity <> " +
+            total_stock + "))");
+        // Its candidates are the managed records with a marketplace price or stock.
+        diff.candidates =
+            "SELECT ps.product_id FROM product_marketplace_syncs ps WHERE COALESCE(ps.is_managed, 1) = 1 AND "
+            "(ps.marketplace_sale_price IS NOT NULL OR ps.marketplace_stock_quantity IS NOT NULL)";
+        return std::vector<KeyTest>{
+            {"not_sent", "NOT EXISTS (SELECT 1 FROM product_marketplace_syncs ps WHERE ps.product_id = p.id)",
+             std::nullopt},
+            named("published", over_syncs("lower(ps.marketplace_listing_status) = 'on_sale' OR "
+                                          "ps.last_publish_status LIKE '%success%' OR ps.last_publish_status "
+                                          "LIKE '%matched%' OR ps.last_publish_status LIKE '%imported%'")),
+            named("price_stock_pending",
+                  over_syncs("ps.last_price_stock_status LIKE '%pending%' OR ps.last_price_stock_status LIKE "
+                             "'%submitted%' OR ps.last_publish_status LIKE '%pending%'")),
+            named("price_stock_diff", std::move(diff)),
+            named("managed", over_syncs("COALESCE(ps.is_managed, 1) = 1")),
+            named("unmanaged", over_syncs("ps.is_managed = 0")),
+            named("error",
+                  over_syncs("ps.last_price_stock_status LIKE '%failed%' OR ps.last_publish_status LIKE "
+                             "'%failed%' OR ps.last_publish_status LIKE '%error%'")),
+        };
+    }();
+    return tests;
+}
+
+const KeyTest* find_test(const std::vector<KeyTest>& tests, const std::optional<std::string>& key) {
+    if (!key) return nullptr;
+    for (const KeyTest& test : tests) {
+        if (test.key == *key) return &test;
+    }
+    return nullptr;
+}
+
+// The index that gives the rows newest first, and the equality it walks within.
+std::string ordering_index(const ProductListFilters& f) {
+    if (f.xml_source_id) return "idx_products_source_updated_at";
+    if (f.status) return "idx_products_status_updated_at";
+    return "idx_products_updated_at";
+}
+std::string ordering_equality(const ProductListFilters& f) {
+    if (f.xml_source_id) return "p.xml_source_id = ?2";
+    if (f.status) return "p.status = ?1";
+    return "";
+}
+
+// Every filter as a test of the product `p` with its supplier `s` and source `x`.
+std::string match_conditions(const ProductListFilters& f) {
+    std::string sql;
+    if (f.status) sql += " AND p.status = ?1";
+    if (f.xml_source_id) sql += " AND p.xml_source_id = ?2";
+    if (f.text_pattern) {
+        sql +=
+            " AND (p.name LIKE ?3 OR p.brand LIKE ?3 OR p.category_path LIKE ?3 OR p.external_product_code "
+            "LIKE ?3 OR p.group_code LIKE ?3 OR s.name LIKE ?3 OR x.name LIKE ?3)";
+    }
+    if (const KeyTest* issue = find_test(issue_tests(), f.issue)) sql += " AND " + issue->condition;
+    if (const KeyTest* state = find_test(marketplace_tests(), f.marketplace_state))
+        sql += " AND " + state->condition;
     return sql;
+}
+
+// The products one filter's own index finds, the most selective kind first.
+std::optional<std::string> candidate_ids(const ProductListFilters& f) {
+    const KeyTest* issue = find_test(issue_tests(), f.issue);
+    if (issue && issue->candidates && issue->key != "category_missing" && issue->key != "brand_missing" &&
+        issue->key != "catalog_pending")
+        return issue->candidates;
+    if (f.text_pattern && product_search_trigrams(*f.text_pattern)) {
+        return std::string(
+            "SELECT rowid FROM products_search WHERE products_search MATCH ?4 "
+            "UNION SELECT c.id FROM products c WHERE c.supplier_id IN (SELECT id FROM suppliers WHERE name "
+            "LIKE ?3) "
+            "UNION SELECT c.id FROM products c WHERE c.xml_source_id IN (SELECT id FROM xml_sources WHERE "
+            "name "
+            "LIKE ?3)");
+    }
+    if (const KeyTest* state = find_test(marketplace_tests(), f.marketplace_state);
+        state && state->candidates)
+        return state->candidates;
+    if (issue && issue->candidates) return issue->candidates;
+    return std::nullopt;
+}
+
+constexpr std::string_view kFromProduct =
+    " FROM products p INDEXED BY {index} CROSS JOIN suppliers s CROSS JOIN xml_sources x "
+    "WHERE s.id = p.supplier_id AND x.id = p.xml_source_id";
+
+// The ids of the page, newest first.
+std::string page_sql(const ProductListFilters& f, ProductListPage page) {
+    std::string sql = "SELECT p.id";
+    if (page == ProductListPage::Candidates) {
+        const auto candidates = candidate_ids(f);
+        // Without candidates or an equality to seek, every product is read: in storage
+        // order, not through an index in random order.
+        const bool scan = !candidates && !f.status && !f.xml_source_id;
+        sql += scan ? " FROM products p NOT INDEXED" : " FROM products p";
+        sql +=
+            " CROSS JOIN suppliers s CROSS JOIN xml_sources x WHERE s.id = p.supplier_id AND x.id = "
+            "p.xml_source_id";
+        if (candidates) sql += " AND p.id IN (" + *candidates + ")";
+        sql += match_conditions(f);
+        // "+" keeps the planner off the updated_at index: the matches are few, so they are
+        // sorted instead of visiting every row through the index in random order.
+        sql += " ORDER BY +p.updated_at DESC, p.id DESC";
+    } else {
+        std::string from(kFromProduct);
+        from.replace(from.find("{index}"), 7, ordering_index(f));
+        sql += from;
+        if (page == ProductListPage::BoundedWalk) sql += " AND (p.updated_at, p.id) >= (?5, ?6)";
+        sql += match_conditions(f);
+        sql += " ORDER BY p.updated_at DESC, p.id DESC";
+    }
+    sql += " LIMIT " + std::to_string(kProductListLimit);
+    return sql;
+}
+
+std::string build_list_sql(const ProductListFilters& f, ProductListPage page) {
+    const std::string variants(kVariants);
+    return "WITH page(id) AS MATERIALIZED (" + page_sql(f, page) +
+           ") "
+           "SELECT p.id, s.name AS supplier_name, x.name AS xml_source_name, x.id AS xml_source_id, "
+           "p.external_product_code, p.group_code, p.name, p.description, p.brand, p.category_path, "
+           "p.option_1_name, p.option_2_name, p.option_3_name, p.warranty_period_months, "
+           "p.shipping_time_days, "
+           "p.cargo_company, p.cargo_payment_type, p.product_condition, p.origin_country, p.gtin, p.status, "
+           "(SELECT COUNT(*)" +
+           variants + ") AS variant_count, (SELECT COALESCE(SUM(v.stock_quantity), 0)" + variants +
+           ") AS total_stock, (SELECT MIN(v.sale_price)" + variants +
+           ") AS min_sale_price, (SELECT MAX(v.sale_price)" + variants +
+           ") AS max_sale_price, (SELECT MIN(v.currency)" + variants + ") AS currency, " +
+           products::marketplace_summary_columns("p.id") +
+           ", p.last_seen_at, p.updated_at "
+           "FROM page CROSS JOIN products p CROSS JOIN suppliers s CROSS JOIN xml_sources x "
+           "WHERE p.id = page.id AND s.id = p.supplier_id AND x.id = p.xml_source_id "
+           "ORDER BY p.updated_at DESC, p.id DESC";
 }
 
 std::optional<std::string> lower_key(const std::optional<std::string>& value) {
     auto trimmed = non_empty_trimmed_text(value);
     if (!trimmed) return std::nullopt;
     return text::to_lower(*trimmed);
+}
+
+// Steps a prepared list statement into rows.
+std::vector<ProductListRow> read_rows(db::Statement& stmt) {
+    std::vector<ProductListRow> rows;
+    if (!stmt.step()) return rows;
+    RowMapper<ProductListRow> mapper(stmt.raw());
+    rows.reserve(kProductListLimit);
+    do {
+        rows.push_back(mapper.read());
+    } while (stmt.step());
+    return rows;
 }
 
 }  // namespace
@@ -131,40 +291,112 @@ ProductListFilters product_list_filters(const std::optional<ProductListRequest>&
     return filters;
 }
 
-const std::string& product_list_sql(const ProductListFilters& filters) {
-    static const std::string newest_first = build_list_sql(true);
-    static const std::string sorted_matches = build_list_sql(false);
-    // Without a filter, or with the status alone (a few values, each common), the first
-    // page is found by walking the updated_at index and stopping after it.
-    const bool selective =
-        filters.xml_source_id || filters.text_pattern || filters.issue || filters.marketplace_state;
-    return selective ? sorted_matches : newest_first;
+bool product_list_selects_nothing(const ProductListFilters& filters) {
+    return (filters.issue && !find_test(issue_tests(), filters.issue)) ||
+           (filters.marketplace_state && !find_test(marketplace_tests(), filters.marketplace_state));
 }
 
-void bind_product_list(db::Statement& stmt, const ProductListFilters& filters) {
-    int index = 0;
-    const auto bind_block = [&](const auto& value, int times) {
-        for (int i = 0; i < times; ++i) stmt.bind(++index, value);
+bool product_list_needs_bound(const ProductListFilters& filters) {
+    // The status or the source alone: every row of its ordering index matches.
+    return filters.text_pattern || filters.issue || filters.marketplace_state ||
+           (filters.status && filters.xml_source_id);
+}
+
+std::string product_list_boundary_sql(const ProductListFilters& filters) {
+    std::string sql = "SELECT p.updated_at, p.id FROM products p INDEXED BY " + ordering_index(filters);
+    if (const std::string eq = ordering_equality(filters); !eq.empty()) sql += " WHERE " + eq;
+    sql += " ORDER BY p.updated_at DESC, p.id DESC LIMIT 1 OFFSET ?7";
+    return sql;
+}
+
+std::string product_list_sql(const ProductListFilters& filters, ProductListPage page) {
+    return build_list_sql(filters, page);
+}
+
+std::optional<std::string> product_search_trigrams(const std::string& text_pattern) {
+    if (!text::is_valid_utf8(text_pattern) || text_pattern.find('\0') != std::string::npos)
+        return std::nullopt;
+    // The literal runs between LIKE's wildcards, as code points.
+    std::vector<std::vector<std::string>> runs(1);
+    for (std::size_t pos = 0; pos < text_pattern.size();) {
+        const std::size_t start = pos;
+        const char32_t c = text::next_code_point(text_pattern, pos);
+        if (c == U'%' || c == U'_') {
+            runs.emplace_back();
+        } else {
+            runs.back().push_back(text_pattern.substr(start, pos - start));
+        }
+    }
+    std::vector<std::string> trigrams;
+    for (const auto& run : runs) {
+        for (std::size_t i = 0; i + 3 <= run.size(); ++i) {
+            std::string trigram = run[i] + run[i + 1] + run[i + 2];
+            if (std::find(trigrams.begin(), trigrams.end(), trigram) == trigrams.end())
+                trigrams.push_back(std::move(trigram));
+        }
+    }
+    if (trigrams.empty()) return std::nullopt;
+    // A long query needs only some of its trigrams to narrow the rows down; every row is
+    // tested by the LIKE pattern afterwards.
+    constexpr std::size_t kMostTrigrams = 12;
+    if (trigrams.size() > kMostTrigrams) {
+        std::vector<std::string> spread;
+        for (std::size_t i = 0; i < kMostTrigrams; ++i)
+            spread.push_back(trigrams[i * (trigrams.size() - 1) / (kMostTrigrams - 1)]);
+        trigrams = std::move(spread);
+    }
+    std::string query;
+    for (const std::string& trigram : trigrams) {
+        if (!query.empty()) query += " AND ";
+        query += '"';
+        for (char ch : trigram) {
+            if (ch == '"') query += '"';
+            query += ch;
+        }
+        query += '"';
+    }
+    return query;
+}
+
+void bind_product_list(db::Statement& stmt, const ProductListFilters& filters,
+                       const ProductListBoundary* boundary, std::int64_t walk_rows) {
+    // A statement names only some of the parameters; the others are not bound.
+    const int count = sqlite3_bind_parameter_count(stmt.raw());
+    const auto bind = [&](int index, const auto& value) {
+        if (index <= count) stmt.bind(index, value);
     };
-    bind_block(filters.status, 2);
-    bind_block(filters.xml_source_id, 2);
-    bind_block(filters.text_pattern, 8);
-    bind_block(filters.issue, 8);
-    bind_block(filters.marketplace_state, 8);
+    bind(kStatusParam, filters.status);
+    bind(kSourceParam, filters.xml_source_id);
+    bind(kPatternParam, filters.text_pattern);
+    if (filters.text_pattern) bind(kTrigramsParam, product_search_trigrams(*filters.text_pattern));
+    if (boundary) {
+        bind(kBoundaryUpdatedParam, boundary->updated_at);
+        bind(kBoundaryIdParam, boundary->id);
+    }
+    bind(kWalkOffsetParam, std::max<std::int64_t>(walk_rows, 1) - 1);
 }
 
-std::vector<ProductListRow> query_product_list(db::Connection& connection,
-                                               const ProductListFilters& filters) {
-    db::Statement stmt = connection.prepare(product_list_sql(filters));
-    bind_product_list(stmt, filters);
-    std::vector<ProductListRow> rows;
-    if (!stmt.step()) return rows;
-    RowMapper<ProductListRow> mapper(stmt.raw());
-    rows.reserve(kProductListLimit);
-    do {
-        rows.push_back(mapper.read());
-    } while (stmt.step());
-    return rows;
+std::vector<ProductListRow> query_product_list(db::Connection& connection, const ProductListFilters& filters,
+                                               std::int64_t walk_rows) {
+    if (product_list_selects_nothing(filters)) return {};
+    const auto run = [&](ProductListPage page, const ProductListBoundary* boundary) {
+        db::Statement stmt = connection.prepare(product_list_sql(filters, page));
+        bind_product_list(stmt, filters, boundary, walk_rows);
+        return read_rows(stmt);
+    };
+    if (!product_list_needs_bound(filters)) return run(ProductListPage::Walk, nullptr);
+
+    std::optional<ProductListBoundary> boundary;
+    {
+        db::Statement stmt = connection.prepare(product_list_boundary_sql(filters));
+        bind_product_list(stmt, filters, nullptr, walk_rows);
+        if (stmt.step()) boundary = ProductListBoundary{stmt.column_text(0), stmt.column_int64(1)};
+    }
+    // Fewer rows than a bounded walk visits: the whole walk is short.
+    if (!boundary) return run(ProductListPage::Walk, nullptr);
+    auto rows = run(ProductListPage::BoundedWalk, &*boundary);
+    if (rows.size() == static_cast<std::size_t>(kProductListLimit)) return rows;
+    return run(ProductListPage::Candidates, nullptr);
 }
 
 void replace_marketplace_summaries(

@@ -1,8 +1,11 @@
 // The product list's filters over one seeded catalogue, and the own publication state of
 // a profile that reads a main catalogue.
 
+#include "core/products/product_list.hpp"
+
 #include <gtest/gtest.h>
 
+#include "records/json_reader.hpp"
 #include "support/product_session.hpp"
 
 namespace velmora {
@@ -112,7 +115,21 @@ TEST_F(ProductListTest, FilterMatrix) {
         {{{"marketplace_status", "yayinda"}}, {}},
         {{{"status", "active"}, {"xml_source_id", 1}, {"issue_filter", "image_missing"}}, {p1}},
     };
-    for (const auto& c : cases) EXPECT_EQ(list(c.request), c.expected) << c.request.dump();
+    for (const auto& c : cases) {
+        EXPECT_EQ(list(c.request), c.expected) << c.request.dump();
+        // A walk bounded to the newest row or two never fills the page, so the matches come
+        // from the filters' own indexes: the same rows in the same order.
+        const ProductListFilters filters = product_list_filters(
+            c.request.is_null() ? std::nullopt
+                                : std::optional(read_record<ProductListRequest>(c.request.dump())));
+        for (const std::int64_t walk_rows : {1, 2}) {
+            db::Connection connection = active_.acquire();
+            std::vector<std::int64_t> found;
+            for (const auto& row : query_product_list(connection, filters, walk_rows))
+                found.push_back(row.id);
+            EXPECT_EQ(found, c.expected) << c.request.dump() << " walking " << walk_rows;
+        }
+    }
 }
 
 TEST_F(ProductListTest, RowsCarryTheirSummaries) {

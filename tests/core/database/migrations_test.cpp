@@ -47,7 +47,7 @@ std::string migration_error(const std::filesystem::path& path) {
 
 TEST(ProfileMigrations, EmbedsEveryFileWithCrLfLineEnds) {
     const auto& list = profile_migrations();
-    ASSERT_EQ(list.size(), 29u);
+    ASSERT_EQ(list.size(), 31u);
     const std::vector<std::string> descriptions = {"initial",
                                                    "indexes",
                                                    "product marketplace syncs",
@@ -76,7 +76,9 @@ TEST(ProfileMigrations, EmbedsEveryFileWithCrLfLineEnds) {
                                                    "import lookup indexes",
                                                    "products updated at index",
                                                    "readiness catalog product ids",
-                                                   "product marketplace sale state"};
+                                                   "product marketplace sale state",
+                                                   "product search",
+                                                   "product list indexes"};
     for (std::size_t i = 0; i < list.size(); ++i) {
         EXPECT_EQ(list[i].version, static_cast<std::int64_t>(i) + 1);
         EXPECT_EQ(list[i].description, descriptions[i]);
@@ -98,23 +100,24 @@ TEST(ProfileMigrations, EmbeddedBytesEqualTheFilesInTheTree) {
         bytes << in.rdbuf();
         const std::int64_t version = std::stoll(entry.path().filename().string().substr(0, 4));
         ASSERT_GE(version, 1);
-        ASSERT_LE(version, 29);
+        ASSERT_LE(version, 31);
         EXPECT_EQ(profile_migrations()[static_cast<std::size_t>(version - 1)].sql, bytes.str());
         seen.insert(entry.path().filename().string());
     }
-    EXPECT_EQ(seen.size(), 29u);
+    EXPECT_EQ(seen.size(), 31u);
 }
 
 TEST(OpenProfileDatabase, NewFileGetsTheWholeSchemaAndHistory) {
     TempFolder folder;
     Pool pool = open_profile_database(folder / "quorrin.sqlite");
-    EXPECT_EQ(tables(pool).size(), 37u);
+    // 37 tables and the product search index with its four tables of the engine's own.
+    EXPECT_EQ(tables(pool).size(), 42u);
     EXPECT_EQ(
         names(
             pool,
             R"sql(SELECT name FROM sqlite_master WHERE type = 'index' AND name LIKE 'idx\_%' ESCAPE '\')sql")
             .size(),
-        68u);
+        81u);
     // Every index of the schema is either an idx_ index or one the engine keeps for a key.
     EXPECT_EQ(names(pool,
                     R"sql(
@@ -123,8 +126,12 @@ TEST(OpenProfileDatabase, NewFileGetsTheWholeSchemaAndHistory) {
                     )sql")
                   .size(),
               0u);
-    EXPECT_EQ(names(pool, R"sql(SELECT name FROM sqlite_master WHERE type IN ('trigger', 'view'))sql").size(),
-              0u);
+    // The triggers that keep the product search index.
+    EXPECT_EQ(
+        names(pool,
+              R"sql(SELECT name FROM sqlite_master WHERE type IN ('trigger', 'view') ORDER BY name)sql"),
+        (std::vector<std::string>{"products_search_delete", "products_search_insert",
+                                  "products_search_update"}));
 
     Connection connection = pool.acquire();
     Statement history = connection.prepare(
@@ -144,7 +151,7 @@ TEST(OpenProfileDatabase, NewFileGetsTheWholeSchemaAndHistory) {
         EXPECT_EQ(history.column_text(6).size(), 19u);  // "YYYY-MM-DD HH:MM:SS"
         ++expected;
     }
-    EXPECT_EQ(expected, 30);
+    EXPECT_EQ(expected, 32);
 }
 
 TEST(OpenProfileDatabase, SeedRowsAreTheOnlyRows) {
@@ -158,6 +165,8 @@ TEST(OpenProfileDatabase, SeedRowsAreTheOnlyRows) {
             EXPECT_EQ(count, 10);
         } else if (table == "local_option_values") {
             EXPECT_EQ(count, 31);
+        } else if (table.starts_with("products_search_")) {
+            // The search index's own records (its version and structure).
         } else {
             EXPECT_EQ(count, 0) << table;
         }
@@ -290,7 +299,7 @@ TEST(OpenProfileDatabase, TwoOpensOfANewFileAtOnceBothSucceed) {
         for (auto& open : opens) open.join();
         EXPECT_EQ(errors, (std::array<std::string, 2>{})) << round;
         EXPECT_EQ(connect_sqlite_pool(path).query_int64(R"sql(SELECT COUNT(*) FROM schema_migrations)sql"),
-                  29);
+                  31);
     }
 }
 
@@ -301,7 +310,7 @@ TEST(OpenProfileDatabase, ReopeningAnUpToDateDatabaseWritesNothing) {
     Pool pool = open_profile_database(path);
     const std::int64_t before = pool.query_int64(R"sql(PRAGMA data_version)sql");
     open_profile_database(path);
-    EXPECT_EQ(pool.query_int64(R"sql(SELECT COUNT(*) FROM schema_migrations)sql"), 29);
+    EXPECT_EQ(pool.query_int64(R"sql(SELECT COUNT(*) FROM schema_migrations)sql"), 31);
     EXPECT_EQ(pool.query_int64(R"sql(PRAGMA data_version)sql"), before);
 }
 
@@ -363,7 +372,7 @@ TEST(OpenProfileDatabase, DirtyRowIsRefusedFirst) {
         pool.execute(
             R"sql(
                 INSERT INTO schema_migrations (version, description, success, checksum, execution_time)
-                VALUES (30, 'x', 1, zeroblob(48), 0)
+                VALUES (999, 'x', 1, zeroblob(48), 0)
             )sql");
     }
     EXPECT_EQ(migration_error(path),
