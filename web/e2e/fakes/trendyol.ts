@@ -11,6 +11,8 @@
 //                                                  {"items":[{barcode,quantity,salePrice,listPrice}]} → {"batchRequestId"}
 //   GET /integration/product/sellers/{supplierId}/products/batch-requests/{id}
 //                                                  {"batchRequestId","status","items":[{status,requestItem}]}
+//   GET /integration/order/sellers/{supplierId}/orders?page&size
+//                                                  the seller's packages under "content" with "totalPages"
 // A request with other credentials is answered 401, as Trendyol does.
 
 import { createServer, type Server } from 'node:http';
@@ -30,7 +32,18 @@ export interface FakeTrendyolOptions {
   brands: { id: number; name: string }[];
   /** The seller's approved products, as Trendyol lists them (each with its `variants`). */
   listings?: TrendyolListing[];
+  /** The seller's order packages, newest first, as Trendyol lists them (dates in epoch milliseconds). */
+  orders?: TrendyolOrderPackage[];
+  /** Every order page after the first starts with the last package of the page before, as the
+   *  list does when a package changes while it is read page by page. */
+  repeatOrdersAcrossPages?: boolean;
 }
+
+export type TrendyolOrderPackage = Record<string, unknown> & {
+  shipmentPackageId: number;
+  orderDate: number;
+  lines: Record<string, unknown>[];
+};
 
 export type TrendyolListing = Record<string, unknown> & { variants?: Record<string, unknown>[] };
 
@@ -132,6 +145,15 @@ export async function startTrendyol(options: FakeTrendyolOptions): Promise<FakeT
       const size = Number(url.searchParams.get('size') ?? '1000');
       void held.then(() => answer(200, { brands: options.brands.slice(page * size, (page + 1) * size) }));
       return;
+    }
+    if (url.pathname === `/integration/order/sellers/${options.supplierId}/orders`) {
+      const packages = options.orders ?? [];
+      const page = Number(url.searchParams.get('page') ?? '0');
+      const size = Math.max(1, Number(url.searchParams.get('size') ?? '50'));
+      const step = options.repeatOrdersAcrossPages && size > 1 ? size - 1 : size;
+      const content = packages.slice(page * step, page * step + size);
+      const totalPages = packages.length <= size ? 1 : 1 + Math.ceil((packages.length - size) / step);
+      return answer(200, { page, size, totalPages, totalElements: packages.length, content });
     }
     return answer(404, { errors: [{ message: 'Not Found' }] });
   });
