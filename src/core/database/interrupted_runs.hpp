@@ -42,7 +42,8 @@ std::int64_t mend_interrupted_jobs(const Pool& pool) noexcept;
 
 //! Releases the invoice claims no run of this process holds: an invoice left `issuing`
 //! becomes a `draft` again, a link left `sending` becomes `unknown` (no batch sends it
-//! again by itself) with `kInterruptedInvoiceSendMessage`. Best effort, as above. Answers the invoices released.
+//! again by itself) with `kInterruptedInvoiceSendMessage`. Best effort, as above. Answers the invoices
+//! released.
 std::int64_t mend_interrupted_invoice_claims(const Pool& pool) noexcept;
 
 }  // namespace velmora::db

@@ -63,7 +63,8 @@ void refuse_unsendable(const InvoiceSubmissionRow& row, bool confirm_resend) {
         throw Error("Fatura şu anda pazaryerine gönderiliyor; ikinci kez gönderilemez.");
     if (row.marketplace_submission_status == kOutcomeUnknown && !confirm_resend)
         throw Error(
-            "Fatura linkinin önceki gönderiminin sonucu bilinmiyor; link pazaryerine ulaşmış olabilir. Pazaryerinde "
+            "Fatura linkinin önceki gönderiminin sonucu bilinmiyor; link pazaryerine ulaşmış olabilir. "
+            "Pazaryerinde "
             "kontrol edin ve yeniden göndermek için onay verin.");
 }
 
@@ -123,7 +124,8 @@ void validate_invoice_link(const InvoiceSubmissionRow& row) {
                                 fmt::join(missing, ", ")));
 }
 
-InvoiceStatusResult submit_invoice(const SubmissionScope& scope, std::int64_t invoice_id, bool confirm_resend) {
+InvoiceStatusResult submit_invoice(const SubmissionScope& scope, std::int64_t invoice_id,
+                                   bool confirm_resend) {
     const db::Pool& pool = scope.pool;
     std::optional<InvoiceSubmissionRow> found;
     {

@@ -11,6 +11,7 @@
 #include "fakes/generic_fake.hpp"
 #include "fakes/trendyol_fake.hpp"
 #include "platform/clock.hpp"
+#include "support/product_seed.hpp"
 #include "support/recording_events.hpp"
 #include "support/router_fixture.hpp"
 
@@ -266,17 +267,18 @@ TEST_F(OrderImportTest, AnOrderListedOnTwoPagesIsStoredAndCountedOnceWithFewEven
 }
 
 TEST_F(OrderImportTest, TheLastProcessEventOfEveryAccountGoesOutWhileTheOthersAreThrottled) {
-    // The clock moves 100 ms per reading: some events in between go out, never all.
+    // The clock moves 10 ms per reading (an order reads it at least twice): some events in
+    // between go out, never one per order.
     std::int64_t ms = kNowMs;
-    clock::ScopedSource moving([&ms] { return at_ms(ms += 100); });
+    clock::ScopedSource moving([&ms] { return at_ms(ms += 10); });
     FakeMarketplace trendyol;
     testing::script_trendyol_order_pages(trendyol, "77", {.total = 120});
     trendyol.start();
     account(kTrendyol, "TY", live_trendyol(trendyol));
     import({{ "limit", 120 }});
     const std::vector<std::string> sent = phases();
-    ASSERT_GE(sent.size(), 5u);
-    EXPECT_LT(sent.size(), 60u);
+    ASSERT_GT(sent.size(), 5u);
+    EXPECT_LT(sent.size(), 40u);
     EXPECT_EQ(sent[2], "process 1/120");
     EXPECT_EQ(sent[sent.size() - 2], "process 120/120");
     EXPECT_EQ(sent.back(), "complete 120/120");
@@ -325,10 +327,9 @@ TEST_F(OrderImportTest, AReimportKeepsTheFiguresAnIssuedInvoiceWasMadeFromAndNam
 }
 
 TEST_F(OrderImportTest, LinesAreLinkedToThePoolVariantTheirBarcodeOrSkuNames) {
-    const std::int64_t product = active_.query_int64(R"sql(
-        INSERT INTO products (name, created_at, updated_at) VALUES ('Kupa', 't', 't') RETURNING id
-    )sql");
-    const auto variant = [&](const char* sku, const char* barcode) {
+    const testing::ProductSeed seed{active_};
+    const std::int64_t product = seed.product(seed.source(), "Kupa");
+    const auto variant = [&](const std::string& sku, const std::string& barcode) {
         return active_.query_int64(R"sql(
             INSERT INTO product_variants (product_id, sku, barcode, created_at, updated_at)
             VALUES (?, ?, ?, 't', 't') RETURNING id

@@ -121,15 +121,17 @@ TEST_F(InvoiceSubmission, A2xxAnswerThatIsNoJsonIsAcceptedAndNeverSentAgain) {
     issued("B");
     const Json sent = ok("submit_invoice_to_marketplace", {{"invoiceId", single}});
     EXPECT_EQ(sent["status"], "submitted");
-    EXPECT_EQ(sent["message"],
-              "opencart: Canlı fatura link gönderim HTTP isteği başarılı. Pazaryeri cevabı JSON olarak okunamadı; "
-              "gönderim kabul edildi sayıldı.");
+    EXPECT_EQ(
+        sent["message"],
+        "opencart: Canlı fatura link gönderim HTTP isteği başarılı. Pazaryeri cevabı JSON olarak okunamadı; "
+        "gönderim kabul edildi sayıldı.");
     EXPECT_EQ(orders().order_status(1), "submitted");
 
     EXPECT_EQ(ok("submit_issued_invoices_to_marketplace", {{"limit", 10}})["submitted_count"], 1);
     EXPECT_EQ(ok("submit_issued_invoices_to_marketplace", {{"limit", 10}})["submitted_count"], 0);
     EXPECT_EQ(link_calls(), 2u);
-    EXPECT_EQ(active_.query_int64("SELECT COUNT(*) FROM invoices WHERE marketplace_submission_status = 'submitted'"),
+    EXPECT_EQ(active_.query_int64(
+                  "SELECT COUNT(*) FROM invoices WHERE marketplace_submission_status = 'submitted'"),
               2);
 }
 
@@ -142,7 +144,8 @@ TEST_F(InvoiceSubmission, ASendCutOffAfterItWentOutWaitsForTheUsersConfirmation)
     const std::int64_t id = issued("A");
 
     const std::string unknown = error("submit_invoice_to_marketplace", {{"invoiceId", id}});
-    EXPECT_TRUE(unknown.starts_with("Pazaryeri fatura link gönderim isteğinin sonucu bilinmiyor: ")) << unknown;
+    EXPECT_TRUE(unknown.starts_with("Pazaryeri fatura link gönderim isteğinin sonucu bilinmiyor: "))
+        << unknown;
     EXPECT_EQ(dropping.count(), 1u);
     EXPECT_EQ(orders().invoice("marketplace_submission_status", id), "unknown");
     EXPECT_EQ(orders().invoice("marketplace_submission_message", id), unknown);
@@ -186,8 +189,9 @@ TEST_F(InvoiceSubmission, ASendLeftUnderWayByAKilledProcessIsNeverResentByAJob) 
               "Fatura link gönderim job tamamlandı: limit=5, 0 gönderildi, 0 atlandı. 0 fatura pazaryerine "
               "gönderildi.");
     EXPECT_EQ(link_calls(), 0u);
-    EXPECT_EQ(ok("orders_invoices_overview", Json::object())["recent_invoices"][0]["marketplace_submission_status"],
-              "unknown");
+    EXPECT_EQ(
+        ok("orders_invoices_overview", Json::object())["recent_invoices"][0]["marketplace_submission_status"],
+        "unknown");
 }
 
 TEST_F(InvoiceSubmission, AFailedSendIsRecordedAndSentAgainLater) {

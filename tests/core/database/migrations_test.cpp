@@ -145,7 +145,7 @@ TEST(OpenProfileDatabase, NewFileGetsTheWholeSchemaAndHistory) {
         EXPECT_EQ(history.column_text(6).size(), 19u);  // "YYYY-MM-DD HH:MM:SS"
         ++expected;
     }
-    EXPECT_EQ(expected, 30);
+    EXPECT_EQ(expected, 31);
 }
 
 TEST(OpenProfileDatabase, SeedRowsAreTheOnlyRows) {
@@ -291,7 +291,7 @@ TEST(OpenProfileDatabase, TwoOpensOfANewFileAtOnceBothSucceed) {
         for (auto& open : opens) open.join();
         EXPECT_EQ(errors, (std::array<std::string, 2>{})) << round;
         EXPECT_EQ(connect_sqlite_pool(path).query_int64(R"sql(SELECT COUNT(*) FROM schema_migrations)sql"),
-                  29);
+                  30);
     }
 }
 
@@ -364,7 +364,7 @@ TEST(OpenProfileDatabase, DirtyRowIsRefusedFirst) {
         pool.execute(
             R"sql(
                 INSERT INTO schema_migrations (version, description, success, checksum, execution_time)
-                VALUES (30, 'x', 1, zeroblob(48), 0)
+                VALUES (999, 'x', 1, zeroblob(48), 0)
             )sql");
     }
     EXPECT_EQ(migration_error(path),

@@ -253,7 +253,7 @@ interface DetailPanelProps {
 }
 
 function OrderDetailPanel({ order, draftEnabled, onDraft }: DetailPanelProps) {
-  const { detail, isLoading, error } = useOrderDetail(order?.id ?? null);
+  const { detail, isLoading, error } = useOrderDetail(order?.id ?? null, order?.updated_at ?? null);
   if (!order) {
     return (
       <aside className="order-detail-panel">
