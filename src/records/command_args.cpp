@@ -73,6 +73,12 @@ std::optional<std::int64_t> CommandArgs::optional_i64(std::string_view key) cons
     return read_as<std::int64_t>(key, *value);
 }
 
+std::optional<bool> CommandArgs::optional_bool(std::string_view key) const {
+    auto value = optional_value(key);
+    if (!value) return std::nullopt;
+    return read_as<bool>(key, *value);
+}
+
 std::string CommandArgs::text(std::string_view key) const {
     return read_as<std::string>(key, required_value(key));
 }

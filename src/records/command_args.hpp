@@ -63,6 +63,8 @@ public:
     std::int64_t i64(std::string_view key) const;
     //! An optional integer argument: absent or null is none.
     std::optional<std::int64_t> optional_i64(std::string_view key) const;
+    //! An optional boolean argument: absent or null is none.
+    std::optional<bool> optional_bool(std::string_view key) const;
     //! A required text argument, unchanged.
     std::string text(std::string_view key) const;
 

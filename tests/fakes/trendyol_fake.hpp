@@ -1,10 +1,12 @@
 #pragma once
 // Scripts a FakeMarketplace with the Trendyol seller API's paged answers: brands in
-// pages of `size`, a seller's order packages in pages under "content" with
-// "totalPages" and "last", and the seller's approved products by page number or by
-// next-page token; and product creates with their batch results, rejected items included.
+// pages of `size`, a seller's order packages in pages under "content" (dated in epoch
+// milliseconds, optionally repeated across pages) with "totalPages" and "last", and the
+// seller's approved products by page number or by next-page token; and product creates
+// with their batch results, rejected items included.
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -36,29 +38,59 @@ inline void script_trendyol_brands(FakeMarketplace& fake, int total) {
     });
 }
 
+//! The seller's order packages as GET /integration/order/sellers/{supplier}/orders?page=N&size=S
+//! answers them: pages under "content", each package dated in epoch milliseconds
+//! ("orderDate", a minute apart, newest first) with one line whose barcode is "TYB-{n}".
+struct TrendyolOrderPages {
+    int total = 0;
+    //! Answers carry "totalPages" and "last".
+    bool report_pages = false;
+    //! Every page after the first starts with the last package of the page before, as the
+    //! list does when a package changes while it is read page by page.
+    bool repeat_across_pages = false;
+    std::int64_t newest_order_ms = 1'797'398'656'766;
+};
+
+inline nlohmann::json trendyol_order_package(const TrendyolOrderPages& pages, int index) {
+    return {{"shipmentPackageId", 1000 + index},
+            {"orderNumber", "TY" + std::to_string(index)},
+            {"orderDate", pages.newest_order_ms - std::int64_t{60'000} * index},
+            {"customerFirstName", "Alıcı " + std::to_string(index)},
+            {"shipmentAddress", {{"fullAddress", "Kadıköy, İstanbul"}}},
+            {"lines",
+             {{{"productName", "Ürün"},
+               {"quantity", 1},
+               {"price", 10.5},
+               {"barcode", "TYB-" + std::to_string(index)}}}}};
+}
+
+inline void script_trendyol_order_pages(FakeMarketplace& fake, const std::string& supplier,
+                                        TrendyolOrderPages pages) {
+    fake.on("GET", "/integration/order/sellers/" + supplier + "/orders",
+            [pages](const RecordedRequest& request) {
+                const int page = query_int(request, "page", 0);
+                const int size = std::max(1, query_int(request, "size", 50));
+                // With repeats a page holds one package already shown, so it moves on by size - 1.
+                const int step = pages.repeat_across_pages && size > 1 ? size - 1 : size;
+                const int first = page * step;
+                nlohmann::json content = nlohmann::json::array();
+                for (int i = first; i < std::min(pages.total, first + size); ++i)
+                    content.push_back(trendyol_order_package(pages, i));
+                nlohmann::json answer{{"page", page}, {"size", size}, {"content", content}};
+                if (pages.report_pages) {
+                    const int count = pages.total <= size ? 1 : 1 + (pages.total - size + step - 1) / step;
+                    answer["totalPages"] = count;
+                    answer["last"] = page + 1 >= count;
+                }
+                return FakeAnswer(answer.dump());
+            });
+}
+
 //! GET /integration/order/sellers/{supplier}/orders?page=N&size=S over `total` packages.
 //! With `report_pages` the answer carries "totalPages" and "last".
 inline void script_trendyol_orders(FakeMarketplace& fake, const std::string& supplier, int total,
                                    bool report_pages = false) {
-    fake.on(
-        "GET", "/integration/order/sellers/" + supplier + "/orders",
-        [total, report_pages](const RecordedRequest& request) {
-            const int page = query_int(request, "page", 0);
-            const int size = query_int(request, "size", 50);
-            nlohmann::json content = nlohmann::json::array();
-            for (int i = page * size; i < std::min(total, (page + 1) * size); ++i) {
-                content.push_back({{"shipmentPackageId", 1000 + i},
-                                   {"orderNumber", "TY" + std::to_string(i)},
-                                   {"lines", {{{"productName", "Ürün"}, {"quantity", 1}, {"price", 10.5}}}}});
-            }
-            nlohmann::json answer{{"page", page}, {"size", size}, {"content", content}};
-            if (report_pages) {
-                const int pages = (total + size - 1) / size;
-                answer["totalPages"] = pages;
-                answer["last"] = page + 1 >= pages;
-            }
-            return FakeAnswer(answer.dump());
-        });
+    script_trendyol_order_pages(fake, supplier, {.total = total, .report_pages = report_pages});
 }
 
 //! The seller's approved products as GET /integration/product/sellers/{supplier}/products/approved

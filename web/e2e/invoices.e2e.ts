@@ -42,6 +42,9 @@ test.afterEach(async () => {
   await shop.close();
 });
 
+/** The invoice id at the end of a built-in provider's invoice number ("QN-20260302-7"). */
+const invoiceId = (number: string) => Number(number.split('-').at(-1));
+
 /** The stored credential text of every invoice provider account, by name. */
 function storedCredentials(databasePath: string): Record<string, string> {
   const rows = execFileSync('sqlite3', [
@@ -120,18 +123,30 @@ test('drafts, issues and sends one invoice, runs the batches, and keeps a provid
   await expect(orders.metric('Taslak fatura')).toHaveText('0');
   expect(shop.invoiceLinks).toEqual([]);
 
+  // The built-in provider's link names a document on this computer: it is never sent.
+  await first.getByRole('button', { name: 'Gönder' }).click();
+  await expect(orders.message).toHaveText(
+    `Fatura belge linki http/https adresi değil, pazaryerine gönderilemez: quorrin://invoices/${invoiceId(firstNumber)}. ` +
+      'Alıcı bu bilgisayarda üretilen bir belge linkini açamaz; fatura, linki http/https olan bir sağlayıcıyla kesilmeli.',
+  );
+  await expect(orders.invoiceCells(first).nth(4)).toHaveText('not_submitted');
+  expect(shop.invoiceLinks).toEqual([]);
+
+  // A web link, as an e-invoice provider gives one, goes to the marketplace.
+  const webLink = `https://fatura.example/${invoiceId(firstNumber)}`;
+  execFileSync('sqlite3', [databasePath, `UPDATE invoices SET document_url = '${webLink}'`]);
+  await page.getByRole('button', { name: 'Yenile', exact: true }).first().click();
   await first.getByRole('button', { name: 'Gönder' }).click();
   await expect(orders.message).toHaveText('Fatura linki pazaryerine gönderildi.');
   await expect(orders.invoiceCells(first).nth(4)).toHaveText('submitted');
   await expect(first.getByRole('button', { name: 'Gönder' })).toBeDisabled();
   await expect(orders.metric('Pazaryerine giden')).toHaveText('1');
   expect(shop.invoiceLinks).toHaveLength(1);
-  const invoiceId = Number(firstNumber.split('-').at(-1));
   expect(shop.invoiceLinks[0]).toMatchObject({
-    invoice_id: invoiceId,
+    invoice_id: invoiceId(firstNumber),
     marketplace_order_id: 'OC-2001',
     invoice_number: firstNumber,
-    document_url: `quorrin://invoices/${invoiceId}`,
+    document_url: webLink,
   });
 
   // The batches take the rest, oldest first; the newest order lacks buyer and address, and
@@ -145,15 +160,27 @@ test('drafts, issues and sends one invoice, runs the batches, and keeps a provid
   await orders.batch('Taslakları Belgeye Çevir').click();
   await expect(orders.message).toHaveText('1 fatura belgeye çevrildi. Atlanan: 0');
   await expect(orders.batch('Taslakları Belgeye Çevir')).toBeDisabled();
+  // Its local link is skipped, not sent.
   await orders.batch('Linkleri Pazaryerine Gönder').click();
-  await expect(orders.message).toHaveText('1 fatura pazaryerine gönderildi. Atlanan: 0');
-  await expect(orders.batch('Linkleri Pazaryerine Gönder')).toBeDisabled();
-  await expect(orders.metric('Pazaryerine giden')).toHaveText('2');
+  await expect(orders.message).toHaveText('0 fatura pazaryerine gönderildi. Atlanan: 1');
+  await expect(orders.metric('Pazaryerine giden')).toHaveText('1');
   await expect(orders.invoices).toHaveCount(2);
-  for (const row of await orders.invoices.all()) {
-    await expect(orders.invoiceCells(row).nth(4)).toHaveText('submitted');
-  }
-  expect(shop.invoiceLinks.map((link) => link.marketplace_order_id)).toEqual(['OC-2001', 'OC-2002']);
+  expect(shop.invoiceLinks.map((link) => link.marketplace_order_id)).toEqual(['OC-2001']);
+
+  // The marketplace later reports the sent order with another total and buyer: the order keeps
+  // what it was invoiced on, and the difference is shown.
+  shop.orders[0] = { ...shop.orders[0]!, buyerName: 'Başka Alıcı', totalPrice: 6993 };
+  await orders.importOrders({});
+  await expect(orders.message).toHaveText(
+    '1 aktif pazaryeri hesabından 2 sipariş ve 2 kalem içeri alındı. Fatura kesildikten sonra değişen 1 sipariş ' +
+      'fatura kesildiği haliyle korundu: Opencart OC-2001. Pazaryeri: 1',
+  );
+  await orders.orders.filter({ hasText: 'S-2001' }).click();
+  await expect(orders.orders.filter({ hasText: 'S-2001' })).toContainText('240,00 TL');
+  await expect(orders.detail.getByTestId('order-invoice-change')).toHaveText(
+    'Fatura kesildikten sonra sipariş değişti: tutar 240.00 → 6993.00, alıcı adı. Sipariş fatura kesildiği ' +
+      'haliyle korundu; değişiklik uygulanmadı.',
+  );
 
   // Editing shows no stored credential; saving with the box empty keeps the stored one.
   await orders.providers.nth(0).getByRole('button', { name: 'Düzenle' }).click();
@@ -221,4 +248,53 @@ test('a provider that needs credentials keeps the stored ones when the box is le
   await expect(page.getByRole('heading', { name: 'Fatura Sağlayıcı Düzenle' })).toBeVisible();
   await expect(orders.providerCredentials).toHaveValue('{"api_key": "k-42"}');
   expect(storedCredentials(databasePath)).toEqual({ 'Logo Hesabı': reference });
+});
+
+test('a link send of unknown outcome waits until the user confirms sending it again', async ({ page, server }) => {
+  await server.invoke('save_marketplace_account', {
+    request: {
+      id: null,
+      marketplace_id: 3,
+      name: 'Site',
+      credentials: null,
+      settings: JSON.stringify({ order_mode: 'live', invoice_submission_mode: 'live', base_url: shop.baseUrl }),
+      is_active: true,
+    },
+  });
+  await server.invoke('import_marketplace_orders', {});
+  const overview = await server.invoke<{ recent_orders: { id: number; marketplace_order_id: string }[] }>(
+    'orders_invoices_overview',
+  );
+  const orderId = overview.recent_orders.find((order) => order.marketplace_order_id === 'OC-2001')!.id;
+  const draft = await server.invoke<{ invoice_id: number }>('create_invoice_draft_for_order', { orderId });
+  await server.invoke('issue_invoice', { invoiceId: draft.invoice_id });
+  // As a send cut off after it went out leaves it.
+  const { path: databasePath } = await server.invoke<{ path: string }>('database_status');
+  execFileSync('sqlite3', [
+    databasePath,
+    `UPDATE invoices SET document_url = 'https://fatura.example/1', marketplace_submission_status = 'unknown'`,
+  ]);
+
+  const frame = new AppFrame(page);
+  const orders = new OrdersPage(page);
+  await frame.open(server.url);
+  await orders.open();
+  const row = orders.invoices.nth(0);
+  await expect(orders.invoiceCells(row).nth(4)).toHaveText('Sonucu bilinmiyor');
+  await orders.batch('Linkleri Pazaryerine Gönder').click();
+  await expect(orders.message).toHaveText('0 fatura pazaryerine gönderildi. Atlanan: 0');
+  expect(shop.invoiceLinks).toEqual([]);
+
+  const dialog = page.getByRole('dialog', { name: 'Fatura Linkini Yeniden Gönder' });
+  await row.getByRole('button', { name: 'Gönder' }).click();
+  await expect(dialog).toContainText('sonucu bilinmiyor; link pazaryerine ulaşmış olabilir.');
+  await dialog.getByRole('button', { name: 'Vazgeç' }).click();
+  await expect(dialog).toHaveCount(0);
+  expect(shop.invoiceLinks).toEqual([]);
+
+  await row.getByRole('button', { name: 'Gönder' }).click();
+  await dialog.getByRole('button', { name: 'Yeniden Gönder' }).click();
+  await expect(orders.message).toHaveText('Fatura linki pazaryerine gönderildi.');
+  await expect(orders.invoiceCells(row).nth(4)).toHaveText('submitted');
+  expect(shop.invoiceLinks).toHaveLength(1);
 });

@@ -1,12 +1,17 @@
 // The orders and invoices view: orders imported from a loopback marketplace with the
-// import's progress on screen, then one order's lines and readiness.
+// import's progress on screen, then one order's lines and readiness; and a Trendyol
+// account connected in the accounts view reading its orders live.
 
 import { execFileSync } from 'node:child_process';
+import path from 'node:path';
 import { expect, test } from './fixtures';
 import { startOrderMarketplace, type FakeOrderMarketplace } from './fakes/marketplaceOrders';
+import { startTrendyol } from './fakes/trendyol';
 import { AppFrame } from './pages/AppFrame';
 import { JobPanelPage } from './pages/JobPanelPage';
+import { MarketplacesPage } from './pages/MarketplacesPage';
 import { OrdersPage } from './pages/OrdersPage';
+import { seedCatalogue } from './seed';
 
 let shop: FakeOrderMarketplace;
 
@@ -178,4 +183,76 @@ test('an import_orders job run from the job panel imports and reloads the overvi
   expect(shop.reads).toBe(1);
   const answer = await server.invoke<{ order_count: number }>('orders_invoices_overview');
   expect(answer.order_count).toBe(2);
+});
+
+test.describe('a connected Trendyol account', () => {
+  test.use({ keyring: true, timezoneId: 'Europe/Istanbul' });
+
+  test('reads its orders live: no demo order, marketplace dates as dates, lines matched by barcode', async ({
+    page,
+    server,
+  }) => {
+    seedCatalogue(server.dataDir);
+    execFileSync('sqlite3', [
+      path.join(server.dataDir, 'profiles', 'default', 'quorrin.sqlite'),
+      `UPDATE product_variants SET barcode = '8690000000011' WHERE sku = 'KG-B-M';`,
+    ]);
+    const trendyol = await startTrendyol({
+      supplierId: '895613',
+      apiKey: 'ty-key',
+      apiSecret: 'ty-secret',
+      categories: [],
+      brands: [],
+      orders: [
+        {
+          shipmentPackageId: 3300001,
+          orderNumber: '10458812',
+          // 2026-12-16T05:24:16.766Z, 08:24 in Istanbul.
+          orderDate: 1797398656766,
+          customerFirstName: 'Zeynep',
+          shipmentAddress: { fullAddress: 'Moda Cad. 5', city: 'İstanbul' },
+          status: 'Created',
+          lines: [{ productName: 'Keten Gömlek Beyaz M', quantity: 1, price: 499.9, barcode: '8690000000011' }],
+        },
+      ],
+    });
+    try {
+      await server.invoke('save_marketplace_account', {
+        request: {
+          id: null,
+          marketplace_id: 1,
+          name: 'Trendyol Mağazası',
+          credentials: null,
+          settings: JSON.stringify({ base_url: trendyol.baseUrl }),
+          is_active: false,
+        },
+      });
+      const frame = new AppFrame(page);
+      const marketplaces = new MarketplacesPage(page);
+      const orders = new OrdersPage(page);
+      await frame.open(server.url);
+      await frame.navEntry('Pazaryerleri').click();
+      await marketplaces.openTrendyol();
+      await marketplaces.connect({ seller: '895613', key: 'ty-key', secret: 'ty-secret' });
+      await marketplaces.expectMessage('API bilgileri doğrulandı. Varsayılan ayarları tamamlayın.');
+
+      await orders.open();
+      await orders.importOrders({});
+      await expect(orders.message).toHaveText(
+        '1 aktif pazaryeri hesabından 1 sipariş ve 1 kalem içeri alındı. Pazaryeri: 1',
+      );
+      expect(trendyol.requests).toContain('/integration/order/sellers/895613/orders');
+      await expect(orders.orders).toHaveCount(1);
+      await expect(orders.orders.nth(0)).toContainText('10458812');
+      await expect(orders.orders.nth(0)).toContainText('Trendyol · 16.12 08:24 · 1 kalem');
+      await expect(orders.orders.nth(0)).toContainText('Fatura bekliyor · 1/1 eşleşti');
+      await expect(orders.detail).toContainText('Trendyol · 16.12 08:24');
+      await expect(page.getByText('TY-LOCAL-1001')).toHaveCount(0);
+      await expect(page.getByText('1797398656766')).toHaveCount(0);
+      await expect(orders.lines.nth(0)).toContainText('Eşleşti');
+      await expect(orders.lines.nth(0)).toContainText('Local ürün: Keten Gömlek / KG-B-M');
+    } finally {
+      await trendyol.close();
+    }
+  });
 });

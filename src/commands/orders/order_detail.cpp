@@ -27,6 +27,10 @@ MarketplaceOrderDetail marketplace_order_detail(const AppState& state, std::int6
     static_cast<MarketplaceOrderHeader&>(detail) = std::move(*header);
     {
         db::Connection connection = state.active_pool().acquire();
+        db::Statement change =
+            connection.prepare(R"sql(SELECT invoice_change_message FROM marketplace_orders WHERE id = ?)sql");
+        change.bind_all(order_id);
+        if (change.step()) detail.invoice_change_message = change.column_optional_text(0);
         detail.items = products::query_rows<MarketplaceOrderLine>(connection, R"sql(
             SELECT i.id, i.product_id, i.variant_id, i.marketplace_line_id, i.sku, i.barcode, i.product_name,
                    i.quantity, i.unit_price, i.tax_rate, i.tax_amount, i.line_total,

@@ -19,8 +19,10 @@ InvoiceDraftBatchResult create_invoice_drafts_for_pending_orders(const AppState&
 InvoiceDocumentResult issue_invoice(const AppState& state, std::int64_t invoice_id);
 //! `issue_draft_invoices`.
 InvoiceIssueBatchResult issue_draft_invoices(const AppState& state, std::int64_t limit);
-//! `submit_invoice_to_marketplace`.
-InvoiceStatusResult submit_invoice_to_marketplace(const AppState& state, std::int64_t invoice_id);
+//! `submit_invoice_to_marketplace`; `confirm_resend` lets a link whose earlier send has an
+//! unknown outcome go again.
+InvoiceStatusResult submit_invoice_to_marketplace(const AppState& state, std::int64_t invoice_id,
+                                                  bool confirm_resend);
 //! `submit_issued_invoices_to_marketplace`.
 InvoiceSubmitBatchResult submit_issued_invoices_to_marketplace(const AppState& state, std::int64_t limit);
 

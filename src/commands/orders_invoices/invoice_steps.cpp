@@ -30,8 +30,9 @@ InvoiceIssueBatchResult issue_draft_invoices(const AppState& state, std::int64_t
     return invoices::issue_draft_invoices_batch(state.active_pool(), limit);
 }
 
-InvoiceStatusResult submit_invoice_to_marketplace(const AppState& state, std::int64_t invoice_id) {
-    return invoices::submit_invoice(submission_scope(state), invoice_id);
+InvoiceStatusResult submit_invoice_to_marketplace(const AppState& state, std::int64_t invoice_id,
+                                                  bool confirm_resend) {
+    return invoices::submit_invoice(submission_scope(state), invoice_id, confirm_resend);
 }
 
 InvoiceSubmitBatchResult submit_issued_invoices_to_marketplace(const AppState& state, std::int64_t limit) {

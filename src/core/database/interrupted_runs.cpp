@@ -99,7 +99,7 @@ std::int64_t mend_interrupted_invoice_claims(const Pool& pool) noexcept {
         }
         for (std::int64_t id : sends) {
             released += connection.execute(R"sql(
-                UPDATE invoices SET marketplace_submission_status = 'failed', marketplace_submission_message = ?,
+                UPDATE invoices SET marketplace_submission_status = 'unknown', marketplace_submission_message = ?,
                 updated_at = ? WHERE id = ? AND marketplace_submission_status = 'sending'
             )sql",
                                            kInterruptedInvoiceSendMessage, now, id);

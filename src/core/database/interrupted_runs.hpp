@@ -28,9 +28,11 @@ inline constexpr std::string_view kInterruptedPublishSendMessage =
     "job'u tekrar deneyerek yeniden gönderin.";
 
 //! Message of an invoice link send that was under way when its profile was opened: the
-//! marketplace may or may not have received it, so it is offered for sending again.
+//! marketplace may or may not have received it, so it waits for the user to check and
+//! confirm a resend.
 inline constexpr std::string_view kInterruptedInvoiceSendMessage =
-    "Fatura link gönderimi yarıda kesildi (uygulama kapandı veya çöktü). Tekrar gönderebilirsiniz.";
+    "Fatura link gönderimi yarıda kesildi (uygulama kapandı veya çöktü); link pazaryerine ulaşmış olabilir. "
+    "Pazaryerinde kontrol edip yeniden göndermeyi onaylayın.";
 
 //! Keys under which issuing and link sending register the invoice they have claimed.
 inline constexpr std::string_view kInvoiceIssueClaim = "invoices.issuing";
@@ -48,8 +50,9 @@ std::int64_t mend_interrupted_import_batches(const Pool& pool) noexcept;
 std::int64_t mend_interrupted_jobs(const Pool& pool) noexcept;
 
 //! Releases the invoice claims no run of this process holds: an invoice left `issuing`
-//! becomes a `draft` again, a link left `sending` becomes `failed` with
-//! `kInterruptedInvoiceSendMessage`. Best effort, as above. Answers the invoices released.
+//! becomes a `draft` again, a link left `sending` becomes `unknown` (no batch sends it
+//! again by itself) with `kInterruptedInvoiceSendMessage`. Best effort, as above. Answers the invoices
+//! released.
 std::int64_t mend_interrupted_invoice_claims(const Pool& pool) noexcept;
 
 }  // namespace velmora::db

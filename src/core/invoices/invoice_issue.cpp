@@ -48,11 +48,9 @@ InvoiceDocumentResult issue_draft_invoice(const db::Pool& pool, std::int64_t inv
     if (row.status != kInvoiceDraft) refuse_not_draft();
     const std::string issued_at = clock::now_rfc3339();
 
-    // A stored code that can never issue would hold the draft for good: it is resolved
-    // again, as a new draft would be.
-    const std::optional<std::string> provider_code =
-        provider_can_issue(row.provider_code) ? row.provider_code : active_invoice_provider_code(pool);
-    const std::unique_ptr<InvoiceProvider> provider = invoice_provider_for_code(provider_code);
+    // The draft's own provider issues it: a draft made for an e-invoice provider is never
+    // turned into a built-in provider's local document.
+    const std::unique_ptr<InvoiceProvider> provider = invoice_provider_for_code(row.provider_code);
 
     std::vector<InvoiceLineRow> lines;
     {

@@ -55,11 +55,6 @@ std::unique_ptr<InvoiceProvider> invoice_provider_for_code(const std::optional<s
     throw Error(fmt::format("Fatura sağlayıcı desteklenmiyor: {}", wanted));
 }
 
-bool provider_can_issue(const std::optional<std::string>& code) {
-    const std::string_view wanted = code ? text::trim(*code) : std::string_view();
-    return wanted.empty() || wanted == kMockProvider;
-}
-
 InvoicePayloadLine build_invoice_payload_line(const InvoiceLineRow& line) {
     if (blank_text(line.product_name)) missing("kalem ürün adı");
     if (line.quantity < 1) throw Error("Fatura payload alanı geçersiz: kalem adedi");

@@ -151,9 +151,6 @@ private:
 //! "Fatura sağlayıcı desteklenmiyor: {}" for any other code (letter case counts).
 std::unique_ptr<InvoiceProvider> invoice_provider_for_code(const std::optional<std::string>& code);
 
-//! True when the provider of `code` can issue an invoice in this build.
-bool provider_can_issue(const std::optional<std::string>& code);
-
 InvoicePayload build_invoice_payload(const InvoiceIssueRequest& request);
 InvoicePayloadLine build_invoice_payload_line(const InvoiceLineRow& line);
 EfinansInvoiceRequest build_efinans_request(const InvoicePayload& payload);

@@ -5,8 +5,10 @@
 // `draft`, is claimed `issuing` while its provider works and then holds the provider's
 // status (`issued` for the built-in provider). The link's submission status moves from
 // not_submitted (NULL reads the same) or failed to `sending` while the marketplace is
-// called, then to `submitted`, `failed`, or `local_preview` when the account's link
-// send is not live and nothing reached the marketplace.
+// called, then to `submitted`, `failed`, `local_preview` when the account's link send is
+// not live and nothing reached the marketplace, or `unknown` when the send timed out or
+// was cut off (also by the end of the process) and may have reached it: such a link is
+// sent again only when the user confirms it.
 
 #include <string_view>
 
@@ -29,6 +31,7 @@ inline constexpr std::string_view kSending = "sending";
 inline constexpr std::string_view kSubmitted = "submitted";
 inline constexpr std::string_view kSubmissionFailed = "failed";
 inline constexpr std::string_view kLocalPreview = "local_preview";
+inline constexpr std::string_view kOutcomeUnknown = "unknown";
 
 //! The invoice type of every draft.
 inline constexpr std::string_view kEArsiv = "e_arsiv";

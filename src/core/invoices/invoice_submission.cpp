@@ -11,6 +11,7 @@
 #include "core/invoices/invoice_drafts.hpp"
 #include "core/invoices/invoice_status.hpp"
 #include "core/marketplaces/credential_reference.hpp"
+#include "core/marketplaces/live_operations.hpp"
 #include "core/marketplaces/marketplace_adapter.hpp"
 #include "core/products/row_queries.hpp"
 #include "platform/clock.hpp"
@@ -24,6 +25,17 @@ namespace {
 using marketplace::Account;
 
 bool blank(const std::optional<std::string>& value) { return !value || text::trim(*value).empty(); }
+
+// Only a web address can be opened by the buyer; the built-in provider's links name a
+// document on this computer.
+bool is_web_link(std::string_view url) {
+    url = text::trim(url);
+    for (std::string_view scheme : {std::string_view("http://"), std::string_view("https://")}) {
+        if (url.size() > scheme.size() && text::equals_ascii_ci(url.substr(0, scheme.size()), scheme))
+            return true;
+    }
+    return false;
+}
 
 constexpr std::string_view kSubmissionRowSelect = R"sql(
     SELECT i.id AS invoice_id, i.order_id, o.marketplace_id, o.marketplace_code, o.marketplace_order_id,
@@ -43,18 +55,27 @@ Account load_account(const db::Pool& pool, std::int64_t marketplace_id) {
                                             marketplace_id);
 }
 
+// The refusals every send checks, before the claim and again inside it.
+void refuse_unsendable(const InvoiceSubmissionRow& row, bool confirm_resend) {
+    if (row.status != kInvoiceIssued) throw Error("Issued olmayan fatura pazaryerine gönderilemez.");
+    if (row.marketplace_submission_status == kSubmitted) throw Error("Fatura pazaryerine zaten gönderilmiş.");
+    if (row.marketplace_submission_status == kSending)
+        throw Error("Fatura şu anda pazaryerine gönderiliyor; ikinci kez gönderilemez.");
+    if (row.marketplace_submission_status == kOutcomeUnknown && !confirm_resend)
+        throw Error(
+            "Fatura linkinin önceki gönderiminin sonucu bilinmiyor; link pazaryerine ulaşmış olabilir. "
+            "Pazaryerinde "
+            "kontrol edin ve yeniden göndermek için onay verin.");
+}
+
 // Claims the invoice for one send in a write transaction; answers the submission status
 // it held before, which a failed record puts back.
-std::optional<std::string> claim_send(const db::Pool& pool, std::int64_t invoice_id) {
+std::optional<std::string> claim_send(const db::Pool& pool, std::int64_t invoice_id, bool confirm_resend) {
     db::Transaction tx = pool.begin_write();
     auto row =
         products::query_first_row<InvoiceSubmissionRow>(tx.connection(), kSubmissionRowSelect, invoice_id);
     if (!row) throw Error("Fatura bulunamadı.");
-    if (row->status != kInvoiceIssued) throw Error("Issued olmayan fatura pazaryerine gönderilemez.");
-    if (row->marketplace_submission_status == kSubmitted)
-        throw Error("Fatura pazaryerine zaten gönderilmiş.");
-    if (row->marketplace_submission_status == kSending)
-        throw Error("Fatura şu anda pazaryerine gönderiliyor; ikinci kez gönderilemez.");
+    refuse_unsendable(*row, confirm_resend);
     tx.execute(R"sql(UPDATE invoices SET marketplace_submission_status = 'sending' WHERE id = ?)sql",
                invoice_id);
     tx.commit();
@@ -103,7 +124,8 @@ void validate_invoice_link(const InvoiceSubmissionRow& row) {
                                 fmt::join(missing, ", ")));
 }
 
-InvoiceStatusResult submit_invoice(const SubmissionScope& scope, std::int64_t invoice_id) {
+InvoiceStatusResult submit_invoice(const SubmissionScope& scope, std::int64_t invoice_id,
+                                   bool confirm_resend) {
     const db::Pool& pool = scope.pool;
     std::optional<InvoiceSubmissionRow> found;
     {
@@ -112,10 +134,7 @@ InvoiceStatusResult submit_invoice(const SubmissionScope& scope, std::int64_t in
     }
     if (!found) throw Error("Fatura bulunamadı.");
     const InvoiceSubmissionRow& row = *found;
-    if (row.status != kInvoiceIssued) throw Error("Issued olmayan fatura pazaryerine gönderilemez.");
-    if (row.marketplace_submission_status == kSubmitted) throw Error("Fatura pazaryerine zaten gönderilmiş.");
-    if (row.marketplace_submission_status == kSending)
-        throw Error("Fatura şu anda pazaryerine gönderiliyor; ikinci kez gönderilemez.");
+    refuse_unsendable(row, confirm_resend);
     validate_invoice_link(row);
 
     Account account = load_account(pool, row.marketplace_id);
@@ -133,12 +152,31 @@ InvoiceStatusResult submit_invoice(const SubmissionScope& scope, std::int64_t in
     }
     const marketplace::MarketplaceAdapter& adapter = marketplace::adapter_for_code(row.marketplace_code);
     const bool live = marketplace::sends_invoice_links_live(account);
+    if (live && !is_web_link(*row.document_url))
+        throw Error(fmt::format(
+            "Fatura belge linki http/https adresi değil, pazaryerine gönderilemez: {}. Alıcı bu bilgisayarda "
+            "üretilen bir belge linkini açamaz; fatura, linki http/https olan bir sağlayıcıyla kesilmeli.",
+            text::trim(*row.document_url)));
 
     // Held before the claim is taken, so a profile opened meanwhile never releases it.
     const db::LiveRow held(db::kInvoiceSendClaim, pool.path(), invoice_id);
-    const std::optional<std::string> before = claim_send(pool, invoice_id);
+    const std::optional<std::string> before = claim_send(pool, invoice_id, confirm_resend);
     const std::string sent_at = clock::now_rfc3339();
 
+    // The claim ends in `failed`, or in `unknown` for a send that may have arrived.
+    const auto record_outcome = [&](std::string_view status, std::string_view message) {
+        try {
+            pool.execute(R"sql(
+                UPDATE invoices SET marketplace_submission_status = ?, marketplace_submission_message = ?,
+                                    updated_at = ?
+                WHERE id = ? AND marketplace_submission_status = 'sending'
+            )sql",
+                         status, message, clock::now_rfc3339(), invoice_id);
+        } catch (...) {
+            restore_claim(pool, invoice_id, before);
+            throw;
+        }
+    };
     marketplace::MarketplaceInvoiceLinkResult answer;
     try {
         answer = adapter.send_invoice_link(account, {.invoice_id = row.invoice_id,
@@ -146,18 +184,11 @@ InvoiceStatusResult submit_invoice(const SubmissionScope& scope, std::int64_t in
                                                      .marketplace_order_id = row.marketplace_order_id,
                                                      .invoice_number = *row.invoice_number,
                                                      .document_url = *row.document_url});
+    } catch (const marketplace::SendOutcomeUnknown& e) {
+        record_outcome(kOutcomeUnknown, e.what());
+        throw;
     } catch (const Error& e) {
-        try {
-            pool.execute(R"sql(
-                UPDATE invoices SET marketplace_submission_status = 'failed', marketplace_submission_message = ?,
-                                    updated_at = ?
-                WHERE id = ? AND marketplace_submission_status = 'sending'
-            )sql",
-                         std::string_view(e.what()), clock::now_rfc3339(), invoice_id);
-        } catch (...) {
-            restore_claim(pool, invoice_id, before);
-            throw;
-        }
+        record_outcome(kSubmissionFailed, e.what());
         throw;
     } catch (...) {
         restore_claim(pool, invoice_id, before);
@@ -211,7 +242,8 @@ InvoiceSubmitBatchResult submit_invoice_links_batch(const SubmissionScope& scope
                 FROM invoices i JOIN marketplace_orders o ON o.id = i.order_id
                 JOIN marketplaces m ON m.id = o.marketplace_id AND m.code = o.marketplace_code
                 WHERE i.status = 'issued' AND i.document_url IS NOT NULL AND i.invoice_number IS NOT NULL
-                  AND COALESCE(i.marketplace_submission_status, 'not_submitted') NOT IN ('submitted', 'sending')
+                  AND COALESCE(i.marketplace_submission_status, 'not_submitted')
+                      NOT IN ('submitted', 'sending', 'unknown')
                 ORDER BY i.updated_at ASC, i.id ASC
             )sql");
             while (stmt.step()) {
@@ -234,14 +266,13 @@ InvoiceSubmitBatchResult submit_invoice_links_batch(const SubmissionScope& scope
     }
 
     InvoiceSubmitBatchResult result;
-    std::uint64_t previews = 0;
     for (std::int64_t id : ids) {
         try {
             InvoiceStatusResult sent = submit_invoice(scope, id);
             if (sent.status == kSubmitted) {
                 ++result.submitted_count;
             } else {
-                ++previews;
+                ++result.local_preview_count;
             }
             result.invoices.push_back(std::move(sent));
         } catch (const Error& e) {
@@ -250,11 +281,11 @@ InvoiceSubmitBatchResult submit_invoice_links_batch(const SubmissionScope& scope
         }
     }
     result.message = fmt::format("{} fatura pazaryerine gönderildi.", result.submitted_count);
-    if (previews > 0)
+    if (result.local_preview_count > 0)
         result.message += fmt::format(
             " {} fatura için yalnızca yerel önizleme hazırlandı; pazaryeri hesabının fatura link gönderimi "
             "canlı değil.",
-            previews);
+            result.local_preview_count);
     return result;
 }
 

@@ -3,6 +3,7 @@
 
 #include "core/invoices/invoice_drafts.hpp"
 #include "core/invoices/invoice_issue.hpp"
+#include "core/invoices/invoice_status.hpp"
 #include "core/invoices/invoice_submission.hpp"
 #include "core/jobs/job_handlers.hpp"
 #include "core/jobs/job_table.hpp"
@@ -35,9 +36,15 @@ std::string handle_submit_invoice_links_job(const ActiveCatalogLink& link, const
     const std::int64_t limit = read_workflow_limit(job, "Fatura link gönderim job payload bulunamadi.");
     const InvoiceSubmitBatchResult result =
         invoices::submit_invoice_links_batch({link.pool, link.profile_code}, limit);
-    return fmt::format("Fatura link gönderim job tamamlandı: limit={}, {} gönderildi, {} atlandı. {}{}",
+    // Only links that reached a marketplace are named as sent; local previews apart.
+    std::vector<InvoiceStatusResult> sent;
+    std::vector<InvoiceStatusResult> previews;
+    for (const InvoiceStatusResult& invoice : result.invoices)
+        (invoice.status == invoices::kSubmitted ? sent : previews).push_back(invoice);
+    return fmt::format("Fatura link gönderim job tamamlandı: limit={}, {} gönderildi, {} atlandı. {}{}{}",
                        limit, result.submitted_count, result.skipped_count, result.message,
-                       orders::workflow_step_summary(" Gönderimler", result.invoices));
+                       orders::workflow_step_summary(" Gönderimler", sent),
+                       orders::workflow_step_summary(" Yerel önizlemeler", previews));
 }
 
 }  // namespace velmora::jobs

@@ -45,9 +45,9 @@ OrderList TrendyolAdapter::fetch_order_pages(const Account& account,
                                              const MarketplaceOrderPageRequest& window) const {
     const MarketplaceHttpClient client = build_marketplace_http_client();
     auto settings = parse_marketplace_http_settings(account.settings);
-    // Live only in live mode, as every other operation: an account holding only its
-    // defaults answers the demo orders.
-    if (!settings || !is_live_mode(settings->order_mode)) return demo_marketplace_orders("trendyol");
+    // Without settings the demo orders; with settings the read is live whatever
+    // `order_mode` says, so an account that reads its orders never stores a demo order.
+    if (!settings) return fetch_orders(account, window.limit);
 
     const std::string base_url = required_setting_text(settings->base_url, "base_url");
     const std::string supplier_id = required_setting_text(settings->supplier_id, "supplier_id");

@@ -1,14 +1,18 @@
 #include "core/orders/order_import.hpp"
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <unordered_set>
 
 #include "core/marketplaces/credential_reference.hpp"
 #include "core/marketplaces/marketplace_adapter.hpp"
 #include "core/orders/order_status.hpp"
 #include "core/products/row_queries.hpp"
+#include "core/progress_throttle.hpp"
 #include "platform/clock.hpp"
 #include "platform/text.hpp"
 
@@ -46,26 +50,180 @@ std::optional<std::string> refusal_of(const marketplace::NormalizedMarketplaceOr
     return std::nullopt;
 }
 
+// The figures an issued invoice was made from, as the order row and its lines hold them.
+struct InvoicedFigures {
+    std::optional<std::string> order_number;
+    std::optional<std::string> buyer_name;
+    std::optional<std::string> buyer_tax_number;
+    std::optional<std::string> buyer_email;
+    std::optional<std::string> buyer_phone;
+    std::optional<std::string> shipping_address;
+    std::optional<std::string> billing_address;
+    std::string currency;
+    double gross_total = 0.0;
+    double tax_total = 0.0;
+    double discount_total = 0.0;
+};
+VELMORA_RECORD(InvoicedFigures, order_number, buyer_name, buyer_tax_number, buyer_email, buyer_phone,
+               shipping_address, billing_address, currency, gross_total, tax_total, discount_total)
+
+struct InvoicedLine {
+    std::optional<std::string> marketplace_line_id;
+    std::optional<std::string> sku;
+    std::optional<std::string> barcode;
+    std::string product_name;
+    std::int64_t quantity = 0;
+    double unit_price = 0.0;
+    std::optional<double> tax_rate;
+    double tax_amount = 0.0;
+    double line_total = 0.0;
+};
+VELMORA_RECORD(InvoicedLine, marketplace_line_id, sku, barcode, product_name, quantity, unit_price, tax_rate,
+               tax_amount, line_total)
+
+bool differs(double stored, double received) { return std::abs(stored - received) > 1e-9; }
+bool differs(const std::optional<double>& stored, const std::optional<double>& received) {
+    return stored.has_value() != received.has_value() || (stored && differs(*stored, *received));
+}
+
+bool lines_differ(const std::vector<InvoicedLine>& stored,
+                  const std::vector<marketplace::NormalizedMarketplaceOrderLine>& received) {
+    if (stored.size() != received.size()) return true;
+    for (std::size_t i = 0; i < stored.size(); ++i) {
+        const InvoicedLine& a = stored[i];
+        const auto& b = received[i];
+        if (a.marketplace_line_id != b.marketplace_line_id || a.sku != b.sku || a.barcode != b.barcode ||
+            a.product_name != b.product_name || a.quantity != b.quantity ||
+            differs(a.unit_price, b.unit_price) || differs(a.tax_rate, b.tax_rate) ||
+            differs(a.tax_amount, b.tax_amount) || differs(a.line_total, b.line_total))
+            return true;
+    }
+    return false;
+}
+
+// What the marketplace now says differently from the invoiced order; empty when nothing.
+std::vector<std::string> invoiced_differences(const InvoicedFigures& stored,
+                                              const std::vector<InvoicedLine>& stored_lines,
+                                              const marketplace::NormalizedMarketplaceOrder& order) {
+    std::vector<std::string> found;
+    const auto money = [&](std::string_view label, double before, double after) {
+        if (differs(before, after)) found.push_back(fmt::format("{} {:.2f} → {:.2f}", label, before, after));
+    };
+    money("tutar", stored.gross_total, order.gross_total);
+    money("KDV", stored.tax_total, order.tax_total);
+    money("indirim", stored.discount_total, order.discount_total);
+    if (stored.currency != order.currency)
+        found.push_back(fmt::format("para birimi {} → {}", stored.currency, order.currency));
+    const auto named = [&](std::string_view label, const std::optional<std::string>& before,
+                           const std::optional<std::string>& after) {
+        if (before != after) found.emplace_back(label);
+    };
+    named("sipariş no", stored.order_number, order.order_number);
+    named("alıcı adı", stored.buyer_name, order.buyer_name);
+    named("alıcı vergi no", stored.buyer_tax_number, order.buyer_tax_number);
+    named("alıcı e-posta", stored.buyer_email, order.buyer_email);
+    named("alıcı telefonu", stored.buyer_phone, order.buyer_phone);
+    named("teslimat adresi", stored.shipping_address, order.shipping_address);
+    named("fatura adresi", stored.billing_address, order.billing_address);
+    if (lines_differ(stored_lines, order.lines))
+        found.push_back(fmt::format("kalemler ({} → {} kalem)", stored_lines.size(), order.lines.size()));
+    return found;
+}
+
+// The pool variant a line names: the one variant with its barcode, else the one with its
+// SKU; none when neither names exactly one.
+std::optional<std::pair<std::int64_t, std::int64_t>> pool_variant_of(
+    db::Transaction& tx, const marketplace::NormalizedMarketplaceOrderLine& line) {
+    const auto unique =
+        [&](std::string_view sql,
+            const std::optional<std::string>& code) -> std::optional<std::pair<std::int64_t, std::int64_t>> {
+        if (!code) return std::nullopt;
+        const std::string_view key = text::trim(*code);
+        if (key.empty()) return std::nullopt;
+        db::Statement find = tx.prepare(sql);
+        find.bind_all(key);
+        if (!find.step()) return std::nullopt;
+        const std::pair<std::int64_t, std::int64_t> variant{find.column_int64(0), find.column_int64(1)};
+        if (find.step()) return std::nullopt;
+        return variant;
+    };
+    if (auto found = unique(R"sql(SELECT id, product_id FROM product_variants WHERE barcode = ? LIMIT 2)sql",
+                            line.barcode))
+        return found;
+    return unique(R"sql(SELECT id, product_id FROM product_variants WHERE sku = ? LIMIT 2)sql", line.sku);
+}
+
+enum class StoreOutcome {
+    Written,
+    // The order's invoice is issued and the marketplace now reports other figures: the
+    // order keeps the invoiced ones and names the difference.
+    KeptInvoiced,
+};
+
+// An order whose invoice has left the draft keeps the figures it was invoiced on; only
+// its marketplace status follows the marketplace, and a difference is recorded.
+StoreOutcome keep_invoiced_order(db::Transaction& tx, std::int64_t order_id,
+                                 const OrderImportAccountRow& account,
+                                 const marketplace::NormalizedMarketplaceOrder& order,
+                                 const std::string& now) {
+    const InvoicedFigures stored = products::query_one_row<InvoicedFigures>(tx.connection(), R"sql(
+        SELECT order_number, buyer_name, buyer_tax_number, buyer_email, buyer_phone, shipping_address,
+               billing_address, currency, gross_total, tax_total, discount_total
+        FROM marketplace_orders WHERE id = ?
+    )sql",
+                                                                            order_id);
+    const std::vector<InvoicedLine> stored_lines = products::query_rows<InvoicedLine>(tx.connection(), R"sql(
+        SELECT marketplace_line_id, sku, barcode, product_name, quantity, unit_price, tax_rate, tax_amount,
+               line_total
+        FROM marketplace_order_items WHERE order_id = ? ORDER BY id ASC
+    )sql",
+                                                                                      order_id);
+    const std::vector<std::string> found = invoiced_differences(stored, stored_lines, order);
+    std::optional<std::string> change;
+    if (!found.empty())
+        change = fmt::format(
+            "Fatura kesildikten sonra sipariş değişti: {}. Sipariş fatura kesildiği haliyle korundu; "
+            "değişiklik uygulanmadı.",
+            fmt::join(found, ", "));
+    tx.execute(R"sql(
+        UPDATE marketplace_orders SET marketplace_code = ?, status = ?, invoice_change_message = ?, updated_at = ?
+        WHERE id = ?
+    )sql",
+               account.marketplace_code, order.status, change, now, order_id);
+    return change ? StoreOutcome::KeptInvoiced : StoreOutcome::Written;
+}
+
 // One order and its lines in one transaction; a stored order keeps its id, creation
-// time and invoice status, and its lines are replaced.
-void store_order(const db::Pool& pool, const OrderImportAccountRow& account,
-                 const marketplace::NormalizedMarketplaceOrder& order) {
+// time and invoice status, and its lines are replaced (unless its invoice is issued).
+// A line is linked to the pool variant its barcode or SKU names.
+StoreOutcome store_order(const db::Pool& pool, const OrderImportAccountRow& account,
+                         const marketplace::NormalizedMarketplaceOrder& order) {
     const std::string now = clock::now_rfc3339();
     db::Transaction tx = pool.begin_write();
     std::optional<std::int64_t> order_id;
+    bool invoiced = false;
     {
         db::Statement find = tx.prepare(R"sql(
-            SELECT id FROM marketplace_orders WHERE marketplace_id = ? AND marketplace_order_id = ?
+            SELECT o.id, EXISTS (SELECT 1 FROM invoices i WHERE i.order_id = o.id AND i.status <> 'draft')
+            FROM marketplace_orders o WHERE o.marketplace_id = ? AND o.marketplace_order_id = ?
         )sql");
         find.bind_all(account.marketplace_id, order.marketplace_order_id);
-        if (find.step()) order_id = find.column_int64(0);
+        if (find.step()) {
+            order_id = find.column_int64(0);
+            invoiced = find.column_int64(1) != 0;
+        }
+    }
+    if (order_id && invoiced) {
+        const StoreOutcome outcome = keep_invoiced_order(tx, *order_id, account, order, now);
+        tx.commit();
+        return outcome;
     }
     if (order_id) {
         tx.execute(R"sql(
             UPDATE marketplace_orders SET marketplace_code = ?, order_number = ?, status = ?, buyer_name = ?,
                 buyer_tax_number = ?, buyer_email = ?, buyer_phone = ?, shipping_address = ?,
                 billing_address = ?, currency = ?, gross_total = ?, tax_total = ?, discount_total = ?,
-                ordered_at = ?, updated_at = ?
+                ordered_at = ?, invoice_change_message = NULL, updated_at = ?
             WHERE id = ?
         )sql",
                    account.marketplace_code, order.order_number, order.status, order.buyer_name,
@@ -89,28 +247,55 @@ void store_order(const db::Pool& pool, const OrderImportAccountRow& account,
         order_id = tx.connection().last_insert_rowid();
     }
     // One prepared statement per line from the connection's cache.
-    for (const auto& line : order.lines)
+    for (const auto& line : order.lines) {
+        const auto variant = pool_variant_of(tx, line);
         tx.execute(R"sql(
-            INSERT INTO marketplace_order_items (order_id, marketplace_line_id, sku, barcode, product_name,
-                quantity, unit_price, tax_rate, tax_amount, line_total, created_at)
-            VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)
+            INSERT INTO marketplace_order_items (order_id, product_id, variant_id, marketplace_line_id, sku, barcode,
+                product_name, quantity, unit_price, tax_rate, tax_amount, line_total, created_at)
+            VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)
         )sql",
-                   *order_id, line.marketplace_line_id, line.sku, line.barcode, line.product_name,
-                   line.quantity, line.unit_price, line.tax_rate, line.tax_amount, line.line_total, now);
+                   *order_id, variant ? std::optional(variant->second) : std::nullopt,
+                   variant ? std::optional(variant->first) : std::nullopt, line.marketplace_line_id, line.sku,
+                   line.barcode, line.product_name, line.quantity, line.unit_price, line.tax_rate,
+                   line.tax_amount, line.line_total, now);
+    }
     tx.commit();
+    return StoreOutcome::Written;
 }
 
-std::string skipped_summary(const std::vector<SkippedMarketplaceOrder>& skipped) {
+// "Marketplace id, …" of the first few orders named.
+template <typename Order>
+std::string named_orders(const std::vector<Order>& orders) {
     std::string named;
-    for (std::size_t i = 0; i < skipped.size() && i < kSkippedNamed; ++i) {
+    for (std::size_t i = 0; i < orders.size() && i < kSkippedNamed; ++i) {
         if (i > 0) named += ", ";
-        const auto& order = skipped[i];
+        const auto& order = orders[i];
         named += fmt::format("{} {}", order.marketplace_name,
                              text::trim(order.marketplace_order_id).empty() ? std::string("(id yok)")
                                                                             : order.marketplace_order_id);
     }
-    if (skipped.size() > kSkippedNamed) named += ", …";
-    return fmt::format(" Kalemsiz veya id'siz {} sipariş atlandı: {}.", skipped.size(), named);
+    if (orders.size() > kSkippedNamed) named += ", …";
+    return named;
+}
+
+std::string skipped_summary(const std::vector<SkippedMarketplaceOrder>& skipped) {
+    return fmt::format(" Kalemsiz veya id'siz {} sipariş atlandı: {}.", skipped.size(),
+                       named_orders(skipped));
+}
+
+struct KeptOrder {
+    std::string marketplace_name;
+    std::string marketplace_order_id;
+};
+
+// The process events go out at most a few a second; an account's first and last always.
+// The throttle reads the system's one clock, so a test that holds it gets exactly those.
+ProgressThrottle order_progress_throttle() {
+    using namespace std::chrono_literals;
+    return ProgressThrottle(250ms, [] {
+        return ProgressThrottle::Clock::time_point(
+            std::chrono::duration_cast<ProgressThrottle::Clock::duration>(clock::now().time_since_epoch()));
+    });
 }
 
 }  // namespace
@@ -181,6 +366,9 @@ OrderImportResult import_orders_for_accounts(const ActiveCatalogLink& link, cons
 
     OrderImportResult result;
     result.marketplace_count = accounts.size();
+    ProgressThrottle throttle = order_progress_throttle();
+    std::uint64_t repeated = 0;
+    std::vector<KeptOrder> kept;
     for (std::size_t position = 0; position < accounts.size(); ++position) {
         const OrderImportAccountRow& account = accounts[position];
         emit_order_import_progress(
@@ -193,18 +381,32 @@ OrderImportResult import_orders_for_accounts(const ActiveCatalogLink& link, cons
         const marketplace::OrderList orders = adapter.fetch_order_pages(adapter_account, window);
 
         const std::uint64_t fetched = at_least_one(orders.size());
+        // An order listed on two pages (it changed while they were read) is stored and
+        // counted once, as first listed.
+        std::unordered_set<std::string_view> seen;
         for (std::size_t index = 0; index < orders.size(); ++index) {
             const auto& order = orders[index];
-            emit_order_import_progress(events, "process",
-                                       fmt::format("{} hesabı işleniyor. {} / {} sipariş kontrol edildi.",
-                                                   account.marketplace_name, index + 1, fetched),
-                                       index + 1, fetched);
+            const bool edge = index == 0 || index + 1 == orders.size();
+            if (edge || throttle.due()) {
+                if (edge) throttle.sent();
+                emit_order_import_progress(events, "process",
+                                           fmt::format("{} hesabı işleniyor. {} / {} sipariş kontrol edildi.",
+                                                       account.marketplace_name, index + 1, fetched),
+                                           index + 1, fetched);
+            }
+            if (!seen.insert(order.marketplace_order_id).second) {
+                ++repeated;
+                continue;
+            }
             if (auto reason = refusal_of(order)) {
                 result.skipped_orders.push_back({account.marketplace_name, account.account_name,
                                                  order.marketplace_order_id, std::move(*reason)});
                 continue;
             }
-            store_order(link.pool, account, order);
+            if (store_order(link.pool, account, order) == StoreOutcome::KeptInvoiced) {
+                kept.push_back({account.marketplace_name, order.marketplace_order_id});
+                continue;
+            }
             result.order_count += 1;
             result.item_count += order.lines.size();
         }
@@ -222,6 +424,13 @@ OrderImportResult import_orders_for_accounts(const ActiveCatalogLink& link, cons
         result.message = fmt::format("{} aktif pazaryeri hesabından {} sipariş ve {} kalem içeri alındı.",
                                      accounts.size(), result.order_count, result.item_count);
         if (!result.skipped_orders.empty()) result.message += skipped_summary(result.skipped_orders);
+        if (!kept.empty())
+            result.message += fmt::format(
+                " Fatura kesildikten sonra değişen {} sipariş fatura kesildiği haliyle korundu: {}.",
+                kept.size(), named_orders(kept));
+        if (repeated > 0)
+            result.message +=
+                fmt::format(" Sayfalarda tekrar gelen {} sipariş bir kez kaydedildi.", repeated);
     }
     return result;
 }

@@ -1,7 +1,10 @@
 #pragma once
 // The order import: the orders of every active account of every active marketplace into
 // one profile's `marketplace_orders` and `marketplace_order_items`, one transaction per
-// order. The command sends its progress to the page; the `import_orders` job sends none.
+// order, each line linked to the pool variant its barcode or SKU names. An order whose
+// invoice has been issued keeps the figures it was invoiced on, and what a later import
+// reports differently is recorded on it. The command sends its progress to the page, a
+// few events a second; the `import_orders` job sends none.
 //
 //   OrderImportWindow window = order_import_window(request, limit);
 //   OrderImportResult result = import_orders_for_accounts(state.active_catalog_link(), window, &events);
@@ -43,9 +46,11 @@ void emit_order_import_progress(EventSink* events, std::string_view phase, std::
                                 std::uint64_t current, std::uint64_t total);
 
 //! Imports into `link`'s profile throughout, whatever profile becomes active meanwhile.
-//! An order with a blank id or without lines is skipped and named in the result; any
-//! other failure (account query, credentials, the adapter's fetch, a statement) ends the
-//! import with its text, the orders committed before it staying stored.
+//! An order with a blank id or without lines is skipped and named in the result; an
+//! order an account lists twice is stored and counted once; an invoiced order the
+//! marketplace now reports differently is kept, named in the message and not counted.
+//! Any other failure (account query, credentials, the adapter's fetch, a statement) ends
+//! the import with its text, the orders committed before it staying stored.
 OrderImportResult import_orders_for_accounts(const ActiveCatalogLink& link, const OrderImportWindow& window,
                                              EventSink* events);
 

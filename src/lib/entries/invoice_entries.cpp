@@ -23,7 +23,8 @@ std::string issue_draft_invoices(const CommandCall& call) {
 }
 
 std::string submit_invoice_to_marketplace(const CommandCall& call) {
-    return write_json(velmora::submit_invoice_to_marketplace(call.state, call.args.i64("invoiceId")));
+    return write_json(velmora::submit_invoice_to_marketplace(
+        call.state, call.args.i64("invoiceId"), call.args.optional_bool("confirmResend").value_or(false)));
 }
 
 std::string submit_issued_invoices_to_marketplace(const CommandCall& call) {

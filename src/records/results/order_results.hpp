@@ -135,13 +135,16 @@ VELMORA_RECORD(MarketplaceOrderHeader, id, marketplace_name, marketplace_order_i
                invoice_status, buyer_name, buyer_email, buyer_phone, shipping_address, billing_address,
                gross_total, tax_total, discount_total, currency, ordered_at, updated_at)
 
-//! `marketplace_order_detail`: the header, the lines and what the order lacks for an
-//! invoice; a total that is not finite is written as null.
+//! `marketplace_order_detail`: the header, the lines, what the order lacks for an invoice
+//! and, for an invoiced order, what a later import reported differently (null when
+//! nothing); a total that is not finite is written as null.
 struct MarketplaceOrderDetail : MarketplaceOrderHeader {
     std::vector<MarketplaceOrderLine> items;
     std::vector<std::string> readiness_messages;
+    std::optional<std::string> invoice_change_message;
 };
-VELMORA_RECORD_EXTENDS(MarketplaceOrderDetail, MarketplaceOrderHeader, items, readiness_messages)
+VELMORA_RECORD_EXTENDS(MarketplaceOrderDetail, MarketplaceOrderHeader, items, readiness_messages,
+                       invoice_change_message)
 
 //! The state of one invoice after a draft or a marketplace submission.
 struct InvoiceStatusResult {
@@ -182,12 +185,17 @@ struct InvoiceIssueBatchResult {
 VELMORA_RECORD(InvoiceIssueBatchResult, issued_count, skipped_count, message, invoices)
 
 //! `submit_issued_invoices_to_marketplace`.
+//! `submitted_count` counts the links that reached a marketplace; the local previews of
+//! accounts whose link send is not live are counted in `local_preview_count`, and both
+//! are listed in `invoices` with their status.
 struct InvoiceSubmitBatchResult {
     std::uint64_t submitted_count = 0;
     std::uint64_t skipped_count = 0;
     std::string message;
     std::vector<InvoiceStatusResult> invoices;
+    std::uint64_t local_preview_count = 0;
 };
-VELMORA_RECORD(InvoiceSubmitBatchResult, submitted_count, skipped_count, message, invoices)
+VELMORA_RECORD(InvoiceSubmitBatchResult, submitted_count, skipped_count, message, invoices,
+               local_preview_count)
 
 }  // namespace velmora

@@ -11,6 +11,7 @@
 #include "fakes/generic_fake.hpp"
 #include "fakes/trendyol_fake.hpp"
 #include "platform/clock.hpp"
+#include "support/product_seed.hpp"
 #include "support/recording_events.hpp"
 #include "support/router_fixture.hpp"
 
@@ -72,6 +73,16 @@ protected:
     json live_trendyol(const FakeMarketplace& fake) const {
         return {
             {"order_mode", "live"}, {"base_url", fake.base()}, {"supplier_id", "77"}, {"auth_type", "basic"}};
+    }
+
+    json ok(std::string_view command, const json& args) {
+        CommandAnswer answer = call(*router_, command, CommandPayload::json(args.dump())).answer;
+        EXPECT_TRUE(answer.ok) << command << ": " << answer.text;
+        return answer.ok ? json::parse(answer.text) : json();
+    }
+    std::int64_t order_id(const std::string& key) {
+        return active_.query_int64("SELECT id FROM marketplace_orders WHERE marketplace_order_id = '" + key +
+                                   "'");
     }
 
     std::int64_t count(const std::string& table, const std::string& where = "1") {
@@ -152,17 +163,18 @@ TEST_F(OrderImportTest, TwoAccountsWithProgressASkippedOrderAndAReimportWithoutC
         json::parse(R"([{"marketplace_name":"Opencart","account_name":"Site","marketplace_order_id":"O-2",)"
                     R"("reason":"Sipariş kalemsiz içeri alınamaz: O-2"}])"));
 
-    // Opencart before Trendyol (by marketplace name); every account's process events end at 100.
-    EXPECT_EQ(phases(), (std::vector<std::string>{"start 0/1", "fetch 0/2", "process 1/3", "process 2/3",
-                                                  "process 3/3", "fetch 1/2", "process 1/3", "process 2/3",
-                                                  "process 3/3", "complete 5/5"}));
+    // Opencart before Trendyol (by marketplace name); every account's process events end at
+    // 100, and with the clock held only each account's first and last go out.
+    EXPECT_EQ(phases(),
+              (std::vector<std::string>{"start 0/1", "fetch 0/2", "process 1/3", "process 3/3", "fetch 1/2",
+                                        "process 1/3", "process 3/3", "complete 5/5"}));
     const auto sent = events_.payloads(kMarketplaceOrdersImportProgress);
     EXPECT_EQ(sent[0]["message"],
               "Aktif pazaryeri hesapları aranıyor. Hesap başına en fazla 20 sipariş kontrol edilecek.");
-    EXPECT_EQ(sent[5]["message"], "2 / 2 hesap kontrol ediliyor: Trendyol - TY Mağaza.");
-    EXPECT_EQ(sent[5]["percent"], 50.0);
-    EXPECT_EQ(sent[3]["message"], "Opencart hesabı işleniyor. 2 / 3 sipariş kontrol edildi.");
-    EXPECT_EQ(sent[9]["message"], "5 sipariş ve 6 kalem aktif pazaryerlerinden içeri alındı.");
+    EXPECT_EQ(sent[4]["message"], "2 / 2 hesap kontrol ediliyor: Trendyol - TY Mağaza.");
+    EXPECT_EQ(sent[4]["percent"], 50.0);
+    EXPECT_EQ(sent[3]["message"], "Opencart hesabı işleniyor. 3 / 3 sipariş kontrol edildi.");
+    EXPECT_EQ(sent[7]["message"], "5 sipariş ve 6 kalem aktif pazaryerlerinden içeri alındı.");
 
     // The window reached the marketplace: the limit as page size, three days back to now.
     const auto asked = trendyol.last();
@@ -211,6 +223,149 @@ TEST_F(OrderImportTest, TwoAccountsWithProgressASkippedOrderAndAReimportWithoutC
                                                    std::to_string(last_line)),
               1);
     EXPECT_EQ(count("marketplace_order_items", "order_id = " + std::to_string(o1)), 1);
+}
+
+TEST_F(OrderImportTest, ATrendyolAccountWithSettingsReadsItsOrdersLiveWhateverItsOrderMode) {
+    FakeMarketplace trendyol;
+    testing::script_trendyol_order_pages(trendyol, "77", {.total = 2});
+    trendyol.start();
+    // As the accounts view saves a verified Trendyol account: orders left at "stub".
+    json settings = live_trendyol(trendyol);
+    settings["order_mode"] = "stub";
+    account(kTrendyol, "TY Mağaza", settings);
+
+    json result = import();
+    EXPECT_EQ(result["order_count"], 2);
+    EXPECT_EQ(trendyol.count(), 1u);
+    EXPECT_EQ(
+        count("marketplace_orders", "marketplace_order_id LIKE 'TY-LOCAL%' OR buyer_name = 'Demo Alici'"), 0);
+    // The marketplace's epoch milliseconds are stored as its digits.
+    EXPECT_EQ(text("SELECT group_concat(ordered_at, ',') FROM (SELECT ordered_at FROM marketplace_orders "
+                   "ORDER BY id)"),
+              "1797398656766,1797398596766");
+}
+
+TEST_F(OrderImportTest, AnOrderListedOnTwoPagesIsStoredAndCountedOnceWithFewEvents) {
+    clock::ScopedSource fixed([] { return at_ms(kNowMs); });
+    FakeMarketplace trendyol;
+    // Pages of 200: the second starts with the last package of the first.
+    testing::script_trendyol_order_pages(trendyol, "77", {.total = 250, .repeat_across_pages = true});
+    trendyol.start();
+    account(kTrendyol, "TY", live_trendyol(trendyol));
+
+    json result = import({{"limit", 400}});
+    EXPECT_EQ(trendyol.count(), 2u);
+    EXPECT_EQ(result["order_count"], 250);
+    EXPECT_EQ(result["item_count"], 250);
+    EXPECT_EQ(count("marketplace_orders"), 250);
+    EXPECT_EQ(result["message"],
+              "1 aktif pazaryeri hesabından 250 sipariş ve 250 kalem içeri alındı. Sayfalarda tekrar gelen 1 "
+              "sipariş bir kez kaydedildi.");
+    // 251 orders read, one event for each only when the clock moves: here the first and the last.
+    EXPECT_EQ(phases(), (std::vector<std::string>{"start 0/1", "fetch 0/1", "process 1/251",
+                                                  "process 251/251", "complete 250/250"}));
+}
+
+TEST_F(OrderImportTest, TheLastProcessEventOfEveryAccountGoesOutWhileTheOthersAreThrottled) {
+    // The clock moves 10 ms per reading (an order reads it at least twice): some events in
+    // between go out, never one per order.
+    std::int64_t ms = kNowMs;
+    clock::ScopedSource moving([&ms] { return at_ms(ms += 10); });
+    FakeMarketplace trendyol;
+    testing::script_trendyol_order_pages(trendyol, "77", {.total = 120});
+    trendyol.start();
+    account(kTrendyol, "TY", live_trendyol(trendyol));
+    import({{ "limit", 120 }});
+    const std::vector<std::string> sent = phases();
+    ASSERT_GT(sent.size(), 5u);
+    EXPECT_LT(sent.size(), 40u);
+    EXPECT_EQ(sent[2], "process 1/120");
+    EXPECT_EQ(sent[sent.size() - 2], "process 120/120");
+    EXPECT_EQ(sent.back(), "complete 120/120");
+}
+
+TEST_F(OrderImportTest, AReimportKeepsTheFiguresAnIssuedInvoiceWasMadeFromAndNamesTheChange) {
+    FakeMarketplace shop;
+    testing::script_generic_orders(shop,
+                                   json::array({generic_order("O-1", json::array({line("Kupa", 100)}))}));
+    shop.start();
+    account(kOpencart, "Site", live_generic(shop));
+    import();
+    const std::int64_t order = order_id("O-1");
+    const std::int64_t invoice = ok("create_invoice_draft_for_order", {{"orderId", order}})["invoice_id"];
+    ok("issue_invoice", {{"invoiceId", invoice}});
+    const std::int64_t line_id = active_.query_int64(
+        "SELECT id FROM marketplace_order_items WHERE order_id = " + std::to_string(order));
+
+    // The marketplace now reports another buyer, total and lines.
+    json changed = generic_order("O-1", json::array({line("Kupa", 999, 7), line("Tabak", 0.01)}), "Mehmet");
+    changed["status"] = "Delivered";
+    testing::script_generic_orders(shop, json::array({changed}));
+    json result = import();
+    EXPECT_EQ(result["order_count"], 0);
+    EXPECT_EQ(
+        result["message"],
+        "1 aktif pazaryeri hesabından 0 sipariş ve 0 kalem içeri alındı. Fatura kesildikten sonra değişen 1 "
+        "sipariş fatura kesildiği haliyle korundu: Opencart O-1.");
+    EXPECT_EQ(text("SELECT buyer_name || ' ' || gross_total || ' ' || status || ' ' || invoice_status FROM "
+                   "marketplace_orders WHERE id = " +
+                   std::to_string(order)),
+              "Ayşe 100.0 Delivered issued");
+    EXPECT_EQ(active_.query_int64("SELECT MAX(id) FROM marketplace_order_items"), line_id);
+    const json detail = ok("marketplace_order_detail", {{"orderId", order}});
+    EXPECT_EQ(detail["gross_total"], 100.0);
+    EXPECT_EQ(detail["items"].size(), 1u);
+    EXPECT_EQ(detail["invoice_change_message"],
+              "Fatura kesildikten sonra sipariş değişti: tutar 100.00 → 6993.01, alıcı adı, kalemler (1 → 2 "
+              "kalem). Sipariş fatura kesildiği haliyle korundu; değişiklik uygulanmadı.");
+
+    // Once the marketplace agrees with the invoice again, nothing is reported.
+    testing::script_generic_orders(shop,
+                                   json::array({generic_order("O-1", json::array({line("Kupa", 100)}))}));
+    EXPECT_EQ(import()["order_count"], 1);
+    EXPECT_EQ(ok("marketplace_order_detail", {{"orderId", order}})["invoice_change_message"], nullptr);
+}
+
+TEST_F(OrderImportTest, LinesAreLinkedToThePoolVariantTheirBarcodeOrSkuNames) {
+    const testing::ProductSeed seed{active_};
+    const std::int64_t product = seed.product(seed.source(), "Kupa");
+    const auto variant = [&](const std::string& sku, const std::string& barcode) {
+        return active_.query_int64(R"sql(
+            INSERT INTO product_variants (product_id, sku, barcode, created_at, updated_at)
+            VALUES (?, ?, ?, 't', 't') RETURNING id
+        )sql",
+                                   product, sku, barcode);
+    };
+    const std::int64_t by_barcode = variant("KUPA-1", "8690001");
+    const std::int64_t by_sku = variant("KUPA-2", "8690002");
+    variant("TWIN", "8690003");
+    variant("TWIN", "8690004");
+    FakeMarketplace shop;
+    const auto coded = [](json l, const char* key, const char* value) {
+        l[key] = value;
+        return l;
+    };
+    testing::script_generic_orders(
+        shop, json::array({generic_order("O-1", json::array({coded(line("A", 10), "barcode", " 8690001 "),
+                                                             coded(line("B", 10), "sku", "KUPA-2"),
+                                                             coded(line("C", 10), "sku", "TWIN"),
+                                                             coded(line("D", 10), "barcode", "yok")}))}));
+    shop.start();
+    account(kOpencart, "Site", live_generic(shop));
+    import();
+
+    const json detail = ok("marketplace_order_detail", {{"orderId", order_id("O-1")}});
+    const json& items = detail["items"];
+    ASSERT_EQ(items.size(), 4u);
+    EXPECT_EQ(items[0]["variant_id"], by_barcode);
+    EXPECT_EQ(items[0]["product_id"], product);
+    EXPECT_EQ(items[0]["matched_product_name"], "Kupa");
+    EXPECT_EQ(items[0]["matched_variant_sku"], "KUPA-1");
+    EXPECT_EQ(items[0]["barcode"], " 8690001 ");  // stored as received
+    EXPECT_EQ(items[1]["variant_id"], by_sku);
+    EXPECT_EQ(items[2]["variant_id"], nullptr);  // two variants share the SKU
+    EXPECT_EQ(items[3]["variant_id"], nullptr);
+    EXPECT_EQ(ok("orders_invoices_overview", json::object())["recent_orders"][0]["matched_item_count"], 2);
 }
 
 TEST_F(OrderImportTest, AFailingAccountEndsTheImportAfterTheEarlierAccountsWereStored) {

@@ -50,27 +50,38 @@ TEST_F(InvoiceIssue, TheBuiltInProviderIssuesADraftOnce) {
     EXPECT_EQ(error("issue_invoice", {{"invoiceId", id}}), "Taslak olmayan fatura belgeye çevrilemez.");
 }
 
-TEST_F(InvoiceIssue, ProvidersThatCannotIssueRefuseAndLeaveTheDraft) {
-    // An e-invoice code with its account still the newest active one refuses after its checks.
+TEST_F(InvoiceIssue, EachDraftIsIssuedByItsOwnProvider) {
+    // A draft takes the newest active account's code; its provider refuses after its checks.
     provider_account("efinans");
     const std::int64_t efinans = draft("B");
     EXPECT_EQ(orders().invoice("provider_code", efinans), "efinans");
-    EXPECT_EQ(error("issue_invoice", {{"invoiceId", efinans}}),
-              "efinans fatura sağlayıcı adapter'ı henüz uygulanmadı.");
-    EXPECT_EQ(orders().invoice("status || ' ' || (invoice_number IS NULL)", efinans), "draft 1");
+    provider_account("logo");
+    const std::int64_t logo = draft("C");
+    EXPECT_EQ(orders().invoice("provider_code", logo), "logo");
+    const std::int64_t unsupported = draft("A", "Logo");
+
+    // Whatever account is newest now, each draft goes to the provider it was made for.
+    for (const char* newest : {"efinans", "mock_provider"}) {
+        provider_account(newest);
+        EXPECT_EQ(error("issue_invoice", {{"invoiceId", efinans}}),
+                  "efinans fatura sağlayıcı adapter'ı henüz uygulanmadı.");
+        EXPECT_EQ(error("issue_invoice", {{"invoiceId", logo}}),
+                  "logo fatura sağlayıcı adapter'ı henüz uygulanmadı.");
+        EXPECT_EQ(error("issue_invoice", {{"invoiceId", unsupported}}),
+                  "Fatura sağlayıcı desteklenmiyor: Logo");
+    }
+    EXPECT_EQ(
+        active_.query_int64("SELECT COUNT(*) FROM invoices WHERE status = 'draft' AND invoice_number IS NULL "
+                            "AND document_url IS NULL"),
+        3);
+    EXPECT_EQ(orders().invoice("provider_code", efinans), "efinans");
     EXPECT_EQ(orders().order_status(1), "draft_created");
 
-    // A code no provider has is looked up again: here the newest account's code is no better.
-    provider_account("EFINANS");
-    const std::int64_t unsupported = draft("A", "Logo");
-    EXPECT_EQ(error("issue_invoice", {{"invoiceId", unsupported}}),
-              "Fatura sağlayıcı desteklenmiyor: EFINANS");
-
-    // Once the built-in provider is the newest active account, the stuck drafts are issued by it.
-    provider_account("mock_provider");
-    EXPECT_EQ(ok("issue_invoice", {{"invoiceId", efinans}})["status"], "issued");
-    EXPECT_EQ(orders().invoice("provider_code", efinans), "mock_provider");
-    EXPECT_EQ(ok("issue_invoice", {{"invoiceId", unsupported}})["status"], "issued");
+    // A draft made while the built-in provider is the newest is issued by it.
+    const std::int64_t mock = draft("D");
+    EXPECT_EQ(ok("issue_invoice", {{"invoiceId", mock}})["document_url"],
+              "quorrin://invoices/" + std::to_string(mock));
+    EXPECT_EQ(orders().invoice("provider_code", mock), "mock_provider");
 }
 
 TEST_F(InvoiceIssue, TheBatchIssuesOldestDraftsAndStopsAtARefusal) {
@@ -127,7 +138,7 @@ TEST_F(InvoiceIssue, ClaimsLeftByAnEndedProcessAreReleasedWhenTheProfileOpens) {
     EXPECT_EQ(orders().invoice("status", issuing), "draft");
     EXPECT_EQ(
         orders().invoice("marketplace_submission_status || ': ' || marketplace_submission_message", sending),
-        "failed: " + std::string(db::kInterruptedInvoiceSendMessage));
+        "unknown: " + std::string(db::kInterruptedInvoiceSendMessage));
     EXPECT_EQ(ok("issue_invoice", {{"invoiceId", issuing}})["status"], "issued");
 }
 

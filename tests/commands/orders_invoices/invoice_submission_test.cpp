@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "commands/orders_invoices/invoice_session.hpp"
+#include "core/database/interrupted_runs.hpp"
+#include "fakes/dropping_server.hpp"
 #include "fakes/trendyol_fake.hpp"
 
 namespace velmora::testing {
@@ -87,7 +89,8 @@ TEST_F(InvoiceSubmission, ALocalSendIsAPreviewUntilTheAccountGoesLive) {
     const std::int64_t account = orders().account(3, R"({"invoice_submission_mode":"stub"})");
     EXPECT_EQ(ok("submit_issued_invoices_to_marketplace", {{"limit", 10}}),
               Json::parse(R"({"submitted_count":0,"skipped_count":0,
-                              "message":"0 fatura pazaryerine gönderildi.","invoices":[]})"));
+                              "message":"0 fatura pazaryerine gönderildi.","invoices":[],
+                              "local_preview_count":0})"));
 
     active_.execute("UPDATE marketplace_accounts SET settings = ? WHERE id = ?", live_settings(), account);
     const Json batch = ok("submit_issued_invoices_to_marketplace", {{"limit", 10}});
@@ -102,10 +105,93 @@ TEST_F(InvoiceSubmission, ABatchNamesTheLocalPreviewsItMade) {
     issued("B");
     const Json batch = ok("submit_issued_invoices_to_marketplace", {{"limit", 10}});
     EXPECT_EQ(batch["submitted_count"], 0);
+    EXPECT_EQ(batch["local_preview_count"], 2);
     EXPECT_EQ(batch["invoices"].size(), 2u);
+    EXPECT_EQ(batch["invoices"][0]["status"], "local_preview");
     EXPECT_EQ(batch["message"],
               "0 fatura pazaryerine gönderildi. 2 fatura için yalnızca yerel önizleme hazırlandı; pazaryeri "
               "hesabının fatura link gönderimi canlı değil.");
+}
+
+TEST_F(InvoiceSubmission, A2xxAnswerThatIsNoJsonIsAcceptedAndNeverSentAgain) {
+    fake_.on("POST", kInvoiceLinkPath, FakeAnswer("<html><body>OK</body></html>", 200, "text/html"));
+    fake_.start();
+    orders().account(3, live_settings());
+    const std::int64_t single = issued("A");
+    issued("B");
+    const Json sent = ok("submit_invoice_to_marketplace", {{"invoiceId", single}});
+    EXPECT_EQ(sent["status"], "submitted");
+    EXPECT_EQ(
+        sent["message"],
+        "opencart: Canlı fatura link gönderim HTTP isteği başarılı. Pazaryeri cevabı JSON olarak okunamadı; "
+        "gönderim kabul edildi sayıldı.");
+    EXPECT_EQ(orders().order_status(1), "submitted");
+
+    EXPECT_EQ(ok("submit_issued_invoices_to_marketplace", {{"limit", 10}})["submitted_count"], 1);
+    EXPECT_EQ(ok("submit_issued_invoices_to_marketplace", {{"limit", 10}})["submitted_count"], 0);
+    EXPECT_EQ(link_calls(), 2u);
+    EXPECT_EQ(active_.query_int64(
+                  "SELECT COUNT(*) FROM invoices WHERE marketplace_submission_status = 'submitted'"),
+              2);
+}
+
+TEST_F(InvoiceSubmission, ASendCutOffAfterItWentOutWaitsForTheUsersConfirmation) {
+    accept_links();
+    fake_.start();
+    DroppingServer dropping;
+    const std::int64_t account =
+        orders().account(3, R"({"base_url":")" + dropping.base() + R"(","invoice_submission_mode":"live"})");
+    const std::int64_t id = issued("A");
+
+    const std::string unknown = error("submit_invoice_to_marketplace", {{"invoiceId", id}});
+    EXPECT_TRUE(unknown.starts_with("Pazaryeri fatura link gönderim isteğinin sonucu bilinmiyor: "))
+        << unknown;
+    EXPECT_EQ(dropping.count(), 1u);
+    EXPECT_EQ(orders().invoice("marketplace_submission_status", id), "unknown");
+    EXPECT_EQ(orders().invoice("marketplace_submission_message", id), unknown);
+    EXPECT_EQ(orders().order_status(1), "issued");
+
+    // The marketplace answers again: no batch sends the link by itself, nor a send unconfirmed.
+    active_.execute("UPDATE marketplace_accounts SET settings = ? WHERE id = ?", live_settings(), account);
+    EXPECT_EQ(ok("submit_issued_invoices_to_marketplace", {{"limit", 10}})["submitted_count"], 0);
+    EXPECT_EQ(error("submit_invoice_to_marketplace", {{"invoiceId", id}}),
+              "Fatura linkinin önceki gönderiminin sonucu bilinmiyor; link pazaryerine ulaşmış olabilir. "
+              "Pazaryerinde kontrol edin ve yeniden göndermek için onay verin.");
+    EXPECT_EQ(error("submit_invoice_to_marketplace", {{"invoiceId", id}, {"confirmResend", false}}),
+              error("submit_invoice_to_marketplace", {{"invoiceId", id}}));
+    EXPECT_EQ(link_calls(), 0u);
+
+    // Confirmed, it goes once more.
+    EXPECT_EQ(ok("submit_invoice_to_marketplace", {{"invoiceId", id}, {"confirmResend", true}})["status"],
+              "submitted");
+    EXPECT_EQ(link_calls(), 1u);
+    EXPECT_EQ(orders().order_status(1), "submitted");
+    EXPECT_EQ(dropping.count(), 1u);
+}
+
+TEST_F(InvoiceSubmission, ASendLeftUnderWayByAKilledProcessIsNeverResentByAJob) {
+    accept_links();
+    fake_.start();
+    orders().account(3, live_settings());
+    const std::int64_t id = issued("A");
+    // What a process killed while the marketplace was being called leaves behind.
+    active_.execute("UPDATE invoices SET marketplace_submission_status = 'sending' WHERE id = ?", id);
+    EXPECT_EQ(db::mend_interrupted_invoice_claims(active_), 1);
+    EXPECT_EQ(orders().invoice("marketplace_submission_status || ': ' || marketplace_submission_message", id),
+              "unknown: " + std::string(db::kInterruptedInvoiceSendMessage));
+
+    active_.execute(R"sql(
+        INSERT INTO jobs (job_type, status, priority, payload, next_run_at, created_at, updated_at)
+        VALUES ('submit_invoice_links', 'pending', 83, '{"limit":5}', ?, ?, ?)
+    )sql",
+                    kInvoiceClock, kInvoiceClock, kInvoiceClock);
+    EXPECT_EQ(ok("run_due_jobs", Json::object())["runs"][0]["message"],
+              "Fatura link gönderim job tamamlandı: limit=5, 0 gönderildi, 0 atlandı. 0 fatura pazaryerine "
+              "gönderildi.");
+    EXPECT_EQ(link_calls(), 0u);
+    EXPECT_EQ(
+        ok("orders_invoices_overview", Json::object())["recent_invoices"][0]["marketplace_submission_status"],
+        "unknown");
 }
 
 TEST_F(InvoiceSubmission, AFailedSendIsRecordedAndSentAgainLater) {

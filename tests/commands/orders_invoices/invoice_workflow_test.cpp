@@ -37,11 +37,11 @@ TEST_F(InvoiceWorkflow, TheJobRunnerMovesAnOrderFromPendingToSubmitted) {
     orders().account(3, live_settings());
     const std::int64_t order = orders().ready_order();
     ok("enqueue_orders_invoice_workflow", {{"limit", 10}});
-    // The order import is not part of this build: its job fails and leaves the later steps to run.
+    // No account reads orders here: the import step is left out so the later steps run.
     active_.execute("DELETE FROM jobs WHERE job_type = 'import_orders'");
 
-    const Json run = ok("run_due_jobs", {{"limit", 10}});
-    ASSERT_EQ(run["runs"].size(), 3u) << run;
+    const Json run = ok("run_due_jobs", {{"limit", 2}});
+    ASSERT_EQ(run["runs"].size(), 2u) << run;
     EXPECT_EQ(
         run["runs"][0]["message"],
         "Fatura taslak job tamamlandı: limit=10, 1 oluşturuldu, 0 atlandı. 1 fatura taslağı oluşturuldu. "
@@ -50,11 +50,51 @@ TEST_F(InvoiceWorkflow, TheJobRunnerMovesAnOrderFromPendingToSubmitted) {
         run["runs"][1]["message"],
         "Fatura belge job tamamlandı: limit=10, 1 belgeye çevrildi, 0 atlandı. 1 fatura belgeye çevrildi. "
         "Belgeler: #1/sipariş#1.");
-    EXPECT_EQ(run["runs"][2]["message"],
+    // The built-in provider's link names a document on this computer; an e-invoice
+    // provider's is a web address.
+    active_.execute("UPDATE invoices SET document_url = 'https://fatura.example/1'");
+    EXPECT_EQ(ok("run_due_jobs", {{"limit", 10}})["runs"][0]["message"],
               "Fatura link gönderim job tamamlandı: limit=10, 1 gönderildi, 0 atlandı. 1 fatura pazaryerine "
               "gönderildi. Gönderimler: #1/sipariş#1.");
     EXPECT_EQ(orders().order_status(order), "submitted");
     EXPECT_EQ(fake_.count(), 1u);
+}
+
+TEST_F(InvoiceWorkflow, TheLinkStepNamesPreviewsAndLocalLinksApartFromSends) {
+    fake_.on("POST", "/orders/invoice-link", FakeAnswer(R"({"message":"ok"})"));
+    fake_.start();
+    // Trendyol sends links live; the opencart account only previews them.
+    orders().account(1, live_settings());
+    orders().account(3, R"({"invoice_submission_mode":"stub"})");
+    const std::int64_t previewed = orders().ready_order({.marketplace_order_id = "OC"});
+    const std::int64_t local = orders().ready_order({.marketplace_id = 1, .marketplace_code = "trendyol"});
+    orders().issued_invoice(previewed, "QN-1", "quorrin://invoices/1");
+    orders().issued_invoice(local, "QN-2", "quorrin://invoices/2");
+    const auto run = [&] {
+        active_.execute(R"sql(
+            INSERT INTO jobs (job_type, status, priority, payload, next_run_at, created_at, updated_at)
+            VALUES ('submit_invoice_links', 'pending', 83, '{"limit":5}', ?, ?, ?)
+        )sql",
+                        kInvoiceClock, kInvoiceClock, kInvoiceClock);
+        return ok("run_due_jobs", Json::object())["runs"][0]["message"].get<std::string>();
+    };
+    EXPECT_EQ(run(),
+              "Fatura link gönderim job tamamlandı: limit=5, 0 gönderildi, 1 atlandı. 0 fatura pazaryerine "
+              "gönderildi. 1 fatura için yalnızca yerel önizleme hazırlandı; pazaryeri hesabının fatura link "
+              "gönderimi canlı değil. Yerel önizlemeler: #1/sipariş#1.");
+    EXPECT_EQ(orders().invoice("marketplace_submission_status", 1), "local_preview");
+    EXPECT_EQ(orders().invoice("marketplace_submission_status", 2), "not_submitted");
+    EXPECT_EQ(orders().order_status(previewed), "issued");
+    EXPECT_EQ(orders().order_status(local), "issued");
+    EXPECT_EQ(fake_.count(), 0u);
+
+    // A single send of the local link says why it stays here.
+    EXPECT_EQ(
+        error("submit_invoice_to_marketplace", {{"invoiceId", 2}}),
+        "Fatura belge linki http/https adresi değil, pazaryerine gönderilemez: quorrin://invoices/2. Alıcı "
+        "bu bilgisayarda üretilen bir belge linkini açamaz; fatura, linki http/https olan bir sağlayıcıyla "
+        "kesilmeli.");
+    EXPECT_EQ(fake_.count(), 0u);
 }
 
 TEST_F(InvoiceWorkflow, StepJobsWithoutPayloadFailWithTheirOwnText) {

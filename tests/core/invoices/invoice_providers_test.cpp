@@ -52,8 +52,6 @@ TEST(InvoiceProviders, CodesSelectTheirProviderAndOthersAreRefused) {
     EXPECT_EQ(invoice_provider_for_code("logo")->code(), "logo");
     EXPECT_EQ(error_of([] { invoice_provider_for_code(" EFINANS "); }),
               "Fatura sağlayıcı desteklenmiyor: EFINANS");
-    EXPECT_TRUE(provider_can_issue(std::nullopt));
-    EXPECT_FALSE(provider_can_issue("efinans"));
 }
 
 TEST(InvoiceProviders, TheMockIssuesFromTheIdAndTheDateAndChecksNothingElse) {

@@ -174,6 +174,8 @@ TEST_F(LiveHttpTest, TrendyolOrderPagesRespectLimitsAndStopFlags) {
     EXPECT_EQ(requests[0].header("User-Agent"), "5 - SelfIntegration");
     EXPECT_EQ(orders[0].marketplace_order_id, "1000");
     EXPECT_EQ(orders[0].lines.at(0).product_name, "Ürün");
+    // Dates in epoch milliseconds are kept as their digits.
+    EXPECT_EQ(orders[1].ordered_at, "1797398596766");
 
     // 10,000 asks for at most 5,000 in pages of 200; a short page ends the read.
     window.limit = 10000;
@@ -219,31 +221,40 @@ TEST_F(LiveHttpTest, TrendyolOrderPagesStopOnTotalPagesAndLastFlags) {
     EXPECT_EQ(read("x=1"), 2);     // totalPages -1 is ignored; the page limit ends it
 }
 
-TEST_F(LiveHttpTest, TrendyolOrderPagesGoLiveOnlyInLiveMode) {
+TEST_F(LiveHttpTest, TrendyolOrderPagesGoLiveWithAnySettingsWhateverTheMode) {
+    testing::script_trendyol_orders(fake, "5", 2);
     fake.start();
     const MarketplaceAdapter& trendyol = adapter_for_code("trendyol");
     EXPECT_EQ(
         error_of([&] {
-            trendyol.fetch_order_pages(
-                account("trendyol", {{"order_mode", "live"}, {"supplier_id", " "}, {"order_path", "/x"}}),
-                {});
+            trendyol.fetch_order_pages(account("trendyol", {{"supplier_id", " "}, {"order_path", "/x"}}), {});
         }),
         "supplier_id bos olamaz.");
-    // Without settings, with defaults only, or in any mode but exactly "live": the demo
-    // orders, and nothing is asked of the marketplace.
+    Account no_base = account("trendyol", {{"order_mode", "stub"}, {"supplier_id", "5"}});
+    no_base.settings = R"({"order_mode":"stub","supplier_id":"5"})";
+    EXPECT_EQ(error_of([&] { trendyol.fetch_order_pages(no_base, {}); }), "base_url bos olamaz.");
+    EXPECT_EQ(fake.count(), 0u);
+
+    // Without settings the demo orders, and nothing is asked of the marketplace.
     Account bare;
     bare.code = "trendyol";
     EXPECT_EQ(trendyol.fetch_order_pages(bare, {}).at(0).marketplace_order_id, "TY-LOCAL-1001");
-    Account defaults = bare;
-    defaults.settings = R"({"catalog_mode":"live"})";
-    EXPECT_EQ(trendyol.fetch_order_pages(defaults, {}).at(0).marketplace_order_id, "TY-LOCAL-1001");
-    EXPECT_EQ(
-        trendyol.fetch_order_pages(account("trendyol", {{"order_mode", "Live"}, {"supplier_id", "5"}}), {})
-            .at(0)
-            .marketplace_order_id,
-        "TY-LOCAL-1001");
-    EXPECT_EQ(trendyol.fetch_orders(account("trendyol", {{"order_mode", "stub"}}), 1).size(), 1u);
     EXPECT_EQ(fake.count(), 0u);
+
+    // With settings, "stub", "Live" or no mode at all read the seller's packages: never a demo order.
+    for (const Json& mode : {Json("stub"), Json("Live"), Json()}) {
+        Json settings = {{"supplier_id", "5"}};
+        if (!mode.is_null()) settings["order_mode"] = mode;
+        const OrderList orders = trendyol.fetch_order_pages(account("trendyol", settings), {.limit = 10});
+        ASSERT_EQ(orders.size(), 2u) << settings.dump();
+        EXPECT_EQ(orders[0].marketplace_order_id, "1000");
+        EXPECT_EQ(orders[1].marketplace_order_id, "1001");
+    }
+    EXPECT_EQ(fake.count(), 3u);
+    // The plain order read still follows its mode.
+    EXPECT_EQ(
+        trendyol.fetch_orders(account("trendyol", {{"order_mode", "stub"}}), 1).at(0).marketplace_order_id,
+        "TY-LOCAL-1001");
 }
 
 TEST_F(LiveHttpTest, ReadAndSendErrorTexts) {

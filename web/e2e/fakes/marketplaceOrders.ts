@@ -1,5 +1,6 @@
 // A loopback marketplace with a plain JSON order API: GET /orders answers the current
-// orders under "orders", after an optional pause, and counts the reads; POST
+// orders under "orders" (dates as texts or epoch milliseconds), after an optional pause,
+// and counts the reads; POST
 // /orders/invoice-link keeps each invoice link body it is sent.
 
 import { createServer, type Server } from 'node:http';
@@ -18,7 +19,9 @@ export interface FakeOrder {
   orderNumber?: string;
   buyerName?: string;
   shippingAddress?: string;
-  orderDate?: string;
+  /** A date text, or epoch milliseconds as many marketplaces send it. */
+  orderDate?: string | number;
+  totalPrice?: number;
   items: FakeOrderLine[];
 }
 

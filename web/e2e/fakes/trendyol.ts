@@ -12,6 +12,8 @@
 //   GET /integration/product/sellers/{supplierId}/products/batch-requests/{id}
 //                                                  {"batchRequestId","status","items":[{status,requestItem,failureReasons}]}
 //       with the items of `rejectedBarcodes` FAILED once the batch is COMPLETED
+//   GET /integration/order/sellers/{supplierId}/orders?page&size
+//                                                  the seller's packages under "content" with "totalPages"
 // A request with other credentials is answered 401, as Trendyol does.
 
 import { createServer, type Server } from 'node:http';
@@ -35,6 +37,11 @@ export interface FakeTrendyolOptions {
   padCodes?: boolean;
   /** Answers the whole listing on every page, whatever size was asked for. */
   ignorePageSize?: boolean;
+  /** The seller's order packages, newest first, as Trendyol lists them (dates in epoch milliseconds). */
+  orders?: TrendyolOrderPackage[];
+  /** Every order page after the first starts with the last package of the page before, as the
+   *  list does when a package changes while it is read page by page. */
+  repeatOrdersAcrossPages?: boolean;
 }
 
 /** The listing with its own and its variants' barcodes and stock codes padded with blanks. */
@@ -46,6 +53,12 @@ function padListingCodes(listing: TrendyolListing): TrendyolListing {
   };
   return { ...pad(listing), ...(listing.variants ? { variants: listing.variants.map(pad) } : {}) };
 }
+
+export type TrendyolOrderPackage = Record<string, unknown> & {
+  shipmentPackageId: number;
+  orderDate: number;
+  lines: Record<string, unknown>[];
+};
 
 export type TrendyolListing = Record<string, unknown> & { variants?: Record<string, unknown>[] };
 
@@ -177,6 +190,15 @@ export async function startTrendyol(options: FakeTrendyolOptions): Promise<FakeT
       const size = Number(url.searchParams.get('size') ?? '1000');
       void held.then(() => answer(200, { brands: options.brands.slice(page * size, (page + 1) * size) }));
       return;
+    }
+    if (url.pathname === `/integration/order/sellers/${options.supplierId}/orders`) {
+      const packages = options.orders ?? [];
+      const page = Number(url.searchParams.get('page') ?? '0');
+      const size = Math.max(1, Number(url.searchParams.get('size') ?? '50'));
+      const step = options.repeatOrdersAcrossPages && size > 1 ? size - 1 : size;
+      const content = packages.slice(page * step, page * step + size);
+      const totalPages = packages.length <= size ? 1 : 1 + Math.ceil((packages.length - size) / step);
+      return answer(200, { page, size, totalPages, totalElements: packages.length, content });
     }
     return answer(404, { errors: [{ message: 'Not Found' }] });
   });

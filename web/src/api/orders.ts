@@ -113,6 +113,8 @@ export interface MarketplaceOrderDetail {
   updated_at: string;
   items: MarketplaceOrderLine[];
   readiness_messages: string[];
+  /** What a re-import reported differently after the invoice was issued; null when nothing. */
+  invoice_change_message: string | null;
 }
 
 /** Answer of drafting one order and of sending one invoice's link. */
@@ -146,11 +148,14 @@ export interface InvoiceIssueBatchResult {
   invoices: InvoiceDocumentResult[];
 }
 
+/** `submitted_count` counts links that reached a marketplace; local previews are counted
+ *  apart and listed in `invoices` with the status `local_preview`. */
 export interface InvoiceSubmitBatchResult {
   submitted_count: number;
   skipped_count: number;
   message: string;
   invoices: InvoiceStatusResult[];
+  local_preview_count: number;
 }
 
 /** A provider account; `credentials_encrypted` only says whether credentials are kept. */
@@ -188,7 +193,8 @@ export interface OrderCommands {
   create_invoice_drafts_for_pending_orders: { args: { limit: number }; answer: InvoiceDraftBatchResult };
   issue_invoice: { args: { invoiceId: number }; answer: InvoiceDocumentResult };
   issue_draft_invoices: { args: { limit: number }; answer: InvoiceIssueBatchResult };
-  submit_invoice_to_marketplace: { args: { invoiceId: number }; answer: InvoiceStatusResult };
+  /** `confirmResend` sends again a link whose earlier send has an unknown outcome. */
+  submit_invoice_to_marketplace: { args: { invoiceId: number; confirmResend?: boolean }; answer: InvoiceStatusResult };
   submit_issued_invoices_to_marketplace: { args: { limit: number }; answer: InvoiceSubmitBatchResult };
   list_invoice_provider_accounts: { args: NoArgs; answer: InvoiceProviderAccount[] };
   save_invoice_provider_account: {

@@ -5,12 +5,14 @@
 
 import { useMemo, useState } from 'react';
 import type { InvoiceListItem, MarketplaceOrderListItem, OrderImportProgress } from '../../api/orders';
+import { ConfirmDialog } from '../../components/ConfirmDialog';
 import { formatCount, formatMoney, formatShortDateTime } from '../../format';
 import {
   batchButtons,
   canDraft,
   DAYS_BACK_OPTIONS,
   filterOrders,
+  formatOrderTime,
   INVOICE_STATUS_FILTERS,
   invoiceRowAction,
   invoiceStatusPill,
@@ -18,6 +20,7 @@ import {
   orderTitle,
   progressTitle,
   progressWidth,
+  RESEND_CONFIRM_TEXT,
   shownOrder,
   submissionLabel,
 } from './ordersInvoices';
@@ -33,7 +36,7 @@ const STEPS = [
 ] as const;
 
 const orderDate = (order: { ordered_at: string | null; updated_at: string }) =>
-  formatShortDateTime(order.ordered_at ?? order.updated_at);
+  formatOrderTime(order.ordered_at ?? order.updated_at);
 
 export function OrdersInvoices({ state }: { state: OrdersInvoicesState }) {
   const { overview, message, busy: flags } = state;
@@ -250,7 +253,7 @@ interface DetailPanelProps {
 }
 
 function OrderDetailPanel({ order, draftEnabled, onDraft }: DetailPanelProps) {
-  const { detail, isLoading, error } = useOrderDetail(order?.id ?? null);
+  const { detail, isLoading, error } = useOrderDetail(order?.id ?? null, order?.updated_at ?? null);
   if (!order) {
     return (
       <aside className="order-detail-panel">
@@ -288,6 +291,11 @@ function OrderDetailPanel({ order, draftEnabled, onDraft }: DetailPanelProps) {
       {isLoading && <p className="muted-note">Sipariş kalemleri yükleniyor.</p>}
       {detail && (
         <>
+          {detail.invoice_change_message && (
+            <div className="order-readiness-warning text-wrap" data-testid="order-invoice-change">
+              {detail.invoice_change_message}
+            </div>
+          )}
           {detail.readiness_messages.length > 0 ? (
             <div className="order-readiness-warning text-wrap">
               <strong>Fatura hazırlığı için kontrol gerekiyor</strong>
@@ -334,9 +342,15 @@ function OrderDetailPanel({ order, draftEnabled, onDraft }: DetailPanelProps) {
 
 function InvoiceTable({ state, busy }: { state: OrdersInvoicesState; busy: boolean }) {
   const invoices = state.overview?.recent_invoices ?? [];
+  const [resending, setResending] = useState<InvoiceListItem | null>(null);
   const act = (invoice: InvoiceListItem) => {
     const action = invoiceRowAction(invoice, busy);
+    if (action.kind === 'resend') return setResending(invoice);
     return action.kind === 'issue' ? state.issueInvoice(invoice.id) : state.submitInvoiceToMarketplace(invoice.id);
+  };
+  const resend = (invoice: InvoiceListItem) => {
+    setResending(null);
+    void state.submitInvoiceToMarketplace(invoice.id, true);
   };
   return (
     <section className="panel table-panel" aria-labelledby="recent-invoices-title">
@@ -385,6 +399,17 @@ function InvoiceTable({ state, busy }: { state: OrdersInvoicesState; busy: boole
             </div>
           );
         })
+      )}
+      {resending && (
+        <ConfirmDialog
+          title="Fatura Linkini Yeniden Gönder"
+          subtitle={resending.invoice_number ?? `#${resending.id}`}
+          message={<p className="text-wrap">{RESEND_CONFIRM_TEXT}</p>}
+          confirmText="Yeniden Gönder"
+          busy={false}
+          onConfirm={() => resend(resending)}
+          onCancel={() => setResending(null)}
+        />
       )}
     </section>
   );

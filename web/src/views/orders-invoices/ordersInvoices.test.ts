@@ -1,4 +1,4 @@
-import { describe, expect, it } from 'vitest';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { JobRow } from '../../api/jobs';
 import type { InvoiceListItem, MarketplaceOrderListItem, OrdersInvoicesOverview } from '../../api/orders';
 import {
@@ -6,6 +6,7 @@ import {
   canDraft,
   EMPTY_PROVIDER_FORM,
   filterOrders,
+  formatOrderTime,
   importDoneProgress,
   importFailedProgress,
   importStartProgress,
@@ -98,6 +99,34 @@ describe('order import', () => {
   });
 });
 
+describe('order times', () => {
+  // Local time is fixed for this table; Istanbul is UTC+3 all year.
+  const originalTz = process.env.TZ;
+  beforeAll(() => {
+    process.env.TZ = 'Europe/Istanbul';
+  });
+  afterAll(() => {
+    process.env.TZ = originalTz;
+  });
+
+  it.each([
+    // A marketplace's epoch milliseconds, as stored: 2026-12-16T05:24:16.766Z.
+    ['1797398656766', '16.12 08:24'],
+    [' 1797398656766 ', '16.12 08:24'],
+    ['0', '01.01 02:00'],
+    ['2026-03-02T10:00:00Z', '02.03 13:00'],
+    ['2026-03-02T10:00:00+00:00', '02.03 13:00'],
+    [null, '-'],
+    ['', '-'],
+    ['yarın', 'yarın'],
+    ['-1797398656766', '-1797398656766'],
+    ['1797398656766.5', '1797398656766.5'],
+    ['9999999999999999', '9999999999999999'],
+  ])('shows %s as %s', (text, shown) => {
+    expect(formatOrderTime(text)).toBe(shown);
+  });
+});
+
 describe('status pills', () => {
   it.each([
     ['pending', 'Fatura bekliyor', 'pending'],
@@ -182,9 +211,16 @@ describe('what is enabled', () => {
     ['issued', 'submitted', 'Gönder', false],
     ['issued', 'sending', 'Gönder', false],
     ['issued', 'local_preview', 'Gönder', true],
+    ['issued', 'unknown', 'Gönder', true],
     ['cancelled', null, 'Gönder', false],
   ])('a %s invoice sent %s offers %s (%s)', (status, submission, label, enabled) => {
     expect(invoiceRowAction(invoice({ status, marketplace_submission_status: submission }), false)).toMatchObject({ label, enabled });
+  });
+
+  it('asks before a send of unknown outcome goes again, and only then', () => {
+    expect(invoiceRowAction(invoice({ status: 'issued', marketplace_submission_status: 'unknown' }), false).kind).toBe('resend');
+    for (const submission of [null, 'failed', 'local_preview'])
+      expect(invoiceRowAction(invoice({ status: 'issued', marketplace_submission_status: submission }), false).kind).toBe('submit');
   });
 });
 
@@ -192,6 +228,7 @@ describe('nothing shown as sent that was not', () => {
   it('names a local preview and a send under way in words', () => {
     expect(submissionLabel('local_preview')).toBe('Yerel önizleme (gönderilmedi)');
     expect(submissionLabel('sending')).toBe('Gönderiliyor');
+    expect(submissionLabel('unknown')).toBe('Sonucu bilinmiyor');
     expect(submissionLabel('failed')).toBe('failed');
     expect(submissionLabel(null)).toBe('-');
     expect(submitDoneMessage({ status: 'local_preview' })).toBe(

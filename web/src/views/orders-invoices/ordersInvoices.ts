@@ -12,6 +12,7 @@ import type {
   SaveInvoiceProviderAccountRequest,
 } from '../../api/orders';
 import { jobTypeLabel } from '../../components/jobs/jobLabels';
+import { formatShortDateTime } from '../../format';
 
 export const WORKFLOW_LIMIT = 25;
 
@@ -150,6 +151,20 @@ export function shownOrder(
   return orders.find((order) => order.id === selectedId) ?? orders[0] ?? null;
 }
 
+// The latest instant a JavaScript date holds, in milliseconds.
+const LATEST_MS = 8.64e15;
+
+/** An order time as the marketplace gave it: the digits of epoch milliseconds, or a time
+ *  stamp; shown as a short date and time, any other text unchanged. */
+export function formatOrderTime(text: string | null | undefined): string {
+  const digits = text?.trim() ?? '';
+  if (/^\d{1,16}$/.test(digits)) {
+    const ms = Number(digits);
+    if (ms <= LATEST_MS) return formatShortDateTime(new Date(ms).toISOString());
+  }
+  return formatShortDateTime(text);
+}
+
 export const orderTitle = (order: { order_number: string | null; marketplace_order_id: string }) =>
   order.order_number ?? order.marketplace_order_id;
 
@@ -186,24 +201,32 @@ export const canDraft = (order: MarketplaceOrderListItem | null, busy: boolean) 
 
 export interface InvoiceRowAction {
   label: 'Belge' | 'Gönder';
-  kind: 'issue' | 'submit';
+  /** `resend`: an earlier send may have arrived; the user confirms before it goes again. */
+  kind: 'issue' | 'submit' | 'resend';
   enabled: boolean;
 }
 
 /** A draft can be issued; an issued invoice can be sent until a send succeeded (and not
- *  while one is under way). A local preview reached no marketplace, so it can be sent. */
+ *  while one is under way). A local preview reached no marketplace, so it can be sent; a
+ *  send of unknown outcome goes again only once the user confirms. */
 export function invoiceRowAction(invoice: InvoiceListItem, busy: boolean): InvoiceRowAction {
   if (invoice.status === 'draft') return { label: 'Belge', kind: 'issue', enabled: !busy };
   const submission = invoice.marketplace_submission_status;
   const sendable = invoice.status === 'issued' && submission !== 'submitted' && submission !== 'sending';
-  return { label: 'Gönder', kind: 'submit', enabled: !busy && sendable };
+  return { label: 'Gönder', kind: submission === 'unknown' ? 'resend' : 'submit', enabled: !busy && sendable };
 }
+
+/** The question before a link whose earlier send has an unknown outcome goes again. */
+export const RESEND_CONFIRM_TEXT =
+  'Bu faturanın linki daha önce gönderildi ama sonucu bilinmiyor; link pazaryerine ulaşmış olabilir. ' +
+  'Pazaryerinde kontrol ettiyseniz ve link orada yoksa yeniden gönderin.';
 
 /** The submission column: the stored word, except the two that need saying in words. */
 export function submissionLabel(value: string | null): string {
   if (value === null) return '-';
   if (value === 'local_preview') return 'Yerel önizleme (gönderilmedi)';
   if (value === 'sending') return 'Gönderiliyor';
+  if (value === 'unknown') return 'Sonucu bilinmiyor';
   return value;
 }
 

@@ -1,5 +1,6 @@
-// The detail of the shown order, asked for whenever the shown order's id changes; an
-// answer that arrives after the shown order changed again is dropped.
+// The detail of the shown order, asked for whenever the shown order's id changes, or its
+// row's update time does (an import or an invoice step rewrote it); an answer that
+// arrives after the shown order changed again is dropped.
 
 import { useEffect, useState } from 'react';
 import { call } from '../../api/commands';
@@ -14,7 +15,7 @@ export interface OrderDetailState {
 
 const NONE: OrderDetailState = { detail: null, isLoading: false, error: null };
 
-export function useOrderDetail(orderId: number | null): OrderDetailState {
+export function useOrderDetail(orderId: number | null, updatedAt: string | null = null): OrderDetailState {
   const [state, setState] = useState<OrderDetailState>(NONE);
   useEffect(() => {
     if (orderId === null || !hasBridge()) {
@@ -30,6 +31,6 @@ export function useOrderDetail(orderId: number | null): OrderDetailState {
     return () => {
       current = false;
     };
-  }, [orderId]);
+  }, [orderId, updatedAt]);
   return state;
 }

@@ -147,9 +147,11 @@ export function useOrdersInvoices(options: OrdersInvoicesOptions) {
       return batchMessage(result);
     });
 
-  const submitInvoiceToMarketplace = (invoiceId: number) =>
+  const submitInvoiceToMarketplace = (invoiceId: number, confirmResend = false) =>
     action(submitting, async () => {
-      const result = await reloadingOnFailure(() => call('submit_invoice_to_marketplace', { invoiceId }));
+      const result = await reloadingOnFailure(() =>
+        call('submit_invoice_to_marketplace', confirmResend ? { invoiceId, confirmResend } : { invoiceId }),
+      );
       await refreshOrdersInvoices();
       return submitDoneMessage(result);
     });
