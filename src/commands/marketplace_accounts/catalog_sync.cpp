@@ -1,4 +1,6 @@
+#include "commands/catalog/marketplace_catalog_search.hpp"
 #include "commands/marketplace_accounts.hpp"
+#include "core/database/known_ids.hpp"
 #include "core/marketplaces/credential_reference.hpp"
 #include "core/marketplaces/marketplace_accounts.hpp"
 #include "core/marketplaces/marketplace_adapter.hpp"
