@@ -47,7 +47,7 @@ std::string migration_error(const std::filesystem::path& path) {
 
 TEST(ProfileMigrations, EmbedsEveryFileWithCrLfLineEnds) {
     const auto& list = profile_migrations();
-    ASSERT_EQ(list.size(), 29u);
+    ASSERT_EQ(list.size(), 30u);
     const std::vector<std::string> descriptions = {"initial",
                                                    "indexes",
                                                    "product marketplace syncs",
@@ -76,7 +76,8 @@ TEST(ProfileMigrations, EmbedsEveryFileWithCrLfLineEnds) {
                                                    "import lookup indexes",
                                                    "products updated at index",
                                                    "readiness catalog product ids",
-                                                   "product marketplace sale state"};
+                                                   "product marketplace sale state",
+                                                   "marketplace catalog search"};
     for (std::size_t i = 0; i < list.size(); ++i) {
         EXPECT_EQ(list[i].version, static_cast<std::int64_t>(i) + 1);
         EXPECT_EQ(list[i].description, descriptions[i]);
