@@ -73,7 +73,10 @@ std::vector<AttributeValueMappingRow> save_attribute_value_mapping(
 
 // Reads of the synced marketplace catalogues.
 std::vector<MarketplaceRow> list_marketplaces(const AppState& state);
-std::vector<MarketplaceBrandRow> list_marketplace_brands(const AppState& state, std::int64_t marketplace_id);
+//! `list_marketplace_brands`: the first 500 active brands by name and id; with a
+//! non-blank `query`, up to 500 whose folded name starts with it, then those that hold it.
+std::vector<MarketplaceBrandRow> list_marketplace_brands(const AppState& state, std::int64_t marketplace_id,
+                                                         const std::optional<std::string>& query);
 std::vector<MarketplaceCategoryAttributeRow> list_marketplace_category_attributes(
     const AppState& state, std::int64_t marketplace_id, const std::string& marketplace_category_id);
 std::vector<MarketplaceAttributeValueRow> list_marketplace_attribute_values(

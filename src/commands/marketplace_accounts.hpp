@@ -47,9 +47,11 @@ TrendyolCatalogSyncResult sync_trendyol_categories_to_local(const AppState& stat
                                                             const catalog::TrendyolCatalogFetcher& fetcher,
                                                             catalog::CatalogProgress& progress);
 
-//! `list_marketplace_categories`: at most 500, by path (or name) and id.
+//! `list_marketplace_categories`: at most 500, by path (or name) and id; with a non-blank
+//! `query`, up to 500 whose folded path starts with it, then those that hold it.
 std::vector<MarketplaceCategoryRow> list_marketplace_categories(const AppState& state,
-                                                                std::int64_t marketplace_id);
+                                                                std::int64_t marketplace_id,
+                                                                const std::optional<std::string>& query);
 
 //! `import_trendyol_published_products`: the account's approved listings page by page,
 //! each page processed as it arrives in one transaction, each listing in a savepoint of

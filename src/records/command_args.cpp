@@ -83,4 +83,10 @@ std::string CommandArgs::text(std::string_view key) const {
     return read_as<std::string>(key, required_value(key));
 }
 
+std::optional<std::string> CommandArgs::optional_text(std::string_view key) const {
+    auto value = optional_value(key);
+    if (!value) return std::nullopt;
+    return read_as<std::string>(key, *value);
+}
+
 }  // namespace velmora

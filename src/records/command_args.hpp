@@ -67,6 +67,8 @@ public:
     std::optional<bool> optional_bool(std::string_view key) const;
     //! A required text argument, unchanged.
     std::string text(std::string_view key) const;
+    //! An optional text argument: absent or null is none.
+    std::optional<std::string> optional_text(std::string_view key) const;
 
 private:
     static constexpr std::string_view kRequestKey = "request";

@@ -7,6 +7,8 @@
 //   ok <JSON>       the answer's value, exactly ($DATA = the data folder)
 //   has <JSON>      the value holds these keys (recursively; arrays by position, same length)
 //   error <text>    the error text, exactly
+//   fake <name>     starts a loopback peer for the rest of the file ($FAKE = its base URL):
+//                   `trendyol_catalogue`, the Trendyol fake with its large catalogues
 //
 // A command with no expectation after it (a set-up call) must answer ok.
 
@@ -20,10 +22,12 @@
 
 #include "core/app_state.hpp"
 #include "core/event_sink.hpp"
+#include "fakes/trendyol_catalogue.hpp"
 #include "lib/command_router.hpp"
 #include "lib/restart.hpp"
 #include "lib/startup.hpp"
 #include "platform/clock.hpp"
+#include "platform/credential_store.hpp"
 #include "platform/runtime.hpp"
 #include "support/temp_folder.hpp"
 
@@ -70,6 +74,19 @@ std::string subset_mismatch(const nlohmann::json& expected, const nlohmann::json
     return expected == actual ? std::string() : at + ": " + actual.dump() + " is not " + expected.dump();
 }
 
+// The loopback peer a `fake` line names, started.
+std::unique_ptr<testing::FakeMarketplace> start_fake(const std::string& name) {
+    auto fake = std::make_unique<testing::FakeMarketplace>();
+    if (name == "trendyol_catalogue") {
+        testing::script_trendyol_catalogue(*fake, testing::trendyol_large_brands(),
+                                           testing::trendyol_large_categories());
+    } else {
+        return nullptr;
+    }
+    fake->start();
+    return fake;
+}
+
 class CommandCases : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(CommandCases, AnswerAsWritten) {
@@ -81,6 +98,9 @@ TEST_P(CommandCases, AnswerAsWritten) {
     auto state = start_up(data);
     NullEventSink events;
     TaskPool pool(2);
+    MemoryCredentialStore secrets;
+    ScopedCredentialStore scoped_secrets(secrets);
+    std::unique_ptr<testing::FakeMarketplace> fake;
     CommandRouter router({*state, events, pool, make_restart("/nonexistent/velmora-desktop")});
 
     std::ifstream in(std::string(VELMORA_SOURCE_DIR "/tests/commands/cases/") + GetParam() + ".case");
@@ -107,12 +127,18 @@ TEST_P(CommandCases, AnswerAsWritten) {
         std::string rest = space == std::string::npos ? "" : line.substr(space + 1);
         std::string where = GetParam() + ".case:" + std::to_string(number);
 
+        if (verb == "fake") {
+            fake = start_fake(rest);
+            ASSERT_TRUE(fake) << where << ": unknown fake " << rest;
+            continue;
+        }
         if (verb == "command" || verb == "bytes") {
             check_set_up();
             std::size_t name_end = rest.find(' ');
             std::string name = rest.substr(0, name_end);
             std::string body = replace_all(name_end == std::string::npos ? "" : rest.substr(name_end + 1),
                                            "$FIXTURES", VELMORA_FIXTURES_DIR);
+            if (fake) body = replace_all(body, "$FAKE", fake->base());
             auto payload = verb == "bytes" ? CommandPayload::bytes(body)
                                            : CommandPayload::json(body.empty() ? "{}" : body);
             std::promise<CommandAnswer> promise;

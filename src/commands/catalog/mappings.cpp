@@ -1,8 +1,14 @@
+#include <fmt/format.h>
+
 #include "commands/catalog.hpp"
 #include "commands/catalog/catalog_sql.hpp"
+#include "commands/catalog/marketplace_catalog_search.hpp"
 #include "core/catalog/catalog_writes.hpp"
+#include "core/database/known_ids.hpp"
+#include "core/text_bounds.hpp"
 #include "core/text_utils.hpp"
 #include "platform/clock.hpp"
+#include "platform/error.hpp"
 
 namespace velmora {
 namespace {
@@ -10,6 +16,35 @@ namespace {
 using catalog::require_non_empty;
 using catalog_sql::query_optional_id;
 using catalog_sql::query_rows;
+using text_bounds::kMappingText;
+using text_bounds::require_at_most;
+
+// The id a mapping stores for a typed target: the synced entry's id, or the text as typed
+// while the cache holds no entry of that kind to hold it against.
+std::string stored_target(const catalog_search::Resolved& resolved, const std::string& typed,
+                          std::string_view not_found, std::string_view ambiguous) {
+    if (resolved.id) {
+        if (resolved.ambiguous) throw Error(fmt::format(fmt::runtime(ambiguous), typed));
+        return *resolved.id;
+    }
+    if (resolved.cache_empty) return typed;
+    throw Error(fmt::format(fmt::runtime(not_found), typed));
+}
+
+std::string stored_category(db::Connection& connection, std::int64_t marketplace_id,
+                            const std::string& typed) {
+    return stored_target(catalog_search::resolve_category(connection, marketplace_id, typed), typed,
+                         "Pazaryeri kategorisi bulunamadı: \"{}\". Katalog cache'teki bir kategoriyi seçin.",
+                         "\"{}\" birden fazla pazaryeri kategorisine uyuyor. Kategoriyi listeden seçin.");
+}
+
+std::string stored_attribute(db::Connection& connection, std::int64_t marketplace_id,
+                             const std::string& category, const std::string& typed) {
+    return stored_target(
+        catalog_search::resolve_attribute(connection, marketplace_id, category, typed), typed,
+        "Pazaryeri attribute bulunamadı: \"{}\". Seçili kategorinin attribute listesinden seçin.",
+        "\"{}\" birden fazla pazaryeri attribute'una uyuyor. Attribute'u listeden seçin.");
+}
 
 std::vector<BrandMappingRow> brand_mappings(const db::Pool& pool, std::int64_t marketplace_id) {
     return query_rows<BrandMappingRow>(pool,
@@ -88,11 +123,18 @@ std::vector<BrandMappingRow> save_brand_mapping(const AppState& state,
                                                 const SaveBrandMappingRequest& request) {
     ensure_catalog_editable(state);
     const std::string source = require_non_empty(request.source_brand, "Kaynak marka");
-    const std::string target = require_non_empty(request.marketplace_brand_id, "Pazaryeri marka");
+    const std::string typed = require_non_empty(request.marketplace_brand_id, "Pazaryeri marka");
+    require_at_most(source, "Kaynak marka", kMappingText);
+    require_at_most(typed, "Pazaryeri marka", kMappingText);
     const std::string now = clock::now_rfc3339();
     const db::Pool pool = state.active_pool();
     {
         db::Transaction tx = pool.begin_write();
+        known_ids::require(tx.connection(), known_ids::Kind::Marketplace, request.marketplace_id);
+        const std::string target = stored_target(
+            catalog_search::resolve_brand(tx.connection(), request.marketplace_id, typed), typed,
+            "Pazaryeri markası bulunamadı: \"{}\". Katalog cache'teki bir markayı seçin.",
+            "\"{}\" birden fazla pazaryeri markasına uyuyor. Markayı listeden seçin.");
         const auto id = query_optional_id(
             tx.connection(),
             R"sql(SELECT id FROM brand_mappings WHERE marketplace_id = ? AND source_brand = ? LIMIT 1)sql",
@@ -126,11 +168,15 @@ std::vector<CategoryMappingRow> save_category_mapping(const AppState& state,
                                                       const SaveCategoryMappingRequest& request) {
     ensure_catalog_editable(state);
     const std::string source = require_non_empty(request.source_category_path, "Kaynak kategori");
-    const std::string target = require_non_empty(request.marketplace_category_id, "Pazaryeri kategori");
+    const std::string typed = require_non_empty(request.marketplace_category_id, "Pazaryeri kategori");
+    require_at_most(source, "Kaynak kategori", kMappingText);
+    require_at_most(typed, "Pazaryeri kategori", kMappingText);
     const std::string now = clock::now_rfc3339();
     const db::Pool pool = state.active_pool();
     {
         db::Transaction tx = pool.begin_write();
+        known_ids::require(tx.connection(), known_ids::Kind::Marketplace, request.marketplace_id);
+        const std::string target = stored_category(tx.connection(), request.marketplace_id, typed);
         const auto id = query_optional_id(tx.connection(),
                                           R"sql(
                                               SELECT id FROM category_mappings WHERE marketplace_id = ?
@@ -166,13 +212,23 @@ std::vector<AttributeMappingRow> load_attribute_mapping_list(const AppState& sta
 std::vector<AttributeMappingRow> save_attribute_mapping(const AppState& state,
                                                         const SaveAttributeMappingRequest& request) {
     ensure_catalog_editable(state);
-    const std::string category = require_non_empty(request.marketplace_category_id, "Pazaryeri kategori");
+    const std::string typed_category =
+        require_non_empty(request.marketplace_category_id, "Pazaryeri kategori");
     const std::string field = require_non_empty(request.source_field, "Kaynak alan");
-    const std::string attribute = require_non_empty(request.marketplace_attribute_id, "Pazaryeri attribute");
+    const std::string typed_attribute =
+        require_non_empty(request.marketplace_attribute_id, "Pazaryeri attribute");
+    require_at_most(typed_category, "Pazaryeri kategori", kMappingText);
+    require_at_most(field, "Kaynak alan", kMappingText);
+    require_at_most(typed_attribute, "Pazaryeri attribute", kMappingText);
     const std::string now = clock::now_rfc3339();
     const db::Pool pool = state.active_pool();
+    std::string category;
     {
         db::Transaction tx = pool.begin_write();
+        known_ids::require(tx.connection(), known_ids::Kind::Marketplace, request.marketplace_id);
+        category = stored_category(tx.connection(), request.marketplace_id, typed_category);
+        const std::string attribute =
+            stored_attribute(tx.connection(), request.marketplace_id, category, typed_attribute);
         const auto id = query_optional_id(tx.connection(),
                                           R"sql(
                                               SELECT id FROM attribute_mappings WHERE marketplace_id = ?
@@ -209,16 +265,28 @@ std::vector<AttributeValueMappingRow> load_attribute_value_mapping_list(
 std::vector<AttributeValueMappingRow> save_attribute_value_mapping(
     const AppState& state, const SaveAttributeValueMappingRequest& request) {
     ensure_catalog_editable(state);
-    const std::string category = require_non_empty(request.marketplace_category_id, "Pazaryeri kategori");
-    const std::string attribute = require_non_empty(request.marketplace_attribute_id, "Pazaryeri attribute");
+    const std::string typed_category =
+        require_non_empty(request.marketplace_category_id, "Pazaryeri kategori");
+    const std::string typed_attribute =
+        require_non_empty(request.marketplace_attribute_id, "Pazaryeri attribute");
     const std::string source = require_non_empty(request.source_value, "Kaynak değer");
     const std::string value_name =
         require_non_empty(request.marketplace_value_name, "Pazaryeri attribute value");
     const std::optional<std::string> value_id = non_empty_trimmed_text(request.marketplace_value_id);
+    require_at_most(typed_category, "Pazaryeri kategori", kMappingText);
+    require_at_most(typed_attribute, "Pazaryeri attribute", kMappingText);
+    require_at_most(source, "Kaynak değer", kMappingText);
+    require_at_most(value_name, "Pazaryeri attribute value", kMappingText);
+    if (value_id) require_at_most(*value_id, "Pazaryeri value ID", kMappingText);
     const std::string now = clock::now_rfc3339();
     const db::Pool pool = state.active_pool();
+    std::string category;
+    std::string attribute;
     {
         db::Transaction tx = pool.begin_write();
+        known_ids::require(tx.connection(), known_ids::Kind::Marketplace, request.marketplace_id);
+        category = stored_category(tx.connection(), request.marketplace_id, typed_category);
+        attribute = stored_attribute(tx.connection(), request.marketplace_id, category, typed_attribute);
         const auto id = query_optional_id(tx.connection(),
                                           R"sql(
                                               SELECT id FROM attribute_value_mappings WHERE marketplace_id = ?

@@ -1,5 +1,6 @@
 #include "commands/catalog.hpp"
 #include "commands/catalog/catalog_sql.hpp"
+#include "commands/catalog/marketplace_catalog_search.hpp"
 #include "core/catalog/catalog_keys.hpp"
 #include "core/catalog/catalog_writes.hpp"
 #include "core/catalog/marketplace_catalog_writes.hpp"
@@ -14,8 +15,12 @@ std::vector<MarketplaceRow> list_marketplaces(const AppState& state) {
         R"sql(SELECT id, code, name, is_active FROM marketplaces WHERE is_active = 1 ORDER BY name)sql");
 }
 
-std::vector<MarketplaceBrandRow> list_marketplace_brands(const AppState& state, std::int64_t marketplace_id) {
-    return query_rows<MarketplaceBrandRow>(state.active_pool(),
+std::vector<MarketplaceBrandRow> list_marketplace_brands(const AppState& state, std::int64_t marketplace_id,
+                                                         const std::optional<std::string>& query) {
+    db::Connection connection = state.active_pool().acquire();
+    const std::string folded = query ? catalog_search::folded_query(*query) : std::string();
+    if (!folded.empty()) return catalog_search::search_brands(connection, marketplace_id, folded, 500);
+    return query_rows<MarketplaceBrandRow>(connection,
                                            R"sql(
                                                SELECT id, marketplace_id, marketplace_brand_id, name,
                                                normalized_name, is_active, last_synced_at

@@ -4,6 +4,7 @@
 // gate); a job of the same work still waiting to start is answered instead of a new one.
 
 #include "commands/jobs/job_commands.hpp"
+#include "commands/known_entities.hpp"
 #include "core/jobs/job_table.hpp"
 #include "core/jobs/price_stock_gates.hpp"
 
@@ -12,6 +13,7 @@ namespace velmora {
 namespace {
 
 JobRow queue(const AppState& state, jobs::PriceStockJobRequest request) {
+    require_known_product_and_marketplace(state, request.product_id, request.marketplace_id);
     const db::Pool pool = state.active_pool();
     return jobs::get_job(pool, jobs::enqueue_price_stock_job(pool, request));
 }

@@ -2,6 +2,8 @@
 #include <optional>
 
 #include "commands/jobs/job_commands.hpp"
+#include "commands/known_entities.hpp"
+#include "core/database/known_ids.hpp"
 #include "core/jobs/job_table.hpp"
 #include "core/readiness/readiness.hpp"
 #include "platform/clock.hpp"
@@ -41,6 +43,7 @@ bool last_send_unknown(db::Connection& active, std::int64_t product_id, std::int
 }  // namespace
 
 JobRow enqueue_publish_product(const AppState& state, std::int64_t product_id, std::int64_t marketplace_id) {
+    require_known_product_and_marketplace(state, product_id, marketplace_id);
     const std::string now = clock::now_rfc3339();
     // A refusal still keeps the check that led to it, as a batch keeps its refused checks.
     std::optional<std::string> refusal;
@@ -64,6 +67,7 @@ EnqueuePublishProductsBatchResult enqueue_publish_products_batch(
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
     if (ids.empty()) throw Error("Kuyruğa alınacak ürün seçilmedi.");
     if (ids.size() > kPublishBatchLimit) throw Error("Tek seferde en fazla 500 ürün kuyruğa alınabilir.");
+    require_known_marketplace(state, request.marketplace_id);
 
     const std::string now = clock::now_rfc3339();
     auto [result, pool] = in_publish_transaction(state, [&](db::Connection& active, db::Connection& catalog) {
@@ -72,6 +76,11 @@ EnqueuePublishProductsBatchResult enqueue_publish_products_batch(
         // One evaluator for the batch: the marketplace's facts and mappings are read once.
         readiness::ReadinessEvaluator evaluator(active, catalog, request.marketplace_id);
         for (const std::int64_t id : ids) {
+            if (!known_ids::exists(catalog, known_ids::Kind::Product, id)) {
+                out.failures.push_back(
+                    PublishEnqueueFailure{id, known_ids::not_found_text(known_ids::Kind::Product, id)});
+                continue;
+            }
             try {
                 if (last_send_unknown(active, id, request.marketplace_id))
                     throw Error(

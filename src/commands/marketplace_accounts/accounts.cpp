@@ -2,8 +2,10 @@
 
 #include "commands/marketplace_accounts.hpp"
 #include "commands/marketplace_accounts/account_verification.hpp"
+#include "core/database/known_ids.hpp"
 #include "core/marketplaces/credential_reference.hpp"
 #include "core/products/row_queries.hpp"
+#include "core/text_bounds.hpp"
 #include "core/text_utils.hpp"
 #include "platform/clock.hpp"
 #include "platform/credential_store.hpp"
@@ -91,6 +93,11 @@ std::vector<MarketplaceAccountRow> save_marketplace_account(const AppState& stat
                                                             const SaveMarketplaceAccountRequest& request) {
     const std::string name(text::trim(request.name));
     if (name.empty()) throw Error("Hesap adi bos olamaz.");
+    text_bounds::require_at_most(name, "Hesap adı", text_bounds::kName);
+    if (request.credentials)
+        text_bounds::require_at_most(*request.credentials, "Credential JSON", text_bounds::kSettingsText);
+    if (request.settings)
+        text_bounds::require_at_most(*request.settings, "Ayar JSON", text_bounds::kSettingsText);
     validate_optional_json(request.credentials, "Credential JSON");
     validate_optional_json(request.settings, "Ayar JSON");
 
@@ -103,6 +110,7 @@ std::vector<MarketplaceAccountRow> save_marketplace_account(const AppState& stat
     std::optional<TargetRow> target;
     {
         db::Connection connection = active.pool.acquire();
+        known_ids::require(connection, known_ids::Kind::Marketplace, request.marketplace_id);
         target = find_target(connection, request);
         if (target && credentials)
             verify_replacement(connection, request, *target, code, *credentials, settings);

@@ -1,4 +1,6 @@
+#include "commands/catalog/marketplace_catalog_search.hpp"
 #include "commands/marketplace_accounts.hpp"
+#include "core/database/known_ids.hpp"
 #include "core/marketplaces/credential_reference.hpp"
 #include "core/marketplaces/marketplace_accounts.hpp"
 #include "core/marketplaces/marketplace_adapter.hpp"
@@ -17,6 +19,7 @@ MarketplaceCatalogSyncResult sync_marketplace_catalog(const AppState& state, std
     std::optional<marketplace::ActiveMarketplaceAccount> account;
     {
         db::Connection connection = active.pool.acquire();
+        known_ids::require(connection, known_ids::Kind::Marketplace, marketplace_id);
         marketplace = products::query_one_row<MarketplaceRow>(connection, R"sql(
             SELECT id, code, name, is_active FROM marketplaces WHERE id = ?
         )sql",
@@ -77,8 +80,11 @@ TrendyolCatalogSyncResult sync_trendyol_categories_to_local(const AppState& stat
 }
 
 std::vector<MarketplaceCategoryRow> list_marketplace_categories(const AppState& state,
-                                                                std::int64_t marketplace_id) {
+                                                                std::int64_t marketplace_id,
+                                                                const std::optional<std::string>& query) {
     db::Connection connection = state.active_pool().acquire();
+    const std::string folded = query ? catalog_search::folded_query(*query) : std::string();
+    if (!folded.empty()) return catalog_search::search_categories(connection, marketplace_id, folded, 500);
     return products::query_rows<MarketplaceCategoryRow>(connection, R"sql(
         SELECT id, marketplace_id, marketplace_category_id, parent_category_id, name, full_path, is_leaf,
                last_synced_at

@@ -7,6 +7,7 @@
 #include "core/products/manual_origin.hpp"
 #include "core/products/product_rules.hpp"
 #include "core/products/variant_store.hpp"
+#include "core/text_bounds.hpp"
 #include "core/text_utils.hpp"
 #include "platform/clock.hpp"
 
@@ -104,6 +105,7 @@ std::int64_t create_manual_product_record(const AppState& state, const CreateMan
     const db::Pool pool = editable_catalog_pool(state);
     const auto name = non_empty_trimmed_text(request.name);
     if (!name) throw Error(fmt::format("{} bos olamaz.", "Ürün adı"));
+    require_product_text_bounds(*name, request.brand, request.category_path, request.description);
     check_not_negative(request.sale_price, "Satış fiyatı negatif olamaz.");
     check_not_negative(request.purchase_price, "Alış fiyatı negatif olamaz.");
     check_not_negative(request.tax_rate, "KDV oranı negatif olamaz.");

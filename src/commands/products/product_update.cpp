@@ -3,6 +3,7 @@
 #include "commands/products/products.hpp"
 #include "core/products/product_rules.hpp"
 #include "core/products/variant_store.hpp"
+#include "core/text_bounds.hpp"
 #include "core/text_utils.hpp"
 #include "platform/clock.hpp"
 
@@ -13,6 +14,7 @@ void update_product(const AppState& state, const UpdateProductRequest& request) 
     if (request.id <= 0) throw Error("Geçerli bir ürün seçilmeli.");
     const auto name = non_empty_trimmed_text(request.name);
     if (!name) throw Error(fmt::format("{} bos olamaz.", "Ürün adı"));
+    require_product_text_bounds(*name, request.brand, request.category_path, request.description);
     const std::string status = normalize_variant_status(request.status);
     const std::string now = clock::now_rfc3339();
     const auto brand = non_empty_trimmed_text(request.brand);

@@ -64,24 +64,27 @@ void write_marketplace_categories(db::Connection& connection, std::int64_t marke
     const std::uint64_t total = categories.size();
     std::uint64_t done = 0;
     for (const marketplace::MarketplaceCatalogCategory& category : categories) {
+        // The folded path is what a typed search matches (`search_path`).
+        const std::string search = text::fold_turkish(text::trim(category.full_path));
         const auto found = known.find(category.marketplace_category_id);
         if (found != known.end()) {
             connection.execute(R"sql(
                 UPDATE marketplace_categories
-                SET parent_category_id = ?, name = ?, full_path = ?, is_leaf = ?, last_synced_at = ?
+                SET parent_category_id = ?, name = ?, full_path = ?, is_leaf = ?, last_synced_at = ?,
+                    search_path = ?
                 WHERE id = ?
             )sql",
                                category.parent_category_id, category.name, category.full_path,
-                               category.is_leaf, stamp, found->second);
+                               category.is_leaf, stamp, search, found->second);
         } else {
             connection.execute(R"sql(
                 INSERT INTO marketplace_categories
                     (marketplace_id, marketplace_category_id, parent_category_id, name, full_path, is_leaf,
-                     last_synced_at)
-                VALUES (?, ?, ?, ?, ?, ?, ?)
+                     last_synced_at, search_path)
+                VALUES (?, ?, ?, ?, ?, ?, ?, ?)
             )sql",
                                marketplace_id, category.marketplace_category_id, category.parent_category_id,
-                               category.name, category.full_path, category.is_leaf, stamp);
+                               category.name, category.full_path, category.is_leaf, stamp, search);
             known.emplace(category.marketplace_category_id, connection.last_insert_rowid());
         }
         progress.step("categories", ++done, total);
@@ -99,20 +102,23 @@ void write_marketplace_brands(db::Connection& connection, std::int64_t marketpla
     std::uint64_t done = 0;
     for (const marketplace::MarketplaceCatalogBrand& brand : brands) {
         const std::string key = local_brand_key(brand.name);
+        const std::string search = text::fold_turkish(text::trim(brand.name));
         const auto found = known.find(brand.marketplace_brand_id);
         if (found != known.end()) {
             connection.execute(R"sql(
-                UPDATE marketplace_brands SET name = ?, normalized_name = ?, is_active = 1, last_synced_at = ?
+                UPDATE marketplace_brands SET name = ?, normalized_name = ?, is_active = 1, last_synced_at = ?,
+                    search_name = ?
                 WHERE id = ?
             )sql",
-                               brand.name, key, stamp, found->second);
+                               brand.name, key, stamp, search, found->second);
         } else {
             connection.execute(R"sql(
                 INSERT INTO marketplace_brands
-                    (marketplace_id, marketplace_brand_id, name, normalized_name, is_active, last_synced_at)
-                VALUES (?, ?, ?, ?, 1, ?)
+                    (marketplace_id, marketplace_brand_id, name, normalized_name, is_active, last_synced_at,
+                     search_name)
+                VALUES (?, ?, ?, ?, 1, ?, ?)
             )sql",
-                               marketplace_id, brand.marketplace_brand_id, brand.name, key, stamp);
+                               marketplace_id, brand.marketplace_brand_id, brand.name, key, stamp, search);
             known.emplace(brand.marketplace_brand_id, connection.last_insert_rowid());
         }
         progress.step("brands", ++done, total);

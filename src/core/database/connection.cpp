@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/database/connection_settings.hpp"
+#include "platform/text.hpp"
 
 namespace velmora::db {
 
@@ -150,6 +151,19 @@ struct PoolState {
 
 namespace {
 
+// `velmora_fold(text)`: the text's Turkish folding (text::fold_turkish), so that SQL
+// (a migration's backfill of a folded search column) folds as the writers do. NULL stays NULL.
+void fold_function(sqlite3_context* context, int, sqlite3_value** values) {
+    if (sqlite3_value_type(values[0]) == SQLITE_NULL) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const auto* bytes = reinterpret_cast<const char*>(sqlite3_value_text(values[0]));
+    const std::string folded =
+        text::fold_turkish(std::string_view(bytes, static_cast<std::size_t>(sqlite3_value_bytes(values[0]))));
+    sqlite3_result_text(context, folded.data(), static_cast<int>(folded.size()), SQLITE_TRANSIENT);
+}
+
 // Opens one connection with the connection settings.
 std::unique_ptr<RawConnection> open_connection(const PoolState& state, bool query_only) {
     auto raw = std::make_unique<RawConnection>();
@@ -175,6 +189,10 @@ std::unique_ptr<RawConnection> open_connection(const PoolState& state, bool quer
     }
     raw->exec(R"sql(PRAGMA foreign_keys = ON; PRAGMA synchronous = NORMAL;)sql");
     raw->exec(kConnectionCachePragmas);
+    if (sqlite3_create_function_v2(raw->db, "velmora_fold", 1,
+                                   SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
+                                   fold_function, nullptr, nullptr, nullptr) != SQLITE_OK)
+        raw->fail();
     if (query_only) {
         raw->exec(R"sql(PRAGMA query_only = ON;)sql");
         raw->query_only = true;

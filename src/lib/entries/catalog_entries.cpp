@@ -129,7 +129,9 @@ std::string list_marketplaces(const CommandCall& call) {
 }
 
 std::string list_marketplace_brands(const CommandCall& call) {
-    return write_json(velmora::list_marketplace_brands(call.state, call.args.i64("marketplaceId")));
+    const std::int64_t marketplace_id = call.args.i64("marketplaceId");
+    return write_json(
+        velmora::list_marketplace_brands(call.state, marketplace_id, call.args.optional_text("query")));
 }
 
 std::string list_marketplace_category_attributes(const CommandCall& call) {

@@ -67,7 +67,9 @@ std::string sync_trendyol_categories_to_local(const CommandCall& call) {
 }
 
 std::string list_marketplace_categories(const CommandCall& call) {
-    return write_json(velmora::list_marketplace_categories(call.state, call.args.i64("marketplaceId")));
+    const std::int64_t marketplace_id = call.args.i64("marketplaceId");
+    return write_json(
+        velmora::list_marketplace_categories(call.state, marketplace_id, call.args.optional_text("query")));
 }
 
 std::string sync_trendyol_brands_to_local(const CommandCall& call) {

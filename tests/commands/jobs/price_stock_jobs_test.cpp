@@ -154,17 +154,20 @@ TEST_F(PriceStockJobs, EnqueueGates) {
     EXPECT_EQ(error("enqueue_sync_price_stock", {{"productId", product_}, {"marketplaceId", kTrendyol}}),
               R"(Ürün gönderime hazır değil: ["brand"])");
     EXPECT_EQ(active_.query_int64(R"sql(SELECT COUNT(*) FROM jobs)sql"), 0);
+    EXPECT_EQ(error("enqueue_close_marketplace_product_sale", {{"productId", 999}, {"marketplaceId", 1}}),
+              "Ürün bulunamadı: #999");
     const json closed =
-        ok("enqueue_close_marketplace_product_sale", {{"productId", 999}, {"marketplaceId", 1}});
+        ok("enqueue_close_marketplace_product_sale", {{"productId", product_}, {"marketplaceId", 1}});
     EXPECT_EQ(
         closed["payload"],
-        R"({"product_id":999,"marketplace_id":1,"force_stock_zero":true,"scope":"stock_only","trigger":"close_sale"})");
+        R"({"product_id":)" + std::to_string(product_) +
+            R"(,"marketplace_id":1,"force_stock_zero":true,"scope":"stock_only","trigger":"close_sale"})");
     EXPECT_EQ(closed["status"], "pending");
     EXPECT_EQ(closed["priority"], 70);
     EXPECT_EQ(closed["attempt_count"], 0);
     EXPECT_EQ(closed["max_attempts"], 3);
     EXPECT_EQ(closed["related_entity_type"], "product");
-    EXPECT_EQ(closed["related_entity_id"], 999);
+    EXPECT_EQ(closed["related_entity_id"], product_);
     EXPECT_EQ(closed["next_run_at"], closed["created_at"]);
 
     // Management: a product without a sync record counts as managed; 0 refuses all three.

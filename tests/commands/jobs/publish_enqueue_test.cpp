@@ -12,7 +12,6 @@
 namespace velmora {
 namespace {
 
-using testing::kNoRows;
 using testing::kTrendyol;
 
 class PublishEnqueueTest : public testing::ReadinessSession {
@@ -96,7 +95,7 @@ TEST_F(PublishEnqueueTest, AProductChangedAfterTheListIsJudgedAsItIsNow) {
     EXPECT_EQ(refused(id), R"(Ürün gönderime hazır değil: ["Pazaryeri marka eşleşmesi eksik."])");
     EXPECT_EQ(rows("status = 'blocked'"), 1);
 
-    EXPECT_EQ(refused(999), kNoRows);
+    EXPECT_EQ(refused(999), "Ürün bulunamadı: #999");
     active_.execute(R"sql(UPDATE xml_sources SET source_type = 'marketplace')sql");
     EXPECT_EQ(
         refused(id),
@@ -127,7 +126,7 @@ TEST_F(PublishEnqueueTest, BatchHandlesDistinctIdsInOrderAndListsEachRefusal) {
               nlohmann::json::parse(fmt::format(
                   R"([{{"product_id":{},"error":"Ürün gönderime hazır değil: [\"Kaynak marka eksik.\"]"}},)"
                   R"({{"product_id":999,"error":"{}"}}])",
-                  blocked, kNoRows)));
+                  blocked, "Ürün bulunamadı: #999")));
 
     const auto refusal = [&](const std::vector<std::int64_t>& ids) {
         return error("enqueue_publish_products_batch",

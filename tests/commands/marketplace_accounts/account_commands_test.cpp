@@ -83,7 +83,7 @@ TEST_F(AccountCommandsTest, RefusalsWriteNothing) {
          "Credential JSON gecersiz: EOF while parsing a value at line 1 column 20"},
         {{{"settings", "{x"}}, "Ayar JSON gecersiz: key must be a string at line 1 column 2"},
         {{{"id", 42}, {"credentials", R"({"api_key":"K"})"}}, "Pazaryeri hesabı bulunamadı."},
-        {{{"marketplace_id", 999}}, "FOREIGN KEY constraint failed"},
+        {{{"marketplace_id", 999}}, "Pazaryeri bulunamadı: #999"},
     };
     for (const auto& [change, text] : cases) {
         json request = base;

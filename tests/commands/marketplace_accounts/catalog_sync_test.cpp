@@ -46,8 +46,7 @@ protected:
 };
 
 TEST_F(CatalogSyncTest, DemoCatalogueIsStoredOnceWithDefaultAttributes) {
-    EXPECT_EQ(error("sync_marketplace_catalog", {{"marketplaceId", 999}}),
-              "no rows returned by a query that expected to return at least one row");
+    EXPECT_EQ(error("sync_marketplace_catalog", {{"marketplaceId", 999}}), "Pazaryeri bulunamadı: #999");
     EXPECT_EQ(error("sync_marketplace_catalog"),
               "invalid args `marketplaceId` for command `sync_marketplace_catalog`: command "
               "sync_marketplace_catalog missing required key marketplaceId");

@@ -47,7 +47,7 @@ std::string migration_error(const std::filesystem::path& path) {
 
 TEST(ProfileMigrations, EmbedsEveryFileWithCrLfLineEnds) {
     const auto& list = profile_migrations();
-    ASSERT_EQ(list.size(), 32u);
+    ASSERT_EQ(list.size(), 33u);
     const std::vector<std::string> descriptions = {"initial",
                                                    "indexes",
                                                    "product marketplace syncs",
@@ -79,7 +79,8 @@ TEST(ProfileMigrations, EmbedsEveryFileWithCrLfLineEnds) {
                                                    "product marketplace sale state",
                                                    "product search",
                                                    "product list indexes",
-                                                   "order invoice change"};
+                                                   "order invoice change",
+                                                   "marketplace catalog search"};
     for (std::size_t i = 0; i < list.size(); ++i) {
         EXPECT_EQ(list[i].version, static_cast<std::int64_t>(i) + 1);
         EXPECT_EQ(list[i].description, descriptions[i]);
@@ -101,11 +102,11 @@ TEST(ProfileMigrations, EmbeddedBytesEqualTheFilesInTheTree) {
         bytes << in.rdbuf();
         const std::int64_t version = std::stoll(entry.path().filename().string().substr(0, 4));
         ASSERT_GE(version, 1);
-        ASSERT_LE(version, 32);
+        ASSERT_LE(version, 33);
         EXPECT_EQ(profile_migrations()[static_cast<std::size_t>(version - 1)].sql, bytes.str());
         seen.insert(entry.path().filename().string());
     }
-    EXPECT_EQ(seen.size(), 32u);
+    EXPECT_EQ(seen.size(), 33u);
 }
 
 TEST(OpenProfileDatabase, NewFileGetsTheWholeSchemaAndHistory) {
@@ -300,7 +301,7 @@ TEST(OpenProfileDatabase, TwoOpensOfANewFileAtOnceBothSucceed) {
         for (auto& open : opens) open.join();
         EXPECT_EQ(errors, (std::array<std::string, 2>{})) << round;
         EXPECT_EQ(connect_sqlite_pool(path).query_int64(R"sql(SELECT COUNT(*) FROM schema_migrations)sql"),
-                  32);
+                  33);
     }
 }
 
@@ -311,7 +312,7 @@ TEST(OpenProfileDatabase, ReopeningAnUpToDateDatabaseWritesNothing) {
     Pool pool = open_profile_database(path);
     const std::int64_t before = pool.query_int64(R"sql(PRAGMA data_version)sql");
     open_profile_database(path);
-    EXPECT_EQ(pool.query_int64(R"sql(SELECT COUNT(*) FROM schema_migrations)sql"), 32);
+    EXPECT_EQ(pool.query_int64(R"sql(SELECT COUNT(*) FROM schema_migrations)sql"), 33);
     EXPECT_EQ(pool.query_int64(R"sql(PRAGMA data_version)sql"), before);
 }
 
@@ -450,6 +451,25 @@ TEST(OpenProfileDatabase, Migration8TurnsExistingBrandsAndCategoriesIntoLocalEnt
                     )sql"),
               (std::vector<std::string>{"Giyim > Tişört|Giyim > Tişört|giyim > tişört|null"}));
     EXPECT_EQ(pool.query_int64(R"sql(SELECT COUNT(*) FROM products WHERE local_category_id = 1)sql"), 2);
+}
+
+TEST(OpenProfileDatabase, Migration30FoldsTheSyncedCatalogueForSearch) {
+    TempFolder folder;
+    Pool pool = connect_sqlite_pool(folder / "db.sqlite");
+    const auto& all = profile_migrations();
+    run_profile_migrations(pool, std::vector<ProfileMigration>(all.begin(), all.begin() + 29));
+    pool.execute(R"sql(
+        INSERT INTO marketplace_brands (marketplace_id, marketplace_brand_id, name) VALUES (1, '9001', ' ŞAHİN Örme ')
+    )sql");
+    pool.execute(R"sql(
+        INSERT INTO marketplace_categories (marketplace_id, marketplace_category_id, name, full_path)
+        VALUES (1, '10', 'Elbise', 'Kadın Giyim > Elbise'), (1, '11', 'Çanta', NULL)
+    )sql");
+    run_profile_migrations(pool);
+    EXPECT_EQ(names(pool, R"sql(SELECT search_name FROM marketplace_brands)sql"),
+              (std::vector<std::string>{"sahin orme"}));
+    EXPECT_EQ(names(pool, R"sql(SELECT search_path FROM marketplace_categories ORDER BY id)sql"),
+              (std::vector<std::string>{"kadin giyim > elbise", "canta"}));
 }
 
 }  // namespace

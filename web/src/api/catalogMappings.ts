@@ -142,7 +142,8 @@ export interface CatalogMappingCommands {
   list_source_brands: { args: NoArgs; answer: SourceBrandCount[] };
   list_category_mappings: { args: ForMarketplace; answer: CategoryMappingRow[] };
   list_brand_mappings: { args: ForMarketplace; answer: BrandMappingRow[] };
-  list_marketplace_brands: { args: ForMarketplace; answer: MarketplaceBrandRow[] };
+  /** With a non-blank `query`: brands whose name (Turkish-folded) starts with it, then those holding it. */
+  list_marketplace_brands: { args: ForMarketplace & { query?: string }; answer: MarketplaceBrandRow[] };
   list_marketplace_category_attributes: { args: ForCategory; answer: MarketplaceCategoryAttributeRow[] };
   list_attribute_mappings: { args: ForCategory; answer: AttributeMappingRow[] };
   list_marketplace_attribute_values: {

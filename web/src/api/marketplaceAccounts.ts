@@ -108,7 +108,8 @@ export interface MarketplaceAccountCommands {
   sync_marketplace_catalog: { args: { marketplaceId: number }; answer: MarketplaceCatalogSyncResult };
   sync_trendyol_categories_to_local: { args: NoArgs; answer: TrendyolCatalogSyncResult };
   sync_trendyol_brands_to_local: { args: NoArgs; answer: TrendyolCatalogSyncResult };
-  list_marketplace_categories: { args: { marketplaceId: number }; answer: MarketplaceCategoryRow[] };
+  /** With a non-blank `query`: categories whose path (Turkish-folded) starts with it, then those holding it. */
+  list_marketplace_categories: { args: { marketplaceId: number; query?: string }; answer: MarketplaceCategoryRow[] };
   list_marketplace_variant_links: { args: { request: { account_id: number } }; answer: MarketplaceVariantLinkRow[] };
   delete_marketplace_variant_link: { args: { request: { id: number } }; answer: MarketplaceVariantLinkRow[] };
 }

@@ -201,7 +201,7 @@ export function CatalogMapping({ mapping }: { mapping: CatalogMappingState }) {
               onChange={(e) => m.setCategoryTargetValue(e.target.value)}
             />
             <datalist id="catalog-category-targets">
-              {m.marketplaceCategories.map((c) => (
+              {m.categorySuggestions.map((c) => (
                 <option key={c.id} value={c.marketplace_category_id} label={categoryLabel(c)} />
               ))}
             </datalist>
@@ -232,7 +232,7 @@ export function CatalogMapping({ mapping }: { mapping: CatalogMappingState }) {
               onChange={(e) => m.setBrandTargetValue(e.target.value)}
             />
             <datalist id="catalog-brand-targets">
-              {m.marketplaceBrands.map((b) => (
+              {m.brandSuggestions.map((b) => (
                 <option key={b.id} value={b.marketplace_brand_id} label={b.name} />
               ))}
             </datalist>

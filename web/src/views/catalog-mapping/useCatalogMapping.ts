@@ -32,6 +32,7 @@ import {
   syncMessage,
   type CatalogFocusTarget,
 } from './catalogMapping';
+import { useTypedSearch } from './useTypedSearch';
 
 export interface MappingMessage {
   text: string;
@@ -127,6 +128,19 @@ export function useCatalogMapping() {
   const reloadMarketplaceData = useCallback(() => setReloadTick((tick) => tick + 1), []);
 
   const marketplaceId = chosenMarketplaceId(selectedMarketplaceId, marketplaces);
+
+  // The typed targets search the whole cache, beyond the first 500 entries the lists hold.
+  const searchBrands = useCallback(
+    (id: number, query: string) => call('list_marketplace_brands', { marketplaceId: id, query }),
+    [],
+  );
+  const searchCategories = useCallback(
+    (id: number, query: string) => call('list_marketplace_categories', { marketplaceId: id, query }),
+    [],
+  );
+  const brandSuggestions = useTypedSearch(marketplaceId, brandTargetValue, searchBrands) ?? data.marketplaceBrands;
+  const categorySuggestions =
+    useTypedSearch(marketplaceId, categoryTargetValue, searchCategories) ?? data.marketplaceCategories;
 
   // The chosen marketplace's lists, whenever the marketplace, the attribute category or the
   // category form's target changes, and after a sync.
@@ -340,6 +354,8 @@ export function useCatalogMapping() {
     sourceCategories,
     sourceBrands,
     ...data,
+    brandSuggestions,
+    categorySuggestions,
     marketplaceId,
     selectedMarketplaceId,
     setSelectedMarketplaceId,

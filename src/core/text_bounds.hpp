@@ -1,0 +1,36 @@
+#pragma once
+// The length bounds of the texts a user types into saves (names, mapping texts), so that
+// a pasted page or a runaway script is refused with a clear text instead of stored.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace velmora::text_bounds {
+
+//! A name (account, product): one line a person reads.
+inline constexpr std::size_t kName = 250;
+//! A mapping's source text (a brand, a category path) or typed marketplace target.
+inline constexpr std::size_t kMappingText = 1000;
+//! A settings or credentials JSON text of an account.
+inline constexpr std::size_t kSettingsText = 20000;
+
+//! A product's description.
+inline constexpr std::size_t kDescription = 30000;
+
+//! Throws velmora::Error "{label} en fazla {max} karakter olabilir." when `text` has
+//! more than `max` code points.
+void require_at_most(std::string_view text, std::string_view label, std::size_t max);
+
+}  // namespace velmora::text_bounds
+
+namespace velmora {
+
+//! The bounds of a product's texts in a manual save: name and brand as names, the
+//! category path as a mapping text, the description.
+void require_product_text_bounds(std::string_view name, const std::optional<std::string>& brand,
+                                 const std::optional<std::string>& category_path,
+                                 const std::optional<std::string>& description);
+
+}  // namespace velmora
