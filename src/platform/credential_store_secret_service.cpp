@@ -29,12 +29,35 @@ const SecretSchema kSchema = {"com.velmora.desktop.Secret",
                               nullptr,
                               nullptr};
 
+// True when the failure is that no Secret Service could be reached at all: no session
+// bus (a headless machine: "Cannot autolaunch D-Bus without X11 $DISPLAY"), or a bus
+// without a keyring daemon on it.
+bool no_secret_service(const GError& error) {
+    if (error.domain == G_DBUS_ERROR || error.domain == G_IO_ERROR || error.domain == G_SPAWN_ERROR)
+        return true;
+    const std::string message = error.message ? error.message : "";
+    return message.find("D-Bus") != std::string::npos ||
+           message.find("org.freedesktop.secrets") != std::string::npos;
+}
+
 struct ErrorHolder {
     GError* error = nullptr;
     ~ErrorHolder() {
         if (error) g_error_free(error);
     }
-    std::string text() const { return error && error->message ? error->message : "bilinmeyen hata"; }
+    std::string text() const {
+        const std::string detail = error && error->message ? error->message : "bilinmeyen hata";
+        if (!error) return detail;
+        if (no_secret_service(*error)) {
+            return "sistem anahtarlığına (Secret Service) ulaşılamadı. API bilgilerini saklamak için "
+                   "oturumda "
+                   "çalışan bir masaüstü anahtarlığı (GNOME Keyring veya KWallet) gerekir (ayrıntı: " +
+                   detail + ")";
+        }
+        if (error->domain == SECRET_ERROR && error->code == SECRET_ERROR_IS_LOCKED)
+            return "sistem anahtarlığı kilitli; kilidini açıp yeniden deneyin (ayrıntı: " + detail + ")";
+        return detail;
+    }
 };
 
 class SecretServiceStore : public CredentialStore {

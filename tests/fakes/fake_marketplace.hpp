@@ -74,6 +74,12 @@ public:
         on(method, path, [answer](const RecordedRequest&) { return answer; });
     }
 
+    //! Answers every request that no route takes.
+    void otherwise(FakeHandler handler) {
+        std::lock_guard lock(mutex_);
+        fallback_ = std::move(handler);
+    }
+
     void start() { server_.start(); }
     std::string base() const { return server_.base(); }
 
@@ -100,7 +106,10 @@ private:
             std::lock_guard lock(mutex_);
             requests_.push_back(recorded);
             const auto found = routes_.find(req.method + " " + req.path);
-            if (found != routes_.end()) handler = found->second;
+            if (found != routes_.end())
+                handler = found->second;
+            else if (fallback_)
+                handler = fallback_;
         }
         if (!handler) {
             res.status = 404;
@@ -133,6 +142,7 @@ private:
     LoopbackServer server_;
     mutable std::mutex mutex_;
     std::map<std::string, FakeHandler> routes_;
+    FakeHandler fallback_;
     std::vector<RecordedRequest> requests_;
 };
 

@@ -15,15 +15,19 @@ namespace {
 constexpr std::string_view kApprovedProductsProbe =
     "/integration/product/sellers/{supplierId}/products/approved?page=0&size=1";
 
-// An answer body goes into an error text; a peer that echoes what it was sent must not
-// bring the credentials along.
-std::string without_credentials(std::string text, const marketplace::MarketplaceCredentials& credentials) {
-    for (const auto& value : {credentials.api_key, credentials.api_secret, credentials.token}) {
-        if (!value) continue;
-        const std::string_view trimmed = text::trim(*value);
-        if (!trimmed.empty()) text::replace_all(text, trimmed, "***");
+// The approved-products page as Trendyol answers it: a JSON object with its total count
+// or its "content" list.
+bool is_approved_products_page(std::string_view body) {
+    marketplace::Json page;
+    try {
+        page = marketplace::parse_json_text(body);
+    } catch (const Error&) {
+        return false;
     }
-    return text;
+    if (!page.is_object()) return false;
+    if (marketplace::json_first_integer(page, {"totalElements", "total_elements", "total"})) return true;
+    const auto content = page.find("content");
+    return content != page.end() && content->is_array();
 }
 
 MarketplaceAccountTestResult check_trendyol_account(
@@ -59,11 +63,17 @@ MarketplaceAccountTestResult check_trendyol_account(
     }
     if (answer.status == 403)
         throw Error("Trendyol API doğrulaması 403 döndü: User-Agent/IP/erişim yetkisini kontrol edin.");
+    // The body comes with the request's credentials masked (exchange).
     if (answer.status < 200 || answer.status > 299) {
-        throw Error(
-            fmt::format("Trendyol API doğrulama isteği hata döndü: {}. Detay: {}",
-                        marketplace::status_text(answer.status),
-                        without_credentials(marketplace::truncate_error_body(answer.body), credentials)));
+        throw Error(fmt::format("Trendyol API doğrulama isteği hata döndü: {}. Detay: {}",
+                                marketplace::status_text(answer.status),
+                                marketplace::truncate_error_body(answer.body)));
+    }
+    // A gateway's HTML page or any other 2xx that is no product page verifies nothing.
+    if (!is_approved_products_page(answer.body)) {
+        throw Error(fmt::format(
+            "Trendyol API doğrulama cevabı beklenen biçimde değil: ürün listesi okunamadı. Detay: {}",
+            marketplace::truncate_error_body(answer.body)));
     }
     return {.success = true,
             .marketplace_name = std::string(marketplace_name),
@@ -76,17 +86,20 @@ MarketplaceAccountTestResult check_trendyol_account(
 
 namespace account_verification {
 
-MarketplaceAccountTestResult verify_marketplace_account(
+std::optional<MarketplaceAccountTestResult> verify_marketplace_account(
     const marketplace::MarketplaceAccountCredentialsRow& account, std::string_view marketplace_name) {
     if (account.code == "trendyol") return check_trendyol_account(account, marketplace_name);
-    const marketplace::MarketplaceCatalog catalog =
-        marketplace::adapter_for_code(account.code).fetch_catalog(account);
-    return {.success = true,
-            .marketplace_name = std::string(marketplace_name),
-            .message = fmt::format("Bağlantı başarılı. {} kategori ve {} marka okunabildi.",
-                                   catalog.categories.size(), catalog.brands.size()),
-            .category_count = catalog.categories.size(),
-            .brand_count = catalog.brands.size()};
+    const marketplace::MarketplaceAdapter& adapter = marketplace::adapter_for_code(account.code);
+    // Demo data read without a request says nothing about the account.
+    if (!adapter.fetches_catalog_live(account)) return std::nullopt;
+    const marketplace::MarketplaceCatalog catalog = adapter.fetch_catalog(account);
+    return MarketplaceAccountTestResult{
+        .success = true,
+        .marketplace_name = std::string(marketplace_name),
+        .message = fmt::format("Bağlantı başarılı. {} kategori ve {} marka okunabildi.",
+                               catalog.categories.size(), catalog.brands.size()),
+        .category_count = catalog.categories.size(),
+        .brand_count = catalog.brands.size()};
 }
 
 }  // namespace account_verification
@@ -100,8 +113,14 @@ MarketplaceAccountTestResult test_marketplace_account(const AppState& state,
         db::Connection connection = active.pool.acquire();
         account = marketplace::load_marketplace_account(connection, request.account_id);
     }
-    return account_verification::verify_marketplace_account(
+    auto result = account_verification::verify_marketplace_account(
         marketplace::adapter_account(account, active.profile_code), account.marketplace_name);
+    if (!result) {
+        // clang-format off
+        throw Error("Bağlantı testi yapılmadı: hesap yerel modda bağlantı denenmedi; API bilgileri doğrulanmadı. Canlı bağlantı için catalog_mode ayarını live yapın.");
+        // clang-format on
+    }
+    return std::move(*result);
 }
 
 }  // namespace velmora

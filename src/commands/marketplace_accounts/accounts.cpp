@@ -56,35 +56,80 @@ std::optional<TargetRow> find_target(db::Connection& connection,
                                                 request.marketplace_id);
 }
 
-// Credentials that would replace usable ones are tested with the saved settings first.
-void verify_replacement(db::Connection& connection, const SaveMarketplaceAccountRequest& request,
-                        const TargetRow& target, std::string_view profile_code,
-                        const std::string& credentials, const std::optional<std::string>& settings) {
-    const StoredCredentials stored =
-        marketplace::classify_marketplace_credentials(target.credentials_encrypted, profile_code, target.id);
-    if (stored != StoredCredentials::Plain && stored != StoredCredentials::Reference) return;
-    auto marketplace = products::query_first_row<MarketplaceRow>(connection, R"sql(
-        SELECT id, code, name, is_active FROM marketplaces WHERE id = ?
-    )sql",
-                                                                 request.marketplace_id);
-    // An unknown marketplace fails on the row's foreign key below.
-    if (!marketplace) return;
-    account_verification::verify_marketplace_account({.account_id = target.id,
-                                                      .code = marketplace->code,
-                                                      .credentials_encrypted = credentials,
-                                                      .settings = settings,
-                                                      .marketplace_id = marketplace->id},
-                                                     marketplace->name);
+// True when new credentials would replace usable ones, which must pass the account test
+// first.
+bool replaces_usable_credentials(const std::optional<TargetRow>& target, std::string_view profile_code,
+                                 const std::optional<std::string>& credentials) {
+    if (!target || !credentials) return false;
+    const StoredCredentials stored = marketplace::classify_marketplace_credentials(
+        target->credentials_encrypted, profile_code, target->id);
+    return stored == StoredCredentials::Plain || stored == StoredCredentials::Reference;
 }
 
-// Writes the secret of the account's entry; the caller's transaction rolls the row back
-// when the store refuses.
-std::string store_account_secret(std::string_view profile_code, std::int64_t account_id,
-                                 const std::string& secret) {
-    const auto reference =
-        store_app_secret(marketplace::marketplace_account_entry(profile_code, account_id), secret);
-    // The secret is never blank here, so the store always answers a reference.
-    return reference.value_or(marketplace::marketplace_account_reference(profile_code, account_id));
+// Tests the new credentials with the saved settings. Runs without a connection: the test
+// may wait for the marketplace.
+void verify_replacement(const std::optional<MarketplaceRow>& marketplace, const TargetRow& target,
+                        const std::string& credentials, const std::optional<std::string>& settings) {
+    // An unknown marketplace fails on the row's foreign key when written.
+    if (!marketplace) return;
+    // A local catalogue gives nothing to test against: the new credentials are taken as they are.
+    (void)account_verification::verify_marketplace_account({.account_id = target.id,
+                                                            .code = marketplace->code,
+                                                            .credentials_encrypted = credentials,
+                                                            .settings = settings,
+                                                            .marketplace_id = marketplace->id},
+                                                           marketplace->name);
+}
+
+// An account row as it was before a save, for undoing the save.
+struct AccountSnapshot {
+    std::int64_t id = 0;
+    std::int64_t marketplace_id = 0;
+    std::string name;
+    std::optional<std::string> credentials_encrypted;
+    std::optional<std::string> settings;
+    std::int64_t is_active = 0;
+    std::string updated_at;
+};
+VELMORA_RECORD(AccountSnapshot, id, marketplace_id, name, credentials_encrypted, settings, is_active,
+               updated_at)
+
+// What one save wrote, so that a credential store that refuses the secret undoes it.
+struct WrittenSave {
+    std::int64_t id = 0;
+    bool inserted = false;
+    //! The target (when updated) and every sibling the save switched off, as they were.
+    std::vector<AccountSnapshot> before;
+};
+
+// Puts back the rows a save wrote, each only while it still holds that save's time stamp.
+void undo_save(const db::Pool& pool, const WrittenSave& written, const std::string& now) {
+    db::Transaction tx = pool.begin_write();
+    if (written.inserted) {
+        tx.execute(R"sql(DELETE FROM marketplace_accounts WHERE id = ? AND updated_at = ?)sql", written.id,
+                   now);
+    }
+    for (const AccountSnapshot& row : written.before) {
+        tx.execute(R"sql(
+            UPDATE marketplace_accounts
+            SET marketplace_id = ?, name = ?, credentials_encrypted = ?, settings = ?, is_active = ?,
+                updated_at = ?
+            WHERE id = ? AND updated_at = ?
+        )sql",
+                   row.marketplace_id, row.name, row.credentials_encrypted, row.settings, row.is_active,
+                   row.updated_at, row.id, now);
+    }
+    tx.commit();
+}
+
+// Writes the secret of the account's entry.
+void store_account_secret(std::string_view profile_code, std::int64_t account_id, const std::string& secret) {
+    store_app_secret(marketplace::marketplace_account_entry(profile_code, account_id), secret);
+}
+
+bool same_target(const std::optional<TargetRow>& a, const std::optional<TargetRow>& b) {
+    if (!a || !b) return !a && !b;
+    return a->id == b->id && a->credentials_encrypted == b->credentials_encrypted;
 }
 
 }  // namespace
@@ -107,68 +152,127 @@ std::vector<MarketplaceAccountRow> save_marketplace_account(const AppState& stat
     const ActiveCatalogLink active = state.active_catalog_link();
     const std::string& code = active.profile_code;
 
-    std::optional<TargetRow> target;
-    {
-        db::Connection connection = active.pool.acquire();
-        known_ids::require(connection, known_ids::Kind::Marketplace, request.marketplace_id);
-        target = find_target(connection, request);
-        if (target && credentials)
-            verify_replacement(connection, request, *target, code, *credentials, settings);
+    // Credentials that would replace usable ones are tested first, holding no connection.
+    // The write below chooses its row again inside its transaction, so two saves never
+    // both insert; when the row it finds is not the one tested, the test runs again.
+    std::optional<TargetRow> tested;
+    bool checked = false;
+    WrittenSave written;
+    std::optional<std::string> secret;
+    for (int attempt = 0;; ++attempt) {
+        if (!checked) {
+            std::optional<MarketplaceRow> marketplace;
+            {
+                db::Connection connection = active.pool.acquire();
+                known_ids::require(connection, known_ids::Kind::Marketplace, request.marketplace_id);
+                tested = find_target(connection, request);
+                if (replaces_usable_credentials(tested, code, credentials)) {
+                    marketplace = products::query_first_row<MarketplaceRow>(connection, R"sql(
+                        SELECT id, code, name, is_active FROM marketplaces WHERE id = ?
+                    )sql",
+                                                                            request.marketplace_id);
+                }
+            }
+            if (replaces_usable_credentials(tested, code, credentials))
+                verify_replacement(marketplace, *tested, *credentials, settings);
+            checked = true;
+        }
+
+        db::Transaction tx = active.pool.begin_write();
+        const std::optional<TargetRow> target = find_target(tx.connection(), request);
+        if (replaces_usable_credentials(target, code, credentials) && !same_target(target, tested)) {
+            // Another save changed the row in between: test against what is there now.
+            if (attempt >= 3)
+                throw Error("Pazaryeri hesabı aynı anda başka bir kayıtla değişti. Lütfen yeniden kaydedin.");
+            checked = false;
+            continue;
+        }
+
+        written = WrittenSave{};
+        // The secret to write after the row: new credentials, or a value kept in the row
+        // until now, which this save moves into the store.
+        secret = credentials;
+        if (target) {
+            written.id = target->id;
+            if (auto before = products::query_first_row<AccountSnapshot>(tx.connection(), R"sql(
+                    SELECT id, marketplace_id, name, credentials_encrypted, settings, is_active, updated_at
+                    FROM marketplace_accounts WHERE id = ?
+                )sql",
+                                                                         written.id))
+                written.before.push_back(std::move(*before));
+            std::optional<std::string> stored = target->credentials_encrypted;
+            if (!secret && marketplace::classify_marketplace_credentials(stored, code, written.id) ==
+                               StoredCredentials::Plain)
+                secret = std::string(text::trim(*stored));
+            if (secret) stored = marketplace::marketplace_account_reference(code, written.id);
+            std::int64_t changed = 0;
+            if (request.id) {
+                changed = tx.execute(R"sql(
+                    UPDATE marketplace_accounts
+                    SET marketplace_id = ?, name = ?, credentials_encrypted = ?, settings = ?, is_active = ?,
+                        updated_at = ?
+                    WHERE id = ?
+                )sql",
+                                     request.marketplace_id, name, stored, settings, request.is_active, now,
+                                     written.id);
+            } else {
+                changed = tx.execute(R"sql(
+                    UPDATE marketplace_accounts
+                    SET name = ?, credentials_encrypted = ?, settings = ?, is_active = ?, updated_at = ?
+                    WHERE id = ?
+                )sql",
+                                     name, stored, settings, request.is_active, now, written.id);
+            }
+            if (changed != 1) throw Error("Pazaryeri hesabı bulunamadı.");
+        } else {
+            tx.execute(R"sql(
+                INSERT INTO marketplace_accounts
+                    (marketplace_id, name, credentials_encrypted, settings, is_active, created_at, updated_at)
+                VALUES (?, ?, NULL, ?, ?, ?, ?)
+            )sql",
+                       request.marketplace_id, name, settings, request.is_active, now, now);
+            written.id = tx.connection().last_insert_rowid();
+            written.inserted = true;
+            if (secret) {
+                tx.execute(R"sql(
+                    UPDATE marketplace_accounts SET credentials_encrypted = ? WHERE id = ?
+                )sql",
+                           marketplace::marketplace_account_reference(code, written.id), written.id);
+            }
+        }
+        if (request.is_active) {
+            std::vector<AccountSnapshot> siblings =
+                products::query_rows<AccountSnapshot>(tx.connection(), R"sql(
+                SELECT id, marketplace_id, name, credentials_encrypted, settings, is_active, updated_at
+                FROM marketplace_accounts WHERE marketplace_id = ? AND id != ?
+            )sql",
+                                                      request.marketplace_id, written.id);
+            written.before.insert(written.before.end(), std::make_move_iterator(siblings.begin()),
+                                  std::make_move_iterator(siblings.end()));
+            tx.execute(R"sql(
+                UPDATE marketplace_accounts SET is_active = 0, updated_at = ? WHERE marketplace_id = ? AND id != ?
+            )sql",
+                       now, request.marketplace_id, written.id);
+        }
+        tx.commit();
+        break;
     }
 
-    db::Transaction tx = active.pool.begin_write();
-    std::int64_t id = 0;
-    // The secret to write after the row: new credentials, or a value kept in the row
-    // until now, which this save moves into the store.
-    std::optional<std::string> secret = credentials;
-    if (target) {
-        id = target->id;
-        std::optional<std::string> stored = target->credentials_encrypted;
-        if (!secret &&
-            marketplace::classify_marketplace_credentials(stored, code, id) == StoredCredentials::Plain)
-            secret = std::string(text::trim(*stored));
-        if (secret) stored = marketplace::marketplace_account_reference(code, id);
-        std::int64_t changed = 0;
-        if (request.id) {
-            changed = tx.execute(R"sql(
-                UPDATE marketplace_accounts
-                SET marketplace_id = ?, name = ?, credentials_encrypted = ?, settings = ?, is_active = ?,
-                    updated_at = ?
-                WHERE id = ?
-            )sql",
-                                 request.marketplace_id, name, stored, settings, request.is_active, now, id);
-        } else {
-            changed = tx.execute(R"sql(
-                UPDATE marketplace_accounts
-                SET name = ?, credentials_encrypted = ?, settings = ?, is_active = ?, updated_at = ?
-                WHERE id = ?
-            )sql",
-                                 name, stored, settings, request.is_active, now, id);
-        }
-        if (changed != 1) throw Error("Pazaryeri hesabı bulunamadı.");
-    } else {
-        tx.execute(R"sql(
-            INSERT INTO marketplace_accounts
-                (marketplace_id, name, credentials_encrypted, settings, is_active, created_at, updated_at)
-            VALUES (?, ?, NULL, ?, ?, ?, ?)
-        )sql",
-                   request.marketplace_id, name, settings, request.is_active, now, now);
-        id = tx.connection().last_insert_rowid();
-        if (secret) {
-            tx.execute(R"sql(
-                UPDATE marketplace_accounts SET credentials_encrypted = ? WHERE id = ?
-            )sql",
-                       marketplace::marketplace_account_reference(code, id), id);
+    // The row first, then the secret: the credential store may be slow (it can ask the
+    // user to unlock it), so it is never called while the write transaction holds the
+    // database. A refusal undoes the row.
+    if (secret) {
+        try {
+            store_account_secret(code, written.id, *secret);
+        } catch (...) {
+            try {
+                undo_save(active.pool, written, now);
+            } catch (...) {
+                // The store's refusal is what the user must see.
+            }
+            throw;
         }
     }
-    if (secret) store_account_secret(code, id, *secret);
-    if (request.is_active) {
-        tx.execute(R"sql(
-            UPDATE marketplace_accounts SET is_active = 0, updated_at = ? WHERE marketplace_id = ? AND id != ?
-        )sql",
-                   now, request.marketplace_id, id);
-    }
-    tx.commit();
     return list_marketplace_accounts(state);
 }
 

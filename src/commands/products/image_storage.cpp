@@ -34,12 +34,14 @@ std::optional<BunnySettingsReply> get_bunny_settings(const AppState& state) {
 }
 
 BunnySettingsReply save_bunny_settings(const AppState& state, const SaveBunnySettingsRequest& request) {
-    return velmora::save_bunny_settings(state.active_pool(), request);
+    const ActiveCatalogLink active = state.active_catalog_link();
+    return velmora::save_bunny_settings(active.pool, active.profile_code, request);
 }
 
 ImageUrlResult upload_product_image_to_bunny(const AppState& state,
                                              const UploadProductImageRequest& request) {
-    return upload_product_image(state.active_pool(), request, bunny_endpoint(state),
+    const ActiveCatalogLink active = state.active_catalog_link();
+    return upload_product_image(active.pool, active.profile_code, request, bunny_endpoint(state),
                                 read_process_environment);
 }
 

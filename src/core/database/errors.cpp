@@ -11,7 +11,10 @@ DriverError DriverError::from_sqlite(int result_code, std::string_view message) 
 }
 
 DriverError DriverError::pool_timed_out() {
-    return DriverError(Kind::PoolTimedOut, "pool timed out while waiting for an open connection");
+    // The text reaches the user as it stands.
+    return DriverError(
+        Kind::PoolTimedOut,
+        "Veritabanı meşgul: boş bir bağlantı beklenirken süre doldu. Biraz sonra yeniden deneyin.");
 }
 
 DriverError DriverError::pool_closed() {

@@ -50,6 +50,11 @@ MarketplaceBatchResult MarketplaceAdapter::check_batch_result(const Account&,
 
 BatchQuery MarketplaceAdapter::batch_query(const Account&) const { return BatchQuery::Unsupported; }
 
+bool MarketplaceAdapter::fetches_catalog_live(const Account& account) const {
+    const auto settings = parse_marketplace_http_settings(account.settings);
+    return settings && is_live_mode(settings->catalog_mode);
+}
+
 const MarketplaceAdapter& adapter_for_code(std::string_view code) {
     if (code == "trendyol") return kTrendyol;
     if (code == "pazarama") return kPazarama;

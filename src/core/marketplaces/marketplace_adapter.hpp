@@ -37,6 +37,9 @@ public:
     virtual std::string_view code() const = 0;
     //! Categories (flattened, pre-order) and brands of the marketplace.
     virtual MarketplaceCatalog fetch_catalog(const Account& account) const = 0;
+    //! True when `fetch_catalog` asks the marketplace for this account; otherwise it answers
+    //! demo data. Default: the settings read and their `catalog_mode` is live.
+    virtual bool fetches_catalog_live(const Account& account) const;
     //! Orders of one plain read; `limit` is carried but not applied.
     virtual OrderList fetch_orders(const Account& account, std::int64_t limit) const = 0;
     //! Orders of a window. Default: `fetch_orders` with the window's limit.

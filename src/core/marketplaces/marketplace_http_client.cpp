@@ -6,37 +6,13 @@
 #include <cerrno>
 
 #include "platform/error.hpp"
+#include "platform/secret_scrubber.hpp"
 #include "platform/text.hpp"
 #include "records/json_reader.hpp"
 
 namespace velmora::marketplace {
 
 namespace {
-
-std::string base64(std::string_view bytes) {
-    static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    out.reserve((bytes.size() + 2) / 3 * 4);
-    std::size_t i = 0;
-    for (; i + 2 < bytes.size(); i += 3) {
-        const unsigned n = (static_cast<unsigned char>(bytes[i]) << 16) |
-                           (static_cast<unsigned char>(bytes[i + 1]) << 8) |
-                           static_cast<unsigned char>(bytes[i + 2]);
-        out += kAlphabet[(n >> 18) & 63];
-        out += kAlphabet[(n >> 12) & 63];
-        out += kAlphabet[(n >> 6) & 63];
-        out += kAlphabet[n & 63];
-    }
-    if (i < bytes.size()) {
-        unsigned n = static_cast<unsigned char>(bytes[i]) << 16;
-        if (i + 1 < bytes.size()) n |= static_cast<unsigned char>(bytes[i + 1]) << 8;
-        out += kAlphabet[(n >> 18) & 63];
-        out += kAlphabet[(n >> 12) & 63];
-        out += i + 1 < bytes.size() ? kAlphabet[(n >> 6) & 63] : '=';
-        out += '=';
-    }
-    return out;
-}
 
 void set_header(http::Request& request, std::string_view name, std::string value) {
     for (http::Header& header : request.headers) {
@@ -144,7 +120,7 @@ void apply_marketplace_auth(http::Request& request, const std::optional<std::str
     if (type == "basic") {
         const std::string key = required_setting_text(credentials.api_key, "api_key");
         const std::string secret = required_setting_text(credentials.api_secret, "api_secret");
-        set_header(request, "Authorization", "Basic " + base64(key + ":" + secret));
+        set_header(request, "Authorization", "Basic " + base64_encode(key + ":" + secret));
     } else if (type == "bearer") {
         set_header(request, "Authorization", "Bearer " + required_setting_text(credentials.token, "token"));
     } else if (type == "api-key-header") {
@@ -214,6 +190,9 @@ MarketplaceAnswer exchange(const MarketplaceHttpClient& client, http::Request re
     if (!has_agent) request.headers.insert(request.headers.begin(), {"User-Agent", client.user_agent});
     request.timeout = client.timeout;
     request.max_body_bytes = client.max_body_bytes;
+    // Every text built from the answer starts from the scrubbed body: a peer that echoes
+    // the request must not bring its credentials into a message, a row or a log.
+    const SecretScrubber scrubber = SecretScrubber::for_request(request);
 
     MarketplaceAnswer answer;
     std::string raw;
@@ -238,11 +217,11 @@ MarketplaceAnswer exchange(const MarketplaceHttpClient& client, http::Request re
         answer.status = head.status;
     } catch (const http::TransportError& e) {
         throw MarketplaceExchangeError{.head_received = head_received,
-                                       .text = e.what(),
+                                       .text = scrubber.scrub(e.what()),
                                        .status = head_status,
                                        .request_sent = head_received || e.request_sent()};
     }
-    answer.body = decode_body(raw, charset);
+    answer.body = scrubber.scrub(decode_body(raw, charset));
     return answer;
 }
 

@@ -91,7 +91,9 @@ std::string build_query_string(std::string url,
 //! The three-digit status, a blank and its reason phrase ("<unknown status code>").
 std::string status_text(long status);
 
-//! A GET or send with the client's User-Agent, time-out and body cap. Throws
+//! A GET or send with the client's User-Agent, time-out and body cap. The answer's body
+//! and the error texts come with the request's credentials masked (SecretScrubber), so
+//! every text built from them is safe to show, log and store. Throws
 //! MarketplaceExchangeError.
 MarketplaceAnswer exchange(const MarketplaceHttpClient& client, http::Request request);
 

@@ -14,6 +14,10 @@ MarketplaceCatalog PlainAdapter::fetch_catalog(const Account& account) const {
     return profile_.local_catalog();
 }
 
+bool PlainAdapter::fetches_catalog_live(const Account& account) const {
+    return profile_.category_path.data() != nullptr && MarketplaceAdapter::fetches_catalog_live(account);
+}
+
 OrderList PlainAdapter::fetch_orders(const Account& account, std::int64_t) const {
     const MarketplaceHttpClient client = build_marketplace_http_client();
     if (auto orders = fetch_orders_live(client, account, profile_.order_path)) return std::move(*orders);

@@ -33,6 +33,7 @@ public:
 
     std::string_view code() const override { return profile_.code; }
     MarketplaceCatalog fetch_catalog(const Account& account) const override;
+    bool fetches_catalog_live(const Account& account) const override;
     OrderList fetch_orders(const Account& account, std::int64_t limit) const override;
     MarketplaceSubmitResult publish_products(const Account& account,
                                              MarketplaceProductPayload payload) const override;

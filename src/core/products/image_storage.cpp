@@ -11,6 +11,7 @@
 #include "platform/clock.hpp"
 #include "platform/credential_store.hpp"
 #include "platform/http_client.hpp"
+#include "platform/secret_scrubber.hpp"
 #include "records/json_reader.hpp"
 #include "records/json_writer.hpp"
 
@@ -60,10 +61,43 @@ std::string status_text(long status) {
     return fmt::format("{} {}", status, reason.empty() ? std::string_view("<unknown status code>") : reason);
 }
 
-// A text of the storage service with every occurrence of the key masked.
-std::string without_secret(std::string text, std::string_view secret) {
-    if (!secret.empty()) text::replace_all(text, secret, "***");
-    return text;
+// The profile's own reference for a stored access-key text: a key kept in the clear or
+// under the legacy shared entry moves into the profile's entry (the legacy entry is read
+// once, by the first profile that meets it, and removed). None when the profile has no
+// key: nothing stored, the legacy key already taken, or a reference to another entry.
+std::optional<std::string> own_key_reference(std::string_view profile_code,
+                                             const std::optional<std::string>& stored) {
+    const auto trimmed = non_empty_trimmed_text(stored);
+    if (!trimmed) return std::nullopt;
+    const std::string entry = bunny_access_key_entry(profile_code);
+    const std::string own = std::string(kCredentialReferencePrefix) + entry;
+    if (!is_credential_reference(*trimmed)) return store_app_secret(entry, trimmed);
+    if (*trimmed == own) return own;
+    if (*trimmed != std::string(kCredentialReferencePrefix) + std::string(kLegacyBunnyAccessKeyEntry))
+        return std::nullopt;
+    CredentialStore& store = credential_store();
+    std::optional<std::string> key;
+    try {
+        key = store.read(kAppSecretsService, kLegacyBunnyAccessKeyEntry);
+    } catch (const CredentialStepError& e) {
+        throw Error(fmt::format("Credential keychain'den okunamadi: {}", e.what()));
+    }
+    if (key) {
+        store_app_secret(entry, key);
+        try {
+            store.remove(kAppSecretsService, kLegacyBunnyAccessKeyEntry);
+        } catch (const CredentialStoreError&) {
+            // Left behind, it is still never read for a profile that has its own entry.
+        }
+        return own;
+    }
+    // Taken already, perhaps by this profile's own earlier read.
+    try {
+        if (store.read(kAppSecretsService, entry)) return own;
+    } catch (const CredentialStepError& e) {
+        throw Error(fmt::format("Credential keychain'den okunamadi: {}", e.what()));
+    }
+    return std::nullopt;
 }
 
 std::string unique_suffix() {
@@ -72,6 +106,11 @@ std::string unique_suffix() {
 }
 
 }  // namespace
+
+std::string bunny_access_key_entry(std::string_view profile_code) {
+    // One setting per profile, so the row part of the name is always 1.
+    return profile_secret_entry(profile_code, kBunnyAccessKeyEntryKind, 1);
+}
 
 std::optional<AppSettingRow> read_app_setting(db::Connection& connection, std::string_view key) {
     return products::query_first_row<AppSettingRow>(
@@ -86,27 +125,30 @@ std::optional<BunnySettingsReply> load_bunny_settings(db::Connection& connection
                               std::move(value.pull_zone_url), row->secret_reference.has_value()};
 }
 
-BunnySettingsReply save_bunny_settings(const db::Pool& pool, const SaveBunnySettingsRequest& request) {
+BunnySettingsReply save_bunny_settings(const db::Pool& pool, std::string_view profile_code,
+                                       const SaveBunnySettingsRequest& request) {
     auto zone = non_empty_trimmed_text(request.storage_zone);
     if (!zone) throw Error(fmt::format("{} boş olamaz.", "Storage zone"));
     auto pull_zone = non_empty_trimmed_text(request.pull_zone_url);
     if (!pull_zone) throw Error(fmt::format("{} boş olamaz.", "Pull zone URL"));
     const auto region = non_empty_trimmed_text(request.storage_region);
 
-    db::Connection connection = pool.acquire();
+    std::optional<AppSettingRow> row;
+    {
+        db::Connection connection = pool.acquire();
+        row = read_app_setting(connection, kBunnySettingsKey);
+    }
+    // The credential store is asked holding no connection: it may be slow.
     std::optional<std::string> reference;
     if (non_empty_trimmed_text(request.access_key)) {
-        reference = store_app_secret(kBunnyAccessKeyEntry, request.access_key);
-    } else if (auto row = read_app_setting(connection, kBunnySettingsKey)) {
-        reference = row->secret_reference;
-        // A key kept in the clear by an older save moves into the credential store.
-        if (reference && !is_credential_reference(*reference)) {
-            reference = store_app_secret(kBunnyAccessKeyEntry, reference);
-        }
+        reference = store_app_secret(bunny_access_key_entry(profile_code), request.access_key);
+    } else if (row) {
+        reference = own_key_reference(profile_code, row->secret_reference);
     }
 
     const std::string value = write_json(BunnySettingsValue{*zone, region, *pull_zone});
     const std::string now = clock::now_rfc3339();
+    db::Connection connection = pool.acquire();
     connection.execute(
         R"sql(
             INSERT INTO app_settings (key, value, secret_reference, created_at, updated_at)
@@ -126,11 +168,26 @@ std::optional<std::string> read_process_environment(const char* name) {
     return std::string(value);
 }
 
-BunnyUploadSettings resolve_bunny_upload_settings(db::Connection& connection,
+BunnyUploadSettings resolve_bunny_upload_settings(const db::Pool& pool, std::string_view profile_code,
                                                   const EnvironmentReader& environment) {
-    if (auto row = read_app_setting(connection, kBunnySettingsKey); row && row->value) {
+    std::optional<AppSettingRow> row;
+    {
+        db::Connection connection = pool.acquire();
+        row = read_app_setting(connection, kBunnySettingsKey);
+    }
+    if (row && row->value) {
         BunnySettingsValue value = parse_settings_value(*row->value);
-        if (auto key = read_app_secret(row->secret_reference)) {
+        const auto reference = own_key_reference(profile_code, row->secret_reference);
+        if (reference != non_empty_trimmed_text(row->secret_reference)) {
+            // The key moved into the profile's entry (or is gone): the row follows, unless
+            // a save changed it in between.
+            db::Connection connection = pool.acquire();
+            connection.execute(R"sql(
+                UPDATE app_settings SET secret_reference = ? WHERE key = ? AND secret_reference IS ?
+            )sql",
+                               reference, kBunnySettingsKey, row->secret_reference);
+        }
+        if (auto key = read_app_secret(reference)) {
             return BunnyUploadSettings{std::move(value.storage_zone), std::move(value.storage_region),
                                        std::move(value.pull_zone_url), std::move(*key)};
         }
@@ -173,8 +230,9 @@ std::string bunny_object_path(std::string_view file_name, const std::optional<st
                        image_file_extension(file_name, content_type));
 }
 
-ImageUrlResult upload_product_image(const db::Pool& pool, const UploadProductImageRequest& request,
-                                    const BunnyEndpoint& endpoint, const EnvironmentReader& environment) {
+ImageUrlResult upload_product_image(const db::Pool& pool, std::string_view profile_code,
+                                    const UploadProductImageRequest& request, const BunnyEndpoint& endpoint,
+                                    const EnvironmentReader& environment) {
     if (request.bytes.empty()) throw Error("Görsel dosyası boş olamaz.");
     if (request.bytes.size() > endpoint.max_bytes) {
         throw Error(fmt::format("Görsel dosyası çok büyük. En fazla {} MB yüklenebilir.",
@@ -185,11 +243,7 @@ ImageUrlResult upload_product_image(const db::Pool& pool, const UploadProductIma
         if (!is_media_type(*request.content_type)) throw Error("Görsel içerik türü geçersiz.");
         content_type = *request.content_type;
     }
-    BunnyUploadSettings settings;
-    {
-        db::Connection connection = pool.acquire();
-        settings = resolve_bunny_upload_settings(connection, environment);
-    }
+    const BunnyUploadSettings settings = resolve_bunny_upload_settings(pool, profile_code, environment);
     const auto millis =
         std::chrono::duration_cast<std::chrono::milliseconds>(clock::now().time_since_epoch()).count();
     const std::string object_path =
@@ -204,6 +258,8 @@ ImageUrlResult upload_product_image(const db::Pool& pool, const UploadProductIma
     put.timeout = endpoint.timeout;
     put.max_redirects = 0;
 
+    // The storage service's texts come with the key masked in every form it may echo.
+    const SecretScrubber scrubber = SecretScrubber::for_request(put);
     http::Response response;
     try {
         response = http::send(put);
@@ -214,7 +270,7 @@ ImageUrlResult upload_product_image(const db::Pool& pool, const UploadProductIma
                             "yeniden deneyin.",
                             endpoint.timeout.count() / 1000));
         }
-        throw Error(without_secret(e.what(), settings.access_key));
+        throw Error(scrubber.scrub(e.what()));
     }
     if (response.status >= 200 && response.status <= 299) {
         std::string_view pull_zone = settings.pull_zone_url;
@@ -223,9 +279,8 @@ ImageUrlResult upload_product_image(const db::Pool& pool, const UploadProductIma
     }
     const std::string body(text::trim(text::lossy_utf8(response.body)));
     if (!body.empty()) {
-        throw Error(without_secret(
-            fmt::format("Bunny görsel yükleme başarısız: {} - {}", status_text(response.status), body),
-            settings.access_key));
+        throw Error(scrubber.scrub(
+            fmt::format("Bunny görsel yükleme başarısız: {} - {}", status_text(response.status), body)));
     }
     // clang-format off
     throw Error(fmt::format("Bunny görsel yükleme başarısız: {}. Ayarlar > Bunny alanında storage zone, pull zone URL ve access key değerlerini kontrol edin.", status_text(response.status)));

@@ -48,7 +48,14 @@ struct ImageUrlResult {
 VELMORA_RECORD(ImageUrlResult, image_url)
 
 inline constexpr std::string_view kBunnySettingsKey = "bunny_storage";
-inline constexpr std::string_view kBunnyAccessKeyEntry = "bunny-storage-access-key";
+//! The kind of a profile's access-key entry ("bunny-storage-access-key:<profile code>:1").
+inline constexpr std::string_view kBunnyAccessKeyEntryKind = "bunny-storage-access-key";
+//! The one entry every profile shared before the key was kept per profile.
+inline constexpr std::string_view kLegacyBunnyAccessKeyEntry = "bunny-storage-access-key";
+
+//! The credential-store entry of the profile's access key: each profile keeps its own, and
+//! it goes with the profile.
+std::string bunny_access_key_entry(std::string_view profile_code);
 
 //! The `app_settings` row of `key`, or none.
 std::optional<AppSettingRow> read_app_setting(db::Connection& connection, std::string_view key);
@@ -57,9 +64,12 @@ std::optional<AppSettingRow> read_app_setting(db::Connection& connection, std::s
 //! null. Throws "Bunny ayar JSON gecersiz: {}" for a value of another shape.
 std::optional<BunnySettingsReply> load_bunny_settings(db::Connection& connection);
 
-//! Validates and stores the settings (a non-blank key goes to the credential store, a
-//! blank one keeps the stored reference) and answers them as read back.
-BunnySettingsReply save_bunny_settings(const db::Pool& pool, const SaveBunnySettingsRequest& request);
+//! Validates and stores the settings of the profile `profile_code` (a non-blank key goes to
+//! the profile's entry of the credential store, a blank one keeps the stored key, moving a
+//! key kept in the clear or under the shared legacy entry into the profile's entry) and
+//! answers them as read back.
+BunnySettingsReply save_bunny_settings(const db::Pool& pool, std::string_view profile_code,
+                                       const SaveBunnySettingsRequest& request);
 
 //! Where uploads go: the storage API's base URL (scheme and host, a region prefixing the
 //! host), a developer setting that defaults to Bunny's own.
@@ -73,15 +83,16 @@ struct BunnyEndpoint {
 using EnvironmentReader = std::function<std::optional<std::string>(const char* name)>;
 std::optional<std::string> read_process_environment(const char* name);
 
-//! The settings of one upload: all stored (with a resolvable key), else all from the
-//! environment. Throws with the user's text.
+//! The settings of one upload: all stored (with the profile's key), else all from the
+//! environment. A key still under the legacy entry is moved into the profile's entry (and
+//! the row's reference with it) the first time it is read. Throws with the user's text.
 struct BunnyUploadSettings {
     std::string storage_zone;
     std::optional<std::string> storage_region;
     std::string pull_zone_url;
     std::string access_key;
 };
-BunnyUploadSettings resolve_bunny_upload_settings(db::Connection& connection,
+BunnyUploadSettings resolve_bunny_upload_settings(const db::Pool& pool, std::string_view profile_code,
                                                   const EnvironmentReader& environment);
 
 //! The PUT address of `object_path`: the endpoint's host, prefixed by the region, the
@@ -95,7 +106,8 @@ std::string bunny_object_path(std::string_view file_name, const std::optional<st
                               std::int64_t epoch_milliseconds, std::string_view unique);
 
 //! Uploads the image and answers its public URL.
-ImageUrlResult upload_product_image(const db::Pool& pool, const UploadProductImageRequest& request,
-                                    const BunnyEndpoint& endpoint, const EnvironmentReader& environment);
+ImageUrlResult upload_product_image(const db::Pool& pool, std::string_view profile_code,
+                                    const UploadProductImageRequest& request, const BunnyEndpoint& endpoint,
+                                    const EnvironmentReader& environment);
 
 }  // namespace velmora

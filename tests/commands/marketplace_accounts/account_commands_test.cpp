@@ -1,10 +1,12 @@
 // The marketplace account commands through the router on a real profile database, with
 // the credentials in an in-memory store, and the account test against loopback fakes.
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "core/marketplaces/credential_reference.hpp"
 #include "fakes/fake_marketplace.hpp"
+#include "fakes/pazarama_fake.hpp"
 #include "platform/credential_store.hpp"
 #include "support/product_session.hpp"
 
@@ -73,6 +75,58 @@ TEST_F(AccountCommandsTest, SaveKeepsTheSecretInTheStoreAndListsOnlyWhereItIs) {
     EXPECT_EQ(list[0]["settings"], nullptr);
     EXPECT_EQ(secret(1), R"({"api_key":"K1","api_secret":"S1"})");
     EXPECT_EQ(stored(1), "keyring:v1:marketplace-account:" + code_ + ":1");
+}
+
+// A store that keeps nothing: every write is refused.
+class RefusingStore : public MemoryCredentialStore {
+public:
+    void write(std::string_view, std::string_view, std::string_view) override {
+        throw CredentialStepError(CredentialStep::Write, "anahtarlık kilitli");
+    }
+};
+
+TEST_F(AccountCommandsTest, AStoreThatRefusesTheSecretUndoesTheRow) {
+    save({{"marketplace_id", 2},
+          {"name", "Eski"},
+          {"credentials", R"({"api_key":"ESKI"})"},
+          {"is_active", true}});
+    active_.execute(R"sql(
+        INSERT INTO marketplace_accounts (marketplace_id, name, settings, is_active, created_at, updated_at)
+        VALUES (2, 'Kardes', NULL, 0, 't', 't')
+    )sql");
+    active_.execute(R"sql(UPDATE marketplace_accounts SET is_active = 1 WHERE id = 2)sql");
+    const auto rows = [&] {
+        db::Connection c = active_.acquire();
+        db::Statement all = c.prepare(R"sql(
+            SELECT id || '|' || name || '|' || IFNULL(credentials_encrypted, '') || '|' || IFNULL(settings, '') ||
+                   '|' || is_active || '|' || updated_at FROM marketplace_accounts ORDER BY id
+        )sql");
+        std::vector<std::string> out;
+        while (all.step()) out.push_back(all.column_text(0));
+        return out;
+    };
+    const std::vector<std::string> before = rows();
+
+    RefusingStore refusing;
+    ScopedCredentialStore scoped(refusing);
+    const std::string refused = "Credential keychain'e yazilamadi: anahtarlık kilitli";
+    // An update of account 1 that would switch account 2 off, and a new account.
+    EXPECT_EQ(error("save_marketplace_account", {{"request",
+                                                  {{"id", 1},
+                                                   {"marketplace_id", 2},
+                                                   {"name", "Yeni"},
+                                                   {"credentials", R"({"api_key":"YENI"})"},
+                                                   {"settings", R"({"x":1})"},
+                                                   {"is_active", true}}}}),
+              refused);
+    EXPECT_EQ(error("save_marketplace_account", {{"request",
+                                                  {{"marketplace_id", 1},
+                                                   {"name", "TY"},
+                                                   {"credentials", R"({"api_key":"K"})"},
+                                                   {"is_active", true}}}}),
+              refused);
+    EXPECT_EQ(rows(), before);
+    EXPECT_EQ(secret(1), R"({"api_key":"ESKI"})");
 }
 
 TEST_F(AccountCommandsTest, RefusalsWriteNothing) {
@@ -151,7 +205,10 @@ TEST_F(AccountCommandsTest, TrendyolAccountTestAnswers) {
         if (auth == "Basic " + std::string("Rk9SQklEOlM=")) return FakeAnswer("yasak", 403);
         if (auth == "Basic " + std::string("R09ORTpT")) return FakeAnswer(std::string(600, 'x'), 404);
         if (auth == "Basic " + std::string("RUNITzpT")) return FakeAnswer("ECHO ECHO", 500);
-        return FakeAnswer("not json", 200);
+        if (auth == "Basic " + std::string("SFRNTDpT"))
+            return FakeAnswer("<html>Gateway</html>", 200, "text/html");
+        if (auth == "Basic " + std::string("TElTVDpT")) return FakeAnswer("[]", 200);
+        return FakeAnswer(R"({"totalElements":3,"totalPages":3,"page":0,"size":1,"content":[{}]})");
     });
     fake_.start();
     EXPECT_EQ(error("test_marketplace_account", {{"request", {{"account_id", 0}}}}),
@@ -190,6 +247,13 @@ TEST_F(AccountCommandsTest, TrendyolAccountTestAnswers) {
     // A body that echoes the key does not bring it into the error text.
     EXPECT_EQ(test_with("ECHO", trendyol_settings()),
               "Trendyol API doğrulama isteği hata döndü: 500 Internal Server Error. Detay: *** ***");
+    // A 2xx that is not the approved-products page verifies nothing.
+    for (const std::string key : {"HTML", "LIST"}) {
+        EXPECT_TRUE(test_with(key, trendyol_settings())
+                        .starts_with("Trendyol API doğrulama cevabı beklenen biçimde değil: ürün listesi "
+                                     "okunamadı. Detay: "))
+            << key;
+    }
     EXPECT_EQ(test_with("OK", R"({"supplier_id":"1"})"), "base_url bos olamaz.");
     const std::string bad = test_with("OK\",\"api_secret\":424242,\"x\":\"", trendyol_settings());
     EXPECT_EQ(bad.find("424242"), std::string::npos) << bad;
@@ -212,19 +276,41 @@ TEST_F(AccountCommandsTest, TrendyolTestThatGetsNoAnswerFails) {
     EXPECT_TRUE(text.starts_with("Trendyol API doğrulama isteği başarısız: ")) << text;
 }
 
-TEST_F(AccountCommandsTest, OtherMarketplacesAreTestedThroughTheirCatalogue) {
-    save({{"marketplace_id", 3}, {"name", "OC"}, {"is_active", true}});
-    EXPECT_EQ(ok("test_marketplace_account", {{"request", {{"account_id", 1}}}}),
-              json({{"success", true},
-                    {"marketplace_name", "Opencart"},
-                    {"message", "Bağlantı başarılı. 1 kategori ve 1 marka okunabildi."},
-                    {"category_count", 1},
-                    {"brand_count", 1}}));
+TEST_F(AccountCommandsTest, OtherMarketplacesAreTestedOnlyThroughTheirLiveCatalogue) {
+    testing::script_pazarama_catalog(fake_);
+    fake_.start();
+    const std::string not_tried =
+        "Bağlantı testi yapılmadı: hesap yerel modda bağlantı denenmedi; API bilgileri doğrulanmadı. Canlı "
+        "bağlantı için catalog_mode ayarını live yapın.";
+    // The generic adapter's catalogue is always its demo one, whatever the settings say,
+    // and unreadable credentials are never read for it.
+    save({{"marketplace_id", 3},
+          {"name", "OC"},
+          {"settings", R"({"catalog_mode":"live"})"},
+          {"is_active", true}});
+    active_.execute(R"sql(UPDATE marketplace_accounts SET credentials_encrypted = '{bozuk' WHERE id = 1)sql");
+    EXPECT_EQ(error("test_marketplace_account", {{"request", {{"account_id", 1}}}}), not_tried);
+    save({{"marketplace_id", 2}, {"name", "PZ"}, {"is_active", true}});
+    EXPECT_EQ(error("test_marketplace_account", {{"request", {{"account_id", 2}}}}), not_tried);
+    EXPECT_EQ(fake_.count(), 0u);
+
+    active_.execute(R"sql(UPDATE marketplace_accounts SET settings = ? WHERE id = 2)sql",
+                    R"({"base_url":")" + fake_.base() +
+                        R"(","catalog_mode":"live","category_array_path":"data","brand_array_path":"data"})");
+    const json passed = ok("test_marketplace_account", {{"request", {{"account_id", 2}}}});
+    EXPECT_EQ(fake_.count(), 2u);
+    EXPECT_EQ(passed["success"], true);
+    EXPECT_EQ(passed["marketplace_name"], "Pazarama");
+    EXPECT_GT(passed["category_count"].get<int>(), 0);
+    EXPECT_EQ(passed["brand_count"], 1);
+    EXPECT_EQ(passed["message"], fmt::format("Bağlantı başarılı. {} kategori ve 1 marka okunabildi.",
+                                             passed["category_count"].get<int>()));
 }
 
 TEST_F(AccountCommandsTest, NewCredentialsThatFailTheTestNeverReplaceWorkingOnes) {
     fake_.on("GET", "/integration/product/sellers/895613/products/approved", [](const auto& request) {
-        return request.header("Authorization") == "Basic R09PRDpT" ? FakeAnswer("{}") : FakeAnswer("{}", 401);
+        return request.header("Authorization") == "Basic R09PRDpT" ? FakeAnswer(R"({"totalElements":0})")
+                                                                   : FakeAnswer("{}", 401);
     });
     fake_.start();
     const json good = {{"marketplace_id", 1},

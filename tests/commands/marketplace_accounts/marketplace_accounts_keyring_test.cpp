@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
+#include <vector>
+
 #include "core/marketplaces/credential_reference.hpp"
 #include "fakes/fake_marketplace.hpp"
 #include "platform/credential_store.hpp"
@@ -21,7 +24,7 @@ protected:
         ProductSession::SetUp();
         fake_.on("GET", "/integration/product/sellers/42/products/approved", [this](const auto& request) {
             seen_.push_back(request.header("Authorization"));
-            return FakeAnswer("{}");
+            return FakeAnswer(R"({"totalElements":0,"totalPages":1,"page":0,"size":1,"content":[]})");
         });
         fake_.start();
     }
@@ -99,7 +102,10 @@ TEST_F(KeyringAccountsTest, ARestartReadsTheCredentialsBack) {
             INSERT INTO marketplace_accounts (marketplace_id, name, credentials_encrypted, settings,
             is_active, created_at, updated_at) VALUES (2, 'PZ', ' {"api_key":"ESKI"} ', NULL, 1, 't', 't')
         )sql");
-    ok("test_marketplace_account", {{"request", {{"account_id", 2}}}});
+    // Its catalogue is local, so the test reads the credentials but asks no marketplace.
+    EXPECT_NE(error("test_marketplace_account", {{"request", {{"account_id", 2}}}})
+                  .find("yerel modda bağlantı denenmedi"),
+              std::string::npos);
 
     router_.reset();
     active_ = db::Pool();
@@ -120,6 +126,29 @@ TEST_F(KeyringAccountsTest, ARestartReadsTheCredentialsBack) {
             R"sql(SELECT COUNT(*) FROM marketplace_accounts WHERE id = 2 AND credentials_encrypted = ?)sql",
             marketplace::marketplace_account_reference(code, 2)),
         1);
+}
+
+TEST_F(KeyringAccountsTest, EightConcurrentSavesMakeOneAccountAndAllAnswer) {
+    // Each save writes the keyring: none may hold the database while it does, and none may
+    // wait for a second connection while holding one.
+    std::vector<std::future<CommandAnswer>> saves;
+    for (int i = 0; i < 8; ++i) {
+        saves.push_back(std::async(std::launch::async, [this, i] {
+            const json request = {{"marketplace_id", 2},
+                                  {"name", "PZ"},
+                                  {"credentials", R"({"api_key":"K)" + std::to_string(i) + R"("})"},
+                                  {"is_active", true}};
+            return run("save_marketplace_account", {{"request", request}});
+        }));
+    }
+    for (auto& save : saves) {
+        const CommandAnswer answer = save.get();
+        EXPECT_TRUE(answer.ok) << answer.text;
+    }
+    EXPECT_EQ(active_.query_int64(R"sql(SELECT COUNT(*) FROM marketplace_accounts)sql"), 1);
+    const auto stored = entry(state_->active_profile_code(), 1);
+    ASSERT_TRUE(stored);
+    EXPECT_TRUE(stored->starts_with(R"({"api_key":"K)")) << *stored;
 }
 
 TEST(ProfileSecrets, InvoiceProviderEntriesKeepTheirServiceAndGoWithTheirProfile) {

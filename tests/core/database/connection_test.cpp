@@ -110,7 +110,7 @@ TEST(Pool, FifthLeaseWaitsForAReturnedConnection) {
     EXPECT_EQ(pool.open_connections(), 4u);
 }
 
-TEST(Pool, FifthLeaseTimesOutWithTheDriverText) {
+TEST(Pool, FifthLeaseTimesOutWithATurkishText) {
     TempFolder folder;
     PoolOptions options;
     options.acquire_timeout = std::chrono::milliseconds(100);
@@ -122,7 +122,9 @@ TEST(Pool, FifthLeaseTimesOutWithTheDriverText) {
         FAIL() << "leased a fifth connection";
     } catch (const DriverError& e) {
         EXPECT_EQ(e.kind(), DriverError::Kind::PoolTimedOut);
-        EXPECT_STREQ(e.what(), "pool timed out while waiting for an open connection");
+        EXPECT_STREQ(
+            e.what(),
+            "Veritabanı meşgul: boş bir bağlantı beklenirken süre doldu. Biraz sonra yeniden deneyin.");
     }
     open.clear();
     EXPECT_EQ(pool.query_int64(R"sql(SELECT 1)sql"), 1);

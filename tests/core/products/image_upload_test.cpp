@@ -27,7 +27,7 @@ protected:
         return UploadProductImageRequest{std::move(name), std::move(type), {0xff, 0xd8, 0x00, 0x7f}};
     }
     ImageUrlResult upload(const UploadProductImageRequest& request) {
-        return upload_product_image(pool_, request, endpoint_,
+        return upload_product_image(pool_, "p1", request, endpoint_,
                                     [this](const char* name) -> std::optional<std::string> {
                                         auto found = env_.find(name);
                                         if (found == env_.end()) return std::nullopt;
@@ -36,7 +36,8 @@ protected:
     }
     void store(const std::string& zone, std::optional<std::string> region, const std::string& pull,
                std::optional<std::string> key) {
-        save_bunny_settings(pool_, SaveBunnySettingsRequest{zone, std::move(region), pull, std::move(key)});
+        save_bunny_settings(pool_, "p1",
+                            SaveBunnySettingsRequest{zone, std::move(region), pull, std::move(key)});
     }
 
     testing::TempFolder folder_;

@@ -1,0 +1,277 @@
+#include "platform/secret_scrubber.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <optional>
+
+#include "platform/text.hpp"
+
+namespace velmora {
+
+namespace {
+
+constexpr std::string_view kBase64Alphabet =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+std::optional<std::string> base64_decode(std::string_view text) {
+    std::string out;
+    unsigned buffer = 0;
+    int bits = 0;
+    for (char c : text) {
+        if (c == '=') break;
+        std::size_t value = kBase64Alphabet.find(c);
+        if (c == '-') value = 62;
+        if (c == '_') value = 63;
+        if (value == std::string_view::npos) return std::nullopt;
+        buffer = (buffer << 6) | static_cast<unsigned>(value);
+        bits += 6;
+        if (bits >= 8) {
+            bits -= 8;
+            out += static_cast<char>((buffer >> bits) & 0xFF);
+        }
+    }
+    return out;
+}
+
+std::string without_padding(std::string text) {
+    while (!text.empty() && text.back() == '=') text.pop_back();
+    return text;
+}
+
+std::string base64url(std::string text) {
+    for (char& c : text) {
+        if (c == '+') c = '-';
+        if (c == '/') c = '_';
+    }
+    return without_padding(std::move(text));
+}
+
+bool is_unreserved(unsigned char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == '.' || c == '_' || c == '~';
+}
+
+enum class PercentForm { Upper, Lower, Form };
+
+std::string percent_encode(std::string_view text, PercentForm form) {
+    std::string out;
+    for (unsigned char c : text) {
+        if (is_unreserved(c)) {
+            out += static_cast<char>(c);
+        } else if (c == ' ' && form == PercentForm::Form) {
+            out += '+';
+        } else {
+            out += fmt::format(fmt::runtime(form == PercentForm::Lower ? "%{:02x}" : "%{:02X}"), c);
+        }
+    }
+    return out;
+}
+
+// Decodes one UTF-8 sequence at `at` (advancing it); a broken one yields its first byte.
+char32_t next_code_point(std::string_view text, std::size_t& at) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(at);
+    std::size_t length = lead < 0x80           ? 1
+                         : (lead >> 5) == 0x6  ? 2
+                         : (lead >> 4) == 0xE  ? 3
+                         : (lead >> 3) == 0x1E ? 4
+                                               : 0;
+    if (length == 0 || at + length > text.size()) {
+        ++at;
+        return lead;
+    }
+    char32_t code = length == 1 ? lead : lead & (0x7F >> length);
+    for (std::size_t i = 1; i < length; ++i) code = (code << 6) | (byte(at + i) & 0x3F);
+    at += length;
+    return code;
+}
+
+// How a serialiser escapes a JSON string beyond what must be escaped: non-ASCII characters
+// as \u escapes (Python, Jackson), the HTML-sensitive ones (Go), both (.NET), "/" as "\/"
+// (PHP), with lower- or upper-case hex.
+struct JsonForm {
+    bool non_ascii = false;
+    bool html = false;
+    bool upper_hex = false;
+    bool slash = false;
+};
+
+std::string json_escape(std::string_view text, const JsonForm& form) {
+    const char* hex = form.upper_hex ? "\\u{:04X}" : "\\u{:04x}";
+    std::string out;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t start = at;
+        const char32_t c = next_code_point(text, at);
+        switch (c) {
+            case '"':
+                out += "\\\"";
+                continue;
+            case '\\':
+                out += "\\\\";
+                continue;
+            case '\n':
+                out += "\\n";
+                continue;
+            case '\r':
+                out += "\\r";
+                continue;
+            case '\t':
+                out += "\\t";
+                continue;
+            case '\b':
+                out += "\\b";
+                continue;
+            case '\f':
+                out += "\\f";
+                continue;
+            case '/':
+                out += form.slash ? "\\/" : "/";
+                continue;
+            default:
+                break;
+        }
+        const bool html =
+            c < 0x80 && std::string_view("<>&'+`=").find(static_cast<char>(c)) != std::string_view::npos;
+        if (c < 0x20 || (form.non_ascii && c >= 0x80) || (form.html && html)) {
+            if (c > 0xFFFF) {
+                const char32_t v = c - 0x10000;
+                out += fmt::format(fmt::runtime(hex), static_cast<unsigned>(0xD800 + (v >> 10)));
+                out += fmt::format(fmt::runtime(hex), static_cast<unsigned>(0xDC00 + (v & 0x3FF)));
+            } else {
+                out += fmt::format(fmt::runtime(hex), static_cast<unsigned>(c));
+            }
+        } else {
+            out.append(text.substr(start, at - start));
+        }
+    }
+    return out;
+}
+
+std::string html_escape(std::string_view text, bool hex_apostrophe) {
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            case '\'':
+                out += hex_apostrophe ? "&#x27;" : "&#39;";
+                break;
+            default:
+                out += c;
+        }
+    }
+    return out;
+}
+
+bool is_credential_header(const http::Request& request, std::string_view name) {
+    for (std::string_view known : {"Authorization", "Proxy-Authorization", "Cookie"}) {
+        if (text::equals_ascii_ci(name, known)) return true;
+    }
+    return std::any_of(request.credential_headers.begin(), request.credential_headers.end(),
+                       [&](const std::string& listed) { return text::equals_ascii_ci(name, listed); });
+}
+
+}  // namespace
+
+std::string base64_encode(std::string_view bytes) {
+    std::string out;
+    out.reserve((bytes.size() + 2) / 3 * 4);
+    std::size_t i = 0;
+    for (; i + 2 < bytes.size(); i += 3) {
+        const unsigned n = (static_cast<unsigned char>(bytes[i]) << 16) |
+                           (static_cast<unsigned char>(bytes[i + 1]) << 8) |
+                           static_cast<unsigned char>(bytes[i + 2]);
+        out += kBase64Alphabet[(n >> 18) & 63];
+        out += kBase64Alphabet[(n >> 12) & 63];
+        out += kBase64Alphabet[(n >> 6) & 63];
+        out += kBase64Alphabet[n & 63];
+    }
+    if (i < bytes.size()) {
+        unsigned n = static_cast<unsigned char>(bytes[i]) << 16;
+        if (i + 1 < bytes.size()) n |= static_cast<unsigned char>(bytes[i + 1]) << 8;
+        out += kBase64Alphabet[(n >> 18) & 63];
+        out += kBase64Alphabet[(n >> 12) & 63];
+        out += i + 1 < bytes.size() ? kBase64Alphabet[(n >> 6) & 63] : '=';
+        out += '=';
+    }
+    return out;
+}
+
+SecretScrubber SecretScrubber::for_request(const http::Request& request) {
+    SecretScrubber scrubber;
+    for (const http::Header& header : request.headers) {
+        if (!is_credential_header(request, header.name)) continue;
+        const std::string_view value = text::trim(header.value);
+        scrubber.add(value);
+        const std::size_t blank = value.find(' ');
+        if (blank == std::string_view::npos) continue;
+        // "<scheme> <token>": the token alone, and the user and password of a Basic value.
+        const std::string_view scheme = value.substr(0, blank);
+        const std::string_view token = text::trim(value.substr(blank + 1));
+        scrubber.add(token);
+        if (!text::equals_ascii_ci(scheme, "Basic")) continue;
+        if (auto decoded = base64_decode(token)) {
+            const std::size_t colon = decoded->find(':');
+            if (colon != std::string::npos)
+                scrubber.add_basic(std::string_view(*decoded).substr(0, colon),
+                                   std::string_view(*decoded).substr(colon + 1));
+        }
+    }
+    return scrubber;
+}
+
+void SecretScrubber::add(std::string_view secret) {
+    const std::string_view trimmed = text::trim(secret);
+    if (trimmed.empty()) return;
+    const std::string raw(trimmed);
+    add_form(raw);
+    for (PercentForm form : {PercentForm::Upper, PercentForm::Lower, PercentForm::Form})
+        add_form(percent_encode(raw, form));
+    for (int flags = 0; flags < 16; ++flags)
+        add_form(json_escape(raw, {.non_ascii = (flags & 1) != 0,
+                                   .html = (flags & 2) != 0,
+                                   .upper_hex = (flags & 4) != 0,
+                                   .slash = (flags & 8) != 0}));
+    add_form(html_escape(raw, false));
+    add_form(html_escape(raw, true));
+}
+
+void SecretScrubber::add_basic(std::string_view user, std::string_view password) {
+    add(user);
+    add(password);
+    const std::string pair = fmt::format("{}:{}", user, password);
+    add(pair);
+    const std::string encoded = base64_encode(pair);
+    add(encoded);
+    add(without_padding(encoded));
+    add(base64url(encoded));
+}
+
+void SecretScrubber::add_form(std::string form) {
+    if (form.size() < kMinimumSecretLength) return;
+    if (std::find(forms_.begin(), forms_.end(), form) != forms_.end()) return;
+    // Longest first, so a form is masked whole before a shorter one inside it.
+    const auto at = std::find_if(forms_.begin(), forms_.end(),
+                                 [&](const std::string& kept) { return kept.size() < form.size(); });
+    forms_.insert(at, std::move(form));
+}
+
+std::string SecretScrubber::scrub(std::string_view text) const {
+    std::string out(text);
+    for (const std::string& form : forms_) text::replace_all(out, form, kSecretMask);
+    return out;
+}
+
+}  // namespace velmora

@@ -1,0 +1,56 @@
+#pragma once
+// Masks the secrets a request carried in any text built from its peer's answer: a peer
+// that echoes the request (its headers, its query, its body) must not bring a key into an
+// error text, a log line, a stored message or an answer.
+//
+//   SecretScrubber scrubber = SecretScrubber::for_request(request);
+//   std::string shown = scrubber.scrub(answer_body);
+//
+// Each secret is masked in the forms a peer writes it in: as it is, base64 (and base64url),
+// percent-encoded (upper- or lower-case hex, "+" for a blank), JSON-escaped (with or
+// without "\/", with non-ASCII or HTML characters as \u escapes) and HTML-escaped. The
+// value of a Basic header is split into its user and password too. A form shorter than
+// kMinimumSecretLength is left alone: it cannot be told apart from ordinary text, and
+// masking it would corrupt the answer.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/http_client.hpp"
+
+namespace velmora {
+
+//! What a masked secret becomes.
+inline constexpr std::string_view kSecretMask = "***";
+//! The shortest form that is masked.
+inline constexpr std::size_t kMinimumSecretLength = 4;
+
+class SecretScrubber {
+public:
+    //! The secrets of `request`: the values of its credential headers (`Authorization`,
+    //! `Proxy-Authorization`, `Cookie` and every header in `credential_headers`), the token
+    //! after an authorization scheme, and the user and password of a Basic value.
+    static SecretScrubber for_request(const http::Request& request);
+
+    //! Adds one secret (trimmed; blank adds nothing) with its encoded forms.
+    void add(std::string_view secret);
+    //! Adds the user, the password and "user:password" of a Basic credential.
+    void add_basic(std::string_view user, std::string_view password);
+
+    //! `text` with every form of every secret replaced by kSecretMask, longest first.
+    std::string scrub(std::string_view text) const;
+
+    bool empty() const { return forms_.empty(); }
+
+private:
+    void add_form(std::string form);
+
+    std::vector<std::string> forms_;
+};
+
+//! Standard base64 (with padding) of `bytes`.
+std::string base64_encode(std::string_view bytes);
+
+}  // namespace velmora

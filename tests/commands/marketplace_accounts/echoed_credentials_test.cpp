@@ -1,0 +1,201 @@
+// A marketplace that answers every request with 400 and the request echoed back (its
+// headers, the Basic user and password it decoded, the URL-encoded header), in JSON or in
+// plain text: no command road that shows, stores or logs a peer's text lets the seller's
+// credentials through, in any encoding.
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <functional>
+
+#include "commands/orders_invoices/invoice_session.hpp"
+#include "platform/credential_store.hpp"
+#include "platform/secret_scrubber.hpp"
+
+namespace velmora::testing {
+namespace {
+
+using Json = nlohmann::json;
+
+constexpr std::string_view kKey = "echo-KEY-7f3a/ç";
+constexpr std::string_view kSecret = "s3cr3t+Sır=42";
+
+std::string basic_value() { return base64_encode(std::string(kKey) + ":" + std::string(kSecret)); }
+
+std::string percent(std::string_view text) {
+    std::string out;
+    for (unsigned char c : text) {
+        if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
+            out += static_cast<char>(c);
+        } else {
+            out += fmt::format("%{:02X}", c);
+        }
+    }
+    return out;
+}
+
+//! Every form in which the credentials must never show.
+std::vector<std::string> forbidden_forms() {
+    const std::string b64 = basic_value();
+    std::string unpadded = b64;
+    while (unpadded.back() == '=') unpadded.pop_back();
+    std::vector<std::string> forms = {std::string(kKey), std::string(kSecret),   b64, unpadded, percent(kKey),
+                                      percent(kSecret),  percent("Basic " + b64)};
+    for (std::string_view value : {kKey, kSecret}) {
+        const std::string json = Json(std::string(value)).dump(-1, ' ', true);  // \u escapes
+        forms.push_back(json.substr(1, json.size() - 2));
+    }
+    return forms;
+}
+
+enum class Echo { Json, Plain };
+
+FakeAnswer echo(const RecordedRequest& request, Echo form) {
+    const std::string authorization = request.header("Authorization");
+    if (form == Echo::Json) {
+        Json headers = Json::object();
+        for (const auto& [name, value] : request.headers) headers[name] = value;
+        const Json body = {{"error", "bad request"},
+                           {"headers", headers},
+                           {"user", std::string(kKey)},
+                           {"password", std::string(kSecret)},
+                           {"encoded", percent(authorization)},
+                           {"received", request.target}};
+        return FakeAnswer(body.dump(-1, ' ', true), 400);
+    }
+    std::string body = "400 Bad Request\n";
+    for (const auto& [name, value] : request.headers) body += name + ": " + value + "\n";
+    body += "decoded user=" + std::string(kKey) + " password=" + std::string(kSecret) + "\n";
+    body += "encoded " + percent(authorization) + "\n";
+    return FakeAnswer(body, 400, "text/plain; charset=utf-8");
+}
+
+class EchoedCredentials : public InvoiceSession, public ::testing::WithParamInterface<Echo> {
+protected:
+    void SetUp() override {
+        InvoiceSession::SetUp();
+        const Echo form = GetParam();
+        fake_.otherwise([form](const RecordedRequest& request) { return echo(request, form); });
+        fake_.start();
+        const Json settings = {{"base_url", fake_.base()},   {"supplier_id", "42"},
+                               {"auth_type", "basic"},       {"catalog_mode", "live"},
+                               {"order_mode", "live"},       {"submit_mode", "live"},
+                               {"price_stock_mode", "live"}, {"invoice_submission_mode", "live"}};
+        const Json credentials = {{"api_key", std::string(kKey)}, {"api_secret", std::string(kSecret)}};
+        ok("save_marketplace_account", {{"request",
+                                         {{"marketplace_id", 1},
+                                          {"name", "Trendyol"},
+                                          {"credentials", credentials.dump()},
+                                          {"settings", settings.dump()},
+                                          {"is_active", true}}}});
+        product_ = seed().product(seed().source(), "Kupa");
+        active_.execute(R"sql(
+            INSERT INTO product_variants (product_id, sku, barcode, sale_price, stock_quantity, status,
+            created_at, updated_at) VALUES (?, 'S1', 'B1', 100, 5, 'active', ?, ?)
+        )sql",
+                        product_, kSeedTime, kSeedTime);
+        active_.execute(R"sql(
+            INSERT INTO product_marketplace_readiness (marketplace_id, product_id, status, checked_at)
+            VALUES (1, ?, 'ready', ?)
+        )sql",
+                        product_, kSeedTime);
+    }
+
+    //! Every text column of every row of the profile database, one line each.
+    std::string database_text() {
+        std::string out;
+        db::Connection connection = active_.acquire();
+        std::vector<std::string> tables;
+        {
+            db::Statement list = connection.prepare(
+                R"sql(SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%')sql");
+            while (list.step()) tables.push_back(list.column_text(0));
+        }
+        for (const std::string& table : tables) {
+            int columns = 0;
+            {
+                db::Statement info = connection.prepare(R"sql(SELECT COUNT(*) FROM pragma_table_info(?))sql");
+                info.bind_all(table);
+                if (info.step()) columns = static_cast<int>(info.column_int64(0));
+            }
+            db::Statement rows = connection.prepare("SELECT * FROM \"" + table + "\"");
+            while (rows.step()) {
+                for (int i = 0; i < columns; ++i)
+                    out += table + ": " + rows.column_optional_text(i).value_or("") + "\n";
+            }
+        }
+        return out;
+    }
+
+    //! A due job that runs once: its failure is final and recorded.
+    void queue(const std::string& type, int priority, const std::string& payload) {
+        active_.execute(R"sql(
+            INSERT INTO jobs (job_type, status, priority, payload, next_run_at, max_attempts, created_at, updated_at)
+            VALUES (?, 'pending', ?, ?, ?, 1, ?, ?)
+        )sql",
+                        type, priority, payload, kInvoiceClock, kInvoiceClock, kInvoiceClock);
+    }
+
+    MemoryCredentialStore store_;
+    ScopedCredentialStore scoped_{store_};
+    std::int64_t product_ = 0;
+};
+
+TEST_P(EchoedCredentials, NoRoadShowsStoresOrLogsThem) {
+    const auto run_jobs = [&] { return run("run_due_jobs", {{"limit", 10}}).text; };
+    struct Road {
+        const char* name;
+        std::function<std::string()> call;
+    };
+    const std::vector<Road> roads = {
+        {"account test",
+         [&] {
+             return run("test_marketplace_account", {{"request", {{"account_id", 1}}}}).text;
+         }},
+        {"catalogue sync",
+         [&] {
+             return run("sync_marketplace_catalog", {{"marketplaceId", 1}}).text;
+         }},
+        {"orders", [&] { return run("import_marketplace_orders").text; }},
+        {"counts",
+         [&] {
+             return run("get_trendyol_published_product_counts", {{"request", {{"account_id", 1}}}}).text;
+         }},
+        {"price/stock job",
+         [&] {
+             queue("sync_price_stock", 70,
+                   R"({"product_id":)" + std::to_string(product_) + R"(,"marketplace_id":1})");
+             return run_jobs();
+         }},
+        {"link send",
+         [&] {
+             const std::int64_t invoice = orders().issued_invoice(
+                 orders().ready_order({.marketplace_id = 1, .marketplace_code = "trendyol"}));
+             return run("submit_invoice_to_marketplace", {{"invoiceId", invoice}}).text;
+         }},
+    };
+    const std::vector<std::string> forms = forbidden_forms();
+    for (const Road& road : roads) {
+        const std::size_t before = fake_.count();
+        const std::string answer = road.call();
+        EXPECT_GT(fake_.count(), before) << road.name << " never reached the marketplace: " << answer;
+        for (const std::string& form : forms)
+            EXPECT_EQ(answer.find(form), std::string::npos)
+                << road.name << " shows " << form << ": " << answer;
+    }
+    // The failures were recorded: in jobs, logs, invoices and sync rows.
+    const std::string stored = database_text();
+    for (const char* where : {"jobs: ", "app_logs: ", "invoices: ", "product_marketplace_syncs: "})
+        EXPECT_NE(stored.find(where), std::string::npos) << where;
+    for (const std::string& form : forms) {
+        const std::size_t at = stored.find(form);
+        EXPECT_EQ(at, std::string::npos)
+            << form << " stored: " << stored.substr(stored.rfind('\n', at) + 1, 300);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(JsonAndPlainText, EchoedCredentials, ::testing::Values(Echo::Json, Echo::Plain));
+
+}  // namespace
+}  // namespace velmora::testing

@@ -1,0 +1,87 @@
+#include "platform/secret_scrubber.hpp"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+using namespace velmora;
+
+namespace {
+
+// A key and a secret with characters that every encoding writes differently.
+constexpr std::string_view kKey = "ty-key/ç+9&";
+constexpr std::string_view kSecret = "s3cr\"t<ü> 42";
+
+http::Request basic_request() {
+    http::Request request;
+    request.headers = {
+        {"Authorization", "Basic " + base64_encode(std::string(kKey) + ":" + std::string(kSecret))},
+        {"Accept", "application/json"}};
+    return request;
+}
+
+}  // namespace
+
+TEST(SecretScrubber, MasksEveryFormOfABasicCredentialAPeerMayEcho) {
+    const SecretScrubber scrubber = SecretScrubber::for_request(basic_request());
+    const std::string pair = std::string(kKey) + ":" + std::string(kSecret);
+    const std::string b64 = base64_encode(pair);
+    std::string b64url = b64;
+    for (char& c : b64url) c = c == '+' ? '-' : c == '/' ? '_' : c;
+    while (!b64url.empty() && b64url.back() == '=') b64url.pop_back();
+    const std::string slash_json = [] {
+        std::string out = nlohmann::json(std::string(kKey)).dump();
+        std::string escaped;
+        for (char c : out.substr(1, out.size() - 2))
+            escaped += c == '/' ? std::string("\\/") : std::string(1, c);
+        return escaped;
+    }();
+    const std::string forms[] = {
+        "Basic " + b64,
+        b64,
+        b64url,
+        std::string(kKey),
+        std::string(kSecret),
+        pair,
+        // JSON as serialisers write it: minimal, "\/", every non-ASCII character escaped.
+        nlohmann::json(std::string(kSecret)).dump(),
+        slash_json,
+        nlohmann::json(std::string(kSecret)).dump(-1, ' ', true),
+        "s3cr\\\"t\\u003C\\u00FC\\u003E 42",
+        "s3cr\\\"t\\u003c\\u00fc\\u003e 42",
+        // URL-encoded, upper and lower hex, form-encoded.
+        "ty-key%2F%C3%A7%2B9%26",
+        "ty-key%2f%c3%a7%2b9%26",
+        "s3cr%22t%3C%C3%BC%3E+42",
+        // HTML.
+        "s3cr&quot;t&lt;ü&gt; 42",
+    };
+    for (const std::string& form : forms) {
+        const std::string text = "{\"headers\":{\"echo\":\"" + form + "\"}} and again: " + form;
+        const std::string scrubbed = scrubber.scrub(text);
+        EXPECT_EQ(scrubbed.find(form), std::string::npos) << form << " -> " << scrubbed;
+        EXPECT_NE(scrubbed.find("***"), std::string::npos) << form;
+        EXPECT_NE(scrubbed.find("and again: "), std::string::npos);
+    }
+}
+
+TEST(SecretScrubber, TakesBearerTokensAndListedHeadersAndLeavesOtherTextAlone) {
+    http::Request request;
+    request.headers = {{"authorization", "Bearer tok-123.abc"},
+                       {"x-api-key", " api-KEY-9 "},
+                       {"User-Agent", "895613 - SelfIntegration"}};
+    request.credential_headers = {"X-Api-Key"};
+    const SecretScrubber scrubber = SecretScrubber::for_request(request);
+    EXPECT_EQ(scrubber.scrub("auth=Bearer tok-123.abc key=api-KEY-9 agent=895613 - SelfIntegration"),
+              "auth=*** key=*** agent=895613 - SelfIntegration");
+    EXPECT_EQ(scrubber.scrub("Bearer%20tok-123.abc"), "***");
+
+    // Forms shorter than the floor are ordinary text: masking them would corrupt answers.
+    http::Request short_key;
+    short_key.headers = {{"Authorization", "Basic " + base64_encode("K:S")}};
+    const SecretScrubber shorts = SecretScrubber::for_request(short_key);
+    EXPECT_EQ(shorts.scrub(R"({"status":"SUCCESS","K":1})"), R"({"status":"SUCCESS","K":1})");
+    EXPECT_EQ(shorts.scrub("echo " + base64_encode("K:S")), "echo ***");
+
+    EXPECT_TRUE(SecretScrubber::for_request(http::Request{}).empty());
+}
