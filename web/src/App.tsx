@@ -49,7 +49,7 @@ export function App() {
   const focusNavigation = useFocusNavigation({
     setActiveView,
     focusPriceStockReport: call.focusPriceStockReport,
-    clearProductFilters: call.clearProductFilters,
+    focusProductPool: call.focusProductPool,
     isCatalogReadOnly,
   });
 

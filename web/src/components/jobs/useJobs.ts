@@ -7,6 +7,7 @@ import { call } from '../../api/commands';
 import { errorText } from '../../bridge';
 import { formatCount, formatTimeOfDay } from '../../format';
 import type { JobRow } from '../../api/jobs';
+import { jobStatusLabel } from './jobLabels';
 
 /** Milliseconds between two runs of the automatic worker. */
 export const WORKER_INTERVAL_MS = 30_000;
@@ -84,7 +85,7 @@ export function useJobs(options: JobOptions = {}) {
         const run = await call('run_next_job', {});
         if (run) {
           setLastJobMessage(run.message);
-          formMessage(`Job #${run.job.id}: ${run.job.status}`);
+          formMessage(`Job #${run.job.id}: ${jobStatusLabel(run.job.status)}`);
         } else {
           setLastJobMessage('Bekleyen job yok.');
         }

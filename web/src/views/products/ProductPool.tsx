@@ -92,6 +92,15 @@ export function ProductPool(props: ProductPoolProps) {
         </div>
       </header>
 
+      {pool.dashboardFocus?.target === 'products' && (
+        <section className="dashboard-context-band warning" aria-label="Dashboard bağlamı" data-testid="pool-dashboard-band">
+          <div>
+            <strong className="text-wrap">Ürün havuzu kontrolü</strong>
+            <p className="text-wrap">Dashboard bu ekranı ürün, stok ve pazaryeri hazırlığını kontrol etmek için açtı.</p>
+          </div>
+        </section>
+      )}
+
       {readOnly && (
         <div className="info-message text-wrap" role="note" data-testid="read-only-notice">
           {READ_ONLY_POOL_NOTICE}

@@ -5,6 +5,7 @@
 import { createContext, useContext, useEffect, type ReactNode } from 'react';
 import { useJobsStore } from '../../components/jobs/JobsStore';
 import { useProductFilters } from '../../components/productFilters';
+import type { FocusRequest } from '../../frame/navigation';
 import { ProductListProvider, useLinks, useLocalCatalogLists, useViewPlace } from '../../frame/links';
 import { ManualProduct } from './ManualProduct';
 import { ProductPool } from './ProductPool';
@@ -17,7 +18,8 @@ export function ProductsStore({ children }: { children: ReactNode }) {
   const pool = useProducts(filters.productSearch, filters.productStatus);
   const links = useLinks();
   const { activeView, renderedView } = useViewPlace();
-  const clearProductFilters = () => {
+  const focusProductPool = (request: FocusRequest) => {
+    pool.setDashboardFocus(request);
     pool.setProductXmlSourceFilter(null);
     pool.setProductIssueFilter(null);
     pool.setProductMarketplaceFilter('');
@@ -27,7 +29,7 @@ export function ProductsStore({ children }: { children: ReactNode }) {
   links.provide({
     refreshProducts: pool.refreshProducts,
     clearProductSelection: pool.clearSelection,
-    clearProductFilters,
+    focusProductPool,
     openProductForEdit: (productId) => {
       pool.handleSelectProduct(productId);
       pool.setProductEditRequestId(productId);
