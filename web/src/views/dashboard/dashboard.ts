@@ -2,6 +2,7 @@
 // holds, and what it shows for them (banner, signals, next action, cards, check list).
 // Everything is computed at each display; nothing here calls a command.
 
+import { isListedXmlSource } from '../../components/listedSources';
 import { formatCount } from '../../format';
 
 export type Tone = 'danger' | 'warning' | 'ready';
@@ -10,6 +11,9 @@ export type Tone = 'danger' | 'warning' | 'ready';
 export interface DashboardInputs {
   products: readonly { status: string; variant_count: number; total_stock: number }[];
   xmlSources: readonly {
+    source_type: string;
+    source_url: string | null;
+    file_path: string | null;
     is_active: number;
     product_count: number;
     pending_price_stock_changes: number;
@@ -50,7 +54,9 @@ const STORED_CREDENTIALS = 'local-db';
 const countWhere = <T>(rows: readonly T[], test: (row: T) => boolean) => rows.filter(test).length;
 const sumOf = <T>(rows: readonly T[], value: (row: T) => number) => rows.reduce((sum, row) => sum + (value(row) || 0), 0);
 
-export function dashboardFigures({ products, xmlSources, marketplaceAccounts, jobs }: DashboardInputs): DashboardFigures {
+export function dashboardFigures({ products, xmlSources: allSources, marketplaceAccounts, jobs }: DashboardInputs): DashboardFigures {
+  // The figures count the sources the XML sources view lists (not the manual source).
+  const xmlSources = allSources.filter(isListedXmlSource);
   const connectedCodes = new Set(
     marketplaceAccounts
       .filter((account) => account.is_active === 1 && account.credentials_encrypted === STORED_CREDENTIALS)

@@ -332,7 +332,8 @@ function EnqueueResultPanel({ result }: { result: EnqueueXmlPriceStockChangesRes
         <div>
           <h2>Kuyruğa Alma Sonucu</h2>
           <p>
-            {formatCount(result.selected_changes)} değişim işlendi, {formatCount(result.affected_products)} ürün etkilendi.
+            {formatCount(result.items.length)} değişim incelendi: {formatCount(result.selected_changes)} değişim işlendi,{' '}
+            {formatCount(result.affected_products)} ürün etkilendi.
           </p>
         </div>
         <div className="panel-header-actions">
