@@ -19,28 +19,13 @@ constexpr const char* kBrandMapped =
     "EXISTS (SELECT 1 FROM brand_mappings bm JOIN marketplaces m ON m.id = bm.marketplace_id "
     "WHERE m.code = 'trendyol' AND bm.source_brand = p.brand AND bm.is_approved = 1)";
 
-std::string build_list_sql(bool walk_newest_first) {
-    const std::string variants = " FROM product_variants v WHERE v.product_id = p.id)";
+constexpr const char* kVariants = " FROM product_variants v WHERE v.product_id = p.id)";
+
+// The products the filters select: FROM and WHERE of the list and of its totals, with the
+// 28 positional parameters of `bind_product_list`.
+std::string build_filter_sql() {
+    const std::string variants = kVariants;
     std::string sql =
-        "SELECT p.id, s.name AS supplier_name, x.name AS xml_source_name, x.id AS xml_source_id, "
-        "p.external_product_code, p.group_code, p.name, p.description, p.brand, p.category_path, "
-        "p.option_1_name, p.option_2_name, p.option_3_name, p.warranty_period_months, p.shipping_time_days, "
-        "p.cargo_company, p.cargo_payment_type, p.product_condition, p.origin_country, p.gtin, p.status, "
-        "(SELECT COUNT(*)" +
-        variants +
-        " AS variant_count, "
-        "(SELECT COALESCE(SUM(v.stock_quantity), 0)" +
-        variants +
-        " AS total_stock, "
-        "(SELECT MIN(v.sale_price)" +
-        variants +
-        " AS min_sale_price, "
-        "(SELECT MAX(v.sale_price)" +
-        variants +
-        " AS max_sale_price, "
-        "(SELECT MIN(v.currency)" +
-        variants + " AS currency, " + products::marketplace_summary_columns("p.id") +
-        ", p.last_seen_at, p.updated_at "
         "FROM products p JOIN suppliers s ON s.id = p.supplier_id JOIN xml_sources x ON x.id = "
         "p.xml_source_id "
         "WHERE (? IS NULL OR p.status = ?) AND (? IS NULL OR p.xml_source_id = ?) "
@@ -103,6 +88,33 @@ std::string build_list_sql(bool walk_newest_first) {
         syncs +
         "(ps.last_price_stock_status LIKE '%failed%' OR ps.last_publish_status LIKE '%failed%' "
         "OR ps.last_publish_status LIKE '%error%')))) ";
+    return sql;
+}
+
+std::string build_list_sql(bool walk_newest_first) {
+    const std::string variants = kVariants;
+    std::string sql =
+        "SELECT p.id, s.name AS supplier_name, x.name AS xml_source_name, x.id AS xml_source_id, "
+        "p.external_product_code, p.group_code, p.name, p.description, p.brand, p.category_path, "
+        "p.option_1_name, p.option_2_name, p.option_3_name, p.warranty_period_months, p.shipping_time_days, "
+        "p.cargo_company, p.cargo_payment_type, p.product_condition, p.origin_country, p.gtin, p.status, "
+        "(SELECT COUNT(*)" +
+        variants +
+        " AS variant_count, "
+        "(SELECT COALESCE(SUM(v.stock_quantity), 0)" +
+        variants +
+        " AS total_stock, "
+        "(SELECT MIN(v.sale_price)" +
+        variants +
+        " AS min_sale_price, "
+        "(SELECT MAX(v.sale_price)" +
+        variants +
+        " AS max_sale_price, "
+        "(SELECT MIN(v.currency)" +
+        variants + " AS currency, " + products::marketplace_summary_columns("p.id") +
+        ", p.last_seen_at, p.updated_at, 0 AS matching_product_count, 0 AS matching_variant_count, "
+        "0 AS matching_stock_total " +
+        build_filter_sql();
     // "+" keeps the planner off the updated_at index: a filter that may match few rows
     // reads the table in storage order and sorts the matches, instead of visiting every
     // row through the index in random order.
@@ -165,6 +177,21 @@ std::vector<ProductListRow> query_product_list(db::Connection& connection,
         rows.push_back(mapper.read());
     } while (stmt.step());
     return rows;
+}
+
+ProductListTotals query_product_list_totals(db::Connection& connection, const ProductListFilters& filters) {
+    static const std::string sql = std::string("SELECT COUNT(*), COALESCE(SUM((SELECT COUNT(*)") + kVariants +
+                                   "), 0), COALESCE(SUM((SELECT COALESCE(SUM(v.stock_quantity), 0)" +
+                                   kVariants + "), 0) " + build_filter_sql();
+    db::Statement stmt = connection.prepare(sql);
+    bind_product_list(stmt, filters);
+    ProductListTotals totals;
+    if (stmt.step()) {
+        totals.products = stmt.column_int64(0);
+        totals.variants = stmt.column_int64(1);
+        totals.stock = stmt.column_int64(2);
+    }
+    return totals;
 }
 
 void replace_marketplace_summaries(

@@ -15,6 +15,7 @@ import {
   VARIANT_SAVED_TEXT,
   deleteButtonLabel,
   deleteConfirmText,
+  poolCutNote,
   poolTotalsText,
   tickedInOrder,
 } from './productPool';
@@ -50,6 +51,7 @@ export function ProductPool(props: ProductPoolProps) {
   const diff = usePriceStockDiff(pool);
   const tickedRows = products.filter((p) => state.ticked.has(p.id));
   const canQueueDiff = tickedRows.some(hasManagedDifference) && !diff.bulkRunning;
+  const cutNote = poolCutNote(products);
 
   return (
     <section className="product-pool-view">
@@ -144,6 +146,11 @@ export function ProductPool(props: ProductPoolProps) {
             <span className="product-count-pill">{formatCount(tickedCount)} seçili</span>
           </div>
         </div>
+        {cutNote && (
+          <p className="info-message text-wrap" role="note" data-testid="pool-cut-note">
+            {cutNote}
+          </p>
+        )}
         <ProductTable
           products={products}
           isLoading={isLoadingProducts}
