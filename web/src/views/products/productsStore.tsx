@@ -2,15 +2,19 @@
 // view. It answers the other views' requests to reload, to clear the selection or the
 // filters, and to narrow the pool to one XML source.
 
-import { createContext, useContext, useEffect, type ReactNode } from 'react';
+import { createContext, useContext, useEffect, type ReactNode, type ComponentProps } from 'react';
 import { useJobsStore } from '../../components/jobs/JobsStore';
 import { useProductFilters } from '../../components/productFilters';
 import type { FocusRequest } from '../../frame/navigation';
 import { ProductListProvider, useLinks, useLocalCatalogLists, useViewPlace } from '../../frame/links';
-import { ManualProduct } from './ManualProduct';
-import { ProductPool } from './ProductPool';
+import type { ManualProduct as ManualProductView } from './ManualProduct';
+import type { ProductPool as ProductPoolView } from './ProductPool';
+import { lazyView } from '../../components/lazyView';
 import { useProducts, type ProductsState } from './useProducts';
 
+
+const ProductPool = lazyView<ComponentProps<typeof ProductPoolView>>(() => import('./ProductPool'), 'ProductPool');
+const ManualProduct = lazyView<ComponentProps<typeof ManualProductView>>(() => import('./ManualProduct'), 'ManualProduct');
 const ProductsContext = createContext<ProductsState | null>(null);
 
 export function ProductsStore({ children }: { children: ReactNode }) {
