@@ -1,3 +1,4 @@
+/* global process */
 // The Vite preview of a built interface in front of a running velmora-test-server
 // ($VELMORA_ORIGIN), on $PREVIEW_PORT; used by style-dump.tool.ts.
 const target = process.env.VELMORA_ORIGIN;

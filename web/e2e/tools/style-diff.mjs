@@ -1,3 +1,4 @@
+/* global process, console */
 // Compares two style dumps of style-dump.tool.ts: prints, per view, the elements whose
 // computed styles differ, with the properties that changed.
 import { readFileSync } from 'node:fs';

@@ -6,11 +6,11 @@
 // With STYLE_DIST (a built interface folder), that build is served by `vite preview` in
 // front of the server instead (preview.config.mjs), so no server needs rebuilding.
 
-import { spawn } from 'node:child_process';
 import { writeFileSync } from 'node:fs';
 import { test } from '../fixtures';
 import { AppFrame } from '../pages/AppFrame';
 import { seedEveryView } from '../seed';
+import { openBuild } from './preview';
 
 const PROPERTIES = [
   'display', 'position', 'box-sizing', 'width', 'height', 'min-width', 'max-width', 'margin', 'padding',
@@ -30,24 +30,7 @@ test('dump computed styles of every view', async ({ page, server }) => {
   seedEveryView(server.dataDir);
   await page.setViewportSize({ width: 1280, height: 800 });
   const frame = new AppFrame(page);
-  const dist = process.env.STYLE_DIST;
-  if (dist) {
-    const port = String(20000 + Math.floor(Math.random() * 20000));
-    const preview = spawn('npx', ['vite', 'preview', '-c', 'e2e/tools/preview.config.mjs', '--outDir', dist], {
-      env: { ...process.env, VELMORA_ORIGIN: server.origin, PREVIEW_PORT: port },
-      stdio: 'ignore',
-    });
-    test.info().attach('preview', { body: port });
-    process.once('exit', () => preview.kill());
-    for (let i = 0; i < 400; i += 1) {
-      const up = await fetch(`http://127.0.0.1:${port}/`).then(() => true, () => false);
-      if (up) break;
-      await new Promise((resolve) => setTimeout(resolve, 200));
-    }
-    await frame.open(`http://127.0.0.1:${port}/?token=${server.token}`);
-  } else {
-    await frame.open(server.url);
-  }
+  await openBuild(page, server);
   const dump: Record<string, Record<string, string>> = {};
   for (const view of VIEWS) {
     await frame.navEntry(view).click();
