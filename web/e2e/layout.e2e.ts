@@ -90,7 +90,7 @@ for (const [width, height] of [
     const findings: string[] = [];
     const probe = async (view: string) => {
       await page.waitForLoadState('networkidle');
-      for (const f of await page.evaluate(probeLayout, RAW_WORDS)) findings.push(`${view}: ${f.kind} ${f.element} (${f.detail})`);
+      for (const f of await page.evaluate(probeLayout, [RAW_WORDS, '.workspace'] as [string[], string])) findings.push(`${view}: ${f.kind} ${f.element} (${f.detail})`);
     };
     for (const view of VIEWS) {
       await frame.navEntry(view).click();

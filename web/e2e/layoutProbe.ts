@@ -29,7 +29,7 @@ export const RAW_WORDS = [
   'Created',
 ];
 
-export function probeLayout(rawWords: string[]): LayoutFinding[] {
+export function probeLayout([rawWords, rootSelector]: [string[], string]): LayoutFinding[] {
   const findings: LayoutFinding[] = [];
   const name = (element: Element): string => {
     const text = (element.textContent ?? '').trim().replace(/\s+/g, ' ').slice(0, 40);
@@ -54,13 +54,13 @@ export function probeLayout(rawWords: string[]): LayoutFinding[] {
       .join('')
       .trim();
 
-  const root = document.querySelector('.workspace');
-  if (!root) return [{ kind: 'cut', element: '.workspace', detail: 'no workspace' }];
+  const root = document.querySelector(rootSelector);
+  if (!root) return [{ kind: 'cut', element: rootSelector, detail: 'not shown' }];
   for (const scroller of [document.documentElement, root]) {
     if (scroller.scrollWidth > scroller.clientWidth + 1) {
       findings.push({
         kind: 'sideways-scroll',
-        element: scroller === root ? '.workspace' : 'html',
+        element: scroller === root ? rootSelector : 'html',
         detail: `${scroller.scrollWidth} > ${scroller.clientWidth}`,
       });
     }
@@ -69,6 +69,8 @@ export function probeLayout(rawWords: string[]): LayoutFinding[] {
   const texts: Element[] = [];
   for (const element of root.querySelectorAll('*')) {
     if (element.closest('svg, option, script, style, .sr-only')) continue;
+    const details = element.closest('details');
+    if (details && !details.open && !element.closest('summary')) continue;
     const isControl = element.matches('input:not([type=checkbox]):not([type=radio]), select, textarea');
     const text = ownText(element);
     if (!isControl && text === '') continue;
@@ -90,7 +92,9 @@ export function probeLayout(rawWords: string[]): LayoutFinding[] {
       canvas.font = font;
       const needed = canvas.measureText(option?.text ?? '').width;
       const room = element.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight) - 16;
-      if (option && needed > room + 2 && !element.title) {
+      // A select shows its whole text when opened: it counts as cut when its box shows
+      // under three quarters of the chosen text ("Varyasyo…").
+      if (option && needed > room + 2 && room < needed * 0.75 && !element.title) {
         findings.push({ kind: 'cut', element: name(element), detail: `select shows ${Math.round(room)} of ${Math.round(needed)} px` });
       }
     }
@@ -122,7 +126,17 @@ export function probeLayout(rawWords: string[]): LayoutFinding[] {
       // The box of the text itself: a range over the element's own text nodes.
       const range = document.createRange();
       range.selectNodeContents(element);
-      const rect = element.matches('input, select, textarea') ? element.getBoundingClientRect() : range.getBoundingClientRect();
+      // An element that clips its text (an ellipsis) covers its own box only.
+      const style = getComputedStyle(element);
+      if (style.overflowX === 'visible' && !element.matches('input, select, textarea')) {
+        return { element, rect: range.getBoundingClientRect() };
+      }
+      // Its content box: the clip padding that keeps the dots of İ whole may reach over a
+      // neighbour's.
+      const box = element.getBoundingClientRect();
+      const top = parseFloat(style.paddingTop) || 0;
+      const bottom = parseFloat(style.paddingBottom) || 0;
+      const rect = { left: box.left, right: box.right, top: box.top + top, bottom: box.bottom - bottom };
       return { element, rect };
     });
   for (let i = 0; i < boxes.length; i += 1) {

@@ -80,3 +80,38 @@ export function seedEveryView(dataDir: string) {
         'not_submitted', '2026-03-02T11:00:00+00:00', 't', 't');`,
   ]);
 }
+
+// A supplier feed with variants (colour and size), long names and barcodes, for the
+// layout of the XML source wizard.
+export const VARIANT_FEED = (base: string) => `<?xml version="1.0" encoding="UTF-8"?>
+<Urunler>${['101', '102']
+  .map(
+    (code) => `
+  <Urun>
+    <UrunKodu>${code}</UrunKodu>
+    <UrunAdi>Özel İpek Karışımlı Uzun Kollu Keten Gömlek ${code}</UrunAdi>
+    <Marka>İpek Örgü</Marka>
+    <Kategori>Giyim &gt; Kadın &gt; Üst Giyim &gt; Gömlek</Kategori>
+    <Resim1>${base}/img/${code}-1.png</Resim1>
+    <Varyantlar>
+      <Varyant>
+        <VaryantKodu>${code}-B-M</VaryantKodu>
+        <Renk>Beyaz</Renk>
+        <Beden>M</Beden>
+        <Fiyat>1.449,80</Fiyat>
+        <Stok>5</Stok>
+        <Barkod>869000000${code}1123</Barkod>
+      </Varyant>
+      <Varyant>
+        <VaryantKodu>${code}-S-L</VaryantKodu>
+        <Renk>Siyah</Renk>
+        <Beden>L</Beden>
+        <Fiyat>1.449,80</Fiyat>
+        <Stok>0</Stok>
+        <Barkod>869000000${code}1124</Barkod>
+      </Varyant>
+    </Varyantlar>
+  </Urun>`,
+  )
+  .join('')}
+</Urunler>`;

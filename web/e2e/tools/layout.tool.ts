@@ -6,6 +6,9 @@ import { probeLayout, RAW_WORDS } from '../layoutProbe';
 import { AppFrame } from '../pages/AppFrame';
 import { seedEveryView } from '../seed';
 import { openBuild } from './preview';
+import { startXmlFeed } from '../fakes/wizardFeed';
+import { XmlWizardPage } from '../pages/XmlWizardPage';
+import { VARIANT_FEED } from '../seed';
 
 const VIEWS = [
   'Dashboard', 'XML Kaynakları', 'Fiyat/Stok Raporu', 'Ürün Havuzu', 'Yayın Yönetimi', 'Markalar', 'Kategoriler',
@@ -26,8 +29,18 @@ test('print the layout findings', async ({ page, server }) => {
       await frame.navEntry(view).click();
       await page.waitForLoadState('networkidle');
       await page.waitForTimeout(400);
-      for (const f of await page.evaluate(probeLayout, RAW_WORDS)) console.log(`${width} ${view}: ${f.kind} ${f.element} (${f.detail})`);
+      for (const f of await page.evaluate(probeLayout, [RAW_WORDS, '.workspace'] as [string[], string])) console.log(`${width} ${view}: ${f.kind} ${f.element} (${f.detail})`);
       await page.screenshot({ path: `/tmp/shots/${width}-${view.replace(/\W+/g, '_')}.png`, fullPage: true });
     }
+    const feed = await startXmlFeed(VARIANT_FEED);
+    const wizard = new XmlWizardPage(page);
+    await frame.navEntry('XML Kaynakları').click();
+    await wizard.scan('Özel İpek Ördek Tekstil', feed.feedUrl);
+    await wizard.modal.waitFor();
+    await page.waitForTimeout(1500);
+    for (const f of await page.evaluate(probeLayout, [RAW_WORDS, '.modal-panel'] as [string[], string])) console.log(`${width} Sihirbaz: ${f.kind} ${f.element} (${f.detail})`);
+    await page.screenshot({ path: `/tmp/shots/${width}-wizard.png` });
+    await wizard.modal.locator('.modal-close-button').click();
+    await feed.close();
   }
 });
