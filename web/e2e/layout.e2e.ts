@@ -2,6 +2,7 @@
 
 import { expect, test } from './fixtures';
 import { AppFrame } from './pages/AppFrame';
+import { MarketplacesPage } from './pages/MarketplacesPage';
 import { SettingsPage } from './pages/SettingsPage';
 import { probeLayout, RAW_WORDS } from './layoutProbe';
 import { seedEveryView } from './seed';
@@ -103,6 +104,15 @@ for (const [width, height] of [
         await page.locator('.product-table-row').first().click();
         await expect(page.locator('.product-publication-card').first()).toBeVisible();
         await probe(`${view} (ürün seçili)`);
+      }
+      if (view === 'Pazaryerleri') {
+        const marketplaces = new MarketplacesPage(page);
+        await marketplaces.openTrendyol();
+        for (const tab of ['Bağlantı Bilgileri', 'Varsayılanlar', 'Gönderim Hazırlığı', 'Eşleştirmeler', 'Loglar']) {
+          await marketplaces.tab(tab).click();
+          await page.waitForTimeout(300);
+          await probe(`${view} / ${tab}`);
+        }
       }
       if (view === 'Siparişler') {
         await page.locator('.order-card-row, .order-list button').first().click();

@@ -6,6 +6,7 @@ import { probeLayout, RAW_WORDS } from '../layoutProbe';
 import { AppFrame } from '../pages/AppFrame';
 import { seedEveryView } from '../seed';
 import { openBuild } from './preview';
+import { MarketplacesPage } from '../pages/MarketplacesPage';
 import { startXmlFeed } from '../fakes/wizardFeed';
 import { XmlWizardPage } from '../pages/XmlWizardPage';
 import { VARIANT_FEED } from '../seed';
@@ -31,6 +32,16 @@ test('print the layout findings', async ({ page, server }) => {
       await page.waitForTimeout(400);
       for (const f of await page.evaluate(probeLayout, [RAW_WORDS, '.workspace'] as [string[], string])) console.log(`${width} ${view}: ${f.kind} ${f.element} (${f.detail})`);
       await page.screenshot({ path: `/tmp/shots/${width}-${view.replace(/\W+/g, '_')}.png`, fullPage: true });
+      if (view === 'Pazaryerleri') {
+        const marketplaces = new MarketplacesPage(page);
+        await marketplaces.openTrendyol();
+        for (const tab of ['Bağlantı Bilgileri', 'Varsayılanlar', 'Gönderim Hazırlığı', 'Eşleştirmeler', 'Loglar']) {
+          await marketplaces.tab(tab).click();
+          await page.waitForTimeout(400);
+          for (const f of await page.evaluate(probeLayout, [RAW_WORDS, '.workspace'] as [string[], string])) console.log(`${width} ${view} / ${tab}: ${f.kind} ${f.element} (${f.detail})`);
+          await page.screenshot({ path: `/tmp/shots/${width}-tab-${tab.replace(/\W+/g, '_')}.png`, fullPage: true });
+        }
+      }
     }
     const feed = await startXmlFeed(VARIANT_FEED);
     const wizard = new XmlWizardPage(page);
