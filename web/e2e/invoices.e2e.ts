@@ -103,7 +103,7 @@ test('drafts, issues and sends one invoice, runs the batches, and keeps a provid
   await expect(orders.metric('Fatura bekleyen')).toHaveText('2');
   await expect(orders.invoices).toHaveCount(1);
   const first = orders.invoices.nth(0);
-  await expect(orders.invoiceCells(first)).toHaveText([/^#\d+/, 'Opencart', 'mock_provider', 'Taslak', 'not_submitted', 'Belge']);
+  await expect(orders.invoiceCells(first)).toHaveText([/^#\d+/, 'Opencart', 'mock_provider', 'Taslak', 'Gönderilmedi', 'Belge']);
   await expect(orders.detail.getByRole('button', { name: 'Fatura Taslağı Oluştur' })).toBeDisabled();
 
   await first.getByRole('button', { name: 'Belge' }).click();
@@ -113,7 +113,7 @@ test('drafts, issues and sends one invoice, runs the batches, and keeps a provid
     'Opencart',
     'mock_provider',
     'Belge oluştu',
-    'not_submitted',
+    'Gönderilmedi',
     'Gönder',
   ]);
   const firstNumber = (await first.locator('.invoice-cell strong').textContent())!;

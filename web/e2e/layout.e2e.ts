@@ -2,10 +2,12 @@
 
 import { expect, test } from './fixtures';
 import { AppFrame } from './pages/AppFrame';
+import { startXmlFeed } from './fakes/wizardFeed';
 import { MarketplacesPage } from './pages/MarketplacesPage';
 import { SettingsPage } from './pages/SettingsPage';
 import { probeLayout, RAW_WORDS } from './layoutProbe';
-import { seedEveryView } from './seed';
+import { seedEveryView, VARIANT_FEED } from './seed';
+import { XmlWizardPage } from './pages/XmlWizardPage';
 
 test('the publication summary has six columns above 1180px and three at 1180px', async ({ page, server }) => {
   const frame = new AppFrame(page);
@@ -119,6 +121,20 @@ for (const [width, height] of [
         await page.waitForTimeout(300);
         await probe(`${view} (sipariş seçili)`);
       }
+    }
+    // The XML source wizard over a feed with variants.
+    const feed = await startXmlFeed(VARIANT_FEED);
+    try {
+      const wizard = new XmlWizardPage(page);
+      await frame.navEntry('XML Kaynakları').click();
+      await wizard.scan('Özel İpek Ördek Tekstil', feed.feedUrl);
+      await wizard.expectStep('Alanlar');
+      await expect(wizard.mappingRows.first()).toBeVisible();
+      for (const f of await page.evaluate(probeLayout, [RAW_WORDS, '.modal-panel'] as [string[], string])) {
+        findings.push(`XML sihirbazı: ${f.kind} ${f.element} (${f.detail})`);
+      }
+    } finally {
+      await feed.close();
     }
     expect(findings).toEqual([]);
   });

@@ -142,7 +142,7 @@ TEST_F(ProductListTest, RowsCarryTheirSummaries) {
     const json& gomlek = rows[2];
     EXPECT_EQ(gomlek["marketplace_sync_count"], 0);
     EXPECT_TRUE(gomlek["marketplace_codes"].is_null());
-    EXPECT_EQ(gomlek.size(), 39u);
+    EXPECT_EQ(gomlek.size(), 42u);  // the row's fields and the three list totals
     const json& elbise = rows[3];
     EXPECT_EQ(elbise["min_sale_price"], 100.0);
     EXPECT_EQ(elbise["total_stock"], 4);
