@@ -122,7 +122,7 @@ test('drafts, issues and sends one invoice, runs the batches, and keeps a provid
 
   await first.getByRole('button', { name: 'Gönder' }).click();
   await expect(orders.message).toHaveText('Fatura linki pazaryerine gönderildi.');
-  await expect(orders.invoiceCells(first).nth(4)).toHaveText('submitted');
+  await expect(orders.invoiceCells(first).nth(4)).toHaveText('Gönderildi');
   await expect(first.getByRole('button', { name: 'Gönder' })).toBeDisabled();
   await expect(orders.metric('Pazaryerine giden')).toHaveText('1');
   expect(shop.invoiceLinks).toHaveLength(1);
@@ -151,7 +151,7 @@ test('drafts, issues and sends one invoice, runs the batches, and keeps a provid
   await expect(orders.metric('Pazaryerine giden')).toHaveText('2');
   await expect(orders.invoices).toHaveCount(2);
   for (const row of await orders.invoices.all()) {
-    await expect(orders.invoiceCells(row).nth(4)).toHaveText('submitted');
+    await expect(orders.invoiceCells(row).nth(4)).toHaveText('Gönderildi');
   }
   expect(shop.invoiceLinks.map((link) => link.marketplace_order_id)).toEqual(['OC-2001', 'OC-2002']);
 

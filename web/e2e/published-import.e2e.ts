@@ -172,7 +172,7 @@ test('listed products import with their progress and show in the pool linked to 
   const beret = pool.row('Yün Bere');
   await expect(beret).toContainText('Mavi');
   await expect(beret.locator('.marketplace-badge')).toHaveText('TY');
-  await expect(beret.locator('.product-marketplace-summary')).toContainText('imported');
+  await expect(beret.locator('.product-marketplace-summary')).toContainText('İçeri alındı');
   await expect(pool.row('Yün Atkı')).toContainText('Pazaryerine çıkmadı');
   await expect(pool.row('Eski Çanta')).toHaveCount(0);
 
