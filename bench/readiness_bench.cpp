@@ -20,7 +20,7 @@
 
 #include "bench_line.hpp"
 #include "commands/jobs/job_commands.hpp"
-#include "commands/readiness/readiness.hpp"
+#include "commands/readiness/readiness_commands.hpp"
 #include "lib/startup.hpp"
 #include "records/json_writer.hpp"
 #include "source_products.hpp"

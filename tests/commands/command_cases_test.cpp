@@ -94,9 +94,10 @@ TEST_P(CommandCases, AnswerAsWritten) {
     // A set-up call is checked once the next command (or the end of the file) shows that
     // nothing was expected of it.
     const auto check_set_up = [&] {
-        if (!checked)
+        if (!checked) {
             EXPECT_TRUE(answer->ok) << sent_where << " " << sent
                                     << " (set-up call)\n  error: " << answer->text;
+        }
     };
     while (std::getline(in, line)) {
         ++number;

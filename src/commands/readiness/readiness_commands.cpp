@@ -1,4 +1,4 @@
-#include "commands/readiness/readiness.hpp"
+#include "commands/readiness/readiness_commands.hpp"
 
 #include <optional>
 
