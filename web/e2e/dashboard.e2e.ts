@@ -7,6 +7,7 @@ import { expect, test } from './fixtures';
 import { AppFrame } from './pages/AppFrame';
 import { DashboardPage } from './pages/DashboardPage';
 import { JobPanelPage } from './pages/JobPanelPage';
+import { ProductPoolPage } from './pages/ProductPoolPage';
 import { seedCatalogue } from './seed';
 
 function sql(dataDir: string, statements: string) {
@@ -62,6 +63,37 @@ test('figures over seeded data, and the links open their views', async ({ page, 
   await dashboard.cardLink('Ürün Havuzu').click();
   await expect(page.getByRole('heading', { name: 'Ürün Havuzu', level: 1 })).toBeVisible();
   await expect(page.locator('.product-table tbody tr.product-table-row')).toHaveCount(2);
+});
+
+test('the pool opened from the dashboard shows its band and drops the filters it had', async ({ page, server }) => {
+  seedCatalogue(server.dataDir);
+  const frame = new AppFrame(page);
+  const dashboard = new DashboardPage(page);
+  const pool = new ProductPoolPage(page);
+  await frame.open(server.url);
+
+  // Opened from the menu, the pool has no band; a search narrows it.
+  await pool.open();
+  await expect(pool.rows).toHaveCount(2);
+  await expect(pool.dashboardBand).toHaveCount(0);
+  await pool.search.fill('Yün');
+  await expect(pool.rows).toHaveCount(1);
+
+  await frame.navEntry('Dashboard').click();
+  await dashboard.cardLink('Ürün Havuzu').click();
+  await expect(pool.heading).toBeVisible();
+  await expect(pool.dashboardBand).toHaveClass(/\bdashboard-context-band\b.*\bwarning\b/);
+  await expect(pool.dashboardBand.locator('strong')).toHaveText('Ürün havuzu kontrolü');
+  await expect(pool.dashboardBand).toContainText(
+    'Dashboard bu ekranı ürün, stok ve pazaryeri hazırlığını kontrol etmek için açtı.',
+  );
+  await expect(pool.search).toHaveValue('');
+  await expect(pool.rows).toHaveCount(2);
+
+  // The frame keeps the jump: the band is there again when the pool is shown again.
+  await frame.navEntry('Ayarlar').click();
+  await pool.open();
+  await expect(pool.dashboardBand).toBeVisible();
 });
 
 test('a main-catalogue profile opens on the dashboard and follows the job queue to its panel there', async ({

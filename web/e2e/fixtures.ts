@@ -45,9 +45,11 @@ function waitForListening(child: ChildProcess): Promise<string> {
 /** The keyring runner of the C++ tests: a private D-Bus session with an unlocked gnome-keyring. */
 const withKeyring = path.resolve(here, '../../tests/keyring/with_keyring.sh');
 
-export const test = base.extend<{ server: TestServer; keyring: boolean }>({
+export const test = base.extend<{ server: TestServer; keyring: boolean; serverArgs: string[] }>({
   // A test that stores secrets runs its server inside its own keyring session.
   keyring: [false, { option: true }],
+  // Further options of the server (such as the program a restart runs).
+  serverArgs: [[], { option: true }],
 
   // The start page is served with a strict Content-Security-Policy: a test fails when
   // the page breaks it (an inline style or script, a file from elsewhere).
@@ -59,9 +61,9 @@ export const test = base.extend<{ server: TestServer; keyring: boolean }>({
     await use(page);
     expect(violations, 'Content-Security-Policy violations').toEqual([]);
   },
-  server: async ({ keyring }, use) => {
+  server: async ({ keyring, serverArgs: extraArgs }, use) => {
     const dataDir = mkdtempSync(path.join(tmpdir(), 'velmora-e2e-'));
-    const serverArgs = ['--data-dir', dataDir, '--port', '0'];
+    const serverArgs = ['--data-dir', dataDir, '--port', '0', ...extraArgs];
     // The keyring's own home goes inside the data folder (TMPDIR), so it is removed with it;
     // the server then runs in a process group of its own that is ended as a whole.
     const child = keyring

@@ -127,6 +127,28 @@ test('an unfinished profile switch shows both banners with the restart button', 
   await expect(settings.row('default')).toHaveClass(/\bactive\b/);
 });
 
+test.describe('a restart that cannot start its program', () => {
+  test.use({ serverArgs: ['--restart-exec', '/nonexistent/velmora-desktop'] });
+
+  test('says so in the switch banner it was asked from', async ({ page, server }) => {
+    const frame = new AppFrame(page);
+    const settings = new SettingsPage(page);
+    await frame.openSettings(server.url);
+    await settings.createProfile('Depo Profili');
+    await settings.expectMessage('Profil oluşturuldu. İsterseniz bu profili aktif profil olarak seçebilirsiniz.');
+    execFileSync('sqlite3', [
+      path.join(server.dataDir, 'app.db'),
+      "UPDATE profiles SET is_active = CASE code WHEN 'depo-profili' THEN 1 ELSE 0 END",
+    ]);
+    await page.reload();
+    await expect(frame.switchBanner).toBeVisible();
+    const restart = frame.switchBanner.getByRole('button', { name: 'Sorun devam ederse yeniden başlat' });
+    await restart.click();
+    await expect(frame.switchBanner.getByRole('alert')).toContainText('Uygulama yeniden başlatılamadı: ');
+    await expect(restart).toBeEnabled();
+  });
+});
+
 test('a render error shows the error screen, and "Yeniden yükle" opens the page again', async ({ page, server }) => {
   const logged: string[] = [];
   page.on('console', (message) => {

@@ -106,7 +106,7 @@ test('drafts, issues and sends one invoice, runs the batches, and keeps a provid
   await expect(orders.metric('Fatura bekleyen')).toHaveText('2');
   await expect(orders.invoices).toHaveCount(1);
   const first = orders.invoices.nth(0);
-  await expect(orders.invoiceCells(first)).toHaveText([/^#\d+/, 'Opencart', 'mock_provider', 'Taslak', 'not_submitted', 'Belge']);
+  await expect(orders.invoiceCells(first)).toHaveText([/^#\d+/, 'Opencart', 'mock_provider', 'Taslak', 'Gönderilmedi', 'Belge']);
   await expect(orders.detail.getByRole('button', { name: 'Fatura Taslağı Oluştur' })).toBeDisabled();
 
   await first.getByRole('button', { name: 'Belge' }).click();
@@ -116,7 +116,7 @@ test('drafts, issues and sends one invoice, runs the batches, and keeps a provid
     'Opencart',
     'mock_provider',
     'Belge oluştu',
-    'not_submitted',
+    'Gönderilmedi',
     'Gönder',
   ]);
   const firstNumber = (await first.locator('.invoice-cell strong').textContent())!;
@@ -129,7 +129,7 @@ test('drafts, issues and sends one invoice, runs the batches, and keeps a provid
     `Fatura belge linki http/https adresi değil, pazaryerine gönderilemez: quorrin://invoices/${invoiceId(firstNumber)}. ` +
       'Alıcı bu bilgisayarda üretilen bir belge linkini açamaz; fatura, linki http/https olan bir sağlayıcıyla kesilmeli.',
   );
-  await expect(orders.invoiceCells(first).nth(4)).toHaveText('not_submitted');
+  await expect(orders.invoiceCells(first).nth(4)).toHaveText('Gönderilmedi');
   expect(shop.invoiceLinks).toEqual([]);
 
   // A web link, as an e-invoice provider gives one, goes to the marketplace.
@@ -138,7 +138,7 @@ test('drafts, issues and sends one invoice, runs the batches, and keeps a provid
   await page.getByRole('button', { name: 'Yenile', exact: true }).first().click();
   await first.getByRole('button', { name: 'Gönder' }).click();
   await expect(orders.message).toHaveText('Fatura linki pazaryerine gönderildi.');
-  await expect(orders.invoiceCells(first).nth(4)).toHaveText('submitted');
+  await expect(orders.invoiceCells(first).nth(4)).toHaveText('Gönderildi');
   await expect(first.getByRole('button', { name: 'Gönder' })).toBeDisabled();
   await expect(orders.metric('Pazaryerine giden')).toHaveText('1');
   expect(shop.invoiceLinks).toHaveLength(1);
@@ -295,6 +295,6 @@ test('a link send of unknown outcome waits until the user confirms sending it ag
   await row.getByRole('button', { name: 'Gönder' }).click();
   await dialog.getByRole('button', { name: 'Yeniden Gönder' }).click();
   await expect(orders.message).toHaveText('Fatura linki pazaryerine gönderildi.');
-  await expect(orders.invoiceCells(row).nth(4)).toHaveText('submitted');
+  await expect(orders.invoiceCells(row).nth(4)).toHaveText('Gönderildi');
   expect(shop.invoiceLinks).toHaveLength(1);
 });

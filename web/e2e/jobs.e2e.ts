@@ -74,7 +74,7 @@ test('a check queued from a card shows in the panel, is followed, filtered and r
 
   // Running it: the feed cannot be reached, so the job waits for its retry.
   await jobs.button('Sıradaki Job').click();
-  await xml.expectMessage(`Job #${jobId}: pending`);
+  await xml.expectMessage(`Job #${jobId}: Bekliyor`);
   await expect(jobs.message).not.toBeEmpty();
   await expect(item.locator('.job-detail-cell strong')).toHaveText('Hata');
   await expect(item.locator('.job-detail-cell')).toContainText('Tekrar: ');

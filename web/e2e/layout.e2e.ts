@@ -1,8 +1,13 @@
-// The stylesheet's breakpoints as the browser applies them.
+// The stylesheet's breakpoints as the browser applies them, and the layout of every view.
 
 import { expect, test } from './fixtures';
 import { AppFrame } from './pages/AppFrame';
+import { startXmlFeed } from './fakes/wizardFeed';
+import { MarketplacesPage } from './pages/MarketplacesPage';
 import { SettingsPage } from './pages/SettingsPage';
+import { probeLayout, RAW_WORDS } from './layoutProbe';
+import { seedEveryView, VARIANT_FEED } from './seed';
+import { XmlWizardPage } from './pages/XmlWizardPage';
 
 test('the publication summary has six columns above 1180px and three at 1180px', async ({ page, server }) => {
   const frame = new AppFrame(page);
@@ -54,3 +59,83 @@ test('the settings view shows profile names and theme descriptions whole where t
     await page.screenshot({ path: testInfo.outputPath(`settings-${width}x${height}.png`), fullPage: true });
   }
 });
+
+// Every view over seeded data at both window sizes: no sideways scroll, no text cut
+// without an ellipsis (and its full text in a title), no text cut at its top or bottom,
+// no two texts on top of one another and no raw state word. A finding names the view
+// and the element.
+const VIEWS = [
+  'Dashboard',
+  'XML Kaynakları',
+  'Fiyat/Stok Raporu',
+  'Ürün Havuzu',
+  'Yayın Yönetimi',
+  'Markalar',
+  'Kategoriler',
+  'Seçenekler',
+  'Katalog Eşleştirme',
+  'Pazaryerleri',
+  'Dışa Aktarım',
+  'Siparişler',
+  'Ayarlar',
+];
+
+for (const [width, height] of [
+  [1120, 720],
+  [1280, 800],
+] as const) {
+  test(`every view lays out cleanly at ${width} × ${height}`, async ({ page, server }) => {
+    test.setTimeout(180_000);
+    seedEveryView(server.dataDir);
+    await page.setViewportSize({ width, height });
+    const frame = new AppFrame(page);
+    await frame.open(server.url);
+    const findings: string[] = [];
+    const probe = async (view: string) => {
+      await page.waitForLoadState('networkidle');
+      for (const f of await page.evaluate(probeLayout, [RAW_WORDS, '.workspace'] as [string[], string])) findings.push(`${view}: ${f.kind} ${f.element} (${f.detail})`);
+    };
+    for (const view of VIEWS) {
+      await frame.navEntry(view).click();
+      await expect(frame.navEntry(view)).toHaveClass(/\bactive\b/);
+      await expect(page.locator('.view-loading')).toHaveCount(0);
+      await probe(view);
+      // The views whose second half shows after a choice: the selected product's panels
+      // and the chosen order's detail.
+      if (view === 'Ürün Havuzu') {
+        await page.locator('.product-table-row').first().click();
+        await expect(page.locator('.product-publication-card').first()).toBeVisible();
+        await probe(`${view} (ürün seçili)`);
+      }
+      if (view === 'Pazaryerleri') {
+        const marketplaces = new MarketplacesPage(page);
+        await marketplaces.openTrendyol();
+        for (const tab of ['Bağlantı Bilgileri', 'Varsayılanlar', 'Gönderim Hazırlığı', 'Eşleştirmeler', 'Loglar']) {
+          await marketplaces.tab(tab).click();
+          await page.waitForTimeout(300);
+          await probe(`${view} / ${tab}`);
+        }
+      }
+      if (view === 'Siparişler') {
+        await page.locator('.order-card-row, .order-list button').first().click();
+        await page.waitForTimeout(300);
+        await probe(`${view} (sipariş seçili)`);
+      }
+    }
+    // The XML source wizard over a feed with variants.
+    const feed = await startXmlFeed(VARIANT_FEED);
+    try {
+      const wizard = new XmlWizardPage(page);
+      await frame.navEntry('XML Kaynakları').click();
+      await wizard.scan('Özel İpek Ördek Tekstil', feed.feedUrl);
+      await wizard.expectStep('Alanlar');
+      await expect(wizard.mappingRows.first()).toBeVisible();
+      for (const f of await page.evaluate(probeLayout, [RAW_WORDS, '.modal-panel'] as [string[], string])) {
+        findings.push(`XML sihirbazı: ${f.kind} ${f.element} (${f.detail})`);
+      }
+    } finally {
+      await feed.close();
+    }
+    expect(findings).toEqual([]);
+  });
+}

@@ -96,7 +96,7 @@ test('changes are listed, ticked by their rules and queued stock-only with their
   await expect(report.message).toHaveText(
     "2 değişim incelendi, 1 ürün için 1 pazaryeri job'u kuyruğa alındı. Pazaryeri bağlantısı olmayan 1 değişim atlandı.",
   );
-  await expect(report.enqueueResult).toContainText('1 değişim işlendi, 1 ürün etkilendi.');
+  await expect(report.enqueueResult).toContainText('2 değişim incelendi: 1 değişim işlendi, 1 ürün etkilendi.');
   const skipped = report.enqueueResult.locator('.enqueue-result-row.skipped');
   await expect(skipped).toContainText('Kot Pantolon');
   await expect(skipped).toContainText('Pazaryeri bağlantısı yok');

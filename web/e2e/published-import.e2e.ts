@@ -172,13 +172,15 @@ test('listed products import with their progress and show in the pool linked to 
   // The matched product carries the listing's price and stock beside its own.
   const shirt = pool.row('Keten Gömlek');
   await expect(shirt.locator('.marketplace-badge')).toHaveText('TY');
-  await expect(shirt.locator('.product-marketplace-summary')).toContainText('matched');
+  await expect(shirt.locator('.product-marketplace-summary')).toContainText('Eşleşti');
+  // Trendyol's own onSale listing counts as on sale.
+  await expect(shirt.locator('.marketplace-health')).toContainText('1 yayında');
   await expect(shirt.locator('.marketplace-line')).toContainText('450,00 TL');
   await expect(shirt.locator('.marketplace-line')).toContainText('Fiyat farkı');
   const beret = pool.row('Yün Bere');
   await expect(beret).toContainText('Mavi');
   await expect(beret.locator('.marketplace-badge')).toHaveText('TY');
-  await expect(beret.locator('.product-marketplace-summary')).toContainText('imported');
+  await expect(beret.locator('.product-marketplace-summary')).toContainText('İçeri alındı');
   await expect(pool.row('Yün Atkı')).toContainText('Pazaryerine çıkmadı');
   await expect(pool.row('Eski Çanta')).toHaveCount(0);
 
@@ -248,11 +250,11 @@ test('a preview leaves the unmatched listings for a hand match that links them f
   const pool = new ProductPoolPage(page);
   await pool.open();
   await expect(pool.rows).toHaveCount(2);
-  await expect(pool.row('Keten Gömlek').locator('.product-marketplace-summary')).toContainText('matched');
+  await expect(pool.row('Keten Gömlek').locator('.product-marketplace-summary')).toContainText('Eşleşti');
   await expect(pool.row('Keten Gömlek').locator('.marketplace-line')).toContainText('450,00 TL');
   const scarf = pool.row('Yün Atkı');
   await expect(scarf.locator('.marketplace-badge')).toHaveText('TY');
-  await expect(scarf.locator('.product-marketplace-summary')).toContainText('manual_matched');
+  await expect(scarf.locator('.product-marketplace-summary')).toContainText('Elle eşleşti');
 });
 
 test('listings with padded barcodes import again without copies', async ({ page, server }) => {

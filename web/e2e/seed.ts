@@ -39,3 +39,79 @@ export function seedListings(dataDir: string) {
   ]);
 }
 
+
+// A profile with something in every view, for the layout checks: the listings above, a
+// feed source with price/stock changes, failed and finished jobs, brand and category
+// mappings, and an order with long lines whose invoice was issued and not yet sent.
+export function seedEveryView(dataDir: string) {
+  seedListings(dataDir);
+  const side = (price: number, stock: number) => `'{"currency":"TRY","sale_price":${price},"stock_quantity":${stock}}'`;
+  execFileSync('sqlite3', [
+    path.join(dataDir, 'profiles', 'default', 'quorrin.sqlite'),
+    `UPDATE xml_sources SET source_url = 'https://tedarikci.example.com/feeds/urunler-tam-liste.xml',
+       name = 'Özel İpek Ördek Tekstil Ürünleri Tam Katalog Akışı', product_node_path = 'urunler.urun' WHERE id = 1;
+     UPDATE products SET brand = 'İpek Örgü', category_path = 'Giyim > Kadın > Üst Giyim > Gömlek' WHERE id = 1;
+     UPDATE product_variants SET barcode = '8690000000011123' WHERE product_id = 1;
+     INSERT INTO product_changes (product_id, change_type, old_value, new_value, detected_at, status) VALUES
+       (1, 'price_stock', ${side(1234.5, 5)}, ${side(1449.8, 3)}, '2026-03-01T09:00:00+00:00', 'pending'),
+       (2, 'stock', ${side(50, 8)}, ${side(50, 0)}, '2026-03-01T08:00:00+00:00', 'failed');
+     INSERT INTO jobs (job_type, status, priority, payload, related_entity_type, related_entity_id, attempt_count,
+       error_message, created_at, updated_at) VALUES
+       ('submit_invoice_links', 'failed', 40, '{}', 'invoice', 1, 3, 'HTTP 500: sunucu hatası', '2026-03-01T09:00:00+00:00',
+        '2026-03-01T09:00:00+00:00'),
+       ('sync_price_stock', 'success', 70, '{"product_id":1,"marketplace_id":1}', 'product', 1, 1, NULL,
+        '2026-03-01T09:00:00+00:00', '2026-03-01T09:00:00+00:00');
+     INSERT INTO brand_mappings (marketplace_id, source_brand, marketplace_brand_id, is_approved, created_at, updated_at)
+       VALUES (1, 'İpek Örgü', '1201', 1, 't', 't');
+     INSERT INTO category_mappings (marketplace_id, source_category_path, marketplace_category_id, is_active, created_at,
+       updated_at) VALUES (1, 'Giyim > Kadın > Üst Giyim > Gömlek', '411', 1, 't', 't');
+     INSERT INTO marketplace_orders (id, marketplace_id, marketplace_code, marketplace_order_id, order_number, status,
+       buyer_name, shipping_address, currency, gross_total, tax_total, invoice_status, ordered_at, created_at, updated_at)
+       VALUES (1, 1, 'trendyol', '10987654321', 'TY-10987654321', 'Created', 'Özlem İnce Çağlayan',
+       'Bağdat Caddesi No: 145 Daire 12, Kadıköy, İstanbul', 'TRY', 1449.8, 241.63, 'issued',
+       '2026-03-02T10:00:00+00:00', 't', 't');
+     INSERT INTO marketplace_order_items (order_id, product_id, sku, barcode, product_name, quantity, unit_price, tax_rate,
+       tax_amount, line_total, created_at) VALUES
+       (1, 1, 'KG-B-M', '8690000000011123', 'Keten Gömlek Beyaz M Beden Uzun Kollu Slim Fit', 2, 724.9, 20, 241.63,
+        1449.8, 't');
+     INSERT INTO invoices (order_id, provider_code, invoice_number, status, document_url, marketplace_submission_status,
+       issued_at, created_at, updated_at) VALUES
+       (1, 'mock_provider', 'ABC2026000000123', 'issued', 'https://fatura.example.com/belge/ABC2026000000123.pdf',
+        'not_submitted', '2026-03-02T11:00:00+00:00', 't', 't');`,
+  ]);
+}
+
+// A supplier feed with variants (colour and size), long names and barcodes, for the
+// layout of the XML source wizard.
+export const VARIANT_FEED = (base: string) => `<?xml version="1.0" encoding="UTF-8"?>
+<Urunler>${['101', '102']
+  .map(
+    (code) => `
+  <Urun>
+    <UrunKodu>${code}</UrunKodu>
+    <UrunAdi>Özel İpek Karışımlı Uzun Kollu Keten Gömlek ${code}</UrunAdi>
+    <Marka>İpek Örgü</Marka>
+    <Kategori>Giyim &gt; Kadın &gt; Üst Giyim &gt; Gömlek</Kategori>
+    <Resim1>${base}/img/${code}-1.png</Resim1>
+    <Varyantlar>
+      <Varyant>
+        <VaryantKodu>${code}-B-M</VaryantKodu>
+        <Renk>Beyaz</Renk>
+        <Beden>M</Beden>
+        <Fiyat>1.449,80</Fiyat>
+        <Stok>5</Stok>
+        <Barkod>869000000${code}1123</Barkod>
+      </Varyant>
+      <Varyant>
+        <VaryantKodu>${code}-S-L</VaryantKodu>
+        <Renk>Siyah</Renk>
+        <Beden>L</Beden>
+        <Fiyat>1.449,80</Fiyat>
+        <Stok>0</Stok>
+        <Barkod>869000000${code}1124</Barkod>
+      </Varyant>
+    </Varyantlar>
+  </Urun>`,
+  )
+  .join('')}
+</Urunler>`;

@@ -2,7 +2,7 @@
 // around the view of the moment. App holds the frame, mounts the views' stores (whose
 // state outlives a view) and routes; the stores reach one another through the links.
 
-import { useMemo, useState } from 'react';
+import { Suspense, useLayoutEffect, useMemo, useState } from 'react';
 import { ProductFiltersStore } from './components/productFilters';
 import { LinkedJobsStore } from './frame/LinkedJobsStore';
 import { LinksProvider, useNewLinkBoard, type ViewPlace } from './frame/links';
@@ -49,7 +49,7 @@ export function App() {
   const focusNavigation = useFocusNavigation({
     setActiveView,
     focusPriceStockReport: call.focusPriceStockReport,
-    clearProductFilters: call.clearProductFilters,
+    focusProductPool: call.focusProductPool,
     isCatalogReadOnly,
   });
 
@@ -72,6 +72,12 @@ export function App() {
   );
 
   const renderedView = admission.renderedView(activeView, isCatalogReadOnly);
+
+  // Each view opens at its top; a layout effect, so that a view's own scrolling to what it
+  // was asked to show (a later, passive effect) still wins.
+  useLayoutEffect(() => {
+    window.scrollTo(0, 0);
+  }, [renderedView]);
 
   useFrameLoads({
     loaders,
@@ -128,6 +134,7 @@ export function App() {
               targetName={frame.registryActive?.name ?? null}
               currentName={current?.name ?? null}
               isRestartingApp={frame.isRestartingApp}
+              restartError={frame.restartError}
               onRestart={frame.restart}
             />
           )}
@@ -139,6 +146,7 @@ export function App() {
               jobsFocus={focusNavigation.dashboardJobsFocus}
             />
           )}
+          <Suspense fallback={<p className="view-loading" role="status">Görünüm yükleniyor…</p>}>
           {renderedView === 'products' && <ProductPoolRoute />}
           {renderedView === 'marketplace-publications' && <PublicationsRoute />}
           {renderedView === 'manual-product' && <ManualProductRoute />}
@@ -156,6 +164,7 @@ export function App() {
               profileScopeKey={frame.databasePath || 'profile'}
             />
           )}
+          </Suspense>
         </main>
       </div>
       </SettingsStore>

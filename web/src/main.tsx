@@ -1,5 +1,6 @@
 // Mounts the interface into the start page's root element.
 
+import './layers.css';
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 import { App } from './App';

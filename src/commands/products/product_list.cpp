@@ -7,6 +7,30 @@
 
 namespace velmora {
 
+namespace {
+
+// A list cut at its row limit counts its totals in the database; a shorter one is whole.
+void set_list_totals(std::vector<ProductListRow>& rows, db::Connection& connection,
+                     const ProductListFilters& filters) {
+    ProductListTotals totals;
+    if (rows.size() >= static_cast<std::size_t>(kProductListLimit)) {
+        totals = query_product_list_totals(connection, filters);
+    } else {
+        totals.products = static_cast<std::int64_t>(rows.size());
+        for (const auto& row : rows) {
+            totals.variants += row.variant_count;
+            totals.stock += row.total_stock;
+        }
+    }
+    for (auto& row : rows) {
+        row.matching_product_count = totals.products;
+        row.matching_variant_count = totals.variants;
+        row.matching_stock_total = totals.stock;
+    }
+}
+
+}  // namespace
+
 std::vector<ProductListRow> list_products(const AppState& state,
                                           const std::optional<ProductListRequest>& request) {
     const ProductListFilters filters = product_list_filters(request);
@@ -16,6 +40,7 @@ std::vector<ProductListRow> list_products(const AppState& state,
         const db::Pool catalog = resolve_catalog_database(state, link);
         db::Connection connection = catalog.acquire();
         rows = query_product_list(connection, filters);
+        set_list_totals(rows, connection, filters);
     }
     if (link.catalog_scope != kScopeMainCatalog || rows.empty()) return rows;
 

@@ -254,7 +254,8 @@ std::string build_list_sql(const ProductListFilters& f, ProductListPage page) {
            ") AS min_sale_price, (SELECT MAX(v.sale_price)" + variants +
            ") AS max_sale_price, (SELECT MIN(v.currency)" + variants + ") AS currency, " +
            products::marketplace_summary_columns("p.id") +
-           ", p.last_seen_at, p.updated_at "
+           ", p.last_seen_at, p.updated_at, 0 AS matching_product_count, 0 AS matching_variant_count, "
+           "0 AS matching_stock_total "
            "FROM page CROSS JOIN products p CROSS JOIN suppliers s CROSS JOIN xml_sources x "
            "WHERE p.id = page.id AND s.id = p.supplier_id AND x.id = p.xml_source_id "
            "ORDER BY p.updated_at DESC, p.id DESC";
@@ -397,6 +398,27 @@ std::vector<ProductListRow> query_product_list(db::Connection& connection, const
     auto rows = run(ProductListPage::BoundedWalk, &*boundary);
     if (rows.size() == static_cast<std::size_t>(kProductListLimit)) return rows;
     return run(ProductListPage::Candidates, nullptr);
+}
+
+ProductListTotals query_product_list_totals(db::Connection& connection, const ProductListFilters& filters) {
+    ProductListTotals totals;
+    if (product_list_selects_nothing(filters)) return totals;
+    std::string matched =
+        "SELECT p.id FROM products p CROSS JOIN suppliers s CROSS JOIN xml_sources x WHERE s.id = "
+        "p.supplier_id AND x.id = p.xml_source_id";
+    if (const auto candidates = candidate_ids(filters)) matched += " AND p.id IN (" + *candidates + ")";
+    matched += match_conditions(filters);
+    db::Statement stmt = connection.prepare(
+        "WITH matched(id) AS MATERIALIZED (" + matched +
+        ") SELECT (SELECT COUNT(*) FROM matched), COUNT(v.id), COALESCE(SUM(v.stock_quantity), 0) "
+        "FROM product_variants v WHERE v.product_id IN (SELECT id FROM matched)");
+    bind_product_list(stmt, filters, nullptr, 1);
+    if (stmt.step()) {
+        totals.products = stmt.column_int64(0);
+        totals.variants = stmt.column_int64(1);
+        totals.stock = stmt.column_int64(2);
+    }
+    return totals;
 }
 
 void replace_marketplace_summaries(

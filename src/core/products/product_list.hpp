@@ -82,6 +82,16 @@ void bind_product_list(db::Statement& stmt, const ProductListFilters& filters,
 std::vector<ProductListRow> query_product_list(db::Connection& connection, const ProductListFilters& filters,
                                                std::int64_t walk_rows = kProductListWalkRows);
 
+//! How many products the filters select in all, with their variants and stock.
+struct ProductListTotals {
+    std::int64_t products = 0;
+    std::int64_t variants = 0;
+    std::int64_t stock = 0;
+};
+
+//! Counts what the list statement would answer without its row limit.
+ProductListTotals query_product_list_totals(db::Connection& connection, const ProductListFilters& filters);
+
 //! Replaces each row's marketplace summary by the summary of the map (a profile's own
 //! records), or by none when the map has no entry for the row.
 void replace_marketplace_summaries(

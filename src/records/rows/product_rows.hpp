@@ -82,6 +82,11 @@ struct ProductListRow {
     std::optional<std::string> marketplace_last_seen_at;
     std::optional<std::string> last_seen_at;
     std::string updated_at;
+    //! The whole list's totals beyond the row limit (the same on every row): products the
+    //! filters select, their variants and their stock.
+    std::int64_t matching_product_count = 0;
+    std::int64_t matching_variant_count = 0;
+    std::int64_t matching_stock_total = 0;
 };
 VELMORA_RECORD(ProductListRow, id, supplier_name, xml_source_name, xml_source_id, external_product_code,
                group_code, name, description, brand, category_path, option_1_name, option_2_name,
@@ -90,7 +95,8 @@ VELMORA_RECORD(ProductListRow, id, supplier_name, xml_source_name, xml_source_id
                max_sale_price, currency, marketplace_sync_count, marketplace_codes, marketplace_names,
                marketplace_last_statuses, marketplace_last_published_at, marketplace_sale_prices,
                marketplace_stock_quantities, marketplace_currencies, marketplace_listing_statuses,
-               marketplace_managed_flags, marketplace_last_seen_at, last_seen_at, updated_at)
+               marketplace_managed_flags, marketplace_last_seen_at, last_seen_at, updated_at,
+               matching_product_count, matching_variant_count, matching_stock_total)
 
 //! The marketplace summary of one product (internal, never written as JSON).
 struct ProductMarketplaceSummaryRow {

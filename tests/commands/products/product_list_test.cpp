@@ -159,7 +159,7 @@ TEST_F(ProductListTest, RowsCarryTheirSummaries) {
     const json& gomlek = rows[2];
     EXPECT_EQ(gomlek["marketplace_sync_count"], 0);
     EXPECT_TRUE(gomlek["marketplace_codes"].is_null());
-    EXPECT_EQ(gomlek.size(), 39u);
+    EXPECT_EQ(gomlek.size(), 42u);  // the row's fields and the three list totals
     const json& elbise = rows[3];
     EXPECT_EQ(elbise["min_sale_price"], 100.0);
     EXPECT_EQ(elbise["total_stock"], 4);
@@ -196,12 +196,32 @@ TEST_F(ProductListTest, AMainCatalogProfileListsTheLinkedCatalogueWithItsOwnPubl
 TEST_F(ProductListTest, TheNewestTwoHundredComeFirst) {
     auto s = seed();
     const auto source = s.source();
-    for (int i = 0; i < 205; ++i)
-        s.product(source, "Toplu " + std::to_string(i), "2026-02-01T00:00:00+00:00");
+    std::int64_t oldest = 0;
+    for (int i = 0; i < 205; ++i) {
+        const auto id = s.product(source, "Toplu " + std::to_string(i), "2026-02-01T00:00:00+00:00");
+        if (i == 0) oldest = id;
+    }
+    s.variant(oldest, "T0", 10.0, 7);  // beyond the cut
     json rows = ok("list_products");
     ASSERT_EQ(rows.size(), 200u);
     EXPECT_EQ(rows[0]["name"], "Toplu 204");  // equal stamps: the higher id first
     EXPECT_EQ(rows[199]["name"], "Toplu 5");
+
+    // Every row carries the totals of the whole selection, cut or not.
+    const auto totals = [](const json& row) {
+        return std::vector<std::int64_t>{row["matching_product_count"].get<std::int64_t>(),
+                                         row["matching_variant_count"].get<std::int64_t>(),
+                                         row["matching_stock_total"].get<std::int64_t>()};
+    };
+    using V = std::vector<std::int64_t>;
+    EXPECT_EQ(totals(rows[0]), (V{209, 6, 18}));
+    EXPECT_EQ(totals(rows[199]), (V{209, 6, 18}));
+    json toplu = ok("list_products", {{"request", {{"query", "Toplu"}}}});
+    ASSERT_EQ(toplu.size(), 200u);
+    EXPECT_EQ(totals(toplu[0]), (V{205, 1, 7}));
+    json passive = ok("list_products", {{"request", {{"status", "passive"}}}});
+    ASSERT_EQ(passive.size(), 1u);
+    EXPECT_EQ(totals(passive[0]), (V{1, 1, 3}));
 }
 
 }  // namespace

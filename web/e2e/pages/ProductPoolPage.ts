@@ -12,6 +12,8 @@ export class ProductPoolPage {
   readonly publicationsPanel: Locator;
   readonly operationsPanel: Locator;
   readonly diffMessage: Locator;
+  readonly dashboardBand: Locator;
+  readonly search: Locator;
 
   constructor(readonly page: Page) {
     this.heading = page.getByRole('heading', { name: 'Ürün Havuzu', level: 1 });
@@ -23,6 +25,8 @@ export class ProductPoolPage {
     this.publicationsPanel = page.getByRole('region', { name: 'Pazaryeri Yayınları' });
     this.operationsPanel = page.getByRole('region', { name: 'Fiyat/Stok Operasyonları' });
     this.diffMessage = page.getByTestId('pool-diff-message');
+    this.dashboardBand = page.getByTestId('pool-dashboard-band');
+    this.search = page.locator('.product-pool-toolbar').getByLabel('Arama');
   }
 
   async open() {

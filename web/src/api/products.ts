@@ -43,6 +43,10 @@ export interface ProductListRow {
   marketplace_last_seen_at: string | null;
   last_seen_at: string | null;
   updated_at: string;
+  /** Totals of everything the filters select, beyond the listed rows (the same on every row). */
+  matching_product_count: number;
+  matching_variant_count: number;
+  matching_stock_total: number;
 }
 
 /** A variant of a product (`ProductVariantRow`). */

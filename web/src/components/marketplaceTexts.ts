@@ -1,5 +1,5 @@
-// Texts of marketplace listings that several views show: the short marketplace code, the
-// listing and publish status texts, and a product's local price range.
+// Texts of marketplace listings that several views show: the short marketplace code and a
+// product's local price range (the state words are in stateWords.ts).
 
 import { formatMoney } from '../format';
 
@@ -36,48 +36,4 @@ export function shortMarketplaceCode(code: string): string {
     default:
       return key.slice(0, 3).toLocaleUpperCase('tr-TR');
   }
-}
-
-const ON_SALE = new Set(['on_sale', 'sale', 'active']);
-
-export function isOnSale(status: string): boolean {
-  return ON_SALE.has(status.toLowerCase());
-}
-
-export function listingStatusText(status: string): string {
-  const key = status.toLowerCase();
-  if (ON_SALE.has(key)) return 'yayında';
-  if (key === 'not_on_sale' || key === 'passive' || key === 'inactive') return 'satışta değil';
-  if (key === 'ignored') return 'yönetim dışı';
-  return status;
-}
-
-export function publishStatusText(status: string): string {
-  switch (status) {
-    case 'success':
-      return 'Başarılı';
-    case 'pending':
-      return 'Batch bekliyor';
-    case 'submitted':
-      return 'Gönderildi';
-    case 'failed':
-      return 'Hatalı';
-    case 'sending':
-      return 'Gönderiliyor';
-    case 'unknown':
-      return 'Sonuç bilinmiyor';
-    case '':
-      return 'Bilinmiyor';
-    default:
-      return status;
-  }
-}
-
-
-/** The tone class of a publish status: `success`, `pending` (also for `submitted`), `failed` or `unknown`. */
-export function publishStatusTone(status: string): 'success' | 'pending' | 'failed' | 'unknown' {
-  if (status === 'success') return 'success';
-  if (status === 'pending' || status === 'submitted' || status === 'sending') return 'pending';
-  if (status === 'failed') return 'failed';
-  return 'unknown';
 }

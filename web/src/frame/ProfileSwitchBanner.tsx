@@ -6,10 +6,12 @@ interface Props {
   targetName: string | null;
   currentName: string | null;
   isRestartingApp: boolean;
+  /** The failed restart's text, shown in the banner. */
+  restartError: string | null;
   onRestart: () => void;
 }
 
-export function ProfileSwitchBanner({ targetName, currentName, isRestartingApp, onRestart }: Props) {
+export function ProfileSwitchBanner({ targetName, currentName, isRestartingApp, restartError, onRestart }: Props) {
   return (
     <div className="profile-session-warning" role="status">
       <RefreshCw size={20} aria-hidden="true" />
@@ -18,6 +20,11 @@ export function ProfileSwitchBanner({ targetName, currentName, isRestartingApp, 
         <p className="text-wrap">
           {`Şu an çalışan oturum ${currentName ?? 'mevcut profil'} veritabanını kullanıyor. Profil verileri yenileniyor; işlem bitince menüler ve yetkiler yeni profile göre güncellenir.`}
         </p>
+        {restartError && (
+          <p className="restart-error text-wrap" role="alert">
+            {restartError}
+          </p>
+        )}
       </div>
       <button type="button" className="small-action" disabled={isRestartingApp} onClick={onRestart}>
         <RefreshCw size={16} aria-hidden="true" />

@@ -17,7 +17,8 @@ export type PriceStockFocusFilters = Extract<FocusFilterReset, { kind: 'price-st
 export interface ViewLinks {
   refreshProducts(): Promise<void>;
   clearProductSelection(): void;
-  clearProductFilters(): void;
+  /** Clears every product filter and keeps the dashboard's request for the pool's band. */
+  focusProductPool(request: FocusRequest): void;
   /** Filters the product pool to a source (and an issue of it). */
   filterProductsToSource(source: XmlSourceRow, issueFilter?: string): void;
   /** Selects a product and asks the pool to open it for editing, its search and status cleared. */
@@ -57,7 +58,7 @@ const nothing = () => {};
 const UNFILLED: ViewLinks = {
   refreshProducts: resolved,
   clearProductSelection: nothing,
-  clearProductFilters: nothing,
+  focusProductPool: nothing,
   filterProductsToSource: nothing,
   openProductForEdit: nothing,
   refreshJobs: resolved,

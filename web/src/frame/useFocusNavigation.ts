@@ -10,8 +10,8 @@ export interface FocusNavigationOptions {
   setActiveView: (view: ViewKey) => void;
   /** Sets the price/stock report's filters and keeps the request for its band. */
   focusPriceStockReport: (request: FocusRequest, filters: PriceStockReset) => void;
-  /** Clears every product filter of the product pool. */
-  clearProductFilters: () => void;
+  /** Clears every product filter of the product pool and keeps the request for its band. */
+  focusProductPool: (request: FocusRequest) => void;
   /** Whether the profile reads a main catalogue (its job panel is on the dashboard). */
   isCatalogReadOnly: boolean;
 }
@@ -26,13 +26,13 @@ export function useFocusNavigation(options: FocusNavigationOptions) {
   const lastToken = useRef(0);
 
   const onNavigateFocus = useCallback((target: string) => {
-    const { setActiveView, focusPriceStockReport, clearProductFilters, isCatalogReadOnly } = optionsRef.current;
+    const { setActiveView, focusPriceStockReport, focusProductPool, isCatalogReadOnly } = optionsRef.current;
     const token = nextFocusToken(Date.now(), lastToken.current);
     lastToken.current = token;
     const request: FocusRequest = { target, token };
     const plan = focusPlan(target, isCatalogReadOnly);
     if (plan.reset?.kind === 'price-stock') focusPriceStockReport(request, plan.reset);
-    if (plan.reset?.kind === 'products') clearProductFilters();
+    if (plan.reset?.kind === 'products') focusProductPool(request);
     if (plan.slot === 'xmlSources') setXmlSourcesFocus(request);
     if (plan.slot === 'dashboardJobs') setDashboardJobsFocus(request);
     setActiveView(plan.view);

@@ -25,6 +25,8 @@ export function useFrameProfiles() {
     [],
   );
   const [isRestartingApp, setIsRestartingApp] = useState(false);
+  // A failed restart's text, also shown where the restart was asked for (the switch banner).
+  const [restartError, setRestartError] = useState<string | null>(null);
 
   // Loaders: each stores its answer and swallows its failure.
   const refreshDatabaseStatus = useCallback(async () => {
@@ -46,11 +48,14 @@ export function useFrameProfiles() {
 
   const handleRestartApplication = useCallback(async () => {
     setProfileMessage(null);
+    setRestartError(null);
     setIsRestartingApp(true);
     try {
       await call('restart_app', {});
     } catch (error) {
-      setProfileMessage(`Uygulama yeniden başlatılamadı: ${errorText(error)}`, 'danger');
+      const text = `Uygulama yeniden başlatılamadı: ${errorText(error)}`;
+      setProfileMessage(text, 'danger');
+      setRestartError(text);
       setIsRestartingApp(false);
     }
   }, [setProfileMessage]);
@@ -65,6 +70,7 @@ export function useFrameProfiles() {
     profileMessage,
     setProfileMessage,
     isRestartingApp,
+    restartError,
     refreshDatabaseStatus,
     refreshProfiles,
     restart: () => void handleRestartApplication(),

@@ -211,7 +211,7 @@ function JobItem({ job, jobs, isOpen, onToggle }: ItemProps) {
     <article className="job-item" aria-label={`Job #${job.id}`}>
       <div className="job-row">
         <strong>#{job.id}</strong>
-        <ClippedText text={jobTypeLabel(job.job_type)} />
+        <span className="job-type-label text-wrap">{jobTypeLabel(job.job_type)}</span>
         <span>
           <span className={`job-status-badge ${jobStatusTone(job.status)}`}>{jobStatusLabel(job.status)}</span>
         </span>

@@ -8,6 +8,7 @@ import { errorText } from '../../bridge';
 import { formatCount, formatTimeOfDay } from '../../format';
 import type { JobRow } from '../../api/jobs';
 import { nothingDueMessage } from './jobPanel';
+import { jobStatusLabel } from './jobLabels';
 
 /** Milliseconds between two runs of the automatic worker. */
 export const WORKER_INTERVAL_MS = 30_000;
@@ -92,7 +93,7 @@ export function useJobs(options: JobOptions = {}) {
         const run = await call('run_next_job', {});
         if (run) {
           setLastJobMessage(run.message);
-          formMessage(`Job #${run.job.id}: ${run.job.status}`);
+          formMessage(`Job #${run.job.id}: ${jobStatusLabel(run.job.status)}`);
         }
         const loaded = await loadJobs();
         // Nothing due is not nothing waiting: the strip beside the message counts the waiting jobs.

@@ -182,7 +182,7 @@ export function CatalogMapping({ mapping }: { mapping: CatalogMappingState }) {
         <MappingForm title="Kategori Eşleştir" focused={highlight === 'category'} onSubmit={m.handleSaveCategoryMapping} formRef={forms.category}>
           <label>
             Kaynak kategori
-            <select required value={m.categorySourceValue} onChange={(e) => m.setCategorySourceValue(e.target.value)}>
+            <select required value={m.categorySourceValue} title={m.categorySourceValue || undefined} onChange={(e) => m.setCategorySourceValue(e.target.value)}>
               {m.sourceCategories.length === 0 && <option value="">Ürün kategorisi yok</option>}
               {m.sourceCategories.map((c) => (
                 <option key={c.category_path} value={c.category_path}>

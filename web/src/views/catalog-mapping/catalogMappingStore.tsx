@@ -2,11 +2,14 @@
 // view; the marketplace list is offered to the views that choose a marketplace, the
 // source categories and brands to the views that jump to a mapping form.
 
-import { createContext, useContext, useMemo, type ReactNode } from 'react';
+import { createContext, useContext, useMemo, type ReactNode, type ComponentProps } from 'react';
 import { MarketplaceListProvider, SourceValueListsProvider, useLinks, type SourceValueLists } from '../../frame/links';
-import { CatalogMapping } from './CatalogMapping';
+import type { CatalogMapping as CatalogMappingView } from './CatalogMapping';
+import { lazyView } from '../../components/lazyView';
 import { useCatalogMapping, type CatalogMappingState } from './useCatalogMapping';
 
+
+const CatalogMapping = lazyView<ComponentProps<typeof CatalogMappingView>>(() => import('./CatalogMapping'), 'CatalogMapping');
 const CatalogMappingContext = createContext<CatalogMappingState | null>(null);
 
 export function CatalogMappingStore({ children }: { children: ReactNode }) {

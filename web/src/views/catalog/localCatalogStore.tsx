@@ -1,11 +1,15 @@
 // The local catalogue's store: the lists and the pages' form fields outlive the pages; the
 // brand and category lists are offered to the views that pick from them.
 
-import { createContext, useContext, useMemo, type ReactNode } from 'react';
+import { createContext, useContext, useMemo, type ReactNode, type ComponentProps } from 'react';
 import { LocalCatalogListsProvider, useLinks } from '../../frame/links';
-import { LocalCatalog, type LocalCatalogPage } from './LocalCatalog';
+import type { LocalCatalogPage } from './LocalCatalog';
+import type { LocalCatalog as LocalCatalogView } from './LocalCatalog';
+import { lazyView } from '../../components/lazyView';
 import { useLocalCatalog, type LocalCatalogState } from './useLocalCatalog';
 
+
+const LocalCatalog = lazyView<ComponentProps<typeof LocalCatalogView>>(() => import('./LocalCatalog'), 'LocalCatalog');
 const LocalCatalogContext = createContext<LocalCatalogState | null>(null);
 
 export function LocalCatalogStore({ children }: { children: ReactNode }) {

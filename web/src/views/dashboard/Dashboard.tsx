@@ -14,6 +14,7 @@ import {
   Store,
   type LucideIcon,
 } from 'lucide-react';
+import { databaseStatusText } from '../../components/stateWords';
 import { formatCount } from '../../format';
 import {
   catalogScopeText,
@@ -70,7 +71,7 @@ export function Dashboard(props: DashboardProps) {
           <strong className="text-clip" title={profileName}>
             {profileName}
           </strong>
-          <span className="text-clip">{databaseStatus?.status ?? 'Veritabanı hazırlanıyor'}</span>
+          <span className="text-clip">{databaseStatus ? databaseStatusText(databaseStatus.status) : 'Veritabanı hazırlanıyor'}</span>
         </div>
         <div className="dashboard-signal-strip" aria-label="Operasyon sinyalleri" role="group">
           {dashboardSignals(figures).map((signal) => (

@@ -11,6 +11,9 @@ import {
 
 type Source = DashboardInputs['xmlSources'][number];
 const source = (over: Partial<Source> = {}): Source => ({
+  source_type: 'url',
+  source_url: 'https://tedarikci.example/feed.xml',
+  file_path: null,
   is_active: 1,
   product_count: 10,
   pending_price_stock_changes: 0,
@@ -38,6 +41,13 @@ describe('dashboard figures', () => {
     });
     expect(f.connectedMarketplaceCount).toBe(1);
     expect(f.trendyolConnectionCount).toBe(1);
+  });
+
+  it('counts the feeds the XML sources view lists, not the built-in manual source', () => {
+    const manual = source({ source_type: 'manual', source_url: null, product_count: 4, pending_price_stock_changes: 1 });
+    const f = figures({ xmlSources: [source(), manual, source({ source_url: null })] });
+    expect([f.activeSourceCount, f.xmlProductCount, f.priceStockChangeCount]).toEqual([1, 10, 0]);
+    expect(dashboardCards(f).find((card) => card.label === 'XML Kaynakları')?.value).toBe(1);
   });
 
   it('counts a running job as waiting and running, a finished one nowhere', () => {

@@ -2,14 +2,19 @@
 // holds, and what it shows for them (banner, signals, next action, cards, check list).
 // Everything is computed at each display; nothing here calls a command.
 
+import { isListedXmlSource } from '../../components/listedSources';
+import { productTotals, type ProductTotalsRow } from '../../components/productTotals';
 import { formatCount } from '../../format';
 
 export type Tone = 'danger' | 'warning' | 'ready';
 
 /** The fields of each list that the dashboard reads. */
 export interface DashboardInputs {
-  products: readonly { status: string; variant_count: number; total_stock: number }[];
+  products: readonly ({ status: string } & ProductTotalsRow)[];
   xmlSources: readonly {
+    source_type: string;
+    source_url: string | null;
+    file_path: string | null;
     is_active: number;
     product_count: number;
     pending_price_stock_changes: number;
@@ -50,7 +55,11 @@ const STORED_CREDENTIALS = 'local-db';
 const countWhere = <T>(rows: readonly T[], test: (row: T) => boolean) => rows.filter(test).length;
 const sumOf = <T>(rows: readonly T[], value: (row: T) => number) => rows.reduce((sum, row) => sum + (value(row) || 0), 0);
 
-export function dashboardFigures({ products, xmlSources, marketplaceAccounts, jobs }: DashboardInputs): DashboardFigures {
+export function dashboardFigures({ products, xmlSources: allSources, marketplaceAccounts, jobs }: DashboardInputs): DashboardFigures {
+  // The figures count the sources the XML sources view lists (not the manual source).
+  const xmlSources = allSources.filter(isListedXmlSource);
+  // The product list answers its newest rows; its rows carry the totals of the whole pool.
+  const totals = productTotals(products);
   const connectedCodes = new Set(
     marketplaceAccounts
       .filter((account) => account.is_active === 1 && account.credentials_encrypted === STORED_CREDENTIALS)
@@ -67,10 +76,10 @@ export function dashboardFigures({ products, xmlSources, marketplaceAccounts, jo
   const failedPriceStockSourceCount = countWhere(xmlSources, (s) => s.failed_price_stock_changes > 0);
   const importingSourceCount = countWhere(xmlSources, (s) => s.active_import_job_count > 0);
   return {
-    productCount: products.length,
+    productCount: totals.products,
     activeProductCount: countWhere(products, (p) => p.status === 'active'),
-    variantCount: sumOf(products, (p) => p.variant_count),
-    stockTotal: sumOf(products, (p) => p.total_stock),
+    variantCount: totals.variants,
+    stockTotal: totals.stock,
     activeSourceCount: countWhere(xmlSources, (s) => s.is_active === 1),
     xmlProductCount: sumOf(xmlSources, (s) => s.product_count),
     priceStockChangeCount,

@@ -1,10 +1,13 @@
 // The exports view's store: the chosen format, profile and the last result outlive the view.
 
-import { createContext, useContext, type ReactNode } from 'react';
+import { createContext, useContext, type ReactNode, type ComponentProps } from 'react';
 import { useProductFilters } from '../../components/productFilters';
-import { Exports } from './Exports';
+import type { Exports as ExportsView } from './Exports';
+import { lazyView } from '../../components/lazyView';
 import { useExports, type ExportsState } from './useExports';
 
+
+const Exports = lazyView<ComponentProps<typeof ExportsView>>(() => import('./Exports'), 'Exports');
 const ExportsContext = createContext<ExportsState | null>(null);
 
 export function ExportsStore({ children }: { children: ReactNode }) {

@@ -1,11 +1,14 @@
 // The marketplace accounts' store: the account list, the account form and its message
 // outlive the view. The view's own state starts afresh for every profile.
 
-import { createContext, useContext, type ReactNode } from 'react';
+import { createContext, useContext, type ReactNode, type ComponentProps } from 'react';
 import { AccountListProvider, useLinks, useMarketplaceList } from '../../frame/links';
-import { Marketplaces } from './Marketplaces';
+import type { Marketplaces as MarketplacesView } from './Marketplaces';
+import { lazyView } from '../../components/lazyView';
 import { useMarketplaceAccounts, type MarketplaceAccountsState } from './useMarketplaceAccounts';
 
+
+const Marketplaces = lazyView<ComponentProps<typeof MarketplacesView>>(() => import('./Marketplaces'), 'Marketplaces');
 const MarketplaceAccountsContext = createContext<MarketplaceAccountsState | null>(null);
 
 export function MarketplacesStore({ children }: { children: ReactNode }) {

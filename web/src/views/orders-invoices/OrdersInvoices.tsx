@@ -6,6 +6,7 @@
 import { useMemo, useState } from 'react';
 import type { InvoiceListItem, MarketplaceOrderListItem, OrderImportProgress } from '../../api/orders';
 import { ConfirmDialog } from '../../components/ConfirmDialog';
+import { stateWordText } from '../../components/stateWords';
 import { formatCount, formatMoney, formatShortDateTime } from '../../format';
 import {
   batchButtons,
@@ -274,7 +275,7 @@ function OrderDetailPanel({ order, draftEnabled, onDraft }: DetailPanelProps) {
         <dt>Pazaryeri sipariş kodu</dt>
         <dd className="text-wrap">{order.marketplace_order_id}</dd>
         <dt>Sipariş durumu</dt>
-        <dd className="text-wrap">{order.status}</dd>
+        <dd className="text-wrap">{stateWordText(order.status)}</dd>
         <dt>Kalem / eşleşme</dt>
         <dd>
           {order.item_count} kalem · {order.matched_item_count} eşleşti

@@ -229,7 +229,8 @@ describe('nothing shown as sent that was not', () => {
     expect(submissionLabel('local_preview')).toBe('Yerel önizleme (gönderilmedi)');
     expect(submissionLabel('sending')).toBe('Gönderiliyor');
     expect(submissionLabel('unknown')).toBe('Sonucu bilinmiyor');
-    expect(submissionLabel('failed')).toBe('failed');
+    expect(submissionLabel('failed')).toBe('Hatalı');
+    expect(submissionLabel('not_submitted')).toBe('Gönderilmedi');
     expect(submissionLabel(null)).toBe('-');
     expect(submitDoneMessage({ status: 'local_preview' })).toBe(
       'Fatura linki yerel önizleme olarak hazırlandı; pazaryerine gönderilmedi.',

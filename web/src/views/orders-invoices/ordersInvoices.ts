@@ -1,6 +1,7 @@
 // The orders and invoices view's decisions: import options, status labels, the workflow
 // message, filtering and the shown order, what is enabled, and the provider form.
 
+import { stateWordText } from '../../components/stateWords';
 import type { JobRow } from '../../api/jobs';
 import type {
   InvoiceListItem,
@@ -227,7 +228,7 @@ export function submissionLabel(value: string | null): string {
   if (value === 'local_preview') return 'Yerel önizleme (gönderilmedi)';
   if (value === 'sending') return 'Gönderiliyor';
   if (value === 'unknown') return 'Sonucu bilinmiyor';
-  return value;
+  return stateWordText(value);
 }
 
 /** The sentence after one invoice's link send: a local preview is never called sent. */

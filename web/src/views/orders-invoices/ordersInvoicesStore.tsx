@@ -2,11 +2,14 @@
 // busy flags and the provider form outlive the view. It offers the overview reload and
 // the progress record to the frame and the job panel through the links.
 
-import { createContext, useContext, type ReactNode } from 'react';
+import { createContext, useContext, type ReactNode, type ComponentProps } from 'react';
 import { useLinks } from '../../frame/links';
-import { OrdersInvoices } from './OrdersInvoices';
+import type { OrdersInvoices as OrdersInvoicesView } from './OrdersInvoices';
+import { lazyView } from '../../components/lazyView';
 import { useOrdersInvoices, type OrdersInvoicesState } from './useOrdersInvoices';
 
+
+const OrdersInvoices = lazyView<ComponentProps<typeof OrdersInvoicesView>>(() => import('./OrdersInvoices'), 'OrdersInvoices');
 const OrdersInvoicesContext = createContext<OrdersInvoicesState | null>(null);
 
 export function OrdersInvoicesStore({ children }: { children: ReactNode }) {

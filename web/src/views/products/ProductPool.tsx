@@ -15,6 +15,7 @@ import {
   VARIANT_SAVED_TEXT,
   deleteButtonLabel,
   deleteConfirmText,
+  poolCutNote,
   poolTotalsText,
   tickedInOrder,
 } from './productPool';
@@ -50,6 +51,7 @@ export function ProductPool(props: ProductPoolProps) {
   const diff = usePriceStockDiff(pool);
   const tickedRows = products.filter((p) => state.ticked.has(p.id));
   const canQueueDiff = tickedRows.some(hasManagedDifference) && !diff.bulkRunning;
+  const cutNote = poolCutNote(products);
 
   return (
     <section className="product-pool-view">
@@ -91,6 +93,15 @@ export function ProductPool(props: ProductPoolProps) {
           )}
         </div>
       </header>
+
+      {pool.dashboardFocus?.target === 'products' && (
+        <section className="dashboard-context-band warning" aria-label="Dashboard bağlamı" data-testid="pool-dashboard-band">
+          <div>
+            <strong className="text-wrap">Ürün havuzu kontrolü</strong>
+            <p className="text-wrap">Dashboard bu ekranı ürün, stok ve pazaryeri hazırlığını kontrol etmek için açtı.</p>
+          </div>
+        </section>
+      )}
 
       {readOnly && (
         <div className="info-message text-wrap" role="note" data-testid="read-only-notice">
@@ -135,6 +146,11 @@ export function ProductPool(props: ProductPoolProps) {
             <span className="product-count-pill">{formatCount(tickedCount)} seçili</span>
           </div>
         </div>
+        {cutNote && (
+          <p className="info-message text-wrap" role="note" data-testid="pool-cut-note">
+            {cutNote}
+          </p>
+        )}
         <ProductTable
           products={products}
           isLoading={isLoadingProducts}

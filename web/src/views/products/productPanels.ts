@@ -6,6 +6,7 @@ import type { JobRow } from '../../api/jobs';
 import type { ProductMarketplaceSyncRow } from '../../api/listings';
 import type { ProductListRow } from '../../api/products';
 import { jobStatusLabel, jobStatusTone } from '../../components/jobs/jobLabels';
+import { stateWordText } from '../../components/stateWords';
 import { formatCount, formatDateTime, formatMoney, parseTimestamp } from '../../format';
 import {
   hasPriceDifference,
@@ -56,7 +57,7 @@ export function syncCard(sync: ProductMarketplaceSyncRow, product: CardProduct):
     published: sync.last_published_at ? `Son yayın: ${formatDateTime(sync.last_published_at)}` : 'Yayın zamanı yok',
     facts: [
       ['Son yayın batch', orDash(sync.last_publish_batch_id)],
-      ['Yayın batch durumu', orDash(sync.last_publish_batch_status)],
+      ['Yayın batch durumu', stateWordText(sync.last_publish_batch_status)],
       ['Son yayın kontrolü', dateOrDash(sync.last_publish_batch_checked_at)],
       ['Son güncelleme', dateOrDash(sync.updated_at)],
       ['Fiyat/Stok', sync.last_price_stock_status ? publishStatusText(sync.last_price_stock_status) : 'Henüz gönderilmedi'],
@@ -66,7 +67,7 @@ export function syncCard(sync: ProductMarketplaceSyncRow, product: CardProduct):
       ['Local stok', formatCount(product.total_stock)],
       ['Son fiyat/stok', dateOrDash(sync.last_price_stock_synced_at)],
       ['Fiyat/Stok batch', orDash(sync.last_price_stock_batch_id)],
-      ['Fiyat/Stok batch durumu', orDash(sync.last_price_stock_batch_status)],
+      ['Fiyat/Stok batch durumu', stateWordText(sync.last_price_stock_batch_status)],
       ['Yönetim kapsamı', managed ? 'Velmora yönetiyor' : 'Yönetim dışı'],
     ],
     priceDiff: hasPriceDifference(sync.marketplace_sale_price, product),

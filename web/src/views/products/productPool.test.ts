@@ -5,6 +5,7 @@ import {
   deleteButtonLabel,
   deleteConfirmText,
   keepListed,
+  poolCutNote,
   poolTotalsText,
   productCode,
   stockTone,
@@ -24,6 +25,16 @@ describe('product pool', () => {
     [5, 'product-stock-pill'],
   ])('stock %i is shown as %s', (stock, classes) => {
     expect(stockTone(stock)).toBe(classes);
+  });
+
+  it('names a cut list and gives the totals of the whole selection', () => {
+    const totals = { matching_product_count: 204, matching_variant_count: 1005, matching_stock_total: 10155 };
+    const cut = Array.from({ length: 200 }, (_, i) => row(i + 1, { variant_count: 5, total_stock: 50, ...totals }));
+    expect(poolTotalsText(cut)).toBe('ilk 200 / 204 ürün / 1005 varyant / 10155 stok');
+    expect(poolCutNote(cut)).toContain('En yeni 200 ürün listeleniyor; toplamlar 204 ürünün tamamını sayar.');
+    const whole = [row(1, { variant_count: 2, total_stock: 7, matching_product_count: 1, matching_variant_count: 2, matching_stock_total: 7 })];
+    expect(poolTotalsText(whole)).toBe('1 ürün / 2 varyant / 7 stok');
+    expect(poolCutNote(whole)).toBeNull();
   });
 
   it('sums variants and stock over the listed rows', () => {

@@ -2,6 +2,8 @@
 // stock tone of a row and how the ticked set follows the listed rows.
 
 import type { ProductListRow } from '../../api/products';
+import { productTotals } from '../../components/productTotals';
+import { formatCount } from '../../format';
 
 /** A message line of the pool and of the product forms. */
 export interface DialogMessage {
@@ -36,9 +38,16 @@ export function stockTone(stock: number): string {
 
 /** "{products} ürün / {variants} varyant / {stock} stok" over the listed rows. */
 export function poolTotalsText(products: readonly ProductListRow[]): string {
-  const variants = products.reduce((sum, p) => sum + p.variant_count, 0);
-  const stock = products.reduce((sum, p) => sum + p.total_stock, 0);
-  return `${products.length} ürün / ${variants} varyant / ${stock} stok`;
+  const t = productTotals(products);
+  const count = t.cut ? `ilk ${t.shown} / ${t.products}` : `${t.products}`;
+  return `${count} ürün / ${t.variants} varyant / ${t.stock} stok`;
+}
+
+/** The note of a cut list: what it shows and how to reach the rest; null for a whole list. */
+export function poolCutNote(products: readonly ProductListRow[]): string | null {
+  const t = productTotals(products);
+  if (!t.cut) return null;
+  return `En yeni ${formatCount(t.shown)} ürün listeleniyor; toplamlar ${formatCount(t.products)} ürünün tamamını sayar. Diğer ürünler için arama, durum veya pazaryeri filtresiyle listeyi daraltın.`;
 }
 
 /** The code a row shows under its name: product code, else group code, else its id. */

@@ -3,14 +3,8 @@
 
 import type { ProductListRow } from '../../api/products';
 
-export {
-  isOnSale,
-  listingStatusText,
-  localPriceRange,
-  publishStatusText,
-  publishStatusTone,
-  shortMarketplaceCode,
-} from '../../components/marketplaceTexts';
+export { localPriceRange, shortMarketplaceCode } from '../../components/marketplaceTexts';
+export { isOnSale, listingStatusText, publishStatusText, publishStatusTone } from '../../components/stateWords';
 
 /** The local figures a marketplace price and stock are held against. */
 export type LocalFigures = Pick<ProductListRow, 'min_sale_price' | 'max_sale_price' | 'total_stock'>;

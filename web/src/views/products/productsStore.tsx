@@ -2,14 +2,19 @@
 // view. It answers the other views' requests to reload, to clear the selection or the
 // filters, and to narrow the pool to one XML source.
 
-import { createContext, useContext, useEffect, type ReactNode } from 'react';
+import { createContext, useContext, useEffect, type ReactNode, type ComponentProps } from 'react';
 import { useJobsStore } from '../../components/jobs/JobsStore';
 import { useProductFilters } from '../../components/productFilters';
+import type { FocusRequest } from '../../frame/navigation';
 import { ProductListProvider, useLinks, useLocalCatalogLists, useViewPlace } from '../../frame/links';
-import { ManualProduct } from './ManualProduct';
-import { ProductPool } from './ProductPool';
+import type { ManualProduct as ManualProductView } from './ManualProduct';
+import type { ProductPool as ProductPoolView } from './ProductPool';
+import { lazyView } from '../../components/lazyView';
 import { useProducts, type ProductsState } from './useProducts';
 
+
+const ProductPool = lazyView<ComponentProps<typeof ProductPoolView>>(() => import('./ProductPool'), 'ProductPool');
+const ManualProduct = lazyView<ComponentProps<typeof ManualProductView>>(() => import('./ManualProduct'), 'ManualProduct');
 const ProductsContext = createContext<ProductsState | null>(null);
 
 export function ProductsStore({ children }: { children: ReactNode }) {
@@ -17,7 +22,8 @@ export function ProductsStore({ children }: { children: ReactNode }) {
   const pool = useProducts(filters.productSearch, filters.productStatus);
   const links = useLinks();
   const { activeView, renderedView } = useViewPlace();
-  const clearProductFilters = () => {
+  const focusProductPool = (request: FocusRequest) => {
+    pool.setDashboardFocus(request);
     pool.setProductXmlSourceFilter(null);
     pool.setProductIssueFilter(null);
     pool.setProductMarketplaceFilter('');
@@ -27,7 +33,7 @@ export function ProductsStore({ children }: { children: ReactNode }) {
   links.provide({
     refreshProducts: pool.refreshProducts,
     clearProductSelection: pool.clearSelection,
-    clearProductFilters,
+    focusProductPool,
     openProductForEdit: (productId) => {
       pool.handleSelectProduct(productId);
       pool.setProductEditRequestId(productId);

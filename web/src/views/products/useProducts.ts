@@ -6,6 +6,7 @@ import { call } from '../../api/commands';
 import type { ProductMarketplaceSyncRow } from '../../api/listings';
 import type { ProductListRow } from '../../api/products';
 import { errorText } from '../../bridge';
+import type { FocusRequest } from '../../frame/navigation';
 
 /** The XML source the pool is narrowed to, as its filter chip names it. */
 export interface ProductXmlSourceFilter {
@@ -24,6 +25,8 @@ export function useProducts(productSearch: string, productStatus: string) {
   const [productIssueFilter, setProductIssueFilter] = useState<string | null>(null);
   const [selectedProductId, setSelectedProductId] = useState<number | null>(null);
   const [productEditRequestId, setProductEditRequestId] = useState<number | null>(null);
+  // The dashboard's last jump to the pool; never cleared, only replaced by the next one.
+  const [dashboardFocus, setDashboardFocus] = useState<FocusRequest | null>(null);
   const [selectedProductMarketplaceSyncs, setSelectedProductMarketplaceSyncs] = useState<ProductMarketplaceSyncRow[]>([]);
   const [isLoadingSelectedProductMarketplaceSyncs, setIsLoadingSyncs] = useState(false);
   const [selectedProductMarketplaceSyncMessage, setSyncMessage] = useState<string | null>(null);
@@ -110,6 +113,8 @@ export function useProducts(productSearch: string, productStatus: string) {
     selectedProductMarketplaceSyncMessage,
     productEditRequestId,
     setProductEditRequestId,
+    dashboardFocus,
+    setDashboardFocus,
     refreshProducts,
     handleSelectProduct,
     clearSelection,

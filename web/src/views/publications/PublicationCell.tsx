@@ -3,7 +3,7 @@
 
 import { Ban, Send, ToggleLeft, ToggleRight, Trash2, Upload } from 'lucide-react';
 import type { MarketplacePublicationCell, MarketplacePublicationProductRow } from '../../api/listings';
-import { listingStatusText, publishStatusText } from '../../components/marketplaceTexts';
+import { listingStatusText, publishStatusText } from '../../components/stateWords';
 import { formatDateTime } from '../../format';
 import { cellPriceText, cellState } from './publications';
 import type { PublicationsState } from './usePublications';

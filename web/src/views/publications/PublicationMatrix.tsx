@@ -110,7 +110,7 @@ export function PublicationMatrix({ state, setActiveView }: PublicationMatrixPro
         </div>
       )}
 
-      <div className="metrics-grid publication-summary">
+      <div className="metrics-grid publication-summary publication-summary-grid">
         <MetricCard label="Aktif pazaryeri" value={columns.length} note="Doğrulanmış hesap kolonu" />
         <MetricCard label="Ürün havuzu" value={counts.products} note="Listelenen ürün" />
         <MetricCard label="Pazaryerine bağlı" value={counts.linked} note="Yayın/sync kaydı" />

@@ -8,7 +8,7 @@ import type {
   MarketplacePublicationProductRow,
 } from '../../api/listings';
 import { jobStatusLabel } from '../../components/jobs/jobLabels';
-import { publishStatusText } from '../../components/marketplaceTexts';
+import { isOnSale, publishStatusText } from '../../components/stateWords';
 import { formatCount, formatMoney, parseTimestamp } from '../../format';
 
 export type CellTone = 'idle' | 'warning' | 'danger' | 'success';
@@ -41,8 +41,9 @@ export function cellState(cell: MarketplacePublicationCell, product: Local): Cel
   const stockDiff = cell.marketplace_stock_quantity !== null && cell.marketplace_stock_quantity !== product.total_stock;
   const differs = priceDiff || stockDiff;
   const stock = cell.marketplace_stock_quantity ?? 0;
-  const onSale = cell.marketplace_listing_status === 'on_sale' || stock > 0;
-  const closed = linked && cell.marketplace_listing_status !== 'on_sale' && stock <= 0;
+  const listedOnSale = isOnSale(cell.marketplace_listing_status ?? '');
+  const onSale = listedOnSale || stock > 0;
+  const closed = linked && !listedOnSale && stock <= 0;
   const publishProblem = cell.last_publish_status === 'failed' || cell.last_publish_status === 'unknown';
   const tone: CellTone = !linked ? 'idle' : !managed ? 'warning' : differs || publishProblem ? 'danger' : 'success';
   return { linked, managed, priceDiff, stockDiff, differs, onSale, closed, publishProblem, tone };

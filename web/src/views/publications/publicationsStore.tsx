@@ -1,11 +1,14 @@
 // The publication matrix's store: the matrix, its message and the running actions
 // outlive the view; the view reloads the matrix and the jobs whenever it is shown.
 
-import { createContext, useContext, useEffect, type ReactNode } from 'react';
+import { createContext, useContext, useEffect, type ReactNode, type ComponentProps } from 'react';
 import { useLinks, useViewPlace } from '../../frame/links';
-import { PublicationMatrix } from './PublicationMatrix';
+import type { PublicationMatrix as PublicationMatrixView } from './PublicationMatrix';
+import { lazyView } from '../../components/lazyView';
 import { usePublications, type PublicationsState } from './usePublications';
 
+
+const PublicationMatrix = lazyView<ComponentProps<typeof PublicationMatrixView>>(() => import('./PublicationMatrix'), 'PublicationMatrix');
 const PublicationsContext = createContext<PublicationsState | null>(null);
 
 export function PublicationsStore({ children }: { children: ReactNode }) {

@@ -16,7 +16,6 @@ import { SETTINGS_TABS, activeProfileCard, switchNotice, type SettingsTab } from
 import { UpdateStatusCard } from './UpdateStatusCard';
 import './settings.css';
 
-
 export interface SettingsProps {
   profileOverview: ProfilesOverview | null;
   profileMessage: Notice | null;
@@ -54,15 +53,6 @@ export function Settings(props: SettingsProps) {
         </div>
       )}
 
-      {profileMessage && (
-        <div
-          className={`inline-message notice-area text-wrap${profileMessage.tone === 'danger' ? ' danger' : ''}`}
-          role={profileMessage.tone === 'danger' ? 'alert' : 'status'}
-          data-testid="profile-message"
-        >
-          {profileMessage.text}
-        </div>
-      )}
 
       {settings.deleteProfileCandidate && (
         <DeleteProfileDialog
@@ -104,6 +94,18 @@ export function Settings(props: SettingsProps) {
           </button>
         ))}
       </div>
+
+      {/* Under the tab row, so that the message, sticking at the top as the page scrolls,
+          never covers the tabs. */}
+      {profileMessage && (
+        <div
+          className={`inline-message notice-area text-wrap${profileMessage.tone === 'danger' ? ' danger' : ''}`}
+          role={profileMessage.tone === 'danger' ? 'alert' : 'status'}
+          data-testid="profile-message"
+        >
+          {profileMessage.text}
+        </div>
+      )}
 
       {tab === 'profile' && (
         <section className="panel profile-management-panel">

@@ -1,13 +1,16 @@
 // The settings view's store: the profile forms and the storage settings outlive the view.
 
-import { createContext, useContext, type ReactNode } from 'react';
+import { createContext, useContext, type ReactNode, type ComponentProps } from 'react';
 import { useLinks } from '../../frame/links';
 import { useBunnySettings, type BunnySettingsState } from '../../frame/useBunnySettings';
 import type { FrameProfiles } from '../../frame/useFrameProfiles';
 import { useProfileSettings, type ProfileSettings } from '../../frame/useProfileSettings';
-import { Settings } from './Settings';
+import type { Settings as SettingsView } from './Settings';
+import { lazyView } from '../../components/lazyView';
 import { versionCheckMessage } from './versionStatus';
 
+
+const Settings = lazyView<ComponentProps<typeof SettingsView>>(() => import('./Settings'), 'Settings');
 interface SettingsStoreValue {
   frame: FrameProfiles;
   settings: ProfileSettings;

@@ -27,6 +27,7 @@ import type {
   XmlPriceStockChangeRow,
 } from '../../api/priceStock';
 import type { PriceStockReportState } from './usePriceStockReport';
+import { CUT_CHANGE_LIST_NOTE, changeFigures } from './priceStock';
 import './priceStock.css';
 
 interface Props {
@@ -47,7 +48,7 @@ export function XmlPriceStockReport({ report, sources, retry }: Props) {
   const { changes, selectedChangeIds } = report;
   const selectable = changes.filter(isSelectableChange);
   const allSelected = selectable.length > 0 && selectable.every((row) => selectedChangeIds.includes(row.id));
-  const count = (status: string) => changes.filter((row) => row.status === status).length;
+  const figures = changeFigures(changes, sources, report.sourceFilter);
   const canQueue = selectedChangeIds.length > 0 && !report.isEnqueueing;
   const band = dashboardBand(report.dashboardFocus?.target);
   return (
@@ -65,16 +66,22 @@ export function XmlPriceStockReport({ report, sources, retry }: Props) {
       </header>
 
       <section className="metrics-grid price-stock-metrics" aria-label="Fiyat stok değişim metrikleri">
-        <MetricCard label="Bekleyen" value={count('pending')} note="Kuyruğa alınabilir değişim" />
-        <MetricCard label="Hatalı" value={count('failed')} note="Tekrar kuyruğa alınabilir" />
+        <MetricCard label="Bekleyen" value={figures.pending} note="Kuyruğa alınabilir değişim" />
+        <MetricCard label="Hatalı" value={figures.failed} note="Tekrar kuyruğa alınabilir" />
         <div className="metric-card">
           <span>Kuyrukta / Tamamlanan</span>
           <strong>
-            {formatCount(count('queued'))} / {formatCount(count('completed'))}
+            {formatCount(figures.queued)} / {formatCount(figures.completed)}
           </strong>
           <small>İşlem süreci</small>
         </div>
       </section>
+
+      {figures.cut && (
+        <p className="info-message text-wrap" role="note" data-testid="price-stock-cut-note">
+          {CUT_CHANGE_LIST_NOTE}
+        </p>
+      )}
 
       {band && (
         <section className={`dashboard-context-band ${band.tone}`} aria-label="Dashboard filtresi">
@@ -332,7 +339,8 @@ function EnqueueResultPanel({ result }: { result: EnqueueXmlPriceStockChangesRes
         <div>
           <h2>Kuyruğa Alma Sonucu</h2>
           <p>
-            {formatCount(result.selected_changes)} değişim işlendi, {formatCount(result.affected_products)} ürün etkilendi.
+            {formatCount(result.items.length)} değişim incelendi: {formatCount(result.selected_changes)} değişim işlendi,{' '}
+            {formatCount(result.affected_products)} ürün etkilendi.
           </p>
         </div>
         <div className="panel-header-actions">

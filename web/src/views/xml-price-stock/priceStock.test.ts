@@ -1,6 +1,14 @@
 import { describe, expect, it } from 'vitest';
 import type { EnqueueXmlPriceStockChangesResult, XmlPriceStockChangeRow } from '../../api/priceStock';
-import { changesRequest, enqueueMessage, keptSelection, toggledAllSelection, toggledSelection } from './priceStock';
+import {
+  LISTED_CHANGE_LIMIT,
+  changeFigures,
+  changesRequest,
+  enqueueMessage,
+  keptSelection,
+  toggledAllSelection,
+  toggledSelection,
+} from './priceStock';
 
 const row = (id: number, status: string) => ({ id, status }) as XmlPriceStockChangeRow;
 
@@ -51,5 +59,29 @@ describe('the queueing message', () => {
     [3, '2 değişim kuyruğa alındı. Pazaryeri bağlantısı olmayan 3 değişim atlandı.'],
   ])('%d skipped', (skipped, text) => {
     expect(enqueueMessage(result(skipped))).toBe(text);
+  });
+});
+
+describe('the figures', () => {
+  const source = (id: number, pending: number, failed: number, queued: number) => ({
+    id,
+    pending_price_stock_changes: pending,
+    failed_price_stock_changes: failed,
+    queued_price_stock_changes: queued,
+  });
+  const sources = [source(1, 900, 80, 5), source(2, 10, 10, 0)];
+  const rows = (pending: number, failed: number) => [
+    ...Array.from({ length: pending }, () => ({ status: 'pending' })),
+    ...Array.from({ length: failed }, () => ({ status: 'failed' })),
+  ];
+
+  it('counts the loaded rows of a whole list', () => {
+    expect(changeFigures(rows(2, 0), sources, '')).toEqual({ pending: 2, failed: 0, queued: 0, completed: 0, cut: false });
+  });
+
+  it('takes the sources\' counts when the list is cut at its limit', () => {
+    expect(LISTED_CHANGE_LIMIT).toBe(300);
+    expect(changeFigures(rows(288, 12), sources, '')).toEqual({ pending: 910, failed: 90, queued: 5, completed: 0, cut: true });
+    expect(changeFigures(rows(288, 12), sources, '2')).toMatchObject({ pending: 288, failed: 12, cut: true });
   });
 });

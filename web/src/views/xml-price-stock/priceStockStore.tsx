@@ -2,12 +2,15 @@
 // outlive the report. It answers a source card's "Değişimleri Gör", the dashboard's focus,
 // a profile change, and the job panel's reload and retry message.
 
-import { createContext, useContext, type ReactNode } from 'react';
+import { createContext, useContext, type ReactNode, type ComponentProps } from 'react';
 import { useJobsStore } from '../../components/jobs/JobsStore';
 import { useLinks, useSourceList, useViewPlace } from '../../frame/links';
 import { usePriceStockReport, type PriceStockReportState } from './usePriceStockReport';
-import { XmlPriceStockReport } from './XmlPriceStockReport';
+import type { XmlPriceStockReport as XmlPriceStockReportView } from './XmlPriceStockReport';
+import { lazyView } from '../../components/lazyView';
 
+
+const XmlPriceStockReport = lazyView<ComponentProps<typeof XmlPriceStockReportView>>(() => import('./XmlPriceStockReport'), 'XmlPriceStockReport');
 const PriceStockContext = createContext<PriceStockReportState | null>(null);
 
 export function PriceStockStore({ children }: { children: ReactNode }) {

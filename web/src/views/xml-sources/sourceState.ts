@@ -6,10 +6,7 @@ import { formatCount, formatDateTime } from '../../format';
 import type { XmlCatalogMatchAnalysis } from '../../api/xmlCatalogMatches';
 import type { XmlImportResult, XmlSourceRow } from '../../api/xmlSources';
 
-/** Sources shown on cards and counted in the figures: fed from a URL or a file. */
-export function isListedXmlSource(source: XmlSourceRow): boolean {
-  return source.source_type !== 'manual' && Boolean(source.source_url || source.file_path);
-}
+export { isListedXmlSource } from '../../components/listedSources';
 
 /** The three figures at the top of the view, over the listed sources. */
 export function sourceFigures(listed: readonly XmlSourceRow[]) {

@@ -2,15 +2,18 @@
 // health report outlive the view. Its links open a source's products in the pool and its
 // changes in the price/stock report.
 
-import { createContext, useContext, type ReactNode } from 'react';
+import { createContext, useContext, type ReactNode, type ComponentProps } from 'react';
 import { useJobsStore } from '../../components/jobs/JobsStore';
 import { SourceListProvider, useLinks, useLocalCatalogLists, useViewPlace } from '../../frame/links';
 import type { XmlSourceRow } from '../../api/xmlSources';
 import { sourceProductsMessage } from './sourceState';
 import { useXmlSources, type XmlSourcesState } from './useXmlSources';
 import { useXmlSourceSlots } from './wizard/useXmlSourceSlots';
-import { XmlSources } from './XmlSources';
+import type { XmlSources as XmlSourcesView } from './XmlSources';
+import { lazyView } from '../../components/lazyView';
 
+
+const XmlSources = lazyView<ComponentProps<typeof XmlSourcesView>>(() => import('./XmlSources'), 'XmlSources');
 interface XmlSourcesStoreValue {
   xml: XmlSourcesState;
   slots: ReturnType<typeof useXmlSourceSlots>['slots'];

@@ -9,7 +9,7 @@ import type { PublishSyncRow } from '../../../api/listings';
 import type { ProductReadinessCheck } from '../../../api/readiness';
 import { errorText } from '../../../bridge';
 import { ClippedText } from '../../../components/ClippedText';
-import { publishStatusText, publishStatusTone } from '../../../components/marketplaceTexts';
+import { publishStatusText, publishStatusTone } from '../../../components/stateWords';
 import { useLinks, useSourceValueLists, useViewPlace } from '../../../frame/links';
 import { formatCount, formatDateTime } from '../../../format';
 import type { ManagementTabProps } from '../managementTabs';

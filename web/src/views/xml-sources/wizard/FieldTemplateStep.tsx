@@ -121,7 +121,9 @@ function PreviewCard({ product, details }: { product: XmlPreviewProduct; details
           <div role="row" className="xml-preview-variant" key={index}>
             <span role="cell" className="text-wrap">{variantOptions(variant)}</span>
             <span role="cell" className="text-wrap">{variant.sku || '-'}</span>
-            <span role="cell" className="text-wrap">{variant.barcode || '-'}</span>
+            <span role="cell" className="text-clip" title={variant.barcode || undefined}>
+              {variant.barcode || '-'}
+            </span>
             <span role="cell">{numberOrDash(variant.stock_quantity)}</span>
             <span role="cell">
               {variant.sale_price === null ? '-' : formatMoney(variant.sale_price, variant.currency)}

@@ -1,5 +1,6 @@
 // The wizard modal: stepper, the field step or the decision panel, and the step button.
 
+import { useEffect, useRef } from 'react';
 import { Dialog } from '../../../components/Dialog';
 import { CatalogDecisionPanel } from './CatalogDecisionPanel';
 import { STEP_HINTS, STEP_TITLES } from './wizardSteps';
@@ -81,16 +82,27 @@ export function XmlTemplateModal({ wizard, formMessage }: XmlTemplateModalProps)
           <span className="text-wrap">{wizard.xmlTemplateProgressMessage ?? 'Şablon kaydediliyor, lütfen bekleyin...'}</span>
         </div>
       )}
-      {formMessage && (
-        <div
-          className={`inline-message text-wrap${formMessage.tone === 'danger' ? ' danger' : ''}`}
-          role={formMessage.tone === 'danger' ? 'alert' : 'status'}
-          data-testid="xml-template-message"
-        >
-          {formMessage.text}
-        </div>
-      )}
+      {formMessage && <TemplateMessage message={formMessage} />}
       {step === 'fields' ? <FieldTemplateStep wizard={wizard} /> : <CatalogDecisionPanel wizard={wizard} />}
     </Dialog>
+  );
+}
+
+/** The wizard's message, brought into view when it appears or changes: the step button
+ * that set it sits at the foot of a modal that may be scrolled far down. */
+function TemplateMessage({ message }: { message: NonNullable<XmlTemplateModalProps['formMessage']> }) {
+  const ref = useRef<HTMLDivElement>(null);
+  useEffect(() => {
+    ref.current?.scrollIntoView({ block: 'nearest', behavior: 'smooth' });
+  }, [message.text, message.tone]);
+  return (
+    <div
+      ref={ref}
+      className={`inline-message xml-template-message text-wrap${message.tone === 'danger' ? ' danger' : ''}`}
+      role={message.tone === 'danger' ? 'alert' : 'status'}
+      data-testid="xml-template-message"
+    >
+      {message.text}
+    </div>
   );
 }

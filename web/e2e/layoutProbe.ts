@@ -1,0 +1,155 @@
+// What the layout check looks for on the shown page, run inside the browser: sideways
+// scroll, text cut without an ellipsis (or cut by an ellipsis without its full text in a
+// title), text cut at the top or bottom (the dots of İ and Ö), text-bearing elements that
+// overlap one another, and raw state or identifier words. Each finding names the element.
+
+export interface LayoutFinding {
+  kind: 'sideways-scroll' | 'cut' | 'cut-without-title' | 'cut-vertically' | 'overlap' | 'raw-word';
+  element: string;
+  detail: string;
+}
+
+/** Words of the stored states that must not reach the screen as they stand. */
+export const RAW_WORDS = [
+  'ready',
+  'success',
+  'submitted',
+  'not_submitted',
+  'created',
+  'onSale',
+  'notOnSale',
+  'locked',
+  'matched',
+  'manual_matched',
+  'unknown',
+  'draft',
+  'issued',
+  'failed',
+  'in_progress',
+  'Created',
+];
+
+export function probeLayout([rawWords, rootSelector]: [string[], string]): LayoutFinding[] {
+  const findings: LayoutFinding[] = [];
+  const name = (element: Element): string => {
+    const text = (element.textContent ?? '').trim().replace(/\s+/g, ' ').slice(0, 40);
+    const classes = [...element.classList].slice(0, 3).join('.');
+    const parent = element.parentElement;
+    const parentClasses = parent ? [...parent.classList].slice(0, 2).join('.') : '';
+    return `${parentClasses ? `.${parentClasses} > ` : ''}${element.tagName.toLowerCase()}${classes ? `.${classes}` : ''} "${text}"`;
+  };
+  const visible = (element: Element): boolean => {
+    const rect = element.getBoundingClientRect();
+    if (rect.width < 1 || rect.height < 1) return false;
+    for (let e: Element | null = element; e; e = e.parentElement) {
+      const style = getComputedStyle(e);
+      if (style.visibility === 'hidden' || style.opacity === '0' || style.display === 'none') return false;
+    }
+    return true;
+  };
+  const ownText = (element: Element): string =>
+    [...element.childNodes]
+      .filter((node) => node.nodeType === Node.TEXT_NODE)
+      .map((node) => node.textContent ?? '')
+      .join('')
+      .trim();
+
+  const root = document.querySelector(rootSelector);
+  if (!root) return [{ kind: 'cut', element: rootSelector, detail: 'not shown' }];
+  for (const scroller of [document.documentElement, root]) {
+    if (scroller.scrollWidth > scroller.clientWidth + 1) {
+      findings.push({
+        kind: 'sideways-scroll',
+        element: scroller === root ? rootSelector : 'html',
+        detail: `${scroller.scrollWidth} > ${scroller.clientWidth}`,
+      });
+    }
+  }
+
+  const texts: Element[] = [];
+  for (const element of root.querySelectorAll('*')) {
+    if (element.closest('svg, option, script, style, .sr-only')) continue;
+    const details = element.closest('details');
+    if (details && !details.open && !element.closest('summary')) continue;
+    const isControl = element.matches('input:not([type=checkbox]):not([type=radio]), select, textarea');
+    const text = ownText(element);
+    if (!isControl && text === '') continue;
+    if (!visible(element)) continue;
+    texts.push(element);
+    const style = getComputedStyle(element);
+    const clipsX = style.overflowX !== 'visible' || isControl;
+    if (clipsX && element.scrollWidth > element.clientWidth + 1 && !isControl) {
+      if (style.textOverflow !== 'ellipsis') {
+        findings.push({ kind: 'cut', element: name(element), detail: `${element.scrollWidth} > ${element.clientWidth}` });
+      } else if (!element.closest('[title]') && !element.closest('[aria-label]')) {
+        findings.push({ kind: 'cut-without-title', element: name(element), detail: 'ellipsis without title' });
+      }
+    }
+    if (isControl && element instanceof HTMLSelectElement) {
+      const option = element.selectedOptions[0];
+      const font = `${style.fontWeight} ${style.fontSize} ${style.fontFamily}`;
+      const canvas = document.createElement('canvas').getContext('2d')!;
+      canvas.font = font;
+      const needed = canvas.measureText(option?.text ?? '').width;
+      const room = element.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight) - 16;
+      // A select shows its whole text when opened: it counts as cut when its box shows
+      // under three quarters of the chosen text ("Varyasyo…").
+      if (option && needed > room + 2 && room < needed * 0.75 && !element.title) {
+        findings.push({ kind: 'cut', element: name(element), detail: `select shows ${Math.round(room)} of ${Math.round(needed)} px` });
+      }
+    }
+    if (!isControl && style.overflowY !== 'visible' && element.scrollHeight > element.clientHeight + 1) {
+      const lines = style.webkitLineClamp && style.webkitLineClamp !== 'none';
+      if (!lines) {
+        findings.push({ kind: 'cut-vertically', element: name(element), detail: `${element.scrollHeight} > ${element.clientHeight}` });
+      }
+    }
+    for (const word of rawWords) {
+      if (new RegExp(`(^|[^\\p{L}_])${word}($|[^\\p{L}_])`, 'u').test(text)) {
+        findings.push({ kind: 'raw-word', element: name(element), detail: word });
+      }
+    }
+  }
+
+  // Overlap of two text-bearing elements, neither inside the other, both in the flow of
+  // the page (overlays and badges placed on purpose are absolute, fixed or sticky).
+  const placed = (element: Element): boolean => {
+    for (let e: Element | null = element; e && e !== root; e = e.parentElement) {
+      const position = getComputedStyle(e).position;
+      if (position === 'absolute' || position === 'fixed' || position === 'sticky') return true;
+    }
+    return false;
+  };
+  const boxes = texts
+    .filter((element) => !placed(element))
+    .map((element) => {
+      // The box of the text itself: a range over the element's own text nodes.
+      const range = document.createRange();
+      range.selectNodeContents(element);
+      // An element that clips its text (an ellipsis) covers its own box only.
+      const style = getComputedStyle(element);
+      if (style.overflowX === 'visible' && !element.matches('input, select, textarea')) {
+        return { element, rect: range.getBoundingClientRect() };
+      }
+      // Its content box: the clip padding that keeps the dots of İ whole may reach over a
+      // neighbour's.
+      const box = element.getBoundingClientRect();
+      const top = parseFloat(style.paddingTop) || 0;
+      const bottom = parseFloat(style.paddingBottom) || 0;
+      const rect = { left: box.left, right: box.right, top: box.top + top, bottom: box.bottom - bottom };
+      return { element, rect };
+    });
+  for (let i = 0; i < boxes.length; i += 1) {
+    for (let j = i + 1; j < boxes.length; j += 1) {
+      const a = boxes[i]!;
+      const b = boxes[j]!;
+      if (a.element.contains(b.element) || b.element.contains(a.element)) continue;
+      const x = Math.min(a.rect.right, b.rect.right) - Math.max(a.rect.left, b.rect.left);
+      const y = Math.min(a.rect.bottom, b.rect.bottom) - Math.max(a.rect.top, b.rect.top);
+      if (x > 2 && y > 2) {
+        findings.push({ kind: 'overlap', element: name(a.element), detail: `overlaps ${name(b.element)}` });
+      }
+    }
+  }
+  return findings;
+}

@@ -1,0 +1,38 @@
+// The totals of the product list: the list answers at most its first rows (newest
+// first), and every row carries the totals of the whole selection.
+
+export interface ProductTotalsRow {
+  variant_count: number;
+  total_stock: number;
+  matching_product_count?: number;
+  matching_variant_count?: number;
+  matching_stock_total?: number;
+}
+
+export interface ProductTotals {
+  /** Rows listed. */
+  shown: number;
+  products: number;
+  variants: number;
+  stock: number;
+  /** The list shows only the first `shown` of `products`. */
+  cut: boolean;
+}
+
+export function productTotals(rows: readonly ProductTotalsRow[]): ProductTotals {
+  const listed = {
+    products: rows.length,
+    variants: rows.reduce((sum, row) => sum + row.variant_count, 0),
+    stock: rows.reduce((sum, row) => sum + row.total_stock, 0),
+  };
+  const first = rows[0];
+  const whole =
+    first?.matching_product_count !== undefined && first.matching_product_count > rows.length
+      ? {
+          products: first.matching_product_count,
+          variants: first.matching_variant_count ?? listed.variants,
+          stock: first.matching_stock_total ?? listed.stock,
+        }
+      : listed;
+  return { shown: rows.length, ...whole, cut: whole.products > rows.length };
+}
