@@ -453,11 +453,11 @@ TEST(OpenProfileDatabase, Migration8TurnsExistingBrandsAndCategoriesIntoLocalEnt
     EXPECT_EQ(pool.query_int64(R"sql(SELECT COUNT(*) FROM products WHERE local_category_id = 1)sql"), 2);
 }
 
-TEST(OpenProfileDatabase, Migration30FoldsTheSyncedCatalogueForSearch) {
+TEST(OpenProfileDatabase, Migration33FoldsTheSyncedCatalogueForSearch) {
     TempFolder folder;
     Pool pool = connect_sqlite_pool(folder / "db.sqlite");
     const auto& all = profile_migrations();
-    run_profile_migrations(pool, std::vector<ProfileMigration>(all.begin(), all.begin() + 29));
+    run_profile_migrations(pool, std::vector<ProfileMigration>(all.begin(), all.begin() + 32));
     pool.execute(R"sql(
         INSERT INTO marketplace_brands (marketplace_id, marketplace_brand_id, name) VALUES (1, '9001', ' ŞAHİN Örme ')
     )sql");
