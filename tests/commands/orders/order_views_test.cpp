@@ -78,7 +78,8 @@ TEST_F(OrderViewsTest, DetailAnswersHeaderLinesAndReadiness) {
     EXPECT_FALSE(d.contains("buyer_tax_number"));
     std::vector<std::string> keys;
     for (const auto& [key, value] : d.items()) keys.push_back(key);
-    EXPECT_EQ(keys.size(), 19u);
+    EXPECT_EQ(keys.size(), 20u);  // the order's header, lines, readiness and invoice change
+    EXPECT_EQ(d["invoice_change_message"], nullptr);
     ASSERT_EQ(d["items"].size(), 2u);
     EXPECT_EQ(d["items"][0]["matched_product_name"], "Kupa");
     EXPECT_EQ(d["items"][0]["matched_variant_sku"], "KUPA-K");
