@@ -10,6 +10,10 @@
 //
 //   bench_published_import [data-dir] [listings]   (default: bench/data, 25000)
 
+// GCC 12 takes the optionals bound into the bare loader's statements for uninitialised
+// (a known false positive at -O2).
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
 #include <signal.h>
 #include <sqlite3.h>
 #include <sys/wait.h>

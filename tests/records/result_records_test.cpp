@@ -43,7 +43,7 @@ TEST(ResultRecordsTest, CatalogueRowsWriteFlagsAsIntegersAndNullParents) {
     EXPECT_NE(write_json(mapping).find(R"("confidence_score":null,"is_approved":0)"), std::string::npos);
 }
 
-TEST(ResultRecordsTest, ProductListRowHasItsThirtyNineKeysInOrder) {
+TEST(ResultRecordsTest, ProductListRowHasItsFortyTwoKeysInOrder) {
     EXPECT_EQ(
         keys_of<ProductListRow>(),
         "id,supplier_name,xml_source_name,xml_source_id,external_product_code,group_code,name,description,"
@@ -53,7 +53,8 @@ TEST(ResultRecordsTest, ProductListRowHasItsThirtyNineKeysInOrder) {
         "total_stock,min_sale_price,max_sale_price,currency,marketplace_sync_count,marketplace_codes,"
         "marketplace_names,marketplace_last_statuses,marketplace_last_published_at,marketplace_sale_prices,"
         "marketplace_stock_quantities,marketplace_currencies,marketplace_listing_statuses,"
-        "marketplace_managed_flags,marketplace_last_seen_at,last_seen_at,updated_at");
+        "marketplace_managed_flags,marketplace_last_seen_at,last_seen_at,updated_at,matching_product_count,"
+        "matching_variant_count,matching_stock_total");
     ProductListRow row;
     row.id = 5;
     row.name = "Tişört \"V\"";
@@ -131,7 +132,8 @@ TEST(ResultRecordsTest, OrderDetailWritesNonFiniteTotalsAsNull) {
         json.find(R"("buyer_name":null,"buyer_email":null,"buyer_phone":null,"shipping_address":null,)"
                   R"("billing_address":null,"gross_total":null,"tax_total":20.0,"discount_total":0.0,)"),
         std::string::npos);
-    EXPECT_NE(json.find(R"("items":[],"readiness_messages":[]})"), std::string::npos);
+    EXPECT_NE(json.find(R"("items":[],"readiness_messages":[],"invoice_change_message":null})"),
+              std::string::npos);
 }
 
 TEST(ResultRecordsTest, ReadinessSummaryKeyOrder) {

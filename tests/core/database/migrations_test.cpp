@@ -119,7 +119,7 @@ TEST(OpenProfileDatabase, NewFileGetsTheWholeSchemaAndHistory) {
             pool,
             R"sql(SELECT name FROM sqlite_master WHERE type = 'index' AND name LIKE 'idx\_%' ESCAPE '\')sql")
             .size(),
-        81u);
+        83u);
     // Every index of the schema is either an idx_ index or one the engine keeps for a key.
     EXPECT_EQ(names(pool,
                     R"sql(
@@ -153,7 +153,7 @@ TEST(OpenProfileDatabase, NewFileGetsTheWholeSchemaAndHistory) {
         EXPECT_EQ(history.column_text(6).size(), 19u);  // "YYYY-MM-DD HH:MM:SS"
         ++expected;
     }
-    EXPECT_EQ(expected, 33);
+    EXPECT_EQ(expected, 34);
 }
 
 TEST(OpenProfileDatabase, SeedRowsAreTheOnlyRows) {

@@ -234,7 +234,7 @@ export function FieldTemplateStep({ wizard }: { wizard: XmlWizardState }) {
         </div>
         {wizard.isSimulatingXmlTemplate && (
           <div className="info-message" role="status">
-            <strong>Simülasyon yenileniyor</strong>
+            <strong>Simülasyon yenileniyor</strong>{' '}
             <span>Eşleştirmelere göre ilk ürünler tekrar oluşturuluyor.</span>
           </div>
         )}
