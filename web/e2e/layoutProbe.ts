@@ -123,13 +123,14 @@ export function probeLayout([rawWords, rootSelector]: [string[], string]): Layou
   const boxes = texts
     .filter((element) => !placed(element))
     .map((element) => {
-      // The box of the text itself: a range over the element's own text nodes.
+      // The boxes of the text itself, one per line: a wrapped inline run's bounding box
+      // would also cover the start of its first line, where its neighbour sits.
       const range = document.createRange();
       range.selectNodeContents(element);
       // An element that clips its text (an ellipsis) covers its own box only.
       const style = getComputedStyle(element);
       if (style.overflowX === 'visible' && !element.matches('input, select, textarea')) {
-        return { element, rect: range.getBoundingClientRect() };
+        return { element, rects: [...range.getClientRects()].filter((r) => r.width > 0 && r.height > 0) };
       }
       // Its content box: the clip padding that keeps the dots of İ whole may reach over a
       // neighbour's.
@@ -137,16 +138,21 @@ export function probeLayout([rawWords, rootSelector]: [string[], string]): Layou
       const top = parseFloat(style.paddingTop) || 0;
       const bottom = parseFloat(style.paddingBottom) || 0;
       const rect = { left: box.left, right: box.right, top: box.top + top, bottom: box.bottom - bottom };
-      return { element, rect };
+      return { element, rects: [rect] };
     });
   for (let i = 0; i < boxes.length; i += 1) {
     for (let j = i + 1; j < boxes.length; j += 1) {
       const a = boxes[i]!;
       const b = boxes[j]!;
       if (a.element.contains(b.element) || b.element.contains(a.element)) continue;
-      const x = Math.min(a.rect.right, b.rect.right) - Math.max(a.rect.left, b.rect.left);
-      const y = Math.min(a.rect.bottom, b.rect.bottom) - Math.max(a.rect.top, b.rect.top);
-      if (x > 2 && y > 2) {
+      const overlaps = a.rects.some((ra) =>
+        b.rects.some((rb) => {
+          const x = Math.min(ra.right, rb.right) - Math.max(ra.left, rb.left);
+          const y = Math.min(ra.bottom, rb.bottom) - Math.max(ra.top, rb.top);
+          return x > 2 && y > 2;
+        }),
+      );
+      if (overlaps) {
         findings.push({ kind: 'overlap', element: name(a.element), detail: `overlaps ${name(b.element)}` });
       }
     }
