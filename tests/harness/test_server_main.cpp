@@ -22,6 +22,7 @@
 #include <string>
 #include <thread>
 
+#include "core/database/lease_check.hpp"
 #include "event_stream.hpp"
 #include "lib/command_router.hpp"
 #include "lib/restart.hpp"
@@ -249,6 +250,10 @@ int main(int argc, char** argv) {
     sigaddset(&stop_signals, SIGINT);
     pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
     signal(SIGPIPE, SIG_IGN);
+
+    // A command that asks a pool for a second connection while it holds one fails the
+    // browser test that reaches it instead of hanging under load.
+    velmora::db::refuse_nested_leases(true);
 
     EventStream events;
     std::unique_ptr<velmora::AppState> state;

@@ -3,9 +3,11 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <iostream>
 #include <list>
 #include <mutex>
 #include <thread>
@@ -14,9 +16,15 @@
 #include <vector>
 
 #include "core/database/connection_settings.hpp"
+#include "core/database/lease_check.hpp"
 #include "platform/text.hpp"
 
 namespace velmora::db {
+
+namespace {
+std::atomic<bool> nested_leases_refused{false};
+thread_local int nested_leases_allowed = 0;
+}  // namespace
 
 // Reads go through a memory map of the database file (up to 2 GiB, the most this
 // SQLite takes): its pages are the system's file cache, shared by every connection of
@@ -50,6 +58,7 @@ struct RawConnection {
     SteadyClock::time_point created;
     SteadyClock::time_point idle_since;
     bool query_only = false;
+    std::thread::id holder;  // the thread that leased it, while it is leased
     std::size_t cache_capacity = 100;
     std::list<CachedStatement> statements;  // a list, so entries never move
     std::unordered_map<std::string_view, CachedStatement*> cache;
@@ -122,6 +131,7 @@ struct PoolState {
     bool query_only = false;
     std::uint64_t next_ticket = 0;
     std::deque<std::uint64_t> waiters;
+    std::unordered_map<std::thread::id, std::size_t> holders;  // leases held, by thread
 
     SteadyClock::time_point now() const { return options.now ? options.now() : SteadyClock::now(); }
 
@@ -293,7 +303,11 @@ std::string Statement::column_blob(int index) const {
 // ---- Connection ----
 
 Connection::Connection(std::shared_ptr<detail::PoolState> pool, std::unique_ptr<detail::RawConnection> raw)
-    : pool_(std::move(pool)), raw_(std::move(raw)) {}
+    : pool_(std::move(pool)), raw_(std::move(raw)) {
+    std::lock_guard lock(pool_->mutex);
+    raw_->holder = std::this_thread::get_id();
+    ++pool_->holders[raw_->holder];
+}
 
 Connection::Connection(Connection&& other) noexcept = default;
 
@@ -313,6 +327,8 @@ void Connection::release() {
     std::unique_ptr<detail::RawConnection> doomed;
     {
         std::lock_guard lock(pool_->mutex);
+        const auto held = pool_->holders.find(raw_->holder);
+        if (held != pool_->holders.end() && --held->second == 0) pool_->holders.erase(held);
         const auto at = pool_->now();
         if (pool_->closed || pool_->expired(*raw_, at) || !detail::healthy(*raw_)) {
             doomed = std::move(raw_);
@@ -384,6 +400,13 @@ void Transaction::rollback() {
     connection_->execute_batch(R"sql(ROLLBACK)sql");
 }
 
+// ---- Nested lease check ----
+
+void refuse_nested_leases(bool on) { nested_leases_refused = on; }
+
+NestedLeasesAllowed::NestedLeasesAllowed() { ++nested_leases_allowed; }
+NestedLeasesAllowed::~NestedLeasesAllowed() { --nested_leases_allowed; }
+
 // ---- Pool ----
 
 Connection Pool::acquire() const {
@@ -391,6 +414,13 @@ Connection Pool::acquire() const {
     auto& state = *state_;
     std::vector<std::unique_ptr<detail::RawConnection>> doomed;
     std::unique_lock lock(state.mutex);
+    if (nested_leases_refused && nested_leases_allowed == 0 &&
+        state.holders.count(std::this_thread::get_id()) != 0) {
+        lock.unlock();
+        std::cerr << "velmora: a thread that holds a connection of " << state.path
+                  << " asked the same pool for another\n";
+        throw Error("İç hata: bir işlem veritabanı bağlantısı tutarken ikinci bir bağlantı istedi.");
+    }
     const auto deadline = SteadyClock::now() + state.options.acquire_timeout;
     const std::uint64_t ticket = state.next_ticket++;
     state.waiters.push_back(ticket);

@@ -1,0 +1,12 @@
+// Linked into every test executable: a command or job that asks a pool for a second
+// connection while it holds one fails its test at once instead of hanging under load.
+#include "core/database/lease_check.hpp"
+
+namespace {
+
+const bool kNestedLeasesRefused = [] {
+    velmora::db::refuse_nested_leases(true);
+    return true;
+}();
+
+}  // namespace
