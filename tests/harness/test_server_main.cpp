@@ -251,9 +251,10 @@ int main(int argc, char** argv) {
     pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
     signal(SIGPIPE, SIG_IGN);
 
-    // A command that asks a pool for a second connection while it holds one fails the
-    // browser test that reaches it instead of hanging under load.
+    // A command that asks a pool for a second connection while it holds one, or calls a
+    // peer inside a write transaction, fails the browser test that reaches it.
     velmora::db::refuse_nested_leases(true);
+    velmora::db::refuse_blocking_calls_in_write_transactions(true);
 
     EventStream events;
     std::unique_ptr<velmora::AppState> state;

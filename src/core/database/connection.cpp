@@ -17,6 +17,7 @@
 
 #include "core/database/connection_settings.hpp"
 #include "core/database/lease_check.hpp"
+#include "platform/blocking_calls.hpp"
 #include "platform/text.hpp"
 
 namespace velmora::db {
@@ -24,6 +25,19 @@ namespace velmora::db {
 namespace {
 std::atomic<bool> nested_leases_refused{false};
 thread_local int nested_leases_allowed = 0;
+// The connections on which this thread holds a write transaction now.
+thread_local std::vector<const sqlite3*> write_transactions;
+
+void forget_write_transaction(const sqlite3* db) {
+    const auto found = std::find(write_transactions.begin(), write_transactions.end(), db);
+    if (found != write_transactions.end()) write_transactions.erase(found);
+}
+
+void refuse_inside_write_transaction(const char* what) {
+    if (write_transactions.empty()) return;
+    std::cerr << "velmora: " << what << " inside a write transaction\n";
+    throw Error(fmt::format("İç hata: bir yazma işlemi açıkken {} yapılmak istendi.", what));
+}
 }  // namespace
 
 // Reads go through a memory map of the database file (up to 2 GiB, the most this
@@ -380,29 +394,38 @@ Transaction::Transaction(Transaction&& other) noexcept
       active_(std::exchange(other.active_, false)) {}
 
 Transaction::~Transaction() {
-    if (active_) sqlite3_exec(connection_->raw(), R"sql(ROLLBACK)sql", nullptr, nullptr, nullptr);
+    if (!active_) return;
+    sqlite3_exec(connection_->raw(), R"sql(ROLLBACK)sql", nullptr, nullptr, nullptr);
+    forget_write_transaction(connection_->raw());
 }
 
 void Transaction::begin(TransactionMode mode) {
     connection_->execute_batch(mode == TransactionMode::Immediate ? R"sql(BEGIN IMMEDIATE)sql"
                                                                   : R"sql(BEGIN)sql");
     active_ = true;
+    if (mode == TransactionMode::Immediate) write_transactions.push_back(connection_->raw());
 }
 
 void Transaction::commit() {
     connection_->execute_batch(R"sql(COMMIT)sql");
     active_ = false;
+    forget_write_transaction(connection_->raw());
 }
 
 void Transaction::rollback() {
     if (!active_) return;
     active_ = false;
+    forget_write_transaction(connection_->raw());
     connection_->execute_batch(R"sql(ROLLBACK)sql");
 }
 
 // ---- Nested lease check ----
 
 void refuse_nested_leases(bool on) { nested_leases_refused = on; }
+
+void refuse_blocking_calls_in_write_transactions(bool on) {
+    blocking_calls::install(on ? &refuse_inside_write_transaction : nullptr);
+}
 
 NestedLeasesAllowed::NestedLeasesAllowed() { ++nested_leases_allowed; }
 NestedLeasesAllowed::~NestedLeasesAllowed() { --nested_leases_allowed; }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/database/lease_check.hpp"
+#include "platform/blocking_calls.hpp"
 #include "support/temp_folder.hpp"
 
 namespace velmora::db {
@@ -169,6 +170,39 @@ TEST(Pool, ASecondLeaseOnAThreadThatHoldsOneIsRefusedAtOnce) {
     }
     // Given back, the thread is served again.
     EXPECT_EQ(pool.query_int64(R"sql(SELECT 4)sql"), 4);
+}
+
+TEST(Transaction, ACallToAPeerInsideAWriteTransactionIsRefused) {
+    TempFolder folder;
+    Pool pool = connect_sqlite_pool(folder / "db.sqlite");
+    const auto refused = [] {
+        try {
+            blocking_calls::check("HTTP isteği");
+        } catch (const Error& e) {
+            EXPECT_STREQ(e.what(), "İç hata: bir yazma işlemi açıkken HTTP isteği yapılmak istendi.");
+            return true;
+        }
+        return false;
+    };
+    {
+        Transaction reading = pool.begin();
+        EXPECT_FALSE(refused());
+    }
+    {
+        Transaction writing = pool.begin_write();
+        EXPECT_TRUE(refused());
+        // Another thread holds no transaction.
+        EXPECT_FALSE(std::async(std::launch::async, refused).get());
+        writing.commit();
+        EXPECT_FALSE(refused());
+    }
+    {
+        Transaction writing = pool.begin_write();
+        writing.rollback();
+        EXPECT_FALSE(refused());
+    }
+    { Transaction dropped = pool.begin_write(); }
+    EXPECT_FALSE(refused());
 }
 
 TEST(Pool, WaitersAreServedInArrivalOrder) {
