@@ -42,7 +42,7 @@ const DRESSES: FeedProduct[] = Array.from({ length: 12 }, (_, i) => {
 });
 /** The dress Trendyol rejects: the seller listed it long ago under another barcode. */
 const REJECTED = DRESSES[2]!;
-const REJECTION = 'Bu barkod ile ürün zaten mevcut.';
+const REJECTION = 'Bu ürün başka bir barkodla zaten satışta.';
 
 function feedOf(products: FeedProduct[]): string {
   const items = products
@@ -121,7 +121,7 @@ test("a seller's day: feed, account, mappings, publish, price, listings, orders 
   page,
   server,
 }) => {
-  test.setTimeout(240_000);
+  test.setTimeout(180_000);
   const feed = await startXmlFeed(feedOf(DRESSES));
   try {
     await createKetenSource(server, feed.url);
