@@ -299,6 +299,7 @@ test("a seller's day: feed, account, mappings, publish, price, listings, orders 
     await invoice.getByRole('button', { name: 'Gönder' }).click();
     await expect(orders.message).toHaveText('Fatura linki pazaryerine gönderildi.');
     await expect(orders.invoiceCells(invoice).nth(4)).toHaveText('Gönderildi');
+    await expect(invoice.getByRole('button', { name: 'Gönder' })).toBeDisabled();
     expect(trendyol.invoiceLinks).toHaveLength(1);
     expect(trendyol.invoiceLinks[0]).toMatchObject({
       marketplace_order_id: '3300001',
