@@ -80,8 +80,11 @@ const std::vector<KeyTest>& issue_tests() {
         const std::string category_candidates =
             unmapped_products("category_path", category_mapped("vals.val"));
         const std::string brand_candidates = unmapped_products("brand", brand_mapped("vals.val"));
-        const auto variants_where = [](std::string_view condition) {
-            return "SELECT v.product_id FROM product_variants v WHERE " + std::string(condition);
+        // Through the partial index by name: the product's variant index, which carries the
+        // stock, would otherwise look cheaper to the planner than the few rows of the partial one.
+        const auto variants_where = [](std::string_view index, std::string_view condition) {
+            return "SELECT v.product_id FROM product_variants v INDEXED BY " + std::string(index) +
+                   " WHERE " + std::string(condition);
         };
         return std::vector<KeyTest>{
             {"category_missing", category_missing, category_candidates},
@@ -90,9 +93,12 @@ const std::vector<KeyTest>& issue_tests() {
              category_candidates + " UNION " + brand_candidates},
             {"image_missing", "NOT EXISTS (SELECT 1 FROM product_images i WHERE i.product_id = p.id)",
              std::nullopt},
-            {"price_missing", variant_exists(kPriceMissing), variants_where(kPriceMissing)},
-            {"stock_problem", variant_exists(kStockProblem), variants_where(kStockProblem)},
-            {"barcode_missing", variant_exists(kBarcodeMissing), variants_where(kBarcodeMissing)},
+            {"price_missing", variant_exists(kPriceMissing),
+             variants_where("idx_variants_price_missing", kPriceMissing)},
+            {"stock_problem", variant_exists(kStockProblem),
+             variants_where("idx_variants_stock_problem", kStockProblem)},
+            {"barcode_missing", variant_exists(kBarcodeMissing),
+             variants_where("idx_variants_barcode_missing", kBarcodeMissing)},
         };
     }();
     return tests;
@@ -400,18 +406,36 @@ std::vector<ProductListRow> query_product_list(db::Connection& connection, const
     return run(ProductListPage::Candidates, nullptr);
 }
 
+std::string product_list_totals_sql(const ProductListFilters& filters) {
+    // A product's supplier and source always exist (required keys the connection's foreign
+    // keys enforce), as does a variant's product: only the search, which reads their names,
+    // needs the joins. Without any filter the totals are the tables' own.
+    if (!filters.status && !filters.xml_source_id && !filters.text_pattern && !filters.issue &&
+        !filters.marketplace_state) {
+        return "SELECT (SELECT COUNT(*) FROM products), COUNT(*), COALESCE(SUM(v.stock_quantity), 0) "
+               "FROM product_variants v";
+    }
+    std::string matched = "SELECT p.id FROM products p";
+    if (filters.text_pattern) {
+        matched +=
+            " CROSS JOIN suppliers s CROSS JOIN xml_sources x WHERE s.id = p.supplier_id AND x.id = "
+            "p.xml_source_id";
+    } else {
+        matched += " WHERE 1";
+    }
+    if (const auto candidates = candidate_ids(filters)) matched += " AND p.id IN (" + *candidates + ")";
+    matched += match_conditions(filters);
+    // Each matched product's variants through the product's variant index, which also
+    // carries the stock.
+    return "WITH matched(id) AS MATERIALIZED (" + matched +
+           ") SELECT (SELECT COUNT(*) FROM matched), COUNT(*), COALESCE(SUM(v.stock_quantity), 0) "
+           "FROM matched m CROSS JOIN product_variants v WHERE v.product_id = m.id";
+}
+
 ProductListTotals query_product_list_totals(db::Connection& connection, const ProductListFilters& filters) {
     ProductListTotals totals;
     if (product_list_selects_nothing(filters)) return totals;
-    std::string matched =
-        "SELECT p.id FROM products p CROSS JOIN suppliers s CROSS JOIN xml_sources x WHERE s.id = "
-        "p.supplier_id AND x.id = p.xml_source_id";
-    if (const auto candidates = candidate_ids(filters)) matched += " AND p.id IN (" + *candidates + ")";
-    matched += match_conditions(filters);
-    db::Statement stmt = connection.prepare(
-        "WITH matched(id) AS MATERIALIZED (" + matched +
-        ") SELECT (SELECT COUNT(*) FROM matched), COUNT(v.id), COALESCE(SUM(v.stock_quantity), 0) "
-        "FROM product_variants v WHERE v.product_id IN (SELECT id FROM matched)");
+    db::Statement stmt = connection.prepare(product_list_totals_sql(filters));
     bind_product_list(stmt, filters, nullptr, 1);
     if (stmt.step()) {
         totals.products = stmt.column_int64(0);
