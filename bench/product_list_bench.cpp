@@ -3,7 +3,8 @@
 // for most, marketplace sync records for a third, and a few products with each variant
 // problem and each marketplace state), for every filter, side by side with the same
 // statements stepped bare through sqlite3 on their own connection (the boundary read,
-// the bounded walk and, when the walk does not fill the page, the candidates' statement).
+// the bounded walk and, when the walk does not fill the page, the candidates' statement;
+// the totals' statement when the page is full).
 // The query plan of each case's statements is printed first; each figure is the median
 // of the timed runs after one warm-up. The closing line gives the slowest filter.
 //
