@@ -4,6 +4,7 @@
 
 #include <atomic>
 
+#include "platform/blocking_calls.hpp"
 #include "platform/error.hpp"
 #include "platform/text.hpp"
 
@@ -30,12 +31,14 @@ void check_credential_entry_name(std::string_view entry) {
 }
 
 void MemoryCredentialStore::write(std::string_view service, std::string_view entry, std::string_view secret) {
+    blocking_calls::check("anahtarlık erişimi");
     check_credential_entry_name(entry);
     std::lock_guard lock(mutex_);
     secrets_[{std::string(service), std::string(entry)}] = std::string(secret);
 }
 
 std::optional<std::string> MemoryCredentialStore::read(std::string_view service, std::string_view entry) {
+    blocking_calls::check("anahtarlık erişimi");
     check_credential_entry_name(entry);
     std::lock_guard lock(mutex_);
     auto found = secrets_.find({std::string(service), std::string(entry)});
@@ -44,6 +47,7 @@ std::optional<std::string> MemoryCredentialStore::read(std::string_view service,
 }
 
 void MemoryCredentialStore::remove(std::string_view service, std::string_view entry) {
+    blocking_calls::check("anahtarlık erişimi");
     check_credential_entry_name(entry);
     std::lock_guard lock(mutex_);
     secrets_.erase({std::string(service), std::string(entry)});

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/blocking_calls.hpp"
 #include "platform/credential_store.hpp"
 
 namespace velmora {
@@ -63,6 +64,7 @@ struct ErrorHolder {
 class SecretServiceStore : public CredentialStore {
 public:
     void write(std::string_view service, std::string_view entry, std::string_view secret) override {
+        blocking_calls::check("anahtarlık erişimi");
         check_credential_entry_name(entry);
         const std::string s(service), e(entry), value(secret);
         const std::string label = "Velmora Desktop: " + e;
@@ -74,6 +76,7 @@ public:
     }
 
     std::optional<std::string> read(std::string_view service, std::string_view entry) override {
+        blocking_calls::check("anahtarlık erişimi");
         check_credential_entry_name(entry);
         const std::string s(service), e(entry);
         ErrorHolder holder;
@@ -90,6 +93,7 @@ public:
     }
 
     void remove(std::string_view service, std::string_view entry) override {
+        blocking_calls::check("anahtarlık erişimi");
         check_credential_entry_name(entry);
         const std::string s(service), e(entry);
         ErrorHolder holder;
@@ -99,6 +103,7 @@ public:
     }
 
     std::vector<std::string> entries(std::string_view service) override {
+        blocking_calls::check("anahtarlık erişimi");
         const std::string s(service);
         ErrorHolder holder;
         // Locked items are listed too: only their attributes are read, never a secret.

@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 
+#include "platform/blocking_calls.hpp"
 #include "platform/text.hpp"
 
 namespace velmora::http {
@@ -263,6 +264,7 @@ std::optional<std::string_view> Response::header(std::string_view name) const {
 
 ResponseHead send_streaming(const Request& request, const HeadHandler& on_head,
                             const ChunkHandler& on_chunk) {
+    blocking_calls::check("HTTP isteği");
     global_init();
     for (const Header& header : request.headers) check_header(header);
 

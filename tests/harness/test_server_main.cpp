@@ -22,6 +22,7 @@
 #include <string>
 #include <thread>
 
+#include "core/database/lease_check.hpp"
 #include "event_stream.hpp"
 #include "lib/command_router.hpp"
 #include "lib/restart.hpp"
@@ -249,6 +250,11 @@ int main(int argc, char** argv) {
     sigaddset(&stop_signals, SIGINT);
     pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
     signal(SIGPIPE, SIG_IGN);
+
+    // A command that asks a pool for a second connection while it holds one, or calls a
+    // peer inside a write transaction, fails the browser test that reaches it.
+    velmora::db::refuse_nested_leases(true);
+    velmora::db::refuse_blocking_calls_in_write_transactions(true);
 
     EventStream events;
     std::unique_ptr<velmora::AppState> state;

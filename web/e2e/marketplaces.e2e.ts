@@ -11,6 +11,7 @@ import { AppFrame } from './pages/AppFrame';
 import { CatalogMappingPage } from './pages/CatalogMappingPage';
 import { MarketplacesPage } from './pages/MarketplacesPage';
 import { seedCatalogue } from './seed';
+import { saveTrendyolDraft } from './trendyolSetup';
 
 test.use({ keyring: true });
 
@@ -45,20 +46,6 @@ test.beforeEach(async () => {
 test.afterEach(async () => {
   await trendyol.close();
 });
-
-/** A Trendyol account whose gateway is the fake, without keys yet. */
-async function pointTrendyolAtFake(invoke: (command: string, args: Record<string, unknown>) => Promise<unknown>) {
-  await invoke('save_marketplace_account', {
-    request: {
-      id: null,
-      marketplace_id: 1,
-      name: 'Trendyol Mağazası',
-      credentials: null,
-      settings: JSON.stringify({ base_url: trendyol.baseUrl }),
-      is_active: false,
-    },
-  });
-}
 
 async function expectNoSidewaysScroll(page: Page) {
   for (const size of [
@@ -98,7 +85,7 @@ test('without an account the Trendyol card connects from the Trendyol draft', as
 });
 
 test('a bad key keeps the tabs locked; the right one verifies and opens the defaults', async ({ page, server }) => {
-  await pointTrendyolAtFake(server.invoke);
+  await saveTrendyolDraft(server, trendyol.baseUrl);
   const frame = new AppFrame(page);
   const marketplaces = new MarketplacesPage(page);
   await frame.open(server.url);
@@ -165,7 +152,7 @@ test('the catalogue cache syncs with its progress and takes the four mappings', 
     path.join(server.dataDir, 'profiles', 'default', 'quorrin.sqlite'),
     `UPDATE products SET brand = 'Nike', category_path = 'Giyim > Kadın Giyim';`,
   ]);
-  await pointTrendyolAtFake(server.invoke);
+  await saveTrendyolDraft(server, trendyol.baseUrl);
   const frame = new AppFrame(page);
   const marketplaces = new MarketplacesPage(page);
   const mapping = new CatalogMappingPage(page);
@@ -216,7 +203,7 @@ test('the catalogue cache syncs with its progress and takes the four mappings', 
 });
 
 test('the local brands and categories fill from the Trendyol catalogue', async ({ page, server }) => {
-  await pointTrendyolAtFake(server.invoke);
+  await saveTrendyolDraft(server, trendyol.baseUrl);
   const frame = new AppFrame(page);
   await frame.open(server.url);
   await frame.navEntry('Pazaryerleri').click();
@@ -244,7 +231,7 @@ test('the logs tab lists the publish records with their fix cards', async ({ pag
        (2, 1, 'trendyol', 'success', 'batchRequestId=abc; status=SUCCESS', '2026-03-01T08:00:00+00:00', 't',
         '2026-03-01T08:00:00+00:00');`,
   ]);
-  await pointTrendyolAtFake(server.invoke);
+  await saveTrendyolDraft(server, trendyol.baseUrl);
   const frame = new AppFrame(page);
   const marketplaces = new MarketplacesPage(page);
   await frame.open(server.url);

@@ -12,6 +12,7 @@ import { JobPanelPage } from './pages/JobPanelPage';
 import { MarketplacesPage } from './pages/MarketplacesPage';
 import { OrdersPage } from './pages/OrdersPage';
 import { seedCatalogue } from './seed';
+import { saveTrendyolDraft } from './trendyolSetup';
 
 let shop: FakeOrderMarketplace;
 
@@ -217,16 +218,7 @@ test.describe('a connected Trendyol account', () => {
       ],
     });
     try {
-      await server.invoke('save_marketplace_account', {
-        request: {
-          id: null,
-          marketplace_id: 1,
-          name: 'Trendyol Mağazası',
-          credentials: null,
-          settings: JSON.stringify({ base_url: trendyol.baseUrl }),
-          is_active: false,
-        },
-      });
+      await saveTrendyolDraft(server, trendyol.baseUrl);
       const frame = new AppFrame(page);
       const marketplaces = new MarketplacesPage(page);
       const orders = new OrdersPage(page);

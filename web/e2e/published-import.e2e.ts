@@ -13,6 +13,7 @@ import { MarketplacesPage } from './pages/MarketplacesPage';
 import { ProductPoolPage } from './pages/ProductPoolPage';
 import { PublishedImportPage } from './pages/PublishedImportPage';
 import { seedCatalogue } from './seed';
+import { saveTrendyolDraft } from './trendyolSetup';
 
 test.use({ keyring: true });
 
@@ -90,16 +91,7 @@ async function openImportTab(
   server: TestServer,
   counts: { total: number; onSale: number; closed: number } = { total: 3, onSale: 2, closed: 1 },
 ): Promise<PublishedImportPage> {
-  await server.invoke('save_marketplace_account', {
-    request: {
-      id: null,
-      marketplace_id: 1,
-      name: 'Trendyol Mağazası',
-      credentials: null,
-      settings: JSON.stringify({ base_url: trendyol.baseUrl }),
-      is_active: false,
-    },
-  });
+  await saveTrendyolDraft(server, trendyol.baseUrl);
   const frame = new AppFrame(page);
   const marketplaces = new MarketplacesPage(page);
   await frame.open(server.url);

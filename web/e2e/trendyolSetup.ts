@@ -24,15 +24,15 @@ export function createKetenSource(server: TestServer, url: string) {
   return createFeedSource(server, { supplier: 'Keten Tedarik', name: 'Keten XML', url, fields: FIELDS });
 }
 
-/** A Trendyol account draft pointed at the fake, not yet verified. */
-export async function saveTrendyolDraft(server: TestServer, baseUrl: string) {
+/** A Trendyol account draft pointed at the fake, not yet verified; `settings` go beside the address. */
+export async function saveTrendyolDraft(server: TestServer, baseUrl: string, settings: Record<string, unknown> = {}) {
   await server.invoke('save_marketplace_account', {
     request: {
       id: null,
       marketplace_id: 1,
       name: 'Trendyol Mağazası',
       credentials: null,
-      settings: JSON.stringify({ base_url: baseUrl }),
+      settings: JSON.stringify({ base_url: baseUrl, ...settings }),
       is_active: false,
     },
   });

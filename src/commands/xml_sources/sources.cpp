@@ -46,28 +46,32 @@ XmlSourceRow create_xml_source(const AppState& state, const CreateXmlSourceReque
     // The duplicate test and the insert run in one write transaction, so two creations of
     // one URL at the same moment cannot both pass the test.
     const db::Pool pool = state.active_pool();
-    db::Transaction tx = pool.begin_write();
-    if (source_type == "url") {
-        const std::string normal = import::normalize_source_url(*source_url);
-        auto existing =
-            import::find_source_by_normalized_url(load_url_source_briefs(tx.connection()), normal);
-        if (existing) {
-            throw Error(fmt::format("Bu XML URL zaten '{}' kaynağı olarak ekli. Yeni oturum oluşturulmadı.",
-                                    existing->name));
+    // The row is read after the transaction gave its connection back.
+    std::int64_t id = 0;
+    {
+        db::Transaction tx = pool.begin_write();
+        if (source_type == "url") {
+            const std::string normal = import::normalize_source_url(*source_url);
+            auto existing =
+                import::find_source_by_normalized_url(load_url_source_briefs(tx.connection()), normal);
+            if (existing) {
+                throw Error(fmt::format(
+                    "Bu XML URL zaten '{}' kaynağı olarak ekli. Yeni oturum oluşturulmadı.", existing->name));
+            }
         }
+        const std::string now = clock::now_rfc3339();
+        tx.execute(
+            R"sql(
+                INSERT INTO xml_sources (supplier_id, name, source_type, source_url, file_path, product_node_path,
+                variant_mode, group_code_field, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)
+            )sql",
+            request.supplier_id, name, source_type, source_url, file_path,
+            import::clean_optional_text(request.product_node_path), variant_mode,
+            import::clean_optional_text(request.group_code_field), now, now);
+        id = tx.connection().last_insert_rowid();
+        tx.commit();
     }
-    const std::string now = clock::now_rfc3339();
-    tx.execute(
-        R"sql(
-            INSERT INTO xml_sources (supplier_id, name, source_type, source_url, file_path, product_node_path,
-            variant_mode, group_code_field, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)
-        )sql",
-        request.supplier_id, name, source_type, source_url, file_path,
-        import::clean_optional_text(request.product_node_path), variant_mode,
-        import::clean_optional_text(request.group_code_field), now, now);
-    const std::int64_t id = tx.connection().last_insert_rowid();
-    tx.commit();
-    return get_xml_source_item(state.active_pool(), id);
+    return get_xml_source_item(pool, id);
 }
 
 std::vector<XmlSourceRow> list_xml_sources(const AppState& state) {

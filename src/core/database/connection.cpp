@@ -3,9 +3,11 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <iostream>
 #include <list>
 #include <mutex>
 #include <thread>
@@ -14,9 +16,29 @@
 #include <vector>
 
 #include "core/database/connection_settings.hpp"
+#include "core/database/lease_check.hpp"
+#include "platform/blocking_calls.hpp"
 #include "platform/text.hpp"
 
 namespace velmora::db {
+
+namespace {
+std::atomic<bool> nested_leases_refused{false};
+thread_local int nested_leases_allowed = 0;
+// The connections on which this thread holds a write transaction now.
+thread_local std::vector<const sqlite3*> write_transactions;
+
+void forget_write_transaction(const sqlite3* db) {
+    const auto found = std::find(write_transactions.begin(), write_transactions.end(), db);
+    if (found != write_transactions.end()) write_transactions.erase(found);
+}
+
+void refuse_inside_write_transaction(const char* what) {
+    if (write_transactions.empty()) return;
+    std::cerr << "velmora: " << what << " inside a write transaction\n";
+    throw Error(fmt::format("İç hata: bir yazma işlemi açıkken {} yapılmak istendi.", what));
+}
+}  // namespace
 
 // Reads go through a memory map of the database file (up to 2 GiB, the most this
 // SQLite takes): its pages are the system's file cache, shared by every connection of
@@ -50,6 +72,7 @@ struct RawConnection {
     SteadyClock::time_point created;
     SteadyClock::time_point idle_since;
     bool query_only = false;
+    std::thread::id holder;  // the thread that leased it, while it is leased
     std::size_t cache_capacity = 100;
     std::list<CachedStatement> statements;  // a list, so entries never move
     std::unordered_map<std::string_view, CachedStatement*> cache;
@@ -122,6 +145,7 @@ struct PoolState {
     bool query_only = false;
     std::uint64_t next_ticket = 0;
     std::deque<std::uint64_t> waiters;
+    std::unordered_map<std::thread::id, std::size_t> holders;  // leases held, by thread
 
     SteadyClock::time_point now() const { return options.now ? options.now() : SteadyClock::now(); }
 
@@ -293,7 +317,11 @@ std::string Statement::column_blob(int index) const {
 // ---- Connection ----
 
 Connection::Connection(std::shared_ptr<detail::PoolState> pool, std::unique_ptr<detail::RawConnection> raw)
-    : pool_(std::move(pool)), raw_(std::move(raw)) {}
+    : pool_(std::move(pool)), raw_(std::move(raw)) {
+    std::lock_guard lock(pool_->mutex);
+    raw_->holder = std::this_thread::get_id();
+    ++pool_->holders[raw_->holder];
+}
 
 Connection::Connection(Connection&& other) noexcept = default;
 
@@ -313,6 +341,8 @@ void Connection::release() {
     std::unique_ptr<detail::RawConnection> doomed;
     {
         std::lock_guard lock(pool_->mutex);
+        const auto held = pool_->holders.find(raw_->holder);
+        if (held != pool_->holders.end() && --held->second == 0) pool_->holders.erase(held);
         const auto at = pool_->now();
         if (pool_->closed || pool_->expired(*raw_, at) || !detail::healthy(*raw_)) {
             doomed = std::move(raw_);
@@ -364,25 +394,41 @@ Transaction::Transaction(Transaction&& other) noexcept
       active_(std::exchange(other.active_, false)) {}
 
 Transaction::~Transaction() {
-    if (active_) sqlite3_exec(connection_->raw(), R"sql(ROLLBACK)sql", nullptr, nullptr, nullptr);
+    if (!active_) return;
+    sqlite3_exec(connection_->raw(), R"sql(ROLLBACK)sql", nullptr, nullptr, nullptr);
+    forget_write_transaction(connection_->raw());
 }
 
 void Transaction::begin(TransactionMode mode) {
     connection_->execute_batch(mode == TransactionMode::Immediate ? R"sql(BEGIN IMMEDIATE)sql"
                                                                   : R"sql(BEGIN)sql");
     active_ = true;
+    if (mode == TransactionMode::Immediate) write_transactions.push_back(connection_->raw());
 }
 
 void Transaction::commit() {
     connection_->execute_batch(R"sql(COMMIT)sql");
     active_ = false;
+    forget_write_transaction(connection_->raw());
 }
 
 void Transaction::rollback() {
     if (!active_) return;
     active_ = false;
+    forget_write_transaction(connection_->raw());
     connection_->execute_batch(R"sql(ROLLBACK)sql");
 }
+
+// ---- Nested lease check ----
+
+void refuse_nested_leases(bool on) { nested_leases_refused = on; }
+
+void refuse_blocking_calls_in_write_transactions(bool on) {
+    blocking_calls::install(on ? &refuse_inside_write_transaction : nullptr);
+}
+
+NestedLeasesAllowed::NestedLeasesAllowed() { ++nested_leases_allowed; }
+NestedLeasesAllowed::~NestedLeasesAllowed() { --nested_leases_allowed; }
 
 // ---- Pool ----
 
@@ -391,6 +437,13 @@ Connection Pool::acquire() const {
     auto& state = *state_;
     std::vector<std::unique_ptr<detail::RawConnection>> doomed;
     std::unique_lock lock(state.mutex);
+    if (nested_leases_refused && nested_leases_allowed == 0 &&
+        state.holders.count(std::this_thread::get_id()) != 0) {
+        lock.unlock();
+        std::cerr << "velmora: a thread that holds a connection of " << state.path
+                  << " asked the same pool for another\n";
+        throw Error("İç hata: bir işlem veritabanı bağlantısı tutarken ikinci bir bağlantı istedi.");
+    }
     const auto deadline = SteadyClock::now() + state.options.acquire_timeout;
     const std::uint64_t ticket = state.next_ticket++;
     state.waiters.push_back(ticket);

@@ -12,23 +12,11 @@
 #include "platform/error.hpp"
 #include "platform/text.hpp"
 #include "records/rows/invoice_rows.hpp"
+#include "records/rows/order_rows.hpp"
 
 namespace velmora::invoices {
 
 namespace {
-
-// What an order holds for invoicing, as drafting reads it.
-struct OrderInvoiceReadinessRow {
-    std::optional<std::string> buyer_name;
-    std::optional<std::string> shipping_address;
-    std::optional<std::string> billing_address;
-    std::string currency;
-    double gross_total = 0.0;
-    std::int64_t item_count = 0;
-    std::int64_t invalid_item_count = 0;
-};
-VELMORA_RECORD(OrderInvoiceReadinessRow, buyer_name, shipping_address, billing_address, currency, gross_total,
-               item_count, invalid_item_count)
 
 [[noreturn]] void refuse_existing(std::int64_t invoice_id) {
     throw Error(fmt::format("Bu sipariş için fatura taslağı zaten var: #{}", invoice_id));

@@ -15,6 +15,7 @@
 #include "core/progress_throttle.hpp"
 #include "platform/clock.hpp"
 #include "platform/text.hpp"
+#include "records/rows/invoice_rows.hpp"
 
 namespace velmora::orders {
 
@@ -50,7 +51,9 @@ std::optional<std::string> refusal_of(const marketplace::NormalizedMarketplaceOr
     return std::nullopt;
 }
 
-// The figures an issued invoice was made from, as the order row and its lines hold them.
+// The figures an issued invoice was made from, as the order row holds them (its lines are
+// read as the invoice carries them, InvoiceLineRow). Issuing reads the same columns joined
+// with the invoice's own (InvoiceIssueRow); this is the order's side alone.
 struct InvoicedFigures {
     std::optional<std::string> order_number;
     std::optional<std::string> buyer_name;
@@ -67,30 +70,16 @@ struct InvoicedFigures {
 VELMORA_RECORD(InvoicedFigures, order_number, buyer_name, buyer_tax_number, buyer_email, buyer_phone,
                shipping_address, billing_address, currency, gross_total, tax_total, discount_total)
 
-struct InvoicedLine {
-    std::optional<std::string> marketplace_line_id;
-    std::optional<std::string> sku;
-    std::optional<std::string> barcode;
-    std::string product_name;
-    std::int64_t quantity = 0;
-    double unit_price = 0.0;
-    std::optional<double> tax_rate;
-    double tax_amount = 0.0;
-    double line_total = 0.0;
-};
-VELMORA_RECORD(InvoicedLine, marketplace_line_id, sku, barcode, product_name, quantity, unit_price, tax_rate,
-               tax_amount, line_total)
-
 bool differs(double stored, double received) { return std::abs(stored - received) > 1e-9; }
 bool differs(const std::optional<double>& stored, const std::optional<double>& received) {
     return stored.has_value() != received.has_value() || (stored && differs(*stored, *received));
 }
 
-bool lines_differ(const std::vector<InvoicedLine>& stored,
+bool lines_differ(const std::vector<InvoiceLineRow>& stored,
                   const std::vector<marketplace::NormalizedMarketplaceOrderLine>& received) {
     if (stored.size() != received.size()) return true;
     for (std::size_t i = 0; i < stored.size(); ++i) {
-        const InvoicedLine& a = stored[i];
+        const InvoiceLineRow& a = stored[i];
         const auto& b = received[i];
         if (a.marketplace_line_id != b.marketplace_line_id || a.sku != b.sku || a.barcode != b.barcode ||
             a.product_name != b.product_name || a.quantity != b.quantity ||
@@ -103,7 +92,7 @@ bool lines_differ(const std::vector<InvoicedLine>& stored,
 
 // What the marketplace now says differently from the invoiced order; empty when nothing.
 std::vector<std::string> invoiced_differences(const InvoicedFigures& stored,
-                                              const std::vector<InvoicedLine>& stored_lines,
+                                              const std::vector<InvoiceLineRow>& stored_lines,
                                               const marketplace::NormalizedMarketplaceOrder& order) {
     std::vector<std::string> found;
     const auto money = [&](std::string_view label, double before, double after) {
@@ -172,12 +161,13 @@ StoreOutcome keep_invoiced_order(db::Transaction& tx, std::int64_t order_id,
         FROM marketplace_orders WHERE id = ?
     )sql",
                                                                             order_id);
-    const std::vector<InvoicedLine> stored_lines = products::query_rows<InvoicedLine>(tx.connection(), R"sql(
+    const std::vector<InvoiceLineRow> stored_lines =
+        products::query_rows<InvoiceLineRow>(tx.connection(), R"sql(
         SELECT marketplace_line_id, sku, barcode, product_name, quantity, unit_price, tax_rate, tax_amount,
                line_total
         FROM marketplace_order_items WHERE order_id = ? ORDER BY id ASC
     )sql",
-                                                                                      order_id);
+                                             order_id);
     const std::vector<std::string> found = invoiced_differences(stored, stored_lines, order);
     std::optional<std::string> change;
     if (!found.empty())

@@ -77,6 +77,16 @@ bool has_active_category_mapping(db::Connection& catalog, std::int64_t marketpla
     return marketplace::find_category_mapping(catalog, marketplace_id, path).has_value();
 }
 
+bool category_in_synced_cache(db::Connection& catalog, std::int64_t marketplace_id,
+                              const std::string& category_id) {
+    return catalog.query_int64(R"sql(
+        SELECT NOT EXISTS (SELECT 1 FROM marketplace_categories WHERE marketplace_id = ?1)
+        OR EXISTS (SELECT 1 FROM marketplace_categories WHERE marketplace_id = ?1
+                   AND marketplace_category_id = ?2)
+    )sql",
+                               marketplace_id, category_id) != 0;
+}
+
 std::vector<std::string> attribute_source_values(std::string_view field, const ReadinessProduct& product,
                                                  const std::vector<const PublishVariantRow*>& active_variants,
                                                  bool from_variants) {

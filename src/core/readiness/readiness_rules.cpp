@@ -57,6 +57,15 @@ ReadinessOutcome ReadinessEvaluator::apply_rules(const ReadinessProduct& product
     }
     const MarketplaceRules& marketplace = rules();
     std::vector<std::string>& issues = outcome.missing_fields;
+    const auto synced_category = [this](const std::string& category_id) {
+        auto known = cache_.synced_categories.find(category_id);
+        if (known == cache_.synced_categories.end())
+            known =
+                cache_.synced_categories
+                    .emplace(category_id, category_in_synced_cache(catalog_, marketplace_id_, category_id))
+                    .first;
+        return known->second;
+    };
 
     if (product.status != "active") issues.emplace_back("Ürün aktif değil.");
     if (text::trim(product.name).empty()) issues.emplace_back("Ürün adı eksik.");
@@ -71,6 +80,9 @@ ReadinessOutcome ReadinessEvaluator::apply_rules(const ReadinessProduct& product
         const std::optional<std::string>& category_id = cached->second;
         if (!category_id) {
             issues.emplace_back("Pazaryeri kategori eşleşmesi eksik.");
+        } else if (!synced_category(*category_id)) {
+            issues.push_back(
+                fmt::format("Pazaryeri kategori eşleşmesi geçersiz: {} katalog cache'te yok.", *category_id));
         } else {
             for (std::string& issue : required_attribute_issues(catalog_, marketplace_id_, *category_id,
                                                                 product, active, &cache_)) {

@@ -138,12 +138,14 @@ struct BatchRun {
     std::int64_t batch_id;
     std::string payload_ = {};  // the current node's JSON text, its buffer reused
 
-    XmlImportResult run(import::XmlFeedFile& feed) {
-        XmlImportResult result;
-        result.batch_id = batch_id;
-        result.product_node_path = product_node_path;
-        BatchCounters counters;
+    // How reading the feed ended: why it stopped early, and what its decoding replaced.
+    struct FeedEnd {
+        std::optional<std::string> read_failure;
+        std::optional<std::string> decode_warning;
+    };
 
+    // Reads the feed to its end and writes its items, chunk by chunk, on one connection.
+    FeedEnd write_feed(import::XmlFeedFile& feed, BatchCounters& counters, XmlImportResult& result) {
         const auto variant_node_path = import::infer_variant_node_path(mappings, product_node_path);
         std::optional<import::ProductNodeReader> reader(import::open_product_node_reader(
             std::move(feed.reader), product_node_path,
@@ -234,22 +236,37 @@ struct BatchRun {
         }
         if (!read_failure && reader->error())
             read_failure = broken_feed_text(reader->error()->describe_with_offset());
-        const std::optional<std::string> decode_warning = decode_warning_text(reader->decode_issues());
+        std::optional<std::string> decode_warning = decode_warning_text(reader->decode_issues());
         reader.reset();
         feed.remove_temp_file();
 
         if (counters.total_items == 0) {
             chunk->rollback();
-            chunk.reset();
-            const std::string message = read_failure.value_or(std::string(kNoNodeText));
-            fail_import_batch(pool, batch_id, message, clock::now_rfc3339());
-            throw Error(message);
+            return {read_failure, decode_warning};
         }
         write_batch_counters(connection, batch_id, counters);
         chunk->commit();
         chunk.reset();
         // What a shorter feed left of the runs before.
         pruner.remove_rest(connection, kPrunedPerTransaction);
+        return {read_failure, decode_warning};
+    }
+
+    XmlImportResult run(import::XmlFeedFile& feed) {
+        XmlImportResult result;
+        result.batch_id = batch_id;
+        result.product_node_path = product_node_path;
+        BatchCounters counters;
+
+        // The feed's items are written on one connection, given back before the steps
+        // after them take connections of their own.
+        const FeedEnd end = write_feed(feed, counters, result);
+        const std::optional<std::string>& read_failure = end.read_failure;
+        if (counters.total_items == 0) {
+            const std::string message = read_failure.value_or(std::string(kNoNodeText));
+            fail_import_batch(pool, batch_id, message, clock::now_rfc3339());
+            throw Error(message);
+        }
 
         // The policy takes every product the feed did not list for missing: only a feed read
         // to its end, with every item written, can say which those are.
@@ -272,7 +289,7 @@ struct BatchRun {
 
         const std::string finished_at = clock::now_rfc3339();
         close_import_batch(pool, batch_id, batch_error ? "failed" : "success", counters,
-                           with_warning(batch_error, decode_warning), finished_at);
+                           with_warning(batch_error, end.decode_warning), finished_at);
         pool.execute(R"sql(UPDATE xml_sources SET last_imported_at = ?, updated_at = ? WHERE id = ?)sql",
                      finished_at, finished_at, config.id);
         result.first_error_message = first_batch_error(pool, batch_id);

@@ -129,12 +129,11 @@ XmlMissingSummary apply_missing_product_policy(const db::Pool& pool, const Missi
                 stmt.bind_all(source_id, cut_off);
                 while (stmt.step()) pairs.emplace_back(stmt.column_int64(0), stmt.column_int64(1));
             }
-            for (const auto& [product_id, marketplace_id] : pairs) {
-                if (queue_sync_price_stock_job(pool, product_id, marketplace_id, std::nullopt, true,
-                                               marked_at)) {
-                    ++summary.marketplace_jobs_queued;
-                }
-            }
+            // Queued on the connection held here, in one write transaction of its own.
+            db::Transaction tx(connection, db::TransactionMode::Immediate);
+            summary.marketplace_jobs_queued =
+                queue_sync_price_stock_jobs(connection, pairs, std::nullopt, true, marked_at).size();
+            tx.commit();
         }
     }
     if (auto_passive) {

@@ -72,12 +72,19 @@ XmlPriceStockSummary queue_import_price_stock_changes(const db::Pool& pool, std:
         stmt.bind_all(source_id, started_at);
         while (stmt.step()) pairs.emplace_back(stmt.column_int64(0), stmt.column_int64(1));
     }
+    // Queued on the connection held here, in one write transaction of its own.
+    std::map<ProductMarketplace, std::int64_t> queued;
+    {
+        db::Transaction tx(connection, db::TransactionMode::Immediate);
+        queued = queue_sync_price_stock_jobs(connection, pairs, rule.scope, false, now);
+        tx.commit();
+    }
     std::map<std::int64_t, std::int64_t> product_jobs;
-    for (const auto& [product_id, marketplace_id] : pairs) {
-        if (auto job = queue_sync_price_stock_job(pool, product_id, marketplace_id, rule.scope, false, now)) {
-            ++summary.marketplace_jobs_queued;
-            product_jobs[product_id] = *job;
-        }
+    for (const auto& pair : pairs) {
+        const auto job = queued.find(pair);
+        if (job == queued.end()) continue;
+        ++summary.marketplace_jobs_queued;
+        product_jobs[pair.first] = job->second;
     }
     for (const auto& [product_id, job_id] : product_jobs) {
         connection

@@ -34,8 +34,10 @@ std::map<ProductMarketplace, std::int64_t> queue_sync_price_stock_jobs(
     }
     product_ids += ']';
 
-    // Refused: a listing taken out of management, and work a pending or running job
+    // Refused: a listing taken out of management, and work a job that has not started yet
     // already does (read by meaning: a job the user queued writes its keys in another order).
+    // A running job may have read its prices and stock already, so a change found while it
+    // runs gets a job of its own after it; every job reads the values when it runs.
     std::set<ProductMarketplace> refused;
     {
         db::Statement stmt = connection.prepare(R"sql(
@@ -49,7 +51,7 @@ std::map<ProductMarketplace, std::int64_t> queue_sync_price_stock_jobs(
         db::Statement stmt = connection.prepare(R"sql(
             SELECT related_entity_id, CAST(json_extract(payload, '$.marketplace_id') AS INTEGER) FROM jobs
             WHERE related_entity_type = 'product' AND related_entity_id IN (SELECT value FROM json_each(?1))
-            AND job_type = 'sync_price_stock' AND status IN ('pending', 'running')
+            AND job_type = 'sync_price_stock' AND status = 'pending'
             AND COALESCE(json_extract(payload, '$.scope'), 'price_stock') = ?2
             AND COALESCE(json_extract(payload, '$.force_stock_zero'), 0) = ?3
         )sql");

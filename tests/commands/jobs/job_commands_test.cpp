@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include "core/database/lease_check.hpp"
 #include "support/product_session.hpp"
 
 namespace velmora {
@@ -120,6 +121,7 @@ TEST_F(JobCommandsTest, ClearKeepsRunningJobs) {
 }
 
 TEST_F(JobCommandsTest, RetryPutsOnlyAFailedJobBackWithFreshAttempts) {
+    const db::NestedLeasesAllowed several;  // reads the log on a held connection while it adds jobs
     const std::int64_t failed = job("sync_price_stock", "failed", R"({"product_id":1,"marketplace_id":1})");
     active_.execute(R"sql(UPDATE jobs SET locked_at = 'x', locked_by = 'local-worker' WHERE id = ?)sql",
                     failed);

@@ -12,6 +12,7 @@
 
 #include "commands/xml_sources/xml_sources.hpp"
 #include "core/database/database.hpp"
+#include "core/database/lease_check.hpp"
 #include "core/jobs/job_runner.hpp"
 #include "core/jobs/scheduled_checks.hpp"
 #include "support/feed_server.hpp"
@@ -445,6 +446,7 @@ TEST_F(JobRuns, ADueSourceIsQueuedAndRunInTheSameCall) {
 }
 
 TEST_F(JobRuns, ScheduledChecksFollowTheirDueRules) {
+    const db::NestedLeasesAllowed several;  // seeds on a held connection, queues through the pool
     struct Case {
         const char* name;
         std::int64_t interval;
@@ -521,6 +523,7 @@ TEST_F(JobRuns, AnOpenImportHoldsTheCheckAndOnlyTheOldestAreExamined) {
 }
 
 TEST_F(JobRuns, ADueSourceBehindManyCheckedSourcesIsQueued) {
+    const db::NestedLeasesAllowed several;  // seeds on a held connection, queues through the pool
     const std::int64_t supplier_id = supplier();
     auto connection = state_->active_pool().acquire();
     const auto add = [&](const std::string& name, std::int64_t interval, std::chrono::minutes ago) {

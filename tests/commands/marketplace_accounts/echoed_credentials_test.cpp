@@ -100,6 +100,35 @@ protected:
             VALUES (1, ?, 'ready', ?)
         )sql",
                         product_, kSeedTime);
+        // What a publish payload needs: a mapped brand and category.
+        active_.execute(
+            R"sql(UPDATE products SET brand = 'Mavi', category_path = 'Ev > Kupa' WHERE id = ?)sql",
+            product_);
+        active_.execute(R"sql(
+            INSERT INTO category_mappings (marketplace_id, source_category_path, marketplace_category_id,
+            is_active, created_at, updated_at) VALUES (1, 'Ev > Kupa', '411', 1, 't', 't')
+        )sql");
+        active_.execute(R"sql(
+            INSERT INTO brand_mappings (marketplace_id, source_brand, marketplace_brand_id, is_approved,
+            created_at, updated_at) VALUES (1, 'Mavi', '9', 1, 't', 't')
+        )sql");
+    }
+
+    //! A batch of `operation` left open on the product's sync row, and its final check queued.
+    void queue_open_batch_check(const std::string& operation, const std::string& batch) {
+        const bool publish = operation == "publish_product";
+        active_.execute(fmt::format(R"sql(
+            INSERT INTO product_marketplace_syncs (product_id, marketplace_id, marketplace_code, {0}_batch_id,
+            {0}_batch_status, created_at, updated_at) VALUES (?, 1, 'trendyol', ?, 'IN_PROGRESS', 't', 't')
+            ON CONFLICT (product_id, marketplace_id) DO UPDATE SET {0}_batch_id = excluded.{0}_batch_id,
+            {0}_batch_status = 'IN_PROGRESS'
+        )sql",
+                                    publish ? "last_publish" : "last_price_stock"),
+                        product_, batch);
+        queue("check_marketplace_batch", 75,
+              fmt::format(R"({{"product_id":{},"marketplace_id":1,"operation":"{}","batch_request_id":"{}",)"
+                          R"("check_count":1}})",
+                          product_, operation, batch));
     }
 
     //! Every text column of every row of the profile database, one line each.
@@ -168,6 +197,22 @@ TEST_P(EchoedCredentials, NoRoadShowsStoresOrLogsThem) {
                    R"({"product_id":)" + std::to_string(product_) + R"(,"marketplace_id":1})");
              return run_jobs();
          }},
+        {"publish job",
+         [&] {
+             queue("publish_product", 60,
+                   R"({"product_id":)" + std::to_string(product_) + R"(,"marketplace_id":1})");
+             return run_jobs();
+         }},
+        {"publish batch check",
+         [&] {
+             queue_open_batch_check("publish_product", "b-1");
+             return run_jobs();
+         }},
+        {"price/stock batch check",
+         [&] {
+             queue_open_batch_check("sync_price_stock", "p-1");
+             return run_jobs();
+         }},
         {"link send",
          [&] {
              const std::int64_t invoice = orders().issued_invoice(
@@ -188,6 +233,11 @@ TEST_P(EchoedCredentials, NoRoadShowsStoresOrLogsThem) {
     const std::string stored = database_text();
     for (const char* where : {"jobs: ", "app_logs: ", "invoices: ", "product_marketplace_syncs: "})
         EXPECT_NE(stored.find(where), std::string::npos) << where;
+    EXPECT_EQ(active_.query_int64(R"sql(
+        SELECT COUNT(*) FROM product_marketplace_syncs WHERE last_publish_message IS NOT NULL
+        AND last_price_stock_message IS NOT NULL
+    )sql"),
+              1);
     for (const std::string& form : forms) {
         const std::size_t at = stored.find(form);
         EXPECT_EQ(at, std::string::npos)

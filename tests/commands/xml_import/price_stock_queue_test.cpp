@@ -51,10 +51,15 @@ TEST_F(PriceStockQueueTest, DuplicateTestComparesTheWorkOfWaitingJobs) {
     EXPECT_TRUE(queue_sync_price_stock_job(pool, product, trendyol, std::nullopt, true, at));
     EXPECT_TRUE(
         queue_sync_price_stock_job(pool, product, marketplace_id("pazarama"), "price_stock", false, at));
-    // A running job blocks; a finished or failed one does not.
+    // Only a job that has not started is the same work: a running one may have read the old
+    // values, so the change gets a job after it, and that waiting job then takes the next one.
     pool.execute(R"sql(UPDATE jobs SET status = 'running' WHERE id = ?)sql", *first);
+    const auto after_running = queue_sync_price_stock_job(pool, product, trendyol, "price_stock", false, at);
+    ASSERT_TRUE(after_running);
+    EXPECT_NE(*after_running, *first);
     EXPECT_FALSE(queue_sync_price_stock_job(pool, product, trendyol, "price_stock", false, at));
-    pool.execute(R"sql(UPDATE jobs SET status = 'failed' WHERE id = ?)sql", *first);
+    // A finished or failed job does not count either.
+    pool.execute(R"sql(UPDATE jobs SET status = 'failed' WHERE id IN (?, ?))sql", *first, *after_running);
     EXPECT_TRUE(queue_sync_price_stock_job(pool, product, trendyol, "price_stock", false, at));
     // A payload of another writer's key order is the same work.
     pool.execute(R"sql(UPDATE jobs SET status = 'success')sql");

@@ -1,5 +1,7 @@
 // The pool over real SQLite files: connection settings on every connection, the eager
-// first connection, limits, arrival order, time-outs, transactions and the idle sweep.
+// first connection, limits, arrival order, time-outs, transactions, the idle sweep and the
+// refusal of a second lease to a thread that holds one. Tests that fill a pool from one
+// thread allow that thread several leases.
 
 #include "core/database/connection.hpp"
 
@@ -7,11 +9,14 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <future>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "core/database/lease_check.hpp"
+#include "platform/blocking_calls.hpp"
 #include "support/temp_folder.hpp"
 
 namespace velmora::db {
@@ -57,6 +62,7 @@ TEST(ConnectSqlitePool, MissingFolderFailsWithCannotOpenAndCreatesNothing) {
 }
 
 TEST(Pool, EveryConnectionHasTheSettings) {
+    const NestedLeasesAllowed several;
     TempFolder folder;
     Pool pool = connect_sqlite_pool(folder / "db.sqlite");
     std::vector<Connection> leases;
@@ -71,6 +77,7 @@ TEST(Pool, EveryConnectionHasTheSettings) {
 }
 
 TEST(Pool, ForeignKeysAreEnforcedOnFirstAndLaterConnections) {
+    const NestedLeasesAllowed several;
     TempFolder folder;
     Pool pool = connect_sqlite_pool(folder / "db.sqlite");
     pool.execute(R"sql(CREATE TABLE parent (id INTEGER PRIMARY KEY))sql");
@@ -91,6 +98,7 @@ TEST(Pool, ForeignKeysAreEnforcedOnFirstAndLaterConnections) {
 }
 
 TEST(Pool, FifthLeaseWaitsForAReturnedConnection) {
+    const NestedLeasesAllowed several;
     TempFolder folder;
     PoolOptions options;
     options.acquire_timeout = std::chrono::seconds(20);
@@ -111,6 +119,7 @@ TEST(Pool, FifthLeaseWaitsForAReturnedConnection) {
 }
 
 TEST(Pool, FifthLeaseTimesOutWithATurkishText) {
+    const NestedLeasesAllowed several;
     TempFolder folder;
     PoolOptions options;
     options.acquire_timeout = std::chrono::milliseconds(100);
@@ -128,6 +137,72 @@ TEST(Pool, FifthLeaseTimesOutWithATurkishText) {
     }
     open.clear();
     EXPECT_EQ(pool.query_int64(R"sql(SELECT 1)sql"), 1);
+}
+
+TEST(Pool, ASecondLeaseOnAThreadThatHoldsOneIsRefusedAtOnce) {
+    TempFolder folder;
+    Pool pool = connect_sqlite_pool(folder / "db.sqlite");
+    Pool other = connect_sqlite_pool(folder / "other.sqlite");
+    {
+        Transaction held = pool.begin_write();
+        const auto refused = [&](const std::function<void()>& call) {
+            try {
+                call();
+            } catch (const DriverError&) {
+                ADD_FAILURE() << "waited for the pool";
+            } catch (const Error& e) {
+                EXPECT_STREQ(e.what(),
+                             "İç hata: bir işlem veritabanı bağlantısı tutarken ikinci bir bağlantı istedi.");
+                return;
+            }
+            ADD_FAILURE() << "leased a second connection";
+        };
+        refused([&] { pool.acquire(); });
+        refused([&] { pool.query_int64(R"sql(SELECT 1)sql"); });
+        refused([&] {
+            Pool copy = pool;
+            copy.begin();
+        });
+        // Another pool, and another thread, are served.
+        EXPECT_EQ(other.query_int64(R"sql(SELECT 2)sql"), 2);
+        EXPECT_EQ(std::async(std::launch::async, [&] { return pool.query_int64(R"sql(SELECT 3)sql"); }).get(),
+                  3);
+    }
+    // Given back, the thread is served again.
+    EXPECT_EQ(pool.query_int64(R"sql(SELECT 4)sql"), 4);
+}
+
+TEST(Transaction, ACallToAPeerInsideAWriteTransactionIsRefused) {
+    TempFolder folder;
+    Pool pool = connect_sqlite_pool(folder / "db.sqlite");
+    const auto refused = [] {
+        try {
+            blocking_calls::check("HTTP isteği");
+        } catch (const Error& e) {
+            EXPECT_STREQ(e.what(), "İç hata: bir yazma işlemi açıkken HTTP isteği yapılmak istendi.");
+            return true;
+        }
+        return false;
+    };
+    {
+        Transaction reading = pool.begin();
+        EXPECT_FALSE(refused());
+    }
+    {
+        Transaction writing = pool.begin_write();
+        EXPECT_TRUE(refused());
+        // Another thread holds no transaction.
+        EXPECT_FALSE(std::async(std::launch::async, refused).get());
+        writing.commit();
+        EXPECT_FALSE(refused());
+    }
+    {
+        Transaction writing = pool.begin_write();
+        writing.rollback();
+        EXPECT_FALSE(refused());
+    }
+    { Transaction dropped = pool.begin_write(); }
+    EXPECT_FALSE(refused());
 }
 
 TEST(Pool, WaitersAreServedInArrivalOrder) {
@@ -193,6 +268,7 @@ TEST(Transaction, RollsBackUnlessCommitted) {
 }
 
 TEST(Transaction, WriteTransactionTakesTheWriteLockAtBegin) {
+    const NestedLeasesAllowed several;
     TempFolder folder;
     PoolOptions options;
     options.busy_timeout = std::chrono::milliseconds(50);
@@ -296,6 +372,7 @@ TEST(Pool, SweepClosesOldConnectionsAndTheNextOneRunsThePragmasAgain) {
 }
 
 TEST(Pool, QueryOnlyRefusesWritesOnEveryConnection) {
+    const NestedLeasesAllowed several;
     TempFolder folder;
     Pool pool = connect_sqlite_pool(folder / "db.sqlite");
     pool.execute(R"sql(CREATE TABLE t (v INTEGER))sql");

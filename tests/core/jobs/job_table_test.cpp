@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "core/database/lease_check.hpp"
 #include "records/json_writer.hpp"
 #include "records/requests/job_payloads.hpp"
 #include "support/import_fixture.hpp"
@@ -62,6 +63,7 @@ TEST(JobPayloads, RefusalsCarryTheirPosition) {
 class JobTable : public ImportFixture {};
 
 TEST_F(JobTable, JobRowNamesComeFromThePayload) {
+    const db::NestedLeasesAllowed several;  // writes on a held connection, reads through the pool
     const std::int64_t source = add_source(add_supplier(), "Ana Kaynak");
     const std::int64_t product = add_product(source, "Kupa");
     db::Connection connection = pool.acquire();

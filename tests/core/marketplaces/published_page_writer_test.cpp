@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/database/lease_check.hpp"
 #include "support/import_fixture.hpp"
 
 namespace velmora::marketplace {
@@ -13,6 +14,9 @@ namespace {
 
 class PublishedPageWriterTest : public testing::ImportFixture {
 protected:
+    // The writer holds a connection while the test reads through the pool.
+    const db::NestedLeasesAllowed several_;
+
     PublishedPageWriter writer() {
         return PublishedPageWriter(pool.acquire(), {.marketplace_id = marketplace_id("trendyol"),
                                                     .marketplace_code = "trendyol",

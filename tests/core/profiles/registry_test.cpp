@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "core/database/database.hpp"
+#include "core/database/lease_check.hpp"
 #include "core/profiles/profile_queries.hpp"
 #include "platform/clock.hpp"
 #include "support/temp_folder.hpp"
@@ -104,6 +105,7 @@ TEST(InitRegistry, SeveralActiveRowsStayAndTheLatestIsLoaded) {
 }
 
 TEST(InitRegistry, OldLayoutGetsTheThreeColumnsOnce) {
+    const db::NestedLeasesAllowed several;  // reads on a held connection beside the pool's own
     TempFolder folder;
     {
         db::Pool pool = db::connect_sqlite_pool(folder / "app.db");

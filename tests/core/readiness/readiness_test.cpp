@@ -113,6 +113,32 @@ TEST_F(ReadinessTest, RequiredAttributesComeBeforeTheBrandAndCheckEachSourceValu
                "Pazaryeri marka eşleşmesi eksik."}));
 }
 
+TEST_F(ReadinessTest, AMappedCategoryMustBeInTheSyncedCacheOnceThereIsOne) {
+    trendyol_setup();  // mapped to "411"
+    const std::int64_t id = ready_trendyol_product();
+    // Before any catalogue sync there is nothing to hold the id against.
+    EXPECT_EQ(issues(id, kTrendyol), Texts{});
+    const auto cached = [&](std::int64_t marketplace, const std::string& category_id) {
+        active_.execute(R"sql(
+            INSERT INTO marketplace_categories (marketplace_id, marketplace_category_id, name, is_leaf)
+            VALUES (?, ?, 'Kategori', 1)
+        )sql",
+                        marketplace, category_id);
+    };
+    // Another marketplace's cache does not count; this one's without "411" does.
+    cached(kPazarama, "9");
+    EXPECT_EQ(issues(id, kTrendyol), Texts{});
+    cached(kTrendyol, "9101");
+    EXPECT_EQ(issues(id, kTrendyol),
+              Texts{"Pazaryeri kategori eşleşmesi geçersiz: 411 katalog cache'te yok."});
+    const nlohmann::json page = list({{"marketplace_id", kTrendyol}, {"filter", "category"}});
+    EXPECT_EQ(page.at("ready_count"), 0);
+    EXPECT_EQ(page.at("missing_category_mapping_count"), 1);
+    EXPECT_EQ(page.at("filtered_count"), 1);
+    cached(kTrendyol, "411");
+    EXPECT_EQ(issues(id, kTrendyol), Texts{});
+}
+
 TEST_F(ReadinessTest, CheckStoresEachOutcomeAndTheNewestDecidesTheGate) {
     trendyol_setup();
     const std::int64_t id =

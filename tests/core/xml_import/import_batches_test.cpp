@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "core/database/interrupted_runs.hpp"
+#include "core/database/lease_check.hpp"
 #include "support/import_fixture.hpp"
 
 namespace velmora {
@@ -16,6 +17,7 @@ using namespace xml_import;
 class ImportBatchesTest : public ImportFixture {};
 
 TEST_F(ImportBatchesTest, FirstErrorIsTheLowestFailedIdWithAMessage) {
+    const db::NestedLeasesAllowed several;  // writes on a held connection, reads through the pool
     const std::int64_t source = add_source(add_supplier());
     const std::int64_t batch = insert_import_batch(pool, source, "2026-03-01T10:00:00+00:00");
     EXPECT_EQ(first_batch_error(pool, batch), std::nullopt);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/database/lease_check.hpp"
 #include "core/xml_import/import_batches.hpp"
 #include "platform/json_text.hpp"
 #include "support/import_fixture.hpp"
@@ -17,10 +18,12 @@ using namespace xml_import;
 
 class ItemWritersTest : public ImportFixture {
 protected:
-    ItemWritersTest() : connection(pool.acquire()) {
+    ItemWritersTest() : several_(), connection(pool.acquire()) {
         const std::int64_t supplier = add_supplier();
         target = {add_source(supplier), supplier};
     }
+    // The writers work on a held connection while the test seeds and reads through the pool.
+    const db::NestedLeasesAllowed several_;
     db::Connection connection;
     ProductTarget target;
     const std::string ts = "2026-03-01T10:00:00+00:00";

@@ -14,6 +14,7 @@
 //       with the items of `rejectedBarcodes` FAILED once the batch is COMPLETED
 //   GET /integration/order/sellers/{supplierId}/orders?page&size
 //                                                  the seller's packages under "content" with "totalPages"
+//   POST /integration/order/sellers/invoice-links  an invoice link → 201 with no body
 // A request with other credentials is answered 401, as Trendyol does.
 
 import { createServer, type Server } from 'node:http';
@@ -76,6 +77,8 @@ export interface FakeTrendyol {
   createdItems: Record<string, unknown>[];
   /** The items of every price-and-inventory request, in order. */
   priceStockItems: Record<string, unknown>[];
+  /** The body of every invoice-link request, in order. */
+  invoiceLinks: Record<string, unknown>[];
   /** The status the next batch queries answer ("IN_PROGRESS" until set). */
   batchStatus: string;
   /**
@@ -102,6 +105,7 @@ export async function startTrendyol(options: FakeTrendyolOptions): Promise<FakeT
   const requests: string[] = [];
   const createdItems: Record<string, unknown>[] = [];
   const priceStockItems: Record<string, unknown>[] = [];
+  const invoiceLinks: Record<string, unknown>[] = [];
   const batches = new Map<string, Record<string, unknown>[]>();
   const state = { batchStatus: 'IN_PROGRESS', createAnswer: 'batch' as 'batch' | 'html' | 'drop', createCount: 0 };
   const rejectedBarcodes = new Map<string, string | null>();
@@ -139,6 +143,15 @@ export async function startTrendyol(options: FakeTrendyolOptions): Promise<FakeT
         const id = `batch-${batches.size + 1}`;
         batches.set(id, items);
         answer(200, { batchRequestId: id });
+      });
+      return;
+    }
+    if (request.method === 'POST' && url.pathname === '/integration/order/sellers/invoice-links') {
+      const chunks: Buffer[] = [];
+      request.on('data', (chunk: Buffer) => chunks.push(chunk));
+      request.on('end', () => {
+        invoiceLinks.push(JSON.parse(Buffer.concat(chunks).toString()) as Record<string, unknown>);
+        response.writeHead(201).end();
       });
       return;
     }
@@ -209,6 +222,7 @@ export async function startTrendyol(options: FakeTrendyolOptions): Promise<FakeT
     requests,
     createdItems,
     priceStockItems,
+    invoiceLinks,
     get batchStatus() {
       return state.batchStatus;
     },

@@ -4,7 +4,7 @@
 import type { MarketplaceAccountRow } from '../../api/marketplaceAccounts';
 import { ClippedText } from '../../components/ClippedText';
 import { formatCount } from '../../format';
-import { CHANNELS, channelCard, channelCounts, missingDefaults, type ChannelCard } from './marketplaces';
+import { CHANNELS, channelCard, channelCounts, missingDefaults, type ChannelCard } from './channels';
 
 interface Props {
   accounts: readonly MarketplaceAccountRow[];

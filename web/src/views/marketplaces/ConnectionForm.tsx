@@ -4,7 +4,8 @@
 
 import type { FormEvent, ReactNode } from 'react';
 import type { MarketplaceAccountRow } from '../../api/marketplaceAccounts';
-import { credentialsField, credentialsRequired, settingsObject, withSettingsKey } from './marketplaces';
+import { credentialsField, credentialsRequired } from './accountForm';
+import { settingsObject, withSettingsKey } from './accountSettings';
 import type { MarketplaceAccountsState } from './useMarketplaceAccounts';
 
 interface Props {

@@ -3,7 +3,7 @@
 // keys written as typed.
 
 import type { FormEvent } from 'react';
-import { settingsObject, withSettingsKey, type SettingsFormValues } from './marketplaces';
+import { settingsObject, withSettingsKey, type SettingsFormValues } from './accountSettings';
 import type { MarketplaceAccountsState } from './useMarketplaceAccounts';
 
 type Bound = { kind: 'value'; field: keyof SettingsFormValues } | { kind: 'key'; key: string };

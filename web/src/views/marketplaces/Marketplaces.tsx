@@ -8,7 +8,9 @@ import { ConnectionForm } from './ConnectionForm';
 import { DefaultsForm } from './DefaultsForm';
 import { PLUGGED_TABS } from './managementTabs';
 import { MappingsTab } from './MappingsTab';
-import { MANAGEMENT_TABS, channelAccount, formMarketplace, isVerified, openingTab, type ManagementTab } from './marketplaces';
+import { formMarketplace } from './accountForm';
+import { channelAccount, isVerified } from './channels';
+import { MANAGEMENT_TABS, openingTab, type ManagementTab } from './marketplaces';
 import type { MarketplaceAccountsState } from './useMarketplaceAccounts';
 import './marketplaces.css';
 

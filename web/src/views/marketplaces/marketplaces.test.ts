@@ -1,26 +1,16 @@
 import { describe, expect, it } from 'vitest';
 import type { MarketplaceAccountRow, MarketplaceVariantLinkRow } from '../../api/marketplaceAccounts';
+import { credentialsRequired, credentialsToSend, formMarketplace, savedAccount } from './accountForm';
 import {
-  CHANNELS,
   START_SETTINGS_FORM,
   TRENDYOL_GATEWAY_BASE_URL,
   buildMarketplaceSettingsJson,
-  channelAccount,
-  channelCard,
-  channelCounts,
-  credentialsRequired,
-  credentialsToSend,
-  formMarketplace,
-  isVerified,
-  linkTexts,
-  missingDefaults,
-  openingTab,
-  readinessDone,
-  savedAccount,
   settingsFormValues,
   trendyolSaveValues,
   withSettingsKey,
-} from './marketplaces';
+} from './accountSettings';
+import { CHANNELS, channelAccount, channelCard, channelCounts, isVerified, missingDefaults, readinessDone } from './channels';
+import { linkTexts, openingTab } from './marketplaces';
 
 let nextId = 1;
 function account(fields: Partial<MarketplaceAccountRow> = {}): MarketplaceAccountRow {

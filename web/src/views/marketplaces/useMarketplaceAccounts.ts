@@ -7,18 +7,16 @@ import type { MarketplaceRow } from '../../api/catalogMappings';
 import { call } from '../../api/commands';
 import type { MarketplaceAccountRow } from '../../api/marketplaceAccounts';
 import { errorText } from '../../bridge';
+import { EMPTY_CREDENTIALS, credentialsToSend, savedAccount } from './accountForm';
 import {
-  EMPTY_CREDENTIALS,
   START_SETTINGS_FORM,
   TRENDYOL_SETTINGS_DRAFT,
   buildMarketplaceSettingsJson,
-  credentialsToSend,
-  savedAccount,
   settingsFormValues,
   trendyolSaveValues,
   trendyolSettingsForm,
   type SettingsFormValues,
-} from './marketplaces';
+} from './accountSettings';
 
 export interface AccountMessage {
   text: string;

@@ -169,6 +169,10 @@ export function formatOrderTime(text: string | null | undefined): string {
 export const orderTitle = (order: { order_number: string | null; marketplace_order_id: string }) =>
   order.order_number ?? order.marketplace_order_id;
 
+/** When an order was placed, else when it last changed, as a short date and time. */
+export const orderDate = (order: { ordered_at: string | null; updated_at: string }) =>
+  formatOrderTime(order.ordered_at ?? order.updated_at);
+
 export interface BusyFlags {
   isLoading: boolean;
   isImportingOrders: boolean;

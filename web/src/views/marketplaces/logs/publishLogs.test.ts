@@ -69,6 +69,18 @@ describe('marketplace message cards', () => {
     expect(cards).toEqual([expect.objectContaining({ problem: 'Hatalı kalemler (1): 869-6', tone: 'failed' })]);
   });
 
+  it("calls no item successful on the batch's own status", () => {
+    const failed = parseMarketplaceMessage(
+      'Hatalı kalemler (1): 869-6; batchRequestId=b1; status=COMPLETED; Kalem sonucu: durum=COMPLETED; Barkod zaten mevcut.',
+    );
+    expect(failed.map((card) => card.action)).not.toContain('Kalem pazaryerinde başarılı görünüyor.');
+    expect(failed[0]).toMatchObject({ problem: 'Hatalı kalemler (1): 869-6', tone: 'failed' });
+    // An item named by its barcode that the marketplace took still says so.
+    expect(parseMarketplaceMessage('Kalem sonucu: barkod=869-7, durum=SUCCESS')).toEqual([
+      expect.objectContaining({ action: 'Kalem pazaryerinde başarılı görünüyor.', identifier: 'Barkod: 869-7' }),
+    ]);
+  });
+
   it('sends category and brand problems to the catalogue', () => {
     expect(parseMarketplaceMessage('Kategori özellik değeri zorunlu: Renk')[0]).toMatchObject({
       field: 'Kategori özelliği',

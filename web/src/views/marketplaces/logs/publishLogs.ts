@@ -198,8 +198,10 @@ export function parseMarketplaceMessage(message: string | null | undefined): Iss
         .join(' · ');
       const tone = textTone(problem);
       if (tone === 'success') {
-        // An item the marketplace took: nothing to fix.
-        cards.push({ field: 'Kalem sonucu', problem, action: 'Kalem pazaryerinde başarılı görünüyor.', identifier, tone, kind: 'none' });
+        // An item the marketplace took: nothing to fix. A status that names no item is the
+        // batch's own, which says nothing of its items (some may have failed).
+        if (identifier !== '')
+          cards.push({ field: 'Kalem sonucu', problem, action: 'Kalem pazaryerinde başarılı görünüyor.', identifier, tone, kind: 'none' });
         continue;
       }
       const field = messageIssueField(problem);

@@ -15,6 +15,7 @@ import {
 // The system's own readiness texts, each with its area, hint kind and button.
 const TEXTS: [string, string, string, string][] = [
   ['Kaynak kategori eksik.', 'Kategori', 'Katalog Eşleştirme ekranında en uç', 'Katalog Eşleştirme’ye Git'],
+  ["Pazaryeri kategori eşleşmesi geçersiz: 411 katalog cache'te yok.", 'Kategori', 'Katalog Eşleştirme ekranında en uç', 'Katalog Eşleştirme’ye Git'],
   ['Pazaryeri marka eşleşmesi eksik.', 'Marka', 'markayı Trendyol marka', 'Katalog Eşleştirme’ye Git'],
   ['Zorunlu attribute eşleşmesi eksik: Renk.', 'Özellik / Seçenek', 'zorunlu özellik', 'Katalog Eşleştirme’ye Git'],
   ['Ürün görseli eksik.', 'Görsel', 'görsel URL', 'Ürün Havuzunda Aç'],

@@ -1,0 +1,158 @@
+// The channel list's decisions without React: the marketplaces a seller can connect, the
+// account each stands for, whether it is verified, the defaults it lacks, and its card.
+
+import type { MarketplaceAccountRow } from '../../api/marketplaceAccounts';
+import { settingsObject } from './accountSettings';
+
+export interface Channel {
+  code: string;
+  name: string;
+  shortName: string;
+  color: string;
+  modules: readonly string[];
+  description: string;
+}
+
+const LATER = 'API bağlantısı sonraki fazda açılacak.';
+
+export const CHANNELS: readonly Channel[] = [
+  {
+    code: 'trendyol',
+    name: 'Trendyol',
+    shortName: 'TY',
+    color: '#f97316',
+    modules: ['Ürün', 'Fiyat/Stok', 'Katalog', 'Batch'],
+    description: 'İlk faz aktif entegrasyon kanalı.',
+  },
+  {
+    code: 'hepsiburada',
+    name: 'Hepsiburada',
+    shortName: 'HB',
+    color: '#f97316',
+    modules: ['Ürün', 'Fiyat/Stok', 'Sipariş'],
+    description: LATER,
+  },
+  { code: 'n11', name: 'N11', shortName: 'N11', color: '#7c3aed', modules: ['Ürün', 'Fiyat/Stok'], description: LATER },
+  { code: 'ciceksepeti', name: 'Çiçeksepeti', shortName: 'ÇS', color: '#16a34a', modules: ['Ürün', 'Sipariş'], description: LATER },
+  {
+    code: 'pazarama',
+    name: 'Pazarama',
+    shortName: 'PZ',
+    color: '#2563eb',
+    modules: ['Ürün', 'Fiyat/Stok', 'Sipariş'],
+    description: LATER,
+  },
+  { code: 'eptt', name: 'EPTT', shortName: 'PTT', color: '#facc15', modules: ['Ürün', 'Sipariş'], description: LATER },
+  {
+    code: 'amazon',
+    name: 'Amazon',
+    shortName: 'AZ',
+    color: '#111827',
+    modules: ['Ürün', 'Fiyat/Stok', 'Sipariş'],
+    description: LATER,
+  },
+];
+
+const hasLocalCredentials = (row: MarketplaceAccountRow) => row.credentials_encrypted === 'local-db';
+
+/** The account a channel stands for: the first with stored keys that is active, else the
+ *  first with stored keys, else the first (rows come newest update first). */
+export function channelAccount(accounts: readonly MarketplaceAccountRow[], code: string): MarketplaceAccountRow | null {
+  const rows = accounts.filter((row) => row.marketplace_code === code);
+  return (
+    rows.find((row) => hasLocalCredentials(row) && row.is_active === 1) ??
+    rows.find(hasLocalCredentials) ??
+    rows[0] ??
+    null
+  );
+}
+
+/** Verified: stored keys and active, or the account the last passed verification here returned. */
+export function isVerified(account: MarketplaceAccountRow | null, verifiedId: number | null): boolean {
+  if (!account || !hasLocalCredentials(account)) return false;
+  return account.is_active === 1 || account.id === verifiedId;
+}
+
+/** Distinct channels with stored keys, and of those the ones with an active account. */
+export function channelCounts(accounts: readonly MarketplaceAccountRow[]): { connected: number; verified: number } {
+  const withKeys = accounts.filter(hasLocalCredentials);
+  const connected = new Set(withKeys.map((row) => row.marketplace_code)).size;
+  const verified = new Set(withKeys.filter((row) => row.is_active === 1).map((row) => row.marketplace_code)).size;
+  return { connected, verified };
+}
+
+const isFilledText = (value: unknown) => typeof value === 'string' && value.trim() !== '';
+const isNumberish = (value: unknown) => (typeof value === 'number' && Number.isFinite(value)) || isFilledText(value);
+
+/** The defaults the Trendyol account still lacks, in the order the form asks for them. */
+export function missingDefaults(account: MarketplaceAccountRow | null): string[] {
+  if (!account) return ['Trendyol bağlantısı'];
+  const settings = settingsObject(account.settings);
+  const missing: string[] = [];
+  if (!isFilledText(settings.supplier_id)) missing.push('Satıcı numarası');
+  if (!isFilledText(settings.default_cargo_company_id)) missing.push('Kargo firması ID');
+  if (!isNumberish(settings.default_dimensional_weight)) missing.push('Desi');
+  if (!isNumberish(settings.default_vat_rate)) missing.push('KDV');
+  return missing;
+}
+
+/** How many of the Trendyol channel's five readiness steps are done. */
+export function readinessDone(account: MarketplaceAccountRow | null, verified: boolean): number {
+  if (!verified || !account) return 0;
+  const settings = settingsObject(account.settings);
+  const live = (key: string) => settings[key] === 'live';
+  return [true, true, live('catalog_mode'), live('submit_mode'), live('price_stock_mode')].filter(Boolean).length;
+}
+
+export type CardState = 'enabled' | 'setup' | 'disabled';
+
+/** One channel card: its state, status text and tone, readiness and button. */
+export interface ChannelCard {
+  channel: Channel;
+  account: MarketplaceAccountRow | null;
+  state: CardState;
+  status: string;
+  statusTone: 'active' | 'pending' | 'passive';
+  done: number;
+  total: number;
+  button: string;
+  buttonEnabled: boolean;
+}
+
+export function channelCard(
+  channel: Channel,
+  accounts: readonly MarketplaceAccountRow[],
+  verified: boolean,
+): ChannelCard {
+  const account = channelAccount(accounts, channel.code);
+  if (channel.code !== 'trendyol') {
+    return {
+      channel,
+      account,
+      state: 'disabled',
+      status: 'Yakında',
+      statusTone: 'passive',
+      done: 0,
+      total: channel.modules.length,
+      button: 'Yakında',
+      buttonEnabled: false,
+    };
+  }
+  const enabled = account !== null && verified && account.is_active === 1;
+  let status = 'Bağlı değil';
+  if (enabled) status = 'Aktif';
+  else if (account?.credentials_encrypted === 'legacy-keychain') status = 'API tekrar girilmeli';
+  else if (account?.credentials_encrypted === 'local-db') status = 'Doğrulanmalı';
+  else if (account) status = 'API eksik';
+  return {
+    channel,
+    account,
+    state: enabled ? 'enabled' : 'setup',
+    status,
+    statusTone: enabled ? 'active' : 'pending',
+    done: readinessDone(account, verified),
+    total: 5,
+    button: account ? 'Yönet' : 'Bağlan',
+    buttonEnabled: true,
+  };
+}

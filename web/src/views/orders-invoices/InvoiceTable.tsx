@@ -1,0 +1,84 @@
+// The recent invoices table: one row per invoice with its provider, state and
+// marketplace submission, and the row's next step (issue, send, or resend after asking).
+
+import { useState } from 'react';
+import type { InvoiceListItem } from '../../api/orders';
+import { ConfirmDialog } from '../../components/ConfirmDialog';
+import { formatShortDateTime } from '../../format';
+import { invoiceRowAction, invoiceStatusPill, RESEND_CONFIRM_TEXT, submissionLabel } from './ordersInvoices';
+import type { OrdersInvoicesState } from './useOrdersInvoices';
+
+export function InvoiceTable({ state, busy }: { state: OrdersInvoicesState; busy: boolean }) {
+  const invoices = state.overview?.recent_invoices ?? [];
+  const [resending, setResending] = useState<InvoiceListItem | null>(null);
+  const act = (invoice: InvoiceListItem) => {
+    const action = invoiceRowAction(invoice, busy);
+    if (action.kind === 'resend') return setResending(invoice);
+    return action.kind === 'issue' ? state.issueInvoice(invoice.id) : state.submitInvoiceToMarketplace(invoice.id);
+  };
+  const resend = (invoice: InvoiceListItem) => {
+    setResending(null);
+    void state.submitInvoiceToMarketplace(invoice.id, true);
+  };
+  return (
+    <section className="panel table-panel" aria-labelledby="recent-invoices-title">
+      <div className="panel-header">
+        <h2 id="recent-invoices-title">Son Faturalar</h2>
+      </div>
+      <div className="invoice-table-head">
+        <span>Fatura</span>
+        <span>Pazaryeri</span>
+        <span>Sağlayıcı</span>
+        <span>Durum</span>
+        <span>Gönderim</span>
+        <span>Aksiyon</span>
+      </div>
+      {state.busy.isLoading ? (
+        <div className="empty-row">Faturalar yükleniyor.</div>
+      ) : invoices.length === 0 ? (
+        <div className="empty-row">Henüz fatura kaydı yok.</div>
+      ) : (
+        invoices.map((invoice) => {
+          const action = invoiceRowAction(invoice, busy);
+          const number = invoice.invoice_number ?? `#${invoice.id}`;
+          return (
+            <div className="invoice-table-row" key={invoice.id} data-testid="invoice-row">
+              <span className="invoice-cell">
+                <strong className="text-clip" title={number}>
+                  {number}
+                </strong>
+                <small>{formatShortDateTime(invoice.issued_at ?? invoice.updated_at)}</small>
+              </span>
+              <span className="text-clip" title={invoice.marketplace_name}>
+                {invoice.marketplace_name}
+              </span>
+              <span className="text-clip" title={invoice.provider_code ?? '-'}>
+                {invoice.provider_code ?? '-'}
+              </span>
+              <span className="text-clip">{invoiceStatusPill(invoice.status).label}</span>
+              <span className="text-clip" title={submissionLabel(invoice.marketplace_submission_status)}>
+                {submissionLabel(invoice.marketplace_submission_status)}
+              </span>
+              <span>
+                <button type="button" className="small-action" disabled={!action.enabled} onClick={() => void act(invoice)}>
+                  {action.label}
+                </button>
+              </span>
+            </div>
+          );
+        })
+      )}
+      {resending && (
+        <ConfirmDialog
+          title="Fatura Linkini Yeniden Gönder"
+          subtitle={resending.invoice_number ?? `#${resending.id}`}
+          message={<p className="text-wrap">{RESEND_CONFIRM_TEXT}</p>}
+          confirmText="Yeniden Gönder"
+          busy={false}
+          onConfirm={() => resend(resending)}
+          onCancel={() => setResending(null)}
+        />
+      )}
+    </section>
+  );
+}

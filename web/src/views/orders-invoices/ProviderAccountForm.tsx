@@ -1,0 +1,69 @@
+// The invoice provider account form: a new account, or the one being edited; blank
+// credentials of an edited account keep the stored ones.
+
+import type { OrdersInvoicesState } from './useOrdersInvoices';
+
+export function ProviderAccountForm({ state }: { state: OrdersInvoicesState }) {
+  const form = state.providerForm;
+  const editing = form.editingId !== null;
+  return (
+    <form className="panel invoice-provider-panel" onSubmit={(event) => void state.handleSaveInvoiceProviderAccount(event)}>
+      <div className="panel-header">
+        <div>
+          <h2>{editing ? 'Fatura Sağlayıcı Düzenle' : 'Fatura Sağlayıcı Ayarı'}</h2>
+          <p>Bu bölüm fatura entegrasyonu aktif edildiğinde kullanılacak hesap bilgisini saklar.</p>
+        </div>
+        {editing && (
+          <button type="button" className="ghost-action" onClick={state.resetInvoiceProviderAccountForm}>
+            Yeni Hesap
+          </button>
+        )}
+      </div>
+      <div className="provider-form-grid">
+        <label>
+          Sağlayıcı kodu
+          <input
+            required
+            value={form.code}
+            placeholder="mock_provider / efinans / logo"
+            onChange={(e) => state.updateProviderForm({ code: e.target.value })}
+          />
+        </label>
+        <label>
+          Hesap adı
+          <input
+            required
+            value={form.name}
+            placeholder="Örn. Ana e-Fatura Hesabı"
+            onChange={(e) => state.updateProviderForm({ name: e.target.value })}
+          />
+        </label>
+        <label>
+          Credential JSON
+          <textarea
+            className="masked-secret"
+            rows={4}
+            spellCheck={false}
+            autoComplete="off"
+            value={form.credentials}
+            placeholder={editing ? 'Boş bırakırsanız mevcut credential korunur.' : undefined}
+            onChange={(e) => state.updateProviderForm({ credentials: e.target.value })}
+          />
+        </label>
+        <label>
+          Ayar JSON
+          <textarea rows={4} spellCheck={false} value={form.settings} onChange={(e) => state.updateProviderForm({ settings: e.target.value })} />
+        </label>
+      </div>
+      <label className="inline-check">
+        <input type="checkbox" checked={form.isActive} onChange={(e) => state.updateProviderForm({ isActive: e.target.checked })} />
+        Aktif sağlayıcı
+      </label>
+      <div className="form-footer">
+        <button type="submit" className="primary-action">
+          Kaydet
+        </button>
+      </div>
+    </form>
+  );
+}
