@@ -3,12 +3,16 @@
 // measured beside it in the same run, their ratio (figure / anchor; below 1 is faster than
 // the anchor) and peak resident memory, so scripts/bench can collect one line per benchmark:
 //   {"bench":"exports","figure":..,"seconds":..,"anchor":..,"anchor_seconds":..,"ratio":..,
-//    "peak_mib":..,"anchor_peak_mib":..}
+//    "peak_mib":..,"anchor_peak_mib":..[,"private_mib":..,"anchor_private_mib":..]}
+// The peak resident size counts the database pages a connection maps from the file (the
+// kernel's page cache, shared and reclaimable); the private size, where a benchmark gives
+// it, is the process's own memory (heap, SQLite's page cache) when the work has ended.
 
 #include <sys/mman.h>
 #include <sys/resource.h>
 
 #include <cstdio>
+#include <fstream>
 #include <new>
 #include <string>
 
@@ -16,10 +20,12 @@
 
 namespace velmora::bench {
 
-//! One measured run: its wall time and its peak resident size.
+//! One measured run: its wall time, its peak resident size and, when known, its private
+//! resident size.
 struct Measured {
     double seconds = 0;
     double peak_mib = 0;
+    double private_mib = 0;
 };
 
 //! The peak resident size of this process so far.
@@ -27,6 +33,17 @@ inline double peak_rss_mib() {
     struct rusage usage {};
     ::getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss / 1024.0;
+}
+
+//! The anonymous (private) resident size of this process now: what it holds beyond the
+//! file pages it maps.
+inline double private_rss_mib() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("RssAnon:", 0) == 0) return std::stod(line.substr(8)) / 1024.0;
+    }
+    return 0;
 }
 
 //! A value a forked child writes and its parent reads after waiting for it.
@@ -65,6 +82,12 @@ inline void print_bench_line(const char* bench, const std::string& figure, const
                   ",\"anchor_seconds\":%.4f,\"ratio\":%.3f,\"peak_mib\":%.1f,\"anchor_peak_mib\":%.1f}",
                   anchor_measured.seconds, ratio, measured.peak_mib, anchor_measured.peak_mib);
     line += numbers;
+    if (measured.private_mib > 0 || anchor_measured.private_mib > 0) {
+        line.pop_back();
+        std::snprintf(numbers, sizeof numbers, ",\"private_mib\":%.1f,\"anchor_private_mib\":%.1f}",
+                      measured.private_mib, anchor_measured.private_mib);
+        line += numbers;
+    }
     std::puts(line.c_str());
     std::fflush(stdout);
 }

@@ -3,7 +3,8 @@
 // for most, marketplace sync records for a third, and a few products with each variant
 // problem and each marketplace state), for every filter, side by side with the same
 // statements stepped bare through sqlite3 on their own connection (the boundary read,
-// the bounded walk and, when the walk does not fill the page, the candidates' statement).
+// the bounded walk and, when the walk does not fill the page, the candidates' statement;
+// the totals' statement when the page is full).
 // The query plan of each case's statements is printed first; each figure is the median
 // of the timed runs after one warm-up. The closing line gives the slowest filter.
 //
@@ -220,18 +221,20 @@ struct BareStatement {
 };
 
 // The statements one case runs: the boundary read and the bounded walk when the filters
-// may skip rows, the candidates' statement when the walk does not fill the page.
+// may skip rows, the candidates' statement when the walk does not fill the page, and the
+// totals' statement when the page is full (a shorter list is its own total).
 struct BareList {
     ProductListFilters filters;
     bool bounded;
-    BareStatement boundary, walk, bounded_walk, candidates;
+    BareStatement boundary, walk, bounded_walk, candidates, totals;
     BareList(sqlite3* db, const ProductListFilters& f)
         : filters(f),
           bounded(velmora::product_list_needs_bound(f)),
           boundary(db, velmora::product_list_boundary_sql(f)),
           walk(db, velmora::product_list_sql(f, velmora::ProductListPage::Walk)),
           bounded_walk(db, velmora::product_list_sql(f, velmora::ProductListPage::BoundedWalk)),
-          candidates(db, velmora::product_list_sql(f, velmora::ProductListPage::Candidates)) {}
+          candidates(db, velmora::product_list_sql(f, velmora::ProductListPage::Candidates)),
+          totals(db, velmora::product_list_totals_sql(f)) {}
 
     // Steps one list statement, reading every column; answers its row count.
     std::size_t step(sqlite3_stmt* stmt, const velmora::ProductListBoundary* at) const {
@@ -246,6 +249,12 @@ struct BareList {
     }
 
     std::size_t run(std::string* path = nullptr) const {
+        const std::size_t rows = page(path);
+        if (rows == static_cast<std::size_t>(velmora::kProductListLimit)) step(totals.stmt, nullptr);
+        return rows;
+    }
+
+    std::size_t page(std::string* path) const {
         if (velmora::product_list_selects_nothing(filters)) return 0;
         if (!bounded) return step(walk.stmt, nullptr);
         sqlite3_reset(boundary.stmt);
@@ -393,8 +402,10 @@ int main(int argc, char** argv) {
     sqlite3_close(bare);
     // Both run in this process, so they share its peak.
     const double peak = velmora::bench::peak_rss_mib();
+    const double own = velmora::bench::private_rss_mib();
     velmora::bench::print_bench_line("product_list", "list_products (slowest filter: " + slowest_name + ")",
-                                     {slowest.first_ms / 1000.0, peak}, "bare SQL of the same statements",
-                                     {slowest.second_ms / 1000.0, peak});
+                                     {slowest.first_ms / 1000.0, peak, own},
+                                     "bare SQL of the same statements",
+                                     {slowest.second_ms / 1000.0, peak, own});
     return 0;
 }

@@ -180,9 +180,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "bare SQL (3 statements): %.2f ms; ratio %.2fx\n", bare_ms, command_ms / bare_ms);
 
     const double peak = velmora::bench::peak_rss_mib();
+    const double own = velmora::bench::private_rss_mib();
     velmora::bench::print_bench_line(
         "publication_matrix",
         "list_marketplace_publication_matrix (200 of " + std::to_string(products) + ", 3 accounts)",
-        {command_ms / 1000.0, peak}, "bare SQL of the same statements", {bare_ms / 1000.0, peak});
+        {command_ms / 1000.0, peak, own}, "bare SQL of the same statements", {bare_ms / 1000.0, peak, own});
     return 0;
 }

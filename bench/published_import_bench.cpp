@@ -181,6 +181,8 @@ Figures pages_only(const std::string& base) {
 Figures bare_loader(const fs::path& data_dir, const std::string& base) {
     auto state = start_up(data_dir);
     db::Connection c = state->active_pool().acquire();
+    // Statement journals in memory, as the import's page writer keeps them.
+    c.execute_batch(R"sql(PRAGMA temp_store = MEMORY;)sql");
     bench::take_statements();
     const auto start = std::chrono::steady_clock::now();
     const std::string now = "2026-01-01T00:00:00+00:00";

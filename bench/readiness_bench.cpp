@@ -253,8 +253,9 @@ int main(int argc, char** argv) {
                  writer_ms / count, enqueue_ms / writer_ms);
 
     const double peak = velmora::bench::peak_rss_mib();
+    const double own = velmora::bench::private_rss_mib();
     velmora::bench::print_bench_line(
         "readiness", "list_product_readiness (trendyol, 2000 of " + std::to_string(products) + ")",
-        {first_ms / 1000.0, peak}, "bare SQL of the same facts", {first_bare_ms / 1000.0, peak});
+        {first_ms / 1000.0, peak, own}, "bare SQL of the same facts", {first_bare_ms / 1000.0, peak, own});
     return 0;
 }

@@ -23,10 +23,11 @@ inline std::string value_at(import::XmlNode item, const std::string& path) {
 }
 
 // Reads the feed node by node and hands each to `write` inside transactions of 500, each
-// begun with `begin`.
+// begun with `begin`. Statement journals are kept in memory, as the import keeps them.
 template <typename Write, typename Begin>
 int for_each_feed_node(db::Connection& connection, const std::filesystem::path& feed, const Write& write,
                        const Begin& begin) {
+    connection.execute_batch(R"sql(PRAGMA temp_store = MEMORY;)sql");
     import::ProductNodeReader reader(import::open_buffered_file(feed.string()), "/Urunler/Urun",
                                      "/Urunler/Urun/Varyantlar/Varyant");
     import::XmlProductNode node;
@@ -46,6 +47,7 @@ int for_each_feed_node(db::Connection& connection, const std::filesystem::path& 
         }
     }
     tx->commit();
+    connection.execute_batch(R"sql(PRAGMA temp_store = DEFAULT;)sql");
     return n;
 }
 

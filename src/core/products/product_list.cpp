@@ -80,8 +80,11 @@ const std::vector<KeyTest>& issue_tests() {
         const std::string category_candidates =
             unmapped_products("category_path", category_mapped("vals.val"));
         const std::string brand_candidates = unmapped_products("brand", brand_mapped("vals.val"));
-        const auto variants_where = [](std::string_view condition) {
-            return "SELECT v.product_id FROM product_variants v WHERE " + std::string(condition);
+        // Through the partial index by name: the product's variant index, which carries the
+        // stock, would otherwise look cheaper to the planner than the few rows of the partial one.
+        const auto variants_where = [](std::string_view index, std::string_view condition) {
+            return "SELECT v.product_id FROM product_variants v INDEXED BY " + std::string(index) +
+                   " WHERE " + std::string(condition);
         };
         return std::vector<KeyTest>{
             {"category_missing", category_missing, category_candidates},
@@ -90,9 +93,12 @@ const std::vector<KeyTest>& issue_tests() {
              category_candidates + " UNION " + brand_candidates},
             {"image_missing", "NOT EXISTS (SELECT 1 FROM product_images i WHERE i.product_id = p.id)",
              std::nullopt},
-            {"price_missing", variant_exists(kPriceMissing), variants_where(kPriceMissing)},
-            {"stock_problem", variant_exists(kStockProblem), variants_where(kStockProblem)},
-            {"barcode_missing", variant_exists(kBarcodeMissing), variants_where(kBarcodeMissing)},
+            {"price_missing", variant_exists(kPriceMissing),
+             variants_where("idx_variants_price_missing", kPriceMissing)},
+            {"stock_problem", variant_exists(kStockProblem),
+             variants_where("idx_variants_stock_problem", kStockProblem)},
+            {"barcode_missing", variant_exists(kBarcodeMissing),
+             variants_where("idx_variants_barcode_missing", kBarcodeMissing)},
         };
     }();
     return tests;
@@ -168,7 +174,10 @@ std::string ordering_equality(const ProductListFilters& f) {
     return "";
 }
 
-// Every filter as a test of the product `p` with its supplier `s` and source `x`.
+// Every filter as a test of the product `p`. The supplier and source names are tested as
+// the sets of matching ids, each read once: the tests need no join. A product's supplier
+// and source always exist (required keys the connection's foreign keys enforce), as does
+// a variant's product.
 std::string match_conditions(const ProductListFilters& f) {
     std::string sql;
     if (f.status) sql += " AND p.status = ?1";
@@ -176,7 +185,9 @@ std::string match_conditions(const ProductListFilters& f) {
     if (f.text_pattern) {
         sql +=
             " AND (p.name LIKE ?3 OR p.brand LIKE ?3 OR p.category_path LIKE ?3 OR p.external_product_code "
-            "LIKE ?3 OR p.group_code LIKE ?3 OR s.name LIKE ?3 OR x.name LIKE ?3)";
+            "LIKE ?3 OR p.group_code LIKE ?3 "
+            "OR p.supplier_id IN (SELECT id FROM suppliers WHERE name LIKE ?3) "
+            "OR p.xml_source_id IN (SELECT id FROM xml_sources WHERE name LIKE ?3))";
     }
     if (const KeyTest* issue = find_test(issue_tests(), f.issue)) sql += " AND " + issue->condition;
     if (const KeyTest* state = find_test(marketplace_tests(), f.marketplace_state))
@@ -206,9 +217,7 @@ std::optional<std::string> candidate_ids(const ProductListFilters& f) {
     return std::nullopt;
 }
 
-constexpr std::string_view kFromProduct =
-    " FROM products p INDEXED BY {index} CROSS JOIN suppliers s CROSS JOIN xml_sources x "
-    "WHERE s.id = p.supplier_id AND x.id = p.xml_source_id";
+constexpr std::string_view kFromProduct = " FROM products p INDEXED BY {index} WHERE 1";
 
 // The ids of the page, newest first.
 std::string page_sql(const ProductListFilters& f, ProductListPage page) {
@@ -218,10 +227,7 @@ std::string page_sql(const ProductListFilters& f, ProductListPage page) {
         // Without candidates or an equality to seek, every product is read: in storage
         // order, not through an index in random order.
         const bool scan = !candidates && !f.status && !f.xml_source_id;
-        sql += scan ? " FROM products p NOT INDEXED" : " FROM products p";
-        sql +=
-            " CROSS JOIN suppliers s CROSS JOIN xml_sources x WHERE s.id = p.supplier_id AND x.id = "
-            "p.xml_source_id";
+        sql += scan ? " FROM products p NOT INDEXED WHERE 1" : " FROM products p WHERE 1";
         if (candidates) sql += " AND p.id IN (" + *candidates + ")";
         sql += match_conditions(f);
         // "+" keeps the planner off the updated_at index: the matches are few, so they are
@@ -400,18 +406,27 @@ std::vector<ProductListRow> query_product_list(db::Connection& connection, const
     return run(ProductListPage::Candidates, nullptr);
 }
 
+std::string product_list_totals_sql(const ProductListFilters& filters) {
+    // Without any filter the totals are the tables' own.
+    if (!filters.status && !filters.xml_source_id && !filters.text_pattern && !filters.issue &&
+        !filters.marketplace_state) {
+        return "SELECT (SELECT COUNT(*) FROM products), COUNT(*), COALESCE(SUM(v.stock_quantity), 0) "
+               "FROM product_variants v";
+    }
+    std::string matched = "SELECT p.id FROM products p WHERE 1";
+    if (const auto candidates = candidate_ids(filters)) matched += " AND p.id IN (" + *candidates + ")";
+    matched += match_conditions(filters);
+    // Each matched product's variants through the product's variant index, which also
+    // carries the stock.
+    return "WITH matched(id) AS MATERIALIZED (" + matched +
+           ") SELECT (SELECT COUNT(*) FROM matched), COUNT(*), COALESCE(SUM(v.stock_quantity), 0) "
+           "FROM matched m CROSS JOIN product_variants v WHERE v.product_id = m.id";
+}
+
 ProductListTotals query_product_list_totals(db::Connection& connection, const ProductListFilters& filters) {
     ProductListTotals totals;
     if (product_list_selects_nothing(filters)) return totals;
-    std::string matched =
-        "SELECT p.id FROM products p CROSS JOIN suppliers s CROSS JOIN xml_sources x WHERE s.id = "
-        "p.supplier_id AND x.id = p.xml_source_id";
-    if (const auto candidates = candidate_ids(filters)) matched += " AND p.id IN (" + *candidates + ")";
-    matched += match_conditions(filters);
-    db::Statement stmt = connection.prepare(
-        "WITH matched(id) AS MATERIALIZED (" + matched +
-        ") SELECT (SELECT COUNT(*) FROM matched), COUNT(v.id), COALESCE(SUM(v.stock_quantity), 0) "
-        "FROM product_variants v WHERE v.product_id IN (SELECT id FROM matched)");
+    db::Statement stmt = connection.prepare(product_list_totals_sql(filters));
     bind_product_list(stmt, filters, nullptr, 1);
     if (stmt.step()) {
         totals.products = stmt.column_int64(0);

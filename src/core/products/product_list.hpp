@@ -89,6 +89,9 @@ struct ProductListTotals {
     std::int64_t stock = 0;
 };
 
+//! The statement that counts the totals: one row of products, variants and stock.
+std::string product_list_totals_sql(const ProductListFilters& filters);
+
 //! Counts what the list statement would answer without its row limit.
 ProductListTotals query_product_list_totals(db::Connection& connection, const ProductListFilters& filters);
 

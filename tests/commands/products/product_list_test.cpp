@@ -222,6 +222,10 @@ TEST_F(ProductListTest, TheNewestTwoHundredComeFirst) {
     json passive = ok("list_products", {{"request", {{"status", "passive"}}}});
     ASSERT_EQ(passive.size(), 1u);
     EXPECT_EQ(totals(passive[0]), (V{1, 1, 3}));
+    // A cut list of one status: everything but the passive product.
+    json active = ok("list_products", {{"request", {{"status", "active"}}}});
+    ASSERT_EQ(active.size(), 200u);
+    EXPECT_EQ(totals(active[0]), (V{208, 5, 15}));
 }
 
 }  // namespace
