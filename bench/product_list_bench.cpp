@@ -4,7 +4,8 @@
 // problem and each marketplace state), for every filter, side by side with the same
 // statements stepped bare through sqlite3 on their own connection (the boundary read,
 // the bounded walk and, when the walk does not fill the page, the candidates' statement;
-// the totals' statement when the page is full).
+// the totals' statement when the page is full). Each case is timed as the interface asks:
+// the page first, then the page with the totals of a cut list (`count_totals`).
 // The query plan of each case's statements is printed first; each figure is the median
 // of the timed runs after one warm-up. The closing line gives the slowest filter.
 //
@@ -248,9 +249,10 @@ struct BareList {
         return n;
     }
 
-    std::size_t run(std::string* path = nullptr) const {
+    std::size_t run(bool count_totals, std::string* path = nullptr) const {
         const std::size_t rows = page(path);
-        if (rows == static_cast<std::size_t>(velmora::kProductListLimit)) step(totals.stmt, nullptr);
+        if (count_totals && rows == static_cast<std::size_t>(velmora::kProductListLimit))
+            step(totals.stmt, nullptr);
         return rows;
     }
 
@@ -374,29 +376,36 @@ int main(int argc, char** argv) {
             print_plan(bare, "walk", velmora::product_list_sql(filters, velmora::ProductListPage::Walk));
         }
     }
-    std::printf("%-36s %12s %12s %7s %6s  %s\n", "case", "list_products", "bare SQL", "ratio", "rows",
+    std::printf("%-44s %12s %12s %7s %6s  %s\n", "case", "list_products", "bare SQL", "ratio", "rows",
                 "path");
-    std::string slowest_name;
-    Timing slowest;
+    std::string slowest_name, slowest_totals_name;
+    Timing slowest, slowest_totals;
     for (const auto& c : cases) {
         const ProductListFilters filters = velmora::product_list_filters(c.request);
         const BareList list(bare, filters);
         std::string path = "walk";
-        list.run(&path);
-        const Timing t = in_turns(
-            runs,
-            [&] {
-                // The command's body and the writing of its answer.
-                const auto rows = velmora::list_products(state, c.request);
-                return velmora::write_json(rows).empty() ? 0 : rows.size();
-            },
-            [&] { return list.run(); });
-        std::printf("%-36s %10.1f ms %9.1f ms %6.2fx %6zu  %s%s\n", c.name.c_str(), t.first_ms, t.second_ms,
-                    t.first_ms / t.second_ms, t.first_rows, path.c_str(),
-                    t.first_rows == t.second_rows ? "" : "  (row counts differ)");
-        if (slowest_name.empty() || t.first_ms > slowest.first_ms) {
-            slowest_name = c.name;
-            slowest = t;
+        list.run(false, &path);
+        for (const bool count_totals : {false, true}) {
+            ProductListRequest request = c.request;
+            request.count_totals = count_totals;
+            const Timing t = in_turns(
+                runs,
+                [&] {
+                    // The command's body and the writing of its answer.
+                    const auto rows = velmora::list_products(state, request);
+                    return velmora::write_json(rows).empty() ? 0 : rows.size();
+                },
+                [&] { return list.run(count_totals); });
+            const std::string name = c.name + (count_totals ? ", totals" : "");
+            std::printf("%-44s %10.1f ms %9.1f ms %6.2fx %6zu  %s%s\n", name.c_str(), t.first_ms, t.second_ms,
+                        t.first_ms / t.second_ms, t.first_rows, path.c_str(),
+                        t.first_rows == t.second_rows ? "" : "  (row counts differ)");
+            std::string& worst_name = count_totals ? slowest_totals_name : slowest_name;
+            Timing& worst = count_totals ? slowest_totals : slowest;
+            if (worst_name.empty() || t.first_ms > worst.first_ms) {
+                worst_name = c.name;
+                worst = t;
+            }
         }
     }
     sqlite3_close(bare);
@@ -407,5 +416,10 @@ int main(int argc, char** argv) {
                                      {slowest.first_ms / 1000.0, peak, own},
                                      "bare SQL of the same statements",
                                      {slowest.second_ms / 1000.0, peak, own});
+    velmora::bench::print_bench_line(
+        "product_list_totals",
+        "list_products counting a cut list's totals (slowest filter: " + slowest_totals_name + ")",
+        {slowest_totals.first_ms / 1000.0, peak, own}, "bare SQL of the same statements",
+        {slowest_totals.second_ms / 1000.0, peak, own});
     return 0;
 }

@@ -124,3 +124,22 @@ test('a profile that reads a main catalogue sees the pool read-only', async ({ p
   expect(await page.evaluate(() => document.documentElement.scrollWidth)).toBeLessThanOrEqual(1120);
   await expect(pool.rowButton(longName, 'Varyantlar')).toBeInViewport();
 });
+
+test('a cut pool shows its first page, then the totals of every product', async ({ page, server }) => {
+  seedCatalogue(server.dataDir);
+  // 203 more products, each with one variant of stock 2: 205 products, 204 variants, 413 stock.
+  execFileSync('sqlite3', [
+    path.join(server.dataDir, 'profiles', 'default', 'quorrin.sqlite'),
+    `WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 203)
+     INSERT INTO products (id, supplier_id, xml_source_id, name, status, created_at, updated_at)
+       SELECT 100 + i, 1, 1, 'Toplu ' || i, 'active', 'c', 'u' FROM n;
+     INSERT INTO product_variants (product_id, external_variant_code, sale_price, currency, stock_quantity, status, created_at, updated_at)
+       SELECT id, 'T-' || id, 10, 'TRY', 2, 'active', 'c', 'u' FROM products WHERE id >= 100;`,
+  ]);
+  const frame = new AppFrame(page);
+  const pool = new ProductPoolPage(page);
+  await frame.open(server.url);
+  await pool.open();
+  await expect(pool.rows).toHaveCount(200);
+  await expect(pool.totals).toHaveText('ilk 200 / 205 ürün / 204 varyant / 413 stok');
+});

@@ -9,11 +9,13 @@ namespace velmora {
 
 namespace {
 
-// A list cut at its row limit counts its totals in the database; a shorter one is whole.
+// A shorter list than the row limit is whole; a cut one counts its totals in the database
+// when asked to (the interface asks once the page is shown), else carries none.
 void set_list_totals(std::vector<ProductListRow>& rows, db::Connection& connection,
-                     const ProductListFilters& filters) {
+                     const ProductListFilters& filters, bool count_totals) {
     ProductListTotals totals;
     if (rows.size() >= static_cast<std::size_t>(kProductListLimit)) {
+        if (!count_totals) return;
         totals = query_product_list_totals(connection, filters);
     } else {
         totals.products = static_cast<std::int64_t>(rows.size());
@@ -40,7 +42,7 @@ std::vector<ProductListRow> list_products(const AppState& state,
         const db::Pool catalog = resolve_catalog_database(state, link);
         db::Connection connection = catalog.acquire();
         rows = query_product_list(connection, filters);
-        set_list_totals(rows, connection, filters);
+        set_list_totals(rows, connection, filters, request && request->count_totals.value_or(false));
     }
     if (link.catalog_scope != kScopeMainCatalog || rows.empty()) return rows;
 

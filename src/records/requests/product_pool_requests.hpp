@@ -18,8 +18,12 @@ struct ProductListRequest {
     std::optional<std::string> marketplace_status;
     std::optional<std::int64_t> xml_source_id;
     std::optional<std::string> issue_filter;
+    //! Whether a list cut at its row limit counts the totals of the whole selection, which
+    //! visits every matching row; without it such a list's rows carry no totals (zeros).
+    std::optional<bool> count_totals;
 };
-VELMORA_RECORD(ProductListRequest, query, status, marketplace_status, xml_source_id, issue_filter)
+VELMORA_RECORD(ProductListRequest, query, status, marketplace_status, xml_source_id, issue_filter,
+               count_totals)
 
 //! `upload_product_image_to_bunny`: the file as one JSON integer per byte.
 struct UploadProductImageRequest {

@@ -83,7 +83,8 @@ struct ProductListRow {
     std::optional<std::string> last_seen_at;
     std::string updated_at;
     //! The whole list's totals beyond the row limit (the same on every row): products the
-    //! filters select, their variants and their stock.
+    //! filters select, their variants and their stock; zeros on a cut list that was not
+    //! asked to count them.
     std::int64_t matching_product_count = 0;
     std::int64_t matching_variant_count = 0;
     std::int64_t matching_stock_total = 0;

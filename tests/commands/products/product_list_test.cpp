@@ -207,23 +207,27 @@ TEST_F(ProductListTest, TheNewestTwoHundredComeFirst) {
     EXPECT_EQ(rows[0]["name"], "Toplu 204");  // equal stamps: the higher id first
     EXPECT_EQ(rows[199]["name"], "Toplu 5");
 
-    // Every row carries the totals of the whole selection, cut or not.
+    // Asked to, every row carries the totals of the whole selection, cut or not; unasked,
+    // a cut list carries none (a whole one always does).
     const auto totals = [](const json& row) {
         return std::vector<std::int64_t>{row["matching_product_count"].get<std::int64_t>(),
                                          row["matching_variant_count"].get<std::int64_t>(),
                                          row["matching_stock_total"].get<std::int64_t>()};
     };
     using V = std::vector<std::int64_t>;
+    EXPECT_EQ(totals(rows[0]), (V{0, 0, 0}));
+    rows = ok("list_products", {{"request", {{"count_totals", true}}}});
+    EXPECT_EQ(rows[0]["name"], "Toplu 204");
     EXPECT_EQ(totals(rows[0]), (V{209, 6, 18}));
     EXPECT_EQ(totals(rows[199]), (V{209, 6, 18}));
-    json toplu = ok("list_products", {{"request", {{"query", "Toplu"}}}});
+    json toplu = ok("list_products", {{"request", {{"query", "Toplu"}, {"count_totals", true}}}});
     ASSERT_EQ(toplu.size(), 200u);
     EXPECT_EQ(totals(toplu[0]), (V{205, 1, 7}));
     json passive = ok("list_products", {{"request", {{"status", "passive"}}}});
     ASSERT_EQ(passive.size(), 1u);
     EXPECT_EQ(totals(passive[0]), (V{1, 1, 3}));
     // A cut list of one status: everything but the passive product.
-    json active = ok("list_products", {{"request", {{"status", "active"}}}});
+    json active = ok("list_products", {{"request", {{"status", "active"}, {"count_totals", true}}}});
     ASSERT_EQ(active.size(), 200u);
     EXPECT_EQ(totals(active[0]), (V{208, 5, 15}));
 }

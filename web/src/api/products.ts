@@ -82,6 +82,8 @@ export interface ProductListRequest {
   marketplace_status: string | null;
   xml_source_id: number | null;
   issue_filter: string | null;
+  /** A cut list's rows carry the totals of the whole selection only when asked. */
+  count_totals?: boolean;
 }
 
 /** `delete_products`. */

@@ -1,5 +1,9 @@
 // The totals of the product list: the list answers at most its first rows (newest
-// first), and every row carries the totals of the whole selection.
+// first), and every row carries the totals of the whole selection; a cut list carries
+// them once they are counted (zeros until then).
+
+/** The native list's row limit: a list this long may be cut. */
+export const PRODUCT_LIST_LIMIT = 200;
 
 export interface ProductTotalsRow {
   variant_count: number;
@@ -17,6 +21,8 @@ export interface ProductTotals {
   stock: number;
   /** The list shows only the first `shown` of `products`. */
   cut: boolean;
+  /** False while a cut list's totals are not counted yet: the figures are the listed rows'. */
+  counted: boolean;
 }
 
 export function productTotals(rows: readonly ProductTotalsRow[]): ProductTotals {
@@ -26,6 +32,9 @@ export function productTotals(rows: readonly ProductTotalsRow[]): ProductTotals 
     stock: rows.reduce((sum, row) => sum + row.total_stock, 0),
   };
   const first = rows[0];
+  if (rows.length >= PRODUCT_LIST_LIMIT && !first?.matching_product_count) {
+    return { shown: rows.length, ...listed, cut: true, counted: false };
+  }
   const whole =
     first?.matching_product_count !== undefined && first.matching_product_count > rows.length
       ? {
@@ -34,5 +43,5 @@ export function productTotals(rows: readonly ProductTotalsRow[]): ProductTotals 
           stock: first.matching_stock_total ?? listed.stock,
         }
       : listed;
-  return { shown: rows.length, ...whole, cut: whole.products > rows.length };
+  return { shown: rows.length, ...whole, cut: whole.products > rows.length, counted: true };
 }

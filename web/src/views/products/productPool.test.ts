@@ -35,6 +35,10 @@ describe('product pool', () => {
     const whole = [row(1, { variant_count: 2, total_stock: 7, matching_product_count: 1, matching_variant_count: 2, matching_stock_total: 7 })];
     expect(poolTotalsText(whole)).toBe('1 ürün / 2 varyant / 7 stok');
     expect(poolCutNote(whole)).toBeNull();
+    // A full page whose totals are not counted yet says so, and claims no total.
+    const uncounted = Array.from({ length: 200 }, (_, i) => row(i + 1, { variant_count: 5, total_stock: 50 }));
+    expect(poolTotalsText(uncounted)).toBe('ilk 200 ürün / toplamlar sayılıyor…');
+    expect(poolCutNote(uncounted)).toContain('En yeni 200 ürün listeleniyor; toplamlar sayılıyor.');
   });
 
   it('sums variants and stock over the listed rows', () => {

@@ -39,6 +39,7 @@ export function stockTone(stock: number): string {
 /** "{products} ürün / {variants} varyant / {stock} stok" over the listed rows. */
 export function poolTotalsText(products: readonly ProductListRow[]): string {
   const t = productTotals(products);
+  if (!t.counted) return `ilk ${t.shown} ürün / toplamlar sayılıyor…`;
   const count = t.cut ? `ilk ${t.shown} / ${t.products}` : `${t.products}`;
   return `${count} ürün / ${t.variants} varyant / ${t.stock} stok`;
 }
@@ -47,6 +48,8 @@ export function poolTotalsText(products: readonly ProductListRow[]): string {
 export function poolCutNote(products: readonly ProductListRow[]): string | null {
   const t = productTotals(products);
   if (!t.cut) return null;
+  if (!t.counted)
+    return `En yeni ${formatCount(t.shown)} ürün listeleniyor; toplamlar sayılıyor. Diğer ürünler için arama, durum veya pazaryeri filtresiyle listeyi daraltın.`;
   return `En yeni ${formatCount(t.shown)} ürün listeleniyor; toplamlar ${formatCount(t.products)} ürünün tamamını sayar. Diğer ürünler için arama, durum veya pazaryeri filtresiyle listeyi daraltın.`;
 }
 

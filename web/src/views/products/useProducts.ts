@@ -6,6 +6,7 @@ import { call } from '../../api/commands';
 import type { ProductMarketplaceSyncRow } from '../../api/listings';
 import type { ProductListRow } from '../../api/products';
 import { errorText } from '../../bridge';
+import { PRODUCT_LIST_LIMIT } from '../../components/productTotals';
 import type { FocusRequest } from '../../frame/navigation';
 
 /** The XML source the pool is narrowed to, as its filter chip names it. */
@@ -34,26 +35,37 @@ export function useProducts(productSearch: string, productStatus: string) {
   const syncLoad = useRef(0);
   // Loads are not sequenced; a counter keeps the loading flag up until the last answer.
   const running = useRef(0);
+  // Only the latest load's totals are kept; any later load makes an earlier count stale.
+  const totalsLoad = useRef(0);
 
   const refreshProducts = useCallback(async () => {
+    const load = ++totalsLoad.current;
     running.current += 1;
     setIsLoadingProducts(true);
+    const request = {
+      query: orNull(productSearch),
+      status: orNull(productStatus),
+      marketplace_status: orNull(productMarketplaceFilter),
+      xml_source_id: productXmlSourceFilter?.id ?? null,
+      issue_filter: productIssueFilter,
+    };
+    let rows: ProductListRow[] = [];
     try {
-      const rows = await call('list_products', {
-        request: {
-          query: orNull(productSearch),
-          status: orNull(productStatus),
-          marketplace_status: orNull(productMarketplaceFilter),
-          xml_source_id: productXmlSourceFilter?.id ?? null,
-          issue_filter: productIssueFilter,
-        },
-      });
+      rows = await call('list_products', { request });
       setProducts(rows);
     } catch {
       setProducts([]);
     } finally {
       running.current -= 1;
       if (running.current === 0) setIsLoadingProducts(false);
+    }
+    // Counting a cut list's totals visits every matching row: the page shows first.
+    if (rows.length < PRODUCT_LIST_LIMIT) return;
+    try {
+      const counted = await call('list_products', { request: { ...request, count_totals: true } });
+      if (load === totalsLoad.current) setProducts(counted);
+    } catch {
+      // The page stays; its totals read as not counted.
     }
   }, [productSearch, productStatus, productMarketplaceFilter, productXmlSourceFilter, productIssueFilter]);
 
