@@ -149,7 +149,7 @@ TEST(RequestRecordsTest, EveryRecordReadsByItsTable) {
         Expect<UpdateProductRequest>{"UpdateProductRequest", 18, "id"},
         Expect<CreateProductVariantRequest>{"CreateProductVariantRequest", 16, "product_id"},
         Expect<UpdateProductVariantRequest>{"UpdateProductVariantRequest", 17, "id"},
-        Expect<ProductListRequest>{"ProductListRequest", 5, ""},
+        Expect<ProductListRequest>{"ProductListRequest", 6, ""},
         Expect<UploadProductImageRequest>{"UploadProductImageRequest", 3, "file_name"},
         Expect<DeleteProductsRequest>{"DeleteProductsRequest", 1, "ids"},
         Expect<DeleteProductsByXmlSourceRequest>{"DeleteProductsByXmlSourceRequest", 1, "xml_source_id"},
@@ -201,10 +201,10 @@ TEST(RequestRecordsTest, EveryRecordReadsByItsTable) {
         records);
 #ifdef VELMORA_HAS_PROFILE_RECORDS
     EXPECT_EQ(count, 60u);
-    EXPECT_EQ(fields, 263u);
+    EXPECT_EQ(fields, 264u);
 #else
     EXPECT_EQ(count, 56u);
-    EXPECT_EQ(fields, 256u);
+    EXPECT_EQ(fields, 257u);
 #endif
 }
 

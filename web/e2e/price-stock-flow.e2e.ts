@@ -3,7 +3,6 @@
 // with a new price, the pool's "Farkları Güncelle", the queue run against the fake, and the
 // publication matrix, the logs and the price/stock report after it.
 
-import type { Page } from '@playwright/test';
 import { expect, test, type TestServer } from './fixtures';
 import { startTrendyol, type FakeTrendyol } from './fakes/trendyol';
 import { startXmlFeed } from './fakes/xmlFeed';
@@ -16,6 +15,7 @@ import { PublicationsPage } from './pages/PublicationsPage';
 import { PublishedImportPage } from './pages/PublishedImportPage';
 import { ReadinessPage } from './pages/ReadinessPage';
 import { XmlSourcesPage } from './pages/XmlSourcesPage';
+import { openManagementTab, runQueue } from './marketplaceSteps';
 import { createKetenSource, mapAttributes, saveTrendyolDraft } from './trendyolSetup';
 
 test.use({ keyring: true });
@@ -116,18 +116,6 @@ test.beforeEach(async () => {
 test.afterEach(async () => {
   await trendyol.close();
 });
-
-async function openManagementTab(frame: AppFrame, marketplaces: MarketplacesPage, tab: string) {
-  await frame.navEntry('Pazaryerleri').click();
-  await marketplaces.openTrendyol();
-  await marketplaces.tab(tab).click();
-}
-
-/** Runs the due jobs from the job panel of the XML sources view. */
-async function runQueue(page: Page, jobs: JobPanelPage) {
-  await new XmlSourcesPage(page).open();
-  await jobs.runDue();
-}
 
 test('a re-imported price is queued from the pool, sent to Trendyol and shown in the matrix and logs', async ({
   page,

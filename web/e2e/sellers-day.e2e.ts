@@ -4,7 +4,6 @@
 // seller's listings read back with one matched by hand, the orders read live, one invoiced
 // and its link sent.
 
-import type { Page } from '@playwright/test';
 import { execFileSync } from 'node:child_process';
 import { expect, test } from './fixtures';
 import { largeTrendyolBrands, largeTrendyolCategories } from './fakes/trendyolCatalogue';
@@ -20,6 +19,7 @@ import { PublicationsPage } from './pages/PublicationsPage';
 import { PublishedImportPage } from './pages/PublishedImportPage';
 import { ReadinessPage } from './pages/ReadinessPage';
 import { XmlSourcesPage } from './pages/XmlSourcesPage';
+import { openManagementTab, runQueue } from './marketplaceSteps';
 import { createKetenSource, saveTrendyolDraft } from './trendyolSetup';
 
 test.use({ keyring: true, timezoneId: 'Europe/Istanbul' });
@@ -104,18 +104,6 @@ test.beforeEach(async () => {
 test.afterEach(async () => {
   await trendyol.close();
 });
-
-async function openManagementTab(frame: AppFrame, marketplaces: MarketplacesPage, tab: string) {
-  await frame.navEntry('Pazaryerleri').click();
-  await marketplaces.openTrendyol();
-  await marketplaces.tab(tab).click();
-}
-
-/** Runs the due jobs from the job panel of the XML sources view. */
-async function runQueue(page: Page, jobs: JobPanelPage) {
-  await new XmlSourcesPage(page).open();
-  await jobs.runDue();
-}
 
 test("a seller's day: feed, account, mappings, publish, price, listings, orders and an invoice link", async ({
   page,
