@@ -22,6 +22,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// How long the fake stalls: well past every time-out the tests give the client.
+constexpr auto kStall = 3000ms;
+
 constexpr const char* kRelease =
     R"({"id":7,"version":"0.2.0","platform":"linux","download_url":"https://example.test/v.tar.gz",)"
     R"("sha256":"ab","notes":"Yeni","is_required":1,"is_active":1,"released_at":"2026-01-02T03:04:05+00:00",)"
@@ -43,13 +46,13 @@ public:
             res.set_content(body_, content_type_);
         });
         server_.Get("/slow/app/version", [](const httplib::Request&, httplib::Response& res) {
-            std::this_thread::sleep_for(600ms);
+            std::this_thread::sleep_for(kStall);
             res.set_content(R"({"ok":true})", "application/json");
         });
         // Sends the head, then stalls before the first body byte.
         server_.Get("/silent/app/version", [](const httplib::Request&, httplib::Response& res) {
             res.set_chunked_content_provider("application/json", [](size_t, httplib::DataSink& sink) {
-                std::this_thread::sleep_for(600ms);
+                std::this_thread::sleep_for(kStall);
                 sink.done();
                 return true;
             });
@@ -61,7 +64,7 @@ public:
                     sink.write("{\"ok\":", 6);
                     return true;
                 }
-                std::this_thread::sleep_for(600ms);
+                std::this_thread::sleep_for(kStall);
                 sink.done();
                 return true;
             });
@@ -194,9 +197,10 @@ TEST(CentralApiTest, UnreadableReplies) {
 
 TEST(CentralApiTest, TimeOutBeforeTheReplyIsAConnectionFailureAfterItAReadFailure) {
     FakeCentral central;
-    EXPECT_TRUE(error_of(central.base() + "/slow", 150ms).starts_with("Merkez API bağlantı hatası: "));
-    EXPECT_TRUE(error_of(central.base() + "/stall", 150ms).starts_with("Merkez API yanıtı okunamadı: "));
-    EXPECT_TRUE(error_of(central.base() + "/silent", 150ms).starts_with("Merkez API yanıtı okunamadı: "));
+    // The time-out leaves room for the head to arrive on a busy machine; the stall outlasts it.
+    EXPECT_TRUE(error_of(central.base() + "/slow", 800ms).starts_with("Merkez API bağlantı hatası: "));
+    EXPECT_TRUE(error_of(central.base() + "/stall", 800ms).starts_with("Merkez API yanıtı okunamadı: "));
+    EXPECT_TRUE(error_of(central.base() + "/silent", 800ms).starts_with("Merkez API yanıtı okunamadı: "));
 }
 
 TEST(CentralApiTest, ConnectionRefusedIsAConnectionFailure) {
