@@ -244,7 +244,7 @@ TEST_F(ProfileCommandsTest, ActivateRecreatesAMissingDatabase) {
     const std::int64_t id = create("Yeni");
     std::filesystem::remove_all(folder / "profiles" / "yeni");
     activate_profile(state, ActivateProfileRequest{id});
-    EXPECT_EQ(state.active_pool().query_int64(R"sql(SELECT COUNT(*) FROM schema_migrations)sql"), 34);
+    EXPECT_EQ(state.active_pool().query_int64(R"sql(SELECT COUNT(*) FROM schema_migrations)sql"), 37);
 }
 
 TEST_F(ProfileCommandsTest, BrokenProfileDatabaseIsNotActivated) {

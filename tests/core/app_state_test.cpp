@@ -135,7 +135,7 @@ TEST_F(AppStateTest, ResolverBringsAnOlderLinkedDatabaseUpToDate) {
     switch_to("main_catalog",
               state.registry_pool().query_int64(R"sql(SELECT id FROM profiles WHERE code = 'eski')sql"));
     db::Pool pool = resolve_catalog_database(state);
-    EXPECT_EQ(pool.query_int64(R"sql(SELECT MAX(version) FROM schema_migrations)sql"), 34);
+    EXPECT_EQ(pool.query_int64(R"sql(SELECT MAX(version) FROM schema_migrations)sql"), 37);
     EXPECT_EQ(pool.query_int64(
                   R"sql(
                       SELECT COUNT(*) FROM pragma_table_info('product_marketplace_syncs')
