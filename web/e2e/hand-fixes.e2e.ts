@@ -6,7 +6,7 @@
 // that refuses updates for barcodes it does not hold.
 
 import { expect, test, type TestServer } from './fixtures';
-import { createFeedSource } from './feedSource';
+import { createFeedSource, reportOnly } from './feedSource';
 import { startTrendyol, type FakeTrendyol } from './fakes/trendyol';
 import { startXmlFeed } from './fakes/xmlFeed';
 import { AppFrame } from './pages/AppFrame';
@@ -95,19 +95,7 @@ test('a barcode fixed by hand survives re-imports and price/stock goes out under
   const feed = await startXmlFeed(FEED);
   try {
     const source = await createFeedSource(server, { supplier: 'Kuzey Tekstil', name: 'Kuzey XML', url: feed.url, fields: FIELDS });
-    await server.invoke('update_xml_source_missing_policy', {
-      request: {
-        xml_source_id: source.id,
-        missing_product_policy: 'report_only',
-        missing_grace_days: 2,
-        missing_drop_threshold_percent: 50,
-        missing_send_stock_zero: false,
-        missing_auto_passive: false,
-        price_stock_update_policy: 'report_only',
-        price_stock_check_enabled: false,
-        price_stock_check_interval_minutes: 240,
-      },
-    });
+    await reportOnly(server, source.id);
     const frame = new AppFrame(page);
     const xml = new XmlSourcesPage(page);
     const pool = new ProductPoolPage(page);
