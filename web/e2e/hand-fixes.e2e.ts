@@ -92,6 +92,8 @@ test('a barcode fixed by hand survives re-imports and price/stock goes out under
   page,
   server,
 }) => {
+  // A long session: two re-imports, a publish and a send.
+  test.setTimeout(150_000);
   const feed = await startXmlFeed(FEED);
   try {
     const source = await createFeedSource(server, { supplier: 'Kuzey Tekstil', name: 'Kuzey XML', url: feed.url, fields: FIELDS });
