@@ -3,7 +3,8 @@
 // pages of `size`, a seller's order packages in pages under "content" (dated in epoch
 // milliseconds, optionally repeated across pages) with "totalPages" and "last", and the
 // seller's approved products by page number or by next-page token; and product creates
-// with their batch results, rejected items included.
+// with their batch results, rejected items included; and price and stock updates, refused
+// for a barcode the seller's catalogue does not hold.
 
 #include <algorithm>
 #include <cstdint>
@@ -241,6 +242,76 @@ inline std::shared_ptr<TrendyolBatches> script_trendyol_batches(
             });
     }
     return batches;
+}
+
+//! The seller's price and stock updates as Trendyol takes them:
+//!   POST /integration/inventory/sellers/{supplier}/products/price-and-inventory {"items":[…]}
+//!        → {"batchRequestId":"pi-N"}
+//!   GET  …/products/batch-requests/pi-N → COMPLETED, each item SUCCESS when the seller's
+//!        catalogue holds its barcode, else FAILED "Ürün bulunamadı.", as an update under a
+//!        barcode no listing has is refused.
+//! The catalogue holds `known` and, with `batches`, every barcode its creates sent that
+//! was not rejected.
+struct TrendyolInventory {
+    std::set<std::string> known;
+    std::shared_ptr<TrendyolBatches> batches;
+
+    std::mutex mutex;
+    std::vector<nlohmann::json> updates;  // the bodies of the update requests, in order
+
+    bool holds(const std::string& barcode) {
+        if (known.contains(barcode)) return true;
+        if (!batches) return false;
+        std::lock_guard lock(batches->mutex);
+        if (batches->rejected.contains(barcode)) return false;
+        for (const nlohmann::json& body : batches->creates) {
+            if (!body.is_object() || !body.contains("items")) continue;
+            for (const nlohmann::json& item : body["items"])
+                if (item.value("barcode", "") == barcode) return true;
+        }
+        return false;
+    }
+};
+
+inline std::shared_ptr<TrendyolInventory> script_trendyol_inventory(
+    FakeMarketplace& fake, const std::string& supplier,
+    std::shared_ptr<TrendyolInventory> inventory = std::make_shared<TrendyolInventory>()) {
+    fake.on(
+        "POST", "/integration/inventory/sellers/" + supplier + "/products/price-and-inventory",
+        [inventory](const RecordedRequest& request) {
+            std::lock_guard lock(inventory->mutex);
+            inventory->updates.push_back(nlohmann::json::parse(request.body, nullptr, false));
+            return FakeAnswer(
+                nlohmann::json{{"batchRequestId", "pi-" + std::to_string(inventory->updates.size())}}.dump());
+        });
+    const std::string batches = "/integration/product/sellers/" + supplier + "/products/batch-requests/pi-";
+    for (int n = 1; n <= 20; ++n) {
+        fake.on("GET", batches + std::to_string(n), [inventory, n](const RecordedRequest&) {
+            nlohmann::json body;
+            {
+                std::lock_guard lock(inventory->mutex);
+                if (n > static_cast<int>(inventory->updates.size()))
+                    return FakeAnswer(R"({"errors":[{"message":"Batch not found"}]})", 404);
+                body = inventory->updates[n - 1];
+            }
+            nlohmann::json items = nlohmann::json::array();
+            if (body.is_object() && body.contains("items")) {
+                for (const nlohmann::json& sent : body["items"]) {
+                    const bool held = inventory->holds(sent.value("barcode", ""));
+                    nlohmann::json reasons = nlohmann::json::array();
+                    if (!held) reasons.push_back("Ürün bulunamadı.");
+                    items.push_back({{"requestItem", sent},
+                                     {"status", held ? "SUCCESS" : "FAILED"},
+                                     {"failureReasons", reasons}});
+                }
+            }
+            return FakeAnswer(nlohmann::json{
+                {"batchRequestId", "pi-" + std::to_string(n)},
+                {"status", "COMPLETED"},
+                {"items", items}}.dump());
+        });
+    }
+    return inventory;
 }
 
 //! POST /integration/order/sellers/invoice-links: accepts every invoice link.

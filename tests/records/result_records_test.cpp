@@ -143,10 +143,10 @@ TEST(ResultRecordsTest, ReadinessSummaryKeyOrder) {
               "variant_count,"
               "filtered_count,offset,item_limit,checked_at,items");
     EXPECT_EQ(record_field_count<XmlSourceRow>, 41u);
-    EXPECT_EQ(record_field_count<XmlPriceStockChangeRow>, 32u);
+    EXPECT_EQ(record_field_count<XmlPriceStockChangeRow>, 33u);
     EXPECT_EQ(record_field_count<ProductMarketplaceSyncRow>, 27u);
     EXPECT_EQ(record_field_count<MarketplaceVariantLinkRow>, 17u);
-    EXPECT_EQ(record_field_count<ProductVariantRow>, 22u);
+    EXPECT_EQ(record_field_count<ProductVariantRow>, 26u);
     EXPECT_EQ(record_field_count<MarketplacePublicationCell>, 20u);
     EXPECT_EQ(record_field_count<MarketplacePublicationProductRow>, 13u);
 }

@@ -11,6 +11,23 @@ export interface FeedSource {
   fields: [string, string][];
 }
 
+/** Sets the source to report missing products and price/stock changes only, sending nothing. */
+export async function reportOnly(server: TestServer, sourceId: number) {
+  await server.invoke('update_xml_source_missing_policy', {
+    request: {
+      xml_source_id: sourceId,
+      missing_product_policy: 'report_only',
+      missing_grace_days: 2,
+      missing_drop_threshold_percent: 50,
+      missing_send_stock_zero: false,
+      missing_auto_passive: false,
+      price_stock_update_policy: 'report_only',
+      price_stock_check_enabled: false,
+      price_stock_check_interval_minutes: 240,
+    },
+  });
+}
+
 /** Answers the new source. */
 export async function createFeedSource(server: TestServer, { supplier, name, url, fields }: FeedSource) {
   const made = await server.invoke<{ id: number }>('create_supplier', { request: { name: supplier } });

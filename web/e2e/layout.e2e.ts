@@ -8,6 +8,30 @@ import { SettingsPage } from './pages/SettingsPage';
 import { probeLayout, RAW_WORDS } from './layoutProbe';
 import { seedEveryView, VARIANT_FEED } from './seed';
 import { XmlWizardPage } from './pages/XmlWizardPage';
+import { ProductPoolPage } from './pages/ProductPoolPage';
+import type { Page } from '@playwright/test';
+
+const probeModal = async (page: Page, findings: string[], where: string) => {
+  for (const f of await page.evaluate(probeLayout, [RAW_WORDS, '.modal-panel'] as [string[], string])) {
+    findings.push(`${where}: ${f.kind} ${f.element} (${f.detail})`);
+  }
+};
+
+// The variant list and form of the seeded product, whose barcode was set by hand beside
+// the feed's and differs from its listing's.
+async function probeVariantDialogs(page: Page, findings: string[]) {
+  const pool = new ProductPoolPage(page);
+  await pool.rowButton('Keten Gömlek', 'Varyantlar').click();
+  const list = page.getByRole('dialog', { name: 'Varyantlar' });
+  await expect(list.locator('.variant-table tbody tr')).toContainText(['İlan: Trendyol: 8690000000055123']);
+  await probeModal(page, findings, 'Varyantlar');
+  await list.getByRole('button', { name: 'Düzenle' }).click();
+  const form = page.getByRole('dialog', { name: 'Varyant Düzenle' });
+  await expect(form.getByRole('note', { name: 'Kod farkları' })).toBeVisible();
+  await probeModal(page, findings, 'Varyant Düzenle');
+  await form.getByRole('button', { name: 'Vazgeç' }).click();
+  await page.getByRole('dialog', { name: 'Varyantlar' }).getByRole('button', { name: 'Kapat' }).click();
+}
 
 test('the publication summary has six columns above 1180px and three at 1180px', async ({ page, server }) => {
   const frame = new AppFrame(page);
@@ -106,6 +130,7 @@ for (const [width, height] of [
         await page.locator('.product-table-row').first().click();
         await expect(page.locator('.product-publication-card').first()).toBeVisible();
         await probe(`${view} (ürün seçili)`);
+        await probeVariantDialogs(page, findings);
       }
       if (view === 'Pazaryerleri') {
         const marketplaces = new MarketplacesPage(page);

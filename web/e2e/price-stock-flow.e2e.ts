@@ -16,6 +16,7 @@ import { PublishedImportPage } from './pages/PublishedImportPage';
 import { ReadinessPage } from './pages/ReadinessPage';
 import { XmlSourcesPage } from './pages/XmlSourcesPage';
 import { openManagementTab, runQueue } from './marketplaceSteps';
+import { reportOnly } from './feedSource';
 import { createKetenSource, mapAttributes, saveTrendyolDraft } from './trendyolSetup';
 
 test.use({ keyring: true });
@@ -74,19 +75,7 @@ function listingOf(p: FeedProduct, contentId: number) {
 /** The source of the feed; an import's price/stock changes are only reported, not sent. */
 async function sourceOf(server: TestServer, url: string) {
   const source = await createKetenSource(server, url);
-  await server.invoke('update_xml_source_missing_policy', {
-    request: {
-      xml_source_id: source.id,
-      missing_product_policy: 'report_only',
-      missing_grace_days: 2,
-      missing_drop_threshold_percent: 50,
-      missing_send_stock_zero: false,
-      missing_auto_passive: false,
-      price_stock_update_policy: 'report_only',
-      price_stock_check_enabled: false,
-      price_stock_check_interval_minutes: 240,
-    },
-  });
+  await reportOnly(server, source.id);
 }
 
 /** The leaf category, the brand and the colour and size values mapped to Trendyol's. */

@@ -79,6 +79,20 @@ export function seedEveryView(dataDir: string) {
        (1, 'mock_provider', 'ABC2026000000123', 'issued', 'https://fatura.example.com/belge/ABC2026000000123.pdf',
         'not_submitted', '2026-03-02T11:00:00+00:00', 't', 't');`,
   ]);
+  seedHandFixes(dataDir);
+}
+
+// "Keten Gömlek"'s variant has a barcode set by hand beside the feed's, and its Trendyol
+// listing (which its price/stock change goes to) knows it by a third one.
+export function seedHandFixes(dataDir: string) {
+  execFileSync('sqlite3', [
+    path.join(dataDir, 'profiles', 'default', 'quorrin.sqlite'),
+    `INSERT INTO product_variant_hand_edits (variant_id, field, feed_value, edited_at)
+       VALUES (1, 'barcode', '8690000000099123', '2026-03-01T09:00:00+00:00');
+     INSERT INTO marketplace_listing_codes (marketplace_id, variant_id, product_id, barcode, sku, origin, created_at,
+       updated_at) VALUES (1, 1, 1, '8690000000055123', 'KG-B-M', 'published', 't', 't');
+     UPDATE product_changes SET variant_id = 1 WHERE product_id = 1;`,
+  ]);
 }
 
 // A supplier feed with variants (colour and size), long names and barcodes, for the

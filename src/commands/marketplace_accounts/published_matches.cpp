@@ -1,4 +1,5 @@
 #include "commands/marketplace_accounts.hpp"
+#include "core/marketplaces/listing_codes.hpp"
 #include "core/marketplaces/marketplace_accounts.hpp"
 #include "core/marketplaces/published_catalog.hpp"
 #include "core/marketplaces/variant_links.hpp"
@@ -85,6 +86,11 @@ PublishedProductManualMatchResult save_published_product_manual_match(
                        request.local_product_id, variant_id, *external_id, external_variant_id,
                        non_empty_trimmed(request.marketplace_product_name),
                        non_empty_trimmed(request.barcode), non_empty_trimmed(request.sku), now, now, now);
+    // A listing matched to a chosen variant is that variant's on the marketplace.
+    if (request.local_variant_id)
+        marketplace::record_matched_listing_codes(connection, account.marketplace_id,
+                                                  request.local_product_id, *variant_id, request.barcode,
+                                                  request.sku, now);
     marketplace::upsert_published_product_sync(connection, {.product_id = request.local_product_id,
                                                             .marketplace_id = account.marketplace_id,
                                                             .marketplace_code = account.marketplace_code,

@@ -2,6 +2,7 @@
 
 #include "commands/products/products.hpp"
 #include "core/products/product_rules.hpp"
+#include "core/products/variant_hand_edits.hpp"
 #include "core/products/variant_store.hpp"
 #include "core/text_utils.hpp"
 #include "platform/clock.hpp"
@@ -96,6 +97,8 @@ ProductVariantRow update_product_variant(const AppState& state, const UpdateProd
     const std::string now = clock::now_rfc3339();
     {
         db::Transaction tx(connection, db::TransactionMode::Immediate);
+        // What the seller changes here, later imports keep or report.
+        products::record_variant_hand_edits(connection, request.id, input, now);
         connection.execute(
             R"sql(
                 UPDATE product_variants SET external_variant_code = ?, sku = ?, barcode = ?, option_1_name =

@@ -37,6 +37,14 @@ std::vector<MarketplaceVariantLinkRow> delete_marketplace_variant_link(
         if (stmt.step() && !stmt.is_null(0)) account_id = stmt.column_int64(0);
     }
     if (!account_id) throw Error("Eşleştirme kaydı bulunamadı veya hesap bilgisi eksik.");
+    // The codes the link taught go with it: the variant is not that listing's.
+    connection.execute(R"sql(
+        DELETE FROM marketplace_listing_codes WHERE origin = 'matched' AND EXISTS (SELECT 1 FROM
+        marketplace_variant_links l WHERE l.id = ? AND l.variant_id = marketplace_listing_codes.variant_id
+        AND l.marketplace_id = marketplace_listing_codes.marketplace_id
+        AND trim(l.barcode) = marketplace_listing_codes.barcode)
+    )sql",
+                       request.id);
     connection.execute(R"sql(DELETE FROM marketplace_variant_links WHERE id = ?)sql", request.id);
     return links_of_account(connection, *account_id);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "commands/xml_import/xml_import.hpp"
+#include "core/marketplaces/listing_codes.hpp"
 #include "platform/text.hpp"
 #include "records/row_mapper.hpp"
 
@@ -65,7 +66,11 @@ SELECT pc.id, p.xml_source_id, xs.name AS xml_source_name, s.name AS supplier_na
        CASE WHEN j.id IS NOT NULL THEN j.status ELSE pc.queued_job_status END AS queued_job_status,
        COALESCE(j.error_message, pc.queued_job_message) AS queued_job_message,
        CASE WHEN j.id IS NOT NULL THEN j.updated_at ELSE pc.queued_job_updated_at END AS queued_job_updated_at,
-       j.attempt_count AS queued_job_attempt_count, j.max_attempts AS queued_job_max_attempts
+       j.attempt_count AS queued_job_attempt_count, j.max_attempts AS queued_job_max_attempts,
+)";
+
+// What follows the listing barcodes of the change's variant.
+constexpr std::string_view kChangesFrom = R"(
 FROM product_changes pc
 JOIN products p ON p.id = pc.product_id
 LEFT JOIN product_variants pv ON pv.id = pc.variant_id
@@ -90,7 +95,9 @@ std::vector<XmlPriceStockChangeRow> list_xml_price_stock_changes(
 
     const db::Pool pool = state.active_pool();
     db::Connection connection = pool.acquire();
-    db::Statement stmt = connection.prepare(kChangesSql);
+    static const std::string sql =
+        std::string(kChangesSql) + marketplace::listing_barcodes_column("pv") + std::string(kChangesFrom);
+    db::Statement stmt = connection.prepare(sql);
     stmt.bind(1, request.xml_source_id).bind(2, status).bind(3, change_type).bind(4, limit);
     std::vector<XmlPriceStockChangeRow> rows;
     RowMapper<XmlPriceStockChangeRow> mapper(stmt.raw());

@@ -8,10 +8,12 @@
 #include "core/jobs/marketplace_lookup.hpp"
 #include "core/jobs/publish_sync.hpp"
 #include "core/jobs/sync_records.hpp"
+#include "core/marketplaces/listing_codes.hpp"
 #include "core/marketplaces/live_operations.hpp"
 #include "core/marketplaces/marketplace_adapter.hpp"
 #include "core/marketplaces/product_payload_builder.hpp"
 #include "core/readiness/readiness.hpp"
+#include "platform/clock.hpp"
 #include "platform/text.hpp"
 #include "records/requests/job_payloads.hpp"
 
@@ -45,6 +47,16 @@ std::string handle_publish_product_job(const AppState& state, const ActiveCatalo
     marketplace::MarketplaceProductPayload product =
         marketplace::build_marketplace_product_payload(state, link, product_id, marketplace_id);
     const bool live = marketplace::sends_products_live(account);
+    // The codes this send goes out with become the listing's, unless an earlier send or a
+    // match made the listing already: its codes stand, whatever the variants' are now.
+    std::vector<marketplace::SentVariantCodes> sent_codes;
+    for (const marketplace::MarketplaceVariantPayload& variant : product.variants)
+        sent_codes.push_back({variant.variant_id, variant.barcode, variant.sku});
+    bool listed_before = false;
+    if (live) {
+        db::Connection connection = link.pool.acquire();
+        listed_before = marketplace::product_listed(connection, product_id, marketplace_id);
+    }
     // Marked before the send, so a process that ends during it leaves a record of the send.
     if (live)
         record_publish_sync(link, account.code, kSyncSending, kSendingMessage, product_id, marketplace_id,
@@ -69,6 +81,11 @@ std::string handle_publish_product_job(const AppState& state, const ActiveCatalo
                            answer.marketplace_code, answer.message);
     }
 
+    {
+        db::Connection connection = link.pool.acquire();
+        marketplace::record_sent_listing_codes(connection, marketplace_id, product_id, sent_codes,
+                                               !listed_before, clock::now_rfc3339());
+    }
     const std::optional<std::string> batch_id = batch_id_of(answer.batch_request_id);
     // A fresh send replaces an earlier send's batch, so no check of that batch overwrites it.
     record_publish_sync(link, answer.marketplace_code, batch_id ? kSyncPending : kSyncSuccess, answer.message,

@@ -124,6 +124,14 @@ std::string handle_sync_price_stock_job(const AppState& state, const ActiveCatal
                                                                        product_id, stock_zero);
     }
     if (rows.empty()) throw Error("Fiyat/stok sync için aktif varyant bulunamadı.");
+    // The marketplace knows a listed variant by the codes its listing was made with.
+    std::vector<marketplace::ListingBarcodeDifference> differences;
+    {
+        db::Connection connection = pool.acquire();
+        differences = marketplace::use_listing_codes(
+            rows, marketplace::load_listing_codes(connection, product_id, marketplace_id));
+    }
+    const std::string difference_note = marketplace::listing_difference_note(differences);
     std::vector<marketplace::MarketplacePriceStockItem> items =
         marketplace::build_price_stock_items(std::move(rows), overrides, stock_zero);
     const MarketplaceLiveSnapshot snapshot = variant_stock_summary(items);
@@ -139,16 +147,16 @@ std::string handle_sync_price_stock_job(const AppState& state, const ActiveCatal
                                 std::nullopt, std::nullopt, std::nullopt);
         record_price_stock_history(pool, job.id, marketplace_id, "local", "local", message, product_id,
                                    std::nullopt, std::nullopt);
-        return fmt::format("Ürün #{} {} fiyat/stok yerel modda hazırlandı; pazaryerine gönderilmedi. {}",
-                           product_id, answer.marketplace_code, answer.message);
+        return fmt::format("Ürün #{} {} fiyat/stok yerel modda hazırlandı; pazaryerine gönderilmedi. {}{}",
+                           product_id, answer.marketplace_code, answer.message, difference_note);
     }
 
     const std::optional<std::string>& batch_id = answer.batch_request_id;
     const std::string_view status = batch_id ? "pending" : "success";
     const std::optional<std::string> batch_status =
         batch_id ? std::optional<std::string>("submitted") : std::nullopt;
-    record_price_stock_sync(pool, answer.marketplace_code, status, answer.message, product_id, marketplace_id,
-                            batch_id, batch_status, snapshot);
+    record_price_stock_sync(pool, answer.marketplace_code, status, answer.message + difference_note,
+                            product_id, marketplace_id, batch_id, batch_status, snapshot);
     // Only the user closes or opens a sale; an automatic stock-zero send (a product gone
     // from its feed) leaves the next automatic send free to put it back.
     if (trigger) record_sale_closed(pool, product_id, marketplace_id, *trigger == kTriggerCloseSale);
@@ -161,8 +169,8 @@ std::string handle_sync_price_stock_job(const AppState& state, const ActiveCatal
         update_price_stock_change_status(pool, job.id, marketplace_id, "completed",
                                          "Fiyat/stok değişimi pazaryerine gönderildi.", product_id);
     }
-    return fmt::format("Ürün #{} {} fiyat/stok sync kuyruğunda işlendi. {}", product_id,
-                       answer.marketplace_code, answer.message);
+    return fmt::format("Ürün #{} {} fiyat/stok sync kuyruğunda işlendi. {}{}", product_id,
+                       answer.marketplace_code, answer.message, difference_note);
 }
 
 }  // namespace velmora::jobs

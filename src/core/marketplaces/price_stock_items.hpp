@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/marketplaces/listing_codes.hpp"
 #include "core/marketplaces/marketplace_records.hpp"
 #include "records/record.hpp"
 
@@ -23,12 +24,28 @@ struct PriceStockVariantRow {
 };
 VELMORA_RECORD(PriceStockVariantRow, sale_price, currency, sku, barcode, variant_id, stock_quantity)
 
+//! A variant sent under its listing's barcode, which is not its own any longer.
+struct ListingBarcodeDifference {
+    std::int64_t variant_id = 0;
+    std::optional<std::string> barcode;
+    std::string listing_barcode;
+};
+
+//! Names every row whose listing's codes are known by them (the listing's stock code only
+//! where it is known); answers the rows whose own barcode differed, in row order.
+std::vector<ListingBarcodeDifference> use_listing_codes(
+    std::vector<PriceStockVariantRow>& rows, const std::unordered_map<std::int64_t, ListingCodes>& codes);
+
+//! " Barkodu ilanındakinden farklı {n} varyant ilanın barkoduyla gönderildi: …", or empty.
+std::string listing_difference_note(const std::vector<ListingBarcodeDifference>& differences);
+
 //! Prices that replace a variant's own sale price; an entry without a price replaces nothing.
 using PriceOverrides = std::unordered_map<std::int64_t, std::optional<double>>;
 
 //! One item per row, in row order, with trimmed codes; stock 0 for every item when
 //! `stock_zero` is set. The first incomplete row ends the whole conversion: throws
-//! "SKU eksik.", "Barkod eksik." or "Satış fiyatı geçersiz." (checked in this order).
+//! "SKU eksik.", "Barkod eksik.", "Satış fiyatı geçersiz." or, unless `stock_zero`, the
+//! unknown currency's text (checked in this order).
 std::vector<MarketplacePriceStockItem> build_price_stock_items(std::vector<PriceStockVariantRow> rows,
                                                                const PriceOverrides& overrides,
                                                                bool stock_zero);

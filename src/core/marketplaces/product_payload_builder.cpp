@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "core/marketplaces/marketplace_adapter.hpp"
+#include "core/products/currency.hpp"
 #include "core/products/marketplace_product_rows.hpp"
 #include "core/text_utils.hpp"
 #include "platform/error.hpp"
@@ -94,6 +95,11 @@ std::string require_text(const std::optional<std::string>& value, std::string_vi
     throw Error(fmt::format("{} eksik.", label));
 }
 
+void require_known_currency(std::string_view currency) {
+    if (!products::is_known_currency(currency))
+        throw Error(fmt::format("Para birimi \"{}\" tanınmıyor; TRY, USD veya EUR olmalı.", currency));
+}
+
 MarketplaceProductPayload build_marketplace_product_payload(const AppState& state, std::int64_t product_id,
                                                             std::int64_t marketplace_id) {
     return build_marketplace_product_payload(state, state.active_catalog_link(), product_id, marketplace_id);
@@ -180,6 +186,7 @@ MarketplaceProductPayload build_marketplace_product_payload(const AppState& stat
         std::string sku = require_text(variant.sku, "SKU");
         std::string barcode = require_text(variant.barcode, "Barkod");
         if (!variant.sale_price || !(*variant.sale_price > 0)) throw Error("Satış fiyatı geçersiz.");
+        require_known_currency(variant.currency);
         payload.variants.push_back({.variant_id = variant.id,
                                     .sku = std::move(sku),
                                     .barcode = std::move(barcode),

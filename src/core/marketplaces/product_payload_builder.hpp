@@ -36,4 +36,8 @@ MarketplaceProductPayload build_marketplace_product_payload(const AppState& stat
 //! The trimmed text, else throws "{label} eksik.".
 std::string require_text(const std::optional<std::string>& value, std::string_view label);
 
+//! Throws "Para birimi "{}" tanınmıyor; TRY, USD veya EUR olmalı." unless `currency` is
+//! a known code: a price in any other is never sent.
+void require_known_currency(std::string_view currency);
+
 }  // namespace velmora::marketplace

@@ -6,6 +6,7 @@
 #include <exception>
 #include <nlohmann/json.hpp>
 
+#include "core/marketplaces/listing_codes.hpp"
 #include "core/marketplaces/published_product_keys.hpp"
 #include "core/marketplaces/variant_links.hpp"
 #include "platform/error.hpp"
@@ -322,6 +323,10 @@ PublishedProductRow PublishedPageWriter::process_published_product(const Publish
               .message = "Yayındaki ürün manuel olarak local ürün havuzuna bağlandı.",
               .now = context_.now},
              road);
+        if (hand->variant_id)
+            record_matched_listing_codes(connection_, context_.marketplace_id, hand->product_id,
+                                         *hand->variant_id, product.barcode, product.stock_code,
+                                         context_.now);
         ++counters.auto_matched_variants;
         return build_published_product_row(product, "auto_matched", hand->product_id, hand->variant_id,
                                            "Manuel eşleştirmeyle bağlanan ürün bulundu.");
@@ -338,6 +343,8 @@ PublishedProductRow PublishedPageWriter::process_published_product(const Publish
               .message = "Yayındaki ürün barkod/SKU ile mevcut ürün havuzuna bağlandı.",
               .now = context_.now},
              road);
+        record_matched_listing_codes(connection_, context_.marketplace_id, match->product_id,
+                                     match->variant_id, product.barcode, product.stock_code, context_.now);
         ++counters.auto_matched_variants;
         return build_published_product_row(product, "auto_matched", match->product_id, match->variant_id,
                                            "Barkod/SKU ile mevcut varyant bulundu.");

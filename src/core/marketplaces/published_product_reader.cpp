@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "core/marketplaces/marketplace_adapter.hpp"
+#include "core/products/currency.hpp"
 #include "platform/error.hpp"
 #include "platform/text.hpp"
 
@@ -127,9 +128,9 @@ PublishedMarketplaceProduct parse_published_product(const Json& product, const J
         out.sale_price = decimal_item_then_product(
             item, product, {"salePrice", "sale_price", "price", "listPrice", "list_price", "marketPrice"});
     }
-    out.currency =
+    out.currency = products::canonical_currency(
         item_then_product(item, product, {"currencyType", "currency_type", "currency", "currencyCode"})
-            .value_or("TRY");
+            .value_or("TRY"));
     out.vat_rate = decimal_item_then_product(item, product, {"vatRate", "vat_rate", "taxRate", "tax_rate"});
     out.status = listing_status(item, product);
     collect_images(product, out.image_urls);

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "core/products/currency.hpp"
 #include "core/text_utils.hpp"
 #include "platform/error.hpp"
 
@@ -17,7 +18,8 @@ std::string normalize_variant_status(const std::optional<std::string>& status) {
 std::string normalize_currency(const std::optional<std::string>& currency) {
     const auto trimmed = non_empty_trimmed_text(currency);
     if (!trimmed) return "TRY";
-    if (*trimmed == "TRY" || *trimmed == "USD" || *trimmed == "EUR") return *trimmed;
+    std::string code = products::canonical_currency(*trimmed);
+    if (products::is_known_currency(code)) return code;
     throw Error("Para birimi TRY, USD veya EUR olmalı.");
 }
 

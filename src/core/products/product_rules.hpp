@@ -17,8 +17,8 @@ namespace velmora {
 //! or `passive`; throws otherwise.
 std::string normalize_variant_status(const std::optional<std::string>& status);
 
-//! `TRY` for an absent or blank currency, the trimmed text when it is exactly `TRY`,
-//! `USD` or `EUR`; throws otherwise.
+//! `TRY` for an absent or blank currency or a name of the Turkish lira (TL, ₺, YTL, Türk
+//! Lirası), the trimmed text when it is exactly `TRY`, `USD` or `EUR`; throws otherwise.
 std::string normalize_currency(const std::optional<std::string>& currency);
 
 //! Checks every item of `request.variants` in list order; throws the first failure.

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "core/marketplaces/listing_codes.hpp"
 #include "core/products/row_queries.hpp"
 #include "platform/error.hpp"
 
@@ -74,27 +75,34 @@ void save_variant_image(db::Connection& connection, std::int64_t product_id, std
 
 namespace {
 
-// The columns of a variant row with its first own image (product-level images never count).
-constexpr const char* kVariantRowSelect =
-    R"sql(
+// The columns of a variant row with its first own image (product-level images never count),
+// its hand-set fields and the barcodes its listings know it by.
+const std::string kVariantRowSelect = std::string(R"sql(
         SELECT v.id, v.product_id, v.external_variant_code, v.sku, v.barcode, v.option_1_name,
         v.option_1_value, v.option_2_name, v.option_2_value, v.option_3_name, v.option_3_value,
         v.purchase_price, v.sale_price, v.currency, v.tax_rate, v.stock_quantity, v.weight, v.desi, v.status,
         (SELECT i.image_url FROM product_images i WHERE i.variant_id = v.id ORDER BY i.sort_order, i.id
-        LIMIT 1) AS image_url, v.last_seen_at, v.updated_at FROM product_variants v
-    )sql";
+        LIMIT 1) AS image_url, v.last_seen_at, v.updated_at,
+        (SELECT group_concat(h.field, ',') FROM product_variant_hand_edits h WHERE h.variant_id = v.id)
+        AS hand_edited_fields,
+        (SELECT h.feed_value FROM product_variant_hand_edits h WHERE h.variant_id = v.id AND h.field = 'sku'
+        AND h.feed_value IS NOT v.sku) AS feed_sku,
+        (SELECT h.feed_value FROM product_variant_hand_edits h WHERE h.variant_id = v.id AND h.field = 'barcode'
+        AND h.feed_value IS NOT v.barcode) AS feed_barcode,
+    )sql") + marketplace::listing_barcodes_column("v") +
+                                      " FROM product_variants v ";
 
 }  // namespace
 
 ProductVariantRow load_product_variant(db::Connection& connection, std::int64_t variant_id) {
-    return products::query_one_row<ProductVariantRow>(
-        connection, std::string(kVariantRowSelect) + "WHERE v.id = ?", variant_id);
+    return products::query_one_row<ProductVariantRow>(connection, kVariantRowSelect + "WHERE v.id = ?",
+                                                      variant_id);
 }
 
 std::vector<ProductVariantRow> load_product_variants(db::Connection& connection, std::int64_t product_id) {
     return products::query_rows<ProductVariantRow>(
-        connection, std::string(kVariantRowSelect) + "WHERE v.product_id = ? ORDER BY v.id LIMIT ?",
-        product_id, kVariantListLimit);
+        connection, kVariantRowSelect + "WHERE v.product_id = ? ORDER BY v.id LIMIT ?", product_id,
+        kVariantListLimit);
 }
 
 std::int64_t insert_manual_product_variant(db::Connection& connection, const ManualVariantInput& input,

@@ -1,6 +1,7 @@
 #include <fmt/format.h>
 
 #include "core/marketplaces/catalog_matching.hpp"
+#include "core/products/currency.hpp"
 #include "core/products/row_queries.hpp"
 #include "core/readiness/readiness.hpp"
 #include "platform/clock.hpp"
@@ -17,6 +18,12 @@ constexpr std::string_view kWatchOnlyText =
 bool is_blank(const std::optional<std::string>& value) { return !value || text::trim(*value).empty(); }
 
 bool positive(const std::optional<double>& value) { return value && *value > 0; }
+
+// A price in a currency the marketplace would not read is never sent.
+std::string currency_issue(int n, std::string_view currency) {
+    if (text::trim(currency).empty()) return fmt::format("Varyant {}: para birimi eksik.", n);
+    return fmt::format("Varyant {}: para birimi \"{}\" tanınmıyor; TRY, USD veya EUR olmalı.", n, currency);
+}
 
 ReadinessOutcome watch_only_outcome() {
     ReadinessOutcome outcome;
@@ -122,6 +129,8 @@ ReadinessOutcome ReadinessEvaluator::apply_rules(const ReadinessProduct& product
         if (is_blank(variant->barcode)) issues.push_back(fmt::format("Varyant {}: barkod eksik.", n));
         if (!positive(variant->sale_price))
             issues.push_back(fmt::format("Varyant {}: satış fiyatı geçersiz.", n));
+        if (!products::is_known_currency(variant->currency))
+            issues.push_back(currency_issue(n, variant->currency));
         if (marketplace.trendyol) {
             // A variant's own value wins over the account default, even when it is not positive.
             const auto vat = variant->tax_rate ? variant->tax_rate : marketplace.settings.default_vat_rate;

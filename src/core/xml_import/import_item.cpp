@@ -154,7 +154,8 @@ ItemImporter::ItemImporter(db::Connection& connection, ProductTarget target,
       target_(target),
       mappings_(mappings),
       product_node_path_(std::move(product_node_path)),
-      decisions_(std::move(decisions)) {
+      decisions_(std::move(decisions)),
+      hand_edits_(ImportHandEdits::load(connection, target.source_id)) {
     CatalogCandidateSet& brands = learnt_.brands;
     CatalogCandidateSet& categories = learnt_.categories;
     {
@@ -207,12 +208,14 @@ std::int64_t ItemImporter::data_version() {
 
 void ItemImporter::begin_chunk() {
     chunk_start_.reset();
+    hand_edits_.begin_chunk();
     // Another connection's commit may have written products of the source.
     if (fresh_products_ && data_version() != data_version_) fresh_products_.reset();
 }
 
 void ItemImporter::rollback_chunk() {
     drop_item();
+    hand_edits_.rollback_chunk();
     if (chunk_start_) learnt_ = std::move(*chunk_start_);
     chunk_start_.reset();
 }
@@ -227,10 +230,12 @@ void ItemImporter::keep_item() {
         learnt_.categories.saved(category.id, category.text, category.text);
     for (auto& [name, id] : pending_options_) learnt_.saved_options.insert_or_assign(std::move(name), id);
     for (auto& value : pending_values_) learnt_.saved_values.insert(std::move(value));
+    hand_edits_.keep_item();
     drop_item();
 }
 
 void ItemImporter::drop_item() {
+    hand_edits_.drop_item();
     pending_brands_.clear();
     pending_categories_.clear();
     pending_options_.clear();
@@ -343,14 +348,15 @@ WrittenItem ItemImporter::import_mapped_item(import::XmlNode node, MappedRow row
         return web(present(row, "image_url"));
     };
     if (variants.empty()) {
-        const WrittenRow variant =
-            upsert_import_variant(connection_, product.id, row, product_hash, stamp, fresh_variants);
+        const WrittenRow variant = upsert_import_variant(connection_, product.id, row, product_hash, stamp,
+                                                         fresh_variants, &hand_edits_);
         set_primary_variant_image(connection_, product.id, variant.id, image_of(row), stamp, &images);
         created = created || variant.created;
     } else {
         for (const MappedRow& variant_row : variants) {
-            const WrittenRow variant = upsert_import_variant(
-                connection_, product.id, variant_row, mapped_row_hash(variant_row), stamp, fresh_variants);
+            const WrittenRow variant =
+                upsert_import_variant(connection_, product.id, variant_row, mapped_row_hash(variant_row),
+                                      stamp, fresh_variants, &hand_edits_);
             set_primary_variant_image(connection_, product.id, variant.id, image_of(variant_row), stamp,
                                       &images);
             created = created || variant.created;

@@ -121,6 +121,9 @@ public:
     //! The chunk transaction was rolled back: what its kept items saved is forgotten.
     void rollback_chunk();
 
+    //! What the kept items did with the fields the seller set by hand.
+    XmlHandEditSummary hand_edit_summary() const { return hand_edits_.summary(); }
+
 private:
     LocalEntry resolve_brand(std::string_view brand, const std::string& stamp);
     LocalEntry resolve_category(std::string_view path, const std::string& stamp);
@@ -142,6 +145,7 @@ private:
     std::span<const import::FieldMappingRule> mappings_;
     std::string product_node_path_;
     XmlImportCatalogDecisions decisions_;
+    ImportHandEdits hand_edits_;
     Learnt learnt_;
     std::optional<Learnt> chunk_start_;  // as the chunk found it, once one of its items saved
     std::vector<LocalEntry> pending_brands_;

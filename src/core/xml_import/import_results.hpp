@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/import/product_fields.hpp"
+#include "core/xml_import/hand_edit_summary.hpp"
 #include "records/record.hpp"
 
 namespace velmora::xml_import {
@@ -73,10 +74,12 @@ struct XmlImportResult {
     std::uint64_t written_variants = 0;
     //! The outcomes `items` leaves out.
     XmlImportUnlistedItems unlisted_items;
+    //! What became of the fields the seller set by hand.
+    XmlHandEditSummary hand_edits;
 };
 VELMORA_RECORD(XmlImportResult, batch_id, total_items, imported_items, failed_items, created_items,
                updated_items, skipped_items, product_node_path, first_error_message, items, missing_summary,
-               price_stock_summary, written_variants, unlisted_items)
+               price_stock_summary, written_variants, unlisted_items, hand_edits)
 
 //! Adds one outcome to the answer: listed while the bounds allow, else counted.
 void list_item_outcome(XmlImportResult& result, import::XmlImportItemOutcome&& outcome);

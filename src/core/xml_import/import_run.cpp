@@ -234,6 +234,7 @@ struct BatchRun {
                 careful = false;
             }
         }
+        result.hand_edits = importer.hand_edit_summary();
         if (!read_failure && reader->error())
             read_failure = broken_feed_text(reader->error()->describe_with_offset());
         std::optional<std::string> decode_warning = decode_warning_text(reader->decode_issues());

@@ -1,5 +1,7 @@
 #include "core/xml_import/item_writers.hpp"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <bit>
 #include <span>
@@ -7,6 +9,8 @@
 #include <variant>
 
 #include "core/import/variant_options.hpp"
+#include "core/products/currency.hpp"
+#include "core/products/variant_hand_edits.hpp"
 #include "core/xml_import/import_batches.hpp"
 #include "platform/json_text.hpp"
 #include "platform/text.hpp"
@@ -93,6 +97,13 @@ public:
         for (std::size_t i = 0; i < columns_.size(); ++i)
             if (!holds(stored, static_cast<int>(i) + 1, values[i])) changed_.push_back(i);
     }
+
+    //! Whether `compare` found column `index` changed.
+    bool changes(std::size_t index) const {
+        return std::find(changed_.begin(), changed_.end(), index) != changed_.end();
+    }
+    //! Leaves column `index` as it is stored.
+    void keep_stored(std::size_t index) { std::erase(changed_, index); }
 
     //! Writes the columns `compare` found changed, if any.
     void write(db::Connection& connection, std::span<const ColumnValue> values) const {
@@ -185,6 +196,46 @@ constexpr std::string_view kVariantUpdateColumns[] = {"sku",
                                                       "missing_count",
                                                       "missing_last_checked_at",
                                                       "updated_at"};
+
+// The place of `column` among kVariantUpdateColumns, or none.
+std::optional<std::size_t> variant_update_column(std::string_view column) {
+    const auto* found = std::find(std::begin(kVariantUpdateColumns), std::end(kVariantUpdateColumns), column);
+    if (found == std::end(kVariantUpdateColumns)) return std::nullopt;
+    return static_cast<std::size_t>(found - std::begin(kVariantUpdateColumns));
+}
+
+// The value a variant of a product with hand-set codes or option values is found by: the
+// feed's own where the seller set it by hand, else the stored one.
+std::string import_identity(std::string_view column) {
+    return fmt::format(
+        "COALESCE((SELECT h.feed_value FROM product_variant_hand_edits h WHERE h.variant_id = "
+        "product_variants.id AND h.field = '{0}'), {0})",
+        column);
+}
+
+// What the import does with the variant's hand-set fields: a hand-set code, SKU or
+// barcode is kept, the feed's own value noted beside it; any other hand-set field the
+// feed changes is the feed's again, and counted.
+void apply_hand_edits(db::Connection& connection, ImportHandEdits& hand, std::int64_t variant_id,
+                      const MappedRow& row, ChangedColumns& update) {
+    const ImportHandEdits::Variant* variant = hand.find(variant_id);
+    if (!variant) return;
+    const auto fields = variant->fields;  // the ledger changes the variant's entry
+    for (const auto& [column, feed_value] : fields) {
+        const products::HandEditField* field = products::hand_edit_field(column);
+        const std::optional<std::size_t> index = variant_update_column(column);
+        if (!field || !index) continue;  // the code: an update never writes it
+        const bool changes = update.changes(*index);
+        if (field->kept) {
+            if (changes) update.keep_stored(*index);
+            std::optional<std::string> feed;
+            if (const auto value = present(row, column)) feed.emplace(*value);
+            hand.kept(connection, variant_id, column, feed, changes && feed.has_value());
+        } else if (changes) {
+            hand.overwritten(connection, variant_id, column);
+        }
+    }
+}
 
 // Where the change test finds the stored price side and stock in a variant lookup.
 constexpr int kStoredSalePrice = 4;
@@ -438,14 +489,14 @@ void set_primary_variant_image(db::Connection& connection, std::int64_t product_
 
 WrittenRow upsert_import_variant(db::Connection& connection, std::int64_t product_id, const MappedRow& row,
                                  const std::string& data_hash, const std::string& time_stamp,
-                                 NewProductVariants* fresh) {
+                                 NewProductVariants* fresh, ImportHandEdits* hand) {
     // The lookup also reads the stored values: the change test compares the price side and
     // the stock, the update writes only what changed.
     static const std::string kLookup =
         ChangedColumns::select_list(kVariantUpdateColumns) + " FROM product_variants WHERE product_id = ? ";
     std::optional<db::Statement> lookup;
-    const auto by_column = [&](std::string_view condition, std::string_view value) {
-        lookup.emplace(connection.prepare(kLookup + std::string(condition)));
+    const auto by_column = [&](const std::string& condition, std::string_view value) {
+        lookup.emplace(connection.prepare(kLookup + condition));
         lookup->bind_all(product_id, value);
     };
     const auto unseen = [](const TextSet& keys, std::string_view key) { return !keys.contains(key); };
@@ -458,22 +509,28 @@ WrittenRow upsert_import_variant(db::Connection& connection, std::int64_t produc
         if (sku) fresh->skus.emplace(*sku);
         if (barcode) fresh->barcodes.emplace(*barcode);
     };
+    // Without hand-set identities (nearly always) the plain columns, which their indexes serve.
+    const bool by_feed_identity = hand && hand->identity_edited(product_id);
+    const auto identity = [&](std::string_view column) {
+        return by_feed_identity ? import_identity(column) : std::string(column);
+    };
     bool absent = false;
     if (code) {
         absent = fresh && unseen(fresh->codes, *code);
-        if (!absent) by_column("AND external_variant_code = ? LIMIT 1", *code);
+        if (!absent) by_column("AND " + identity("external_variant_code") + " = ? LIMIT 1", *code);
     } else if (sku) {
         absent = fresh && unseen(fresh->skus, *sku);
-        if (!absent) by_column("AND sku = ? LIMIT 1", *sku);
+        if (!absent) by_column("AND " + identity("sku") + " = ? LIMIT 1", *sku);
     } else if (barcode) {
         absent = fresh && unseen(fresh->barcodes, *barcode);
-        if (!absent) by_column("AND barcode = ? LIMIT 1", *barcode);
+        if (!absent) by_column("AND " + identity("barcode") + " = ? LIMIT 1", *barcode);
     } else if (import::any_non_blank_text(import::row_value(row, "option_1_value"),
                                           import::row_value(row, "option_2_value"),
                                           import::row_value(row, "option_3_value"))) {
-        lookup.emplace(connection.prepare(kLookup +
-                                          "AND COALESCE(option_1_value, '') = ? AND COALESCE(option_2_value, "
-                                          "'') = ? AND COALESCE(option_3_value, '') = ? LIMIT 1"));
+        lookup.emplace(connection.prepare(kLookup + "AND COALESCE(" + identity("option_1_value") +
+                                          ", '') = ? AND COALESCE(" + identity("option_2_value") +
+                                          ", '') = ? AND COALESCE(" + identity("option_3_value") +
+                                          ", '') = ? LIMIT 1"));
         lookup->bind_all(product_id, present(row, "option_1_value").value_or(""),
                          present(row, "option_2_value").value_or(""),
                          present(row, "option_3_value").value_or(""));
@@ -483,7 +540,10 @@ WrittenRow upsert_import_variant(db::Connection& connection, std::int64_t produc
     }
 
     const std::optional<double> sale_price = parse_xml_price(present(row, "sale_price"));
-    const std::string_view currency = present(row, "currency").value_or("TRY");
+    // A lira name ("TL", "₺") is stored as its code, so that readiness, sends and exports
+    // see one currency.
+    const std::string currency_code = products::canonical_currency(present(row, "currency").value_or("TRY"));
+    const std::string_view currency = currency_code;
     const std::int64_t stock = parse_stock_text(present(row, "stock_quantity")).value_or(0);
     const std::optional<double> purchase_price = parse_xml_price(present(row, "purchase_price"));
     const std::optional<double> weight = parse_xml_price(present(row, "weight"));
@@ -551,6 +611,7 @@ WrittenRow upsert_import_variant(db::Connection& connection, std::int64_t produc
     ChangedColumns update("product_variants", kVariantUpdateColumns);
     update.compare(*lookup, values);
     lookup.reset();
+    if (hand) apply_hand_edits(connection, *hand, id, row, update);
 
     if (const auto change = import::classify_price_stock_change(stored_price, stored_stock, stored_currency,
                                                                 sale_price, stock, currency)) {

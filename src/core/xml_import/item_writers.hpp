@@ -13,6 +13,7 @@
 
 #include "core/database/connection.hpp"
 #include "core/import/feed_values.hpp"
+#include "core/xml_import/import_hand_edits.hpp"
 
 namespace velmora::xml_import {
 
@@ -97,9 +98,13 @@ struct NewProductVariants {
 //! recording a pending `product_changes` row when its sale price, currency or stock
 //! differs; or inserts it without a change row. `fresh`, for a product the item just
 //! inserted, spares the lookups that cannot find anything.
+//! `hand`, the run's hand-set fields of its source's variants: a variant whose code, SKU,
+//! barcode or option values the seller set by hand is found by the values the feed knows
+//! it by; a hand-set SKU or barcode is kept, and any other hand-set field the feed changes
+//! is written and counted (see ImportHandEdits).
 WrittenRow upsert_import_variant(db::Connection& connection, std::int64_t product_id, const MappedRow& row,
                                  const std::string& data_hash, const std::string& time_stamp,
-                                 NewProductVariants* fresh = nullptr);
+                                 NewProductVariants* fresh = nullptr, ImportHandEdits* hand = nullptr);
 
 //! The content hash of a mapped row: SHA-256 of its compact JSON object (keys in byte
 //! order, every value a string).

@@ -35,11 +35,19 @@ struct ProductVariantRow {
     std::optional<std::string> image_url;
     std::optional<std::string> last_seen_at;
     std::string updated_at;
+    //! The fields the seller set by hand, ","-joined column names.
+    std::optional<std::string> hand_edited_fields;
+    //! The feed's own SKU and barcode where they differ from those the seller set by hand.
+    std::optional<std::string> feed_sku;
+    std::optional<std::string> feed_barcode;
+    //! "{marketplace}: {barcode}" of each listing that knows the variant by another barcode
+    //! than its own, joined by ", ": price and stock go out under those.
+    std::optional<std::string> listing_barcodes;
 };
 VELMORA_RECORD(ProductVariantRow, id, product_id, external_variant_code, sku, barcode, option_1_name,
                option_1_value, option_2_name, option_2_value, option_3_name, option_3_value, purchase_price,
                sale_price, currency, tax_rate, stock_quantity, weight, desi, status, image_url, last_seen_at,
-               updated_at)
+               updated_at, hand_edited_fields, feed_sku, feed_barcode, listing_barcodes)
 
 //! One product of the product pool with its variant and marketplace summaries.
 struct ProductListRow {

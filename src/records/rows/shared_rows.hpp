@@ -112,9 +112,10 @@ struct PublishVariantRow {
     std::optional<double> sale_price;
     std::int64_t stock_quantity = 0;
     std::string status;
+    std::string currency;
 };
 VELMORA_RECORD(PublishVariantRow, sku, barcode, option_1_value, option_2_value, option_3_value, tax_rate,
-               desi, sale_price, stock_quantity, status)
+               desi, sale_price, stock_quantity, status, currency)
 
 //! A product with one marketplace it is synced to.
 struct ProductMarketplacePairRow {

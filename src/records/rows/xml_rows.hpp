@@ -126,6 +126,9 @@ struct XmlPriceStockChangeRow {
     std::optional<std::string> queued_job_updated_at;
     std::optional<std::int64_t> queued_job_attempt_count;
     std::optional<std::int64_t> queued_job_max_attempts;
+    //! "{marketplace}: {barcode}" of each listing that knows the variant by another barcode
+    //! than its own, joined by ", ": the change goes out under those.
+    std::optional<std::string> listing_barcodes;
 };
 VELMORA_RECORD(XmlPriceStockChangeRow, id, xml_source_id, xml_source_name, supplier_name, product_id,
                product_name, variant_id, sku, barcode, external_variant_code, change_type, old_sale_price,
@@ -133,7 +136,7 @@ VELMORA_RECORD(XmlPriceStockChangeRow, id, xml_source_id, xml_source_name, suppl
                detected_at, processed_at, marketplace_summary, last_price_stock_status,
                last_price_stock_message, last_price_stock_batch_id, last_price_stock_batch_status,
                last_price_stock_synced_at, queued_job_id, queued_job_status, queued_job_message,
-               queued_job_updated_at, queued_job_attempt_count, queued_job_max_attempts)
+               queued_job_updated_at, queued_job_attempt_count, queued_job_max_attempts, listing_barcodes)
 
 //! One history entry of a price/stock change.
 struct PriceStockChangeHistoryRow {

@@ -82,7 +82,7 @@ TEST_F(ProductVariantsTest, CreationStoresTrimmedValuesWithTheProductsOptionName
     EXPECT_EQ(row["tax_rate"], 0.0);
     EXPECT_EQ(row["image_url"], "https://cdn/v.jpg");
     EXPECT_EQ(row["last_seen_at"], row["updated_at"]);
-    EXPECT_EQ(row.size(), 22u);
+    EXPECT_EQ(row.size(), 26u);
     const std::int64_t id = row["id"];
     EXPECT_EQ(active_.query_int64(
                   R"sql(SELECT calculated_price = sale_price FROM product_variants WHERE id = ?)sql", id),

@@ -47,7 +47,7 @@ std::string migration_error(const std::filesystem::path& path) {
 
 TEST(ProfileMigrations, EmbedsEveryFileWithCrLfLineEnds) {
     const auto& list = profile_migrations();
-    ASSERT_EQ(list.size(), 34u);
+    ASSERT_EQ(list.size(), 37u);
     const std::vector<std::string> descriptions = {"initial",
                                                    "indexes",
                                                    "product marketplace syncs",
@@ -81,7 +81,10 @@ TEST(ProfileMigrations, EmbedsEveryFileWithCrLfLineEnds) {
                                                    "product list indexes",
                                                    "order invoice change",
                                                    "marketplace catalog search",
-                                                   "variant stock index"};
+                                                   "variant stock index",
+                                                   "variant hand edits",
+                                                   "lira currency codes",
+                                                   "marketplace listing codes"};
     for (std::size_t i = 0; i < list.size(); ++i) {
         EXPECT_EQ(list[i].version, static_cast<std::int64_t>(i) + 1);
         EXPECT_EQ(list[i].description, descriptions[i]);
@@ -103,24 +106,24 @@ TEST(ProfileMigrations, EmbeddedBytesEqualTheFilesInTheTree) {
         bytes << in.rdbuf();
         const std::int64_t version = std::stoll(entry.path().filename().string().substr(0, 4));
         ASSERT_GE(version, 1);
-        ASSERT_LE(version, 34);
+        ASSERT_LE(version, 37);
         EXPECT_EQ(profile_migrations()[static_cast<std::size_t>(version - 1)].sql, bytes.str());
         seen.insert(entry.path().filename().string());
     }
-    EXPECT_EQ(seen.size(), 34u);
+    EXPECT_EQ(seen.size(), 37u);
 }
 
 TEST(OpenProfileDatabase, NewFileGetsTheWholeSchemaAndHistory) {
     TempFolder folder;
     Pool pool = open_profile_database(folder / "quorrin.sqlite");
-    // 37 tables and the product search index with its four tables of the engine's own.
-    EXPECT_EQ(tables(pool).size(), 42u);
+    // 39 tables and the product search index with its four tables of the engine's own.
+    EXPECT_EQ(tables(pool).size(), 44u);
     EXPECT_EQ(
         names(
             pool,
             R"sql(SELECT name FROM sqlite_master WHERE type = 'index' AND name LIKE 'idx\_%' ESCAPE '\')sql")
             .size(),
-        83u);
+        84u);
     // Every index of the schema is either an idx_ index or one the engine keeps for a key.
     EXPECT_EQ(names(pool,
                     R"sql(
@@ -154,7 +157,7 @@ TEST(OpenProfileDatabase, NewFileGetsTheWholeSchemaAndHistory) {
         EXPECT_EQ(history.column_text(6).size(), 19u);  // "YYYY-MM-DD HH:MM:SS"
         ++expected;
     }
-    EXPECT_EQ(expected, 35);
+    EXPECT_EQ(expected, 38);
 }
 
 TEST(OpenProfileDatabase, SeedRowsAreTheOnlyRows) {
@@ -302,7 +305,7 @@ TEST(OpenProfileDatabase, TwoOpensOfANewFileAtOnceBothSucceed) {
         for (auto& open : opens) open.join();
         EXPECT_EQ(errors, (std::array<std::string, 2>{})) << round;
         EXPECT_EQ(connect_sqlite_pool(path).query_int64(R"sql(SELECT COUNT(*) FROM schema_migrations)sql"),
-                  34);
+                  37);
     }
 }
 
@@ -313,7 +316,7 @@ TEST(OpenProfileDatabase, ReopeningAnUpToDateDatabaseWritesNothing) {
     Pool pool = open_profile_database(path);
     const std::int64_t before = pool.query_int64(R"sql(PRAGMA data_version)sql");
     open_profile_database(path);
-    EXPECT_EQ(pool.query_int64(R"sql(SELECT COUNT(*) FROM schema_migrations)sql"), 34);
+    EXPECT_EQ(pool.query_int64(R"sql(SELECT COUNT(*) FROM schema_migrations)sql"), 37);
     EXPECT_EQ(pool.query_int64(R"sql(PRAGMA data_version)sql"), before);
 }
 
@@ -471,6 +474,85 @@ TEST(OpenProfileDatabase, Migration33FoldsTheSyncedCatalogueForSearch) {
               (std::vector<std::string>{"sahin orme"}));
     EXPECT_EQ(names(pool, R"sql(SELECT search_path FROM marketplace_categories ORDER BY id)sql"),
               (std::vector<std::string>{"kadin giyim > elbise", "canta"}));
+}
+
+TEST(OpenProfileDatabase, LiraNamesOfAnOldDatabaseBecomeTheCode) {
+    TempFolder folder;
+    Pool pool = connect_sqlite_pool(folder / "db.sqlite");
+    const auto& all = profile_migrations();
+    run_profile_migrations(pool, std::vector<ProfileMigration>(all.begin(), all.begin() + 34));
+    pool.execute(R"sql(
+        INSERT INTO suppliers (name, created_at, updated_at) VALUES ('S', 't', 't')
+    )sql");
+    pool.execute(R"sql(
+        INSERT INTO xml_sources (supplier_id, name, source_type, created_at, updated_at) VALUES (1, 'X', 'url', 't', 't')
+    )sql");
+    pool.execute(R"sql(
+        INSERT INTO products (supplier_id, xml_source_id, name, status, created_at, updated_at) VALUES (1, 1, 'P', 'active', 't', 't')
+    )sql");
+    const std::vector<std::string> stored = {"TL",          " tl ", "Tl",   "₺",   "YTL", "Türk Lirası",
+                                             "TÜRK LİRASI", "TRY",  " USD", "EUR", "GBP", "try"};
+    for (const std::string& currency : stored) {
+        pool.execute(R"sql(
+            INSERT INTO product_variants (product_id, sku, currency, created_at, updated_at)
+            VALUES (1, ?, ?, 't', 't')
+        )sql",
+                     currency, currency);
+    }
+    pool.execute(R"sql(
+        INSERT INTO product_changes (product_id, variant_id, change_type, old_value, new_value, detected_at)
+        VALUES (1, 1, 'price', '{"currency":"TRY","sale_price":10,"stock_quantity":1}',
+        '{"currency":"TL","sale_price":12,"stock_quantity":1,"marketplace_result":{"status":"completed"}}', 't'),
+        (1, 2, 'price', 'not json', NULL, 't')
+    )sql");
+    run_profile_migrations(pool);
+    EXPECT_EQ(names(pool, R"sql(SELECT currency FROM product_variants ORDER BY id)sql"),
+              (std::vector<std::string>{"TRY", "TRY", "TRY", "TRY", "TRY", "TRY", "TRY", "TRY", "USD", "EUR",
+                                        "GBP", "try"}));
+    EXPECT_EQ(
+        names(pool, R"sql(SELECT new_value FROM product_changes WHERE id = 1)sql"),
+        (std::vector<std::string>{
+            R"({"currency":"TRY","sale_price":12,"stock_quantity":1,"marketplace_result":{"status":"completed"}})"}));
+    EXPECT_EQ(names(pool, R"sql(SELECT old_value FROM product_changes WHERE id = 2)sql"),
+              (std::vector<std::string>{"not json"}));
+}
+
+TEST(OpenProfileDatabase, ListedProductsKeepTheCodesTheirListingsHold) {
+    TempFolder folder;
+    Pool pool = connect_sqlite_pool(folder / "db.sqlite");
+    const auto& all = profile_migrations();
+    run_profile_migrations(pool, std::vector<ProfileMigration>(all.begin(), all.begin() + 34));
+    pool.execute(R"sql(
+        INSERT INTO suppliers (name, created_at, updated_at) VALUES ('S', 't', 't')
+    )sql");
+    pool.execute(R"sql(
+        INSERT INTO xml_sources (supplier_id, name, source_type, created_at, updated_at) VALUES (1, 'X', 'url', 't', 't')
+    )sql");
+    pool.execute(R"sql(
+        INSERT INTO products (supplier_id, xml_source_id, name, status, created_at, updated_at) VALUES
+        (1, 1, 'Sent', 'active', 't', 't'), (1, 1, 'Prepared only', 'active', 't', 't'), (1, 1, 'Matched', 'active', 't', 't')
+    )sql");
+    pool.execute(R"sql(
+        INSERT INTO product_variants (product_id, sku, barcode, created_at, updated_at) VALUES
+        (1, 'S-1', ' 8690001 ', 't', 't'), (1, 'S-2', NULL, 't', 't'), (2, 'S-3', '8690003', 't', 't'),
+        (3, 'S-4', '8690004', 't', 't')
+    )sql");
+    pool.execute(R"sql(
+        INSERT INTO product_marketplace_syncs (product_id, marketplace_id, marketplace_code, last_publish_status,
+        created_at, updated_at) VALUES (1, 1, 'trendyol', 'success', 't', 'u1'), (2, 1, 'trendyol', 'local_only',
+        't', 't'), (3, 1, 'trendyol', 'manual_matched', 't', 'u3')
+    )sql");
+    pool.execute(R"sql(
+        INSERT INTO marketplace_variant_links (marketplace_id, marketplace_code, product_id, variant_id,
+        external_product_id, barcode, sku, created_at, updated_at)
+        VALUES (1, 'trendyol', 3, 4, 'TY-9', 'TY-BARKOD', NULL, 't', 'l3')
+    )sql");
+    run_profile_migrations(pool);
+    EXPECT_EQ(names(pool, R"sql(
+        SELECT variant_id || '|' || barcode || '|' || COALESCE(sku, '-') || '|' || origin || '|' || updated_at
+        FROM marketplace_listing_codes ORDER BY variant_id
+    )sql"),
+              (std::vector<std::string>{"1|8690001|S-1|published|u1", "4|TY-BARKOD|-|matched|l3"}));
 }
 
 }  // namespace

@@ -22,7 +22,11 @@ TEST(ProductRules, StatusAndCurrencyNormalisation) {
     }
     EXPECT_EQ(normalize_currency(std::nullopt), "TRY");
     EXPECT_EQ(normalize_currency(std::string(" USD")), "USD");
-    for (const char* bad : {"usd", "TL", "try", "GBP"}) {
+    // The lira's everyday names, in any letter case and with blanks around them, are its code.
+    for (const char* lira :
+         {"TL", " tl ", "Tl", "₺", "YTL", "ytl", "Türk Lirası", "TÜRK LİRASI", "türk lirasi"})
+        EXPECT_EQ(normalize_currency(std::string(lira)), "TRY") << lira;
+    for (const char* bad : {"usd", "try", "GBP", "TL.", "Lira"}) {
         EXPECT_EQ(error_of([&] { normalize_currency(std::string(bad)); }),
                   "Para birimi TRY, USD veya EUR olmalı.")
             << bad;

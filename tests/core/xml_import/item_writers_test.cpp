@@ -288,5 +288,54 @@ TEST(MappedRowHash, IsTheHashOfTheRowsJsonText) {
     }
 }
 
+TEST_F(ItemWritersTest, HandSetFieldsAreKeptOrReportedAndARolledBackItemCountsNothing) {
+    const std::int64_t product = upsert_import_product(connection, target, {}, "Gömlek", "h", ts).id;
+    const MappedRow feed{{"sku", "S1"}, {"barcode", "B1"}, {"stock_quantity", "5"}, {"currency", "TL"}};
+    const std::int64_t variant = upsert_import_variant(connection, product, feed, "h", ts).id;
+    EXPECT_EQ(text(R"sql(SELECT currency FROM product_variants)sql"), "TRY");
+    // The seller set the barcode and the stock by hand.
+    connection.execute(R"sql(UPDATE product_variants SET barcode = 'B9', stock_quantity = 9 WHERE id = ?)sql",
+                       variant);
+    connection.execute(R"sql(
+        INSERT INTO product_variant_hand_edits (variant_id, field, feed_value, edited_at)
+        VALUES (?1, 'barcode', 'B1', 't'), (?1, 'stock_quantity', NULL, 't')
+    )sql",
+                       variant);
+    ImportHandEdits hand = ImportHandEdits::load(connection, target.source_id);
+    // Read on the writers' connection, which sees its own savepoint.
+    const auto stored = [&] {
+        db::Statement stmt = connection.prepare(R"sql(
+            SELECT v.barcode || '|' || v.stock_quantity || '|' || (SELECT group_concat(field) FROM
+            product_variant_hand_edits) FROM product_variants v
+        )sql");
+        return stmt.step() ? stmt.column_text(0) : std::string("<no row>");
+    };
+
+    // An item that is rolled back to its savepoint leaves no count and no change behind.
+    connection.execute(R"sql(SAVEPOINT item)sql");
+    upsert_import_variant(connection, product, feed, "h2", ts, nullptr, &hand);
+    EXPECT_EQ(stored(), "B9|5|barcode");
+    connection.execute(R"sql(ROLLBACK TO item)sql");
+    connection.execute(R"sql(RELEASE item)sql");
+    hand.drop_item();
+    EXPECT_EQ(hand.summary().overwritten_fields, 0u);
+    EXPECT_EQ(hand.summary().kept_fields, 0u);
+    EXPECT_EQ(stored(), "B9|9|barcode,stock_quantity");
+
+    // Written again and kept: the barcode stays the seller's, the stock is the feed's again.
+    upsert_import_variant(connection, product, feed, "h2", ts, nullptr, &hand);
+    hand.keep_item();
+    EXPECT_EQ(stored(), "B9|5|barcode");
+    const XmlHandEditSummary summary = hand.summary();
+    EXPECT_EQ(summary.kept_fields, 1u);
+    EXPECT_EQ(summary.overwritten_fields, 1u);
+    ASSERT_EQ(summary.overwritten.size(), 1u);
+    EXPECT_EQ(summary.overwritten[0].field, "stock_quantity");
+    // The chunk's rollback takes the kept item back as well.
+    hand.rollback_chunk();
+    EXPECT_EQ(hand.summary().overwritten_fields, 0u);
+    EXPECT_NE(hand.find(variant)->feed_value("stock_quantity"), nullptr);
+}
+
 }  // namespace
 }  // namespace velmora

@@ -11,7 +11,9 @@
 //                                                  {"items":[{barcode,quantity,salePrice,listPrice}]} → {"batchRequestId"}
 //   GET /integration/product/sellers/{supplierId}/products/batch-requests/{id}
 //                                                  {"batchRequestId","status","items":[{status,requestItem,failureReasons}]}
-//       with the items of `rejectedBarcodes` FAILED once the batch is COMPLETED
+//       with the items of `rejectedBarcodes` FAILED once the batch is COMPLETED, and with
+//       `refuseUnknownBarcodes` a price-and-inventory item FAILED "Ürün bulunamadı." when no
+//       listing and no accepted create holds its barcode, as Trendyol refuses such updates
 //   GET /integration/order/sellers/{supplierId}/orders?page&size
 //                                                  the seller's packages under "content" with "totalPages"
 //   POST /integration/order/sellers/invoice-links  an invoice link → 201 with no body
@@ -38,6 +40,8 @@ export interface FakeTrendyolOptions {
   padCodes?: boolean;
   /** Answers the whole listing on every page, whatever size was asked for. */
   ignorePageSize?: boolean;
+  /** Refuses a price/stock update for a barcode the seller's catalogue does not hold. */
+  refuseUnknownBarcodes?: boolean;
   /** The seller's order packages, newest first, as Trendyol lists them (dates in epoch milliseconds). */
   orders?: TrendyolOrderPackage[];
   /** Every order page after the first starts with the last package of the page before, as the
@@ -106,9 +110,15 @@ export async function startTrendyol(options: FakeTrendyolOptions): Promise<FakeT
   const createdItems: Record<string, unknown>[] = [];
   const priceStockItems: Record<string, unknown>[] = [];
   const invoiceLinks: Record<string, unknown>[] = [];
-  const batches = new Map<string, Record<string, unknown>[]>();
+  const batches = new Map<string, { priceStock: boolean; items: Record<string, unknown>[] }>();
   const state = { batchStatus: 'IN_PROGRESS', createAnswer: 'batch' as 'batch' | 'html' | 'drop', createCount: 0 };
   const rejectedBarcodes = new Map<string, string | null>();
+  // The barcodes the seller's catalogue holds: its listings' and those of accepted creates.
+  const catalogueHolds = (barcode: string) =>
+    (options.listings ?? []).some((listing) =>
+      [listing, ...(listing.variants ?? [])].some((item) => item.barcode === barcode),
+    ) ||
+    (!rejectedBarcodes.has(barcode) && createdItems.some((item) => item.barcode === barcode));
   let held: Promise<void> = Promise.resolve();
   let heldListings: Promise<void> = Promise.resolve();
   const expected = `Basic ${Buffer.from(`${options.apiKey}:${options.apiSecret}`).toString('base64')}`;
@@ -141,7 +151,7 @@ export async function startTrendyol(options: FakeTrendyolOptions): Promise<FakeT
           }
         }
         const id = `batch-${batches.size + 1}`;
-        batches.set(id, items);
+        batches.set(id, { priceStock: url.pathname === priceAndInventory, items });
         answer(200, { batchRequestId: id });
       });
       return;
@@ -158,14 +168,17 @@ export async function startTrendyol(options: FakeTrendyolOptions): Promise<FakeT
     if (request.method !== 'GET') return answer(405, { errors: [{ message: 'Method Not Allowed' }] });
     if (url.pathname.startsWith(batchPrefix)) {
       const id = decodeURIComponent(url.pathname.slice(batchPrefix.length));
-      const items = batches.get(id);
-      if (!items) return answer(404, { errors: [{ message: 'Batch bulunamadı' }] });
+      const batch = batches.get(id);
+      if (!batch) return answer(404, { errors: [{ message: 'Batch bulunamadı' }] });
       const completed = state.batchStatus === 'COMPLETED';
       return answer(200, {
         batchRequestId: id,
         status: state.batchStatus,
-        items: items.map((item) => {
+        items: batch.items.map((item) => {
           const barcode = typeof item.barcode === 'string' ? item.barcode : '';
+          if (completed && batch.priceStock && options.refuseUnknownBarcodes && !catalogueHolds(barcode)) {
+            return { status: 'FAILED', requestItem: item, failureReasons: ['Ürün bulunamadı.'] };
+          }
           if (completed && rejectedBarcodes.has(barcode)) {
             const reason = rejectedBarcodes.get(barcode);
             return { status: 'FAILED', requestItem: item, failureReasons: reason ? [reason] : [] };

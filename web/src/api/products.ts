@@ -73,6 +73,13 @@ export interface ProductVariantRow {
   image_url: string | null;
   last_seen_at: string | null;
   updated_at: string;
+  /** The fields the seller set by hand, ","-joined column names. */
+  hand_edited_fields: string | null;
+  /** The feed's own SKU and barcode where they differ from those set by hand. */
+  feed_sku: string | null;
+  feed_barcode: string | null;
+  /** "{marketplace}: {barcode}" of each listing that knows the variant by another barcode, ", "-joined. */
+  listing_barcodes: string | null;
 }
 
 /** `list_products`: every filter optional, an empty text sent as null. */

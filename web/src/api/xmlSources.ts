@@ -103,6 +103,24 @@ export interface XmlImportUnlistedItems {
   failed: number;
 }
 
+/** A field set by hand that an import overwrote with the feed's value (`XmlOverwrittenHandEdit`). */
+export interface XmlOverwrittenHandEdit {
+  product_id: number;
+  variant_id: number;
+  product_name: string;
+  variant_label: string | null;
+  field: string;
+  field_label: string;
+}
+
+/** What an import did with the fields the seller set by hand (`XmlHandEditSummary`). */
+export interface XmlHandEditSummary {
+  kept_fields: number;
+  overwritten_fields: number;
+  overwritten: XmlOverwrittenHandEdit[];
+  message: string | null;
+}
+
 /** Answer of `import_xml_source`. */
 export interface XmlImportResult {
   batch_id: number;
@@ -122,6 +140,8 @@ export interface XmlImportResult {
   written_variants: number;
   /** The outcomes `items` leaves out. */
   unlisted_items: XmlImportUnlistedItems;
+  /** What became of the fields the seller set by hand (read as none when left out). */
+  hand_edits?: XmlHandEditSummary;
 }
 
 /** The members of an XML source row that the wizard and the health report read. */

@@ -5,6 +5,7 @@ import type { ProductListRow, ProductVariantRow } from '../../api/products';
 import { Dialog } from '../../components/Dialog';
 import { ImageUrlField, OptionValueField, SalesFields, StatusSelect } from './fields/FieldGroups';
 import { TextField } from './fields/TextFields';
+import type { VariantForm } from './productForms';
 import { useVariantDialog } from './useVariantDialog';
 
 interface Props {
@@ -16,6 +17,41 @@ interface Props {
 }
 
 const OPTION_SLOTS = [1, 2, 3] as const;
+
+/**
+ * What the variant's codes are elsewhere: the feed's own SKU and barcode beside those set
+ * by hand (imports keep the hand-set ones; a button takes the feed's over into the form),
+ * and the barcode a marketplace listing knows the variant by, when it is another.
+ */
+function CodeNotes({ variant, onTake }: { variant: ProductVariantRow; onTake: (patch: Partial<VariantForm>) => void }) {
+  const { feed_sku: feedSku, feed_barcode: feedBarcode, listing_barcodes: listing } = variant;
+  if (!feedSku && !feedBarcode && !listing) return null;
+  return (
+    <div className="variant-code-notes full-field" role="note" aria-label="Kod farkları">
+      {feedSku && (
+        <p>
+          <span className="text-wrap">Feed'deki SKU: {feedSku}. Elle girilen SKU importlarda korunur.</span>
+          <button type="button" className="small-action neutral" onClick={() => onTake({ sku: feedSku })}>
+            Feed SKU'sunu al
+          </button>
+        </p>
+      )}
+      {feedBarcode && (
+        <p>
+          <span className="text-wrap">Feed'deki barkod: {feedBarcode}. Elle girilen barkod importlarda korunur.</span>
+          <button type="button" className="small-action neutral" onClick={() => onTake({ barcode: feedBarcode })}>
+            Feed barkodunu al
+          </button>
+        </p>
+      )}
+      {listing && (
+        <p>
+          <span className="text-wrap">Pazaryeri ilanı bu varyantı başka barkodla tanıyor ({listing}); fiyat ve stok bu barkodla gönderilir.</span>
+        </p>
+      )}
+    </div>
+  );
+}
 
 export function VariantDialog({ product, variant, onClose, onSaved }: Props) {
   const { isNew, form, patch, message, ...dialog } = useVariantDialog(product, variant, onSaved, onClose);
@@ -60,6 +96,7 @@ export function VariantDialog({ product, variant, onClose, onSaved }: Props) {
         />
         <TextField label="SKU" value={form.sku} onChange={(v) => patch({ sku: v })} />
         <TextField label="Barkod" value={form.barcode} onChange={(v) => patch({ barcode: v })} />
+        {variant && <CodeNotes variant={variant} onTake={patch} />}
         {OPTION_SLOTS.map((slot) => {
           const name = product[`option_${slot}_name`];
           if (!name) return null;

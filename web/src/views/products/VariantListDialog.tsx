@@ -1,5 +1,7 @@
 // The variant list of one product, with an edit button per variant (a profile that reads
 // a main catalogue sees "Salt okunur" in its place). It loads its rows whenever it is shown.
+// Under a hand-set SKU or barcode stands the feed's differing value; under a barcode, the
+// one a marketplace listing knows the variant by, when it is another.
 
 import { Pencil } from 'lucide-react';
 import { useEffect, useState } from 'react';
@@ -64,9 +66,16 @@ export function VariantListDialog({ product, editable, onEdit, onClose }: Props)
                 </td>
                 <td>
                   <ClippedText text={row.sku ?? '-'} />
+                  {row.feed_sku && <ClippedText as="small" className="variant-code-note" text={`Feed: ${row.feed_sku}`} />}
                 </td>
                 <td>
                   <ClippedText text={row.barcode ?? '-'} />
+                  {row.feed_barcode && (
+                    <ClippedText as="small" className="variant-code-note" text={`Feed: ${row.feed_barcode}`} />
+                  )}
+                  {row.listing_barcodes && (
+                    <ClippedText as="small" className="variant-code-note listing" text={`İlan: ${row.listing_barcodes}`} />
+                  )}
                 </td>
                 <td>
                   <span className="text-wrap">{variantOptionsText(row)}</span>

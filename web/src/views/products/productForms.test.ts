@@ -2,10 +2,12 @@ import { describe, expect, it } from 'vitest';
 import {
   INITIAL_VARIANT_FORM,
   copySalesData,
+  currencyChoices,
   productDialogVariantRequest,
   productFormFromRow,
   statusLabel,
   updateProductRequest,
+  variantFormFromRow,
   variantOptionsText,
 } from './productForms';
 import type { ProductListRow, ProductVariantRow } from '../../api/products';
@@ -66,6 +68,23 @@ describe('product dialog requests', () => {
     const form = copySalesData({ ...INITIAL_VARIANT_FORM, sku: '' }, variant);
     expect(form).toMatchObject({ stock_quantity: '7', image_url: 'https://cdn.example.com/a.jpg', sale_price: '12,50', currency: 'USD' });
     expect(form).toMatchObject({ tax_rate: '20', weight: '0.25', external_variant_code: '', option_1_value: '' });
+  });
+
+  it('shows a stored lira name as TRY and keeps an unknown code as a choice of its own', () => {
+    for (const [stored, shown] of <[string, string][]>[
+      ['TL', 'TRY'],
+      [' tl ', 'TRY'],
+      ['₺', 'TRY'],
+      ['YTL', 'TRY'],
+      ['Türk Lirası', 'TRY'],
+      ['TÜRK LİRASI', 'TRY'],
+      ['EUR', 'EUR'],
+      ['GBP', 'GBP'],
+    ]) {
+      expect(variantFormFromRow({ ...variant, currency: stored }).currency, stored).toBe(shown);
+    }
+    expect(currencyChoices('TRY').map((choice) => choice.value)).toEqual(['TRY', 'USD', 'EUR']);
+    expect(currencyChoices('GBP').at(-1)).toEqual({ value: 'GBP', label: 'GBP (tanınmıyor)' });
   });
 
   it('writes "-" for a variant without option values', () => {

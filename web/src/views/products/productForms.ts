@@ -105,6 +105,34 @@ export const CURRENCIES: { value: string; label: string }[] = [
   { value: 'EUR', label: 'EUR' },
 ];
 
+/** Folded everyday names of the Turkish lira, which the catalogue keeps as TRY. */
+const LIRA_NAMES = ['tl', 'ytl', '₺', 'turk lirasi'];
+
+/**
+ * The currency a form starts with for a stored one: TRY for none or a name of the lira
+ * ("TL", "₺", "Türk Lirası"), else the stored text, which the select shows as it is.
+ */
+export function formCurrency(stored: string | null): string {
+  const trimmed = (stored ?? '').trim();
+  if (trimmed === '') return 'TRY';
+  const folded = trimmed
+    .replace(/[İI]/g, 'i')
+    .toLowerCase()
+    .replace(/ı/g, 'i')
+    .replace(/ğ/g, 'g')
+    .replace(/ü/g, 'u')
+    .replace(/ş/g, 's')
+    .replace(/ö/g, 'o')
+    .replace(/ç/g, 'c');
+  return LIRA_NAMES.includes(folded) ? 'TRY' : trimmed;
+}
+
+/** The currency choices, with a stored code the catalogue does not know shown as it is. */
+export function currencyChoices(value: string): { value: string; label: string }[] {
+  if (CURRENCIES.some((choice) => choice.value === value)) return CURRENCIES;
+  return [...CURRENCIES, { value, label: `${value} (tanınmıyor)` }];
+}
+
 export const STATUSES: { value: string; label: string }[] = [
   { value: 'active', label: 'Aktif' },
   { value: 'passive', label: 'Pasif' },
@@ -164,7 +192,7 @@ export function variantFormFromRow(row: ProductVariantRow): VariantForm {
     option_3_value: text(row.option_3_value),
     purchase_price: moneyFieldText(row.purchase_price),
     sale_price: moneyFieldText(row.sale_price),
-    currency: row.currency,
+    currency: formCurrency(row.currency),
     tax_rate: plainNumberText(row.tax_rate),
     stock_quantity: plainNumberText(row.stock_quantity),
     weight: plainNumberText(row.weight),
@@ -178,7 +206,7 @@ export function variantFormFromRow(row: ProductVariantRow): VariantForm {
 export function productDialogVariantForm(row: ProductListRow): VariantForm {
   return {
     ...INITIAL_VARIANT_FORM,
-    currency: row.currency ?? 'TRY',
+    currency: formCurrency(row.currency),
     sale_price: moneyFieldText(row.min_sale_price),
     stock_quantity: plainNumberText(row.total_stock),
   };
@@ -186,7 +214,7 @@ export function productDialogVariantForm(row: ProductListRow): VariantForm {
 
 /** A new variant's form: the product's currency and lowest price. */
 export function newVariantForm(row: ProductListRow): VariantForm {
-  return { ...INITIAL_VARIANT_FORM, currency: row.currency ?? 'TRY', sale_price: moneyFieldText(row.min_sale_price) };
+  return { ...INITIAL_VARIANT_FORM, currency: formCurrency(row.currency), sale_price: moneyFieldText(row.min_sale_price) };
 }
 
 /** A new variant takes the sales data of the product's first variant; codes and options stay empty. */
@@ -197,7 +225,7 @@ export function copySalesData(form: VariantForm, first: ProductVariantRow): Vari
   if (first.tax_rate !== null) next.tax_rate = plainNumberText(first.tax_rate);
   if (first.weight !== null) next.weight = plainNumberText(first.weight);
   if (first.desi !== null) next.desi = plainNumberText(first.desi);
-  next.currency = first.currency;
+  next.currency = formCurrency(first.currency);
   next.stock_quantity = plainNumberText(first.stock_quantity);
   if (first.image_url !== null) next.image_url = first.image_url;
   return next;

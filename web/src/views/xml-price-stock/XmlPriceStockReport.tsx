@@ -225,6 +225,9 @@ function ChangeRow({ change, report, retry }: ChangeRowProps) {
       <div className="price-stock-product">
         <ClippedText as="strong" text={change.product_name} />
         <ClippedText as="small" text={changeProductCodes(change)} />
+        {change.listing_barcodes && (
+          <ClippedText as="small" className="listing-barcode-note" text={`İlan: ${change.listing_barcodes}`} />
+        )}
       </div>
       <div className="price-stock-source">
         <ClippedText as="strong" text={change.xml_source_name || 'Manuel'} />

@@ -105,6 +105,7 @@ function ImportResultDetail({ result }: { result: XmlImportResult }) {
           <p className="text-wrap">{priceStock.message}</p>
         </section>
       )}
+      <HandEditSummary result={result} />
       {result.items.length === 0 && result.unlisted_items.total === 0 ? (
         <p className="muted-note">Aktarım detayı bulunamadı.</p>
       ) : (
@@ -131,6 +132,21 @@ function ImportResultDetail({ result }: { result: XmlImportResult }) {
         </>
       )}
     </div>
+  );
+}
+
+/** The fields set by hand that the import kept, and those it took from the feed again. */
+function HandEditSummary({ result }: { result: XmlImportResult }) {
+  const hand = result.hand_edits;
+  if (!hand?.message) return null;
+  return (
+    <section className="hand-edit-summary-panel" aria-label="Elle düzeltilen alanlar">
+      <div className="import-summary-figures">
+        <MetricCard label="Korunan SKU/barkod" value={hand.kept_fields} />
+        <MetricCard label="Feed'den güncellenen" value={hand.overwritten_fields} />
+      </div>
+      <p className="text-wrap">{hand.message}</p>
+    </section>
   );
 }
 
@@ -178,6 +194,12 @@ export function LastImportPanel({ result }: { result: XmlImportResult }) {
           <dt>Node</dt>
           <dd className="text-wrap">{result.product_node_path || '-'}</dd>
         </div>
+        {result.hand_edits?.message && (
+          <div className="last-import-note">
+            <dt>Elle düzeltmeler</dt>
+            <dd className="text-wrap">{result.hand_edits.message}</dd>
+          </div>
+        )}
         {result.first_error_message && (
           <div className="last-import-error">
             <dt>İlk Hata</dt>

@@ -4,7 +4,7 @@
 
 import {
   CARGO_PAYMENT_TYPES,
-  CURRENCIES,
+  currencyChoices,
   PRODUCT_CONDITIONS,
   STATUSES,
   type ProductForm,
@@ -17,7 +17,7 @@ import { SelectField, TextField } from './TextFields';
 type Change = (value: string) => void;
 
 export function CurrencySelect({ value, onChange }: { value: string; onChange: Change }) {
-  return <SelectField label="Para birimi" value={value} choices={CURRENCIES} onChange={onChange} />;
+  return <SelectField label="Para birimi" value={value} choices={currencyChoices(value)} onChange={onChange} />;
 }
 
 export function StatusSelect({ value, onChange }: { value: string; onChange: Change }) {

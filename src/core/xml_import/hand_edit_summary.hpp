@@ -1,0 +1,40 @@
+#pragma once
+// The part of an import's answer that tells what became of the fields the seller set by
+// hand on its source's variants.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "records/record.hpp"
+
+namespace velmora::xml_import {
+
+//! A field the seller set by hand that an import overwrote with the feed's value.
+struct XmlOverwrittenHandEdit {
+    std::int64_t product_id = 0;
+    std::int64_t variant_id = 0;
+    std::string product_name;
+    //! The variant's code, SKU or barcode as the run found it, if any.
+    std::optional<std::string> variant_label;
+    std::string field;
+    std::string field_label;
+};
+VELMORA_RECORD(XmlOverwrittenHandEdit, product_id, variant_id, product_name, variant_label, field,
+               field_label)
+
+//! Hand-set fields an import met: SKUs and barcodes it kept against a differing feed
+//! value, and the other fields it overwrote (the first kListedHandEdits named).
+struct XmlHandEditSummary {
+    std::uint64_t kept_fields = 0;
+    std::uint64_t overwritten_fields = 0;
+    std::vector<XmlOverwrittenHandEdit> overwritten;
+    std::optional<std::string> message;
+};
+VELMORA_RECORD(XmlHandEditSummary, kept_fields, overwritten_fields, overwritten, message)
+
+inline constexpr std::size_t kListedHandEdits = 100;
+
+}  // namespace velmora::xml_import

@@ -1,0 +1,144 @@
+#include "core/xml_import/import_hand_edits.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+#include "core/products/variant_hand_edits.hpp"
+
+namespace velmora::xml_import {
+
+const std::optional<std::string>* ImportHandEdits::Variant::feed_value(std::string_view field) const {
+    for (const auto& [name, value] : fields) {
+        if (name == field) return &value;
+    }
+    return nullptr;
+}
+
+ImportHandEdits ImportHandEdits::load(db::Connection& connection, std::int64_t source_id) {
+    ImportHandEdits edits;
+    db::Statement stmt = connection.prepare(R"sql(
+        SELECT h.variant_id, v.product_id, p.name, COALESCE(v.external_variant_code, v.sku, v.barcode), h.field,
+        h.feed_value FROM product_variant_hand_edits h JOIN product_variants v ON v.id = h.variant_id
+        JOIN products p ON p.id = v.product_id WHERE p.xml_source_id = ? ORDER BY h.variant_id, h.field
+    )sql");
+    stmt.bind_all(source_id);
+    while (stmt.step()) {
+        Variant& variant = edits.variants_[stmt.column_int64(0)];
+        variant.product_id = stmt.column_int64(1);
+        variant.product_name = stmt.column_text(2);
+        variant.label = stmt.column_optional_text(3);
+        std::string field = stmt.column_text(4);
+        const products::HandEditField* known = products::hand_edit_field(field);
+        if (known && known->identity) edits.identity_products_.insert(variant.product_id);
+        variant.fields.emplace_back(std::move(field), stmt.column_optional_text(5));
+    }
+    return edits;
+}
+
+const ImportHandEdits::Variant* ImportHandEdits::find(std::int64_t variant_id) const {
+    if (variants_.empty()) return nullptr;
+    const auto found = variants_.find(variant_id);
+    return found == variants_.end() ? nullptr : &found->second;
+}
+
+void ImportHandEdits::before_change(std::int64_t variant_id) {
+    if (!item_.counts) item_.counts = counts_;
+    item_.variants.emplace_back(variant_id, variants_.at(variant_id));
+}
+
+void ImportHandEdits::kept(db::Connection& connection, std::int64_t variant_id, std::string_view field,
+                           const std::optional<std::string>& feed_value, bool differs) {
+    Variant& variant = variants_.at(variant_id);
+    const std::optional<std::string>* known = variant.feed_value(field);
+    if (!differs && (!known || *known == feed_value)) return;
+    before_change(variant_id);
+    if (differs) ++counts_.kept;
+    for (auto& [name, value] : variant.fields) {
+        if (name != field || value == feed_value) continue;
+        connection.execute(
+            R"sql(UPDATE product_variant_hand_edits SET feed_value = ? WHERE variant_id = ? AND field = ?)sql",
+            feed_value, variant_id, field);
+        value = feed_value;
+    }
+}
+
+void ImportHandEdits::overwritten(db::Connection& connection, std::int64_t variant_id,
+                                  std::string_view field) {
+    before_change(variant_id);
+    connection.execute(R"sql(DELETE FROM product_variant_hand_edits WHERE variant_id = ? AND field = ?)sql",
+                       variant_id, field);
+    Variant& variant = variants_.at(variant_id);
+    std::erase_if(variant.fields, [&](const auto& entry) { return entry.first == field; });
+    ++counts_.overwritten;
+    if (counts_.listed < kListedHandEdits) {
+        const products::HandEditField* known = products::hand_edit_field(field);
+        listed_.resize(counts_.listed);
+        listed_.push_back({.product_id = variant.product_id,
+                           .variant_id = variant_id,
+                           .product_name = variant.product_name,
+                           .variant_label = variant.label,
+                           .field = std::string(field),
+                           .field_label = std::string(known ? known->label : field)});
+        ++counts_.listed;
+    }
+}
+
+void ImportHandEdits::undo(Undo& log) {
+    for (auto entry = log.variants.rbegin(); entry != log.variants.rend(); ++entry)
+        variants_.insert_or_assign(entry->first, std::move(entry->second));
+    if (log.counts) counts_ = *log.counts;
+    log = {};
+}
+
+void ImportHandEdits::keep_item() {
+    if (item_.counts && !chunk_.counts) chunk_.counts = item_.counts;
+    std::move(item_.variants.begin(), item_.variants.end(), std::back_inserter(chunk_.variants));
+    item_ = {};
+}
+
+void ImportHandEdits::drop_item() { undo(item_); }
+
+void ImportHandEdits::begin_chunk() { chunk_ = {}; }
+
+void ImportHandEdits::rollback_chunk() {
+    undo(item_);
+    undo(chunk_);
+}
+
+XmlHandEditSummary ImportHandEdits::summary() const {
+    XmlHandEditSummary summary;
+    summary.kept_fields = counts_.kept;
+    summary.overwritten_fields = counts_.overwritten;
+    summary.overwritten.assign(listed_.begin(),
+                               listed_.begin() + static_cast<std::ptrdiff_t>(counts_.listed));
+    std::vector<std::string> lines;
+    if (counts_.overwritten > 0) {
+        std::string named;
+        constexpr std::size_t kNamed = 5;
+        for (std::size_t i = 0; i < summary.overwritten.size() && i < kNamed; ++i) {
+            const XmlOverwrittenHandEdit& edit = summary.overwritten[i];
+            if (i > 0) named += ", ";
+            named += edit.variant_label
+                         ? fmt::format("{} ({}) {}", edit.product_name, *edit.variant_label, edit.field_label)
+                         : fmt::format("{} {}", edit.product_name, edit.field_label);
+        }
+        if (counts_.overwritten > kNamed)
+            named += fmt::format(" ve {} alan daha", counts_.overwritten - kNamed);
+        lines.push_back(
+            fmt::format("Elle düzeltilen {} alan feed'den güncellendi: {}.", counts_.overwritten, named));
+    }
+    if (counts_.kept > 0) {
+        lines.push_back(fmt::format(
+            "Elle girilen {} SKU/barkod korundu; feed'deki farklı değer Varyantlar listesinde gösteriliyor.",
+            counts_.kept));
+    }
+    if (!lines.empty()) {
+        std::string message = lines.front();
+        for (std::size_t i = 1; i < lines.size(); ++i) message += " " + lines[i];
+        summary.message = std::move(message);
+    }
+    return summary;
+}
+
+}  // namespace velmora::xml_import

@@ -1,0 +1,77 @@
+#pragma once
+// The hand-set variant fields of one import run's source: read once when the run begins,
+// kept in step with what the run writes, and counted for its report. What an item or a
+// chunk changed is taken back when its writes are rolled back.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "core/database/connection.hpp"
+#include "core/xml_import/hand_edit_summary.hpp"
+
+namespace velmora::xml_import {
+
+class ImportHandEdits {
+public:
+    //! A variant with fields set by hand: field to the value the feed knows it by.
+    struct Variant {
+        std::int64_t product_id = 0;
+        std::string product_name;
+        std::optional<std::string> label;
+        std::vector<std::pair<std::string, std::optional<std::string>>> fields;
+
+        const std::optional<std::string>* feed_value(std::string_view field) const;
+    };
+
+    //! The hand-set fields of the variants of the source's products.
+    static ImportHandEdits load(db::Connection& connection, std::int64_t source_id);
+
+    //! True when a variant of the product has a code or an option value set by hand: its
+    //! look-ups then go by the values the feed knows its variants by.
+    bool identity_edited(std::int64_t product_id) const { return identity_products_.contains(product_id); }
+    //! The variant's hand-set fields, or null.
+    const Variant* find(std::int64_t variant_id) const;
+
+    //! The import kept the hand-set `field` where the feed gives `feed_value`, which is
+    //! stored beside it when it changed; counted as kept when it `differs` from the hand value.
+    void kept(db::Connection& connection, std::int64_t variant_id, std::string_view field,
+              const std::optional<std::string>& feed_value, bool differs);
+    //! The import wrote the feed's value over the hand-set `field`: it is no longer hand-set.
+    void overwritten(db::Connection& connection, std::int64_t variant_id, std::string_view field);
+
+    void keep_item();
+    void drop_item();
+    void begin_chunk();
+    void rollback_chunk();
+
+    //! The run's report of the fields it met.
+    XmlHandEditSummary summary() const;
+
+private:
+    struct Counts {
+        std::uint64_t kept = 0;
+        std::uint64_t overwritten = 0;
+        std::size_t listed = 0;
+    };
+    struct Undo {
+        std::optional<Counts> counts;
+        std::vector<std::pair<std::int64_t, Variant>> variants;  // as they were before, newest last
+    };
+    void before_change(std::int64_t variant_id);
+    void undo(Undo& log);
+
+    std::unordered_map<std::int64_t, Variant> variants_;
+    std::unordered_set<std::int64_t> identity_products_;
+    Counts counts_;
+    std::vector<XmlOverwrittenHandEdit> listed_;
+    Undo item_;
+    Undo chunk_;
+};
+
+}  // namespace velmora::xml_import
