@@ -40,19 +40,24 @@ constexpr std::array<std::string_view, 20> kHeader = {"Type",
 
 // Among the images that qualify (the row variant's own and the product-level ones),
 // "variant_id IS NULL" puts the variant's own first; SQLite does not let a sub-select's
-// ORDER BY name the outer row's pv.id.
+// ORDER BY name the outer row's pv.id. A URL stored for both the variant and the product
+// is listed once, at its first place.
 constexpr std::string_view kSql =
     R"sql(
         SELECT p.id AS product_id, pv.id AS variant_id, p.external_product_code, pv.external_variant_code,
         p.group_code, p.name, p.description, p.brand, p.category_path, pv.sku, pv.barcode, pv.option_1_name,
         pv.option_1_value, pv.option_2_name, pv.option_2_value, pv.option_3_name, pv.option_3_value,
         pv.sale_price, pv.calculated_price, pv.stock_quantity, p.status AS product_status, pv.status AS
-        variant_status, (SELECT GROUP_CONCAT(image_url, ', ') FROM (SELECT pi.image_url FROM product_images pi
-        WHERE pi.product_id = p.id AND (pi.variant_id = pv.id OR pi.variant_id IS NULL)
-        ORDER BY pi.variant_id IS NULL, pi.sort_order ASC, pi.id ASC LIMIT 10)) AS images,
-        (SELECT GROUP_CONCAT(image_url, ', ') FROM (SELECT pi.image_url FROM product_images pi
-        WHERE pi.product_id = p.id AND pi.variant_id IS NULL ORDER BY pi.sort_order ASC, pi.id ASC
-        LIMIT 10)) AS product_images FROM products p LEFT JOIN product_variants pv ON pv.product_id = p.id
+        variant_status, (SELECT GROUP_CONCAT(image_url, ', ') FROM (SELECT image_url FROM (SELECT pi.image_url,
+        pi.variant_id IS NULL AS shared, pi.sort_order, pi.id, ROW_NUMBER() OVER (PARTITION BY pi.image_url
+        ORDER BY pi.variant_id IS NULL, pi.sort_order, pi.id) AS nth FROM product_images pi
+        WHERE pi.product_id = p.id AND (pi.variant_id = pv.id OR pi.variant_id IS NULL))
+        WHERE nth = 1 ORDER BY shared, sort_order ASC, id ASC LIMIT 10)) AS images,
+        (SELECT GROUP_CONCAT(image_url, ', ') FROM (SELECT image_url FROM (SELECT pi.image_url, pi.sort_order,
+        pi.id, ROW_NUMBER() OVER (PARTITION BY pi.image_url ORDER BY pi.sort_order, pi.id) AS nth
+        FROM product_images pi WHERE pi.product_id = p.id AND pi.variant_id IS NULL)
+        WHERE nth = 1 ORDER BY sort_order ASC, id ASC LIMIT 10)) AS product_images
+        FROM products p LEFT JOIN product_variants pv ON pv.product_id = p.id
         WHERE (? IS NULL OR p.status = ?) AND (? IS NULL OR p.name LIKE ? OR p.brand LIKE ?
         OR p.category_path LIKE ? OR p.external_product_code LIKE ? OR p.group_code LIKE ? OR pv.sku LIKE ?
         OR pv.barcode LIKE ?) ORDER BY p.id ASC, pv.id ASC
@@ -168,8 +173,10 @@ void write_simple(CsvWriter& out, const Row& row) {
 // A product of two or more variant rows: the parent, then its variations.
 std::uint64_t write_variable(CsvWriter& out, const std::vector<Row>& rows) {
     const Row& first = rows.front();
-    const std::string parent_sku = export_code(std::nullopt, std::nullopt, first.external_product_code,
-                                               first.group_code, first.product_id);
+    // The group code is what ties the variants together; a feed's product code is often
+    // the first variant's own.
+    const std::string parent_sku = export_code(std::nullopt, std::nullopt, first.group_code,
+                                               first.external_product_code, first.product_id);
     write_record(out, first,
                  Record{"variable",
                         parent_sku,
@@ -185,6 +192,8 @@ std::uint64_t write_variable(CsvWriter& out, const std::vector<Row>& rows) {
                         ""});
     for (const Row& row : rows) {
         // SKUs are unique in a store: a variation never takes its parent's.
+        // Without a code of its own a variation is named after its parent: the product's
+        // codes are shared by all its variants.
         std::optional<std::string> sku = first_code({&row.sku, &row.external_variant_code});
         if (!sku || *sku == parent_sku) sku = parent_sku + "-" + std::to_string(row.variant_id.value_or(0));
         write_record(
