@@ -8,13 +8,20 @@ import type { MarketplacePublicationMatrix } from '../../api/listings';
 import { errorText } from '../../bridge';
 import { useLinks } from '../../frame/links';
 import { formatCount } from '../../format';
+import { PRODUCT_LIST_LIMIT } from '../../components/productTotals';
 import { bulkPublishMessage, loopEndMessage } from './publications';
+
+const NO_PRODUCT_FILTERS = { query: null, status: null, marketplace_status: null, xml_source_id: null, issue_filter: null };
 
 export function usePublications() {
   const links = useLinks();
   const [matrix, setMatrix] = useState<MarketplacePublicationMatrix | null>(null);
   const [isLoading, setIsLoading] = useState(false);
   const [message, setMessage] = useState<string | null>(null);
+  // The whole catalogue's product count beside a matrix cut at its row limit: null while
+  // it is counted (or when the count failed), undefined when the matrix is whole.
+  const [catalogTotal, setCatalogTotal] = useState<number | null | undefined>(undefined);
+  const matrixLoad = useRef(0);
   const [actionKey, setActionKey] = useState<string | null>(null);
   const [bulkActionKey, setBulkActionKey] = useState<string | null>(null);
   const single = useRef<string | null>(null);
@@ -22,15 +29,34 @@ export function usePublications() {
 
   // A reload after an action keeps that action's message; the user's reload clears it.
   const reload = useCallback(async (clearMessage: boolean) => {
+    const load = ++matrixLoad.current;
     setIsLoading(true);
     if (clearMessage) setMessage(null);
+    let answer: MarketplacePublicationMatrix;
     try {
-      setMatrix(await call('list_marketplace_publication_matrix', {}));
+      answer = await call('list_marketplace_publication_matrix', {});
     } catch (error) {
+      if (load !== matrixLoad.current) return;
       setMatrix(null);
+      setCatalogTotal(undefined);
       setMessage(`Yayın yönetimi verileri okunamadı: ${errorText(error)}`);
-    } finally {
       setIsLoading(false);
+      return;
+    }
+    if (load !== matrixLoad.current) return;
+    setMatrix(answer);
+    setIsLoading(false);
+    if (answer.products.length < PRODUCT_LIST_LIMIT) {
+      setCatalogTotal(undefined);
+      return;
+    }
+    // A cut matrix names the whole catalogue's count beside its own.
+    setCatalogTotal(null);
+    try {
+      const rows = await call('list_products', { request: { ...NO_PRODUCT_FILTERS, count_totals: true } });
+      if (load === matrixLoad.current) setCatalogTotal(rows[0]?.matching_product_count ?? null);
+    } catch {
+      // The matrix stays; its notes say the count is of the listed products only.
     }
   }, []);
   const onRefresh = useCallback(() => reload(true), [reload]);
@@ -199,6 +225,7 @@ export function usePublications() {
 
   return {
     matrix,
+    catalogTotal,
     isLoading,
     message,
     actionKey,
