@@ -187,6 +187,12 @@ test('work queued while the worker is off says it waits, with the run at hand', 
   const matrix = new PublicationsPage(page);
   await frame.open(server.url);
   await matrix.open();
+  // A refused action shows in its cell too, not only at the top of the page.
+  const refused = matrix.cell(229, 1);
+  await refused.getByRole('button', { name: 'Gönder', exact: true }).click();
+  const refusal = refused.getByRole('alert');
+  await expect(refusal).toBeInViewport();
+  await expect(matrix.message).toHaveText(await refusal.innerText());
   await matrix.cell(249, 1).getByRole('button', { name: 'Fiyat/Stok', exact: true }).click();
   await expect(matrix.message).toContainText('Fiyat/stok güncellemesi kuyruğa alındı.');
   const note = page.getByTestId('worker-off-note');

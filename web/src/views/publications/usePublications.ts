@@ -23,6 +23,8 @@ export function usePublications() {
   const [catalogTotal, setCatalogTotal] = useState<number | null | undefined>(undefined);
   const matrixLoad = useRef(0);
   const [actionKey, setActionKey] = useState<string | null>(null);
+  // The last failed single action, shown beside the buttons of its cell as well.
+  const [actionError, setActionError] = useState<{ key: string; text: string } | null>(null);
   const [bulkActionKey, setBulkActionKey] = useState<string | null>(null);
   const single = useRef<string | null>(null);
   const bulk = useRef<string | null>(null);
@@ -66,12 +68,14 @@ export function usePublications() {
     single.current = key;
     setActionKey(key);
     setMessage(null);
+    setActionError(null);
     try {
       setMessage(await action());
       await (management ? links.call.refreshProducts() : links.call.refreshJobs());
       await reload(false);
     } catch (error) {
       setMessage(errorText(error));
+      setActionError({ key, text: errorText(error) });
     } finally {
       single.current = null;
       setActionKey(null);
@@ -229,6 +233,7 @@ export function usePublications() {
     isLoading,
     message,
     actionKey,
+    actionError,
     bulkActionKey,
     onRefresh,
     onPublishProduct,
