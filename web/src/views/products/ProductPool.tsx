@@ -16,6 +16,7 @@ import {
   VARIANT_SAVED_TEXT,
   deleteButtonLabel,
   deleteConfirmText,
+  listedPillText,
   poolCutNote,
   poolTotalsText,
   tickedInOrder,
@@ -156,7 +157,7 @@ export function ProductPool(props: ProductPoolProps) {
             </p>
           </div>
           <div className="panel-header-actions">
-            <span className="product-count-pill">{formatCount(products.length)} ürün</span>
+            <span className="product-count-pill">{listedPillText(products)}</span>
             <span className="product-count-pill">{formatCount(tickedCount)} seçili</span>
           </div>
         </div>

@@ -67,6 +67,12 @@ export function poolTotalsText(products: readonly ProductListRow[]): string {
   return `${count} ürün / ${t.variants} varyant / ${t.stock} stok`;
 }
 
+/** The listed rows' pill: "{n} ürün", or "ilk {n} ürün" for a cut list. */
+export function listedPillText(products: readonly ProductListRow[]): string {
+  const t = productTotals(products);
+  return t.cut ? `ilk ${formatCount(t.shown)} ürün` : `${formatCount(t.shown)} ürün`;
+}
+
 /** The note of a cut list: what it shows and how to reach the rest; null for a whole list. */
 export function poolCutNote(products: readonly ProductListRow[]): string | null {
   const t = productTotals(products);
