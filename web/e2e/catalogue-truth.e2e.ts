@@ -12,7 +12,7 @@ import { DashboardPage } from './pages/DashboardPage';
 import { ProductPoolPage } from './pages/ProductPoolPage';
 import { PublicationsPage } from './pages/PublicationsPage';
 import { XmlSourcesPage } from './pages/XmlSourcesPage';
-import { seedLargeCatalogue } from './seed';
+import { seedCatalogue, seedLargeCatalogue } from './seed';
 
 const SIZES = [
   [1120, 720],
@@ -198,4 +198,22 @@ test('work queued while the worker is off says it waits, with the run at hand', 
   const note = page.getByTestId('worker-off-note');
   await expect(note).toContainText('Otomatik çalıştırma kapalı: kuyrukta 1 iş bekliyor');
   await expect(note.getByRole('button', { name: 'Şimdi Çalıştır' })).toBeEnabled();
+});
+
+test('a source with changes and catalogue decisions waiting still offers an import', async ({ page, server }) => {
+  seedCatalogue(server.dataDir);
+  execFileSync('sqlite3', [
+    path.join(server.dataDir, 'profiles', 'default', 'quorrin.sqlite'),
+    `UPDATE xml_sources SET source_url = 'https://tedarikci.example.com/feed.xml', is_active = 1 WHERE id = 1;
+     INSERT INTO product_changes (product_id, change_type, old_value, new_value, detected_at, status)
+       VALUES (1, 'stock', '{"stock_quantity":7}', '{"stock_quantity":2}', '2026-03-01T09:00:00+00:00', 'pending');`,
+  ]);
+  const frame = new AppFrame(page);
+  const xml = new XmlSourcesPage(page);
+  await frame.open(server.url);
+  await frame.navEntry('XML Kaynakları').click();
+  const card = xml.card('Feed');
+  await expect(card).toContainText('Fiyat/stok: 1 bekleyen');
+  await expect(card.getByRole('button', { name: 'Eşleştirmeleri Tamamla' })).toBeVisible();
+  await expect(card.getByRole('button', { name: 'Ürünleri Aktar' })).toBeEnabled();
 });
