@@ -55,7 +55,7 @@ export function ProductPool(props: ProductPoolProps) {
   const canQueueDiff = tickedRows.some(hasManagedDifference) && !diff.bulkRunning;
   const cutNote = poolCutNote(products);
   const filtered =
-    props.productSearch.trim() !== '' ||
+    props.productSearch !== '' ||
     props.productStatus !== '' ||
     pool.productMarketplaceFilter !== '' ||
     pool.productXmlSourceFilter !== null ||

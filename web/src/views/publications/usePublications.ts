@@ -22,6 +22,7 @@ export function usePublications() {
   // it is counted (or when the count failed), undefined when the matrix is whole.
   const [catalogTotal, setCatalogTotal] = useState<number | null | undefined>(undefined);
   const matrixLoad = useRef(0);
+  const knownTotal = useRef<number | null>(null);
   const [actionKey, setActionKey] = useState<string | null>(null);
   // The last failed single action, shown beside the buttons of its cell as well.
   const [actionError, setActionError] = useState<{ key: string; text: string } | null>(null);
@@ -52,11 +53,18 @@ export function usePublications() {
       setCatalogTotal(undefined);
       return;
     }
-    // A cut matrix names the whole catalogue's count beside its own.
+    // A cut matrix names the whole catalogue's count beside its own: counted on the user's
+    // reload (and entry), kept over the reloads after an action.
+    if (!clearMessage && knownTotal.current !== null) {
+      setCatalogTotal(knownTotal.current);
+      return;
+    }
     setCatalogTotal(null);
     try {
       const rows = await call('list_products', { request: { ...NO_PRODUCT_FILTERS, count_totals: true } });
-      if (load === matrixLoad.current) setCatalogTotal(rows[0]?.matching_product_count ?? null);
+      if (load !== matrixLoad.current) return;
+      knownTotal.current = rows[0]?.matching_product_count ?? null;
+      setCatalogTotal(knownTotal.current);
     } catch {
       // The matrix stays; its notes say the count is of the listed products only.
     }
