@@ -43,7 +43,7 @@ TEST(ResultRecordsTest, CatalogueRowsWriteFlagsAsIntegersAndNullParents) {
     EXPECT_NE(write_json(mapping).find(R"("confidence_score":null,"is_approved":0)"), std::string::npos);
 }
 
-TEST(ResultRecordsTest, ProductListRowHasItsFortyTwoKeysInOrder) {
+TEST(ResultRecordsTest, ProductListRowHasItsFortyThreeKeysInOrder) {
     EXPECT_EQ(
         keys_of<ProductListRow>(),
         "id,supplier_name,xml_source_name,xml_source_id,external_product_code,group_code,name,description,"
@@ -54,7 +54,7 @@ TEST(ResultRecordsTest, ProductListRowHasItsFortyTwoKeysInOrder) {
         "marketplace_names,marketplace_last_statuses,marketplace_last_published_at,marketplace_sale_prices,"
         "marketplace_stock_quantities,marketplace_currencies,marketplace_listing_statuses,"
         "marketplace_managed_flags,marketplace_last_seen_at,last_seen_at,updated_at,matching_product_count,"
-        "matching_variant_count,matching_stock_total");
+        "matching_variant_count,matching_stock_total,matching_active_product_count");
     ProductListRow row;
     row.id = 5;
     row.name = "Tişört \"V\"";

@@ -32,11 +32,13 @@ test('start-up loads leave in their order and the page opens on the dashboard', 
   await frame.open(server.url);
 
   // Start-up (status, jobs, orders overview, invoice providers, products, mapping sources,
-  // image storage, profiles, accounts), the dashboard's entry loads, then the profile reload once the database in use is
-  // known; the chosen marketplace's mapping lists may come between, as their answers arrive.
+  // image storage, profiles, accounts) with the dashboard's entry loads that start-up lacks
+  // (suppliers and XML sources), each once; the chosen marketplace's mapping lists may come
+  // between, as their answers arrive. The first database in use adds only what the start
+  // did not load.
   const loads = () => commands.filter((command) => !MAPPING_LISTS.has(command));
-  await expect.poll(() => loads().length).toBeGreaterThanOrEqual(24);
-  expect(loads().slice(0, 24)).toEqual([
+  await expect.poll(() => loads().length).toBeGreaterThanOrEqual(13);
+  expect(loads().slice(0, 13)).toEqual([
     'database_status',
     'list_jobs',
     'orders_invoices_overview',
@@ -48,20 +50,14 @@ test('start-up loads leave in their order and the page opens on the dashboard', 
     'get_bunny_settings',
     'list_profiles',
     'list_marketplace_accounts',
-    'database_status',
-    'list_profiles',
-    'list_products',
     'list_suppliers',
     'list_xml_sources',
-    'list_marketplace_accounts',
-    'list_jobs',
-    'database_status',
-    'list_jobs',
-    'list_products',
-    'list_marketplace_accounts',
-    'orders_invoices_overview',
-    'list_invoice_provider_accounts',
   ]);
+  await page.waitForLoadState('networkidle');
+  const times = (command: string) => commands.filter((c) => c === command).length;
+  for (const command of ['database_status', 'list_jobs', 'list_products', 'list_profiles', 'list_xml_sources', 'list_marketplace_accounts']) {
+    expect(times(command), command).toBe(1);
+  }
 
   await expect(page.getByRole('heading', { name: 'Operasyon Merkezi', level: 1 })).toBeVisible();
   await expect(frame.navEntry('Dashboard')).toHaveClass(/\bactive\b/);

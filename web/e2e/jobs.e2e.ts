@@ -81,7 +81,7 @@ test('a check queued from a card shows in the panel, is followed, filtered and r
   await expect(item).toContainText('1/3');
   // Nothing is due, but the job still waits: the message does not deny it.
   await jobs.button('Batch Çalıştır').click();
-  await expect(jobs.message).toContainText('Şu an zamanı gelen job yok; 1 bekleyen job planlanan zamanını bekliyor.');
+  await expect(jobs.message).toContainText(/^Zamanı gelen iş yok; sıradaki (\d\d\.\d\d\.\d{4} )?\d\d:\d\d'(da|de|ta|te)\.$/);
   await xml.expectMessage('Batch job: 0 kayıt işlendi');
 
   // The job fails for good with a long message; the panel keeps to the window.

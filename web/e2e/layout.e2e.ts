@@ -9,7 +9,7 @@ import { probeLayout, RAW_WORDS } from './layoutProbe';
 import { seedEveryView, VARIANT_FEED } from './seed';
 import { XmlWizardPage } from './pages/XmlWizardPage';
 import { ProductPoolPage } from './pages/ProductPoolPage';
-import type { Page } from '@playwright/test';
+import type { Locator, Page } from '@playwright/test';
 
 const probeModal = async (page: Page, findings: string[], where: string) => {
   for (const f of await page.evaluate(probeLayout, [RAW_WORDS, '.modal-panel'] as [string[], string])) {
@@ -135,15 +135,25 @@ for (const [width, height] of [
       if (view === 'Pazaryerleri') {
         const marketplaces = new MarketplacesPage(page);
         await marketplaces.openTrendyol();
-        for (const tab of ['Bağlantı Bilgileri', 'Varsayılanlar', 'Gönderim Hazırlığı', 'Eşleştirmeler', 'Loglar']) {
+        // Each tab with the element that shows it has loaded.
+        const tabs: [string, Locator][] = [
+          ['Bağlantı Bilgileri', marketplaces.connectionForm],
+          ['Varsayılanlar', marketplaces.defaultsForm],
+          ['Gönderim Hazırlığı', page.getByTestId('readiness-tab')],
+          ['Eşleştirmeler', page.getByRole('region', { name: 'Pazaryeri Eşleştirmeleri' })],
+          ['Loglar', marketplaces.logs],
+        ];
+        for (const [tab, shown] of tabs) {
           await marketplaces.tab(tab).click();
-          await page.waitForTimeout(300);
+          await expect(shown).toBeVisible();
           await probe(`${view} / ${tab}`);
         }
       }
       if (view === 'Siparişler') {
         await page.locator('.order-card-row, .order-list button').first().click();
-        await page.waitForTimeout(300);
+        const detail = page.getByRole('complementary', { name: 'Sipariş detayı' });
+        await expect(detail).toBeVisible();
+        await expect(detail.getByText('Sipariş kalemleri yükleniyor.')).toHaveCount(0);
         await probe(`${view} (sipariş seçili)`);
       }
     }

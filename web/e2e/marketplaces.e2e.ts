@@ -134,7 +134,7 @@ test('a bad key keeps the tabs locked; the right one verifies and opens the defa
 
   // A second verification of the stored account needs no keys.
   await marketplaces.tab('Bağlantı Bilgileri').click();
-  await expect(marketplaces.connectionForm).toContainText('API bilgileri local veritabanında kayıtlı.');
+  await expect(marketplaces.connectionForm).toContainText('API bilgileri bu bilgisayarın anahtarlığında kayıtlı.');
   await expect(marketplaces.connectionForm.getByLabel('Trendyol API anahtarı')).toHaveValue('');
   await marketplaces.connectionForm.getByRole('button', { name: 'API Bilgilerini Güncelle ve Doğrula' }).click();
   await marketplaces.expectMessage('API bilgileri doğrulandı. Varsayılan ayarları tamamlayın.');

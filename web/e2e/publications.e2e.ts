@@ -31,7 +31,7 @@ test('the matrix shows the listings, and a listing is taken out of management', 
   await shirt.getByRole('button', { name: 'Yönetime Al' }).click();
   await expect(shirt).toHaveClass(/(^|\s)danger(\s|$)/);
   await page.getByRole('checkbox', { name: 'Keten Gömlek seç' }).check();
-  await page.getByRole('button', { name: 'F/S', exact: true }).click();
+  await page.locator('.publication-column-head').getByRole('button', { name: 'Fiyat/Stok', exact: true }).click();
   const dialog = page.getByRole('dialog');
   await expect(dialog).toContainText('1 kayıt etkilenecek');
   await dialog.getByRole('button', { name: 'Fiyat/Stok Güncelle' }).click();

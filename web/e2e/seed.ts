@@ -129,3 +129,26 @@ export const VARIANT_FEED = (base: string) => `<?xml version="1.0" encoding="UTF
   )
   .join('')}
 </Urunler>`;
+
+// A catalogue longer than the lists' 200 rows: 250 products (every tenth passive, so 25),
+// each with one variant of stock 3, and a verified Trendyol account; the newest 20 products
+// are listed on Trendyol, so 230 are not sent there (180 of the newest 200).
+export function seedLargeCatalogue(dataDir: string) {
+  execFileSync('sqlite3', [
+    path.join(dataDir, 'profiles', 'default', 'quorrin.sqlite'),
+    `INSERT INTO suppliers (id, name, created_at, updated_at) VALUES (1, 'Tedarikçi', 't', 't');
+     INSERT INTO xml_sources (id, supplier_id, name, source_type, source_url, created_at, updated_at)
+       VALUES (1, 1, 'Feed', 'url', 'https://tedarikci.example.com/feed.xml', 't', 't');
+     WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 250)
+     INSERT INTO products (id, supplier_id, xml_source_id, external_product_code, name, status, created_at, updated_at)
+       SELECT i, 1, 1, 'P-' || i, 'Ürün ' || i, CASE WHEN i % 10 = 0 THEN 'passive' ELSE 'active' END, 'c',
+              printf('2026-03-01T09:%02d:%02d+00:00', i / 60, i % 60) FROM n;
+     INSERT INTO product_variants (product_id, sku, sale_price, currency, stock_quantity, status, created_at, updated_at)
+       SELECT id, 'SKU-' || id, 100, 'TRY', 3, 'active', 'c', 'u' FROM products;
+     INSERT INTO marketplace_accounts (id, marketplace_id, name, credentials_encrypted, settings, is_active, created_at, updated_at)
+       VALUES (1, 1, 'Ana Mağaza', 'local-db', NULL, 1, 't', 't');
+     INSERT INTO product_marketplace_syncs (product_id, marketplace_id, marketplace_code, external_product_id,
+       last_publish_status, is_managed, created_at, updated_at)
+       SELECT id, 1, 'trendyol', 'TY-' || id, 'success', 1, 't', 't' FROM products WHERE id > 230;`,
+  ]);
+}

@@ -22,12 +22,14 @@ void set_list_totals(std::vector<ProductListRow>& rows, db::Connection& connecti
         for (const auto& row : rows) {
             totals.variants += row.variant_count;
             totals.stock += row.total_stock;
+            if (row.status == "active") ++totals.active_products;
         }
     }
     for (auto& row : rows) {
         row.matching_product_count = totals.products;
         row.matching_variant_count = totals.variants;
         row.matching_stock_total = totals.stock;
+        row.matching_active_product_count = totals.active_products;
     }
 }
 

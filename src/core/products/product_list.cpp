@@ -261,7 +261,7 @@ std::string build_list_sql(const ProductListFilters& f, ProductListPage page) {
            ") AS max_sale_price, (SELECT MIN(v.currency)" + variants + ") AS currency, " +
            products::marketplace_summary_columns("p.id") +
            ", p.last_seen_at, p.updated_at, 0 AS matching_product_count, 0 AS matching_variant_count, "
-           "0 AS matching_stock_total "
+           "0 AS matching_stock_total, 0 AS matching_active_product_count "
            "FROM page CROSS JOIN products p CROSS JOIN suppliers s CROSS JOIN xml_sources x "
            "WHERE p.id = page.id AND s.id = p.supplier_id AND x.id = p.xml_source_id "
            "ORDER BY p.updated_at DESC, p.id DESC";
@@ -410,16 +410,17 @@ std::string product_list_totals_sql(const ProductListFilters& filters) {
     // Without any filter the totals are the tables' own.
     if (!filters.status && !filters.xml_source_id && !filters.text_pattern && !filters.issue &&
         !filters.marketplace_state) {
-        return "SELECT (SELECT COUNT(*) FROM products), COUNT(*), COALESCE(SUM(v.stock_quantity), 0) "
-               "FROM product_variants v";
+        return "SELECT (SELECT COUNT(*) FROM products), COUNT(*), COALESCE(SUM(v.stock_quantity), 0), "
+               "(SELECT COUNT(*) FROM products WHERE status = 'active') FROM product_variants v";
     }
-    std::string matched = "SELECT p.id FROM products p WHERE 1";
+    std::string matched = "SELECT p.id, p.status = 'active' FROM products p WHERE 1";
     if (const auto candidates = candidate_ids(filters)) matched += " AND p.id IN (" + *candidates + ")";
     matched += match_conditions(filters);
     // Each matched product's variants through the product's variant index, which also
     // carries the stock.
-    return "WITH matched(id) AS MATERIALIZED (" + matched +
-           ") SELECT (SELECT COUNT(*) FROM matched), COUNT(*), COALESCE(SUM(v.stock_quantity), 0) "
+    return "WITH matched(id, active) AS MATERIALIZED (" + matched +
+           ") SELECT (SELECT COUNT(*) FROM matched), COUNT(*), COALESCE(SUM(v.stock_quantity), 0), "
+           "(SELECT COALESCE(SUM(active), 0) FROM matched) "
            "FROM matched m CROSS JOIN product_variants v WHERE v.product_id = m.id";
 }
 
@@ -432,6 +433,7 @@ ProductListTotals query_product_list_totals(db::Connection& connection, const Pr
         totals.products = stmt.column_int64(0);
         totals.variants = stmt.column_int64(1);
         totals.stock = stmt.column_int64(2);
+        totals.active_products = stmt.column_int64(3);
     }
     return totals;
 }

@@ -82,14 +82,17 @@ void bind_product_list(db::Statement& stmt, const ProductListFilters& filters,
 std::vector<ProductListRow> query_product_list(db::Connection& connection, const ProductListFilters& filters,
                                                std::int64_t walk_rows = kProductListWalkRows);
 
-//! How many products the filters select in all, with their variants and stock.
+//! How many products the filters select in all, with their variants and stock, and how
+//! many of those products are active.
 struct ProductListTotals {
     std::int64_t products = 0;
     std::int64_t variants = 0;
     std::int64_t stock = 0;
+    std::int64_t active_products = 0;
 };
 
-//! The statement that counts the totals: one row of products, variants and stock.
+//! The statement that counts the totals: one row of products, variants, stock and active
+//! products.
 std::string product_list_totals_sql(const ProductListFilters& filters);
 
 //! Counts what the list statement would answer without its row limit.

@@ -91,11 +91,12 @@ struct ProductListRow {
     std::optional<std::string> last_seen_at;
     std::string updated_at;
     //! The whole list's totals beyond the row limit (the same on every row): products the
-    //! filters select, their variants and their stock; zeros on a cut list that was not
-    //! asked to count them.
+    //! filters select, their variants, their stock and how many of them are active; zeros
+    //! on a cut list that was not asked to count them.
     std::int64_t matching_product_count = 0;
     std::int64_t matching_variant_count = 0;
     std::int64_t matching_stock_total = 0;
+    std::int64_t matching_active_product_count = 0;
 };
 VELMORA_RECORD(ProductListRow, id, supplier_name, xml_source_name, xml_source_id, external_product_code,
                group_code, name, description, brand, category_path, option_1_name, option_2_name,
@@ -105,7 +106,8 @@ VELMORA_RECORD(ProductListRow, id, supplier_name, xml_source_name, xml_source_id
                marketplace_last_statuses, marketplace_last_published_at, marketplace_sale_prices,
                marketplace_stock_quantities, marketplace_currencies, marketplace_listing_statuses,
                marketplace_managed_flags, marketplace_last_seen_at, last_seen_at, updated_at,
-               matching_product_count, matching_variant_count, matching_stock_total)
+               matching_product_count, matching_variant_count, matching_stock_total,
+               matching_active_product_count)
 
 //! The marketplace summary of one product (internal, never written as JSON).
 struct ProductMarketplaceSummaryRow {

@@ -159,7 +159,7 @@ TEST_F(ProductListTest, RowsCarryTheirSummaries) {
     const json& gomlek = rows[2];
     EXPECT_EQ(gomlek["marketplace_sync_count"], 0);
     EXPECT_TRUE(gomlek["marketplace_codes"].is_null());
-    EXPECT_EQ(gomlek.size(), 42u);  // the row's fields and the three list totals
+    EXPECT_EQ(gomlek.size(), 43u);  // the row's fields and the four list totals
     const json& elbise = rows[3];
     EXPECT_EQ(elbise["min_sale_price"], 100.0);
     EXPECT_EQ(elbise["total_stock"], 4);
@@ -212,24 +212,25 @@ TEST_F(ProductListTest, TheNewestTwoHundredComeFirst) {
     const auto totals = [](const json& row) {
         return std::vector<std::int64_t>{row["matching_product_count"].get<std::int64_t>(),
                                          row["matching_variant_count"].get<std::int64_t>(),
-                                         row["matching_stock_total"].get<std::int64_t>()};
+                                         row["matching_stock_total"].get<std::int64_t>(),
+                                         row["matching_active_product_count"].get<std::int64_t>()};
     };
     using V = std::vector<std::int64_t>;
-    EXPECT_EQ(totals(rows[0]), (V{0, 0, 0}));
+    EXPECT_EQ(totals(rows[0]), (V{0, 0, 0, 0}));
     rows = ok("list_products", {{"request", {{"count_totals", true}}}});
     EXPECT_EQ(rows[0]["name"], "Toplu 204");
-    EXPECT_EQ(totals(rows[0]), (V{209, 6, 18}));
-    EXPECT_EQ(totals(rows[199]), (V{209, 6, 18}));
+    EXPECT_EQ(totals(rows[0]), (V{209, 6, 18, 208}));
+    EXPECT_EQ(totals(rows[199]), (V{209, 6, 18, 208}));
     json toplu = ok("list_products", {{"request", {{"query", "Toplu"}, {"count_totals", true}}}});
     ASSERT_EQ(toplu.size(), 200u);
-    EXPECT_EQ(totals(toplu[0]), (V{205, 1, 7}));
+    EXPECT_EQ(totals(toplu[0]), (V{205, 1, 7, 205}));
     json passive = ok("list_products", {{"request", {{"status", "passive"}}}});
     ASSERT_EQ(passive.size(), 1u);
-    EXPECT_EQ(totals(passive[0]), (V{1, 1, 3}));
+    EXPECT_EQ(totals(passive[0]), (V{1, 1, 3, 0}));
     // A cut list of one status: everything but the passive product.
     json active = ok("list_products", {{"request", {{"status", "active"}, {"count_totals", true}}}});
     ASSERT_EQ(active.size(), 200u);
-    EXPECT_EQ(totals(active[0]), (V{208, 5, 15}));
+    EXPECT_EQ(totals(active[0]), (V{208, 5, 15, 208}));
 }
 
 }  // namespace

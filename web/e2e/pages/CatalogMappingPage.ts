@@ -10,7 +10,7 @@ export class CatalogMappingPage {
   constructor(readonly page: Page) {
     this.message = page.getByTestId('catalog-mapping-message');
     this.syncButton = page.getByRole('region', { name: 'Pazaryeri seçimi' }).getByRole('button');
-    this.syncProgress = page.getByRole('status', { name: 'Katalog cache ilerlemesi' });
+    this.syncProgress = page.getByRole('status', { name: 'Katalog önbelleği ilerlemesi' });
   }
 
   form(name: string): Locator {

@@ -47,6 +47,7 @@ export interface ProductListRow {
   matching_product_count: number;
   matching_variant_count: number;
   matching_stock_total: number;
+  matching_active_product_count: number;
 }
 
 /** A variant of a product (`ProductVariantRow`). */

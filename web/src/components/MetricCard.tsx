@@ -2,11 +2,12 @@
 
 import { formatCount } from '../format';
 
-export function MetricCard({ label, value, note }: { label: string; value: number; note?: string }) {
+/** `value` is a count, or a text that stands in for one ("sayılıyor…"). */
+export function MetricCard({ label, value, note }: { label: string; value: number | string; note?: string }) {
   return (
     <div className="metric-card">
       <span>{label}</span>
-      <strong>{formatCount(value)}</strong>
+      <strong>{typeof value === 'number' ? formatCount(value) : value}</strong>
       {note && <small>{note}</small>}
     </div>
   );

@@ -1,5 +1,5 @@
-// The product filters shared by the product pool and the exports view: the search text and
-// the status. They outlive both views, so they are held once above them.
+// The product pool's search text and status. They outlive the pool view (the dashboard
+// reads the list they select), so they are held once above the views.
 
 import { createContext, useContext, useMemo, useState, type ReactNode } from 'react';
 

@@ -6,11 +6,13 @@
 export const PRODUCT_LIST_LIMIT = 200;
 
 export interface ProductTotalsRow {
+  status?: string;
   variant_count: number;
   total_stock: number;
   matching_product_count?: number;
   matching_variant_count?: number;
   matching_stock_total?: number;
+  matching_active_product_count?: number;
 }
 
 export interface ProductTotals {
@@ -19,6 +21,8 @@ export interface ProductTotals {
   products: number;
   variants: number;
   stock: number;
+  /** Products whose status is `active`. */
+  active: number;
   /** The list shows only the first `shown` of `products`. */
   cut: boolean;
   /** False while a cut list's totals are not counted yet: the figures are the listed rows'. */
@@ -30,6 +34,7 @@ export function productTotals(rows: readonly ProductTotalsRow[]): ProductTotals 
     products: rows.length,
     variants: rows.reduce((sum, row) => sum + row.variant_count, 0),
     stock: rows.reduce((sum, row) => sum + row.total_stock, 0),
+    active: rows.filter((row) => row.status === 'active').length,
   };
   const first = rows[0];
   if (rows.length >= PRODUCT_LIST_LIMIT && !first?.matching_product_count) {
@@ -41,6 +46,7 @@ export function productTotals(rows: readonly ProductTotalsRow[]): ProductTotals 
           products: first.matching_product_count,
           variants: first.matching_variant_count ?? listed.variants,
           stock: first.matching_stock_total ?? listed.stock,
+          active: first.matching_active_product_count ?? listed.active,
         }
       : listed;
   return { shown: rows.length, ...whole, cut: whole.products > rows.length, counted: true };

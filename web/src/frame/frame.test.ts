@@ -1,4 +1,5 @@
 import { describe, expect, it } from 'vitest';
+import { ENTRY_LOADS, firstLoads, firstProfileLoads, type LoaderKey } from './loads';
 import { THEMES, chosenThemeKey, themeClassKey, themeName } from '../themes';
 import type { ProfileRecord, ProfilesOverview } from '../api/profiles';
 import {
@@ -176,5 +177,22 @@ describe('themes', () => {
     expect(themeClassKey(key)).toBe(className);
     expect(themeName(key)).toBe(name);
     expect(chosenThemeKey(key)).toBe(chosen);
+  });
+});
+
+describe('the first start loads each list once', () => {
+  it('joins the start-up loads and the dashboard entry loads without repeats', () => {
+    const loads = firstLoads(ENTRY_LOADS.dashboard ?? []);
+    expect(loads.filter((key) => key === 'refreshProducts')).toHaveLength(1);
+    expect(new Set(loads).size).toBe(loads.length);
+    expect(loads).toContain('refreshXmlSources');
+  });
+
+  const cases: [string, boolean, LoaderKey[]][] = [
+    ['own catalogue', false, ['refreshChanges', 'refreshLocalCatalogs']],
+    ['main catalogue', true, []],
+  ];
+  it.each(cases)('the first profile reload of an %s adds only what the start lacks', (_name, readOnly, expected) => {
+    expect(firstProfileLoads(firstLoads(ENTRY_LOADS.dashboard ?? []), readOnly)).toEqual(expected);
   });
 });

@@ -72,6 +72,18 @@ export const PRIVATE_CATALOG_RELOAD_LOADS: readonly LoaderKey[] = [
   'refreshCatalogMappings',
 ];
 
+/** The loads of the first start: the start-up loads and the first view's entry loads,
+ *  each once (the dashboard and the product pool share one product list load). */
+export function firstLoads(entry: readonly LoaderKey[]): LoaderKey[] {
+  return [...new Set([...STARTUP_LOADS, ...entry])];
+}
+
+/** The profile reload of the first database in use, less what the first start already loads. */
+export function firstProfileLoads(started: readonly LoaderKey[], catalogReadOnly: boolean): LoaderKey[] {
+  const reload = catalogReadOnly ? PROFILE_RELOAD_LOADS : [...PROFILE_RELOAD_LOADS, ...PRIVATE_CATALOG_RELOAD_LOADS];
+  return reload.filter((key) => !started.includes(key));
+}
+
 /** Runs the named loaders at once, in order, without waiting for them. */
 export function startLoads(keys: readonly LoaderKey[], loaders: Record<LoaderKey, () => Promise<void>>): void {
   for (const key of keys) void loaders[key]();

@@ -10,7 +10,8 @@ import {
   ENTRY_LOADS,
   PRIVATE_CATALOG_RELOAD_LOADS,
   PROFILE_RELOAD_LOADS,
-  STARTUP_LOADS,
+  firstLoads,
+  firstProfileLoads,
   startLoads,
   type LoaderKey,
 } from './loads';
@@ -40,7 +41,7 @@ export function useFrameLoads(options: FrameLoadOptions) {
   optionsRef.current = options;
   const [, setPublishedImportProgress] = useState<ProgressPayload | null>(null);
 
-  // Start-up: subscribe to the progress events, then the start-up loads.
+  // Start-up: subscribe to the progress events (the start-up loads follow in the next effect).
   useEffect(() => {
     const subscriptions: Promise<Unlisten | null>[] = [];
     if (hasBridge()) {
@@ -51,16 +52,22 @@ export function useFrameLoads(options: FrameLoadOptions) {
         optionsRef.current.onOrderImportProgress(progress),
       );
     }
-    startLoads(STARTUP_LOADS, optionsRef.current.loaders);
     return () => {
       for (const subscription of subscriptions) void subscription.then((unlisten) => unlisten?.());
     };
   }, []);
 
-  // Entry loads of a view when it becomes the rendered view.
+  // Entry loads of a view when it becomes the rendered view; the first time together with
+  // the start-up loads, each loader once.
+  const started = useRef<LoaderKey[] | null>(null);
   useEffect(() => {
-    if (renderedView !== activeView) return;
-    startLoads(ENTRY_LOADS[renderedView] ?? [], optionsRef.current.loaders);
+    const entry = renderedView === activeView ? (ENTRY_LOADS[renderedView] ?? []) : [];
+    if (started.current === null) {
+      started.current = firstLoads(entry);
+      startLoads(started.current, optionsRef.current.loaders);
+      return;
+    }
+    startLoads(entry, optionsRef.current.loaders);
   }, [renderedView, activeView]);
 
   // Profile reload whenever the database in use takes a new value.
@@ -70,10 +77,12 @@ export function useFrameLoads(options: FrameLoadOptions) {
     const first = lastDatabasePath.current === null;
     lastDatabasePath.current = databasePath;
     const { loaders: current, setProfileMessage, onProfileChanged, isCatalogReadOnly: readOnly } = optionsRef.current;
-    if (!first) {
-      setProfileMessage('Aktif profil değişti. Profil verileri yeniden yüklendi.');
-      onProfileChanged();
+    if (first) {
+      startLoads(firstProfileLoads(started.current ?? [], readOnly), current);
+      return;
     }
+    setProfileMessage('Aktif profil değişti. Profil verileri yeniden yüklendi.');
+    onProfileChanged();
     startLoads(PROFILE_RELOAD_LOADS, current);
     if (!readOnly) startLoads(PRIVATE_CATALOG_RELOAD_LOADS, current);
   }, [databasePath]);

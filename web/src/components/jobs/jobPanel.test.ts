@@ -107,12 +107,28 @@ describe('a run that found nothing due', () => {
   it('says no job waits only when none does', () => {
     expect(nothingDueMessage([job({ status: 'success' }), job({ status: 'failed' })])).toBe('Bekleyen job yok.');
     const planned = Array.from({ length: 18 }, (_, i) =>
-      job({ id: i + 1, next_run_at: `2026-03-01T1${i % 3}:00:00+00:00` }),
+      job({ id: i + 1, next_run_at: `2026-03-01T1${i % 3}:32:00+00:00` }),
     );
-    expect(nothingDueMessage(planned)).toBe(
-      'Şu an zamanı gelen job yok; 18 bekleyen job planlanan zamanını bekliyor. En erken: 01.03.2026 13:00.',
+    // Istanbul is UTC+3: the earliest, 10:32 UTC, is 13:32 there.
+    expect(nothingDueMessage(planned, new Date('2026-03-01T09:00:00Z'))).toBe("Zamanı gelen iş yok; sıradaki 13:32'de.");
+    expect(nothingDueMessage(planned, new Date('2026-02-27T09:00:00Z'))).toBe(
+      "Zamanı gelen iş yok; sıradaki 01.03.2026 13:32'de.",
     );
-    expect(nothingDueMessage([job()])).toBe('Şu an zamanı gelen job yok; 1 bekleyen job planlanan zamanını bekliyor.');
+    expect(nothingDueMessage([job()])).toBe('Zamanı gelen iş yok; 1 iş bekliyor.');
+  });
+
+  const suffixes: [string, string][] = [
+    ['11:32:00', "14:32'de"],
+    ['11:30:00', "14:30'da"],
+    ['11:00:00', "14:00'te"],
+    ['13:00:00', "16:00'da"],
+    ['10:40:00', "13:40'ta"],
+    ['06:15:00', "09:15'te"],
+    ['21:00:00', "00:00'da"],
+  ];
+  it.each(suffixes)('reads %s UTC aloud with its ending (%s)', (utc, expected) => {
+    const text = nothingDueMessage([job({ next_run_at: `2026-03-01T${utc}+00:00` })], new Date(`2026-03-01T${utc}Z`));
+    expect(text.endsWith(`${expected}.`)).toBe(true);
   });
 });
 

@@ -53,6 +53,11 @@ export function dashboardJobFilters(jobs: readonly JobRow[]): JobFilters {
   return { status: has('failed') ? 'failed' : has('running') ? 'running' : 'all', type: 'all' };
 }
 
+/** Jobs that wait for a run (pending). */
+export function waitingJobCount(jobs: readonly JobRow[]): number {
+  return jobs.filter((job) => job.status === 'pending').length;
+}
+
 /** Counts of the status strip, over every loaded job. */
 export function jobStatusCounts(jobs: readonly JobRow[]) {
   const count = (status: string) => jobs.filter((job) => job.status === status).length;
@@ -69,17 +74,38 @@ export function filterJobs(jobs: readonly JobRow[], filters: JobFilters) {
 
 /**
  * The message of a run that found nothing due: "Bekleyen job yok." only when no job
- * waits at all; jobs waiting for their planned time are named with the earliest one.
+ * waits at all; otherwise when the next waiting job is due ("Zamanı gelen iş yok;
+ * sıradaki 14:32'de."), the time alone on the day of `now`.
  */
-export function nothingDueMessage(jobs: readonly JobRow[]): string {
+export function nothingDueMessage(jobs: readonly JobRow[], now: Date = new Date()): string {
   const waiting = jobs.filter((job) => job.status === 'pending');
   if (waiting.length === 0) return 'Bekleyen job yok.';
-  const planned = waiting
-    .map((job) => job.next_run_at)
-    .filter((at): at is string => at !== null)
+  const next = nextDueTime(waiting);
+  if (next === null) return `Zamanı gelen iş yok; ${formatCount(waiting.length)} iş bekliyor.`;
+  const stamp = formatDateTime(next);
+  const time = stamp.slice(-5);
+  const sameDay = stamp.slice(0, 10) === formatDateTime(now.toISOString()).slice(0, 10);
+  return `Zamanı gelen iş yok; sıradaki ${sameDay ? time : stamp}'${locativeSuffix(time)}.`;
+}
+
+/** The earliest planned run among waiting jobs, or null when none has one. */
+export function nextDueTime(jobs: readonly JobRow[]): string | null {
+  const planned = jobs
+    .filter((job) => job.status === 'pending' && job.next_run_at !== null)
+    .map((job) => job.next_run_at as string)
     .sort((a, b) => Date.parse(a) - Date.parse(b));
-  const earliest = planned.length > 0 ? ` En erken: ${formatDateTime(planned[0]!)}.` : '';
-  return `Şu an zamanı gelen job yok; ${formatCount(waiting.length)} bekleyen job planlanan zamanını bekliyor.${earliest}`;
+  return planned[0] ?? null;
+}
+
+// The locative ending of a clock time read aloud ("14:32" is "on dört otuz iki": 'de),
+// by its last number word: the minutes', or the hour's on the full hour.
+const UNIT_SUFFIX = ['da', 'de', 'de', 'te', 'te', 'te', 'da', 'de', 'de', 'da'];
+const TENS_SUFFIX = ['da', 'da', 'de', 'da', 'ta', 'de'];
+function locativeSuffix(time: string): string {
+  const [hour = 0, minute = 0] = time.split(':').map(Number);
+  const spoken = minute !== 0 ? minute : hour;
+  const unit = spoken % 10;
+  return unit !== 0 ? UNIT_SUFFIX[unit]! : TENS_SUFFIX[Math.floor(spoken / 10)]!;
 }
 
 /** The scope of a price/stock payload in words; another value as it stands. */

@@ -8,6 +8,7 @@ import { formatCount } from '../../format';
 import {
   SOURCE_FIELDS,
   attributeLabel,
+  cacheSummaryText,
   attributeMappingType,
   categoryLabel,
   encodeAttributeValue,
@@ -160,7 +161,7 @@ export function CatalogMapping({ mapping }: { mapping: CatalogMappingState }) {
         <div className="catalog-toolbar-summary">
           <ClippedText as="strong" text={marketplace?.name ?? 'Pazaryeri yok'} />
           <span>
-            {formatCount(m.marketplaceCategories.length)} kategori, {formatCount(m.marketplaceBrands.length)} marka cache kaydı
+            {cacheSummaryText(m.marketplaceCategories.length, m.marketplaceBrands.length)}
           </span>
         </div>
         <button
@@ -172,7 +173,7 @@ export function CatalogMapping({ mapping }: { mapping: CatalogMappingState }) {
           {m.isSyncingCatalog ? 'Güncelleniyor' : 'Katalog Cache'}
         </button>
         {m.isSyncingCatalog && (
-          <div className="catalog-sync-progress" role="status" aria-label="Katalog cache ilerlemesi">
+          <div className="catalog-sync-progress" role="status" aria-label="Katalog önbelleği ilerlemesi">
             <span className="text-wrap">{progress ? `${progress.message} ${formatCount(progress.current)} / ${formatCount(progress.total)}` : 'Katalog okunuyor.'}</span>
             <progress max={100} value={progress ? Math.min(100, progress.percent) : undefined} />
           </div>

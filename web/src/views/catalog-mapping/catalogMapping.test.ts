@@ -4,6 +4,7 @@ import {
   attributeCategory,
   attributeLabel,
   attributeMappingType,
+  cacheSummaryText,
   chosenMarketplaceId,
   decodeAttributeValue,
   encodeAttributeValue,
@@ -107,5 +108,17 @@ describe('the form a focus request fills', () => {
     ['attribute', '', null],
   ] as const)('%s with "%s" fills %s', (kind, value, form) => {
     expect(focusedSourceForm(kind, value)).toBe(form);
+  });
+});
+
+describe('the catalogue cache summary', () => {
+  const cases: [number, number, string][] = [
+    [120, 37, '120 kategori, 37 marka cache kaydı'],
+    // The brand list answers its first 500 of 1.248: it says so.
+    [500, 500, '500+ kategori, 500+ marka cache kaydı'],
+    [0, 0, '0 kategori, 0 marka cache kaydı'],
+  ];
+  it.each(cases)('%i categories and %i brands listed', (categories, brands, text) => {
+    expect(cacheSummaryText(categories, brands)).toBe(text);
   });
 });

@@ -3,6 +3,7 @@
 
 import type { MarketplaceRow } from '../../api/catalogMappings';
 import type { MarketplaceCatalogSyncResult, MarketplaceCategoryRow } from '../../api/marketplaceAccounts';
+import { formatCount } from '../../format';
 
 /** The product fields an attribute can be fed from, in the order offered. */
 export const SOURCE_FIELDS: readonly { value: string; label: string }[] = [
@@ -82,6 +83,16 @@ export function attributeLabel(a: { name: string; is_required: number; is_varian
 /** The type column of an attribute mapping. */
 export function attributeMappingType(m: { is_required: number | null; is_variant_attribute: number | null }): string {
   return `${m.is_required === 1 ? 'required' : 'optional'}${m.is_variant_attribute === 1 ? ' / variant' : ''}`;
+}
+
+/** The catalogue lists' row limit: a list this long shows only its first rows. */
+export const CATALOG_LIST_LIMIT = 500;
+
+/** "{categories} kategori, {brands} marka cache kaydı"; a list cut at its limit reads
+ *  "500+", so that it never contradicts the sync's whole count. */
+export function cacheSummaryText(categories: number, brands: number): string {
+  const n = (count: number) => (count >= CATALOG_LIST_LIMIT ? `${formatCount(count)}+` : formatCount(count));
+  return `${n(categories)} kategori, ${n(brands)} marka cache kaydı`;
 }
 
 /** The message after a catalogue sync. */

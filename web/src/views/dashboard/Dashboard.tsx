@@ -20,6 +20,7 @@ import {
   catalogScopeText,
   dashboardBanner,
   dashboardCards,
+  productFigureText,
   dashboardCheckList,
   dashboardFigures,
   dashboardNextAction,
@@ -102,7 +103,7 @@ export function Dashboard(props: DashboardProps) {
                 <span>{card.label}</span>
                 <span className="chip">{card.status}</span>
               </div>
-              <strong>{formatCount(card.value)}</strong>
+              <strong>{card.valueText}</strong>
               <p className="text-wrap">{card.detail}</p>
               <button
                 type="button"
@@ -160,7 +161,7 @@ export function Dashboard(props: DashboardProps) {
               </div>
               <div>
                 <dt>Ürün</dt>
-                <dd>{formatCount(figures.productCount)}</dd>
+                <dd>{productFigureText(figures, figures.productCount)}</dd>
               </div>
               <div>
                 <dt>Pazaryeri</dt>

@@ -132,3 +132,42 @@ describe('dashboard cards', () => {
     });
   });
 });
+
+describe('dashboard product figures of a cut list', () => {
+  const row = (status: string, over: object = {}) => ({ status, variant_count: 1, total_stock: 2, ...over });
+  // 200 listed rows of which 180 active; the whole catalogue 250 products, 225 active.
+  const listed = Array.from({ length: 200 }, (_, i) => row(i < 180 ? 'active' : 'passive'));
+  const totals = {
+    matching_product_count: 250,
+    matching_variant_count: 400,
+    matching_stock_total: 900,
+    matching_active_product_count: 225,
+  };
+  const cases: [string, DashboardInputs['products'], string, string, string][] = [
+    ['counting', listed, 'sayılıyor…', 'ilk 200 ürün listelendi; toplamlar sayılıyor…', 'sayılıyor…'],
+    ['counted', listed.map((r) => ({ ...r, ...totals })), '250', '225 aktif ürün · 400 varyant', '900'],
+    ['whole short list', [row('active'), row('passive')], '2', '1 aktif ürün · 2 varyant', '4'],
+  ];
+  it.each(cases)('%s', (_name, products, value, detail, stock) => {
+    const f = figures({ products, xmlSources: [source()] });
+    const [pool, stockCard] = dashboardCards(f);
+    expect([pool?.valueText, pool?.detail, stockCard?.valueText]).toEqual([value, detail, stock]);
+    // A stock that is not counted yet is not a zero stock.
+    expect(stockCard?.status).toBe('Hazır');
+  });
+});
+
+describe('dashboard critical signal names what is critical', () => {
+  const cases: [string, Partial<DashboardInputs>, string][] = [
+    ['failed job', { jobs: [{ status: 'failed' }] }, 'Hatalı iş var'],
+    ['failed price/stock only', { xmlSources: [source({ failed_price_stock_changes: 1 })] }, 'Fiyat/stok hatası var'],
+    ['catalogue only', { xmlSources: [source({ catalog_pending_count: 1 })] }, 'Katalog bekliyor'],
+    ['nothing', {}, 'Temiz'],
+  ];
+  it.each(cases)('%s', (_name, inputs, detail) => {
+    const f = figures(inputs);
+    const signal = dashboardSignals(f)[0];
+    expect(signal?.detail).toBe(detail);
+    expect(signal?.tone === 'ready').toBe(detail === 'Temiz');
+  });
+});

@@ -28,6 +28,10 @@ export interface DashboardInputs {
 }
 
 export interface DashboardFigures {
+  /** False while a cut product list's totals are being counted: the product figures are then unknown. */
+  productsCounted: boolean;
+  /** Rows of the product list (the first ones of a cut list). */
+  listedProductCount: number;
   productCount: number;
   activeProductCount: number;
   variantCount: number;
@@ -76,8 +80,10 @@ export function dashboardFigures({ products, xmlSources: allSources, marketplace
   const failedPriceStockSourceCount = countWhere(xmlSources, (s) => s.failed_price_stock_changes > 0);
   const importingSourceCount = countWhere(xmlSources, (s) => s.active_import_job_count > 0);
   return {
+    productsCounted: totals.counted,
+    listedProductCount: totals.shown,
     productCount: totals.products,
-    activeProductCount: countWhere(products, (p) => p.status === 'active'),
+    activeProductCount: totals.active,
     variantCount: totals.variants,
     stockTotal: totals.stock,
     activeSourceCount: countWhere(xmlSources, (s) => s.is_active === 1),
@@ -140,12 +146,27 @@ export interface Signal {
   tone: Tone;
 }
 
+// Names the first kind of critical record there is; "Temiz" only when there is none.
+function criticalDetail(f: DashboardFigures): string {
+  if (f.failedJobCount > 0) return 'Hatalı iş var';
+  if (f.failedPriceStockSourceCount > 0) return 'Fiyat/stok hatası var';
+  if (f.catalogPendingSourceCount > 0) return 'Katalog bekliyor';
+  return 'Temiz';
+}
+
+/** A product figure, or "sayılıyor…" while the totals of a cut list are being counted. */
+export function productFigureText(f: DashboardFigures, value: number): string {
+  return f.productsCounted ? formatCount(value) : COUNTING_TEXT;
+}
+
+const COUNTING_TEXT = 'sayılıyor…';
+
 export function dashboardSignals(f: DashboardFigures): Signal[] {
   return [
     {
       label: 'Kritik',
       value: f.criticalCount,
-      detail: f.failedJobCount > 0 ? 'Hatalı iş var' : f.catalogPendingSourceCount > 0 ? 'Katalog bekliyor' : 'Temiz',
+      detail: criticalDetail(f),
       tone: f.criticalCount > 0 ? 'danger' : 'ready',
     },
     {
@@ -270,6 +291,8 @@ export function dashboardNextAction(f: DashboardFigures): NextAction {
 export interface OperationCard {
   label: string;
   value: number;
+  /** The value as shown. */
+  valueText: string;
   detail: string;
   status: string;
   tone: Tone;
@@ -282,11 +305,15 @@ export function dashboardCards(f: DashboardFigures): OperationCard[] {
   const noSource = f.activeSourceCount === 0;
   const changesWait = f.priceStockChangeCount > 0;
   const connected = f.connectedMarketplaceCount > 0;
+  const p = (value: number) => productFigureText(f, value);
   return [
     {
       label: 'Ürün Havuzu',
       value: f.productCount,
-      detail: `${n(f.activeProductCount)} aktif ürün · ${n(f.variantCount)} varyant`,
+      valueText: p(f.productCount),
+      detail: f.productsCounted
+        ? `${n(f.activeProductCount)} aktif ürün · ${n(f.variantCount)} varyant`
+        : `ilk ${n(f.listedProductCount)} ürün listelendi; toplamlar ${COUNTING_TEXT}`,
       status: noProduct ? 'Başlat' : 'Hazır',
       tone: noProduct ? 'warning' : 'ready',
       target: 'products',
@@ -294,14 +321,16 @@ export function dashboardCards(f: DashboardFigures): OperationCard[] {
     {
       label: 'Stok',
       value: f.stockTotal,
+      valueText: p(f.stockTotal),
       detail: 'Aktif profil ürün havuzundaki toplam stok',
-      status: f.stockTotal === 0 ? 'Kontrol' : 'Hazır',
-      tone: f.stockTotal === 0 ? 'warning' : 'ready',
+      status: f.productsCounted && f.stockTotal === 0 ? 'Kontrol' : 'Hazır',
+      tone: f.productsCounted && f.stockTotal === 0 ? 'warning' : 'ready',
       target: 'products',
     },
     {
       label: 'XML Kaynakları',
       value: f.activeSourceCount,
+      valueText: n(f.activeSourceCount),
       detail: `${n(f.xmlProductCount)} XML ürünü · ${n(f.priceStockChangeCount)} fiyat/stok değişimi`,
       status: noSource ? 'Ekle' : changesWait ? 'Bekliyor' : 'Hazır',
       tone: noSource || changesWait ? 'warning' : 'ready',
@@ -310,6 +339,7 @@ export function dashboardCards(f: DashboardFigures): OperationCard[] {
     {
       label: 'Pazaryeri',
       value: f.connectedMarketplaceCount,
+      valueText: n(f.connectedMarketplaceCount),
       detail: connected
         ? `${n(f.trendyolConnectionCount)} Trendyol bağlantısı bu profilde aktif`
         : 'Bu profilde doğrulanmış pazaryeri bağlantısı yok',
@@ -343,7 +373,9 @@ export function dashboardCheckList(f: DashboardFigures): CheckRow[] {
       title: noProduct ? 'Ürün havuzu boş' : 'Ürün havuzu hazır',
       detail: noProduct
         ? 'Manuel ürün ekleyin veya XML import akışını başlatın.'
-        : `${n(f.productCount)} ürün bu profilde yönetiliyor.`,
+        : f.productsCounted
+          ? `${n(f.productCount)} ürün bu profilde yönetiliyor.`
+          : `Ürün toplamları ${COUNTING_TEXT}`,
       status: noProduct ? 'Dikkat' : 'Hazır',
       callToAction: noProduct ? 'Başlat' : 'Aç',
       tone: noProduct ? 'warning' : 'ready',

@@ -4,7 +4,7 @@
 import { FileDown } from 'lucide-react';
 import { formatCount } from '../../format';
 import type { ExportProfile } from '../../api/exports';
-import { exportButtonLabel, exportTitle, showsProfileChoice, type ExportFormat } from './exports';
+import { exportButtonLabel, exportFilterText, exportTitle, showsProfileChoice, type ExportFormat } from './exports';
 import type { ExportsState } from './useExports';
 import './exports.css';
 
@@ -90,6 +90,9 @@ export function Exports({ exports, productSearch, productStatus, setProductSearc
                 <option value="passive">Pasif</option>
               </select>
             </label>
+            <p className="muted-note text-wrap" role="note" data-testid="export-filter">
+              {exportFilterText(productSearch, productStatus)}
+            </p>
             <button type="submit" className="primary-action" disabled={isExportingProducts}>
               <FileDown size={17} aria-hidden="true" />
               {exportButtonLabel(exportFormat, isExportingProducts)}
@@ -108,6 +111,12 @@ export function Exports({ exports, productSearch, productStatus, setProductSearc
               <div>
                 <dt>Satır</dt>
                 <dd data-testid="export-rows">{formatCount(exportResult.exported_rows)}</dd>
+              </div>
+              <div>
+                <dt>Filtre</dt>
+                <dd className="text-wrap" data-testid="export-used-filter">
+                  {exports.exportResultFilter}
+                </dd>
               </div>
               <div>
                 <dt>Dosya</dt>

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { exportButtonLabel, exportCommand, exportDoneMessage, exportRequest, exportTitle, showsProfileChoice } from './exports';
+import { exportButtonLabel, exportCommand, exportDoneMessage, exportFilterText, exportRequest, exportTitle, showsProfileChoice } from './exports';
 
 describe('export request', () => {
   it('sends the search as typed and empty texts as null', () => {
@@ -37,5 +37,17 @@ describe('export texts', () => {
     ],
   ])('tells %i cut cells', (cells, ids, text) => {
     expect(exportDoneMessage({ file_path: '/x.xlsx', exported_rows: 3, truncated_cells: cells, truncated_product_ids: ids }, 'xlsx')).toBe(text);
+  });
+});
+
+describe('the filter an export uses', () => {
+  const cases: [string, string, string][] = [
+    ['', '', 'Filtre yok: tüm ürünler aktarılır.'],
+    ['B-2041', '', 'Filtre: arama "B-2041"'],
+    ['B-2041', 'passive', 'Filtre: arama "B-2041" · durum Pasif'],
+    ['', 'active', 'Filtre: durum Aktif'],
+  ];
+  it.each(cases)('search %j, status %j', (search, status, text) => {
+    expect(exportFilterText(search, status)).toBe(text);
   });
 });

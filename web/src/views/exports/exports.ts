@@ -11,6 +11,15 @@ export function exportRequest(profile: ExportProfile, search: string, status: st
   return { profile, query: search === '' ? null : search, status: status === '' ? null : status };
 }
 
+/** The filter an export uses, in words: none means every product. */
+export function exportFilterText(search: string, status: string): string {
+  const parts: string[] = [];
+  if (search !== '') parts.push(`arama "${search}"`);
+  if (status === 'active') parts.push('durum Aktif');
+  else if (status === 'passive') parts.push('durum Pasif');
+  return parts.length === 0 ? 'Filtre yok: tüm ürünler aktarılır.' : `Filtre: ${parts.join(' · ')}`;
+}
+
 export function exportCommand(format: ExportFormat): 'export_products_csv' | 'export_products_xlsx' {
   return format === 'xlsx' ? 'export_products_xlsx' : 'export_products_csv';
 }

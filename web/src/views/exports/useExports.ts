@@ -6,13 +6,15 @@ import { call } from '../../api/commands';
 import type { ExportProfile, ProductExportResult } from '../../api/exports';
 import { errorText } from '../../bridge';
 import { useSingleFlight } from '../../components/useSingleFlight';
-import { exportCommand, exportDoneMessage, exportRequest, type ExportFormat } from './exports';
+import { exportCommand, exportDoneMessage, exportFilterText, exportRequest, type ExportFormat } from './exports';
 
 export interface ExportsState {
   exportFormat: ExportFormat;
   exportProfile: ExportProfile;
   isExportingProducts: boolean;
   exportResult: ProductExportResult | null;
+  /** The filter the last export used, in words. */
+  exportResultFilter: string;
   exportMessage: string | null;
   exportMessageIsError: boolean;
   setExportFormat: (format: ExportFormat) => void;
@@ -24,6 +26,7 @@ export function useExports(productSearch: string, productStatus: string): Export
   const [exportFormat, setFormat] = useState<ExportFormat>('csv');
   const [exportProfile, setExportProfile] = useState<ExportProfile>('standard');
   const [exportResult, setExportResult] = useState<ProductExportResult | null>(null);
+  const [exportResultFilter, setExportResultFilter] = useState('');
   const [exportMessage, setExportMessage] = useState<string | null>(null);
   const [exportMessageIsError, setExportMessageIsError] = useState(false);
   const { run, running } = useSingleFlight();
@@ -42,6 +45,7 @@ export function useExports(productSearch: string, productStatus: string): Export
           request: exportRequest(exportProfile, productSearch, productStatus),
         });
         setExportResult(result);
+        setExportResultFilter(exportFilterText(productSearch, productStatus));
         setExportMessageIsError(false);
         setExportMessage(exportDoneMessage(result, exportFormat));
       } catch (error) {
@@ -56,6 +60,7 @@ export function useExports(productSearch: string, productStatus: string): Export
     exportProfile,
     isExportingProducts: running,
     exportResult,
+    exportResultFilter,
     exportMessage,
     exportMessageIsError,
     setExportFormat,

@@ -75,7 +75,7 @@ export function ChannelList({ accounts, trendyolAccount, verified, profileName, 
     <>
       <section className="metrics-grid" aria-label="Pazaryeri metrikleri">
         <Counter label="Aktif Pazaryeri" value={verifiedChannels} note="Bu profilde doğrulanmış bağlantı" />
-        <Counter label="Bağlı Pazaryeri" value={connected} note="API bilgisi local veritabanında kayıtlı" />
+        <Counter label="Bağlı Pazaryeri" value={connected} note="API bilgisi anahtarlıkta kayıtlı" />
         <Counter
           label="Trendyol"
           value={verified ? 1 : 0}
@@ -87,8 +87,8 @@ export function ChannelList({ accounts, trendyolAccount, verified, profileName, 
           <span className="section-kicker">Aktif profil</span>
           <ClippedText as="strong" text={profileName} />
           <p className="text-wrap">
-            Bu ekranda eklenen API bilgileri, yayındaki ürün içeri alma ve eşleştirme kayıtları sadece bu profilin yerel
-            veritabanında tutulur.
+            Bu ekranda eklenen hesaplar, yayındaki ürün içeri alma ve eşleştirme kayıtları sadece bu profilin yerel
+            veritabanında tutulur; API anahtarları bu bilgisayarın anahtarlığında saklanır.
           </p>
         </div>
         <div>
@@ -105,7 +105,7 @@ export function ChannelList({ accounts, trendyolAccount, verified, profileName, 
           <OperationCard
             label="Bağlı pazaryeri"
             value={formatCount(connected)}
-            detail={connected > 0 ? 'API bilgisi local veritabanında kayıtlı.' : 'Bu profilde kayıtlı API bilgisi yok.'}
+            detail={connected > 0 ? 'API bilgisi anahtarlıkta kayıtlı.' : 'Bu profilde kayıtlı API bilgisi yok.'}
             tone={connected > 0 ? 'ready' : 'warning'}
           />
           <OperationCard

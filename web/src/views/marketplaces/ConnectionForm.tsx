@@ -52,8 +52,9 @@ export function ConnectionForm(props: Props) {
         </div>
       </div>
       {trendyolAccount?.credentials_encrypted === 'local-db' && (
-        <div className="inline-message text-wrap" role="note">
-          <strong>API bilgileri local veritabanında kayıtlı.</strong>{' '}
+        // Where the keys are, in a neutral tone: a failed verification beside it stays the only verdict.
+        <div className="info-message text-wrap" role="note">
+          <strong>API bilgileri bu bilgisayarın anahtarlığında kayıtlı.</strong>{' '}
           Değiştirmeyecekseniz API anahtarı ve şifre alanlarını boş bırakın; kayıtlı bilgiler korunur.
         </div>
       )}
@@ -104,7 +105,7 @@ export function ConnectionForm(props: Props) {
       {message}
       <div className="form-footer">
         <p className="muted-note text-wrap">
-          API bilgileri local veritabanına kaydedilir; endpoint ve izin ayarları arka planda uygulanır.
+          API bilgileri bu bilgisayarın anahtarlığına kaydedilir; bağlantı adresi ve izin ayarları arka planda uygulanır.
         </p>
         <button type="submit" className="primary-action form-action" disabled={testing}>
           {testing ? 'Doğrulanıyor' : verified ? 'API Bilgilerini Güncelle ve Doğrula' : 'API Bilgilerini Doğrula ve Devam Et'}

@@ -2,6 +2,7 @@
 // marketplace publications, one card per sync record with its actions, and its newest
 // price/stock operations with a status filter.
 
+import { WorkerOffNote } from '../../components/jobs/WorkerOffNote';
 import { Loader2, RefreshCw, ToggleLeft, ToggleRight, Upload } from 'lucide-react';
 import type { JobRow } from '../../api/jobs';
 import type { ProductMarketplaceSyncRow } from '../../api/listings';
@@ -97,6 +98,7 @@ function PublicationsPanel(props: ProductPanelsProps & { panels: ProductPanelsSt
           {panels.message}
         </div>
       )}
+      {panels.message && <WorkerOffNote />}
       {body}
     </section>
   );

@@ -2,6 +2,7 @@
 // selection, deletion and the product, variant and variant-list dialogs. A profile that
 // reads a main catalogue sees the pool read-only.
 
+import { WorkerOffNote } from '../../components/jobs/WorkerOffNote';
 import { Plus, RefreshCw, Trash2, UploadCloud } from 'lucide-react';
 import { ConfirmDialog } from '../../components/ConfirmDialog';
 import type { JobRow } from '../../api/jobs';
@@ -15,6 +16,7 @@ import {
   VARIANT_SAVED_TEXT,
   deleteButtonLabel,
   deleteConfirmText,
+  listedPillText,
   poolCutNote,
   poolTotalsText,
   tickedInOrder,
@@ -52,6 +54,18 @@ export function ProductPool(props: ProductPoolProps) {
   const tickedRows = products.filter((p) => state.ticked.has(p.id));
   const canQueueDiff = tickedRows.some(hasManagedDifference) && !diff.bulkRunning;
   const cutNote = poolCutNote(products);
+  const filtered =
+    props.productSearch !== '' ||
+    props.productStatus !== '' ||
+    pool.productMarketplaceFilter !== '' ||
+    pool.productXmlSourceFilter !== null ||
+    pool.productIssueFilter !== null;
+  const clearFilters = () => {
+    props.setProductSearch('');
+    props.setProductStatus('');
+    pool.setProductMarketplaceFilter('');
+    pool.clearProductXmlSourceFilter();
+  };
 
   return (
     <section className="product-pool-view">
@@ -132,6 +146,7 @@ export function ProductPool(props: ProductPoolProps) {
           {diff.diffMessage}
         </div>
       )}
+      {diff.diffMessage && <WorkerOffNote />}
 
       <section className="panel table-panel" aria-labelledby="product-table-title">
         <div className="panel-header">
@@ -142,7 +157,7 @@ export function ProductPool(props: ProductPoolProps) {
             </p>
           </div>
           <div className="panel-header-actions">
-            <span className="product-count-pill">{formatCount(products.length)} ürün</span>
+            <span className="product-count-pill">{listedPillText(products)}</span>
             <span className="product-count-pill">{formatCount(tickedCount)} seçili</span>
           </div>
         </div>
@@ -154,6 +169,9 @@ export function ProductPool(props: ProductPoolProps) {
         <ProductTable
           products={products}
           isLoading={isLoadingProducts}
+          error={pool.productsError}
+          filtered={filtered}
+          onClearFilters={clearFilters}
           selectedId={pool.selectedProductId}
           readOnly={readOnly}
           state={state}

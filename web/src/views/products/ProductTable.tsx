@@ -7,7 +7,7 @@ import type { ProductListRow } from '../../api/products';
 import { ClippedText } from '../../components/ClippedText';
 import { formatCount } from '../../format';
 import { MarketplaceSummary } from './MarketplaceSummary';
-import { allListedTicked, productCode, stockTone } from './productPool';
+import { allListedTicked, poolListPlaceholder, productCode, stockTone } from './productPool';
 import { hasManagedDifference, localPriceRange } from './productSummary';
 import type { PriceStockDiffState } from './usePriceStockDiff';
 import type { ProductPoolState } from './useProductPool';
@@ -15,6 +15,11 @@ import type { ProductPoolState } from './useProductPool';
 interface Props {
   products: readonly ProductListRow[];
   isLoading: boolean;
+  /** A failed load's text, shown in the rows' place. */
+  error: string | null;
+  /** A search or filter narrows the list, and this clears them all. */
+  filtered: boolean;
+  onClearFilters: () => void;
   selectedId: number | null;
   readOnly: boolean;
   state: ProductPoolState;
@@ -35,9 +40,10 @@ const COLUMN_CLASSES = [
 ];
 const HEADINGS = ['Ürün', 'Bilgi', 'Varyant', 'Stok', 'Fiyat', 'Pazaryeri', 'Durum', 'İşlem'];
 
-export function ProductTable({ products, isLoading, selectedId, readOnly, state, diff, onSelect }: Props) {
+export function ProductTable(props: Props) {
+  const { products, isLoading, selectedId, readOnly, state, diff, onSelect } = props;
   const allTicked = allListedTicked(products, state.ticked);
-  const emptyText = isLoading ? 'Ürünler yükleniyor.' : products.length === 0 ? 'Henüz import edilmiş ürün yok.' : null;
+  const placeholder = poolListPlaceholder(products.length, isLoading, props.error, props.filtered);
   return (
     <table className="product-table">
       <colgroup>
@@ -61,10 +67,20 @@ export function ProductTable({ products, isLoading, selectedId, readOnly, state,
         </tr>
       </thead>
       <tbody>
-        {emptyText !== null ? (
+        {placeholder !== null ? (
           <tr>
-            <td colSpan={9} className="empty-row">
-              {emptyText}
+            <td
+              colSpan={9}
+              className={placeholder.kind === 'error' ? 'empty-row danger text-wrap' : 'empty-row text-wrap'}
+              role={placeholder.kind === 'error' ? 'alert' : undefined}
+              data-testid="pool-list-placeholder"
+            >
+              {placeholder.text}
+              {placeholder.kind === 'no-match' && (
+                <button type="button" className="small-action empty-row-action" onClick={props.onClearFilters}>
+                  Aramayı temizle
+                </button>
+              )}
             </td>
           </tr>
         ) : (
@@ -124,7 +140,9 @@ function ProductTableRow({ row, selected, readOnly, state, diff, onSelect }: Row
       </td>
       <td>
         <div className="product-name-cell">
-          <ClippedText as="strong" text={row.name} />
+          <strong className="product-name" title={row.name}>
+            {row.name}
+          </strong>
           {hasManagedDifference(row) && <span className="chip danger">Fark var</span>}
         </div>
         <ClippedText as="small" text={productCode(row)} />

@@ -5,7 +5,9 @@ import {
   deleteButtonLabel,
   deleteConfirmText,
   keepListed,
+  listedPillText,
   poolCutNote,
+  poolListPlaceholder,
   poolTotalsText,
   productCode,
   stockTone,
@@ -39,6 +41,21 @@ describe('product pool', () => {
     const uncounted = Array.from({ length: 200 }, (_, i) => row(i + 1, { variant_count: 5, total_stock: 50 }));
     expect(poolTotalsText(uncounted)).toBe('ilk 200 ürün / toplamlar sayılıyor…');
     expect(poolCutNote(uncounted)).toContain('En yeni 200 ürün listeleniyor; toplamlar sayılıyor.');
+    expect([listedPillText(cut), listedPillText(uncounted), listedPillText(whole)]).toEqual(['ilk 200 ürün', 'ilk 200 ürün', '1 ürün']);
+  });
+
+  // What the list shows in its rows' place.
+  it.each([
+    [0, true, null, false, 'loading', 'Ürünler yükleniyor.'],
+    [0, false, 'Ürünler okunamadı: disk I/O error', true, 'error', 'Ürünler okunamadı: disk I/O error'],
+    [0, false, null, true, 'no-match', 'Aramayla eşleşen ürün yok.'],
+    [0, false, null, false, 'empty', 'Henüz import edilmiş ürün yok.'],
+  ] as const)('%i rows, loading %s, error %s, filtered %s: %s', (listed, loading, error, filtered, kind, text) => {
+    expect(poolListPlaceholder(listed, loading, error, filtered)).toEqual({ kind, text });
+  });
+
+  it('shows rows when there are some and no load or error stands', () => {
+    expect(poolListPlaceholder(3, false, null, true)).toBeNull();
   });
 
   it('sums variants and stock over the listed rows', () => {

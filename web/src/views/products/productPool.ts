@@ -29,6 +29,29 @@ export const MARKETPLACE_FILTERS: readonly { value: string; label: string }[] = 
   { value: 'error', label: 'Hata aldı' },
 ];
 
+/** What the list shows in its rows' place, or null when it shows rows. */
+export type PoolListPlaceholder =
+  | { kind: 'loading'; text: string }
+  | { kind: 'error'; text: string }
+  | { kind: 'no-match'; text: string }
+  | { kind: 'empty'; text: string };
+
+export const NO_MATCH_TEXT = 'Aramayla eşleşen ürün yok.';
+
+/** The list's placeholder: the load under way, a failed load, an empty answer to a search
+ *  or filter (which can be cleared), or an empty pool. */
+export function poolListPlaceholder(
+  listed: number,
+  isLoading: boolean,
+  error: string | null,
+  filtered: boolean,
+): PoolListPlaceholder | null {
+  if (isLoading) return { kind: 'loading', text: 'Ürünler yükleniyor.' };
+  if (error !== null) return { kind: 'error', text: error };
+  if (listed > 0) return null;
+  return filtered ? { kind: 'no-match', text: NO_MATCH_TEXT } : { kind: 'empty', text: 'Henüz import edilmiş ürün yok.' };
+}
+
 /** The stock pill's classes: danger when none is left, warning below five. */
 export function stockTone(stock: number): string {
   if (stock <= 0) return 'product-stock-pill danger';
@@ -42,6 +65,12 @@ export function poolTotalsText(products: readonly ProductListRow[]): string {
   if (!t.counted) return `ilk ${t.shown} ürün / toplamlar sayılıyor…`;
   const count = t.cut ? `ilk ${t.shown} / ${t.products}` : `${t.products}`;
   return `${count} ürün / ${t.variants} varyant / ${t.stock} stok`;
+}
+
+/** The listed rows' pill: "{n} ürün", or "ilk {n} ürün" for a cut list. */
+export function listedPillText(products: readonly ProductListRow[]): string {
+  const t = productTotals(products);
+  return t.cut ? `ilk ${formatCount(t.shown)} ürün` : `${formatCount(t.shown)} ürün`;
 }
 
 /** The note of a cut list: what it shows and how to reach the rest; null for a whole list. */

@@ -21,6 +21,8 @@ const orNull = (text: string) => (text === '' ? null : text);
 export function useProducts(productSearch: string, productStatus: string) {
   const [products, setProducts] = useState<ProductListRow[]>([]);
   const [isLoadingProducts, setIsLoadingProducts] = useState(false);
+  // The last load's failure, shown in the list's place.
+  const [productsError, setProductsError] = useState<string | null>(null);
   const [productMarketplaceFilter, setProductMarketplaceFilter] = useState('');
   const [productXmlSourceFilter, setProductXmlSourceFilter] = useState<ProductXmlSourceFilter | null>(null);
   const [productIssueFilter, setProductIssueFilter] = useState<string | null>(null);
@@ -33,14 +35,13 @@ export function useProducts(productSearch: string, productStatus: string) {
   const [selectedProductMarketplaceSyncMessage, setSyncMessage] = useState<string | null>(null);
   // Only the answer of the latest sync load is kept; an earlier one that arrives late is dropped.
   const syncLoad = useRef(0);
-  // Loads are not sequenced; a counter keeps the loading flag up until the last answer.
-  const running = useRef(0);
-  // Only the latest load's totals are kept; any later load makes an earlier count stale.
-  const totalsLoad = useRef(0);
+  // Only the latest load's answers (its page, then its totals) are kept: an earlier load
+  // that answers late never overwrites a later one.
+  const listLoad = useRef(0);
 
   const refreshProducts = useCallback(async () => {
-    const load = ++totalsLoad.current;
-    running.current += 1;
+    const load = ++listLoad.current;
+    const isLatest = () => load === listLoad.current;
     setIsLoadingProducts(true);
     const request = {
       query: orNull(productSearch),
@@ -49,21 +50,25 @@ export function useProducts(productSearch: string, productStatus: string) {
       xml_source_id: productXmlSourceFilter?.id ?? null,
       issue_filter: productIssueFilter,
     };
-    let rows: ProductListRow[] = [];
+    let rows: ProductListRow[];
     try {
       rows = await call('list_products', { request });
-      setProducts(rows);
-    } catch {
+    } catch (error) {
+      if (!isLatest()) return;
       setProducts([]);
-    } finally {
-      running.current -= 1;
-      if (running.current === 0) setIsLoadingProducts(false);
+      setProductsError(`Ürünler okunamadı: ${errorText(error)}`);
+      setIsLoadingProducts(false);
+      return;
     }
+    if (!isLatest()) return;
+    setProducts(rows);
+    setProductsError(null);
+    setIsLoadingProducts(false);
     // Counting a cut list's totals visits every matching row: the page shows first.
     if (rows.length < PRODUCT_LIST_LIMIT) return;
     try {
       const counted = await call('list_products', { request: { ...request, count_totals: true } });
-      if (load === totalsLoad.current) setProducts(counted);
+      if (isLatest()) setProducts(counted);
     } catch {
       // The page stays; its totals read as not counted.
     }
@@ -113,6 +118,7 @@ export function useProducts(productSearch: string, productStatus: string) {
   return {
     products,
     isLoadingProducts,
+    productsError,
     productMarketplaceFilter,
     setProductMarketplaceFilter,
     productXmlSourceFilter,

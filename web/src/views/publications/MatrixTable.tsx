@@ -113,7 +113,7 @@ function ColumnHead(props: {
               key={type}
               type="button"
               className="small-action"
-              title={BULK_TEXTS[type].title}
+              title={`${BULK_TEXTS[type].title}: seçili ürünler, ${column.marketplace_name}`}
               disabled={busy || !bulkEnabled(type, column, ticked)}
               onClick={() => onBulk(type)}
             >

@@ -68,6 +68,8 @@ export function CellActions({ product, cell, state, onRemove }: CellProps) {
   const changingSale = state.actionKey === `open-sale-${pair}` || state.actionKey === `close-sale-${pair}`;
   const switching = cell.sync_id !== null && state.actionKey === `management-${cell.sync_id}`;
   const anyRunning = publishing || syncing || changingSale || switching;
+  const keys = [`publish-${pair}`, `price-stock-${pair}`, `open-sale-${pair}`, `close-sale-${pair}`, `management-${cell.sync_id}`];
+  const error = state.actionError !== null && keys.includes(state.actionError.key) ? state.actionError.text : null;
   const canAct = s.linked && s.managed && !anyRunning;
   const actTitle = !s.linked ? 'Önce ürün pazaryerine gönderilmeli.' : !s.managed ? 'Yönetim dışı yayın güncellenmez.' : undefined;
   const saleTitle = !s.linked ? 'Önce ürün pazaryerine gönderilmeli.' : !s.managed ? 'Yönetim dışı yayın değiştirilemez.' : undefined;
@@ -131,6 +133,11 @@ export function CellActions({ product, cell, state, onRemove }: CellProps) {
         <Trash2 size={13} aria-hidden />
         Kaldır
       </button>
+      {error && (
+        <p className="publication-cell-error text-wrap" role="alert">
+          {error}
+        </p>
+      )}
     </div>
   );
 }

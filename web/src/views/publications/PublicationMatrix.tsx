@@ -2,6 +2,7 @@
 // marketplace accounts, one cell per product and account, with single and bulk actions
 // that queue jobs or switch management. The matrix and its actions live in the store.
 
+import { WorkerOffNote } from '../../components/jobs/WorkerOffNote';
 import { RefreshCw } from 'lucide-react';
 import { useMemo, useState } from 'react';
 import type { MarketplacePublicationProductRow } from '../../api/listings';
@@ -12,7 +13,7 @@ import { BulkConfirmDialog } from './BulkConfirmDialog';
 import { EmptyState } from './EmptyState';
 import { MatrixTable } from './MatrixTable';
 import { PublicationDetail } from './PublicationDetail';
-import { bulkPlan, matrixCounts, shownProducts, STATUS_PILLS, type BulkPlan, type StatusFilter } from './publications';
+import { bulkPlan, matrixCounts, matrixScope, shownProducts, STATUS_PILLS, type BulkPlan, type StatusFilter } from './publications';
 import { RemovalDialog, type Removal } from './RemovalDialog';
 import type { PublicationsState } from './usePublications';
 import { useTickedProducts } from './useTickedProducts';
@@ -33,6 +34,7 @@ export function PublicationMatrix({ state, setActiveView }: PublicationMatrixPro
   const [detail, setDetail] = useState<MarketplacePublicationProductRow | null>(null);
 
   const counts = matrixCounts(matrix);
+  const scope = matrixScope(counts.products, state.catalogTotal);
   const columns = matrix?.columns ?? [];
   const products = matrix?.products;
   const shown = useMemo(
@@ -79,14 +81,15 @@ export function PublicationMatrix({ state, setActiveView }: PublicationMatrixPro
           {message}
         </div>
       )}
+      {message && <WorkerOffNote />}
 
       <div className="metrics-grid publication-summary publication-summary-grid">
         <MetricCard label="Aktif pazaryeri" value={columns.length} note="Doğrulanmış hesap kolonu" />
-        <MetricCard label="Ürün havuzu" value={counts.products} note="Listelenen ürün" />
-        <MetricCard label="Pazaryerine bağlı" value={counts.linked} note="Yayın/sync kaydı" />
-        <MetricCard label="Gönderilmemiş" value={counts.notSent} note="Kolon bazlı eksik yayın" />
-        <MetricCard label="Fiyat/stok farkı" value={counts.difference} note="Güncelleme adayı" />
-        <MetricCard label="Yönetim dışı" value={counts.unmanaged} note="Velmora dokunmaz" />
+        <MetricCard label="Ürün havuzu" value={scope.productsText} note={scope.productsNote} />
+        <MetricCard label="Pazaryerine bağlı" value={counts.linked} note={`Yayın/sync kaydı${scope.cellNote}`} />
+        <MetricCard label="Gönderilmemiş" value={counts.notSent} note={`Kolon bazlı eksik yayın${scope.cellNote}`} />
+        <MetricCard label="Fiyat/stok farkı" value={counts.difference} note={`Güncelleme adayı${scope.cellNote}`} />
+        <MetricCard label="Yönetim dışı" value={counts.unmanaged} note={`Velmora dokunmaz${scope.cellNote}`} />
       </div>
 
       <section className="panel publication-matrix-panel">
@@ -112,7 +115,7 @@ export function PublicationMatrix({ state, setActiveView }: PublicationMatrixPro
           <>
             <div className="publication-filter-bar">
               <span className="text-wrap">
-                Görünüm: {formatCount(shown.length)} / {formatCount(counts.products)} ürün gösteriliyor.
+                {scope.viewText(shown.length)}
               </span>
               <select
                 aria-label="Pazaryeri filtresi"

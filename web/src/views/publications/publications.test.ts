@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { MarketplacePublicationCell, MarketplacePublicationProductRow } from '../../api/listings';
-import { bulkEnabled, bulkPlan, cellState, lastOperation, matrixCounts, priceStockStatusText, shownProducts } from './publications';
+import { bulkEnabled, bulkPlan, cellState, lastOperation, matrixCounts, matrixScope, priceStockStatusText, shownProducts } from './publications';
 
 const trendyol = { marketplace_id: 1, marketplace_code: 'trendyol', marketplace_name: 'Trendyol', account_id: 1, account_name: 'Ana' };
 const pazarama = { marketplace_id: 2, marketplace_code: 'pazarama', marketplace_name: 'Pazarama', account_id: 2, account_name: 'PZ' };
@@ -182,5 +182,18 @@ describe('last operation of a cell', () => {
 
   it('names an empty publish status "Bilinmiyor" when only its message is there', () => {
     expect(lastOperation(cell(trendyol, { last_publish_message: 'Trendyol yanıtı' }))?.statusText).toBe('Bilinmiyor');
+  });
+});
+
+describe('what the matrix counts cover', () => {
+  const cases: [string, number, number | null | undefined, string, string, string][] = [
+    ['whole matrix', 120, undefined, '120', '', 'Görünüm: 5 / 120 ürün gösteriliyor.'],
+    ['cut, catalogue counted', 200, 250, '250', ' · ilk 200 ürün', 'Görünüm: 5 / 200 ürün gösteriliyor (ilk 200 / 250 ürün); sayılar listelenen ürünleri kapsar.'],
+    ['cut, being counted', 200, null, 'sayılıyor…', ' · ilk 200 ürün', 'Görünüm: 5 / 200 ürün gösteriliyor (ilk 200 ürün); sayılar listelenen ürünleri kapsar.'],
+    ['full and exactly whole', 200, 200, '200', '', 'Görünüm: 5 / 200 ürün gösteriliyor.'],
+  ];
+  it.each(cases)('%s', (_name, listed, total, products, cellNote, view) => {
+    const scope = matrixScope(listed, total);
+    expect([scope.productsText, scope.cellNote, scope.viewText(5)]).toEqual([products, cellNote, view]);
   });
 });

@@ -99,6 +99,41 @@ export function matrixCounts(matrix: MarketplacePublicationMatrix | null): Matri
   return { ...counts, closed: Math.max(0, counts.linked - counts.onSale) };
 }
 
+/**
+ * What the matrix's counts cover. A matrix of fewer rows than its limit is the whole
+ * catalogue; a full one is its newest rows, beside the catalogue's count (`null` while
+ * counted or when the count failed).
+ */
+export interface MatrixScope {
+  /** Product figure of the summary ("250", or "sayılıyor…"). */
+  productsText: string;
+  productsNote: string;
+  /** The tail of a count that covers the listed rows only, or "" for a whole matrix. */
+  cellNote: string;
+  /** "{shown} / {listed} ürün gösteriliyor." and, for a cut matrix, the catalogue beside it. */
+  viewText: (shown: number) => string;
+}
+
+export function matrixScope(listed: number, catalogTotal: number | null | undefined): MatrixScope {
+  const n = formatCount;
+  const whole = catalogTotal === undefined || (catalogTotal !== null && catalogTotal <= listed);
+  if (whole) {
+    return {
+      productsText: n(listed),
+      productsNote: 'Listelenen ürün',
+      cellNote: '',
+      viewText: (shown) => `Görünüm: ${n(shown)} / ${n(listed)} ürün gösteriliyor.`,
+    };
+  }
+  const of = catalogTotal === null ? `ilk ${n(listed)} ürün` : `ilk ${n(listed)} / ${n(catalogTotal)} ürün`;
+  return {
+    productsText: catalogTotal === null ? 'sayılıyor…' : n(catalogTotal),
+    productsNote: `Listelenen: ${of}`,
+    cellNote: ` · ilk ${n(listed)} ürün`,
+    viewText: (shown) => `Görünüm: ${n(shown)} / ${n(listed)} ürün gösteriliyor (${of}); sayılar listelenen ürünleri kapsar.`,
+  };
+}
+
 export const STATUS_PILLS: readonly { key: StatusFilter; label: string; count: keyof MatrixCounts }[] = [
   { key: 'all', label: 'Tümü', count: 'products' },
   { key: 'not_sent', label: 'Gönderilmemiş', count: 'notSent' },
@@ -177,21 +212,21 @@ export function bulkEnabled(type: BulkType, column: MarketplaceAccountOptionRow,
 export const BULK_TEXTS: Record<BulkType, { button: string; title: string; description: string; warning: boolean }> = {
   publish: { button: 'Gönder', title: 'Ürünleri Gönder', description: 'Seçili ürünler seçilen pazaryerine gönderim kuyruğuna alınır.', warning: false },
   price_stock: {
-    button: 'F/S',
+    button: 'Fiyat/Stok',
     title: 'Fiyat/Stok Güncelle',
     description: 'Seçili bağlı yayınlar için fiyat ve stok güncelleme işi oluşturulur.',
     warning: false,
   },
-  managed_off: { button: 'Dış', title: 'Yönetim Dışı Bırak', description: 'Seçili yayınlar Velmora tarafından otomatik güncellenmez.', warning: true },
-  managed_on: { button: 'Al', title: 'Yönetime Al', description: 'Seçili yayınlar yeniden Velmora yönetimine alınır.', warning: false },
+  managed_off: { button: 'Yönetimden çıkar', title: 'Yönetim Dışı Bırak', description: 'Seçili yayınlar Velmora tarafından otomatik güncellenmez.', warning: true },
+  managed_on: { button: 'Yönetime al', title: 'Yönetime Al', description: 'Seçili yayınlar yeniden Velmora yönetimine alınır.', warning: false },
   open_sale: {
-    button: 'Aç',
+    button: 'Satışa aç',
     title: 'Satışa Aç',
     description: 'Seçili bağlı yayınlar pazaryerinde satışa açılmak üzere kuyruğa alınır.',
     warning: false,
   },
   close_sale: {
-    button: 'Kapat',
+    button: 'Satıştan çek',
     title: 'Satıştan Çek',
     description: 'Seçili bağlı yayınlar güvenli şekilde satıştan çekilmek üzere kuyruğa alınır.',
     warning: true,

@@ -8,29 +8,65 @@ import type { MarketplacePublicationMatrix } from '../../api/listings';
 import { errorText } from '../../bridge';
 import { useLinks } from '../../frame/links';
 import { formatCount } from '../../format';
+import { PRODUCT_LIST_LIMIT } from '../../components/productTotals';
 import { bulkPublishMessage, loopEndMessage } from './publications';
+
+const NO_PRODUCT_FILTERS = { query: null, status: null, marketplace_status: null, xml_source_id: null, issue_filter: null };
 
 export function usePublications() {
   const links = useLinks();
   const [matrix, setMatrix] = useState<MarketplacePublicationMatrix | null>(null);
   const [isLoading, setIsLoading] = useState(false);
   const [message, setMessage] = useState<string | null>(null);
+  // The whole catalogue's product count beside a matrix cut at its row limit: null while
+  // it is counted (or when the count failed), undefined when the matrix is whole.
+  const [catalogTotal, setCatalogTotal] = useState<number | null | undefined>(undefined);
+  const matrixLoad = useRef(0);
+  const knownTotal = useRef<number | null>(null);
   const [actionKey, setActionKey] = useState<string | null>(null);
+  // The last failed single action, shown beside the buttons of its cell as well.
+  const [actionError, setActionError] = useState<{ key: string; text: string } | null>(null);
   const [bulkActionKey, setBulkActionKey] = useState<string | null>(null);
   const single = useRef<string | null>(null);
   const bulk = useRef<string | null>(null);
 
   // A reload after an action keeps that action's message; the user's reload clears it.
   const reload = useCallback(async (clearMessage: boolean) => {
+    const load = ++matrixLoad.current;
     setIsLoading(true);
     if (clearMessage) setMessage(null);
+    let answer: MarketplacePublicationMatrix;
     try {
-      setMatrix(await call('list_marketplace_publication_matrix', {}));
+      answer = await call('list_marketplace_publication_matrix', {});
     } catch (error) {
+      if (load !== matrixLoad.current) return;
       setMatrix(null);
+      setCatalogTotal(undefined);
       setMessage(`Yayın yönetimi verileri okunamadı: ${errorText(error)}`);
-    } finally {
       setIsLoading(false);
+      return;
+    }
+    if (load !== matrixLoad.current) return;
+    setMatrix(answer);
+    setIsLoading(false);
+    if (answer.products.length < PRODUCT_LIST_LIMIT) {
+      setCatalogTotal(undefined);
+      return;
+    }
+    // A cut matrix names the whole catalogue's count beside its own: counted on the user's
+    // reload (and entry), kept over the reloads after an action.
+    if (!clearMessage && knownTotal.current !== null) {
+      setCatalogTotal(knownTotal.current);
+      return;
+    }
+    setCatalogTotal(null);
+    try {
+      const rows = await call('list_products', { request: { ...NO_PRODUCT_FILTERS, count_totals: true } });
+      if (load !== matrixLoad.current) return;
+      knownTotal.current = rows[0]?.matching_product_count ?? null;
+      setCatalogTotal(knownTotal.current);
+    } catch {
+      // The matrix stays; its notes say the count is of the listed products only.
     }
   }, []);
   const onRefresh = useCallback(() => reload(true), [reload]);
@@ -40,12 +76,14 @@ export function usePublications() {
     single.current = key;
     setActionKey(key);
     setMessage(null);
+    setActionError(null);
     try {
       setMessage(await action());
       await (management ? links.call.refreshProducts() : links.call.refreshJobs());
       await reload(false);
     } catch (error) {
       setMessage(errorText(error));
+      setActionError({ key, text: errorText(error) });
     } finally {
       single.current = null;
       setActionKey(null);
@@ -199,9 +237,11 @@ export function usePublications() {
 
   return {
     matrix,
+    catalogTotal,
     isLoading,
     message,
     actionKey,
+    actionError,
     bulkActionKey,
     onRefresh,
     onPublishProduct,

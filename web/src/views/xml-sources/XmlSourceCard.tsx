@@ -20,10 +20,45 @@ interface ActionProps {
 }
 
 /**
- * The state's action button, identical on the card and in the detail panel. A state whose
- * action has no handler in this build offers no button.
+ * The state's action button, identical on the card and in the detail panel, with the
+ * source's last failed action beside it.
  */
-export function StateActionButton({ source, state, actions }: ActionProps) {
+export function StateActionButton(props: ActionProps) {
+  return (
+    <>
+      <StateButton {...props} />
+      <SourceErrorNote source={props.source} actions={props.actions} />
+    </>
+  );
+}
+
+/** A failed import or check of this source, in the danger tone, with the way to its fix. */
+function SourceErrorNote({ source, actions }: Omit<ActionProps, 'state'>) {
+  const error = actions.xml.sourceError;
+  if (error === null || error.sourceId !== source.id) return null;
+  const onAnalyze = actions.onAnalyze;
+  return (
+    <div className="xml-source-action-error text-wrap" role="alert" data-testid="xml-source-action-error">
+      <span>{error.text}</span>
+      {error.fix === 'field-mapping' && onAnalyze && (
+        <button
+          type="button"
+          className="small-action"
+          disabled={actions.isAnalyzing}
+          onClick={() => {
+            actions.xml.clearSourceError();
+            onAnalyze(source);
+          }}
+        >
+          Alan eşleştirmesine git
+        </button>
+      )}
+    </div>
+  );
+}
+
+/** A state whose action has no handler in this build offers no button. */
+function StateButton({ source, state, actions }: ActionProps) {
   const importing = actions.xml.isImportingSourceId === source.id;
   switch (state.action) {
     case 'health':
@@ -166,6 +201,17 @@ export function XmlSourceCard({ source, isOpen, onToggleDetail, actions, isFocus
         <button type="button" className="small-action neutral" aria-expanded={isOpen} onClick={onToggleDetail}>
           {isOpen ? 'Detayı Kapat' : 'Detay'}
         </button>
+        {state.action !== 'import' && (
+          // An import can always be started, whatever the state recommends first.
+          <button
+            type="button"
+            className="small-action neutral"
+            disabled={importing}
+            onClick={() => void xml.handleImportXmlSource(source.id)}
+          >
+            Ürünleri Aktar
+          </button>
+        )}
         {actions.onAnalyze && (
           <button
             type="button"

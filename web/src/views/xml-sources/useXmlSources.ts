@@ -7,6 +7,7 @@ import { useCallback, useRef, useState } from 'react';
 import { call } from '../../api/commands';
 import { errorText } from '../../bridge';
 import { firstUndecidedStep, importResultMessage, type CatalogStep } from './sourceState';
+import { sourceActionError, type SourceActionError } from './xmlErrors';
 import type { SourceActionLink } from './sourceActionLink';
 import { useSourceDeletion } from './useSourceDeletion';
 import { useSourcePolicy } from './useSourcePolicy';
@@ -57,6 +58,9 @@ export function useXmlSources(options: XmlSourcesOptions = {}) {
     [],
   );
   const fail = (error: unknown) => setFormMessage(errorText(error), 'danger');
+  // The last failed import or check of a source, shown on its card beside the button.
+  const [sourceError, setSourceError] = useState<SourceActionError | null>(null);
+  const failOnSource = (sourceId: number, error: unknown) => setSourceError(sourceActionError(sourceId, errorText(error)));
 
   const [isPreparingXmlCatalog, setIsPreparingXmlCatalog] = useState(false);
   const [isImportingSourceId, setIsImportingSourceId] = useState<number | null>(null);
@@ -90,6 +94,7 @@ export function useXmlSources(options: XmlSourcesOptions = {}) {
   const importXmlSource = async (sourceId: number, fallbackTitle?: string | null, skipPrecheck = false) => {
     if (importing.current.has(sourceId)) return;
     importing.current.add(sourceId);
+    setSourceError(null);
     try {
       const source = xmlSourcesRef.current.find((row) => row.id === sourceId) ?? null;
       if (!skipPrecheck) {
@@ -106,7 +111,7 @@ export function useXmlSources(options: XmlSourcesOptions = {}) {
             return;
           }
         } catch (error) {
-          fail(error);
+          failOnSource(sourceId, error);
           return;
         } finally {
           setIsPreparingXmlCatalog(false);
@@ -130,6 +135,7 @@ export function useXmlSources(options: XmlSourcesOptions = {}) {
       } catch (error) {
         setImportResult(null);
         fail(error);
+        failOnSource(sourceId, error);
       } finally {
         setIsImportingSourceId(null);
         setImportProgressMessage(null);
@@ -148,6 +154,7 @@ export function useXmlSources(options: XmlSourcesOptions = {}) {
     enqueueingCheck.current.add(sourceId);
     setIsEnqueueingXmlCheckSourceId(sourceId);
     setFormMessage(null);
+    setSourceError(null);
     optionsRef.current.clearJobMessage?.();
     try {
       const job = await call('enqueue_import_xml_source', { sourceId });
@@ -156,7 +163,7 @@ export function useXmlSources(options: XmlSourcesOptions = {}) {
       void optionsRef.current.refreshJobs?.();
       void refreshXmlSources();
     } catch (error) {
-      fail(error);
+      failOnSource(sourceId, error);
     } finally {
       enqueueingCheck.current.delete(sourceId);
       setIsEnqueueingXmlCheckSourceId((id) => (id === sourceId ? null : id));
@@ -175,6 +182,8 @@ export function useXmlSources(options: XmlSourcesOptions = {}) {
     refreshXmlSources,
     formMessage,
     setFormMessage,
+    sourceError,
+    clearSourceError: () => setSourceError(null),
     wizardLink,
     isPreparingXmlCatalog,
     isImportingSourceId,

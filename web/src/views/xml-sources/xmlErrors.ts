@@ -11,3 +11,16 @@ export function describeXmlError(text: string): string {
   return text;
 }
 
+
+/** A failed action of one source, shown beside that source's buttons, and the screen that
+ *  fixes it when there is one. */
+export interface SourceActionError {
+  sourceId: number;
+  text: string;
+  fix: 'field-mapping' | null;
+}
+
+export function sourceActionError(sourceId: number, text: string): SourceActionError {
+  const fix = text.includes('önce alan eşleştirmesi yapılmalıdır') ? 'field-mapping' : null;
+  return { sourceId, text: describeXmlError(text), fix };
+}

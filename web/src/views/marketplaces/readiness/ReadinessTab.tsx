@@ -3,6 +3,7 @@
 // problems with a button that leads to their fix, the payload preview, and queueing ready
 // products one by one or in bulk.
 
+import { WorkerOffNote } from '../../../components/jobs/WorkerOffNote';
 import { RefreshCw } from 'lucide-react';
 import { useLinks, useSourceValueLists, useViewPlace } from '../../../frame/links';
 import {
@@ -183,6 +184,7 @@ export function ReadinessTab({
               <dd>{bulk.failed_count}</dd>
             </div>
           </dl>
+          {bulk.queued_count > 0 && <WorkerOffNote />}
           {bulk.failures.slice(0, 8).map((failure) => {
             const item = items.find((candidate) => candidate.product_id === failure.product_id);
             const issue = firstEnqueueIssue(failure.error, item);
