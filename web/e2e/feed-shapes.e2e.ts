@@ -2,7 +2,8 @@
 // market price per variant, and a flat feed in English names whose price carries a currency
 // attribute and whose colour and size are attribute elements told apart by their name.
 
-import { expect, test } from './fixtures';
+import type { Page } from '@playwright/test';
+import { expect, test, type TestServer } from './fixtures';
 import { startXmlFeed, type FakeXmlFeed } from './fakes/wizardFeed';
 import { AppFrame } from './pages/AppFrame';
 import { XmlWizardPage } from './pages/XmlWizardPage';
@@ -57,14 +58,20 @@ test.afterEach(async () => {
   await feed.close();
 });
 
-test('a nested feed gets the plain price, the market price beside it and every variant the first time', async ({ page, server }) => {
-  feed = await startXmlFeed(nestedFeed);
+/** Opens the XML sources view and scans the feed for a new supplier. */
+async function scanFeed(page: Page, server: TestServer): Promise<XmlWizardPage> {
   const frame = new AppFrame(page);
   const wizard = new XmlWizardPage(page);
   await frame.open(server.url);
   await frame.navEntry('XML Kaynakları').click();
   await wizard.scan('Kuzey Tekstil', feed.feedUrl);
   await expect(wizard.modal).toBeVisible();
+  return wizard;
+}
+
+test('a nested feed gets the plain price, the market price beside it and every variant the first time', async ({ page, server }) => {
+  feed = await startXmlFeed(nestedFeed);
+  const wizard = await scanFeed(page, server);
 
   await expect(wizard.sourceSelect('Satış fiyatı')).toHaveValue('/Urunler/Urun/Varyantlar/Varyant/Fiyat');
   const price = wizard.mappingRow('Satış fiyatı');
@@ -92,12 +99,7 @@ test('a flat feed maps its price and attribute options, and approve-all leaves t
   });
   await server.invoke('save_local_category', { request: { parent_id: categories[0]!.id, name: 'Pantolon' } });
   await server.invoke('save_local_brand', { request: { name: 'Kuzey Tekstil' } });
-  const frame = new AppFrame(page);
-  const wizard = new XmlWizardPage(page);
-  await frame.open(server.url);
-  await frame.navEntry('XML Kaynakları').click();
-  await wizard.scan('Kuzey Tekstil', feed.feedUrl);
-  await expect(wizard.modal).toBeVisible();
+  const wizard = await scanFeed(page, server);
 
   await expect(wizard.sourceSelect('Satış fiyatı')).toHaveValue('/products/product/price');
   await expect(wizard.sourceSelect('Para birimi')).toHaveValue('/products/product/price/@currency');
