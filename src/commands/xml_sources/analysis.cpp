@@ -34,7 +34,7 @@ XmlPreview simulate_xml_template(const SimulateXmlTemplateRequest& request) {
     config.source_url = required_text(request.source_url, "XML URL");
     config.product_node_path = required_text(request.product_node_path, "Ürün node path");
     auto rules = import::validate_template_mappings(request.mappings);
-    return simulate_xml_products(config, std::move(rules), request.limit);
+    return simulate_xml_products(config, std::move(rules), request.limit, {}, request.rival_price_path);
 }
 
 XmlPreview simulate_xml_source(const AppState& state, const SimulateXmlSourceRequest& request) {

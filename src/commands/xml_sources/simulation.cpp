@@ -26,7 +26,8 @@ std::size_t preview_product_count(std::optional<std::uint64_t> limit) {
 XmlPreview simulate_xml_products(const XmlSourceConfigRow& config,
                                  std::vector<import::FieldMappingRule> rules,
                                  std::optional<std::uint64_t> limit,
-                                 const import::FeedFetchSettings& settings) {
+                                 const import::FeedFetchSettings& settings,
+                                 const std::optional<std::string>& rival_price_path) {
     const import::FeedSource source = import::feed_source_of(config);
     const std::size_t wanted = preview_product_count(limit);
 
@@ -39,6 +40,10 @@ XmlPreview simulate_xml_products(const XmlSourceConfigRow& config,
         product_node_path = analysis.node_candidates.front().path;
     }
     const auto variant_node_path = import::infer_variant_node_path(rules, product_node_path);
+    if (rival_price_path && !text::trim(*rival_price_path).empty()) {
+        rules.push_back({std::string(text::trim(*rival_price_path)), std::string(import::kRivalSalePriceKey),
+                         std::nullopt});
+    }
 
     // A URL feed is streamed so that reading stops the download after the last product
     // shown; a file feed is read in place.

@@ -32,11 +32,13 @@ std::size_t preview_product_count(std::optional<std::uint64_t> limit);
 //! Without a stored product node path the feed is analysed first and its best candidate
 //! used. Only as many product nodes are read as are shown: a URL feed is streamed and its
 //! download stopped once the last one is read. Throws `velmora::Error` with the loader's
-//! or the client's text.
+//! or the client's text. With `rival_price_path`, every variant also shows the price that
+//! path holds (`rival_sale_price`), read as a mapping of that path would read it.
 XmlPreview simulate_xml_products(const XmlSourceConfigRow& config,
                                  std::vector<import::FieldMappingRule> rules,
                                  std::optional<std::uint64_t> limit,
-                                 const import::FeedFetchSettings& settings = {});
+                                 const import::FeedFetchSettings& settings = {},
+                                 const std::optional<std::string>& rival_price_path = std::nullopt);
 
 //! The analysis as the interface reads it: its fields in order, `warning` only when the
 //! feed was not read to its end.

@@ -57,6 +57,17 @@ int overlap_of_sets(const std::vector<std::string>& a, const std::vector<std::st
     return static_cast<int>(std::round(static_cast<double>(shared) / static_cast<double>(all) * 100.0));
 }
 
+// True when each word list has a word the other lacks (both sorted and distinct).
+bool each_has_own_word(const std::vector<std::string>& a, const std::vector<std::string>& b) {
+    if (a.empty() || b.empty()) return false;
+    const auto lacks = [](const std::vector<std::string>& from, const std::vector<std::string>& in) {
+        return std::any_of(from.begin(), from.end(), [&](const std::string& word) {
+            return !std::binary_search(in.begin(), in.end(), word);
+        });
+    };
+    return lacks(a, b) && lacks(b, a);
+}
+
 bool either_contains(std::string_view a, std::string_view b) {
     return a.find(b) != std::string_view::npos || b.find(a) != std::string_view::npos;
 }
@@ -126,18 +137,27 @@ ScoredText prepare_scored_text(std::string_view text) {
     out.leaf = import::normalize_category_words(levels.empty() ? text : std::string_view(levels.back()));
     out.whole_words = distinct_words(out.whole);
     out.leaf_words = distinct_words(out.leaf);
+    if (levels.size() > 1) {
+        std::string parents;
+        for (std::size_t i = 0; i + 1 < levels.size(); ++i) {
+            parents += import::normalize_category_words(levels[i]);
+            parents += ' ';
+        }
+        out.parent_words = distinct_words(parents);
+    }
     return out;
 }
 
 int catalog_match_score(const ScoredText& a, const ScoredText& b, bool leaf_mode) {
     if (leaf_mode) {
         if (a.leaf.empty() || b.leaf.empty()) return 0;
-        if (a.leaf == b.leaf) return kEqual;
         if (!a.whole.empty() && a.whole == b.whole) return kEqual;
+        const bool other_branch = each_has_own_word(a.parent_words, b.parent_words);
+        if (a.leaf == b.leaf) return other_branch ? kLeafModeCap : kEqual;
         int score = overlap_of_sets(a.leaf_words, b.leaf_words);
         score = std::max(score, std::min(overlap_of_sets(a.whole_words, b.whole_words), kLeafModeCap));
         if (either_contains(a.leaf, b.leaf)) score = std::max(score, kLeafModeCap);
-        return score;
+        return other_branch ? std::min(score, kLeafModeCap) : score;
     }
     if (a.whole.empty() || b.whole.empty()) return 0;
     if (a.whole == b.whole) return kEqual;

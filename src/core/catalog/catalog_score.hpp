@@ -43,8 +43,9 @@ int word_overlap_percent(std::string_view a, std::string_view b);
 struct ScoredText {
     std::string whole;
     std::string leaf;
-    std::vector<std::string> whole_words;  // sorted, distinct
-    std::vector<std::string> leaf_words;   // sorted, distinct
+    std::vector<std::string> whole_words;   // sorted, distinct
+    std::vector<std::string> leaf_words;    // sorted, distinct
+    std::vector<std::string> parent_words;  // of the levels above the leaf; sorted, distinct
 };
 
 //! Normalises a text once for any number of scores.
@@ -55,8 +56,10 @@ ScoredText prepare_scored_text(std::string_view text);
 //! word overlap, at least 76 when one normalised text contains the other, raised to the
 //! leaves' overlap when that is higher. The leaf mode: 100 for equal leaves or equal
 //! whole texts, else the highest of the leaves' overlap, the whole texts' overlap capped
-//! at 60, and 60 when one leaf contains the other. An empty normalised text (whole-text
-//! mode) or leaf (leaf mode) scores 0.
+//! at 60, and 60 when one leaf contains the other; two paths whose upper levels differ
+//! (each has a word there the other lacks: Erkek > Pantolon and Kadın Giyim > Pantolon)
+//! score at most 60 in leaf mode, so equal leaves under other top levels are never sure.
+//! An empty normalised text (whole-text mode) or leaf (leaf mode) scores 0.
 int catalog_match_score(std::string_view source, std::string_view label, bool leaf_mode);
 int catalog_match_score(const ScoredText& source, const ScoredText& label, bool leaf_mode);
 

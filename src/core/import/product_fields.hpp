@@ -33,6 +33,22 @@ inline constexpr std::string_view kProductPathAliases[] = {
     "/productId",   "/product_id",    "/Product_id",  "/ProductID",    "/urunKartiID",
     "/UrunKartiID", "/urun_karti_id", "/productCode", "/product_code", "/Product_code"};
 
+//! A mapping path that names one value of a distinguishing attribute of a repeated
+//! element: "/products/product/attribute[@name='Renk']" reads the text of the `attribute`
+//! element whose `name` is "Renk".
+struct AttributeValuePath {
+    std::string_view element;    // "/products/product/attribute"
+    std::string_view attribute;  // "name"
+    std::string_view value;      // "Renk"
+};
+
+//! The parts of an attribute-value path (the value quoted with ' or "), or absent.
+std::optional<AttributeValuePath> parse_attribute_value_path(std::string_view path);
+
+//! The text a mapping path reads in a node: the last value recorded at exactly that path,
+//! or for an attribute-value path the last text of an element carrying that value.
+std::optional<std::string_view> mapped_path_value(XmlNode node, std::string_view path);
+
 //! The mapped row of a node: each mapping's value at its exact path (trimmed, non-blank),
 //! otherwise its default; `image_url` mappings spread up to five distinct images over
 //! `image_url` .. `image_url_5`. A later mapping of a target replaces an earlier one.

@@ -54,6 +54,7 @@ XmlPreviewVariant assign_variant_fields(const MappedRow& row) {
     variant.desi = parse_xml_price(row_text(row, "desi"));
     variant.image_url = row_value(row, "variant_image_url");
     if (!variant.image_url) variant.image_url = row_value(row, "image_url");
+    variant.rival_sale_price = parse_xml_price(row_text(row, kRivalSalePriceKey));
     return variant;
 }
 

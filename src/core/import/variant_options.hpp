@@ -34,10 +34,15 @@ struct XmlPreviewVariant {
     std::optional<double> tax_rate;
     std::optional<double> desi;
     std::optional<std::string> image_url;
+    //! The price of the sale price's rival field, when the preview was asked for one.
+    std::optional<double> rival_sale_price;
 };
 VELMORA_RECORD(XmlPreviewVariant, external_variant_code, sku, barcode, option_1_name, option_1_value,
                option_2_name, option_2_value, option_3_name, option_3_value, stock_quantity, sale_price,
-               purchase_price, currency, tax_rate, desi, image_url)
+               purchase_price, currency, tax_rate, desi, image_url, rival_sale_price)
+
+//! The row key under which a preview reads the rival of the sale price.
+inline constexpr std::string_view kRivalSalePriceKey = "rival_sale_price";
 
 //! Row keys of option k (index 0 for option 1).
 inline constexpr std::string_view kOptionNameKeys[] = {"option_1_name", "option_2_name", "option_3_name"};

@@ -91,22 +91,53 @@ struct TransparentHash {
     std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
 };
 
+// The values one attribute path took over the whole feed: a few distinct ones that recur
+// (a name such as Renk) or too many to keep (an id).
+struct AttributeValues {
+    static constexpr std::size_t kMaxDistinct = 64;
+    std::uint64_t occurrences = 0;
+    std::vector<std::string> distinct;
+    bool many = false;
+    //! True when the values recur: each distinct value at least twice on average.
+    bool recurs() const { return !many && occurrences >= 2 * distinct.size(); }
+};
+
 // Statistics of the first pass.
 struct PathStatistics {
     std::unordered_map<std::string, std::uint64_t, TransparentHash, std::equal_to<>> counts;
     XmlPathSet all_paths;
+    XmlPathSet text_paths;  // element paths that held a non-blank text somewhere
+    std::unordered_map<std::string, AttributeValues, TransparentHash, std::equal_to<>> attribute_values;
     std::optional<XmlReadError> error;
 };
 
-void add_attribute_paths(std::string_view element_path, std::string_view raw, XmlPathSet& all_paths,
-                         std::string& scratch) {
+void add_attribute_paths(std::string_view element_path, std::string_view raw, PathStatistics& stats,
+                         std::string& scratch, std::string& value) {
     XmlAttributeIterator attributes(raw);
     XmlAttribute attribute;
     while (attributes.next(attribute)) {
         scratch.assign(element_path);
         scratch += "/@";
         append_lossy_utf8(scratch, attribute.name);
-        if (all_paths.find(scratch) == all_paths.end()) all_paths.insert(scratch);
+        auto found = stats.attribute_values.find(scratch);
+        if (found == stats.attribute_values.end()) {
+            stats.all_paths.insert(scratch);
+            found = stats.attribute_values.emplace(scratch, AttributeValues{}).first;
+        }
+        AttributeValues& values = found->second;
+        ++values.occurrences;
+        if (values.many) continue;
+        value.clear();
+        append_lossy_utf8(value, attribute.value);
+        const std::string_view trimmed = text::trim(value);
+        if (std::find(values.distinct.begin(), values.distinct.end(), trimmed) != values.distinct.end())
+            continue;
+        if (values.distinct.size() == AttributeValues::kMaxDistinct) {
+            values.many = true;
+            values.distinct.clear();
+        } else {
+            values.distinct.emplace_back(trimmed);
+        }
     }
 }
 
@@ -115,7 +146,16 @@ PathStatistics first_pass(std::string_view text) {
     XmlReader reader(text);
     XmlEvent event;
     std::string scratch;
+    std::string value;
     while (reader.next(event)) {
+        if (event.kind == XmlEventKind::Text || event.kind == XmlEventKind::CData ||
+            event.kind == XmlEventKind::Reference) {
+            if (event.kind != XmlEventKind::Reference && is_blank_text(event.text)) continue;
+            const std::string_view path = reader.path();
+            if (!path.empty() && stats.text_paths.find(path) == stats.text_paths.end())
+                stats.text_paths.emplace(path);
+            continue;
+        }
         if (event.kind != XmlEventKind::StartTag && event.kind != XmlEventKind::EmptyTag) continue;
         const std::string_view path = reader.path();
         auto found = stats.counts.find(path);
@@ -125,7 +165,7 @@ PathStatistics first_pass(std::string_view text) {
         } else {
             ++found->second;
         }
-        if (!event.text.empty()) add_attribute_paths(path, event.text, stats.all_paths, scratch);
+        if (!event.text.empty()) add_attribute_paths(path, event.text, stats, scratch, value);
     }
     stats.error = reader.error();
     return stats;
@@ -155,9 +195,14 @@ private:
     std::unordered_map<std::string, std::size_t> index_;
 };
 
-void record_attribute_samples(std::string_view element_path, std::string_view product_path,
-                              std::string_view raw, SampleRecorder& samples) {
-    if (element_path != product_path && !is_below(element_path, product_path)) return;
+using AttributeList = std::vector<std::pair<std::string, std::string>>;  // name, trimmed value
+
+// Records the non-blank attributes of an element at or below the product element as
+// samples and answers them.
+AttributeList record_attribute_samples(std::string_view element_path, std::string_view product_path,
+                                       std::string_view raw, SampleRecorder& samples) {
+    AttributeList list;
+    if (element_path != product_path && !is_below(element_path, product_path)) return list;
     XmlAttributeIterator attributes(raw);
     XmlAttribute attribute;
     while (attributes.next(attribute)) {
@@ -171,7 +216,9 @@ void record_attribute_samples(std::string_view element_path, std::string_view pr
         path += "/@";
         path += name;
         samples.record(path, "@" + name, std::string(trimmed));
+        list.emplace_back(std::move(name), std::string(trimmed));
     }
+    return list;
 }
 
 // The text of one element between two tags, joined from its text, CDATA and reference
@@ -194,11 +241,14 @@ public:
         }
         value_ += piece_;
     }
-    void flush(SampleRecorder& samples) {
-        if (!open_) return;
+    //! Records the joined value; answers it, or absent when it was blank.
+    std::optional<std::string> flush(SampleRecorder& samples) {
+        if (!open_) return std::nullopt;
         open_ = false;
         const std::string_view trimmed = text::trim(value_);
-        if (!trimmed.empty()) samples.record(path_, std::string(last_segment(path_)), std::string(trimmed));
+        if (trimmed.empty()) return std::nullopt;
+        samples.record(path_, std::string(last_segment(path_)), std::string(trimmed));
+        return std::string(trimmed);
     }
 
 private:
@@ -208,32 +258,76 @@ private:
     std::string piece_;
 };
 
-std::vector<XmlSampleField> second_pass(std::string_view text, std::string_view product_path) {
+// One occurrence, in the first product, of an element that carries attributes.
+struct AttributedElement {
+    std::string path;
+    std::uint64_t parent = 0;  // the instance number of its parent element
+    AttributeList attributes;
+    std::optional<std::string> text;
+};
+
+// The open elements of the first product: instance number and, for an element with
+// attributes, its index among the occurrences.
+struct OpenElement {
+    std::uint64_t instance = 0;
+    std::optional<std::size_t> occurrence;
+};
+
+struct FirstProduct {
+    std::vector<XmlSampleField> samples;
+    std::vector<AttributedElement> attributed;
+};
+
+FirstProduct second_pass(std::string_view text, std::string_view product_path) {
     SampleRecorder samples;
+    FirstProduct product;
+    std::vector<OpenElement> open;
+    std::uint64_t instances = 0;
     XmlReader reader(text);
     XmlEvent event;
     bool inside = false;
     PendingValue value;
+    // The text of an element belongs to the innermost open element when it is flushed.
+    const auto flush = [&] {
+        std::optional<std::string> flushed = value.flush(samples);
+        if (!flushed || open.empty() || !open.back().occurrence) return;
+        AttributedElement& element = product.attributed[*open.back().occurrence];
+        if (!element.text) element.text = std::move(flushed);
+    };
+    // An element inside the product: its attributes, and its place among its siblings.
+    const auto enter = [&](std::string_view path, std::string_view raw, bool keep_open) {
+        AttributeList attributes = record_attribute_samples(path, product_path, raw, samples);
+        OpenElement entry{++instances, std::nullopt};
+        if (!attributes.empty() && is_below(path, product_path)) {
+            entry.occurrence = product.attributed.size();
+            product.attributed.push_back(
+                {std::string(path), open.empty() ? 0 : open.back().instance, std::move(attributes), {}});
+        }
+        if (keep_open) open.push_back(entry);
+    };
     while (reader.next(event)) {
         const std::string_view path = reader.path();
         switch (event.kind) {
             case XmlEventKind::StartTag:
-                value.flush(samples);
+                flush();
                 if (path == product_path || inside) {
-                    record_attribute_samples(path, product_path, event.text, samples);
+                    enter(path, event.text, true);
                     inside = true;
                 } else {
                     inside = false;
                 }
                 break;
             case XmlEventKind::EmptyTag:
-                value.flush(samples);
-                if (inside || path == product_path)
-                    record_attribute_samples(path, product_path, event.text, samples);
+                flush();
+                if (inside || path == product_path) enter(path, event.text, false);
                 break;
             case XmlEventKind::EndTag:
-                value.flush(samples);
-                if (path == product_path && inside) return samples.take();
+                flush();
+                if (path == product_path && inside) {
+                    product.samples = samples.take();
+                    return product;
+                }
+                if (inside && !open.empty()) open.pop_back();
                 break;
             case XmlEventKind::Text:
             case XmlEventKind::CData:
@@ -246,8 +340,157 @@ std::vector<XmlSampleField> second_pass(std::string_view text, std::string_view 
                 break;
         }
     }
-    value.flush(samples);
-    return samples.take();
+    flush();
+    product.samples = samples.take();
+    return product;
+}
+
+// A repeated element told apart by one of its attributes (<attribute name="Renk">Haki</attribute>,
+// <attribute name="Beden">M</attribute>): each value of that attribute is a field of its own.
+struct KeyedElement {
+    std::string path;
+    std::string attribute;
+    // Each offered value with the texts its elements held, in document order.
+    std::vector<std::pair<std::string, std::vector<std::string>>> values;
+};
+
+constexpr std::string_view kNameLikeAttributes[] = {"name", "ad", "adi", "isim", "key"};
+
+// The path of the field that one attribute value names; absent for a value that the path
+// form cannot carry.
+std::optional<std::string> keyed_field_path(std::string_view element, std::string_view attribute,
+                                            std::string_view value) {
+    if (value.find_first_of("/[]") != std::string_view::npos) return std::nullopt;
+    const bool single = value.find('\'') != std::string_view::npos;
+    if (single && value.find('"') != std::string_view::npos) return std::nullopt;
+    const char quote = single ? '"' : '\'';
+    std::string path(element);
+    path += "[@";
+    path += attribute;
+    path += '=';
+    path += quote;
+    path += value;
+    path += quote;
+    path += ']';
+    return path;
+}
+
+// Elements of the first product that repeat under one parent with a distinguishing attribute:
+// one present on every occurrence, whose values differ among the siblings of each parent
+// and recur over the feed (so an id is never one). A name-like attribute is preferred;
+// otherwise the first one that qualifies.
+std::vector<KeyedElement> keyed_elements(const std::vector<AttributedElement>& attributed,
+                                         const PathStatistics& stats) {
+    std::vector<std::string> order;
+    std::unordered_map<std::string, std::vector<const AttributedElement*>> by_path;
+    for (const AttributedElement& element : attributed) {
+        auto& list = by_path[element.path];
+        if (list.empty()) order.push_back(element.path);
+        list.push_back(&element);
+    }
+    std::vector<KeyedElement> keyed;
+    for (const std::string& path : order) {
+        const auto& occurrences = by_path[path];
+        if (occurrences.size() < 2) continue;
+        if (std::none_of(occurrences.begin(), occurrences.end(), [](auto* e) { return e->text.has_value(); }))
+            continue;
+        const auto value_of = [](const AttributedElement& element,
+                                 std::string_view name) -> std::optional<std::string_view> {
+            for (const auto& [key, value] : element.attributes) {
+                if (key == name) return value;
+            }
+            return std::nullopt;
+        };
+        const auto distinguishes = [&](const std::string& name) {
+            const auto values = stats.attribute_values.find(path + "/@" + name);
+            if (values == stats.attribute_values.end() || !values->second.recurs()) return false;
+            std::unordered_map<std::uint64_t, std::vector<std::string_view>> seen;
+            bool repeated = false;
+            for (const AttributedElement* element : occurrences) {
+                const auto value = value_of(*element, name);
+                if (!value) return false;
+                auto& siblings = seen[element->parent];
+                if (std::find(siblings.begin(), siblings.end(), *value) != siblings.end()) return false;
+                siblings.push_back(*value);
+                repeated = repeated || siblings.size() > 1;
+            }
+            return repeated;
+        };
+        std::optional<std::string> chosen;
+        for (const auto& [name, value] : occurrences.front()->attributes) {
+            if (!distinguishes(name)) continue;
+            const std::string folded = normalize_field_name(name);
+            if (std::find(std::begin(kNameLikeAttributes), std::end(kNameLikeAttributes), folded) !=
+                std::end(kNameLikeAttributes)) {
+                chosen = name;
+                break;
+            }
+            if (!chosen) chosen = name;
+        }
+        if (!chosen) continue;
+        KeyedElement element{path, *chosen, {}};
+        for (const AttributedElement* occurrence : occurrences) {
+            const std::string value(*value_of(*occurrence, *chosen));
+            auto found = std::find_if(element.values.begin(), element.values.end(),
+                                      [&](const auto& entry) { return entry.first == value; });
+            if (found == element.values.end()) {
+                element.values.emplace_back(value, std::vector<std::string>{});
+                found = std::prev(element.values.end());
+            }
+            if (occurrence->text) found->second.push_back(*occurrence->text);
+        }
+        std::erase_if(element.values, [&](const auto& entry) {
+            return entry.second.empty() || !keyed_field_path(path, *chosen, entry.first);
+        });
+        if (!element.values.empty()) keyed.push_back(std::move(element));
+    }
+    return keyed;
+}
+
+// The fields of the product element: its attributes and leaf elements, each element with a
+// text beside its attributes or children, and a keyed element once per attribute value in
+// place of its text and its distinguishing attribute.
+std::vector<XmlFieldCandidate> product_fields(std::string_view product_path, const PathStatistics& stats,
+                                              const std::vector<KeyedElement>& keyed) {
+    std::vector<XmlFieldCandidate> fields = child_fields_of_path(product_path, stats.all_paths);
+    const std::size_t prefix = product_path.size() + 1;
+    for (const std::string& path : stats.text_paths) {
+        if (!is_below(path, product_path)) continue;
+        const bool listed = std::any_of(fields.begin(), fields.end(),
+                                        [&](const XmlFieldCandidate& field) { return field.path == path; });
+        if (!listed) fields.push_back({path, path.substr(prefix), 1});
+    }
+    for (const KeyedElement& element : keyed) {
+        const std::string attribute_path = element.path + "/@" + element.attribute;
+        std::erase_if(fields, [&](const XmlFieldCandidate& field) {
+            return field.path == element.path || field.path == attribute_path;
+        });
+        for (const auto& [value, texts] : element.values) {
+            const std::string path = *keyed_field_path(element.path, element.attribute, value);
+            fields.push_back({path, path.substr(prefix), 1});
+        }
+    }
+    std::sort(fields.begin(), fields.end(),
+              [](const XmlFieldCandidate& a, const XmlFieldCandidate& b) { return a.path < b.path; });
+    return fields;
+}
+
+// The samples with each keyed value's texts right after the sample of its element.
+std::vector<XmlSampleField> with_keyed_samples(std::vector<XmlSampleField> samples,
+                                               const std::vector<KeyedElement>& keyed) {
+    for (const KeyedElement& element : keyed) {
+        std::vector<XmlSampleField> added;
+        for (const auto& [value, texts] : element.values) {
+            const std::string path = *keyed_field_path(element.path, element.attribute, value);
+            added.push_back({path, std::string(last_segment(path)), texts.front(), texts, texts.size()});
+        }
+        auto at = std::find_if(samples.begin(), samples.end(),
+                               [&](const XmlSampleField& sample) { return sample.path == element.path; });
+        if (at != samples.end()) ++at;
+        samples.insert(at, std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()));
+    }
+    if (samples.size() > kMaxFields) samples.resize(kMaxFields);
+    return samples;
 }
 
 std::vector<XmlNodeCandidate> score_node_candidates(const PathStatistics& stats) {
@@ -404,9 +647,13 @@ XmlStructureAnalysis analyze_xml_structure(std::string_view text) {
     if (candidates.empty()) return result;
 
     const XmlNodeCandidate& best = candidates.front();
-    const std::vector<XmlSampleField> samples = second_pass(text, best.path);
-    std::vector<XmlFieldCandidate> fields = child_fields_of_path(best.path, stats.all_paths);
-    for (XmlFieldCandidate& field : fields) {
+    FirstProduct first = second_pass(text, best.path);
+    const std::vector<KeyedElement> keyed = keyed_elements(first.attributed, stats);
+    const std::vector<XmlSampleField> samples = with_keyed_samples(std::move(first.samples), keyed);
+    // The mode is decided on the attribute and leaf fields alone.
+    const std::vector<XmlFieldCandidate> fields = child_fields_of_path(best.path, stats.all_paths);
+    std::vector<XmlFieldCandidate> offered = product_fields(best.path, stats, keyed);
+    for (XmlFieldCandidate& field : offered) {
         for (const XmlSampleField& sample : samples) {
             if (sample.path == field.path) {
                 field.repeat_count = sample.repeat_count;
@@ -434,8 +681,8 @@ XmlStructureAnalysis analyze_xml_structure(std::string_view text) {
 
     result.suggested_product_node_path = best.path;
     result.confidence = std::clamp<std::int64_t>(best.score, 0, 100);
-    if (fields.size() > kMaxFields) fields.resize(kMaxFields);
-    result.field_candidates = std::move(fields);
+    if (offered.size() > kMaxFields) offered.resize(kMaxFields);
+    result.field_candidates = std::move(offered);
     result.sample_fields = samples;
     result.node_candidates = std::move(candidates);
     return result;

@@ -75,8 +75,10 @@ struct SimulateXmlTemplateRequest {
     std::string product_node_path;
     std::vector<SaveFieldMappingItem> mappings;
     std::optional<std::uint64_t> limit;
+    //! A field whose price every variant also shows beside its sale price.
+    std::optional<std::string> rival_price_path;
 };
-VELMORA_RECORD(SimulateXmlTemplateRequest, source_url, product_node_path, mappings, limit)
+VELMORA_RECORD(SimulateXmlTemplateRequest, source_url, product_node_path, mappings, limit, rival_price_path)
 
 //! `analyze_xml_catalog_matches`.
 struct AnalyzeXmlCatalogMatchesRequest {

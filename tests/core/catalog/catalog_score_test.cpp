@@ -49,6 +49,13 @@ TEST(CatalogScore, ScoreTable) {
         {"Giyim » Elbise", "Elbise", Leaf, 100},
         // containment is a substring test
         {"su", "Kuşe Kağıt Susam", Whole, 76},
+        // equal leaves under other upper levels are never sure; a path whose upper words hold
+        // the other's, or a path without upper levels, may be
+        {"Erkek/Pantolon", "Kadın Giyim > Pantolon", Leaf, 60},
+        {"Erkek Giyim > Pantolon", "Kadın Giyim > Pantolon", Leaf, 60},
+        {"Erkek > Spor Ayakkabı", "Kadın > Spor Ayakkabı Seti", Leaf, 60},
+        {"Giyim > Kadın > Elbise", "Kadın > Elbise", Leaf, 100},
+        {"Pantolon", "Kadın Giyim > Pantolon", Leaf, 100},
     };
     for (const Case& c : cases) {
         for (bool leaf : {false, true}) {

@@ -33,6 +33,31 @@ TEST(ApplyFieldMappings, ValuesDefaultsAndAbsentFields) {
     EXPECT_EQ(row_value(row, "brand"), std::nullopt);
 }
 
+TEST(ApplyFieldMappings, AnAttributeValuePathReadsTheTextOfThatElement) {
+    const auto node = read_node(
+        "<a><p><attribute name=\"Renk\">Haki</attribute><attribute name=\" Beden \">M</attribute>"
+        "<attribute>unnamed</attribute><attribute name=\"Renk\"/><attribute name=\"Desen\"> </attribute>"
+        "<attribute name='Yaka&apos;sı'>V</attribute></p></a>",
+        "/a/p");
+    const std::vector<FieldMappingRule> mappings{
+        rule("/a/p/attribute[@name='Renk']", "option_1_value"),
+        rule("/a/p/attribute[@name=\"Beden\"]", "option_2_value"),
+        rule("/a/p/attribute[@name='Desen']", "option_3_value", "Düz"),
+        rule("/a/p/attribute[@name='Materyal']", "description"),
+        rule("/a/p/attribute[@kind='Renk']", "brand"),
+        rule("/a/p/attribute[@name='Renk'", "name"),
+    };
+    EXPECT_EQ(apply_field_mappings(node, mappings),
+              (MappedRow{{"option_1_value", "Haki"}, {"option_2_value", "M"}, {"option_3_value", "Düz"}}));
+    const auto parsed = parse_attribute_value_path("/a/p/attribute[@name=\"Yaka'sı\"]");
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ(parsed->element, "/a/p/attribute");
+    EXPECT_EQ(parsed->attribute, "name");
+    EXPECT_EQ(parsed->value, "Yaka'sı");
+    for (const std::string_view bad : {"/a/p/x[@='v']", "[@n='v']", "/a/p/x[@n=v]", "/a/p/x[@n='v'"})
+        EXPECT_FALSE(parse_attribute_value_path(bad)) << bad;
+}
+
 TEST(ApplyFieldMappings, ImageListsSpreadOverFiveFields) {
     const auto node = read_node(
         "<a><p><img>a.jpg|b.jpg</img><img> b.jpg, c.jpg "

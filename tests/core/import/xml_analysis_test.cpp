@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core/import/byte_source.hpp"
 
 namespace velmora::import {
@@ -97,7 +99,8 @@ TEST(XmlAnalysis, FieldsGroupsAndProductLikeNames) {
     EXPECT_EQ(best.score, 2 + 3 * 25 + 35);
     std::vector<std::string> names;
     for (const XmlFieldCandidate& field : result.field_candidates) names.push_back(field.name);
-    EXPECT_EQ(names, (std::vector<std::string>{"BrandName", "Price/@currency"}));
+    // An element with a text is a field beside its attribute.
+    EXPECT_EQ(names, (std::vector<std::string>{"BrandName", "Price", "Price/@currency"}));
 
     for (const auto& [name, bonus] : std::vector<std::pair<std::string, int>>{
              {"Urun", 35}, {"urun", 35}, {"Urunler", 0}, {"g:item", 0}, {"item", 35}}) {
@@ -158,6 +161,72 @@ TEST(XmlAnalysis, VariantModesWithoutNestedCandidates) {
         EXPECT_EQ(result.suggested_variant_mode, c.mode) << c.fields;
         EXPECT_EQ(result.variant_confidence, c.confidence) << c.fields;
         EXPECT_FALSE(result.suggested_variant_node_path) << c.fields;
+    }
+}
+
+std::vector<std::string> field_names(const XmlStructureAnalysis& result) {
+    std::vector<std::string> names;
+    for (const XmlFieldCandidate& field : result.field_candidates) names.push_back(field.name);
+    return names;
+}
+
+TEST(XmlAnalysis, OffersAnElementsTextBesideItsAttributesAndEachValueOfAKeyAttribute) {
+    const std::string product =
+        "<product><name>Kargo Pantolon</name><price currency=\"TRY\">549.50</price>"
+        "<attribute name=\"Renk\">Haki</attribute><attribute name=\"Beden\">M</attribute>"
+        "<image id=\"{}\">a.jpg</image><image id=\"{}x\">b.jpg</image>"
+        "<tag kind=\"x\">yeni</tag><tag kind=\"x\">indirim</tag></product>";
+    std::string text = "<products>";
+    for (int i = 0; i < 3; ++i) {
+        std::string item = product;
+        for (const std::string& id : {std::to_string(i), std::to_string(i)})
+            item.replace(item.find("{}"), 2, id);
+        text += item;
+    }
+    text += "</products>";
+    const XmlStructureAnalysis result = analyze_xml_structure(text);
+    ASSERT_EQ(result.suggested_product_node_path, "/products/product");
+    // The price text is a field of its own; Renk and Beden are one field each, in place of the
+    // element's text and its name attribute. Image ids never recur and tag kinds do not tell
+    // the tags apart, so neither is split.
+    EXPECT_EQ(field_names(result), (std::vector<std::string>{
+                                       "attribute[@name='Beden']", "attribute[@name='Renk']", "image",
+                                       "image/@id", "name", "price", "price/@currency", "tag", "tag/@kind"}));
+    const auto sample = [&](std::string_view path) -> const XmlSampleField* {
+        for (const XmlSampleField& field : result.sample_fields) {
+            if (field.path == path) return &field;
+        }
+        return nullptr;
+    };
+    ASSERT_TRUE(sample("/products/product/price"));
+    EXPECT_EQ(sample("/products/product/price")->value, "549.50");
+    ASSERT_TRUE(sample("/products/product/attribute[@name='Renk']"));
+    EXPECT_EQ(sample("/products/product/attribute[@name='Renk']")->values, std::vector<std::string>{"Haki"});
+    EXPECT_EQ(sample("/products/product/attribute[@name='Beden']")->value, "M");
+    EXPECT_EQ(sample("/products/product/image")->repeat_count, 2u);
+    // Fields keep their place in the mode decision: the flat feed is still one of rows.
+    EXPECT_EQ(result.suggested_variant_mode, "single");
+}
+
+TEST(XmlAnalysis, KeysAttributesPerVariantAndQuotesValuesWithApostrophes) {
+    const std::string variant =
+        "<Varyant><Ozellik ad=\"Renk\">Siyah</Ozellik><Ozellik ad=\"Kol Boyu\">Uzun</Ozellik>"
+        "<Ozellik ad=\"Yaka'sı\">V</Ozellik><Ozellik ad=\"A/B\">x</Ozellik></Varyant>";
+    const std::string product =
+        "<Urun><UrunAdi>Gömlek</UrunAdi><Varyantlar>" + variant + variant + "</Varyantlar></Urun>";
+    const XmlStructureAnalysis result = analyze_xml_structure("<Urunler>" + product + product + "</Urunler>");
+    const std::vector<std::string> names = field_names(result);
+    for (const std::string name :
+         {"Varyantlar/Varyant/Ozellik[@ad='Renk']", "Varyantlar/Varyant/Ozellik[@ad='Kol Boyu']",
+          "Varyantlar/Varyant/Ozellik[@ad=\"Yaka'sı\"]"}) {
+        EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
+    }
+    // A value the path form cannot carry is not offered.
+    for (const std::string& name : names) EXPECT_EQ(name.find("A/B"), std::string::npos) << name;
+    for (const XmlSampleField& field : result.sample_fields) {
+        if (field.path == "/Urunler/Urun/Varyantlar/Varyant/Ozellik[@ad='Renk']") {
+            EXPECT_EQ(field.values, (std::vector<std::string>{"Siyah", "Siyah"}));
+        }
     }
 }
 

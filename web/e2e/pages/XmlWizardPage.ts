@@ -28,6 +28,28 @@ export class XmlWizardPage {
     return this.modal.getByTestId('mapping-row');
   }
 
+  /** The template row whose source select is the target's. */
+  mappingRow(label: string): Locator {
+    return this.mappingRows.filter({ has: this.page.getByLabel(`${label} XML alanı`, { exact: true }) });
+  }
+
+  /** The simulated product cards. */
+  get previewCards(): Locator {
+    return this.modal.locator('.xml-preview-card');
+  }
+
+  /** The variant rows of one simulated card, without the head row. */
+  previewVariants(card: number): Locator {
+    return this.previewCards.nth(card).getByRole('table', { name: 'Varyantlar' }).locator('[role=row]:not(.head)');
+  }
+
+  /** Approves every field row and moves on to the category step. */
+  async approveFields() {
+    await this.group('Alan Şablonu').getByRole('button', { name: 'Tümünü Onayla' }).click();
+    await this.stepButton.click();
+    await this.expectStep('Kategoriler');
+  }
+
   group(name: string): Locator {
     return this.modal.getByRole('region', { name });
   }

@@ -44,6 +44,8 @@ export interface XmlPreviewVariant {
   tax_rate: number | null;
   desi: number | null;
   image_url: string | null;
+  /** The price the close rival of the sale price field holds (asked for by `rival_price_path`). */
+  rival_sale_price?: number | null;
 }
 
 export interface XmlPreviewProduct {
@@ -102,5 +104,7 @@ export interface SimulateXmlTemplateRequest {
   product_node_path: string;
   mappings: SaveFieldMappingItem[];
   limit: number;
+  /** A field whose price each variant also shows beside its sale price. */
+  rival_price_path?: string | null;
 }
 

@@ -5,6 +5,8 @@ import { useState } from 'react';
 import { formatCount } from '../../../format';
 import {
   categoryLeaf,
+  keepsNewEntry,
+  pendingSuggestion,
   scoreLabel,
   scoreTone,
   suggestionLine,
@@ -33,14 +35,17 @@ function DecisionRow({ wizard, kind, item }: { wizard: XmlWizardState; kind: Cat
     item.source_value,
   );
   const isCategory = kind === 'categories';
-  const chosen = item.matched_id !== null && !!item.matched_label && item.score < 90;
+  const decisions = wizard.xmlCatalogDecisions;
+  // A target the seller set; a new entry chosen (or stored) replaces the suggestion.
+  const chosen = decisions.chosen[kind].includes(item.source_value);
+  const keepsNew = keepsNewEntry(decisions, kind, item);
+  const suggestion = pendingSuggestion(decisions, kind, item);
   const tone = confirmed ? 'confirmed' : item.matched_id === null ? scoreTone(item.score) : 'review';
   const badgeScore = confirmed ? 100 : item.score;
   const badgeText = confirmed ? 'Onaylandı' : chosen ? 'Seçim yapıldı' : scoreLabel(item.score);
   const firstSuggestion = item.suggestions[0]?.label ?? null;
-  const shown = item.matched_label ?? firstSuggestion ?? 'Yeni kayıt aç';
-  const suggestedOnly =
-    !confirmed && item.matched_label === null && firstSuggestion !== null && (item.will_create_new || item.matched_id === null);
+  const shown = item.matched_label ?? (keepsNew ? null : firstSuggestion) ?? 'Yeni kayıt aç';
+  const suggestedOnly = !confirmed && suggestion !== null;
   const choose = (id: string, label?: string) => {
     wizard.handleXmlCatalogMatchChange(kind, item.source_value, id, label);
     setOpen(false);

@@ -4,7 +4,8 @@
 import { formatCount, formatMoney } from '../../../format';
 import { ClippedText } from '../../../components/ClippedText';
 import { isDrawableImageUrl } from './feedUrl';
-import { isRowInUse, repeatHint, technicalFieldDiagnostic } from './fieldTemplate';
+import { isRowInUse, repeatHint, rivalHint, salePriceRival, technicalFieldDiagnostic } from './fieldTemplate';
+import { ownFieldName } from './fieldScoring';
 import { previewCardDetails } from './previewMerge';
 import { targetFieldOptions, variantModeLabel } from './fieldTargets';
 import type { XmlWizardState } from './useXmlWizard';
@@ -84,7 +85,28 @@ function ProductDetail({ product, details }: { product: XmlPreviewProduct; detai
   );
 }
 
-function PreviewCard({ product, details }: { product: XmlPreviewProduct; details: { label: string; text: string }[] }) {
+interface PreviewCardProps {
+  product: XmlPreviewProduct;
+  details: { label: string; text: string }[];
+  /** The name of the field whose price is shown beside the sale price, or null. */
+  rivalName: string | null;
+}
+
+function PriceCell({ variant, rivalName }: { variant: XmlPreviewVariant; rivalName: string | null }) {
+  const rival = variant.rival_sale_price;
+  return (
+    <span role="cell" className="xml-preview-price">
+      <span>{variant.sale_price === null ? '-' : formatMoney(variant.sale_price, variant.currency)}</span>
+      {rivalName && rival !== null && rival !== undefined && (
+        <small className="text-wrap" title={`${rivalName}: ${formatMoney(rival, variant.currency)}`}>
+          {rivalName}: {formatMoney(rival, variant.currency)}
+        </small>
+      )}
+    </span>
+  );
+}
+
+function PreviewCard({ product, details, rivalName }: PreviewCardProps) {
   const image = product.images.find(isDrawableImageUrl);
   const code = product.external_product_code || product.group_code || '-';
   return (
@@ -125,9 +147,7 @@ function PreviewCard({ product, details }: { product: XmlPreviewProduct; details
               {variant.barcode || '-'}
             </span>
             <span role="cell">{numberOrDash(variant.stock_quantity)}</span>
-            <span role="cell">
-              {variant.sale_price === null ? '-' : formatMoney(variant.sale_price, variant.currency)}
-            </span>
+            <PriceCell variant={variant} rivalName={rivalName} />
           </div>
         ))}
         {product.variants.length > 8 && (
@@ -141,6 +161,7 @@ function PreviewCard({ product, details }: { product: XmlPreviewProduct; details
 function MappingRow({ wizard, row, index }: { wizard: XmlWizardState; row: DraftFieldMapping; index: number }) {
   const diagnostic = technicalFieldDiagnostic(row);
   const hint = repeatHint(row, wizard.analysis);
+  const rival = rivalHint(row);
   const inUse = isRowInUse(row);
   const classes = ['mapping-row', `confidence-${row.confidence_status}`];
   if (row.confirmed) classes.push('confirmed');
@@ -199,6 +220,11 @@ function MappingRow({ wizard, row, index }: { wizard: XmlWizardState; row: Draft
         Sil
       </button>
       {hint && <p className="mapping-repeat-hint text-wrap">{hint}</p>}
+      {rival && (
+        <p className="mapping-rival-hint text-wrap" data-testid="mapping-rival">
+          {rival}
+        </p>
+      )}
       {diagnostic && (
         <p className="mapping-diagnostic text-wrap" role="alert">
           {diagnostic}
@@ -211,6 +237,8 @@ function MappingRow({ wizard, row, index }: { wizard: XmlWizardState; row: Draft
 export function FieldTemplateStep({ wizard }: { wizard: XmlWizardState }) {
   const { analysis, xmlSimulation } = wizard;
   const cardDetails = previewCardDetails(wizard.draftMappings, analysis, wizard.previewProducts);
+  const rivalPath = salePriceRival(wizard.draftMappings);
+  const rivalName = rivalPath ? ownFieldName(rivalPath) : null;
   const mode = analysis?.suggested_variant_mode ?? 'single';
   const variantPath =
     xmlSimulation?.variant_node_path || analysis?.suggested_variant_node_path || `%${analysis?.variant_confidence ?? 0}`;
@@ -259,7 +287,7 @@ export function FieldTemplateStep({ wizard }: { wizard: XmlWizardState }) {
         ))}
         <div className="xml-preview-list">
           {wizard.previewProducts.map((product, index) => (
-            <PreviewCard key={index} product={product} details={cardDetails[index] ?? []} />
+            <PreviewCard key={index} product={product} details={cardDetails[index] ?? []} rivalName={rivalName} />
           ))}
         </div>
       </section>

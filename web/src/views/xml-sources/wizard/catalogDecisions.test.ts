@@ -1,10 +1,14 @@
 import { describe, expect, it } from 'vitest';
 import {
+  approveAllMatches,
+  approveAllOptions,
   approveMatch,
   approveOption,
   bindBrands,
   buildCatalogSaveRequest,
   categoryLeaf,
+  changeMatch,
+  describeApproveAll,
   describeCatalogApplySummary,
   EMPTY_DECISIONS,
   isStepComplete,
@@ -46,17 +50,46 @@ const analysis = (brands: XmlValueMatchSuggestion[]): XmlCatalogMatchAnalysis =>
 });
 
 describe('catalogue decisions', () => {
-  it('approving an unmatched item binds its first suggestion, without suggestions it stays new', () => {
+  const weak = [{ id: 3, label: 'Kuzey Tekstil', score: 33 }];
+
+  it('approve-all takes sure rows only and leaves the suggestions', () => {
     const prep = analysis([
-      value('Nike', { suggestions: [{ id: 3, label: 'NIKE', score: 80 }] }),
-      value('Yeni', {}),
+      value('Kesin', { matched_id: 1, matched_label: 'Kesin', score: 100, suggestions: [{ id: 1, label: 'Kesin', score: 100 }] }),
+      value('Kuzey', { will_create_new: true, score: 33, suggestions: weak }),
+      value('Orta', { matched_id: 2, matched_label: 'Orta Marka', score: 70, suggestions: [{ id: 2, label: 'Orta Marka', score: 70 }] }),
+      value('Yepyeni', { will_create_new: true }),
+      value('Seçilen', { will_create_new: true, score: 33, suggestions: weak }),
+      value('Yeni açılan', { will_create_new: true, score: 33, suggestions: weak }),
     ]);
-    const [next, decisions] = approveMatch(prep, EMPTY_DECISIONS, 'brands', null);
-    expect(next.brands[0]).toMatchObject({ matched_id: 3, matched_label: 'NIKE', is_saved: true });
-    expect(next.brands[1]).toMatchObject({ matched_id: null, is_saved: true });
-    expect(decisions.brands).toEqual(['Nike', 'Yeni']);
-    const request = buildCatalogSaveRequest(7, next, decisions);
-    expect(request.brands[1]).toMatchObject({ target_id: null, create_new: true });
+    let [next, decisions] = changeMatch(prep, EMPTY_DECISIONS, 'brands', 'Seçilen', 8, 'Kendi Marka');
+    [next, decisions] = changeMatch(next, decisions, 'brands', 'Yeni açılan', null, null);
+    const [approved, lists, outcome] = approveAllMatches(next, decisions, 'brands');
+    expect(outcome).toEqual({ approved: 4, left: 2 });
+    expect(lists.brands).toEqual(['Kesin', 'Yepyeni', 'Seçilen', 'Yeni açılan']);
+    expect(isStepComplete('brands', approved, lists)).toBe(false);
+    const request = buildCatalogSaveRequest(7, approved, lists).brands;
+    expect(request.map((b) => [b.source_value, b.target_id, b.create_new])).toEqual([
+      ['Kesin', 1, false],
+      ['Kuzey', null, true],
+      ['Orta', 2, false],
+      ['Yepyeni', null, true],
+      ['Seçilen', 8, false],
+      ['Yeni açılan', null, true],
+    ]);
+    expect(describeApproveAll(outcome, 'marka')).toBe(
+      '4 marka kararı onaylandı; 2 öneri kontrolünü bekliyor: doğruysa satırındaki Onayla ile, değilse Değiştir ile karar ver.',
+    );
+    expect(describeApproveAll({ approved: 1200, left: 0 }, 'kategori')).toBe('1.200 kategori kararı onaylandı.');
+  });
+
+  it('approving one row takes the suggestion it shows, unless a new entry was chosen', () => {
+    const prep = analysis([value('Kuzey', { will_create_new: true, score: 33, suggestions: weak })]);
+    const [taken] = approveMatch(prep, EMPTY_DECISIONS, 'brands', 'Kuzey');
+    expect(taken.brands[0]).toMatchObject({ matched_id: 3, matched_label: 'Kuzey Tekstil', will_create_new: false, is_saved: true });
+    const [fresh, chosen] = changeMatch(prep, EMPTY_DECISIONS, 'brands', 'Kuzey', null, null);
+    const [kept, lists] = approveMatch(fresh, chosen, 'brands', 'Kuzey');
+    expect(kept.brands[0]).toMatchObject({ matched_id: null, will_create_new: true, is_saved: true });
+    expect(buildCatalogSaveRequest(7, kept, lists).brands[0]).toMatchObject({ target_id: null, create_new: true });
   });
 
   it('bulk-bound brands wait for approval, also the ones beyond the first 12', () => {
@@ -67,7 +100,7 @@ describe('catalogue decisions', () => {
     const [bound, afterBind] = bindBrands(prep, stored, { id: 5, name: 'Kendi' }, null);
     expect(isStepComplete('brands', bound, afterBind)).toBe(false);
     expect(bound.brands.every((b) => b.matched_id === 5 && !b.is_saved)).toBe(true);
-    const [approved, done] = approveMatch(bound, afterBind, 'brands', null);
+    const [approved, done] = approveAllMatches(bound, afterBind, 'brands');
     expect(isStepComplete('brands', approved, done)).toBe(true);
     expect(approved.brands[13]).toMatchObject({ matched_id: 5, matched_label: 'Kendi' });
   });
@@ -93,6 +126,16 @@ describe('catalogue decisions', () => {
       matched_label: null,
       create_new: true,
     });
+  });
+
+  it('approve-all of options leaves a name that only carries a suggestion', () => {
+    const prep = analysis([]);
+    const sure = { ...prep.options[0]!, source_name: 'Beden', matched_id: 5, matched_label: 'Beden', score: 100, will_create_new: false };
+    const fresh = { ...prep.options[0]!, source_name: 'Desen', suggestions: [], score: 0 };
+    const [next, lists, outcome] = approveAllOptions({ ...prep, options: [...prep.options, sure, fresh] }, EMPTY_DECISIONS);
+    expect(outcome).toEqual({ approved: 2, left: 1 });
+    expect(lists.options).toEqual(['Beden', 'Desen']);
+    expect(next.options[0]).toMatchObject({ source_name: 'Renk', matched_id: null, is_saved: false });
   });
 
   it('names the leaf of a category path', () => {

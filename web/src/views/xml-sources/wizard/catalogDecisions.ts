@@ -14,15 +14,23 @@ import { formatCount } from '../../../format';
 export type CatalogKind = 'categories' | 'brands';
 export type ScoreTone = 'matched' | 'review' | 'missing';
 
-/** The approved and rejected values of the three steps. */
+/** The approved and rejected values of the three steps, and the targets the seller chose. */
 export interface CatalogDecisionLists {
   categories: string[];
   brands: string[];
   options: string[];
   rejectedOptions: string[];
+  /** Categories and brands whose target the seller set (a local entry or a new one). */
+  chosen: Record<CatalogKind, string[]>;
 }
 
-export const EMPTY_DECISIONS: CatalogDecisionLists = { categories: [], brands: [], options: [], rejectedOptions: [] };
+export const EMPTY_DECISIONS: CatalogDecisionLists = {
+  categories: [],
+  brands: [],
+  options: [],
+  rejectedOptions: [],
+  chosen: { categories: [], brands: [] },
+};
 
 export function scoreTone(score: number): ScoreTone {
   if (score >= 90) return 'matched';
@@ -61,6 +69,7 @@ export function storedDecisions(preparation: XmlCatalogMatchAnalysis): CatalogDe
     brands: preparation.brands.filter((item) => item.is_saved).map((item) => item.source_value),
     options: preparation.options.filter((item) => item.is_saved && !item.rejected).map((item) => item.source_name),
     rejectedOptions: preparation.options.filter((item) => item.rejected).map((item) => item.source_name),
+    chosen: { categories: [], brands: [] },
   };
 }
 
@@ -95,28 +104,81 @@ export function changeMatch(
           is_saved: false,
         },
   );
-  return [next, { ...decisions, [kind]: withoutValue(decisions[kind], sourceValue) }];
+  const chosen = { ...decisions.chosen, [kind]: withValue(decisions.chosen[kind], sourceValue) };
+  return [next, { ...decisions, [kind]: withoutValue(decisions[kind], sourceValue), chosen }];
 }
 
-function approvedValue(item: XmlValueMatchSuggestion): XmlValueMatchSuggestion {
+const isChosen = (decisions: CatalogDecisionLists, kind: CatalogKind, item: XmlValueMatchSuggestion) =>
+  decisions.chosen[kind].includes(item.source_value);
+
+/** The item is set to a new entry by the seller or by a stored decision, not by a weak score. */
+export const keepsNewEntry = (decisions: CatalogDecisionLists, kind: CatalogKind, item: XmlValueMatchSuggestion) =>
+  item.matched_id === null && (item.is_saved || isChosen(decisions, kind, item));
+
+/**
+ * What a row proposes without the seller's word: its first suggestion when it has no
+ * target, or a target below the sure score; null when nothing is left to weigh.
+ */
+export function pendingSuggestion(
+  decisions: CatalogDecisionLists,
+  kind: CatalogKind,
+  item: XmlValueMatchSuggestion,
+): string | null {
+  if (isChosen(decisions, kind, item) || item.is_saved) return null;
+  if (item.matched_id !== null) return item.score >= 90 ? null : item.matched_label;
+  return item.suggestions[0]?.label ?? null;
+}
+
+// Approving shows what the row shows: its target, the new entry the seller chose, or else
+// the suggestion it displays.
+function approvedValue(item: XmlValueMatchSuggestion, keepsNew: boolean): XmlValueMatchSuggestion {
   const first = item.suggestions[0];
-  if (item.matched_id !== null || item.will_create_new || !first) return { ...item, is_saved: true };
+  if (item.matched_id !== null || keepsNew || !first) return { ...item, is_saved: true };
   return { ...item, matched_id: first.id, matched_label: first.label, will_create_new: false, is_saved: true };
 }
 
+/** Approves one category or brand. */
 export function approveMatch(
   preparation: XmlCatalogMatchAnalysis,
   decisions: CatalogDecisionLists,
   kind: CatalogKind,
-  sourceValue: string | null,
+  sourceValue: string,
 ): [XmlCatalogMatchAnalysis, CatalogDecisionLists] {
-  const items = preparation[kind];
-  if (sourceValue === null && items.length === 0) return [preparation, decisions];
-  const concerned = (item: XmlValueMatchSuggestion) => sourceValue === null || item.source_value === sourceValue;
-  const next = replaceKind(preparation, kind, (item) => (concerned(item) ? approvedValue(item) : item));
-  let list = decisions[kind];
-  for (const item of items) if (concerned(item)) list = withValue(list, item.source_value);
-  return [next, { ...decisions, [kind]: list }];
+  const next = replaceKind(preparation, kind, (item) =>
+    item.source_value === sourceValue ? approvedValue(item, keepsNewEntry(decisions, kind, item)) : item,
+  );
+  return [next, { ...decisions, [kind]: withValue(decisions[kind], sourceValue) }];
+}
+
+/** What "Tümünü Onayla" did: how many rows it approved and how many suggestions it left. */
+export interface ApproveAllOutcome {
+  approved: number;
+  left: number;
+}
+
+/**
+ * Approves every unapproved category or brand that is sure: a match of the sure score, a
+ * target the seller chose, or a value without any candidate (a new entry). Rows that only
+ * carry a suggestion stay for the seller's review.
+ */
+export function approveAllMatches(
+  preparation: XmlCatalogMatchAnalysis,
+  decisions: CatalogDecisionLists,
+  kind: CatalogKind,
+): [XmlCatalogMatchAnalysis, CatalogDecisionLists, ApproveAllOutcome] {
+  const open = preparation[kind].filter((item) => !decisions[kind].includes(item.source_value));
+  const sure = open.filter((item) => pendingSuggestion(decisions, kind, item) === null);
+  let next = preparation;
+  let lists = decisions;
+  for (const item of sure) [next, lists] = approveMatch(next, lists, kind, item.source_value);
+  return [next, lists, { approved: sure.length, left: open.length - sure.length }];
+}
+
+/** The message line after "Tümünü Onayla". */
+export function describeApproveAll(outcome: ApproveAllOutcome, word: string): string {
+  const approved = `${formatCount(outcome.approved)} ${word} kararı onaylandı`;
+  if (outcome.left === 0) return `${approved}.`;
+  return `${approved}; ${formatCount(outcome.left)} öneri kontrolünü bekliyor: doğruysa satırındaki Onayla ile, değilse Değiştir ile karar ver.`;
 }
 
 function approvedOption(item: XmlOptionMatchSuggestion): XmlOptionMatchSuggestion {
@@ -128,24 +190,44 @@ function approvedOption(item: XmlOptionMatchSuggestion): XmlOptionMatchSuggestio
 const isRejectedOption = (decisions: CatalogDecisionLists, item: XmlOptionMatchSuggestion) =>
   item.rejected || decisions.rejectedOptions.includes(item.source_name);
 
-/** Approves one option (undoing a rejection), or with `null` every option not rejected. */
+/** An option approve-all takes: a sure match, or a name without any candidate (a new option). */
+const isSureOption = (item: XmlOptionMatchSuggestion) =>
+  item.matched_id !== null ? item.score >= 90 : item.suggestions.length === 0;
+
+/** Approves one option, undoing a rejection. */
 export function approveOption(
   preparation: XmlCatalogMatchAnalysis,
   decisions: CatalogDecisionLists,
-  sourceName: string | null,
+  sourceName: string,
 ): [XmlCatalogMatchAnalysis, CatalogDecisionLists] {
-  const concerned = (item: XmlOptionMatchSuggestion) =>
-    sourceName === null ? !isRejectedOption(decisions, item) : item.source_name === sourceName;
-  const chosen = preparation.options.filter(concerned);
-  if (chosen.length === 0) return [preparation, decisions];
-  const next = { ...preparation, options: preparation.options.map((item) => (concerned(item) ? approvedOption(item) : item)) };
-  let options = decisions.options;
-  let rejectedOptions = decisions.rejectedOptions;
-  for (const item of chosen) {
-    options = withValue(options, item.source_name);
-    rejectedOptions = withoutValue(rejectedOptions, item.source_name);
-  }
-  return [next, { ...decisions, options, rejectedOptions }];
+  if (!preparation.options.some((item) => item.source_name === sourceName)) return [preparation, decisions];
+  const next = {
+    ...preparation,
+    options: preparation.options.map((item) => (item.source_name === sourceName ? approvedOption(item) : item)),
+  };
+  return [
+    next,
+    {
+      ...decisions,
+      options: withValue(decisions.options, sourceName),
+      rejectedOptions: withoutValue(decisions.rejectedOptions, sourceName),
+    },
+  ];
+}
+
+/** Approves every undecided option that is sure; options that only carry a suggestion stay. */
+export function approveAllOptions(
+  preparation: XmlCatalogMatchAnalysis,
+  decisions: CatalogDecisionLists,
+): [XmlCatalogMatchAnalysis, CatalogDecisionLists, ApproveAllOutcome] {
+  const open = preparation.options.filter(
+    (item) => !isRejectedOption(decisions, item) && !decisions.options.includes(item.source_name),
+  );
+  const sure = open.filter(isSureOption);
+  let next = preparation;
+  let lists = decisions;
+  for (const item of sure) [next, lists] = approveOption(next, lists, item.source_name);
+  return [next, lists, { approved: sure.length, left: open.length - sure.length }];
 }
 
 export function rejectOption(
@@ -181,7 +263,16 @@ export function bindBrands(
       : item,
   );
   const left = preparation.brands.filter(concerned).map((item) => item.source_value);
-  return [next, { ...decisions, brands: decisions.brands.filter((value) => !left.includes(value)) }];
+  let chosen = decisions.chosen.brands;
+  for (const value of left) chosen = withValue(chosen, value);
+  return [
+    next,
+    {
+      ...decisions,
+      brands: decisions.brands.filter((value) => !left.includes(value)),
+      chosen: { ...decisions.chosen, brands: chosen },
+    },
+  ];
 }
 
 export function isStepComplete(

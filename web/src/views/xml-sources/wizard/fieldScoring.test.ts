@@ -1,14 +1,23 @@
 import { describe, expect, it } from 'vitest';
 import type { XmlFieldCandidate } from '../../../api/xmlTemplates';
-import { foldFieldText, proposeFieldMappings, restoreFieldMappings, scoreFieldCandidate } from './fieldScoring';
+import {
+  foldFieldText,
+  markRivals,
+  proposeFieldMappings,
+  rescoreRow,
+  restoreFieldMappings,
+  scoreFieldCandidate,
+} from './fieldScoring';
+import { rivalHint, salePriceRival } from './fieldTemplate';
 import type { DraftFieldMapping } from './fieldTargets';
 
 const field = (path: string, repeat_count = 1): XmlFieldCandidate => ({
   path,
-  name: path.split('/').slice(2).join('/'),
+  name: path.split('/').filter((part) => part !== '').slice(2).join('/'),
   repeat_count,
 });
 const pathOf = (rows: DraftFieldMapping[], target: string) => rows.find((row) => row.target_field === target)?.source_field_path;
+const rowOf = (rows: DraftFieldMapping[], target: string) => rows.find((row) => row.target_field === target)!;
 
 
 describe('field proposal', () => {
@@ -104,5 +113,62 @@ describe('field proposal', () => {
     expect(rows.map((r) => r.target_field)).toEqual(['name', 'image_url', 'image_url_2', 'image_url_3', 'image_url_4', 'image_url_5']);
     expect(pathOf(rows, 'image_url')).toBe('r/i/Resim1');
   });
-});
 
+  const nested = (names: string[]) => names.map((name) => field(`/Urunler/Urun/Varyantlar/Varyant/${name}`));
+
+  it.each([
+    ['Fiyat', 'PiyasaFiyati'],
+    ['SatisFiyati', 'ListeFiyati'],
+    ['Fiyat', 'EskiFiyat'],
+    ['price', 'list_price'],
+    ['sale_price', 'old_price'],
+  ])('takes the plain price %s over the marked %s and names the rival', (plain, marked) => {
+    const candidates = [field('/Urunler/Urun/UrunAdi'), ...nested(['StokKodu', 'Renk', 'Beden', 'Stok', marked, plain])];
+    const rows = proposeFieldMappings(candidates);
+    const price = rowOf(rows, 'sale_price');
+    expect(price.source_field_path).toBe(`/Urunler/Urun/Varyantlar/Varyant/${plain}`);
+    expect(price.confidence_status).toBe('review');
+    expect(price.rival_field_path).toBe(`/Urunler/Urun/Varyantlar/Varyant/${marked}`);
+    expect(salePriceRival(rows)).toBe(price.rival_field_path);
+    expect(rivalHint(price)).toContain(`Alternatif: ${marked}.`);
+    // a price-like field is never proposed for a code
+    for (const target of ['external_variant_code', 'external_product_code', 'group_code', 'sku', 'barcode', 'gtin']) {
+      expect(pathOf(rows, target) ?? '').not.toMatch(/Fiyat|price/i);
+    }
+  });
+
+  it('a lone market price is still proposed, without a sure status when a plain price is picked by hand', () => {
+    const lone = proposeFieldMappings([field('/r/p/Ad'), field('/r/p/PiyasaFiyati')]);
+    expect(pathOf(lone, 'sale_price')).toBe('/r/p/PiyasaFiyati');
+    const candidates = [field('/r/p/Fiyat'), field('/r/p/PiyasaFiyati')];
+    const picked = markRivals([rescoreRow({ ...rowOf(lone, 'sale_price'), source_field_path: '/r/p/PiyasaFiyati' }, candidates)], candidates);
+    expect(picked[0]).toMatchObject({ confidence_status: 'review', rival_field_path: '/r/p/Fiyat' });
+  });
+
+  it('keeps "Kesin eşleşme" for a guess without a close rival', () => {
+    const rows = proposeFieldMappings(['UrunAdi', 'Fiyat', 'Stok', 'StokKodu', 'Barkod'].map((name) => field(`/r/p/${name}`)));
+    expect(rowOf(rows, 'sale_price')).toMatchObject({ confidence_status: 'matched', rival_field_path: null });
+    // StokKodu is the SKU, so it is no rival of the stock
+    expect(rowOf(rows, 'stock_quantity')).toMatchObject({ confidence_status: 'matched', rival_field_path: null });
+    const twoPrices = proposeFieldMappings(['UrunAdi', 'Fiyat', 'KdvliFiyat'].map((name) => field(`/r/p/${name}`)));
+    expect(rowOf(twoPrices, 'sale_price').confidence_status).toBe('review');
+    expect(rowOf(twoPrices, 'sale_price').rival_field_path).not.toBeNull();
+  });
+
+  it('maps each keyed attribute value of a flat feed to an option with its name', () => {
+    const rows = proposeFieldMappings(
+      ['name', 'price', 'price/@currency', "attribute[@name='Renk']", "attribute[@name='Beden']"].map((name) =>
+        field(`/products/product/${name}`),
+      ),
+    );
+    expect(rowOf(rows, 'sale_price')).toMatchObject({ source_field_path: '/products/product/price', confidence_status: 'matched' });
+    expect(pathOf(rows, 'currency')).toBe('/products/product/price/@currency');
+    expect(pathOf(rows, 'name')).toBe('/products/product/name');
+    expect(optionRows(rows)).toEqual({
+      option_1_name: '= Renk',
+      option_1_value: "/products/product/attribute[@name='Renk']",
+      option_2_name: '= Beden',
+      option_2_value: "/products/product/attribute[@name='Beden']",
+    });
+  });
+});

@@ -72,6 +72,37 @@ const IMAGE_NUMBER = /(image|img|resim|foto|picture|photo|gorsel|pic|pict|media)
 
 const containsAny = (text: string, words: readonly string[]) => words.some((word) => text.includes(word));
 
+// A field that names one value of a distinguishing attribute of a repeated element:
+// "/products/product/attribute[@name='Renk']".
+const ATTRIBUTE_VALUE_PATH = /^(.*)\[@([^=\]]+)=(?:'([^']*)'|"([^"]*)")\]$/;
+
+/** The element path, attribute and value of a field path that names an attribute value, or null. */
+export function attributeValueField(path: string): { element: string; attribute: string; value: string } | null {
+  const match = ATTRIBUTE_VALUE_PATH.exec(path);
+  if (!match) return null;
+  return { element: match[1]!, attribute: match[2]!, value: match[3] ?? match[4] ?? '' };
+}
+
+/** The name a field path gives its value: the attribute value it names, else its last segment. */
+export function ownFieldName(path: string): string {
+  const named = attributeValueField(path);
+  if (named) return named.value;
+  const last = path.split('/').filter((part) => part !== '').pop() ?? '';
+  return last.startsWith('@') ? last.slice(1) : last;
+}
+
+const PRICE_WORDS = ['price', 'fiyat', 'tutar', 'ucret'];
+// Words that make a price the market, list or crossed-out one rather than the selling price.
+const MARKED_PRICE_WORDS = ['piyasa', 'liste', 'list', 'eski', 'old', 'market', 'cizili', 'strike', 'crossed', 'compare', 'msrp', 'rrp', 'tavsiye', 'onceki', 'regular'];
+const CODE_TARGETS = new Set(['sku', 'barcode', 'gtin', 'group_code', 'external_product_code', 'external_variant_code']);
+
+/** A field whose own name says it holds a price. */
+export const isPriceField = (path: string) => containsAny(foldFieldText(ownFieldName(path)), PRICE_WORDS);
+
+/** A price field whose name says market, list or crossed-out price. */
+export const isMarkedPriceField = (path: string) =>
+  isPriceField(path) && containsAny(foldFieldText(ownFieldName(path)), MARKED_PRICE_WORDS);
+
 export function isTechnicalField(text: string): boolean {
   return containsAny(foldFieldText(text), TECHNICAL_WORDS);
 }
@@ -109,8 +140,11 @@ function hasSegmentPair(path: string, parent: string, child: string): boolean {
 export function scoreFieldCandidate(candidate: XmlFieldCandidate, target: string): number {
   const imageIndex = imageTargetIndex(target);
   if (imageIndex !== null) return scoreImageCandidate(candidate, imageIndex);
-  const n = foldFieldText(candidate.name);
-  const p = foldFieldText(candidate.path);
+  if (CODE_TARGETS.has(target) && isPriceField(candidate.path)) return 0;
+  // A field of one attribute value is named by that value ("Renk"), not by its element.
+  const named = attributeValueField(candidate.path);
+  const n = foldFieldText(named ? named.value : candidate.name);
+  const p = foldFieldText(named ? `${named.element}/${named.value}` : candidate.path);
   const t = foldFieldText(target);
   let score = 0;
   if (n === t) score += 100;
@@ -145,9 +179,75 @@ export function scoreFieldCandidate(candidate: XmlFieldCandidate, target: string
   return score;
 }
 
-export function confidenceStatus(found: boolean, score: number): ConfidenceStatus {
+/**
+ * The field score among the other candidates: where a plain price field and a market, list
+ * or crossed-out price both score for the sale price, the marked one scores below the plain one.
+ */
+export function scoreInContext(candidate: XmlFieldCandidate, target: string, candidates: readonly XmlFieldCandidate[]): number {
+  const score = scoreFieldCandidate(candidate, target);
+  if (target !== 'sale_price' || score <= 0 || !isMarkedPriceField(candidate.path)) return score;
+  let plain = 0;
+  for (const other of candidates) {
+    if (!isPriceField(other.path) || isMarkedPriceField(other.path)) continue;
+    plain = Math.max(plain, scoreFieldCandidate(other, target));
+  }
+  return plain > 0 ? Math.max(1, Math.min(score, plain - 1)) : score;
+}
+
+/** A sure status needs a score of 80 or more and no close rival. */
+export function confidenceStatus(found: boolean, score: number, rivalled = false): ConfidenceStatus {
   if (!found || score <= 0) return 'missing';
-  return score >= 80 ? 'matched' : 'review';
+  return score >= 80 && !rivalled ? 'matched' : 'review';
+}
+
+// A rival this close to the chosen field (or sure itself) makes the choice unsure.
+const CLOSE_RIVAL_GAP = 25;
+
+/** The free candidate that competes closely with a row's field, or null. */
+function closeRival(
+  row: DraftFieldMapping,
+  candidates: readonly XmlFieldCandidate[],
+  taken: ReadonlySet<string>,
+): XmlFieldCandidate | null {
+  if (row.source_field_path === '' || imageTargetIndex(row.target_field) !== null) return null;
+  const own = candidates.find((entry) => entry.path === row.source_field_path);
+  if (!own) return null;
+  const ownScore = scoreInContext(own, row.target_field, candidates);
+  let best: XmlFieldCandidate | null = null;
+  let bestScore = 0;
+  for (const candidate of candidates) {
+    if (candidate.path === own.path || taken.has(candidate.path)) continue;
+    const score = scoreInContext(candidate, row.target_field, candidates);
+    if (score > bestScore) {
+      best = candidate;
+      bestScore = score;
+    }
+  }
+  if (!best) return null;
+  const pricePair =
+    row.target_field === 'sale_price' &&
+    isPriceField(own.path) &&
+    isPriceField(best.path) &&
+    isMarkedPriceField(own.path) !== isMarkedPriceField(best.path);
+  return pricePair || bestScore >= 80 || ownScore - bestScore <= CLOSE_RIVAL_GAP ? best : null;
+}
+
+/**
+ * Names each row's close rival (a free field that fits its target almost as well) and keeps
+ * "Kesin eşleşme" for rows without one.
+ */
+export function markRivals(rows: readonly DraftFieldMapping[], candidates: readonly XmlFieldCandidate[]): DraftFieldMapping[] {
+  const taken = new Set(rows.map((row) => row.source_field_path).filter((path) => path !== ''));
+  return rows.map((row) => {
+    if (row.source_field_path === '') return row.rival_field_path ? { ...row, rival_field_path: null } : row;
+    const rival = closeRival(row, candidates, taken);
+    const found = candidates.some((entry) => entry.path === row.source_field_path);
+    return {
+      ...row,
+      rival_field_path: rival?.path ?? null,
+      confidence_status: confidenceStatus(found, row.confidence_score, rival !== null),
+    };
+  });
 }
 
 interface ScoredPair {
@@ -173,9 +273,6 @@ const optionNameTarget = (target: string): string | null => {
   return match ? `option_${match[1]}_name` : null;
 };
 
-/** The last segment of a field path: the element's own name. */
-const elementName = (path: string): string => path.split('/').filter((part) => part !== '').pop() ?? '';
-
 /**
  * The first proposal of the template, one row per offered target. Pairs are taken by score,
  * the highest-scoring free target and candidate first; an option value row whose name row has
@@ -186,7 +283,7 @@ export function proposeFieldMappings(candidates: readonly XmlFieldCandidate[]): 
   targetFieldOptions.forEach((target, index) => {
     const image = imageTargetIndex(target.value) !== null;
     for (const candidate of candidates) {
-      const score = scoreFieldCandidate(candidate, target.value);
+      const score = scoreInContext(candidate, target.value, candidates);
       if (score > 0) pairs.push({ target: index, image, candidate, score });
     }
   });
@@ -210,7 +307,7 @@ export function proposeFieldMappings(candidates: readonly XmlFieldCandidate[]): 
   const named = rows.map((row) => {
     const nameTarget = optionNameTarget(row.target_field);
     if (nameTarget === null || row.source_field_path === '') return null;
-    return { nameTarget, name: elementName(row.source_field_path) };
+    return { nameTarget, name: ownFieldName(row.source_field_path) };
   });
   for (const entry of named) {
     if (entry === null || entry.name === '') continue;
@@ -219,7 +316,7 @@ export function proposeFieldMappings(candidates: readonly XmlFieldCandidate[]): 
     if (current === undefined || current.confidence_status === 'matched') continue;
     rows[at] = { ...emptyRow(entry.nameTarget, current.is_required), default_value: entry.name, confidence_status: 'review' };
   }
-  return distributeImageFields(rows, candidates);
+  return markRivals(distributeImageFields(rows, candidates), candidates);
 }
 
 function isImageLike(candidate: XmlFieldCandidate): boolean {
@@ -266,7 +363,7 @@ export function distributeImageFields(
 /** The score and status of a row against the candidate that has its path. */
 export function rescoreRow(row: DraftFieldMapping, candidates: readonly XmlFieldCandidate[]): DraftFieldMapping {
   const candidate = candidates.find((entry) => entry.path === row.source_field_path);
-  const score = candidate ? scoreFieldCandidate(candidate, row.target_field) : 0;
+  const score = candidate ? scoreInContext(candidate, row.target_field, candidates) : 0;
   return { ...row, confidence_score: score, confidence_status: confidenceStatus(candidate !== undefined, score) };
 }
 
@@ -288,6 +385,6 @@ export function restoreFieldMappings(
   for (const target of IMAGE_TARGETS) {
     if (!rows.some((row) => row.target_field === target)) rows.push(emptyRow(target, targetRequired(target)));
   }
-  return distributeImageFields(rows, candidates);
+  return markRivals(distributeImageFields(rows, candidates), candidates);
 }
 

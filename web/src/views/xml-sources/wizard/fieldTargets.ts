@@ -12,6 +12,8 @@ export interface DraftFieldMapping {
   confirmed: boolean;
   confidence_score: number;
   confidence_status: ConfidenceStatus;
+  /** A free field that fits the target almost as well, shown beside the choice. */
+  rival_field_path?: string | null;
 }
 
 export interface TargetFieldOption {

@@ -2,7 +2,7 @@
 // stored, what each row sends, and the hints and the new row of the editor.
 
 import type { SaveFieldMappingItem, XmlFieldCandidate, XmlStructureAnalysis } from '../../../api/xmlTemplates';
-import { isTechnicalField } from './fieldScoring';
+import { isMarkedPriceField, isPriceField, isTechnicalField, ownFieldName } from './fieldScoring';
 import { imageTargetIndex, isOptionTarget, targetFieldOptions, targetLabel, type DraftFieldMapping } from './fieldTargets';
 
 export const isRowInUse = (row: DraftFieldMapping) =>
@@ -80,3 +80,21 @@ export function newMappingRow(rows: readonly DraftFieldMapping[], candidates: re
   };
 }
 
+
+/** The close rival of the sale price row in use, whose value the simulation shows beside the price. */
+export function salePriceRival(rows: readonly DraftFieldMapping[]): string | null {
+  const row = rows.find((entry) => entry.target_field === 'sale_price' && isRowInUse(entry));
+  return row?.source_field_path ? (row.rival_field_path ?? null) : null;
+}
+
+/** The line under a row whose field has a close rival. */
+export function rivalHint(row: DraftFieldMapping): string | null {
+  const rival = row.rival_field_path;
+  if (!rival || row.source_field_path === '') return null;
+  const chosen = ownFieldName(row.source_field_path);
+  const other = ownFieldName(rival);
+  if (row.target_field === 'sale_price' && isPriceField(rival) && isMarkedPriceField(rival) && !isMarkedPriceField(row.source_field_path)) {
+    return `Alternatif: ${other}. Piyasa, liste veya üstü çizili fiyat gibi göründüğü için satış fiyatına ${chosen} seçildi; simülasyonda iki değeri karşılaştır.`;
+  }
+  return `Alternatif: ${other} bu alana da uyuyor. Doğru alanın ${chosen} olduğunu simülasyonda kontrol et.`;
+}

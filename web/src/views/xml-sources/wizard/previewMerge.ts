@@ -102,6 +102,10 @@ export function mergePreviewProducts(
     const value = parseLooseNumber(sampleOf(key));
     if (value !== null) variant[key] = value;
   }
+  const rivalPath = rows.find((entry) => entry.target_field === 'sale_price')?.rival_field_path;
+  const rivalSample = rivalPath ? analysis.sample_fields.find((entry) => entry.path === rivalPath) : undefined;
+  const rivalPrice = parseLooseNumber(rivalSample?.value);
+  if (rivalPrice !== null) variant.rival_sale_price = rivalPrice;
   const images: string[] = [];
   for (const target of IMAGE_TARGETS) {
     const row = rows.find((entry) => entry.target_field === target);

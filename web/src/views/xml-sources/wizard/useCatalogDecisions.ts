@@ -9,13 +9,17 @@ import type { XmlCatalogMatchAnalysis } from '../../../api/xmlCatalogMatches';
 import { errorText } from '../../../bridge';
 import { describeXmlError } from '../xmlErrors';
 import {
+  approveAllMatches,
+  approveAllOptions,
   approveMatch,
   approveOption,
   bindBrands,
   buildCatalogSaveRequest,
   changeMatch,
+  describeApproveAll,
   describeCatalogApplySummary,
   EMPTY_DECISIONS,
+  type ApproveAllOutcome,
   isStepComplete,
   rejectOption,
   storedDecisions,
@@ -47,6 +51,8 @@ export function useCatalogDecisions(deps: CatalogDecisionDeps) {
   const message = (text: string | null, tone: MessageTone = 'success') => depsRef.current.setFormMessage(text, tone);
 
   const [catalog, setCatalog] = useState<CatalogState>(NO_CATALOG);
+  const catalogRef = useRef(catalog);
+  catalogRef.current = catalog;
   const [isPreparingXmlCatalog, setIsPreparingXmlCatalog] = useState(false);
   const [xmlCatalogPreparationError, setPreparationError] = useState<string | null>(null);
   const [bulkXmlBrandTargetId, setBulkXmlBrandTargetId] = useState('');
@@ -129,11 +135,27 @@ export function useCatalogDecisions(deps: CatalogDecisionDeps) {
           : (localCategories.find((category) => category.id === id)?.full_path ?? null);
     updateCatalog((p, d) => changeMatch(p, d, kind, sourceValue, id, label ?? known));
   };
+  // Approve-all takes the sure rows and says in the message line how many suggestions it left.
+  const approveAll = (
+    word: string,
+    change: (
+      preparation: XmlCatalogMatchAnalysis,
+      decisions: CatalogDecisionLists,
+    ) => [XmlCatalogMatchAnalysis, CatalogDecisionLists, ApproveAllOutcome],
+  ) => {
+    const current = catalogRef.current;
+    if (!current.preparation) return;
+    const [preparation, decisions, outcome] = change(current.preparation, current.decisions);
+    setCatalog({ ...current, preparation, decisions });
+    message(describeApproveAll(outcome, word));
+  };
+
   const handleXmlCatalogMatchApprove = (kind: CatalogKind, sourceValue: string) =>
     updateCatalog((p, d) => approveMatch(p, d, kind, sourceValue));
-  const handleApproveAllXmlCatalogMatches = (kind: CatalogKind) => updateCatalog((p, d) => approveMatch(p, d, kind, null));
+  const handleApproveAllXmlCatalogMatches = (kind: CatalogKind) =>
+    approveAll(kind === 'categories' ? 'kategori' : 'marka', (p, d) => approveAllMatches(p, d, kind));
   const handleXmlOptionMatchApprove = (name: string) => updateCatalog((p, d) => approveOption(p, d, name));
-  const handleApproveAllXmlOptions = () => updateCatalog((p, d) => approveOption(p, d, null));
+  const handleApproveAllXmlOptions = () => approveAll('seçenek', approveAllOptions);
   const handleXmlOptionMatchReject = (name: string) => updateCatalog((p, d) => rejectOption(p, d, name));
   const toggleXmlBrandSelection = (sourceValue: string) =>
     setCatalog((state) => ({
@@ -165,6 +187,7 @@ export function useCatalogDecisions(deps: CatalogDecisionDeps) {
     saveCatalogDecisions,
     isStepDone: (step: XmlTemplateStep) => isStepComplete(step, catalog.preparation, catalog.decisions),
     xmlCatalogPreparation: catalog.preparation,
+    xmlCatalogDecisions: catalog.decisions,
     isPreparingXmlCatalog,
     xmlCatalogPreparationError,
     confirmedXmlCategorySources: catalog.decisions.categories,

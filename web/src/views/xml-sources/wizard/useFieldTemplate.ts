@@ -6,11 +6,12 @@ import { call } from '../../../api/commands';
 import type { FieldMappingRow, XmlPreview, XmlStructureAnalysis } from '../../../api/xmlTemplates';
 import { errorText } from '../../../bridge';
 import { useSingleFlight } from '../../../components/useSingleFlight';
-import { rescoreRow } from './fieldScoring';
+import { markRivals, rescoreRow } from './fieldScoring';
 import { targetFieldOptions, type DraftFieldMapping } from './fieldTargets';
 import {
   isRowInUse,
   newMappingRow,
+  salePriceRival,
   technicalFieldDiagnostic,
   toMappingRequest,
 } from './fieldTemplate';
@@ -44,7 +45,13 @@ export function useFieldTemplate(deps: FieldTemplateDeps) {
     await simulating.run(async () => {
       setXmlSimulationError(null);
       try {
-        const request = { source_url: url, product_node_path: nodePath, mappings: inUse.map(toMappingRequest), limit: 5 };
+        const request = {
+          source_url: url,
+          product_node_path: nodePath,
+          mappings: inUse.map(toMappingRequest),
+          limit: 5,
+          rival_price_path: salePriceRival(rows),
+        };
         setXmlSimulation(await call('simulate_xml_template', { request }));
       } catch (error) {
         setXmlSimulation(null);
@@ -68,26 +75,30 @@ export function useFieldTemplate(deps: FieldTemplateDeps) {
   const handleMappingChange = (index: number, field: keyof DraftFieldMapping, value: string | boolean) => {
     const candidates = analysis?.field_candidates ?? [];
     setDraftMappings((rows) =>
-      rows.map((row, i) => {
-        if (i !== index) return row;
-        let next: DraftFieldMapping = { ...row, [field]: value, confirmed: false };
-        if (field === 'target_field') {
-          next.is_required = targetFieldOptions.find((entry) => entry.value === value)?.required ?? false;
-        }
-        if (field === 'source_field_path' || field === 'target_field') next = rescoreRow(next, candidates);
-        return next;
-      }),
+      markRivals(
+        rows.map((row, i) => {
+          if (i !== index) return row;
+          let next: DraftFieldMapping = { ...row, [field]: value, confirmed: false };
+          if (field === 'target_field') {
+            next.is_required = targetFieldOptions.find((entry) => entry.value === value)?.required ?? false;
+          }
+          if (field === 'source_field_path' || field === 'target_field') next = rescoreRow(next, candidates);
+          return next;
+        }),
+        candidates,
+      ),
     );
     afterRowEdit();
   };
 
   const handleAddMapping = () => {
-    setDraftMappings((rows) => [...rows, newMappingRow(rows, analysis?.field_candidates ?? [])]);
+    const candidates = analysis?.field_candidates ?? [];
+    setDraftMappings((rows) => markRivals([...rows, newMappingRow(rows, candidates)], candidates));
     afterRowEdit();
   };
 
   const handleRemoveMapping = (index: number) => {
-    setDraftMappings((rows) => rows.filter((_, i) => i !== index));
+    setDraftMappings((rows) => markRivals(rows.filter((_, i) => i !== index), analysis?.field_candidates ?? []));
     afterRowEdit();
   };
 
