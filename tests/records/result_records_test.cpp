@@ -97,7 +97,8 @@ TEST(ResultRecordsTest, PublicationMatrixCellsWithoutSyncRecord) {
         R"("marketplace_stock_quantity":null,"marketplace_currency":null,"marketplace_listing_status":null,)"
         R"("marketplace_last_seen_at":null,"is_managed":1,"last_publish_status":null,)"
         R"("last_publish_message":null,"last_published_at":null,"last_price_stock_status":null,)"
-        R"("last_price_stock_message":null,"last_price_stock_synced_at":null,"updated_at":null}]}]})");
+        R"("last_price_stock_message":null,"last_price_stock_synced_at":null,"updated_at":null,)"
+        R"("sent_variant_count":0,"accepted_variant_count":0,"refused_variant_count":0}]}]})");
     EXPECT_EQ(write_json(MarketplacePublicationMatrix{}), R"({"columns":[],"products":[]})");
 }
 
@@ -147,7 +148,7 @@ TEST(ResultRecordsTest, ReadinessSummaryKeyOrder) {
     EXPECT_EQ(record_field_count<ProductMarketplaceSyncRow>, 27u);
     EXPECT_EQ(record_field_count<MarketplaceVariantLinkRow>, 17u);
     EXPECT_EQ(record_field_count<ProductVariantRow>, 26u);
-    EXPECT_EQ(record_field_count<MarketplacePublicationCell>, 20u);
+    EXPECT_EQ(record_field_count<MarketplacePublicationCell>, 23u);
     EXPECT_EQ(record_field_count<MarketplacePublicationProductRow>, 13u);
 }
 

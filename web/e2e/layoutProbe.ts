@@ -27,6 +27,8 @@ export const RAW_WORDS = [
   'failed',
   'in_progress',
   'Created',
+  'partial',
+  'unconfirmed',
 ];
 
 export function probeLayout([rawWords, rootSelector]: [string[], string]): LayoutFinding[] {

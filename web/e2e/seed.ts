@@ -40,9 +40,10 @@ export function seedListings(dataDir: string) {
 }
 
 
-// A profile with something in every view, for the layout checks: the listings above, a
-// feed source with price/stock changes, failed and finished jobs, brand and category
-// mappings, and an order with long lines whose invoice was issued and not yet sent.
+// A profile with something in every view, for the layout checks: the listings above (one
+// partly published, one sent unconfirmed), a feed source with price/stock changes, failed
+// and finished jobs, brand and category mappings, and an order with long lines whose
+// invoice was issued and not yet sent.
 export function seedEveryView(dataDir: string) {
   seedListings(dataDir);
   const side = (price: number, stock: number) => `'{"currency":"TRY","sale_price":${price},"stock_quantity":${stock}}'`;
@@ -77,7 +78,22 @@ export function seedEveryView(dataDir: string) {
      INSERT INTO invoices (order_id, provider_code, invoice_number, status, document_url, marketplace_submission_status,
        issued_at, created_at, updated_at) VALUES
        (1, 'mock_provider', 'ABC2026000000123', 'issued', 'https://fatura.example.com/belge/ABC2026000000123.pdf',
-        'not_submitted', '2026-03-02T11:00:00+00:00', 't', 't');`,
+        'not_submitted', '2026-03-02T11:00:00+00:00', 't', 't');
+     INSERT INTO products (id, supplier_id, xml_source_id, name, brand, category_path, status, created_at, updated_at)
+       VALUES (3, 1, 1, 'Örme Hırka Uzun Kollu Düğmeli', 'İpek Örgü', 'Giyim > Kadın > Üst Giyim > Gömlek', 'active', 'c', 'a');
+     INSERT INTO product_variants (id, product_id, sku, option_1_name, option_1_value, barcode, sale_price, currency,
+       stock_quantity, status, created_at, updated_at) VALUES
+       (31, 3, 'HR-S', 'Beden', 'S', '8690000000076101', 899.9, 'TRY', 4, 'active', 'c', 'a'),
+       (32, 3, 'HR-M', 'Beden', 'M', '8690000000076102', 899.9, 'TRY', 3, 'active', 'c', 'a');
+     INSERT INTO product_marketplace_syncs (product_id, marketplace_id, marketplace_code, last_publish_status,
+       last_publish_message, last_published_at, is_managed, created_at, updated_at) VALUES
+       (3, 1, 'trendyol', 'partial', 'Hatalı kalemler (1): 8690000000076102; Kalem sonucu: barkod=8690000000076102, durum=FAILED',
+        '2026-03-01T10:00:00+00:00', 1, 't', 't');
+     INSERT INTO product_marketplace_sync_variants (product_id, marketplace_id, variant_id, barcode, batch_id, status,
+       message, updated_at) VALUES
+       (3, 1, 31, '8690000000076101', 'b-1', 'success', NULL, 't'),
+       (3, 1, 32, '8690000000076102', 'b-1', 'failed', 'Beden değeri kategoride tanımlı değil.', 't');
+     UPDATE product_marketplace_syncs SET last_publish_status = 'unconfirmed' WHERE product_id = 2;`,
   ]);
   seedHandFixes(dataDir);
 }

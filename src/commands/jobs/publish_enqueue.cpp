@@ -29,12 +29,13 @@ auto in_publish_transaction(const AppState& state, Work&& work) {
     return std::make_pair(std::move(result), link.pool);
 }
 
-// A product whose last send may have reached the marketplace goes again only on its own,
-// when the user asks for it; a batch passes it over.
+// A product whose last send may have reached the marketplace, or was taken with an answer
+// that could not be read, goes again only on its own, when the user asks for it; a batch
+// passes it over.
 bool last_send_unknown(db::Connection& active, std::int64_t product_id, std::int64_t marketplace_id) {
     db::Statement stmt = active.prepare(R"sql(
         SELECT 1 FROM product_marketplace_syncs WHERE product_id = ? AND marketplace_id = ?
-        AND last_publish_status IN ('unknown', 'sending')
+        AND last_publish_status IN ('unknown', 'sending', 'unconfirmed')
     )sql");
     stmt.bind_all(product_id, marketplace_id);
     return stmt.step();

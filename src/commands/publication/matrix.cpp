@@ -87,14 +87,19 @@ MarketplacePublicationMatrix list_marketplace_publication_matrix(const AppState&
         product_at.emplace(matrix.products[i].product_id, i);
     db::Connection connection = link.pool.acquire();
     db::Statement stmt = connection.prepare(R"sql(
-        SELECT id, product_id, marketplace_id, external_product_id, marketplace_sale_price,
-               marketplace_stock_quantity, marketplace_currency, marketplace_listing_status,
-               marketplace_last_seen_at, is_managed, last_publish_status, last_publish_message,
-               last_published_at, last_price_stock_status, last_price_stock_message,
-               last_price_stock_synced_at, updated_at
-        FROM product_marketplace_syncs
-        WHERE product_id IN (SELECT value FROM json_each(?1))
-          AND marketplace_id IN (SELECT value FROM json_each(?2))
+        SELECT s.id, s.product_id, s.marketplace_id, s.external_product_id, s.marketplace_sale_price,
+               s.marketplace_stock_quantity, s.marketplace_currency, s.marketplace_listing_status,
+               s.marketplace_last_seen_at, s.is_managed, s.last_publish_status, s.last_publish_message,
+               s.last_published_at, s.last_price_stock_status, s.last_price_stock_message,
+               s.last_price_stock_synced_at, s.updated_at, COUNT(v.variant_id) AS sent_variant_count,
+               COALESCE(SUM(v.status = 'success'), 0) AS accepted_variant_count,
+               COALESCE(SUM(v.status = 'failed'), 0) AS refused_variant_count
+        FROM product_marketplace_syncs s
+        LEFT JOIN product_marketplace_sync_variants v
+          ON v.product_id = s.product_id AND v.marketplace_id = s.marketplace_id
+        WHERE s.product_id IN (SELECT value FROM json_each(?1))
+          AND s.marketplace_id IN (SELECT value FROM json_each(?2))
+        GROUP BY s.id
     )sql");
     stmt.bind_all(id_array(matrix.products, [](const ProductSearchRow& row) { return row.product_id; }),
                   id_array(matrix.columns,

@@ -2,12 +2,15 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 #include "core/jobs/batch_checks.hpp"
 #include "core/jobs/job_handlers.hpp"
 #include "core/jobs/job_table.hpp"
 #include "core/jobs/marketplace_lookup.hpp"
 #include "core/jobs/publish_sync.hpp"
 #include "core/jobs/sync_records.hpp"
+#include "core/jobs/variant_outcomes.hpp"
 #include "core/marketplaces/listing_codes.hpp"
 #include "core/marketplaces/live_operations.hpp"
 #include "core/marketplaces/marketplace_adapter.hpp"
@@ -47,6 +50,16 @@ std::string handle_publish_product_job(const AppState& state, const ActiveCatalo
     marketplace::MarketplaceProductPayload product =
         marketplace::build_marketplace_product_payload(state, link, product_id, marketplace_id);
     const bool live = marketplace::sends_products_live(account);
+    // A product the marketplace took in part goes again with its refused variants only:
+    // a create of an accepted variant would be refused as a duplicate.
+    const std::vector<std::int64_t> accepted = accepted_variants_of_partial(link, product_id, marketplace_id);
+    if (!accepted.empty()) {
+        const auto is_accepted = [&accepted](const marketplace::MarketplaceVariantPayload& variant) {
+            return std::find(accepted.begin(), accepted.end(), variant.variant_id) != accepted.end();
+        };
+        if (!std::all_of(product.variants.begin(), product.variants.end(), is_accepted))
+            std::erase_if(product.variants, is_accepted);
+    }
     // The codes this send goes out with become the listing's, unless an earlier send or a
     // match made the listing already: its codes stand, whatever the variants' are now.
     std::vector<marketplace::SentVariantCodes> sent_codes;
@@ -87,14 +100,24 @@ std::string handle_publish_product_job(const AppState& state, const ActiveCatalo
                                                !listed_before, clock::now_rfc3339());
     }
     const std::optional<std::string> batch_id = batch_id_of(answer.batch_request_id);
+    // An answer that could not be read: taken, but nothing tells whether the product is listed.
+    const std::string_view status = batch_id             ? kSyncPending
+                                    : answer.unconfirmed ? kSyncUnconfirmed
+                                                         : kSyncSuccess;
+    const std::string message =
+        answer.unconfirmed ? fmt::format("{} {}", answer.message, kUnconfirmedAdvice) : answer.message;
     // A fresh send replaces an earlier send's batch, so no check of that batch overwrites it.
-    record_publish_sync(link, answer.marketplace_code, batch_id ? kSyncPending : kSyncSuccess, answer.message,
-                        product_id, marketplace_id, answer.external_product_id, batch_id,
+    record_publish_sync(link, answer.marketplace_code, status, message, product_id, marketplace_id,
+                        answer.external_product_id, batch_id,
                         batch_id ? std::optional<std::string>(kBatchSubmitted) : std::nullopt,
                         BatchColumns::Replace);
+    record_sent_variants(link, product_id, marketplace_id, sent_codes, status, batch_id);
     if (batch_id) enqueue_batch_check_job(link.pool, kBatchPublish, *batch_id, product_id, marketplace_id, 1);
     return fmt::format(
-        "Ürün #{} {} adapterına teslim edildi. {}{}", product_id, answer.marketplace_code, answer.message,
+        "Ürün #{} {} adapterına teslim edildi{}. {}{}", product_id, answer.marketplace_code,
+        accepted.empty() ? std::string()
+                         : fmt::format(" (yalnız kabul edilmeyen {} varyant)", sent_codes.size()),
+        message,
         answer.external_product_id ? fmt::format(" Harici ürün id: {}.", *answer.external_product_id)
                                    : std::string());
 }
@@ -142,9 +165,15 @@ std::string handle_check_marketplace_batch_job(const AppState&, const ActiveCata
                            answer.batch_request_id, answer.message, payload.check_count + 1, kMaxBatchChecks);
     }
 
-    apply_batch_operation_result(
-        link, answer.marketplace_code, payload.operation, answer.is_success ? kSyncSuccess : kSyncFailed,
-        answer.message, answer.batch_request_id, answer.status, payload.product_id, payload.marketplace_id);
+    // A product's outcome is that of its variants: some taken and some refused is `partial`.
+    const std::string_view status =
+        payload.operation == kBatchPublish
+            ? apply_variant_outcomes(link, payload.product_id, payload.marketplace_id,
+                                     payload.batch_request_id, answer, answer.is_success)
+            : (answer.is_success ? kSyncSuccess : kSyncFailed);
+    apply_batch_operation_result(link, answer.marketplace_code, payload.operation, status, answer.message,
+                                 answer.batch_request_id, answer.status, payload.product_id,
+                                 payload.marketplace_id);
     if (payload.operation == kBatchPriceStock) {
         const std::string_view outcome = answer.is_success ? "completed" : "failed";
         update_price_stock_change_status(link.pool, job.id, payload.marketplace_id, outcome, answer.message,

@@ -9,6 +9,7 @@
 #include "core/jobs/job_table.hpp"
 #include "core/jobs/marketplace_lookup.hpp"
 #include "core/jobs/price_stock_gates.hpp"
+#include "core/jobs/publish_sync.hpp"
 #include "core/marketplaces/credential_reference.hpp"
 #include "core/marketplaces/marketplace_accounts.hpp"
 #include "core/marketplaces/marketplace_adapter.hpp"
@@ -152,25 +153,31 @@ std::string handle_sync_price_stock_job(const AppState& state, const ActiveCatal
     }
 
     const std::optional<std::string>& batch_id = answer.batch_request_id;
-    const std::string_view status = batch_id ? "pending" : "success";
+    // An answer that could not be read: taken, never sent again by itself, but unconfirmed.
+    const std::string_view status = batch_id ? "pending" : answer.unconfirmed ? kSyncUnconfirmed : "success";
     const std::optional<std::string> batch_status =
         batch_id ? std::optional<std::string>("submitted") : std::nullopt;
-    record_price_stock_sync(pool, answer.marketplace_code, status, answer.message + difference_note,
-                            product_id, marketplace_id, batch_id, batch_status, snapshot);
+    const std::string message =
+        answer.unconfirmed ? fmt::format("{} {}", answer.message, kUnconfirmedAdvice) : answer.message;
+    record_price_stock_sync(pool, answer.marketplace_code, status, message + difference_note, product_id,
+                            marketplace_id, batch_id, batch_status, snapshot);
     // Only the user closes or opens a sale; an automatic stock-zero send (a product gone
     // from its feed) leaves the next automatic send free to put it back.
     if (trigger) record_sale_closed(pool, product_id, marketplace_id, *trigger == kTriggerCloseSale);
-    record_price_stock_history(pool, job.id, marketplace_id, "submitted", status, answer.message, product_id,
+    record_price_stock_history(pool, job.id, marketplace_id, "submitted", status, message, product_id,
                                batch_id, batch_status);
     if (batch_id) {
         enqueue_batch_check_job(pool, kBatchPriceStock, *batch_id, product_id, marketplace_id, 1);
     } else if (!stock_zero) {
         // A closed sale sent stock 0 with held prices: the queued changes wait for its opening.
-        update_price_stock_change_status(pool, job.id, marketplace_id, "completed",
-                                         "Fiyat/stok değişimi pazaryerine gönderildi.", product_id);
+        update_price_stock_change_status(
+            pool, job.id, marketplace_id, "completed",
+            answer.unconfirmed ? "Fiyat/stok değişimi pazaryerine gönderildi; sonucu doğrulanamadı."
+                               : "Fiyat/stok değişimi pazaryerine gönderildi.",
+            product_id);
     }
     return fmt::format("Ürün #{} {} fiyat/stok sync kuyruğunda işlendi. {}{}", product_id,
-                       answer.marketplace_code, answer.message, difference_note);
+                       answer.marketplace_code, message, difference_note);
 }
 
 }  // namespace velmora::jobs

@@ -17,12 +17,17 @@ namespace velmora::jobs {
 // While a live send is under way the row is `sending`; a send that may or may not have
 // reached the marketplace (a time-out, a broken connection, a process ended mid-send)
 // leaves it `unknown`, and nothing sends the product again until the user asks for it.
+// A send the marketplace took (a 2xx) with an answer that could not be read is
+// `unconfirmed`: accepted, never sent again by itself, but not counted as published. A
+// batch that took some variants and refused others leaves the product `partial`.
 inline constexpr std::string_view kSyncSuccess = "success";
 inline constexpr std::string_view kSyncPending = "pending";
 inline constexpr std::string_view kSyncFailed = "failed";
 inline constexpr std::string_view kSyncLocalOnly = "local_only";
 inline constexpr std::string_view kSyncSending = "sending";
 inline constexpr std::string_view kSyncUnknown = "unknown";
+inline constexpr std::string_view kSyncUnconfirmed = "unconfirmed";
+inline constexpr std::string_view kSyncPartial = "partial";
 
 //! Message of a sync row while its send is under way.
 inline constexpr std::string_view kSendingMessage = "Ürün pazaryerine gönderiliyor.";
@@ -30,6 +35,12 @@ inline constexpr std::string_view kSendingMessage = "Ürün pazaryerine gönderi
 inline constexpr std::string_view kUnknownOutcomeAdvice =
     "Gönderimin sonucu bilinmiyor; ürün kendiliğinden yeniden gönderilmez. Pazaryerinde kontrol edin, "
     "gerekiyorsa job'u tekrar deneyerek yeniden gönderin.";
+
+//! What follows the send's own text on a send whose answer could not be read.
+inline constexpr std::string_view kUnconfirmedAdvice =
+    "Gönderildi, sonucu doğrulanamadı: pazaryeri cevabından batch kimliği okunamadığı için sonuç "
+    "kontrol edilemeyecek. Gönderim kendiliğinden yinelenmez; pazaryerinde kontrol edin, gerekiyorsa "
+    "yeniden gönderin.";
 
 //! Batch status stored with a batch id the send answered.
 inline constexpr std::string_view kBatchSubmitted = "submitted";

@@ -65,8 +65,14 @@ std::string lower_ascii(std::string_view text) {
     return out;
 }
 
+// A leaf under a failure or error key is read as a reason: `false`, a zero and a blank
+// text are what an answer sends for "no failure", so they add nothing.
+bool is_empty_reason(const Json& leaf) {
+    return leaf.is_null() || (leaf.is_boolean() && !leaf.get<bool>()) || (leaf.is_number() && leaf == 0);
+}
+
 void add_leaf_text(const Json& leaf, std::vector<std::string>& texts) {
-    if (leaf.is_null()) return;
+    if (is_empty_reason(leaf)) return;
     const std::string text = leaf.is_string() ? leaf.get<std::string>() : leaf.dump();
     const std::string_view trimmed = text::trim(text);
     if (!trimmed.empty()) texts.push_back(truncate_error_body(trimmed));
@@ -249,32 +255,36 @@ bool contains(std::string_view haystack, std::string_view needle) {
     return haystack.find(needle) != std::string_view::npos;
 }
 
-// The items of a batch that failed: every item of the answer counts, so this scan walks
-// all elements of every item list (the summary's walks stop early).
-struct FailedItems {
-    std::size_t count = 0;
-    std::vector<std::string> names;  // distinct, the first kNamedFailures
+// The items of a batch: every item of the answer counts, so this scan walks all elements
+// of every item list (the summary's walks stop early).
+struct ScannedItems {
+    std::size_t failed_count = 0;
+    std::vector<std::string> failed_names;          // distinct, the first kNamedFailures
+    std::vector<MarketplaceBatchItemResult> items;  // those with a barcode or stock code
 };
 
 constexpr std::size_t kNamedFailures = 20;
+constexpr std::size_t kKeptItems = 1000;
+constexpr std::size_t kReasonsPerItem = 3;
 constexpr int kItemScanDepth = 6;
 // Keys that hold the reasons of a refusal; a plain message or description does not fail an item.
 const Keys kFailureReasonKeys = {"failureReasons", "failureReason", "failures",    "errors",
                                  "error",          "rejectReasons", "rejectReason"};
 
-bool has_failure_reason(const Json& item) {
+// The item's distinct failure texts, at most three.
+std::vector<std::string> failure_reasons(const Json& item) {
+    std::vector<std::string> texts;
     for (const auto& [key, member] : item.items()) {
-        if (!is_one_of_ci(key, kFailureReasonKeys)) continue;
-        std::vector<std::string> texts;
-        collect_value_texts(member, texts);
-        if (!texts.empty()) return true;
+        if (is_one_of_ci(key, kFailureReasonKeys)) collect_value_texts(member, texts);
     }
-    return false;
+    std::vector<std::string> unique;
+    push_unique_text(std::move(texts), unique);
+    if (unique.size() > kReasonsPerItem) unique.resize(kReasonsPerItem);
+    return unique;
 }
 
-// The item's barcode, else its stock code, else its code, looked for on the item and on
-// the request item it echoes; else its position in its list.
-std::string item_name(const Json& item, std::size_t position) {
+// The item and the request item it echoes, where its codes are looked for.
+std::vector<const Json*> item_levels(const Json& item) {
     std::vector<const Json*> levels{&item};
     for (const char* key : {"requestItem", "product"}) {
         if (item.contains(key) && item[key].is_object()) levels.push_back(&item[key]);
@@ -282,21 +292,32 @@ std::string item_name(const Json& item, std::size_t position) {
     if (item.contains("requestItem") && item["requestItem"].is_object() &&
         item["requestItem"].contains("product") && item["requestItem"]["product"].is_object())
         levels.push_back(&item["requestItem"]["product"]);
+    return levels;
+}
+
+std::optional<std::string> first_code(const std::vector<const Json*>& levels, Keys keys) {
+    for (const Json* level : levels) {
+        if (auto text = json_first_text(*level, keys)) return text;
+    }
+    return std::nullopt;
+}
+
+// The item's barcode, else its stock code, else its code; else its position in its list.
+std::string item_name(const std::vector<const Json*>& levels, std::size_t position) {
     for (Keys keys : {kBarcodeKeys, kSkuKeys, kCodeKeys}) {
-        for (const Json* level : levels) {
-            if (auto text = json_first_text(*level, keys)) return *text;
-        }
+        if (auto text = first_code(levels, keys)) return *text;
     }
     return fmt::format("{}. kalem", position);
 }
 
-FailedItems find_failed_items(const Json& answer) {
-    FailedItems failed;
-    const auto note = [&failed](std::string name) {
-        ++failed.count;
-        if (failed.names.size() < kNamedFailures &&
-            std::find(failed.names.begin(), failed.names.end(), name) == failed.names.end())
-            failed.names.push_back(std::move(name));
+ScannedItems scan_items(const Json& answer) {
+    ScannedItems scanned;
+    const auto note_failed = [&scanned](std::string name) {
+        ++scanned.failed_count;
+        if (scanned.failed_names.size() < kNamedFailures &&
+            std::find(scanned.failed_names.begin(), scanned.failed_names.end(), name) ==
+                scanned.failed_names.end())
+            scanned.failed_names.push_back(std::move(name));
     };
     struct Step {
         const Json* value;
@@ -326,18 +347,28 @@ FailedItems find_failed_items(const Json& answer) {
         const auto status = json_first_text(value, kItemStatusKeys);
         const bool is_item = status || has_any_key_ignore_case(value, kFailureKeys) ||
                              has_any_key_ignore_case(value, kIdentityKeys);
-        if (is_item && ((status && classify_batch_status(*status, "") == BatchStatusClass::Failed) ||
-                        has_failure_reason(value)))
-            note(item_name(value, step.position));
+        if (is_item) {
+            const std::vector<const Json*> levels = item_levels(value);
+            MarketplaceBatchItemResult item{.barcode = first_code(levels, kBarcodeKeys),
+                                            .sku = first_code(levels, kSkuKeys)};
+            const std::vector<std::string> reasons = failure_reasons(value);
+            item.failed = !reasons.empty() ||
+                          (status && classify_batch_status(*status, "") == BatchStatusClass::Failed);
+            item.reason = fmt::format("{}", fmt::join(reasons, " | "));
+            if (item.failed) note_failed(item_name(levels, step.position));
+            if ((item.barcode || item.sku) && scanned.items.size() < kKeptItems)
+                scanned.items.push_back(std::move(item));
+        }
         push_containers(value, step.depth);
     }
-    return failed;
+    return scanned;
 }
 
-std::string failed_items_text(const FailedItems& failed) {
-    std::string text = fmt::format("Hatalı kalemler ({}): {}", failed.count, fmt::join(failed.names, ", "));
-    if (failed.count > failed.names.size())
-        text += fmt::format(" ve {} kalem daha", failed.count - failed.names.size());
+std::string failed_items_text(const ScannedItems& scanned) {
+    std::string text =
+        fmt::format("Hatalı kalemler ({}): {}", scanned.failed_count, fmt::join(scanned.failed_names, ", "));
+    if (scanned.failed_count > scanned.failed_names.size())
+        text += fmt::format(" ve {} kalem daha", scanned.failed_count - scanned.failed_names.size());
     return text;
 }
 
@@ -402,17 +433,18 @@ MarketplaceBatchResult evaluate_batch_result(std::string marketplace_code, std::
 
     BatchStatusClass verdict = classify_batch_status(*status, marketplace_texts);
     // A completed batch with one rejected item is no success, whatever its own status says.
-    const FailedItems failed = find_failed_items(answer);
-    if (failed.count > 0) {
+    ScannedItems scanned = scan_items(answer);
+    if (scanned.failed_count > 0) {
         if (verdict == BatchStatusClass::Success) verdict = BatchStatusClass::Failed;
-        message = failed_items_text(failed) + "; " + *message;
+        message = failed_items_text(scanned) + "; " + *message;
     }
     return {.marketplace_code = std::move(marketplace_code),
             .batch_request_id = std::move(batch_request_id),
             .status = std::move(*status),
             .message = std::move(*message),
             .is_completed = verdict != BatchStatusClass::Pending,
-            .is_success = verdict == BatchStatusClass::Success};
+            .is_success = verdict == BatchStatusClass::Success,
+            .items = std::move(scanned.items)};
 }
 
 std::string append_api_message(std::string message, const std::optional<std::string>& api_message) {

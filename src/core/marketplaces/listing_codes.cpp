@@ -9,7 +9,8 @@ namespace velmora::marketplace {
 bool product_listed(db::Connection& connection, std::int64_t product_id, std::int64_t marketplace_id) {
     return connection.query_int64(R"sql(
         SELECT COUNT(*) FROM product_marketplace_syncs WHERE product_id = ? AND marketplace_id = ?
-        AND (last_publish_status IN ('success', 'pending', 'unknown', 'matched', 'manual_matched', 'imported')
+        AND (last_publish_status IN ('success', 'pending', 'unknown', 'unconfirmed', 'partial', 'matched',
+        'manual_matched', 'imported')
         OR last_price_stock_status = 'success')
     )sql",
                                   product_id, marketplace_id) > 0;

@@ -51,6 +51,7 @@ constexpr SendKind kInvoiceLinkSend{&MarketplaceHttpSettings::invoice_submission
 struct SendOutcome {
     Json answer;
     std::string message;
+    bool unread = false;  // a 2xx whose body could not be read
 };
 
 std::string upper_ascii(std::string_view text) {
@@ -89,7 +90,8 @@ SendOutcome send_live(const MarketplaceHttpClient& client, const LiveGate& gate,
             return SendOutcome{.answer = Json(),
                                .message = fmt::format("{} Pazaryeri cevabı okunamadı ({}); gönderim kabul "
                                                       "edildi sayıldı.",
-                                                      kind.success, e.text)};
+                                                      kind.success, e.text),
+                               .unread = true};
         }
         if (e.head_received)
             throw Error(fmt::format("Pazaryeri {} cevabı okunamadı: {}", kind.label, e.text));
@@ -118,6 +120,7 @@ SendOutcome send_live(const MarketplaceHttpClient& client, const LiveGate& gate,
             // A gateway's HTML page on a 2xx: the send went through, only its answer is lost.
             outcome.message = fmt::format(
                 "{} Pazaryeri cevabı JSON olarak okunamadı; gönderim kabul edildi sayıldı.", kind.success);
+            outcome.unread = true;
             return outcome;
         }
     }
@@ -213,7 +216,8 @@ std::optional<MarketplaceSubmitResult> submit_product_live(const MarketplaceHttp
     MarketplaceSubmitResult result{.marketplace_code = account.code,
                                    .message = outcome.message,
                                    .external_product_id = std::nullopt,
-                                   .batch_request_id = std::nullopt};
+                                   .batch_request_id = std::nullopt,
+                                   .unconfirmed = outcome.unread};
     if (gate.settings.submit_response_id_path)
         result.external_product_id =
             json_text_at_path(outcome.answer, *gate.settings.submit_response_id_path);
@@ -231,7 +235,8 @@ std::optional<MarketplacePriceStockResult> submit_price_stock_live(const Marketp
     return MarketplacePriceStockResult{
         .marketplace_code = account.code,
         .message = outcome.message,
-        .batch_request_id = json_text_at_path(outcome.answer, "batchRequestId")};
+        .batch_request_id = json_text_at_path(outcome.answer, "batchRequestId"),
+        .unconfirmed = outcome.unread};
 }
 
 std::optional<MarketplaceInvoiceLinkResult> submit_invoice_link_live(

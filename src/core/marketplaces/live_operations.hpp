@@ -4,7 +4,8 @@
 // and answers none, and the adapter answers locally. Live, it checks the base URL, reads
 // the credentials, sends and reads the answer. Every failure throws its text; a send whose
 // outcome is unknown throws SendOutcomeUnknown. A 2xx answer is an accepted send, also when
-// its body cannot be read: the message then says so.
+// its body cannot be read: the message then says so and a product or price/stock result
+// is marked unconfirmed.
 
 #include <optional>
 #include <string>

@@ -252,20 +252,25 @@ VELMORA_RECORD(NormalizedMarketplaceOrder, marketplace_order_id, order_number, s
 
 //! Result of `publish_products`. A present `batch_request_id` names a batch whose outcome
 //! is asked for later with `check_batch_result`; without one the submission is finished.
+//! `unconfirmed`: the marketplace took the send (a 2xx) but its answer could not be read,
+//! so neither a batch id nor its outcome is known.
 struct MarketplaceSubmitResult {
     std::string marketplace_code;
     std::string message;
     std::optional<std::string> external_product_id;
     std::optional<std::string> batch_request_id;
+    bool unconfirmed = false;
 };
-VELMORA_RECORD(MarketplaceSubmitResult, marketplace_code, message, external_product_id, batch_request_id)
+VELMORA_RECORD(MarketplaceSubmitResult, marketplace_code, message, external_product_id, batch_request_id,
+               unconfirmed)
 
 struct MarketplacePriceStockResult {
     std::string marketplace_code;
     std::string message;
     std::optional<std::string> batch_request_id;
+    bool unconfirmed = false;
 };
-VELMORA_RECORD(MarketplacePriceStockResult, marketplace_code, message, batch_request_id)
+VELMORA_RECORD(MarketplacePriceStockResult, marketplace_code, message, batch_request_id, unconfirmed)
 
 struct MarketplaceInvoiceLinkResult {
     std::string marketplace_code;
@@ -273,7 +278,18 @@ struct MarketplaceInvoiceLinkResult {
 };
 VELMORA_RECORD(MarketplaceInvoiceLinkResult, marketplace_code, message)
 
+//! One item of a batch answer that names its variant by barcode or stock code: refused
+//! (a failed status or failure reasons, joined by " | " in `reason`) or not.
+struct MarketplaceBatchItemResult {
+    std::optional<std::string> barcode;
+    std::optional<std::string> sku;
+    bool failed = false;
+    std::string reason;
+};
+VELMORA_RECORD(MarketplaceBatchItemResult, barcode, sku, failed, reason)
+
 //! Result of `check_batch_result`: callers keep polling only while `is_completed` is false.
+//! `items` holds the answer's items in their order, for the outcome of each variant.
 struct MarketplaceBatchResult {
     std::string marketplace_code;
     std::string batch_request_id;
@@ -281,8 +297,9 @@ struct MarketplaceBatchResult {
     std::string message;
     bool is_completed = false;
     bool is_success = false;
+    std::vector<MarketplaceBatchItemResult> items;
 };
 VELMORA_RECORD(MarketplaceBatchResult, marketplace_code, batch_request_id, status, message, is_completed,
-               is_success)
+               is_success, items)
 
 }  // namespace velmora::marketplace

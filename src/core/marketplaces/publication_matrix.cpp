@@ -23,6 +23,9 @@ void fill(MarketplacePublicationCell& cell, Sync&& sync) {
     cell.last_price_stock_message = std::forward<Sync>(sync).last_price_stock_message;
     cell.last_price_stock_synced_at = std::forward<Sync>(sync).last_price_stock_synced_at;
     cell.updated_at = std::forward<Sync>(sync).updated_at;
+    cell.sent_variant_count = sync.sent_variant_count;
+    cell.accepted_variant_count = sync.accepted_variant_count;
+    cell.refused_variant_count = sync.refused_variant_count;
 }
 
 }  // namespace

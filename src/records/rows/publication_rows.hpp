@@ -93,12 +93,16 @@ struct ProductMarketplaceSyncBriefRow {
     std::optional<std::string> last_price_stock_message;
     std::optional<std::string> last_price_stock_synced_at;
     std::string updated_at;
+    std::int64_t sent_variant_count = 0;
+    std::int64_t accepted_variant_count = 0;
+    std::int64_t refused_variant_count = 0;
 };
 VELMORA_RECORD(ProductMarketplaceSyncBriefRow, id, product_id, marketplace_id, external_product_id,
                marketplace_sale_price, marketplace_stock_quantity, marketplace_currency,
                marketplace_listing_status, marketplace_last_seen_at, is_managed, last_publish_status,
                last_publish_message, last_published_at, last_price_stock_status, last_price_stock_message,
-               last_price_stock_synced_at, updated_at)
+               last_price_stock_synced_at, updated_at, sent_variant_count, accepted_variant_count,
+               refused_variant_count)
 
 //! One connected marketplace account: a column of the publication matrix.
 struct MarketplaceAccountOptionRow {
@@ -129,12 +133,18 @@ struct MarketplacePublicationCell : MarketplaceAccountOptionRow {
     std::optional<std::string> last_price_stock_message;
     std::optional<std::string> last_price_stock_synced_at;
     std::optional<std::string> updated_at;
+    //! The variants of the product's sends on the marketplace, and how many of them the
+    //! marketplace accepted and refused (the rest wait for their batch).
+    std::int64_t sent_variant_count = 0;
+    std::int64_t accepted_variant_count = 0;
+    std::int64_t refused_variant_count = 0;
 };
 VELMORA_RECORD_EXTENDS(MarketplacePublicationCell, MarketplaceAccountOptionRow, sync_id, external_product_id,
                        marketplace_sale_price, marketplace_stock_quantity, marketplace_currency,
                        marketplace_listing_status, marketplace_last_seen_at, is_managed, last_publish_status,
                        last_publish_message, last_published_at, last_price_stock_status,
-                       last_price_stock_message, last_price_stock_synced_at, updated_at)
+                       last_price_stock_message, last_price_stock_synced_at, updated_at, sent_variant_count,
+                       accepted_variant_count, refused_variant_count)
 
 //! One product of the matrix: the twelve search-row fields and one cell per column.
 struct MarketplacePublicationProductRow : ProductSearchRow {

@@ -258,6 +258,25 @@ TEST_F(PriceStockJobs, TrendyolAcceptedAtOnceCompletesTheChanges) {
         0);
 }
 
+TEST_F(PriceStockJobs, AnUpdateTakenWithAnUnreadableAnswerIsUnconfirmedAndNotSentAgain) {
+    account(kTrendyol, trendyol_);
+    trendyol_.on("POST", kTrendyolPath, FakeAnswer("<html><body>OK</body></html>", 200, "text/html"));
+    change(v1_, 90.0, "2026-03-01T09:00:00+00:00");
+    enqueue("enqueue_sync_price_stock", kTrendyol);
+    const json result = run();
+    EXPECT_EQ(result["job"]["status"], "success");
+    EXPECT_NE(result["message"].get<std::string>().find("Gönderildi, sonucu doğrulanamadı"),
+              std::string::npos)
+        << result["message"];
+    EXPECT_EQ(price_stock_row(kTrendyol), "unconfirmed|-|-|80.0|5|on_sale");
+    EXPECT_EQ(changes(), "completed");
+    EXPECT_EQ(text(R"sql(SELECT queued_job_message FROM product_changes)sql"),
+              "Fiyat/stok değişimi pazaryerine gönderildi; sonucu doğrulanamadı.");
+    EXPECT_EQ(text(R"sql(SELECT status FROM product_change_price_stock_history)sql"), "unconfirmed");
+    EXPECT_EQ(text(R"sql(SELECT COUNT(*) FROM jobs WHERE status <> 'success')sql"), "0");
+    EXPECT_EQ(trendyol_.count(), 1u);
+}
+
 TEST_F(PriceStockJobs, ABatchAnswerWaitsForItsCheckOnEveryMarketplace) {
     testing::script_pazarama_sends(pazarama_);
     FakeMarketplace generic;

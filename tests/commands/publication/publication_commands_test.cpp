@@ -324,7 +324,7 @@ TEST_F(PublicationCommands, MatrixOfProductsAgainstAccounts) {
         EXPECT_EQ(cell["is_managed"], 0);
         EXPECT_EQ(cell["marketplace_sale_price"], 9.5);
         EXPECT_EQ(cell["marketplace_code"], "trendyol");
-        EXPECT_EQ(cell.size(), 20u);
+        EXPECT_EQ(cell.size(), 23u);
     }
     const json& second = matrix["products"][1];
     EXPECT_EQ(second["product_id"], older);

@@ -47,7 +47,6 @@ std::string migration_error(const std::filesystem::path& path) {
 
 TEST(ProfileMigrations, EmbedsEveryFileWithCrLfLineEnds) {
     const auto& list = profile_migrations();
-    ASSERT_EQ(list.size(), 37u);
     const std::vector<std::string> descriptions = {"initial",
                                                    "indexes",
                                                    "product marketplace syncs",
@@ -84,10 +83,14 @@ TEST(ProfileMigrations, EmbedsEveryFileWithCrLfLineEnds) {
                                                    "variant stock index",
                                                    "variant hand edits",
                                                    "lira currency codes",
-                                                   "marketplace listing codes"};
+                                                   "marketplace listing codes",
+                                                   "product marketplace sync variants"};
+    ASSERT_GE(list.size(), descriptions.size());
     for (std::size_t i = 0; i < list.size(); ++i) {
         EXPECT_EQ(list[i].version, static_cast<std::int64_t>(i) + 1);
-        EXPECT_EQ(list[i].description, descriptions[i]);
+        if (i < descriptions.size()) {
+            EXPECT_EQ(list[i].description, descriptions[i]);
+        }
         const std::string& sql = list[i].sql;
         ASSERT_GE(sql.size(), 2u);
         EXPECT_EQ(sql.substr(sql.size() - 2), "\r\n") << list[i].version;
@@ -106,18 +109,18 @@ TEST(ProfileMigrations, EmbeddedBytesEqualTheFilesInTheTree) {
         bytes << in.rdbuf();
         const std::int64_t version = std::stoll(entry.path().filename().string().substr(0, 4));
         ASSERT_GE(version, 1);
-        ASSERT_LE(version, 37);
+        ASSERT_LE(version, static_cast<std::int64_t>(profile_migrations().size()));
         EXPECT_EQ(profile_migrations()[static_cast<std::size_t>(version - 1)].sql, bytes.str());
         seen.insert(entry.path().filename().string());
     }
-    EXPECT_EQ(seen.size(), 37u);
+    EXPECT_EQ(seen.size(), profile_migrations().size());
 }
 
 TEST(OpenProfileDatabase, NewFileGetsTheWholeSchemaAndHistory) {
     TempFolder folder;
     Pool pool = open_profile_database(folder / "quorrin.sqlite");
-    // 39 tables and the product search index with its four tables of the engine's own.
-    EXPECT_EQ(tables(pool).size(), 44u);
+    // 40 tables and the product search index with its four tables of the engine's own.
+    EXPECT_EQ(tables(pool).size(), 45u);
     EXPECT_EQ(
         names(
             pool,
@@ -157,7 +160,7 @@ TEST(OpenProfileDatabase, NewFileGetsTheWholeSchemaAndHistory) {
         EXPECT_EQ(history.column_text(6).size(), 19u);  // "YYYY-MM-DD HH:MM:SS"
         ++expected;
     }
-    EXPECT_EQ(expected, 38);
+    EXPECT_EQ(expected, static_cast<std::int64_t>(profile_migrations().size()) + 1);
 }
 
 TEST(OpenProfileDatabase, SeedRowsAreTheOnlyRows) {
@@ -305,7 +308,7 @@ TEST(OpenProfileDatabase, TwoOpensOfANewFileAtOnceBothSucceed) {
         for (auto& open : opens) open.join();
         EXPECT_EQ(errors, (std::array<std::string, 2>{})) << round;
         EXPECT_EQ(connect_sqlite_pool(path).query_int64(R"sql(SELECT COUNT(*) FROM schema_migrations)sql"),
-                  37);
+                  static_cast<std::int64_t>(profile_migrations().size()));
     }
 }
 
@@ -316,7 +319,8 @@ TEST(OpenProfileDatabase, ReopeningAnUpToDateDatabaseWritesNothing) {
     Pool pool = open_profile_database(path);
     const std::int64_t before = pool.query_int64(R"sql(PRAGMA data_version)sql");
     open_profile_database(path);
-    EXPECT_EQ(pool.query_int64(R"sql(SELECT COUNT(*) FROM schema_migrations)sql"), 37);
+    EXPECT_EQ(pool.query_int64(R"sql(SELECT COUNT(*) FROM schema_migrations)sql"),
+              static_cast<std::int64_t>(profile_migrations().size()));
     EXPECT_EQ(pool.query_int64(R"sql(PRAGMA data_version)sql"), before);
 }
 

@@ -10,6 +10,7 @@
 
 #include "commands/jobs/job_commands.hpp"
 #include "commands/jobs/job_runs.hpp"
+#include "commands/publication/publication.hpp"
 #include "core/database/database.hpp"
 #include "core/database/interrupted_runs.hpp"
 #include "core/jobs/job_runner.hpp"
@@ -270,7 +271,7 @@ TEST_F(PublishJobs, ACompletedBatchWithARejectedItemEndsFailedAndNamesItsBarcode
     EXPECT_EQ(batches->create_count(), 2u);
 }
 
-TEST_F(PublishJobs, AnAcceptedSendWhoseAnswerCannotBeReadIsNotSentAgain) {
+TEST_F(PublishJobs, AnAcceptedSendWhoseAnswerCannotBeReadIsUnconfirmedAndSentAgainOnlyByHand) {
     add_account(kTrendyol);
     const auto batches = script_trendyol_batches(fake, "77");
     batches->create_answer = FakeAnswer("<html><body>OK</body></html>", 200, "text/html");
@@ -278,13 +279,31 @@ TEST_F(PublishJobs, AnAcceptedSendWhoseAnswerCannotBeReadIsNotSentAgain) {
     EXPECT_TRUE(run().starts_with(fmt::format("Ürün #{} trendyol adapterına teslim edildi.", product)));
     EXPECT_EQ(last_job.status, "success");
     EXPECT_EQ(publish_side(),
-              "success|Canlı ürün gönderim HTTP isteği başarılı. Pazaryeri cevabı JSON olarak okunamadı; "
-              "gönderim kabul edildi sayıldı.|-|-|-|-");
+              "unconfirmed|Canlı ürün gönderim HTTP isteği başarılı. Pazaryeri cevabı JSON olarak okunamadı; "
+              "gönderim kabul edildi sayıldı. " +
+                  std::string(jobs::kUnconfirmedAdvice) + "|-|-|-|-");
+    // Not published for the product list's filters, and no check or run sends it again.
+    EXPECT_EQ(
+        count("SELECT COUNT(*) FROM product_marketplace_syncs WHERE last_publish_status LIKE '%success%'"),
+        0);
+    EXPECT_EQ(pending_checks(), "-");
     for (int round = 0; round < 3; ++round) {
         advance(1h);
         EXPECT_EQ(run_due_jobs(state, 5).processed_count, 0u);
     }
     EXPECT_EQ(batches->create_count(), 1u);
+
+    // A batch of publishes passes it over; the seller's resend of the one product sends it.
+    const auto batch = enqueue_publish_products_batch(state, {{product}, kTrendyol});
+    EXPECT_EQ(batch.queued_count, 0);
+    ASSERT_EQ(batch.failures.size(), 1u);
+    EXPECT_TRUE(batch.failures[0].error.starts_with("Ürünün son gönderiminin sonucu bilinmiyor; toplu"))
+        << batch.failures[0].error;
+    enqueue_publish(kTrendyol);
+    batches->create_answer.reset();
+    run();
+    EXPECT_EQ(batches->create_count(), 2u);
+    EXPECT_TRUE(publish_side().starts_with("pending|")) << publish_side();
 }
 
 TEST_F(PublishJobs, ASendWithAnUnknownOutcomeIsSentAgainOnlyWhenTheUserAsks) {
@@ -554,6 +573,109 @@ TEST_F(PublishJobs, MarketplacesWithoutBatchQueriesKeepTheSendsResult) {
         EXPECT_EQ(pending_checks(), "-");
     }
     EXPECT_EQ(fake.count(), 2u);  // one send each, and no batch query
+}
+
+// Batch items that say "no failure" in each adapter's way: empty lists and objects,
+// false, 0, null and a blank text under the failure keys.
+std::string clean_item(const json& codes) {
+    json item =
+        json::parse(R"({"status":"SUCCESS","failureReasons":[],"error":false,"errors":0,"failures":[],)"
+                    R"("failureReason":null,"rejectReason":"","rejectReasons":{}})");
+    item.update(codes);
+    return item.dump();
+}
+
+TEST_F(PublishJobs, EmptyFailureMembersOfBatchItemsAreNoFailure) {
+    // Trendyol: the batch check of a completed batch.
+    add_account(kTrendyol);
+    open_batch();
+    script_batch(fmt::format(R"({{"batchRequestId":"b-1","status":"COMPLETED","items":[{},{}]}})",
+                             clean_item({{"requestItem", {{"barcode", "8690001"}}}}),
+                             clean_item({{"requestItem", {{"barcode", "8690002"}}}})));
+    enqueue_check(kTrendyol, 1);
+    EXPECT_EQ(run(),
+              "Batch b-1 tamamlandı: status=COMPLETED message=batchRequestId=b-1; status=COMPLETED; Kalem "
+              "sonucu: durum=COMPLETED");
+    EXPECT_TRUE(publish_side().starts_with("success|")) << publish_side();
+
+    // Pazarama and the generic API: the send's own answer is its message.
+    fake.on("POST", "/product/create",
+            FakeAnswer(R"({"success":true,"error":false,"errors":0,"data":[)" +
+                       clean_item({{"barcode", "8690001"}}) + "]}"));
+    fake.on("POST", "/products", FakeAnswer(R"({"results":[)" + clean_item({{"sku", "SKU-1"}}) + "]}"));
+    const std::vector<std::pair<std::int64_t, std::string>> cases = {
+        {kPazarama,
+         "success|Canlı ürün gönderim HTTP isteği başarılı. API mesajı: Kalem özeti: 1 başarılı, 0 hatalı, 0 "
+         "bekliyor; Kalem sonucu: barkod=8690001, durum=SUCCESS"},
+        {kOpencart,
+         "success|Canlı ürün gönderim HTTP isteği başarılı. API mesajı: Kalem özeti: 1 başarılı, 0 hatalı, 0 "
+         "bekliyor; Kalem sonucu: sku=SKU-1, durum=SUCCESS"},
+    };
+    for (const auto& [marketplace, side] : cases) {
+        pool.execute("DELETE FROM jobs");
+        pool.execute("DELETE FROM product_marketplace_syncs");
+        add_account(marketplace);
+        enqueue_publish(marketplace);
+        run();
+        const std::string shown = publish_side();
+        EXPECT_EQ(shown.substr(0, shown.find("|-|")), side) << marketplace;
+    }
+}
+
+TEST_F(PublishJobs, APartlyAcceptedBatchKeepsEachVariantsOutcomeAndResendsTheRefusedOnly) {
+    add_account(kTrendyol);
+    pool.execute(R"sql(
+        INSERT INTO product_variants (product_id, sku, barcode, sale_price, stock_quantity, status, created_at,
+        updated_at) VALUES (?, 'SKU-M', '8690009', 149.9, 2, 'active', 't', 't')
+    )sql",
+                 product);
+    const auto batches = script_trendyol_batches(fake, "77");
+    batches->rejected = {{"8690009", "Beden değeri geçersiz"}};
+    const auto variants = [&] {
+        return text(R"sql(
+            SELECT group_concat(barcode || ':' || status || ':' || coalesce(message, '-'), ', ') FROM
+            (SELECT * FROM product_marketplace_sync_variants ORDER BY variant_id)
+        )sql");
+    };
+    const auto cell = [&] {
+        const MarketplacePublicationMatrix matrix = list_marketplace_publication_matrix(state);
+        const MarketplacePublicationCell& c = matrix.products.at(0).marketplaces.at(0);
+        return fmt::format("{} {}/{}/{}", c.last_publish_status.value_or("-"), c.sent_variant_count,
+                           c.accepted_variant_count, c.refused_variant_count);
+    };
+    const auto sent_barcodes = [&](std::size_t create) {
+        std::lock_guard lock(batches->mutex);
+        std::string out;
+        for (const json& item : batches->creates.at(create)["items"]) out += item.value("barcode", "") + " ";
+        return out;
+    };
+
+    enqueue_publish(kTrendyol);
+    run();
+    EXPECT_EQ(variants(), "8690001:pending:-, 8690009:pending:-");
+    advance(30s);
+    run();
+    EXPECT_TRUE(publish_side().starts_with("partial|Hatalı kalemler (1): 8690009; ")) << publish_side();
+    EXPECT_EQ(variants(), "8690001:success:-, 8690009:failed:Beden değeri geçersiz");
+    EXPECT_EQ(cell(), "partial 2/1/1");
+
+    // The resend carries the refused variant only; once it is taken the product is published.
+    batches->rejected.clear();
+    enqueue_publish(kTrendyol);
+    const std::string resent = run();
+    EXPECT_NE(resent.find("(yalnız kabul edilmeyen 1 varyant)"), std::string::npos) << resent;
+    EXPECT_EQ(sent_barcodes(0), "8690001 8690009 ");
+    EXPECT_EQ(sent_barcodes(1), "8690009 ");
+    EXPECT_EQ(variants(), "8690001:success:-, 8690009:pending:-");
+    advance(30s);
+    run();
+    EXPECT_TRUE(publish_side().starts_with("success|")) << publish_side();
+    EXPECT_EQ(cell(), "success 2/2/0");
+
+    // A product published whole goes again whole.
+    enqueue_publish(kTrendyol);
+    run();
+    EXPECT_EQ(sent_barcodes(2), "8690001 8690009 ");
 }
 
 TEST_F(PublishJobs, AJobKeepsTheProfileItWasTakenFromWhenAnotherIsActivated) {

@@ -1,6 +1,7 @@
 // Wire payloads (the Trendyol items body, ids, number texts), local summaries and the
 // batch result evaluation.
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <set>
@@ -343,6 +344,61 @@ TEST(BatchEvaluation, EveryItemDecidesAndFailedItemsAreNamed) {
         {});
     EXPECT_FALSE(running.is_completed);
     EXPECT_TRUE(running.message.starts_with("Hatalı kalemler (1): 1; "));
+}
+
+TEST(BatchEvaluation, EmptyFailureMembersAreNoFailureInEveryAdaptersShape) {
+    const std::string clean =
+        R"("status":"SUCCESS","failureReasons":[],"error":false,"errors":0,"failures":[],"failureReason":null,)"
+        R"("rejectReason":" ","rejectReasons":{})";
+    struct Case {
+        const char* shape;
+        std::string answer;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"Trendyol",
+         R"({"batchRequestId":"b1","status":"COMPLETED","items":[{"requestItem":{"barcode":"1"},)" + clean +
+             R"(},{"requestItem":{"barcode":"2"},)" + clean + "}]}",
+         "batchRequestId=b1; status=COMPLETED; Kalem sonucu: durum=COMPLETED"},
+        {"Pazarama", R"({"success":true,"error":false,"errors":0,"data":[{"barcode":"1",)" + clean + "}]}",
+         "Kalem özeti: 1 başarılı, 0 hatalı, 0 bekliyor; Kalem sonucu: barkod=1, durum=SUCCESS"},
+        {"generic", R"({"results":[{"sku":"S1",)" + clean + "}],\"error\":null}",
+         "Kalem özeti: 1 başarılı, 0 hatalı, 0 bekliyor; Kalem sonucu: sku=S1, durum=SUCCESS"},
+    };
+    for (const Case& c : cases) {
+        const auto result =
+            evaluate_batch_result("m", "b1", Json::parse(c.answer), std::nullopt, std::nullopt);
+        EXPECT_TRUE(result.is_success) << c.shape << ": " << result.message;
+        EXPECT_EQ(result.message, c.message) << c.shape;
+        EXPECT_EQ(summarize_batch_answer(Json::parse(c.answer)), c.message) << c.shape;
+    }
+    // A true flag, a count of errors and a reason still fail an item.
+    for (const char* failing :
+         {R"("error":true)", R"("errors":2)", R"("failureReasons":["Stok kodu boş"])"}) {
+        const auto result = evaluate_batch_result(
+            "m", "b1",
+            Json::parse(std::string(R"({"status":"COMPLETED","items":[{"barcode":"1","status":"SUCCESS",)") +
+                        failing + "}]}"),
+            std::nullopt, std::nullopt);
+        EXPECT_FALSE(result.is_success) << failing;
+        EXPECT_TRUE(result.message.starts_with("Hatalı kalemler (1): 1; ")) << result.message;
+    }
+}
+
+TEST(BatchEvaluation, ItemsKeepTheirOutcomeByBarcodeOrStockCode) {
+    const auto result = evaluate_batch_result("trendyol", "b1", j(R"({"status":"COMPLETED","items":[
+            {"requestItem":{"product":{"barcode":"S-1"}},"status":"SUCCESS","failureReasons":[]},
+            {"requestItem":{"barcode":"M-1"},"status":"FAILED","failureReasons":["Beden geçersiz","Renk yok"]},
+            {"stockCode":"L-SKU","failureReasons":["Görsel indirilemedi"]},
+            {"status":"FAILED"}]})"),
+                                              std::nullopt, std::nullopt);
+    std::vector<std::string> items;
+    for (const MarketplaceBatchItemResult& item : result.items)
+        items.push_back(fmt::format("{}/{}/{}/{}", item.barcode.value_or("-"), item.sku.value_or("-"),
+                                    item.failed, item.reason));
+    EXPECT_EQ(items, (std::vector<std::string>{"S-1/-/false/", "M-1/-/true/Beden geçersiz | Renk yok",
+                                               "-/L-SKU/true/Görsel indirilemedi"}));
+    EXPECT_TRUE(result.message.starts_with("Hatalı kalemler (3): M-1, L-SKU, 4. kalem; ")) << result.message;
 }
 
 TEST(BatchSummary, DeeplyNestedFailureTextsAreWalkedWithoutRecursion) {

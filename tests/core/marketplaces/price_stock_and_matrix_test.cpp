@@ -97,7 +97,8 @@ TEST(PublicationMatrixCell, SyncRecordOfTheMarketplaceUnderEachAccount) {
         R"("marketplace_listing_status":"  onSale ","marketplace_last_seen_at":null,"is_managed":0,)"
         R"("last_publish_status":null,"last_publish_message":null,"last_published_at":null,)"
         R"("last_price_stock_status":null,"last_price_stock_message":null,)"
-        R"("last_price_stock_synced_at":null,"updated_at":"2026-03-01T10:00:00+00:00"})");
+        R"("last_price_stock_synced_at":null,"updated_at":"2026-03-01T10:00:00+00:00",)"
+        R"("sent_variant_count":0,"accepted_variant_count":0,"refused_variant_count":0})");
     const auto b = build_publication_matrix_cell(4, second, syncs);
     EXPECT_EQ(b.account_id, 10);
     EXPECT_EQ(b.account_name, "İkinci");

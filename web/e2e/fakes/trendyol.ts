@@ -11,7 +11,9 @@
 //                                                  {"items":[{barcode,quantity,salePrice,listPrice}]} → {"batchRequestId"}
 //   GET /integration/product/sellers/{supplierId}/products/batch-requests/{id}
 //                                                  {"batchRequestId","status","items":[{status,requestItem,failureReasons}]}
-//       with the items of `rejectedBarcodes` FAILED once the batch is COMPLETED, and with
+//       with the items of `rejectedBarcodes` FAILED once the batch is COMPLETED (and with
+//       `emptyFailureMembers` every other item carrying "error":false, "errors":0 and empty
+//       "failures", as some answers do), and with
 //       `refuseUnknownBarcodes` a price-and-inventory item FAILED "Ürün bulunamadı." when no
 //       listing and no accepted create holds its barcode, as Trendyol refuses such updates
 //   GET /integration/order/sellers/{supplierId}/orders?page&size
@@ -79,6 +81,10 @@ export interface FakeTrendyol {
   requests: string[];
   /** The items of every product-create request, in order. */
   createdItems: Record<string, unknown>[];
+  /** The items of each product-create request, one list per request. */
+  creates: Record<string, unknown>[][];
+  /** Successful batch items carry "error":false, "errors":0 and "failures":[] beside their empty reasons. */
+  emptyFailureMembers: boolean;
   /** The items of every price-and-inventory request, in order. */
   priceStockItems: Record<string, unknown>[];
   /** The body of every invoice-link request, in order. */
@@ -108,10 +114,16 @@ export interface FakeTrendyol {
 export async function startTrendyol(options: FakeTrendyolOptions): Promise<FakeTrendyol> {
   const requests: string[] = [];
   const createdItems: Record<string, unknown>[] = [];
+  const creates: Record<string, unknown>[][] = [];
   const priceStockItems: Record<string, unknown>[] = [];
   const invoiceLinks: Record<string, unknown>[] = [];
   const batches = new Map<string, { priceStock: boolean; items: Record<string, unknown>[] }>();
-  const state = { batchStatus: 'IN_PROGRESS', createAnswer: 'batch' as 'batch' | 'html' | 'drop', createCount: 0 };
+  const state = {
+    batchStatus: 'IN_PROGRESS',
+    createAnswer: 'batch' as 'batch' | 'html' | 'drop',
+    createCount: 0,
+    emptyFailureMembers: false,
+  };
   const rejectedBarcodes = new Map<string, string | null>();
   // The barcodes the seller's catalogue holds: its listings' and those of accepted creates.
   const catalogueHolds = (barcode: string) =>
@@ -145,6 +157,7 @@ export async function startTrendyol(options: FakeTrendyolOptions): Promise<FakeT
         received.push(...items);
         if (url.pathname === products) {
           state.createCount += 1;
+          creates.push(items);
           if (state.createAnswer === 'drop') return request.socket.destroy();
           if (state.createAnswer === 'html') {
             return response.writeHead(200, { 'Content-Type': 'text/html' }).end('<html><body>Gateway OK</body></html>');
@@ -183,7 +196,8 @@ export async function startTrendyol(options: FakeTrendyolOptions): Promise<FakeT
             const reason = rejectedBarcodes.get(barcode);
             return { status: 'FAILED', requestItem: item, failureReasons: reason ? [reason] : [] };
           }
-          return { status: completed ? 'SUCCESS' : state.batchStatus, requestItem: item, failureReasons: [] };
+          const empty = state.emptyFailureMembers ? { error: false, errors: 0, failures: [] } : {};
+          return { status: completed ? 'SUCCESS' : state.batchStatus, requestItem: item, failureReasons: [], ...empty };
         }),
       });
     }
@@ -234,6 +248,7 @@ export async function startTrendyol(options: FakeTrendyolOptions): Promise<FakeT
     baseUrl: `http://127.0.0.1:${port}`,
     requests,
     createdItems,
+    creates,
     priceStockItems,
     invoiceLinks,
     get batchStatus() {
@@ -243,6 +258,12 @@ export async function startTrendyol(options: FakeTrendyolOptions): Promise<FakeT
       state.batchStatus = status;
     },
     rejectedBarcodes,
+    get emptyFailureMembers() {
+      return state.emptyFailureMembers;
+    },
+    set emptyFailureMembers(on: boolean) {
+      state.emptyFailureMembers = on;
+    },
     get createAnswer() {
       return state.createAnswer;
     },

@@ -29,6 +29,10 @@ export interface MarketplacePublicationCell extends MarketplaceAccountOptionRow 
   last_price_stock_message: string | null;
   last_price_stock_synced_at: string | null;
   updated_at: string | null;
+  /** The variants of the product's sends, and how many the marketplace accepted and refused. */
+  sent_variant_count: number;
+  accepted_variant_count: number;
+  refused_variant_count: number;
 }
 
 /** One product row of the matrix (`MarketplacePublicationProductRow`). */

@@ -40,6 +40,8 @@ describe('publish outcomes', () => {
     ['failed', 'Hatalı', 'failed'],
     ['', 'Bilinmiyor', 'unknown'],
     ['unknown', 'Sonuç bilinmiyor', 'unknown'],
+    ['unconfirmed', 'Gönderildi, sonucu doğrulanamadı', 'pending'],
+    ['partial', 'Kısmen yayında', 'failed'],
     ['sending', 'Gönderiliyor', 'pending'],
     ['matched', 'Eşleşti', 'success'],
     ['manual_matched', 'Elle eşleşti', 'success'],

@@ -36,6 +36,8 @@ const PUBLISH_TEXTS: Readonly<Record<string, string>> = {
   sending: 'Gönderiliyor',
   '': 'Bilinmiyor',
   unknown: 'Sonuç bilinmiyor',
+  unconfirmed: 'Gönderildi, sonucu doğrulanamadı',
+  partial: 'Kısmen yayında',
   matched: 'Eşleşti',
   manual_matched: 'Elle eşleşti',
   imported: 'İçeri alındı',
@@ -49,12 +51,22 @@ export function publishStatusText(status: string): string {
   return PUBLISH_TEXTS[status] ?? status;
 }
 
-/** The tone class of a publish status: `success` (also for a link), `pending` (also for `submitted`), `failed` or `unknown`. */
+/**
+ * The tone class of a publish status: `success` (also for a link), `pending` (amber: also
+ * for `submitted` and a send taken without a readable answer), `failed` (also for a product
+ * with refused variants) or `unknown`.
+ */
 export function publishStatusTone(status: string): 'success' | 'pending' | 'failed' | 'unknown' {
   if (status === 'success' || LINKED_OUTCOMES.has(status)) return 'success';
-  if (status === 'pending' || status === 'submitted' || status === 'sending') return 'pending';
-  if (status === 'failed') return 'failed';
+  if (status === 'pending' || status === 'submitted' || status === 'sending' || status === 'unconfirmed') return 'pending';
+  if (status === 'failed' || status === 'partial') return 'failed';
   return 'unknown';
+}
+
+/** The variant outcome of a product's sends: "1/2 varyant yayında, 1 hatalı". */
+export function variantOutcomeText(sent: number, accepted: number, refused: number): string {
+  const onSale = `${accepted}/${sent} varyant yayında`;
+  return refused > 0 ? `${onSale}, ${refused} hatalı` : onSale;
 }
 
 const STATE_TEXTS: Readonly<Record<string, string>> = {
@@ -72,6 +84,8 @@ const STATE_TEXTS: Readonly<Record<string, string>> = {
   failed: 'Hatalı',
   error: 'Hatalı',
   submitted: 'Gönderildi',
+  unconfirmed: 'Gönderildi, sonucu doğrulanamadı',
+  partial: 'Kısmen yayında',
   not_submitted: 'Gönderilmedi',
   sending: 'Gönderiliyor',
   created: 'Oluşturuldu',

@@ -3,9 +3,9 @@
 
 import { Ban, Send, ToggleLeft, ToggleRight, Trash2, Upload } from 'lucide-react';
 import type { MarketplacePublicationCell, MarketplacePublicationProductRow } from '../../api/listings';
-import { listingStatusText, publishStatusText } from '../../components/stateWords';
+import { listingStatusText } from '../../components/stateWords';
 import { formatDateTime } from '../../format';
-import { cellPriceText, cellState } from './publications';
+import { cellPriceText, cellState, publishStateText } from './publications';
 import type { PublicationsState } from './usePublications';
 
 interface CellProps {
@@ -18,7 +18,8 @@ interface CellProps {
 
 function cellStatusText(cell: MarketplacePublicationCell): string {
   if (cell.sync_id === null) return 'Gönderilmedi';
-  if (cell.last_publish_status) return publishStatusText(cell.last_publish_status);
+  const publish = publishStateText(cell);
+  if (publish) return publish;
   if (cell.marketplace_listing_status) return listingStatusText(cell.marketplace_listing_status);
   return 'Bağlı';
 }
@@ -32,7 +33,7 @@ export function PublicationMatrixCell(props: CellProps) {
       data-testid={`cell-${product.product_id}-${cell.marketplace_id}`}
     >
       <div className="publication-cell-status">
-        <strong>{cellStatusText(cell)}</strong>
+        <strong className="text-wrap">{cellStatusText(cell)}</strong>
         {cell.marketplace_listing_status && <small>{listingStatusText(cell.marketplace_listing_status)}</small>}
       </div>
       {s.linked ? (

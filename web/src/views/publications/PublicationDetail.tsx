@@ -120,7 +120,10 @@ function DetailSection(props: {
         {s.stockDiff && <span className="chip danger">Stok farklı</span>}
         {s.linked && !s.managed && <span className="chip warning">Yönetim dışı</span>}
         {s.linked && s.publishProblem && <span className="chip danger">Son gönderim sorunlu</span>}
-        {s.linked && s.managed && !s.differs && !s.publishProblem && <span className="chip">Güncel görünüyor</span>}
+        {s.linked && s.publishUnconfirmed && <span className="chip warning">Sonuç doğrulanamadı</span>}
+        {s.linked && s.managed && !s.differs && !s.publishProblem && !s.publishUnconfirmed && (
+          <span className="chip">Güncel görünüyor</span>
+        )}
       </div>
       {operation ? (
         <div className={`publication-detail-operation ${operation.tone}`}>

@@ -1,6 +1,16 @@
 import { describe, expect, it } from 'vitest';
 import type { MarketplacePublicationCell, MarketplacePublicationProductRow } from '../../api/listings';
-import { bulkEnabled, bulkPlan, cellState, lastOperation, matrixCounts, matrixScope, priceStockStatusText, shownProducts } from './publications';
+import {
+  bulkEnabled,
+  bulkPlan,
+  cellState,
+  lastOperation,
+  matrixCounts,
+  matrixScope,
+  priceStockStatusText,
+  publishStateText,
+  shownProducts,
+} from './publications';
 
 const trendyol = { marketplace_id: 1, marketplace_code: 'trendyol', marketplace_name: 'Trendyol', account_id: 1, account_name: 'Ana' };
 const pazarama = { marketplace_id: 2, marketplace_code: 'pazarama', marketplace_name: 'Pazarama', account_id: 2, account_name: 'PZ' };
@@ -23,6 +33,9 @@ function cell(column: typeof trendyol, over: Partial<MarketplacePublicationCell>
     last_price_stock_message: null,
     last_price_stock_synced_at: null,
     updated_at: null,
+    sent_variant_count: 0,
+    accepted_variant_count: 0,
+    refused_variant_count: 0,
     ...over,
   };
 }
@@ -59,6 +72,8 @@ describe('matrix cells', () => {
     ['passive with stock is on sale', { marketplace_listing_status: 'passive', marketplace_stock_quantity: 3 }, { onSale: true, closed: false }],
     ['publish refused in its batch', { last_publish_status: 'failed' }, { publishProblem: true, tone: 'danger' }],
     ['publish outcome unknown', { last_publish_status: 'unknown' }, { publishProblem: true, tone: 'danger' }],
+    ['publish taken, answer unreadable', { last_publish_status: 'unconfirmed' }, { publishProblem: false, publishUnconfirmed: true, tone: 'warning' }],
+    ['some variants refused', { last_publish_status: 'partial' }, { publishProblem: true, tone: 'danger' }],
     ['published', { last_publish_status: 'success' }, { publishProblem: false, tone: 'success' }],
     ['passive without stock is closed', { marketplace_listing_status: 'passive', marketplace_stock_quantity: null }, { onSale: false, closed: true }],
   ];
@@ -174,10 +189,28 @@ describe('last operation of a cell', () => {
     ['success', 'Başarılı'],
     ['failed', 'Hatalı'],
     ['pending', 'Batch bekliyor'],
+    ['unconfirmed', 'Gönderildi, sonucu doğrulanamadı'],
     ['running', 'Çalışıyor'],
     ['odd', 'odd'],
   ])('price/stock status %s reads %s', (status, text) => {
     expect(priceStockStatusText(status)).toBe(text);
+  });
+
+  it.each([
+    ['partial', 2, 1, 1, '1/2 varyant yayında, 1 hatalı'],
+    ['partial', 3, 3, 0, '3/3 varyant yayında'],
+    ['partial', 0, 0, 0, 'Kısmen yayında'],
+    ['unconfirmed', 2, 0, 0, 'Gönderildi, sonucu doğrulanamadı'],
+    ['failed', 2, 1, 1, 'Hatalı'],
+  ])('a %s publish of %i variants (%i taken, %i refused) reads "%s"', (status, sent, accepted, refused, text) => {
+    const c = cell(trendyol, {
+      last_publish_status: status,
+      sent_variant_count: sent,
+      accepted_variant_count: accepted,
+      refused_variant_count: refused,
+    });
+    expect(publishStateText(c)).toBe(text);
+    expect(lastOperation(c)?.statusText).toBe(text);
   });
 
   it('names an empty publish status "Bilinmiyor" when only its message is there', () => {

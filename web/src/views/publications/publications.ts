@@ -8,7 +8,7 @@ import type {
   MarketplacePublicationProductRow,
 } from '../../api/listings';
 import { jobStatusLabel } from '../../components/jobs/jobLabels';
-import { isOnSale, publishStatusText } from '../../components/stateWords';
+import { isOnSale, publishStatusText, variantOutcomeText } from '../../components/stateWords';
 import { formatCount, formatMoney, parseTimestamp } from '../../format';
 
 export type CellTone = 'idle' | 'warning' | 'danger' | 'success';
@@ -22,8 +22,10 @@ export interface CellState {
   onSale: boolean;
   /** Linked, with a listing status other than `on_sale` and no marketplace stock. */
   closed: boolean;
-  /** The last publish was refused, or may or may not have reached the marketplace. */
+  /** The last publish was refused (in whole or in part), or may or may not have reached the marketplace. */
   publishProblem: boolean;
+  /** The marketplace took the last publish but its answer could not be read. */
+  publishUnconfirmed: boolean;
   tone: CellTone;
 }
 
@@ -44,9 +46,31 @@ export function cellState(cell: MarketplacePublicationCell, product: Local): Cel
   const listedOnSale = isOnSale(cell.marketplace_listing_status ?? '');
   const onSale = listedOnSale || stock > 0;
   const closed = linked && !listedOnSale && stock <= 0;
-  const publishProblem = cell.last_publish_status === 'failed' || cell.last_publish_status === 'unknown';
-  const tone: CellTone = !linked ? 'idle' : !managed ? 'warning' : differs || publishProblem ? 'danger' : 'success';
-  return { linked, managed, priceDiff, stockDiff, differs, onSale, closed, publishProblem, tone };
+  const publish = cell.last_publish_status;
+  const publishProblem = publish === 'failed' || publish === 'unknown' || publish === 'partial';
+  const publishUnconfirmed = publish === 'unconfirmed';
+  const tone: CellTone = !linked
+    ? 'idle'
+    : !managed
+      ? 'warning'
+      : differs || publishProblem
+        ? 'danger'
+        : publishUnconfirmed
+          ? 'warning'
+          : 'success';
+  return { linked, managed, priceDiff, stockDiff, differs, onSale, closed, publishProblem, publishUnconfirmed, tone };
+}
+
+type PublishFields = Pick<
+  MarketplacePublicationCell,
+  'last_publish_status' | 'sent_variant_count' | 'accepted_variant_count' | 'refused_variant_count'
+>;
+
+/** The publish state of a linked cell: the variant outcome of a partly taken product, else the state word. */
+export function publishStateText(cell: PublishFields): string | null {
+  if (cell.last_publish_status === 'partial' && cell.sent_variant_count > 0)
+    return variantOutcomeText(cell.sent_variant_count, cell.accepted_variant_count, cell.refused_variant_count);
+  return cell.last_publish_status ? publishStatusText(cell.last_publish_status) : null;
 }
 
 export type StatusFilter = 'all' | 'not_sent' | 'linked' | 'diff' | 'managed_off' | 'on_sale' | 'closed';
@@ -269,6 +293,8 @@ export function priceStockStatusText(status: string): string {
       return 'Hatalı';
     case 'pending':
       return 'Batch bekliyor';
+    case 'unconfirmed':
+      return publishStatusText(status);
     default:
       return jobStatusLabel(status);
   }
@@ -285,12 +311,16 @@ export interface LastOperation {
 function operationTone(status: string): CellTone {
   if (status === 'success') return 'success';
   if (status === 'failed' || status === 'error') return 'danger';
-  if (status === 'pending' || status === 'submitted' || status === 'sending' || status === 'unknown') return 'warning';
+  if (status === 'partial') return 'danger';
+  if (['pending', 'submitted', 'sending', 'unknown', 'unconfirmed'].includes(status)) return 'warning';
   return 'idle';
 }
 
 type OperationFields = Pick<
   MarketplacePublicationCell,
+  | 'sent_variant_count'
+  | 'accepted_variant_count'
+  | 'refused_variant_count'
   | 'last_publish_status'
   | 'last_publish_message'
   | 'last_published_at'
@@ -308,7 +338,7 @@ export function lastOperation(cell: OperationFields): LastOperation | null {
     {
       kind: 'Ürün gönderimi' as const,
       status: cell.last_publish_status ?? '',
-      statusText: publishStatusText(cell.last_publish_status ?? ''),
+      statusText: publishStateText(cell) ?? publishStatusText(''),
       message: cell.last_publish_message ?? '',
       date: cell.last_published_at,
     },

@@ -108,7 +108,7 @@ export function PublishLogs({ marketplaceId, accountMessage, openDefaults }: Man
   const resend = async (r: PublishSyncRow) => {
     if (resending.current) return;
     // A send that may have reached the marketplace goes again only when the user says so.
-    if (outcomeUnknown(r) && !window.confirm(unknownResendQuestion(r.product_id))) return;
+    if (outcomeUnknown(r) && !window.confirm(unknownResendQuestion(r))) return;
     resending.current = true;
     setResendId(r.id);
     setMessage(`Ürün #${r.product_id} için son hazırlık kontrolü yapılıyor.`);

@@ -11,6 +11,7 @@ import {
   passesFilter,
   publishIssueCards,
   textTone,
+  unknownResendQuestion,
 } from './publishLogs';
 
 const record = (over: Partial<Parameters<typeof publishIssueCards>[0]> = {}) => ({
@@ -127,6 +128,15 @@ describe('record state', () => {
       expect.objectContaining({ field: 'Gönderim sonucu bilinmiyor', tone: 'pending', kind: 'none' }),
     ]);
     expect(isWaiting(record({ last_publish_status: 'sending', last_publish_batch_id: null }))).toBe(true);
+    expect(unknownResendQuestion({ ...r, product_id: 7 })).toContain('sonucu bilinmiyor');
+
+    // A send taken with an unreadable answer asks for the same check, under its own name.
+    const unconfirmed = record({ last_publish_status: 'unconfirmed', last_publish_batch_id: null, last_publish_batch_status: null });
+    expect(actionRequired(unconfirmed)).toBe(true);
+    expect(publishIssueCards(unconfirmed)).toEqual([
+      expect.objectContaining({ field: 'Gönderildi, sonucu doğrulanamadı', tone: 'pending', kind: 'none' }),
+    ]);
+    expect(unknownResendQuestion({ ...unconfirmed, product_id: 7 })).toContain('sonucu doğrulanamadı');
   });
 
   it('explains a failure without a message', () => {

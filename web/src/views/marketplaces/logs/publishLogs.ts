@@ -31,9 +31,12 @@ export function batchUnresolved(r: Record): boolean {
   );
 }
 
-/** A send that may or may not have reached the marketplace; it is never sent again by itself. */
+/**
+ * A send that may or may not have reached the marketplace, or that it took with an answer
+ * that could not be read (`unconfirmed`); neither is sent again by itself.
+ */
 export function outcomeUnknown(r: Pick<Record, 'last_publish_status'>): boolean {
-  return r.last_publish_status === 'unknown';
+  return r.last_publish_status === 'unknown' || r.last_publish_status === 'unconfirmed';
 }
 
 export function actionRequired(r: Record): boolean {
@@ -237,10 +240,15 @@ export function publishIssueCards(r: Record): IssueCard[] {
   const parsed = linked ? [] : parseMarketplaceMessage(r.last_publish_message);
   const batchId = r.last_publish_batch_id ? `Batch ID: ${r.last_publish_batch_id}` : '';
   if (outcomeUnknown(r)) {
+    const unconfirmed = r.last_publish_status === 'unconfirmed';
     return [
       {
-        field: 'Gönderim sonucu bilinmiyor',
-        problem: r.last_publish_message || 'Gönderim yarıda kaldı; ürün pazaryerine ulaşmış olabilir.',
+        field: unconfirmed ? 'Gönderildi, sonucu doğrulanamadı' : 'Gönderim sonucu bilinmiyor',
+        problem:
+          r.last_publish_message ||
+          (unconfirmed
+            ? 'Pazaryeri gönderimi aldı ancak cevabı okunamadı; sonucu kontrol edilemiyor.'
+            : 'Gönderim yarıda kaldı; ürün pazaryerine ulaşmış olabilir.'),
         action:
           'Ürünü pazaryerinde kontrol edin. Listelenmemişse Tekrar Gönder ile yeniden gönderin; ürün kendiliğinden yeniden gönderilmez.',
         identifier: '',
@@ -279,8 +287,12 @@ export function publishIssueCards(r: Record): IssueCard[] {
 }
 
 /** The question asked before a send whose outcome is unknown is made again. */
-export function unknownResendQuestion(productId: number): string {
-  return `Ürün #${productId} için son gönderimin sonucu bilinmiyor; ürün pazaryerine ulaşmış olabilir. Pazaryerinde kontrol ettiniz ve yeniden göndermek istiyor musunuz?`;
+export function unknownResendQuestion(r: Pick<PublishSyncRow, 'product_id' | 'last_publish_status'>): string {
+  const state =
+    r.last_publish_status === 'unconfirmed'
+      ? 'son gönderim pazaryerine ulaştı ancak sonucu doğrulanamadı'
+      : 'son gönderimin sonucu bilinmiyor; ürün pazaryerine ulaşmış olabilir';
+  return `Ürün #${r.product_id} için ${state}. Pazaryerinde kontrol ettiniz ve yeniden göndermek istiyor musunuz?`;
 }
 
 /** "Ürün #n henüz gönderime hazır değil: a · b · c · d · +2 eksik daha". */

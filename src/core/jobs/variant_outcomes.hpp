@@ -1,0 +1,45 @@
+#pragma once
+// The outcome of a product's last send per variant on a marketplace: which barcodes the
+// marketplace accepted and which it refused, with its reasons. A batch that refused some
+// variants and took the others leaves the product `partial`; sending it again sends the
+// refused variants only, so an accepted variant is never created a second time.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/app_state.hpp"
+#include "core/marketplaces/listing_codes.hpp"
+#include "core/marketplaces/marketplace_records.hpp"
+
+namespace velmora::jobs {
+
+//! Per-variant outcomes: the marketplace took the variant, or refused it.
+inline constexpr std::string_view kVariantAccepted = "success";
+inline constexpr std::string_view kVariantRefused = "failed";
+
+//! The variants of a `partial` product that the marketplace accepted; empty for any other
+//! product, whose next send goes out whole.
+std::vector<std::int64_t> accepted_variants_of_partial(const ActiveCatalogLink& link, std::int64_t product_id,
+                                                       std::int64_t marketplace_id);
+
+//! Records the variants a live send went out with under the send's status and batch id;
+//! the rows of variants not in this send stay as they were.
+void record_sent_variants(const ActiveCatalogLink& link, std::int64_t product_id, std::int64_t marketplace_id,
+                          const std::vector<marketplace::SentVariantCodes>& sent, std::string_view status,
+                          const std::optional<std::string>& batch_id);
+
+//! Writes a closed batch's outcome into the rows of the variants it answers for: an item
+//! of the answer names a variant by the barcode (else stock code) it went out with; a
+//! variant the answer does not name takes the batch's own verdict, with `message`. The
+//! product's status follows: `success` when no variant of it stays refused, `partial`
+//! when some were accepted and some refused, else `failed`. Without rows for the batch
+//! (a send recorded before the rows were kept) the batch's verdict stands.
+std::string_view apply_variant_outcomes(const ActiveCatalogLink& link, std::int64_t product_id,
+                                        std::int64_t marketplace_id, const std::string& batch_id,
+                                        const marketplace::MarketplaceBatchResult& answer,
+                                        bool batch_success);
+
+}  // namespace velmora::jobs
