@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <fstream>
 #include <set>
@@ -47,7 +48,6 @@ std::string migration_error(const std::filesystem::path& path) {
 
 TEST(ProfileMigrations, EmbedsEveryFileWithCrLfLineEnds) {
     const auto& list = profile_migrations();
-    ASSERT_EQ(list.size(), 37u);
     const std::vector<std::string> descriptions = {"initial",
                                                    "indexes",
                                                    "product marketplace syncs",
@@ -84,9 +84,13 @@ TEST(ProfileMigrations, EmbedsEveryFileWithCrLfLineEnds) {
                                                    "variant stock index",
                                                    "variant hand edits",
                                                    "lira currency codes",
-                                                   "marketplace listing codes"};
+                                                   "marketplace listing codes",
+                                                   "turkish product search",
+                                                   "product list counts"};
+    ASSERT_EQ(list.size(), descriptions.size());
     for (std::size_t i = 0; i < list.size(); ++i) {
-        EXPECT_EQ(list[i].version, static_cast<std::int64_t>(i) + 1);
+        // Numbered from 1 in ascending order (a later branch's numbers may leave a gap).
+        EXPECT_GT(list[i].version, i == 0 ? 0 : list[i - 1].version);
         EXPECT_EQ(list[i].description, descriptions[i]);
         const std::string& sql = list[i].sql;
         ASSERT_GE(sql.size(), 2u);
@@ -105,19 +109,21 @@ TEST(ProfileMigrations, EmbeddedBytesEqualTheFilesInTheTree) {
         std::stringstream bytes;
         bytes << in.rdbuf();
         const std::int64_t version = std::stoll(entry.path().filename().string().substr(0, 4));
-        ASSERT_GE(version, 1);
-        ASSERT_LE(version, 37);
-        EXPECT_EQ(profile_migrations()[static_cast<std::size_t>(version - 1)].sql, bytes.str());
+        const auto& all = profile_migrations();
+        const auto found =
+            std::find_if(all.begin(), all.end(), [&](const auto& m) { return m.version == version; });
+        ASSERT_NE(found, all.end()) << entry.path();
+        EXPECT_EQ(found->sql, bytes.str());
         seen.insert(entry.path().filename().string());
     }
-    EXPECT_EQ(seen.size(), 37u);
+    EXPECT_EQ(seen.size(), profile_migrations().size());
 }
 
 TEST(OpenProfileDatabase, NewFileGetsTheWholeSchemaAndHistory) {
     TempFolder folder;
     Pool pool = open_profile_database(folder / "quorrin.sqlite");
-    // 39 tables and the product search index with its four tables of the engine's own.
-    EXPECT_EQ(tables(pool).size(), 44u);
+    // 43 tables and the two search indexes with their eight tables of the engine's own.
+    EXPECT_EQ(tables(pool).size(), 53u);
     EXPECT_EQ(
         names(
             pool,
@@ -132,12 +138,16 @@ TEST(OpenProfileDatabase, NewFileGetsTheWholeSchemaAndHistory) {
                     )sql")
                   .size(),
               0u);
-    // The triggers that keep the product search index.
+    // The triggers that keep the product search indexes and the list's counts.
     EXPECT_EQ(
         names(pool,
               R"sql(SELECT name FROM sqlite_master WHERE type IN ('trigger', 'view') ORDER BY name)sql"),
-        (std::vector<std::string>{"products_search_delete", "products_search_insert",
-                                  "products_search_update"}));
+        (std::vector<std::string>{
+            "product_images_added", "product_images_moved", "product_images_removed", "product_search_delete",
+            "product_search_insert", "product_search_update", "products_without_images_delete",
+            "products_without_images_insert", "products_without_images_renumber", "variant_search_delete",
+            "variant_search_insert", "variant_search_update", "xml_source_counts_delete",
+            "xml_source_counts_insert", "xml_source_counts_source_delete", "xml_source_counts_update"}));
 
     Connection connection = pool.acquire();
     Statement history = connection.prepare(
@@ -145,11 +155,11 @@ TEST(OpenProfileDatabase, NewFileGetsTheWholeSchemaAndHistory) {
             SELECT version, description, success, length(checksum), typeof(checksum), execution_time,
             installed_on FROM schema_migrations ORDER BY version
         )sql");
-    std::int64_t expected = 1;
+    std::size_t expected = 0;
     while (history.step()) {
-        EXPECT_EQ(history.column_int64(0), expected);
-        EXPECT_EQ(history.column_text(1),
-                  profile_migrations()[static_cast<std::size_t>(expected - 1)].description);
+        ASSERT_LT(expected, profile_migrations().size());
+        EXPECT_EQ(history.column_int64(0), profile_migrations()[expected].version);
+        EXPECT_EQ(history.column_text(1), profile_migrations()[expected].description);
         EXPECT_EQ(history.column_int64(2), 1);
         EXPECT_EQ(history.column_int64(3), 48);
         EXPECT_EQ(history.column_text(4), "blob");
@@ -157,7 +167,7 @@ TEST(OpenProfileDatabase, NewFileGetsTheWholeSchemaAndHistory) {
         EXPECT_EQ(history.column_text(6).size(), 19u);  // "YYYY-MM-DD HH:MM:SS"
         ++expected;
     }
-    EXPECT_EQ(expected, 38);
+    EXPECT_EQ(expected, profile_migrations().size());
 }
 
 TEST(OpenProfileDatabase, SeedRowsAreTheOnlyRows) {
@@ -171,8 +181,8 @@ TEST(OpenProfileDatabase, SeedRowsAreTheOnlyRows) {
             EXPECT_EQ(count, 10);
         } else if (table == "local_option_values") {
             EXPECT_EQ(count, 31);
-        } else if (table.starts_with("products_search_")) {
-            // The search index's own records (its version and structure).
+        } else if (table.starts_with("products_search_") || table.starts_with("variants_search_")) {
+            // The search indexes' own records (their version and structure).
         } else {
             EXPECT_EQ(count, 0) << table;
         }
@@ -305,7 +315,7 @@ TEST(OpenProfileDatabase, TwoOpensOfANewFileAtOnceBothSucceed) {
         for (auto& open : opens) open.join();
         EXPECT_EQ(errors, (std::array<std::string, 2>{})) << round;
         EXPECT_EQ(connect_sqlite_pool(path).query_int64(R"sql(SELECT COUNT(*) FROM schema_migrations)sql"),
-                  37);
+                  static_cast<std::int64_t>(profile_migrations().size()));
     }
 }
 
@@ -316,7 +326,8 @@ TEST(OpenProfileDatabase, ReopeningAnUpToDateDatabaseWritesNothing) {
     Pool pool = open_profile_database(path);
     const std::int64_t before = pool.query_int64(R"sql(PRAGMA data_version)sql");
     open_profile_database(path);
-    EXPECT_EQ(pool.query_int64(R"sql(SELECT COUNT(*) FROM schema_migrations)sql"), 37);
+    EXPECT_EQ(pool.query_int64(R"sql(SELECT COUNT(*) FROM schema_migrations)sql"),
+              static_cast<std::int64_t>(profile_migrations().size()));
     EXPECT_EQ(pool.query_int64(R"sql(PRAGMA data_version)sql"), before);
 }
 
