@@ -64,7 +64,9 @@ std::int64_t scattered_id(int p) { return 1 + (static_cast<std::int64_t>(p) * 79
 
 void generate(const fs::path& path, int products) {
     velmora::db::Pool pool = velmora::db::open_profile_database(path);
+    // One transaction of the whole seed: a page cache that holds it writes each page once.
     velmora::db::Transaction tx = pool.begin_write();
+    tx.execute(R"sql(PRAGMA cache_size = -3000000)sql");
     for (int s = 1; s <= kSources; ++s) {
         tx.execute(
             R"sql(INSERT INTO suppliers (id, name, created_at, updated_at) VALUES (?, ?, 't', 't'))sql", s,
@@ -286,7 +288,7 @@ std::string plain_page_sql(const ProductListRequest& r) {
 // The page's rows with their two grouped reads, over the ids in `page` (a temporary
 // table the plain side fills).
 constexpr const char* kPlainRows = R"sql(
-    SELECT p.*, s.name, x.name, vs.*, ms.* FROM plain_page pg JOIN products p ON p.id = pg.id
+    SELECT p.*, s.name, x.name, vs.*, ms.* FROM plain_page pg CROSS JOIN products p ON p.id = pg.id
     JOIN suppliers s ON s.id = p.supplier_id JOIN xml_sources x ON x.id = p.xml_source_id
     LEFT JOIN (SELECT v.product_id, COUNT(*), SUM(v.stock_quantity), MIN(v.sale_price), MAX(v.sale_price),
                MIN(v.currency) FROM product_variants v WHERE v.product_id IN (SELECT id FROM plain_page)
@@ -551,6 +553,14 @@ int main(int argc, char** argv) {
     std::unique_ptr<velmora::AppState> empty_state =
         state_on(dir / "product-list-app-3", empty_path, empty_pool);
     const Bridge empty_bridge(*empty_state);
+    // Each of them alone first, beside the same on the empty profile (the router's own
+    // round trip is what the empty profile's figure holds).
+    for (const auto& command : kFirstLoad) {
+        const Timing one = in_turns(
+            runs, [&] { bridge.call({command}); }, [&] { empty_bridge.call({command}); });
+        std::fprintf(stderr, "  %-44s %10.1f ms %9.1f ms\n", (command.first + " " + command.second).c_str(),
+                     one.first_ms, one.second_ms);
+    }
     const Timing first_load = in_turns(
         runs, [&] { bridge.call(kFirstLoad); }, [&] { empty_bridge.call(kFirstLoad); });
     std::fprintf(stderr, "%-46s %10.1f ms %9.1f ms %6.2fx  (anchor: the same on an empty profile)\n",

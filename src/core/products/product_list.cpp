@@ -90,7 +90,7 @@ const std::vector<KeyTest>& issue_tests() {
             {"category_missing", category_missing, category_candidates},
             {"brand_missing", brand_missing, brand_candidates},
             {"catalog_pending", "(" + category_missing + " OR " + brand_missing + ")",
-             category_candidates + " UNION " + brand_candidates},
+             category_candidates + " UNION ALL " + brand_candidates},
             {"image_missing", "NOT EXISTS (SELECT 1 FROM product_images i WHERE i.product_id = p.id)",
              "SELECT product_id FROM products_without_images"},
             {"price_missing", variant_exists(kPriceMissing),
@@ -184,6 +184,17 @@ constexpr std::string_view kTextCandidates =
     "UNION ALL SELECT c.id FROM products c WHERE c.xml_source_id IN (SELECT id FROM xml_sources WHERE "
     "velmora_fold(name) LIKE ?3)";
 
+// The same products found by reading every folded text once, in storage order: for a
+// pattern without a run of three literal characters, which no trigram index narrows.
+constexpr std::string_view kTextScan =
+    "SELECT t.id FROM product_search_texts t WHERE t.name LIKE ?3 OR t.brand LIKE ?3 OR t.category_path LIKE "
+    "?3 OR t.external_product_code LIKE ?3 OR t.group_code LIKE ?3 "
+    "UNION ALL SELECT vt.product_id FROM variant_search_texts vt WHERE vt.sku LIKE ?3 OR vt.barcode LIKE ?3 "
+    "UNION ALL SELECT c.id FROM products c WHERE c.supplier_id IN (SELECT id FROM suppliers WHERE "
+    "velmora_fold(name) LIKE ?3) "
+    "UNION ALL SELECT c.id FROM products c WHERE c.xml_source_id IN (SELECT id FROM xml_sources WHERE "
+    "velmora_fold(name) LIKE ?3)";
+
 // Every filter as a test of the product `p`, the cheaper tests first: the text test folds
 // and reads the most.
 std::string match_conditions(const ProductListFilters& f) {
@@ -254,7 +265,8 @@ std::vector<std::string> product_list_candidate_sets(const ProductListFilters& f
     if (const KeyTest* state = find_test(marketplace_tests(), f.marketplace_state);
         state && state->candidates)
         sets.push_back(*state->candidates);
-    if (f.text_pattern && product_search_trigrams(*f.text_pattern)) sets.emplace_back(kTextCandidates);
+    if (f.text_pattern)
+        sets.emplace_back(product_search_trigrams(*f.text_pattern) ? kTextCandidates : kTextScan);
     return sets;
 }
 
@@ -462,11 +474,12 @@ std::vector<ProductListRow> query_product_list(db::Connection& connection, const
 }
 
 std::string product_list_totals_sql(const ProductListFilters& filters, const ProductListPlan& plan) {
-    // Without any filter the totals are the tables' own.
+    // Without any filter the totals are the tables' own (the products as their sources
+    // count them).
     if (!filters.status && !filters.xml_source_id && !filters.text_pattern && !filters.issue &&
         !filters.marketplace_state) {
-        return "SELECT (SELECT COUNT(*) FROM products), COUNT(*), COALESCE(SUM(v.stock_quantity), 0) "
-               "FROM product_variants v";
+        return "SELECT (SELECT COALESCE(SUM(product_count), 0) FROM xml_source_product_counts), COUNT(*), "
+               "COALESCE(SUM(v.stock_quantity), 0) FROM product_variants v";
     }
     std::string matched = "SELECT p.id FROM products p WHERE 1";
     if (plan.page == ProductListPage::Candidates)
