@@ -14,7 +14,8 @@
 // start-up commands issued at once through the router) beside the same on an empty
 // profile. Each figure is the median of the timed runs after one warm-up.
 //
-//   bench_product_list [data-dir] [products] [runs]   (default: bench/data, 100000, 7)
+//   bench_product_list [data-dir] [products] [runs] [case]   (default: bench/data, 100000, 7;
+//                                                             a case name part: only those cases)
 
 #include <sqlite3.h>
 #include <unistd.h>
@@ -412,6 +413,7 @@ int main(int argc, char** argv) {
     const fs::path dir = argc > 1 ? fs::path(argv[1]) : fs::path(VELMORA_BENCH_DATA_DIR);
     const int products = argc > 2 ? std::stoi(argv[2]) : 100000;
     const int runs = argc > 3 ? std::stoi(argv[3]) : 7;
+    const std::string only = argc > 4 ? argv[4] : "";
     fs::create_directories(dir);
     // The seed changes with its shapes: a new file name.
     const fs::path db_path = dir / ("product-list-3-" + std::to_string(products) + ".sqlite");
@@ -491,6 +493,7 @@ int main(int argc, char** argv) {
     std::string slowest_name, worst_ratio_name;
     Timing slowest, worst_ratio;
     for (const auto& c : cases) {
+        if (c.name.find(only) == std::string::npos) continue;
         const velmora::AppState& on = c.all_images ? *imaged_state : *state;
         const Plain& bare = c.all_images ? imaged_plain : plain;
         std::vector<std::int64_t> listed;

@@ -162,13 +162,14 @@ const KeyTest* find_test(const std::vector<KeyTest>& tests, const std::optional<
     return nullptr;
 }
 
-// The text test of the product `p`: its folded columns, its supplier's and source's names
-// (as the sets of matching ids, each read once: the test needs no join) and its variants'
+// The text test of the product `p`: its columns folded (on the row a walk reads anyway,
+// cheaper than a look-up of their folded copies), its supplier's and source's names (as
+// the sets of matching ids, each read once: the test needs no join) and its variants'
 // folded SKUs and barcodes. A product's supplier and source always exist (required keys the
 // connection's foreign keys enforce), as does a variant's product.
 constexpr std::string_view kTextMatch =
-    "(EXISTS (SELECT 1 FROM product_search_texts t WHERE t.id = p.id AND (t.name LIKE ?3 OR t.brand LIKE ?3 "
-    "OR t.category_path LIKE ?3 OR t.external_product_code LIKE ?3 OR t.group_code LIKE ?3)) "
+    "(velmora_fold(p.name) LIKE ?3 OR velmora_fold(p.brand) LIKE ?3 OR velmora_fold(p.category_path) LIKE ?3 "
+    "OR velmora_fold(p.external_product_code) LIKE ?3 OR velmora_fold(p.group_code) LIKE ?3 "
     "OR p.supplier_id IN (SELECT id FROM suppliers WHERE velmora_fold(name) LIKE ?3) "
     "OR p.xml_source_id IN (SELECT id FROM xml_sources WHERE velmora_fold(name) LIKE ?3) "
     "OR EXISTS (SELECT 1 FROM variant_search_texts vt WHERE vt.product_id = p.id AND (vt.sku LIKE ?3 OR "
