@@ -137,7 +137,7 @@ TEST_F(AppStateTest, ResolverBringsAnOlderLinkedDatabaseUpToDate) {
               state.registry_pool().query_int64(R"sql(SELECT id FROM profiles WHERE code = 'eski')sql"));
     db::Pool pool = resolve_catalog_database(state);
     EXPECT_EQ(pool.query_int64(R"sql(SELECT MAX(version) FROM schema_migrations)sql"),
-              static_cast<std::int64_t>(db::profile_migrations().size()));
+              db::profile_migrations().back().version);
     EXPECT_EQ(pool.query_int64(
                   R"sql(
                       SELECT COUNT(*) FROM pragma_table_info('product_marketplace_syncs')

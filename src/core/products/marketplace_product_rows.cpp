@@ -42,21 +42,7 @@ constexpr std::string_view kSyncRecords =
 
 }  // namespace
 
-std::string marketplace_summary_columns(const std::string& product_id_sql) {
-    std::string sql;
-    for (const auto& [field, aggregate] : kSummaryAggregates) {
-        if (!sql.empty()) sql += ", ";
-        sql += "(SELECT ";
-        sql += aggregate;
-        sql += " FROM (";
-        sql += kSyncRecords;
-        sql += "WHERE ps.product_id = " + product_id_sql + " ORDER BY ps.marketplace_id)) AS ";
-        sql += field;
-    }
-    return sql;
-}
-
-std::string grouped_marketplace_summary_sql(std::size_t id_count) {
+std::string grouped_marketplace_summary_sql(std::string_view product_ids_sql) {
     std::string sql = R"sql(SELECT product_id)sql";
     for (const auto& [field, aggregate] : kSummaryAggregates) {
         sql += ", ";
@@ -67,9 +53,15 @@ std::string grouped_marketplace_summary_sql(std::size_t id_count) {
     sql += " FROM (";
     sql += kSyncRecords;
     sql += "WHERE ps.product_id IN (";
-    for (std::size_t i = 0; i < id_count; ++i) sql += i == 0 ? "?" : ", ?";
+    sql += product_ids_sql;
     sql += ") ORDER BY ps.product_id, ps.marketplace_id) GROUP BY product_id";
     return sql;
+}
+
+std::string grouped_marketplace_summary_sql(std::size_t id_count) {
+    std::string ids;
+    for (std::size_t i = 0; i < id_count; ++i) ids += i == 0 ? "?" : ", ?";
+    return grouped_marketplace_summary_sql(ids);
 }
 
 }  // namespace products

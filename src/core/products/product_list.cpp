@@ -3,10 +3,12 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string_view>
 
 #include "core/products/marketplace_summary_sql.hpp"
 #include "core/text_utils.hpp"
+#include "platform/text.hpp"
 #include "records/row_mapper.hpp"
 
 namespace velmora {
@@ -19,9 +21,7 @@ constexpr int kStatusParam = 1;
 constexpr int kSourceParam = 2;
 constexpr int kPatternParam = 3;
 constexpr int kTrigramsParam = 4;
-constexpr int kBoundaryUpdatedParam = 5;
-constexpr int kBoundaryIdParam = 6;
-constexpr int kWalkOffsetParam = 7;
+constexpr int kCountCapParam = 5;
 
 // Mapped on the `trendyol` marketplace: a category path and a brand, given as SQL.
 std::string category_mapped(std::string_view path_sql) {
@@ -90,9 +90,9 @@ const std::vector<KeyTest>& issue_tests() {
             {"category_missing", category_missing, category_candidates},
             {"brand_missing", brand_missing, brand_candidates},
             {"catalog_pending", "(" + category_missing + " OR " + brand_missing + ")",
-             category_candidates + " UNION " + brand_candidates},
+             category_candidates + " UNION ALL " + brand_candidates},
             {"image_missing", "NOT EXISTS (SELECT 1 FROM product_images i WHERE i.product_id = p.id)",
-             std::nullopt},
+             "SELECT product_id FROM products_without_images"},
             {"price_missing", variant_exists(kPriceMissing),
              variants_where("idx_variants_price_missing", kPriceMissing)},
             {"stock_problem", variant_exists(kStockProblem),
@@ -162,82 +162,159 @@ const KeyTest* find_test(const std::vector<KeyTest>& tests, const std::optional<
     return nullptr;
 }
 
-// The index that gives the rows newest first, and the equality it walks within.
+// The text test of the product `p`: its columns folded (on the row a walk reads anyway,
+// cheaper than a look-up of their folded copies), its supplier's and source's names (as
+// the sets of matching ids, each read once: the test needs no join) and its variants'
+// folded SKUs and barcodes. A product's supplier and source always exist (required keys the
+// connection's foreign keys enforce), as does a variant's product.
+constexpr std::string_view kTextMatch =
+    "(velmora_fold(p.name) LIKE ?3 OR velmora_fold(p.brand) LIKE ?3 OR velmora_fold(p.category_path) LIKE ?3 "
+    "OR velmora_fold(p.external_product_code) LIKE ?3 OR velmora_fold(p.group_code) LIKE ?3 "
+    "OR p.supplier_id IN (SELECT id FROM suppliers WHERE velmora_fold(name) LIKE ?3) "
+    "OR p.xml_source_id IN (SELECT id FROM xml_sources WHERE velmora_fold(name) LIKE ?3) "
+    "OR EXISTS (SELECT 1 FROM variant_search_texts vt WHERE vt.product_id = p.id AND (vt.sku LIKE ?3 OR "
+    "vt.barcode LIKE ?3)))";
+
+// The products the search's trigram indexes and the names find.
+constexpr std::string_view kTextCandidates =
+    "SELECT rowid FROM products_search WHERE products_search MATCH ?4 "
+    "UNION ALL SELECT v.product_id FROM variants_search vs CROSS JOIN product_variants v "
+    "WHERE variants_search MATCH ?4 AND v.id = vs.rowid "
+    "UNION ALL SELECT c.id FROM products c WHERE c.supplier_id IN (SELECT id FROM suppliers WHERE "
+    "velmora_fold(name) LIKE ?3) "
+    "UNION ALL SELECT c.id FROM products c WHERE c.xml_source_id IN (SELECT id FROM xml_sources WHERE "
+    "velmora_fold(name) LIKE ?3)";
+
+// The same products found by reading every folded text once, in storage order: for a
+// pattern without a run of three literal characters, which no trigram index narrows.
+constexpr std::string_view kTextScan =
+    "SELECT t.id FROM product_search_texts t WHERE t.name LIKE ?3 OR t.brand LIKE ?3 OR t.category_path LIKE "
+    "?3 OR t.external_product_code LIKE ?3 OR t.group_code LIKE ?3 "
+    "UNION ALL SELECT vt.product_id FROM variant_search_texts vt WHERE vt.sku LIKE ?3 OR vt.barcode LIKE ?3 "
+    "UNION ALL SELECT c.id FROM products c WHERE c.supplier_id IN (SELECT id FROM suppliers WHERE "
+    "velmora_fold(name) LIKE ?3) "
+    "UNION ALL SELECT c.id FROM products c WHERE c.xml_source_id IN (SELECT id FROM xml_sources WHERE "
+    "velmora_fold(name) LIKE ?3)";
+
+// Every filter as a test of the product `p`, the cheaper tests first: the text test folds
+// and reads the most.
+std::string match_conditions(const ProductListFilters& f) {
+    std::string sql;
+    if (f.status) sql += " AND p.status = ?1";
+    if (f.xml_source_id) sql += " AND p.xml_source_id = ?2";
+    if (const KeyTest* issue = find_test(issue_tests(), f.issue)) sql += " AND " + issue->condition;
+    if (const KeyTest* state = find_test(marketplace_tests(), f.marketplace_state))
+        sql += " AND " + state->condition;
+    if (f.text_pattern) sql += " AND " + std::string(kTextMatch);
+    return sql;
+}
+
+// The estimates of one list: the rows of its ordering index, and of each candidate set
+// counted up to the cap (the cap when it reached it).
+struct ListEstimates {
+    double walk_rows = 0;
+    double all_products = 0;
+    std::int64_t cap = 0;
+    std::vector<std::int64_t> candidate_rows;
+};
+
+// A count of the first `cap` rows of a statement (?5 is the cap).
+std::int64_t capped_count(db::Connection& connection, const std::string& rows_sql,
+                          const ProductListFilters& filters, std::int64_t cap) {
+    db::Statement stmt = connection.prepare("SELECT COUNT(*) FROM (" + rows_sql + " LIMIT ?5)");
+    bind_product_list(stmt, filters);
+    stmt.bind(kCountCapParam, cap);
+    return stmt.step() ? stmt.column_int64(0) : 0;
+}
+
+ListEstimates estimate(db::Connection& connection, const ProductListFilters& f) {
+    ListEstimates e;
+    // The products of every source, and of the one filtered by, as the triggers count them.
+    e.all_products = static_cast<double>(connection.query_int64(
+        R"sql(SELECT COALESCE(SUM(product_count), 0) FROM xml_source_product_counts)sql"));
+    // A candidate set is worth reading only while it is small beside a walk's length: a
+    // walk for a filter that matches s of N rows visits about page × N / s of them.
+    e.cap = std::clamp<std::int64_t>(
+        static_cast<std::int64_t>(2.0 * std::sqrt(kProductListLimit * std::max(e.all_products, 1.0))), 2000,
+        30000);
+    if (f.xml_source_id) {
+        db::Statement stmt = connection.prepare(
+            R"sql(SELECT product_count FROM xml_source_product_counts WHERE xml_source_id = ?)sql");
+        stmt.bind(1, *f.xml_source_id);
+        e.walk_rows = stmt.step() ? static_cast<double>(stmt.column_int64(0)) : 0;
+    } else if (f.status) {
+        // A common status counts as all products.
+        const std::int64_t cap = 4 * e.cap;
+        const std::int64_t rows = capped_count(
+            connection,
+            "SELECT 1 FROM products p INDEXED BY idx_products_status_updated_at WHERE p.status = ?1", f, cap);
+        e.walk_rows = rows < cap ? static_cast<double>(rows) : e.all_products;
+    } else {
+        e.walk_rows = e.all_products;
+    }
+    for (const std::string& set : product_list_candidate_sets(f))
+        e.candidate_rows.push_back(capped_count(connection, set, f, e.cap));
+    return e;
+}
+
+}  // namespace
+
+std::vector<std::string> product_list_candidate_sets(const ProductListFilters& f) {
+    std::vector<std::string> sets;
+    if (const KeyTest* issue = find_test(issue_tests(), f.issue); issue && issue->candidates)
+        sets.push_back(*issue->candidates);
+    if (const KeyTest* state = find_test(marketplace_tests(), f.marketplace_state);
+        state && state->candidates)
+        sets.push_back(*state->candidates);
+    if (f.text_pattern)
+        sets.emplace_back(product_search_trigrams(*f.text_pattern) ? kTextCandidates : kTextScan);
+    return sets;
+}
+
+ProductListPlan choose_product_list_plan(db::Connection& connection, const ProductListFilters& f) {
+    ProductListPlan plan;
+    const std::vector<std::string> sets = product_list_candidate_sets(f);
+    if (sets.empty()) return plan;
+    const ListEstimates e = estimate(connection, f);
+    // A walk's length: its index's rows, or fewer when the filters' fractions (each set's
+    // rows of all products, independent) fill the page sooner.
+    double fraction = 1;
+    std::optional<std::size_t> smallest;
+    for (std::size_t i = 0; i < sets.size(); ++i) {
+        const auto rows = e.candidate_rows[i];
+        fraction *= std::min(1.0, static_cast<double>(rows) / std::max(e.all_products, 1.0));
+        if (rows < e.cap && (!smallest || rows < e.candidate_rows[*smallest])) smallest = i;
+    }
+    const double walk = fraction > 0 ? std::min(e.walk_rows, kProductListLimit / fraction) : e.walk_rows;
+    // A candidate row costs more than a walked one: it is read out of order and sorted.
+    constexpr double kCandidateRowCost = 2.0;
+    if (smallest && kCandidateRowCost * static_cast<double>(e.candidate_rows[*smallest]) < walk) {
+        plan.page = ProductListPage::Candidates;
+        plan.candidates = *smallest;
+    }
+    return plan;
+}
+
+namespace {
+
+// The index that gives the rows newest first.
 std::string ordering_index(const ProductListFilters& f) {
     if (f.xml_source_id) return "idx_products_source_updated_at";
     if (f.status) return "idx_products_status_updated_at";
     return "idx_products_updated_at";
 }
-std::string ordering_equality(const ProductListFilters& f) {
-    if (f.xml_source_id) return "p.xml_source_id = ?2";
-    if (f.status) return "p.status = ?1";
-    return "";
-}
-
-// Every filter as a test of the product `p`. The supplier and source names are tested as
-// the sets of matching ids, each read once: the tests need no join. A product's supplier
-// and source always exist (required keys the connection's foreign keys enforce), as does
-// a variant's product.
-std::string match_conditions(const ProductListFilters& f) {
-    std::string sql;
-    if (f.status) sql += " AND p.status = ?1";
-    if (f.xml_source_id) sql += " AND p.xml_source_id = ?2";
-    if (f.text_pattern) {
-        sql +=
-            " AND (p.name LIKE ?3 OR p.brand LIKE ?3 OR p.category_path LIKE ?3 OR p.external_product_code "
-            "LIKE ?3 OR p.group_code LIKE ?3 "
-            "OR p.supplier_id IN (SELECT id FROM suppliers WHERE name LIKE ?3) "
-            "OR p.xml_source_id IN (SELECT id FROM xml_sources WHERE name LIKE ?3))";
-    }
-    if (const KeyTest* issue = find_test(issue_tests(), f.issue)) sql += " AND " + issue->condition;
-    if (const KeyTest* state = find_test(marketplace_tests(), f.marketplace_state))
-        sql += " AND " + state->condition;
-    return sql;
-}
-
-// The products one filter's own index finds, the most selective kind first.
-std::optional<std::string> candidate_ids(const ProductListFilters& f) {
-    const KeyTest* issue = find_test(issue_tests(), f.issue);
-    if (issue && issue->candidates && issue->key != "category_missing" && issue->key != "brand_missing" &&
-        issue->key != "catalog_pending")
-        return issue->candidates;
-    if (f.text_pattern && product_search_trigrams(*f.text_pattern)) {
-        return std::string(
-            "SELECT rowid FROM products_search WHERE products_search MATCH ?4 "
-            "UNION SELECT c.id FROM products c WHERE c.supplier_id IN (SELECT id FROM suppliers WHERE name "
-            "LIKE ?3) "
-            "UNION SELECT c.id FROM products c WHERE c.xml_source_id IN (SELECT id FROM xml_sources WHERE "
-            "name "
-            "LIKE ?3)");
-    }
-    if (const KeyTest* state = find_test(marketplace_tests(), f.marketplace_state);
-        state && state->candidates)
-        return state->candidates;
-    if (issue && issue->candidates) return issue->candidates;
-    return std::nullopt;
-}
-
-constexpr std::string_view kFromProduct = " FROM products p INDEXED BY {index} WHERE 1";
 
 // The ids of the page, newest first.
-std::string page_sql(const ProductListFilters& f, ProductListPage page) {
+std::string page_sql(const ProductListFilters& f, const ProductListPlan& plan) {
     std::string sql = "SELECT p.id";
-    if (page == ProductListPage::Candidates) {
-        const auto candidates = candidate_ids(f);
-        // Without candidates or an equality to seek, every product is read: in storage
-        // order, not through an index in random order.
-        const bool scan = !candidates && !f.status && !f.xml_source_id;
-        sql += scan ? " FROM products p NOT INDEXED WHERE 1" : " FROM products p WHERE 1";
-        if (candidates) sql += " AND p.id IN (" + *candidates + ")";
+    if (plan.page == ProductListPage::Candidates) {
+        sql += " FROM products p WHERE p.id IN (" + product_list_candidate_sets(f).at(plan.candidates) + ")";
         sql += match_conditions(f);
         // "+" keeps the planner off the updated_at index: the matches are few, so they are
         // sorted instead of visiting every row through the index in random order.
         sql += " ORDER BY +p.updated_at DESC, p.id DESC";
     } else {
-        std::string from(kFromProduct);
-        from.replace(from.find("{index}"), 7, ordering_index(f));
-        sql += from;
-        if (page == ProductListPage::BoundedWalk) sql += " AND (p.updated_at, p.id) >= (?5, ?6)";
+        sql += " FROM products p INDEXED BY " + ordering_index(f) + " WHERE 1";
         sql += match_conditions(f);
         sql += " ORDER BY p.updated_at DESC, p.id DESC";
     }
@@ -245,24 +322,33 @@ std::string page_sql(const ProductListFilters& f, ProductListPage page) {
     return sql;
 }
 
-std::string build_list_sql(const ProductListFilters& f, ProductListPage page) {
-    const std::string variants(kVariants);
-    return "WITH page(id) AS MATERIALIZED (" + page_sql(f, page) +
+// The page's rows with their summaries, each summary one grouped read over the page's ids.
+std::string build_list_sql(const ProductListFilters& f, const ProductListPlan& plan) {
+    return "WITH page(id) AS MATERIALIZED (" + page_sql(f, plan) +
+           "), variant_summary AS MATERIALIZED (SELECT v.product_id, COUNT(*) AS variant_count, "
+           "COALESCE(SUM(v.stock_quantity), 0) AS total_stock, MIN(v.sale_price) AS min_sale_price, "
+           "MAX(v.sale_price) AS max_sale_price, MIN(v.currency) AS currency FROM page CROSS JOIN "
+           "product_variants v WHERE v.product_id = page.id GROUP BY v.product_id), "
+           "sync_summary AS MATERIALIZED (" +
+           products::grouped_marketplace_summary_sql(std::string_view("SELECT id FROM page")) +
            ") "
            "SELECT p.id, s.name AS supplier_name, x.name AS xml_source_name, x.id AS xml_source_id, "
            "p.external_product_code, p.group_code, p.name, p.description, p.brand, p.category_path, "
            "p.option_1_name, p.option_2_name, p.option_3_name, p.warranty_period_months, "
            "p.shipping_time_days, "
            "p.cargo_company, p.cargo_payment_type, p.product_condition, p.origin_country, p.gtin, p.status, "
-           "(SELECT COUNT(*)" +
-           variants + ") AS variant_count, (SELECT COALESCE(SUM(v.stock_quantity), 0)" + variants +
-           ") AS total_stock, (SELECT MIN(v.sale_price)" + variants +
-           ") AS min_sale_price, (SELECT MAX(v.sale_price)" + variants +
-           ") AS max_sale_price, (SELECT MIN(v.currency)" + variants + ") AS currency, " +
-           products::marketplace_summary_columns("p.id") +
-           ", p.last_seen_at, p.updated_at, 0 AS matching_product_count, 0 AS matching_variant_count, "
+           "COALESCE(vs.variant_count, 0) AS variant_count, COALESCE(vs.total_stock, 0) AS total_stock, "
+           "vs.min_sale_price, vs.max_sale_price, vs.currency, "
+           "COALESCE(ms.marketplace_sync_count, 0) AS marketplace_sync_count, ms.marketplace_codes, "
+           "ms.marketplace_names, ms.marketplace_last_statuses, ms.marketplace_last_published_at, "
+           "ms.marketplace_sale_prices, ms.marketplace_stock_quantities, ms.marketplace_currencies, "
+           "ms.marketplace_listing_statuses, ms.marketplace_managed_flags, ms.marketplace_last_seen_at, "
+           "p.last_seen_at, p.updated_at, 0 AS matching_product_count, 0 AS matching_variant_count, "
            "0 AS matching_stock_total, 0 AS matching_active_product_count "
            "FROM page CROSS JOIN products p CROSS JOIN suppliers s CROSS JOIN xml_sources x "
+           "LEFT JOIN variant_summary vs ON vs.product_id = p.id LEFT JOIN sync_summary ms ON ms.product_id "
+           "= "
+           "p.id "
            "WHERE p.id = page.id AND s.id = p.supplier_id AND x.id = p.xml_source_id "
            "ORDER BY p.updated_at DESC, p.id DESC";
 }
@@ -285,6 +371,20 @@ std::vector<ProductListRow> read_rows(db::Statement& stmt) {
     return rows;
 }
 
+// The totals visit every match: any candidate set beats reading every product, the
+// smallest counted one most.
+ProductListPlan totals_plan(db::Connection& connection, const ProductListFilters& f) {
+    ProductListPlan plan;
+    const std::vector<std::string> sets = product_list_candidate_sets(f);
+    if (sets.empty()) return plan;
+    const ListEstimates e = estimate(connection, f);
+    plan.page = ProductListPage::Candidates;
+    for (std::size_t i = 1; i < sets.size(); ++i) {
+        if (e.candidate_rows[i] < e.candidate_rows[plan.candidates]) plan.candidates = i;
+    }
+    return plan;
+}
+
 }  // namespace
 
 ProductListFilters product_list_filters(const std::optional<ProductListRequest>& request) {
@@ -292,7 +392,8 @@ ProductListFilters product_list_filters(const std::optional<ProductListRequest>&
     if (!request) return filters;
     filters.status = non_empty_trimmed_text(request->status);
     filters.xml_source_id = request->xml_source_id;
-    if (auto query = non_empty_trimmed_text(request->query)) filters.text_pattern = "%" + *query + "%";
+    if (auto query = non_empty_trimmed_text(request->query))
+        filters.text_pattern = "%" + text::fold_turkish(*query) + "%";
     filters.issue = lower_key(request->issue_filter);
     filters.marketplace_state = lower_key(request->marketplace_status);
     return filters;
@@ -303,21 +404,8 @@ bool product_list_selects_nothing(const ProductListFilters& filters) {
            (filters.marketplace_state && !find_test(marketplace_tests(), filters.marketplace_state));
 }
 
-bool product_list_needs_bound(const ProductListFilters& filters) {
-    // The status or the source alone: every row of its ordering index matches.
-    return filters.text_pattern || filters.issue || filters.marketplace_state ||
-           (filters.status && filters.xml_source_id);
-}
-
-std::string product_list_boundary_sql(const ProductListFilters& filters) {
-    std::string sql = "SELECT p.updated_at, p.id FROM products p INDEXED BY " + ordering_index(filters);
-    if (const std::string eq = ordering_equality(filters); !eq.empty()) sql += " WHERE " + eq;
-    sql += " ORDER BY p.updated_at DESC, p.id DESC LIMIT 1 OFFSET ?7";
-    return sql;
-}
-
-std::string product_list_sql(const ProductListFilters& filters, ProductListPage page) {
-    return build_list_sql(filters, page);
+std::string product_list_sql(const ProductListFilters& filters, const ProductListPlan& plan) {
+    return build_list_sql(filters, plan);
 }
 
 std::optional<std::string> product_search_trigrams(const std::string& text_pattern) {
@@ -365,8 +453,7 @@ std::optional<std::string> product_search_trigrams(const std::string& text_patte
     return query;
 }
 
-void bind_product_list(db::Statement& stmt, const ProductListFilters& filters,
-                       const ProductListBoundary* boundary, std::int64_t walk_rows) {
+void bind_product_list(db::Statement& stmt, const ProductListFilters& filters) {
     // A statement names only some of the parameters; the others are not bound.
     const int count = sqlite3_bind_parameter_count(stmt.raw());
     const auto bind = [&](int index, const auto& value) {
@@ -376,45 +463,29 @@ void bind_product_list(db::Statement& stmt, const ProductListFilters& filters,
     bind(kSourceParam, filters.xml_source_id);
     bind(kPatternParam, filters.text_pattern);
     if (filters.text_pattern) bind(kTrigramsParam, product_search_trigrams(*filters.text_pattern));
-    if (boundary) {
-        bind(kBoundaryUpdatedParam, boundary->updated_at);
-        bind(kBoundaryIdParam, boundary->id);
-    }
-    bind(kWalkOffsetParam, std::max<std::int64_t>(walk_rows, 1) - 1);
 }
 
 std::vector<ProductListRow> query_product_list(db::Connection& connection, const ProductListFilters& filters,
-                                               std::int64_t walk_rows) {
+                                               std::optional<ProductListPlan> plan) {
     if (product_list_selects_nothing(filters)) return {};
-    const auto run = [&](ProductListPage page, const ProductListBoundary* boundary) {
-        db::Statement stmt = connection.prepare(product_list_sql(filters, page));
-        bind_product_list(stmt, filters, boundary, walk_rows);
-        return read_rows(stmt);
-    };
-    if (!product_list_needs_bound(filters)) return run(ProductListPage::Walk, nullptr);
-
-    std::optional<ProductListBoundary> boundary;
-    {
-        db::Statement stmt = connection.prepare(product_list_boundary_sql(filters));
-        bind_product_list(stmt, filters, nullptr, walk_rows);
-        if (stmt.step()) boundary = ProductListBoundary{stmt.column_text(0), stmt.column_int64(1)};
-    }
-    // Fewer rows than a bounded walk visits: the whole walk is short.
-    if (!boundary) return run(ProductListPage::Walk, nullptr);
-    auto rows = run(ProductListPage::BoundedWalk, &*boundary);
-    if (rows.size() == static_cast<std::size_t>(kProductListLimit)) return rows;
-    return run(ProductListPage::Candidates, nullptr);
+    if (!plan) plan = choose_product_list_plan(connection, filters);
+    db::Statement stmt = connection.prepare(product_list_sql(filters, *plan));
+    bind_product_list(stmt, filters);
+    return read_rows(stmt);
 }
 
-std::string product_list_totals_sql(const ProductListFilters& filters) {
-    // Without any filter the totals are the tables' own.
+std::string product_list_totals_sql(const ProductListFilters& filters, const ProductListPlan& plan) {
+    // Without any filter the totals are the tables' own (the products as their sources
+    // count them).
     if (!filters.status && !filters.xml_source_id && !filters.text_pattern && !filters.issue &&
         !filters.marketplace_state) {
-        return "SELECT (SELECT COUNT(*) FROM products), COUNT(*), COALESCE(SUM(v.stock_quantity), 0), "
-               "(SELECT COUNT(*) FROM products WHERE status = 'active') FROM product_variants v";
+        return "SELECT (SELECT COALESCE(SUM(product_count), 0) FROM xml_source_product_counts), COUNT(*), "
+               "COALESCE(SUM(v.stock_quantity), 0), (SELECT COUNT(*) FROM products WHERE status = 'active') "
+               "FROM product_variants v";
     }
     std::string matched = "SELECT p.id, p.status = 'active' FROM products p WHERE 1";
-    if (const auto candidates = candidate_ids(filters)) matched += " AND p.id IN (" + *candidates + ")";
+    if (plan.page == ProductListPage::Candidates)
+        matched += " AND p.id IN (" + product_list_candidate_sets(filters).at(plan.candidates) + ")";
     matched += match_conditions(filters);
     // Each matched product's variants through the product's variant index, which also
     // carries the stock.
@@ -427,8 +498,9 @@ std::string product_list_totals_sql(const ProductListFilters& filters) {
 ProductListTotals query_product_list_totals(db::Connection& connection, const ProductListFilters& filters) {
     ProductListTotals totals;
     if (product_list_selects_nothing(filters)) return totals;
-    db::Statement stmt = connection.prepare(product_list_totals_sql(filters));
-    bind_product_list(stmt, filters, nullptr, 1);
+    db::Statement stmt =
+        connection.prepare(product_list_totals_sql(filters, totals_plan(connection, filters)));
+    bind_product_list(stmt, filters);
     if (stmt.step()) {
         totals.products = stmt.column_int64(0);
         totals.variants = stmt.column_int64(1);

@@ -4,11 +4,14 @@
 // source, a search text, a data-quality issue and a marketplace state.
 //
 // The page of matching products is found first, by ids only, and the summaries are read
-// for the rows of that page alone. A filter that matches many products is answered by
-// walking an index newest first until the page is full; one that matches few is answered
-// from the rows its own index finds (the search's trigram index, the variant problem
-// indexes, the sync records), sorted. Which of the two runs is decided by walking at most
-// `kProductListWalkRows` rows first: a walk that fills the page there is the answer.
+// for the rows of that page alone, with one grouped read over its variants and one over
+// its sync records. The page is found one of two ways, chosen from estimated sizes: a walk
+// of an index newest first until the page is full (or the index ends), or the sorted rows
+// of the smallest set that the filters' own indexes find (the search's trigram indexes,
+// the variant problem indexes, the products without images, the sync records).
+//
+// The search folds case the Turkish way on both sides: the pattern here, the searched
+// texts in their folded copies beside the rows (kept by triggers).
 
 #include <cstdint>
 #include <optional>
@@ -25,62 +28,56 @@ namespace velmora {
 //! Rows the list answers at most.
 inline constexpr int kProductListLimit = 200;
 
-//! Rows a bounded walk visits before the list turns to the matches' own indexes.
-inline constexpr std::int64_t kProductListWalkRows = 5000;
-
 //! The filter values of one list request; each absent value filters nothing.
 struct ProductListFilters {
     std::optional<std::string> status;             // exact product status
     std::optional<std::int64_t> xml_source_id;     // products of one source
-    std::optional<std::string> text_pattern;       // "%<query>%", LIKE wildcards kept
+    std::optional<std::string> text_pattern;       // "%<folded query>%", LIKE wildcards kept
     std::optional<std::string> issue;              // lower-cased issue key
     std::optional<std::string> marketplace_state;  // lower-cased marketplace state key
 };
 
-//! The filters of a request (none: no filter): trimmed, blank as absent; the issue and
-//! marketplace keys lower-cased.
+//! The filters of a request (none: no filter): trimmed, blank as absent; the query folded
+//! the Turkish way, the issue and marketplace keys lower-cased.
 ProductListFilters product_list_filters(const std::optional<ProductListRequest>& request);
 
 //! How the page of matching products is found.
 enum class ProductListPage {
-    Walk,         // newest first through the ordering index, until the page is full
-    BoundedWalk,  // the same, over the rows from the newest down to the boundary row
-    Candidates,   // the rows the filters' own indexes find, sorted
+    Walk,        // newest first through the ordering index, until the page is full
+    Candidates,  // the rows of one candidate set, sorted
 };
 
-//! The row of the ordering index a bounded walk stops at.
-struct ProductListBoundary {
-    std::string updated_at;
-    std::int64_t id = 0;
+//! The way one list finds its page: a walk, or the candidate set of that number (an index
+//! into the sets `product_list_candidate_sets` gives for the same filters).
+struct ProductListPlan {
+    ProductListPage page = ProductListPage::Walk;
+    std::size_t candidates = 0;
 };
 
 //! True when an issue or marketplace key is none of the known ones: the list is empty.
 bool product_list_selects_nothing(const ProductListFilters& filters);
 
-//! True when the filters may skip rows of the ordering index, so a walk may need to go
-//! far: the list then walks a bounded stretch first.
-bool product_list_needs_bound(const ProductListFilters& filters);
+//! The sets of product ids that the filters' own indexes find: every product the filters
+//! select is in each of them (a product may appear more than once).
+std::vector<std::string> product_list_candidate_sets(const ProductListFilters& filters);
 
-//! The statement that reads the boundary row: the walk-rows-th newest row of the ordering
-//! index (no row when the index holds fewer).
-std::string product_list_boundary_sql(const ProductListFilters& filters);
+//! Chooses the plan from estimated sizes: the ordering index's rows, and each candidate
+//! set's rows counted up to a cap.
+ProductListPlan choose_product_list_plan(db::Connection& connection, const ProductListFilters& filters);
 
-//! The list statement's text for these filters and this way of finding the page.
-std::string product_list_sql(const ProductListFilters& filters, ProductListPage page);
+//! The list statement's text for these filters and this plan.
+std::string product_list_sql(const ProductListFilters& filters, const ProductListPlan& plan);
 
 //! The trigram search expression that every row matching the text pattern also matches,
 //! or none when the pattern has no run of three literal characters.
 std::optional<std::string> product_search_trigrams(const std::string& text_pattern);
 
-//! Binds the filters (and the boundary, and the walk length for the boundary statement)
-//! to a prepared list or boundary statement.
-void bind_product_list(db::Statement& stmt, const ProductListFilters& filters,
-                       const ProductListBoundary* boundary = nullptr,
-                       std::int64_t walk_rows = kProductListWalkRows);
+//! Binds the filters to a prepared list, count or totals statement.
+void bind_product_list(db::Statement& stmt, const ProductListFilters& filters);
 
-//! Runs the list on `connection`; `walk_rows` bounds the first walk.
+//! Runs the list on `connection`, with the plan chosen for it or the one given.
 std::vector<ProductListRow> query_product_list(db::Connection& connection, const ProductListFilters& filters,
-                                               std::int64_t walk_rows = kProductListWalkRows);
+                                               std::optional<ProductListPlan> plan = std::nullopt);
 
 //! How many products the filters select in all, with their variants and stock, and how
 //! many of those products are active.
@@ -91,9 +88,9 @@ struct ProductListTotals {
     std::int64_t active_products = 0;
 };
 
-//! The statement that counts the totals: one row of products, variants, stock and active
-//! products.
-std::string product_list_totals_sql(const ProductListFilters& filters);
+//! The statement that counts the totals (one row of products, variants, stock and active
+//! products), over the candidate set of the plan when it has one.
+std::string product_list_totals_sql(const ProductListFilters& filters, const ProductListPlan& plan);
 
 //! Counts what the list statement would answer without its row limit.
 ProductListTotals query_product_list_totals(db::Connection& connection, const ProductListFilters& filters);

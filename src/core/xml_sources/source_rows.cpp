@@ -11,20 +11,16 @@ using xml_sources::read_rows;
 
 namespace {
 
-// The source row: one grouped left join for the product counts, one correlated
-// sub-query per further field. The single form adds "WHERE s.id = ?" before the grouping.
+// The source row: the product counts that triggers keep per source, one correlated
+// sub-query per further field. The single form adds "WHERE s.id = ?".
 constexpr std::string_view kSourceRowSelect = R"sql(
 SELECT s.id, s.supplier_id, sup.name AS supplier_name, s.name, s.source_type, s.source_url, s.file_path,
   s.product_node_path, s.variant_mode, s.group_code_field, s.is_active,
-  COUNT(p.id) AS product_count,
-  COALESCE(SUM(CASE WHEN p.local_category_id IS NOT NULL THEN 1 ELSE 0 END), 0) AS
-  catalog_category_ready_count,
-  COALESCE(SUM(CASE WHEN p.local_brand_id IS NOT NULL THEN 1 ELSE 0 END), 0) AS catalog_brand_ready_count,
-  COALESCE(SUM(CASE WHEN p.local_category_id IS NOT NULL AND p.local_brand_id IS NOT NULL THEN 1 ELSE 0 END),
-  0)
-    AS catalog_ready_count,
-  COUNT(p.id) - COALESCE(SUM(CASE WHEN p.local_category_id IS NOT NULL AND p.local_brand_id IS NOT NULL
-    THEN 1 ELSE 0 END), 0) AS catalog_pending_count,
+  COALESCE(counts.product_count, 0) AS product_count,
+  COALESCE(counts.category_ready_count, 0) AS catalog_category_ready_count,
+  COALESCE(counts.brand_ready_count, 0) AS catalog_brand_ready_count,
+  COALESCE(counts.ready_count, 0) AS catalog_ready_count,
+  COALESCE(counts.product_count - counts.ready_count, 0) AS catalog_pending_count,
   s.last_imported_at, s.missing_product_policy, s.missing_grace_days, s.missing_drop_threshold_percent,
   s.missing_send_stock_zero, s.missing_auto_passive, s.price_stock_update_policy, s.price_stock_check_enabled,
   s.price_stock_check_interval_minutes, s.last_price_stock_checked_at,
@@ -63,7 +59,7 @@ SELECT s.id, s.supplier_id, sup.name AS supplier_name, s.name, s.source_type, s.
   s.created_at, s.updated_at
 FROM xml_sources s
 JOIN suppliers sup ON sup.id = s.supplier_id
-LEFT JOIN products p ON p.xml_source_id = s.id
+LEFT JOIN xml_source_product_counts counts ON counts.xml_source_id = s.id
 )sql";
 
 constexpr std::string_view kConfigSelect =
@@ -76,13 +72,12 @@ constexpr std::string_view kConfigSelect =
 }  // namespace
 
 XmlSourceRow get_xml_source_item(const db::Pool& pool, std::int64_t source_id) {
-    const std::string sql = std::string(kSourceRowSelect) + "WHERE s.id = ? GROUP BY s.id";
+    const std::string sql = std::string(kSourceRowSelect) + "WHERE s.id = ?";
     return read_one<XmlSourceRow>(pool, sql, source_id);
 }
 
 std::vector<XmlSourceRow> list_xml_source_rows(const db::Pool& pool) {
-    const std::string sql =
-        std::string(kSourceRowSelect) + "GROUP BY s.id ORDER BY s.created_at DESC, s.id DESC";
+    const std::string sql = std::string(kSourceRowSelect) + "ORDER BY s.created_at DESC, s.id DESC";
     return read_rows<XmlSourceRow>(pool, sql);
 }
 

@@ -96,7 +96,12 @@ TEST_F(ProductListTest, FilterMatrix) {
         {{{"query", "Kaynak B"}}, {p4, p2}},
         {{{"query", "%"}}, all},
         {{{"query", "E_ek"}}, {p4}},
-        {{{"query", "1"}}, {p4}},
+        {{{"query", "1"}}, {p4, p1}},  // p4's name, p1's SKU "S1" and barcode "B1"
+        {{{"query", "s3"}}, {p2}},     // a variant's SKU
+        {{{"query", "b5"}}, {p4}},     // a variant's barcode
+        {{{"query", "GÖMLEK"}}, {p2}},
+        {{{"query", "KIRMIZI"}}, {p1}},
+        {{{"query", "şort"}}, {p3}},
         {{{"issue_filter", " IMAGE_MISSING "}}, {p4, p1}},
         {{{"issue_filter", "category_missing"}}, {p4, p3, p2}},
         {{{"issue_filter", "brand_missing"}}, {p4, p3, p1}},
@@ -117,17 +122,19 @@ TEST_F(ProductListTest, FilterMatrix) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(list(c.request), c.expected) << c.request.dump();
-        // A walk bounded to the newest row or two never fills the page, so the matches come
-        // from the filters' own indexes: the same rows in the same order.
+        // Every way of finding the page answers the same rows in the same order: the walk and
+        // each candidate set.
         const ProductListFilters filters = product_list_filters(
             c.request.is_null() ? std::nullopt
                                 : std::optional(read_record<ProductListRequest>(c.request.dump())));
-        for (const std::int64_t walk_rows : {1, 2}) {
+        std::vector<ProductListPlan> plans{{ProductListPage::Walk, 0}};
+        for (std::size_t i = 0; i < product_list_candidate_sets(filters).size(); ++i)
+            plans.push_back({ProductListPage::Candidates, i});
+        for (const ProductListPlan& plan : plans) {
             db::Connection connection = active_.acquire();
             std::vector<std::int64_t> found;
-            for (const auto& row : query_product_list(connection, filters, walk_rows))
-                found.push_back(row.id);
-            EXPECT_EQ(found, c.expected) << c.request.dump() << " walking " << walk_rows;
+            for (const auto& row : query_product_list(connection, filters, plan)) found.push_back(row.id);
+            EXPECT_EQ(found, c.expected) << c.request.dump() << " candidates " << plan.candidates;
         }
     }
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <fstream>
 #include <set>
@@ -84,13 +85,13 @@ TEST(ProfileMigrations, EmbedsEveryFileWithCrLfLineEnds) {
                                                    "variant hand edits",
                                                    "lira currency codes",
                                                    "marketplace listing codes",
-                                                   "product marketplace sync variants"};
-    ASSERT_GE(list.size(), descriptions.size());
+                                                   "product marketplace sync variants",
+                                                   "turkish product search",
+                                                   "product list counts"};
+    ASSERT_EQ(list.size(), descriptions.size());
     for (std::size_t i = 0; i < list.size(); ++i) {
         EXPECT_EQ(list[i].version, static_cast<std::int64_t>(i) + 1);
-        if (i < descriptions.size()) {
-            EXPECT_EQ(list[i].description, descriptions[i]);
-        }
+        EXPECT_EQ(list[i].description, descriptions[i]);
         const std::string& sql = list[i].sql;
         ASSERT_GE(sql.size(), 2u);
         EXPECT_EQ(sql.substr(sql.size() - 2), "\r\n") << list[i].version;
@@ -119,8 +120,8 @@ TEST(ProfileMigrations, EmbeddedBytesEqualTheFilesInTheTree) {
 TEST(OpenProfileDatabase, NewFileGetsTheWholeSchemaAndHistory) {
     TempFolder folder;
     Pool pool = open_profile_database(folder / "quorrin.sqlite");
-    // 40 tables and the product search index with its four tables of the engine's own.
-    EXPECT_EQ(tables(pool).size(), 45u);
+    // 44 tables and the two search indexes with their eight tables of the engine's own.
+    EXPECT_EQ(tables(pool).size(), 54u);
     EXPECT_EQ(
         names(
             pool,
@@ -135,12 +136,16 @@ TEST(OpenProfileDatabase, NewFileGetsTheWholeSchemaAndHistory) {
                     )sql")
                   .size(),
               0u);
-    // The triggers that keep the product search index.
+    // The triggers that keep the product search indexes and the list's counts.
     EXPECT_EQ(
         names(pool,
               R"sql(SELECT name FROM sqlite_master WHERE type IN ('trigger', 'view') ORDER BY name)sql"),
-        (std::vector<std::string>{"products_search_delete", "products_search_insert",
-                                  "products_search_update"}));
+        (std::vector<std::string>{
+            "product_images_added", "product_images_moved", "product_images_removed", "product_search_delete",
+            "product_search_insert", "product_search_update", "products_without_images_delete",
+            "products_without_images_insert", "products_without_images_renumber", "variant_search_delete",
+            "variant_search_insert", "variant_search_update", "xml_source_counts_delete",
+            "xml_source_counts_insert", "xml_source_counts_source_delete", "xml_source_counts_update"}));
 
     Connection connection = pool.acquire();
     Statement history = connection.prepare(
@@ -148,11 +153,11 @@ TEST(OpenProfileDatabase, NewFileGetsTheWholeSchemaAndHistory) {
             SELECT version, description, success, length(checksum), typeof(checksum), execution_time,
             installed_on FROM schema_migrations ORDER BY version
         )sql");
-    std::int64_t expected = 1;
+    std::size_t expected = 0;
     while (history.step()) {
-        EXPECT_EQ(history.column_int64(0), expected);
-        EXPECT_EQ(history.column_text(1),
-                  profile_migrations()[static_cast<std::size_t>(expected - 1)].description);
+        ASSERT_LT(expected, profile_migrations().size());
+        EXPECT_EQ(history.column_int64(0), profile_migrations()[expected].version);
+        EXPECT_EQ(history.column_text(1), profile_migrations()[expected].description);
         EXPECT_EQ(history.column_int64(2), 1);
         EXPECT_EQ(history.column_int64(3), 48);
         EXPECT_EQ(history.column_text(4), "blob");
@@ -174,8 +179,8 @@ TEST(OpenProfileDatabase, SeedRowsAreTheOnlyRows) {
             EXPECT_EQ(count, 10);
         } else if (table == "local_option_values") {
             EXPECT_EQ(count, 31);
-        } else if (table.starts_with("products_search_")) {
-            // The search index's own records (its version and structure).
+        } else if (table.starts_with("products_search_") || table.starts_with("variants_search_")) {
+            // The search indexes' own records (their version and structure).
         } else {
             EXPECT_EQ(count, 0) << table;
         }

@@ -1,6 +1,7 @@
-// The product list's search through its trigram index finds exactly the products that
-// the LIKE pattern over the seven searched columns finds, and the index follows every
-// insert, update and delete of a product.
+// The product list's search folds case the Turkish way: through its trigram indexes and
+// through a walk it finds exactly the products that a plain Turkish-folded LIKE test finds
+// over the seven searched columns and the variants' SKUs and barcodes, and the indexes
+// follow every insert, update and delete of a product and a variant.
 
 #include <gtest/gtest.h>
 
@@ -15,11 +16,17 @@ namespace {
 
 using Ids = std::vector<std::int64_t>;
 
-// The list's text match as one plain statement: every product, newest first.
-constexpr const char* kLikeSearch = R"sql(
+// The list's text match as one plain statement over the rows themselves, every text and
+// the pattern folded: every product, newest first.
+constexpr const char* kFoldedSearch = R"sql(
     SELECT p.id FROM products p JOIN suppliers s ON s.id = p.supplier_id JOIN xml_sources x ON x.id = p.xml_source_id
-    WHERE p.name LIKE ?1 OR p.brand LIKE ?1 OR p.category_path LIKE ?1 OR p.external_product_code LIKE ?1
-    OR p.group_code LIKE ?1 OR s.name LIKE ?1 OR x.name LIKE ?1 ORDER BY p.updated_at DESC, p.id DESC
+    WHERE velmora_fold(p.name) LIKE velmora_fold(?1) OR velmora_fold(p.brand) LIKE velmora_fold(?1)
+    OR velmora_fold(p.category_path) LIKE velmora_fold(?1)
+    OR velmora_fold(p.external_product_code) LIKE velmora_fold(?1) OR velmora_fold(p.group_code) LIKE velmora_fold(?1)
+    OR velmora_fold(s.name) LIKE velmora_fold(?1) OR velmora_fold(x.name) LIKE velmora_fold(?1)
+    OR EXISTS (SELECT 1 FROM product_variants v WHERE v.product_id = p.id
+               AND (velmora_fold(v.sku) LIKE velmora_fold(?1) OR velmora_fold(v.barcode) LIKE velmora_fold(?1)))
+    ORDER BY p.updated_at DESC, p.id DESC
 )sql";
 
 class ProductSearchTest : public ::testing::Test {
@@ -42,29 +49,75 @@ protected:
         return id;
     }
 
-    Ids like(const std::string& query) {
+    //! A variant with its SKU and barcode.
+    void variant(std::int64_t product, const std::string& sku, std::optional<std::string> barcode) {
+        testing::ProductSeed seed{pool_};
+        pool_.execute(R"sql(UPDATE product_variants SET barcode = ? WHERE id = ?)sql", barcode,
+                      seed.variant(product, sku));
+    }
+
+    Ids plain(const std::string& query) {
         db::Connection connection = pool_.acquire();
-        db::Statement stmt = connection.prepare(kLikeSearch);
+        db::Statement stmt = connection.prepare(kFoldedSearch);
         stmt.bind_all("%" + query + "%");
         Ids ids;
         while (stmt.step()) ids.push_back(stmt.column_int64(0));
         return ids;
     }
 
-    // The list's answer when the search is read through its own index: a walk of one row
-    // never fills the page.
-    Ids searched(const std::string& query) {
-        ProductListFilters filters;
-        filters.text_pattern = "%" + query + "%";
+    // The list's answer by each way of finding the page: the walk and, where the query has a
+    // trigram, the search's candidates.
+    std::vector<Ids> searched(const std::string& query) {
+        const ProductListFilters filters = product_list_filters(ProductListRequest{query, {}, {}, {}, {}});
+        std::vector<ProductListPlan> plans{{ProductListPage::Walk, 0}};
+        for (std::size_t i = 0; i < product_list_candidate_sets(filters).size(); ++i)
+            plans.push_back({ProductListPage::Candidates, i});
         db::Connection connection = pool_.acquire();
-        Ids ids;
-        for (const auto& row : query_product_list(connection, filters, 1)) ids.push_back(row.id);
-        return ids;
+        std::vector<Ids> answers;
+        for (const ProductListPlan& plan : plans) {
+            Ids ids;
+            for (const auto& row : query_product_list(connection, filters, plan)) ids.push_back(row.id);
+            answers.push_back(std::move(ids));
+        }
+        return answers;
+    }
+
+    //! True when every way of finding the page answers `expected`.
+    ::testing::AssertionResult finds(const std::string& query, const Ids& expected) {
+        const auto answers = searched(query);
+        for (std::size_t i = 0; i < answers.size(); ++i) {
+            if (answers[i] != expected) {
+                std::string got;
+                for (auto id : answers[i]) got += std::to_string(id) + " ";
+                return ::testing::AssertionFailure() << "plan " << i << " answered [" << got << "]";
+            }
+        }
+        return ::testing::AssertionSuccess();
     }
 
     void expect_index_matches_content() {
         EXPECT_NO_THROW(pool_.execute(
             R"sql(INSERT INTO products_search (products_search) VALUES ('integrity-check'))sql"));
+        // The folded copies are those of the rows as they stand.
+        EXPECT_EQ(pool_.query_int64(
+                      R"sql(
+                          SELECT COUNT(*) FROM products p LEFT JOIN product_search_texts t ON t.id = p.id
+                          WHERE t.id IS NULL OR t.name IS NOT velmora_fold(p.name)
+                          OR t.brand IS NOT velmora_fold(p.brand) OR t.group_code IS NOT velmora_fold(p.group_code)
+                      )sql"),
+                  0);
+        EXPECT_EQ(pool_.query_int64(R"sql(SELECT COUNT(*) FROM product_search_texts)sql"),
+                  pool_.query_int64(R"sql(SELECT COUNT(*) FROM products)sql"));
+        EXPECT_EQ(pool_.query_int64(
+                      R"sql(
+                          SELECT COUNT(*) FROM product_variants v LEFT JOIN variant_search_texts t
+                          ON t.product_id = v.product_id AND t.variant_id = v.id
+                          WHERE t.variant_id IS NULL OR t.sku IS NOT velmora_fold(v.sku)
+                          OR t.barcode IS NOT velmora_fold(v.barcode)
+                      )sql"),
+                  0);
+        EXPECT_EQ(pool_.query_int64(R"sql(SELECT COUNT(*) FROM variant_search_texts)sql"),
+                  pool_.query_int64(R"sql(SELECT COUNT(*) FROM product_variants)sql"));
     }
 
     testing::TempFolder folder_;
@@ -72,47 +125,60 @@ protected:
     int count_ = 0;
 };
 
-TEST_F(ProductSearchTest, TheIndexFindsWhatTheLikePatternFinds) {
+TEST_F(ProductSearchTest, FindsWhatAPlainTurkishFoldedTestFinds) {
     testing::ProductSeed seed{pool_};
     const auto a = seed.source("İpek Tekstil", "Şahin XML");
     const auto b = seed.source("Deniz Ltd", "Ana Kaynak");
-    product(a, "İNCE KAZAK", "Işıl", "Giyim > Üst > Kazak", "SKU-İ-001");
+    const auto ince = product(a, "İNCE KAZAK", "Işıl", "Giyim > Üst > Kazak", "SKU-İ-001");
     product(a, "ince kazak", "ışıl", "giyim > üst > kazak", "sku-i-001");
     product(a, "Ince Kazak", "ISIL", "GİYİM", "869100000001");
     product(b, "Şal Örgü", "Öztürk", "Aksesuar > Şal", "8691000000017", "GRP_10%");
     product(b, "şal örgü", "öztürk", "aksesuar > şal", "8691000000024", "GRP-10");
-    product(b, "Çanta 100% Deri", std::nullopt, std::nullopt, "ÇNT_1");
+    const auto canta = product(b, "Çanta 100% Deri", std::nullopt, std::nullopt, "ÇNT_1");
     product(b, "Ayakkabı \"Koşu\" 42", "Ünal", "Ayakkabı > Spor", "AYK-42");
     product(b, "Kırmızı Elbise", "Nova", "Giyim > Elbise", std::nullopt, "KRM");
+    const auto gomlek = product(b, "Keten Gömlek", "Nova", "Giyim > Erkek > Gömlek", "KTN-7");
+    const auto esarp = product(b, "İpek Eşarp", "Ağaoğlu", "Aksesuar", "IPK-1");
+    product(b, "şal ipek atkı", "Çağla", "Aksesuar > Şal", "ATK-3");
+    product(b, "Işık Lamba", "Lümen", "Ev > Aydınlatma", "ISK-1");
+    product(b, "ışık zinciri", "Lümen", "Ev > Aydınlatma", "ISK-2");
+    product(b, "IŞIK PANEL", "LÜMEN", "EV", "ISK-3");
+    product(b, "Kadın Tişört", "Nova", "Giyim > Kadın > Tişört", "KDN-1");
+    product(b, "KADIN CEKET", "Nova", "GİYİM > KADIN", "KDN-2");
+    variant(ince, "Beden-S", "8690000111222");
+    variant(gomlek, "KTN-7-XL", "8680000999888");
+    variant(esarp, "İPK-Şal-01", std::nullopt);
+    variant(canta, "ÇNT_1-Kahve", "");
 
     const std::vector<std::string> queries = {
-        // Turkish letters: only ASCII letters are matched regardless of case.
-        "İnce", "İNCE", "ince", "INCE", "ınce", "Işıl", "IŞIL", "ışıl", "Şal", "şal", "ŞAL", "Öztürk",
-        "ÖZTÜRK", "öztürk", "giyim", "GİYİM", "Üst", "üst", "ÜST", "Kırmızı", "KIRMIZI",
+        // Capitals and small letters, Turkish and ASCII, find each other.
+        "GÖMLEK", "gömlek", "gomlek", "ipek", "İPEK", "Ipek", "ıpek", "ışık", "IŞIK", "Işık", "isik", "KADIN",
+        "kadın", "Kadin", "İnce", "İNCE", "ince", "INCE", "ınce", "Işıl", "IŞIL", "ışıl", "Şal", "şal", "ŞAL",
+        "Öztürk", "ÖZTÜRK", "ozturk", "giyim", "GİYİM", "ÜST", "Kırmızı", "KIRMIZI", "AĞAOĞLU", "çağla",
+        "ÇAĞLA",
         // Shorter than a trigram.
         "İ", "ı", "Ş", "Öz", "Iş", "42", "a",
         // Wildcards inside the text.
         "%", "_", "GRP_10", "GRP\\_10", "10%", "100% Deri", "Ç_T", "Şa_ Ö", "K%Elbise", "İ%001", "Kaz_k",
-        // Barcodes and stock codes, whole and in part.
-        "8691000000017", "869100000001", "0000002", "SKU-İ-001", "sku-i", "ÇNT_1", "çnt",
+        // Codes, whole and in part: the product's, and its variants' SKUs and barcodes.
+        "8691000000017", "869100000001", "0000002", "SKU-İ-001", "sku-i", "ÇNT_1", "çnt", "beden-s",
+        "8690000111222", "0999888", "ktn-7-xl", "İPK-ŞAL", "ipk-sal-01", "kahve",
         // Quotes and the names of suppliers and sources.
-        "\"Koşu\"", "Koşu\" 4", "İpek Tek", "ŞAHİN", "Şahin XML", "Ana Kay", "nakay", "zzz"};
-    for (const std::string& query : queries) {
-        const Ids expected = like(query);
-        EXPECT_EQ(searched(query), expected) << query;
-        // The default walk (the whole list here) agrees too.
-        ProductListFilters filters;
-        filters.text_pattern = "%" + query + "%";
-        db::Connection connection = pool_.acquire();
-        Ids walked;
-        for (const auto& row : query_product_list(connection, filters)) walked.push_back(row.id);
-        EXPECT_EQ(walked, expected) << query;
-    }
-    // The index narrows down only where a literal run of three characters exists.
-    EXPECT_TRUE(product_search_trigrams("%İnce%"));
-    EXPECT_FALSE(product_search_trigrams("%Öz%"));
-    EXPECT_FALSE(product_search_trigrams("%Ç_T%"));
-    EXPECT_EQ(product_search_trigrams("%Koşu\"%"), R"("Koş" AND "oşu" AND "şu""")");
+        "\"Koşu\"", "Koşu\" 4", "İpek Tek", "ŞAHİN", "şahin xml", "Ana Kay", "nakay", "zzz"};
+    for (const std::string& query : queries) EXPECT_TRUE(finds(query, plain(query))) << query;
+
+    // The faults this folding mends, by name.
+    EXPECT_EQ(plain("GÖMLEK"), (Ids{gomlek}));
+    EXPECT_EQ(plain("ipek").size(), 5u);   // İpek Eşarp, şal ipek atkı, the three İpek Tekstil products
+    EXPECT_EQ(plain("IŞIK").size(), 3u);   // every case of ışık
+    EXPECT_EQ(plain("KADIN").size(), 2u);  // both cases of kadın
+    EXPECT_EQ(plain("8680000999888"), (Ids{gomlek}));
+
+    // The indexes narrow down only where a literal run of three characters exists.
+    EXPECT_TRUE(product_search_trigrams("%ince%"));
+    EXPECT_FALSE(product_search_trigrams("%oz%"));
+    EXPECT_FALSE(product_search_trigrams("%c_t%"));
+    EXPECT_EQ(product_search_trigrams("%kosu\"%"), R"("kos" AND "osu" AND "su""")");
     expect_index_matches_content();
 }
 
@@ -122,16 +188,24 @@ TEST_F(ProductSearchTest, TheIndexFollowsInsertsUpdatesAndDeletes) {
     const auto kept = product(source, "Mavi Gömlek", "Nova", "Giyim", "MV-1");
     const auto renamed = product(source, "Yeşil Şort", "Deniz", "Giyim", "YS-1");
     const auto removed = product(source, "Siyah Etek", "Deniz", "Giyim", "SE-1");
+    variant(kept, "MV-1-S", "8690001");
+    variant(removed, "SE-1-M", "8690002");
     pool_.execute(R"sql(UPDATE products SET name = 'Turuncu Şort', brand = NULL WHERE id = ?)sql", renamed);
     // An import's rewrite of unchanged values leaves the index as it is.
     pool_.execute(R"sql(UPDATE products SET name = name, updated_at = 'z' WHERE id = ?)sql", kept);
+    pool_.execute(R"sql(UPDATE product_variants SET sku = 'MV-ÇİZGİLİ' WHERE product_id = ?)sql", kept);
+    pool_.execute(R"sql(DELETE FROM product_variants WHERE product_id = ?)sql", removed);
     pool_.execute(R"sql(DELETE FROM products WHERE id = ?)sql", removed);
 
-    EXPECT_EQ(searched("Turuncu"), (Ids{renamed}));
-    EXPECT_EQ(searched("Yeşil"), Ids{});
-    EXPECT_EQ(searched("Deniz"), Ids{});
-    EXPECT_EQ(searched("Siyah"), Ids{});
-    EXPECT_EQ(searched("Mavi"), (Ids{kept}));
+    EXPECT_TRUE(finds("TURUNCU", {renamed}));
+    EXPECT_TRUE(finds("Yeşil", {}));
+    EXPECT_TRUE(finds("Deniz", {}));
+    EXPECT_TRUE(finds("Siyah", {}));
+    EXPECT_TRUE(finds("8690002", {}));
+    EXPECT_TRUE(finds("MAVİ", {kept}));
+    EXPECT_TRUE(finds("mv-1-s", {}));
+    EXPECT_TRUE(finds("cizgili", {kept}));
+    EXPECT_TRUE(finds("8690001", {kept}));
     expect_index_matches_content();
 }
 
@@ -144,15 +218,18 @@ TEST(ProductSearchMigration, IndexesTheProductsThatWereThereBefore) {
         const auto& all = db::profile_migrations();
         db::run_profile_migrations(old, std::vector<db::ProfileMigration>(all.begin(), all.begin() + 29));
         testing::ProductSeed seed{old};
-        seed.product(seed.source(), "Eski Ürün Örneği");
+        const auto id = seed.product(seed.source(), "Eski Ürün Örneği");
+        seed.variant(id, "ESK-ŞAL-1");
     }
     const db::Pool pool = db::open_profile_database(path);
-    ProductListFilters filters;
-    filters.text_pattern = "%ürün örn%";
     db::Connection connection = pool.acquire();
-    ASSERT_EQ(query_product_list(connection, filters, 1).size(), 0u);  // LIKE folds ASCII letters only
-    filters.text_pattern = "%Ürün Örn%";
-    EXPECT_EQ(query_product_list(connection, filters, 1).size(), 1u);
+    for (const char* query : {"ÜRÜN ÖRN", "urun orn", "esk-sal"}) {
+        const ProductListFilters filters = product_list_filters(ProductListRequest{query, {}, {}, {}, {}});
+        EXPECT_EQ(
+            query_product_list(connection, filters, ProductListPlan{ProductListPage::Candidates, 0}).size(),
+            1u)
+            << query;
+    }
 }
 
 }  // namespace
