@@ -165,7 +165,7 @@ TEST(OpenProfileDatabase, NewFileGetsTheWholeSchemaAndHistory) {
         EXPECT_EQ(history.column_text(6).size(), 19u);  // "YYYY-MM-DD HH:MM:SS"
         ++expected;
     }
-    EXPECT_EQ(expected, static_cast<std::int64_t>(profile_migrations().size()) + 1);
+    EXPECT_EQ(expected, profile_migrations().size());
 }
 
 TEST(OpenProfileDatabase, SeedRowsAreTheOnlyRows) {
