@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "records/record.hpp"
+#include "records/results/marketplace_catalog.hpp"
 
 namespace velmora::marketplace {
 
@@ -190,29 +191,6 @@ struct MarketplaceOrderPageRequest {
 VELMORA_RECORD(MarketplaceOrderPageRequest, start_date_ms, end_date_ms, status, limit)
 
 // ---- adapter results ----
-
-//! One node of a marketplace category tree, flattened in pre-order.
-struct MarketplaceCatalogCategory {
-    std::string marketplace_category_id;
-    std::string name;
-    std::string full_path;
-    std::optional<std::string> parent_category_id;
-    bool is_leaf = false;
-};
-VELMORA_RECORD(MarketplaceCatalogCategory, marketplace_category_id, name, full_path, parent_category_id,
-               is_leaf)
-
-struct MarketplaceCatalogBrand {
-    std::string marketplace_brand_id;
-    std::string name;
-};
-VELMORA_RECORD(MarketplaceCatalogBrand, marketplace_brand_id, name)
-
-struct MarketplaceCatalog {
-    std::vector<MarketplaceCatalogCategory> categories;
-    std::vector<MarketplaceCatalogBrand> brands;
-};
-VELMORA_RECORD(MarketplaceCatalog, categories, brands)
 
 struct NormalizedMarketplaceOrderLine {
     std::string product_name;
