@@ -10,6 +10,7 @@
 
 #include "records/record.hpp"
 #include "records/results/marketplace_catalog.hpp"
+#include "records/rows/order_rows.hpp"
 
 namespace velmora::marketplace {
 
@@ -207,26 +208,14 @@ VELMORA_RECORD(NormalizedMarketplaceOrderLine, product_name, marketplace_line_id
                unit_price, tax_rate, tax_amount, line_total)
 
 //! One order in the marketplace-neutral form.
-struct NormalizedMarketplaceOrder {
+struct NormalizedMarketplaceOrder : OrderInvoiceFigures {
     std::string marketplace_order_id;
-    std::optional<std::string> order_number;
     std::string status;
-    std::optional<std::string> buyer_name;
-    std::optional<std::string> buyer_tax_number;
-    std::optional<std::string> buyer_email;
-    std::optional<std::string> buyer_phone;
-    std::optional<std::string> shipping_address;
-    std::optional<std::string> billing_address;
-    std::string currency;
-    double gross_total = 0;
-    double tax_total = 0;
-    double discount_total = 0;
     std::optional<std::string> ordered_at;
     std::vector<NormalizedMarketplaceOrderLine> lines;
 };
-VELMORA_RECORD(NormalizedMarketplaceOrder, marketplace_order_id, order_number, status, buyer_name,
-               buyer_tax_number, buyer_email, buyer_phone, shipping_address, billing_address, currency,
-               gross_total, tax_total, discount_total, ordered_at, lines)
+VELMORA_RECORD_EXTENDS(NormalizedMarketplaceOrder, OrderInvoiceFigures, marketplace_order_id, status,
+                       ordered_at, lines)
 
 //! Result of `publish_products`. A present `batch_request_id` names a batch whose outcome
 //! is asked for later with `check_batch_result`; without one the submission is finished.
