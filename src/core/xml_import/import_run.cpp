@@ -15,7 +15,7 @@
 #include "core/xml_import/import_item.hpp"
 #include "core/xml_import/missing_policy.hpp"
 #include "core/xml_import/price_stock_auto_queue.hpp"
-#include "core/xml_import/raw_item_retention.hpp"
+#include "core/xml_import/run_retention.hpp"
 #include "core/xml_import/source_imports.hpp"
 #include "core/xml_sources/source_rows.hpp"
 #include "platform/clock.hpp"
@@ -154,7 +154,7 @@ struct BatchRun {
         db::Connection connection = pool.acquire();
         const TempStoreInMemory in_memory(connection);
         XmlImportCatalogDecisions decisions = load_catalog_decisions(connection, config.id);
-        RawItemPruner pruner(connection, config.id, batch_id);
+        RunRowPruner pruner(connection, config.id, batch_id);
         const std::size_t first_mark = pruner.mark();
         std::optional<db::Transaction> chunk;
         // Each chunk first removes older raw items, so its own take the pages they free.
@@ -163,7 +163,7 @@ struct BatchRun {
             pruner.remove(connection, kPrunedPerChunk);
         };
         begin_chunk();
-        ItemImporter importer(connection, ProductTarget{config.id, config.supplier_id}, mappings,
+        ItemImporter importer(connection, ProductTarget{config.id, config.supplier_id, batch_id}, mappings,
                               product_node_path, std::move(decisions));
 
         // A chunk's items are written without a savepoint each: an item that fails after
