@@ -117,9 +117,11 @@ struct ChunkStart {
     std::size_t pruned = 0;
 };
 
-// Older raw items removed per chunk: more than a chunk writes, so a run catches up with a
-// longer one before it; and per transaction for what is left after the last chunk.
-constexpr std::int64_t kPrunedPerChunk = 2 * static_cast<std::int64_t>(kImportChunkSize);
+// Older rows removed per chunk: as many as a chunk writes, so the chunk's own rows take the
+// pages they free inside the same transaction and no page is written twice in a run (with
+// more, the pages freed past the chunk's own rows were written again by the next chunk);
+// and per transaction for what a longer run before left after the last chunk.
+constexpr std::int64_t kPrunedPerChunk = static_cast<std::int64_t>(kImportChunkSize);
 constexpr std::int64_t kPrunedPerTransaction = 5000;
 
 // The nodes of one chunk held for a possible second writing, at most; and the size past

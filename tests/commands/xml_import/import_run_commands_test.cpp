@@ -345,8 +345,8 @@ TEST_F(ImportRunCommands, AFailureMidPruneRollsBackOnlyItsChunk) {
         BEGIN SELECT RAISE(ABORT, 'silme kesildi'); END
     )sql");
     EXPECT_NE(error("import_xml_source", {{"sourceId", source}}).find("silme kesildi"), std::string::npos);
-    // The first chunk stays whole: its 500 items and the 1,000 older ones it removed.
-    EXPECT_EQ(kept(), "1:success:500,2:success:500");
+    // The first chunk stays whole: its 500 items and the 500 older ones it removed.
+    EXPECT_EQ(kept(), "1:success:1000,2:success:500");
     EXPECT_EQ(text(R"sql(PRAGMA integrity_check)sql"), "ok");
     EXPECT_EQ(text(R"sql(SELECT status || '|' || total_items FROM import_batches WHERE id = 2)sql"),
               "failed|500");
