@@ -13,7 +13,7 @@
 
 #include "bench_line.hpp"
 #include "commands/catalog.hpp"
-#include "commands/catalog/marketplace_catalog_search.hpp"
+#include "core/catalog/marketplace_catalog_search.hpp"
 #include "core/catalog/marketplace_catalog_writes.hpp"
 #include "lib/startup.hpp"
 #include "support/temp_folder.hpp"

@@ -21,9 +21,10 @@
 
 namespace velmora {
 
-//! `save_marketplace_account`: the row first, then its secret, in one transaction; new
-//! credentials that would replace working ones are tested first and a failed test
-//! changes nothing. Answers the whole account list.
+//! `save_marketplace_account`: an existing account's secret first, then its row; a new
+//! account's row first (its id names the entry), then its secret. A failed second step
+//! undoes the first (a failed undo is logged). New credentials that would replace working
+//! ones are tested first and a failed test changes nothing. Answers the whole account list.
 std::vector<MarketplaceAccountRow> save_marketplace_account(const AppState& state,
                                                             const SaveMarketplaceAccountRequest& request);
 

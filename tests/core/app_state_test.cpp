@@ -136,6 +136,7 @@ TEST_F(AppStateTest, ResolverBringsAnOlderLinkedDatabaseUpToDate) {
     switch_to("main_catalog",
               state.registry_pool().query_int64(R"sql(SELECT id FROM profiles WHERE code = 'eski')sql"));
     db::Pool pool = resolve_catalog_database(state);
+    // The old catalogue is brought up to the newest migration.
     EXPECT_EQ(pool.query_int64(R"sql(SELECT MAX(version) FROM schema_migrations)sql"),
               db::profile_migrations().back().version);
     EXPECT_EQ(pool.query_int64(
@@ -157,7 +158,8 @@ TEST_F(AppStateTest, ResolverFailures) {
     const std::int64_t linked = add_profile("bos", "private", std::nullopt);
     std::filesystem::remove(folder / "profiles" / "bos" / "quorrin.sqlite");
     switch_to("main_catalog", linked);
-    EXPECT_EQ(resolve_catalog_database(state).query_int64(R"sql(SELECT COUNT(*) FROM schema_migrations)sql"),
+    EXPECT_EQ(resolve_catalog_database(state).query_int64(
+                  R"sql(SELECT COUNT(*) FROM schema_migrations WHERE success)sql"),
               static_cast<std::int64_t>(db::profile_migrations().size()));
 
     // Folder missing: cannot open, and no folder is made.

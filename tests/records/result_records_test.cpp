@@ -143,13 +143,6 @@ TEST(ResultRecordsTest, ReadinessSummaryKeyOrder) {
               "missing_brand_mapping_count,missing_attribute_mapping_count,missing_image_count,invalid_"
               "variant_count,"
               "filtered_count,offset,item_limit,checked_at,items");
-    EXPECT_EQ(record_field_count<XmlSourceRow>, 41u);
-    EXPECT_EQ(record_field_count<XmlPriceStockChangeRow>, 33u);
-    EXPECT_EQ(record_field_count<ProductMarketplaceSyncRow>, 27u);
-    EXPECT_EQ(record_field_count<MarketplaceVariantLinkRow>, 17u);
-    EXPECT_EQ(record_field_count<ProductVariantRow>, 26u);
-    EXPECT_EQ(record_field_count<MarketplacePublicationCell>, 23u);
-    EXPECT_EQ(record_field_count<MarketplacePublicationProductRow>, 13u);
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 #include <fmt/format.h>
 
 #include "commands/catalog.hpp"
-#include "commands/catalog/catalog_sql.hpp"
 #include "core/catalog/catalog_keys.hpp"
+#include "core/catalog/catalog_sql.hpp"
 #include "core/catalog/catalog_writes.hpp"
 #include "core/text_utils.hpp"
 #include "platform/clock.hpp"

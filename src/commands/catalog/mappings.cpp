@@ -1,9 +1,9 @@
 #include <fmt/format.h>
 
 #include "commands/catalog.hpp"
-#include "commands/catalog/catalog_sql.hpp"
-#include "commands/catalog/marketplace_catalog_search.hpp"
+#include "core/catalog/catalog_sql.hpp"
 #include "core/catalog/catalog_writes.hpp"
+#include "core/catalog/marketplace_catalog_search.hpp"
 #include "core/database/known_ids.hpp"
 #include "core/text_bounds.hpp"
 #include "core/text_utils.hpp"

@@ -1,8 +1,8 @@
 #include "commands/catalog.hpp"
-#include "commands/catalog/catalog_sql.hpp"
-#include "commands/catalog/marketplace_catalog_search.hpp"
 #include "core/catalog/catalog_keys.hpp"
+#include "core/catalog/catalog_sql.hpp"
 #include "core/catalog/catalog_writes.hpp"
+#include "core/catalog/marketplace_catalog_search.hpp"
 #include "core/catalog/marketplace_catalog_writes.hpp"
 
 namespace velmora {

@@ -1,5 +1,5 @@
 #include "commands/catalog.hpp"
-#include "commands/catalog/catalog_sql.hpp"
+#include "core/catalog/catalog_sql.hpp"
 #include "core/catalog/catalog_writes.hpp"
 #include "platform/clock.hpp"
 #include "platform/error.hpp"

@@ -5,6 +5,7 @@
 #include "commands/known_entities.hpp"
 #include "core/database/known_ids.hpp"
 #include "core/jobs/job_table.hpp"
+#include "core/jobs/publish_queue.hpp"
 #include "core/readiness/readiness.hpp"
 #include "platform/clock.hpp"
 #include "platform/error.hpp"
@@ -51,7 +52,7 @@ JobRow enqueue_publish_product(const AppState& state, std::int64_t product_id, s
     auto [job_id, pool] = in_publish_transaction(state, [&](db::Connection& active, db::Connection& catalog) {
         try {
             readiness::ReadinessEvaluator evaluator(active, catalog, marketplace_id);
-            return readiness::queue_ready_product(evaluator, product_id, now);
+            return jobs::queue_ready_product(evaluator, product_id, now);
         } catch (const Error& e) {
             refusal = e.what();
             return std::int64_t{0};
@@ -87,7 +88,7 @@ EnqueuePublishProductsBatchResult enqueue_publish_products_batch(
                     throw Error(
                         "Ürünün son gönderiminin sonucu bilinmiyor; toplu gönderime alınmadı. Pazaryerinde "
                         "kontrol edin, gerekiyorsa ürünü tek başına yeniden gönderin.");
-                out.job_ids.push_back(readiness::queue_ready_product(evaluator, id, now));
+                out.job_ids.push_back(jobs::queue_ready_product(evaluator, id, now));
             } catch (const std::exception& e) {
                 out.failures.push_back(PublishEnqueueFailure{id, e.what()});
             }

@@ -1,8 +1,11 @@
 #include <fmt/format.h>
 
+#include <cstdio>
+
 #include "commands/marketplace_accounts.hpp"
 #include "commands/marketplace_accounts/account_verification.hpp"
 #include "core/database/known_ids.hpp"
+#include "core/jobs/job_table.hpp"
 #include "core/marketplaces/credential_reference.hpp"
 #include "core/products/row_queries.hpp"
 #include "core/text_bounds.hpp"
@@ -132,11 +135,19 @@ bool same_target(const std::optional<TargetRow>& a, const std::optional<TargetRo
     return a->id == b->id && a->credentials_encrypted == b->credentials_encrypted;
 }
 
-}  // namespace
+// Times a save starts again from the row another save changed in between.
+constexpr int kSaveAttempts = 16;
 
-std::vector<MarketplaceAccountRow> save_marketplace_account(const AppState& state,
-                                                            const SaveMarketplaceAccountRequest& request) {
-    const std::string name(text::trim(request.name));
+// The checked texts of one save and its time stamp.
+struct AccountSave {
+    std::string name;
+    std::optional<std::string> credentials;
+    std::optional<std::string> settings;
+    std::string now;
+};
+
+AccountSave read_account_save(const SaveMarketplaceAccountRequest& request) {
+    std::string name(text::trim(request.name));
     if (name.empty()) throw Error("Hesap adi bos olamaz.");
     text_bounds::require_at_most(name, "Hesap adı", text_bounds::kName);
     if (request.credentials)
@@ -145,133 +156,219 @@ std::vector<MarketplaceAccountRow> save_marketplace_account(const AppState& stat
         text_bounds::require_at_most(*request.settings, "Ayar JSON", text_bounds::kSettingsText);
     validate_optional_json(request.credentials, "Credential JSON");
     validate_optional_json(request.settings, "Ayar JSON");
+    return {std::move(name), non_empty_trimmed_text(request.credentials),
+            non_empty_trimmed_text(request.settings), clock::now_rfc3339()};
+}
 
-    const std::string now = clock::now_rfc3339();
-    const std::optional<std::string> credentials = non_empty_trimmed_text(request.credentials);
-    const std::optional<std::string> settings = non_empty_trimmed_text(request.settings);
+// The row the save will write, with new credentials that would replace usable ones tested
+// first. The test holds no connection: it may wait for the marketplace.
+std::optional<TargetRow> find_and_test_target(const ActiveCatalogLink& active,
+                                              const SaveMarketplaceAccountRequest& request,
+                                              const AccountSave& save, int& tests) {
+    std::optional<TargetRow> target;
+    std::optional<MarketplaceRow> marketplace;
+    {
+        db::Connection connection = active.pool.acquire();
+        known_ids::require(connection, known_ids::Kind::Marketplace, request.marketplace_id);
+        target = find_target(connection, request);
+        if (!replaces_usable_credentials(target, active.profile_code, save.credentials)) return target;
+        marketplace = products::query_first_row<MarketplaceRow>(connection, R"sql(
+            SELECT id, code, name, is_active FROM marketplaces WHERE id = ?
+        )sql",
+                                                                request.marketplace_id);
+    }
+    ++tests;
+    verify_replacement(marketplace, *target, *save.credentials, save.settings);
+    return target;
+}
+
+// The secret the save keeps in the store: the new credentials, or a value the row kept
+// until now, which this save moves into the store.
+std::optional<std::string> secret_of(const std::optional<TargetRow>& target, std::string_view profile_code,
+                                     const std::optional<std::string>& credentials) {
+    if (credentials || !target) return credentials;
+    if (marketplace::classify_marketplace_credentials(target->credentials_encrypted, profile_code,
+                                                      target->id) != StoredCredentials::Plain)
+        return std::nullopt;
+    return std::string(text::trim(*target->credentials_encrypted));
+}
+
+// An account's entry as it was before a save wrote it.
+struct EntryBefore {
+    std::string entry;
+    std::optional<std::string> secret;
+};
+
+// Writes the secret of an existing account's entry; answers what the entry held.
+EntryBefore write_entry_first(std::string_view profile_code, std::int64_t account_id,
+                              const std::string& secret) {
+    EntryBefore before{marketplace::marketplace_account_entry(profile_code, account_id), std::nullopt};
+    try {
+        before.secret = credential_store().read(kAppSecretsService, before.entry);
+    } catch (const CredentialStepError& e) {
+        throw Error(fmt::format("Credential keychain'den okunamadi: {}", e.what()));
+    }
+    store_app_secret(before.entry, secret);
+    return before;
+}
+
+// Puts the entry back as it was before the save.
+void restore_entry(const EntryBefore& before) {
+    CredentialStore& store = credential_store();
+    if (before.secret)
+        store.write(kAppSecretsService, before.entry, *before.secret);
+    else
+        store.remove(kAppSecretsService, before.entry);
+}
+
+// An undo that failed leaves a row or an entry the user did not save: the log says which.
+// The log line names the account only; the failure's text comes from the database or the
+// store, never from the secret.
+void log_failed_undo(const db::Pool& pool, std::int64_t account_id, std::string_view what,
+                     const std::exception& failure) noexcept {
+    const std::string message =
+        fmt::format("Pazaryeri hesabı #{} kaydı geri alınamadı ({})", account_id, what);
+    try {
+        jobs::write_app_log(pool, "error", "marketplace_accounts", message, failure.what());
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "velmora: %s: %s (log yazılamadı: %s)\n", message.c_str(), failure.what(),
+                     e.what());
+    }
+}
+
+// Writes the rows of the save in one transaction: the target updated or a new row
+// inserted, and its siblings switched off when it is the active one. Answers none, and
+// writes nothing, when the row is no longer the `tested` one.
+std::optional<WrittenSave> write_account_rows(const db::Pool& pool,
+                                              const SaveMarketplaceAccountRequest& request,
+                                              const AccountSave& save, const std::optional<TargetRow>& tested,
+                                              const std::optional<std::string>& secret,
+                                              std::string_view profile_code) {
+    db::Transaction tx = pool.begin_write();
+    const std::optional<TargetRow> target = find_target(tx.connection(), request);
+    if (!same_target(target, tested)) return std::nullopt;
+
+    WrittenSave written;
+    if (target) {
+        written.id = target->id;
+        if (auto before = products::query_first_row<AccountSnapshot>(tx.connection(), R"sql(
+                SELECT id, marketplace_id, name, credentials_encrypted, settings, is_active, updated_at
+                FROM marketplace_accounts WHERE id = ?
+            )sql",
+                                                                     written.id))
+            written.before.push_back(std::move(*before));
+        std::optional<std::string> stored = target->credentials_encrypted;
+        if (secret) stored = marketplace::marketplace_account_reference(profile_code, written.id);
+        std::int64_t changed = 0;
+        if (request.id) {
+            changed = tx.execute(R"sql(
+                UPDATE marketplace_accounts
+                SET marketplace_id = ?, name = ?, credentials_encrypted = ?, settings = ?, is_active = ?,
+                    updated_at = ?
+                WHERE id = ?
+            )sql",
+                                 request.marketplace_id, save.name, stored, save.settings, request.is_active,
+                                 save.now, written.id);
+        } else {
+            changed = tx.execute(R"sql(
+                UPDATE marketplace_accounts
+                SET name = ?, credentials_encrypted = ?, settings = ?, is_active = ?, updated_at = ?
+                WHERE id = ?
+            )sql",
+                                 save.name, stored, save.settings, request.is_active, save.now, written.id);
+        }
+        if (changed != 1) throw Error("Pazaryeri hesabı bulunamadı.");
+    } else {
+        tx.execute(R"sql(
+            INSERT INTO marketplace_accounts
+                (marketplace_id, name, credentials_encrypted, settings, is_active, created_at, updated_at)
+            VALUES (?, ?, NULL, ?, ?, ?, ?)
+        )sql",
+                   request.marketplace_id, save.name, save.settings, request.is_active, save.now, save.now);
+        written.id = tx.connection().last_insert_rowid();
+        written.inserted = true;
+        if (secret) {
+            tx.execute(R"sql(
+                UPDATE marketplace_accounts SET credentials_encrypted = ? WHERE id = ?
+            )sql",
+                       marketplace::marketplace_account_reference(profile_code, written.id), written.id);
+        }
+    }
+    if (request.is_active) {
+        std::vector<AccountSnapshot> siblings =
+            products::query_rows<AccountSnapshot>(tx.connection(), R"sql(
+            SELECT id, marketplace_id, name, credentials_encrypted, settings, is_active, updated_at
+            FROM marketplace_accounts WHERE marketplace_id = ? AND id != ?
+        )sql",
+                                                  request.marketplace_id, written.id);
+        written.before.insert(written.before.end(), std::make_move_iterator(siblings.begin()),
+                              std::make_move_iterator(siblings.end()));
+        tx.execute(R"sql(
+            UPDATE marketplace_accounts SET is_active = 0, updated_at = ? WHERE marketplace_id = ? AND id != ?
+        )sql",
+                   save.now, request.marketplace_id, written.id);
+    }
+    tx.commit();
+    return written;
+}
+
+}  // namespace
+
+std::vector<MarketplaceAccountRow> save_marketplace_account(const AppState& state,
+                                                            const SaveMarketplaceAccountRequest& request) {
+    const AccountSave save = read_account_save(request);
     const ActiveCatalogLink active = state.active_catalog_link();
     const std::string& code = active.profile_code;
 
-    // Credentials that would replace usable ones are tested first, holding no connection.
-    // The write below chooses its row again inside its transaction, so two saves never
-    // both insert; when the row it finds is not the one tested, the test runs again.
-    std::optional<TargetRow> tested;
-    bool checked = false;
-    WrittenSave written;
-    std::optional<std::string> secret;
+    // The credential store may be slow (it can ask the user to unlock it), so it is never
+    // called while the write transaction holds the database. The write chooses its row
+    // again inside its transaction, so two saves never both insert; when the row it finds
+    // is not the one tested, the save starts again from that row.
+    int tests = 0;
+    std::optional<TargetRow> tested = find_and_test_target(active, request, save, tests);
     for (int attempt = 0;; ++attempt) {
-        if (!checked) {
-            std::optional<MarketplaceRow> marketplace;
-            {
-                db::Connection connection = active.pool.acquire();
-                known_ids::require(connection, known_ids::Kind::Marketplace, request.marketplace_id);
-                tested = find_target(connection, request);
-                if (replaces_usable_credentials(tested, code, credentials)) {
-                    marketplace = products::query_first_row<MarketplaceRow>(connection, R"sql(
-                        SELECT id, code, name, is_active FROM marketplaces WHERE id = ?
-                    )sql",
-                                                                            request.marketplace_id);
-                }
-            }
-            if (replaces_usable_credentials(tested, code, credentials))
-                verify_replacement(marketplace, *tested, *credentials, settings);
-            checked = true;
-        }
-
-        db::Transaction tx = active.pool.begin_write();
-        const std::optional<TargetRow> target = find_target(tx.connection(), request);
-        if (replaces_usable_credentials(target, code, credentials) && !same_target(target, tested)) {
-            // Another save changed the row in between: test against what is there now.
-            if (attempt >= 3)
-                throw Error("Pazaryeri hesabı aynı anda başka bir kayıtla değişti. Lütfen yeniden kaydedin.");
-            checked = false;
-            continue;
-        }
-
-        written = WrittenSave{};
-        // The secret to write after the row: new credentials, or a value kept in the row
-        // until now, which this save moves into the store.
-        secret = credentials;
-        if (target) {
-            written.id = target->id;
-            if (auto before = products::query_first_row<AccountSnapshot>(tx.connection(), R"sql(
-                    SELECT id, marketplace_id, name, credentials_encrypted, settings, is_active, updated_at
-                    FROM marketplace_accounts WHERE id = ?
-                )sql",
-                                                                         written.id))
-                written.before.push_back(std::move(*before));
-            std::optional<std::string> stored = target->credentials_encrypted;
-            if (!secret && marketplace::classify_marketplace_credentials(stored, code, written.id) ==
-                               StoredCredentials::Plain)
-                secret = std::string(text::trim(*stored));
-            if (secret) stored = marketplace::marketplace_account_reference(code, written.id);
-            std::int64_t changed = 0;
-            if (request.id) {
-                changed = tx.execute(R"sql(
-                    UPDATE marketplace_accounts
-                    SET marketplace_id = ?, name = ?, credentials_encrypted = ?, settings = ?, is_active = ?,
-                        updated_at = ?
-                    WHERE id = ?
-                )sql",
-                                     request.marketplace_id, name, stored, settings, request.is_active, now,
-                                     written.id);
-            } else {
-                changed = tx.execute(R"sql(
-                    UPDATE marketplace_accounts
-                    SET name = ?, credentials_encrypted = ?, settings = ?, is_active = ?, updated_at = ?
-                    WHERE id = ?
-                )sql",
-                                     name, stored, settings, request.is_active, now, written.id);
-            }
-            if (changed != 1) throw Error("Pazaryeri hesabı bulunamadı.");
-        } else {
-            tx.execute(R"sql(
-                INSERT INTO marketplace_accounts
-                    (marketplace_id, name, credentials_encrypted, settings, is_active, created_at, updated_at)
-                VALUES (?, ?, NULL, ?, ?, ?, ?)
-            )sql",
-                       request.marketplace_id, name, settings, request.is_active, now, now);
-            written.id = tx.connection().last_insert_rowid();
-            written.inserted = true;
-            if (secret) {
-                tx.execute(R"sql(
-                    UPDATE marketplace_accounts SET credentials_encrypted = ? WHERE id = ?
-                )sql",
-                           marketplace::marketplace_account_reference(code, written.id), written.id);
-            }
-        }
-        if (request.is_active) {
-            std::vector<AccountSnapshot> siblings =
-                products::query_rows<AccountSnapshot>(tx.connection(), R"sql(
-                SELECT id, marketplace_id, name, credentials_encrypted, settings, is_active, updated_at
-                FROM marketplace_accounts WHERE marketplace_id = ? AND id != ?
-            )sql",
-                                                      request.marketplace_id, written.id);
-            written.before.insert(written.before.end(), std::make_move_iterator(siblings.begin()),
-                                  std::make_move_iterator(siblings.end()));
-            tx.execute(R"sql(
-                UPDATE marketplace_accounts SET is_active = 0, updated_at = ? WHERE marketplace_id = ? AND id != ?
-            )sql",
-                       now, request.marketplace_id, written.id);
-        }
-        tx.commit();
-        break;
-    }
-
-    // The row first, then the secret: the credential store may be slow (it can ask the
-    // user to unlock it), so it is never called while the write transaction holds the
-    // database. A refusal undoes the row.
-    if (secret) {
+        const std::optional<std::string> secret = secret_of(tested, code, save.credentials);
+        // An existing row's secret is written before the row that points at it: a crash
+        // between the two leaves the row as it was and loses no secret.
+        std::optional<EntryBefore> entry;
+        if (tested && secret) entry = write_entry_first(code, tested->id, *secret);
+        std::optional<WrittenSave> written;
         try {
-            store_account_secret(code, written.id, *secret);
+            written = write_account_rows(active.pool, request, save, tested, secret, code);
+            if (!written && entry) restore_entry(*entry);
         } catch (...) {
-            try {
-                undo_save(active.pool, written, now);
-            } catch (...) {
-                // The store's refusal is what the user must see.
+            if (entry) {
+                try {
+                    restore_entry(*entry);
+                } catch (const std::exception& e) {
+                    log_failed_undo(active.pool, tested->id, "kimlik bilgisi kaydı", e);
+                }
             }
             throw;
         }
+        if (!written) {
+            // Another save changed the row in between: start again from what is there now,
+            // testing new credentials against it at most three times more.
+            tested = find_and_test_target(active, request, save, tests);
+            if (tests > 4 || attempt >= kSaveAttempts)
+                throw Error("Pazaryeri hesabı aynı anda başka bir kayıtla değişti. Lütfen yeniden kaydedin.");
+            continue;
+        }
+        // A new row's id is known once it is written: its secret follows, and a refusal
+        // undoes the row.
+        if (written->inserted && secret) {
+            try {
+                store_account_secret(code, written->id, *secret);
+            } catch (...) {
+                try {
+                    undo_save(active.pool, *written, save.now);
+                } catch (const std::exception& e) {
+                    log_failed_undo(active.pool, written->id, "hesap satırı", e);
+                }
+                throw;
+            }
+        }
+        break;
     }
     return list_marketplace_accounts(state);
 }

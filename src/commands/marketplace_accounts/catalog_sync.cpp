@@ -1,5 +1,5 @@
-#include "commands/catalog/marketplace_catalog_search.hpp"
 #include "commands/marketplace_accounts.hpp"
+#include "core/catalog/marketplace_catalog_search.hpp"
 #include "core/database/known_ids.hpp"
 #include "core/marketplaces/credential_reference.hpp"
 #include "core/marketplaces/marketplace_accounts.hpp"

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "commands/xml_import/xml_import.hpp"
-#include "core/marketplaces/listing_codes.hpp"
+#include "core/products/variant_store.hpp"
 #include "platform/text.hpp"
 #include "records/row_mapper.hpp"
 
@@ -96,7 +96,7 @@ std::vector<XmlPriceStockChangeRow> list_xml_price_stock_changes(
     const db::Pool pool = state.active_pool();
     db::Connection connection = pool.acquire();
     static const std::string sql =
-        std::string(kChangesSql) + marketplace::listing_barcodes_column("pv") + std::string(kChangesFrom);
+        std::string(kChangesSql) + listing_barcodes_column("pv") + std::string(kChangesFrom);
     db::Statement stmt = connection.prepare(sql);
     stmt.bind(1, request.xml_source_id).bind(2, status).bind(3, change_type).bind(4, limit);
     std::vector<XmlPriceStockChangeRow> rows;

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/database/connection.hpp"
-#include "core/marketplaces/marketplace_records.hpp"
+#include "records/results/marketplace_catalog.hpp"
 #include "records/rows/catalog_rows.hpp"
 
 namespace velmora::catalog {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "core/database/connection.hpp"
-#include "core/marketplaces/marketplace_records.hpp"
+#include "records/results/marketplace_catalog.hpp"
 
 namespace velmora::catalog {
 

@@ -75,23 +75,15 @@ InvoiceDocumentResult issue_draft_invoice(const db::Pool& pool, std::int64_t inv
 
     InvoiceIssueResult issued;
     try {
-        issued = provider->issue({.invoice_id = row.invoice_id,
-                                  .order_id = row.order_id,
-                                  .invoice_type = row.invoice_type,
-                                  .marketplace_order_id = row.marketplace_order_id,
-                                  .currency = row.currency,
-                                  .order_number = row.order_number,
-                                  .buyer_name = row.buyer_name,
-                                  .buyer_tax_number = row.buyer_tax_number,
-                                  .buyer_email = row.buyer_email,
-                                  .buyer_phone = row.buyer_phone,
-                                  .shipping_address = row.shipping_address,
-                                  .billing_address = row.billing_address,
-                                  .gross_total = row.gross_total,
-                                  .tax_total = row.tax_total,
-                                  .discount_total = row.discount_total,
-                                  .issued_at = issued_at,
-                                  .lines = std::move(lines)});
+        InvoiceIssueRequest request;
+        static_cast<OrderInvoiceFigures&>(request) = row;
+        request.invoice_id = row.invoice_id;
+        request.order_id = row.order_id;
+        request.invoice_type = row.invoice_type;
+        request.marketplace_order_id = row.marketplace_order_id;
+        request.issued_at = issued_at;
+        request.lines = std::move(lines);
+        issued = provider->issue(std::move(request));
         db::Transaction tx = pool.begin_write();
         tx.execute(R"sql(
             UPDATE invoices SET provider_code = ?, invoice_number = ?, status = ?, document_url = ?, issued_at = ?,

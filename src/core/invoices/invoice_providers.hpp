@@ -25,23 +25,12 @@ inline constexpr std::string_view kMockProvider = "mock_provider";
 inline constexpr std::string_view kEfinans = "efinans";
 inline constexpr std::string_view kLogo = "logo";
 
-//! An invoice with its order and lines, handed to a provider.
-struct InvoiceIssueRequest {
+//! An invoice with its order's figures and lines, handed to a provider.
+struct InvoiceIssueRequest : OrderInvoiceFigures {
     std::int64_t invoice_id = 0;
     std::int64_t order_id = 0;
     std::string invoice_type;
     std::string marketplace_order_id;
-    std::string currency;
-    std::optional<std::string> order_number;
-    std::optional<std::string> buyer_name;
-    std::optional<std::string> buyer_tax_number;
-    std::optional<std::string> buyer_email;
-    std::optional<std::string> buyer_phone;
-    std::optional<std::string> shipping_address;
-    std::optional<std::string> billing_address;
-    double gross_total = 0.0;
-    double tax_total = 0.0;
-    double discount_total = 0.0;
     std::string issued_at;
     std::vector<InvoiceLineRow> lines;
 };

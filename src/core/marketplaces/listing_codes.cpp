@@ -1,7 +1,5 @@
 #include "core/marketplaces/listing_codes.hpp"
 
-#include <fmt/format.h>
-
 #include "core/text_utils.hpp"
 
 namespace velmora::marketplace {
@@ -44,14 +42,6 @@ void record_matched_listing_codes(db::Connection& connection, std::int64_t marke
         barcode = excluded.barcode, sku = excluded.sku, origin = 'matched', updated_at = excluded.updated_at
     )sql",
                        marketplace_id, variant_id, product_id, *listed, non_empty_trimmed_text(sku), now);
-}
-
-std::string listing_barcodes_column(std::string_view variant) {
-    return fmt::format(
-        "(SELECT group_concat(lm.name || ': ' || lc.barcode, ', ') FROM marketplace_listing_codes lc JOIN "
-        "marketplaces lm ON lm.id = lc.marketplace_id WHERE lc.variant_id = {0}.id AND lc.barcode IS NOT "
-        "trim({0}.barcode)) AS listing_barcodes",
-        variant);
 }
 
 std::unordered_map<std::int64_t, ListingCodes> load_listing_codes(db::Connection& connection,

@@ -46,11 +46,6 @@ void record_matched_listing_codes(db::Connection& connection, std::int64_t marke
                                   const std::optional<std::string>& barcode,
                                   const std::optional<std::string>& sku, const std::string& now);
 
-//! A result column of a query over `variant` (an alias of `product_variants`): "{marketplace}:
-//! {barcode}" of each listing that knows the variant by another barcode than its own,
-//! joined by ", ", or NULL.
-std::string listing_barcodes_column(std::string_view variant);
-
 //! The known listing codes of the product's variants on the marketplace, by variant id.
 std::unordered_map<std::int64_t, ListingCodes> load_listing_codes(db::Connection& connection,
                                                                   std::int64_t product_id,

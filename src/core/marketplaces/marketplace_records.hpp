@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "records/record.hpp"
+#include "records/results/marketplace_catalog.hpp"
+#include "records/rows/order_rows.hpp"
 
 namespace velmora::marketplace {
 
@@ -191,29 +193,6 @@ VELMORA_RECORD(MarketplaceOrderPageRequest, start_date_ms, end_date_ms, status, 
 
 // ---- adapter results ----
 
-//! One node of a marketplace category tree, flattened in pre-order.
-struct MarketplaceCatalogCategory {
-    std::string marketplace_category_id;
-    std::string name;
-    std::string full_path;
-    std::optional<std::string> parent_category_id;
-    bool is_leaf = false;
-};
-VELMORA_RECORD(MarketplaceCatalogCategory, marketplace_category_id, name, full_path, parent_category_id,
-               is_leaf)
-
-struct MarketplaceCatalogBrand {
-    std::string marketplace_brand_id;
-    std::string name;
-};
-VELMORA_RECORD(MarketplaceCatalogBrand, marketplace_brand_id, name)
-
-struct MarketplaceCatalog {
-    std::vector<MarketplaceCatalogCategory> categories;
-    std::vector<MarketplaceCatalogBrand> brands;
-};
-VELMORA_RECORD(MarketplaceCatalog, categories, brands)
-
 struct NormalizedMarketplaceOrderLine {
     std::string product_name;
     std::optional<std::string> marketplace_line_id;
@@ -229,26 +208,14 @@ VELMORA_RECORD(NormalizedMarketplaceOrderLine, product_name, marketplace_line_id
                unit_price, tax_rate, tax_amount, line_total)
 
 //! One order in the marketplace-neutral form.
-struct NormalizedMarketplaceOrder {
+struct NormalizedMarketplaceOrder : OrderInvoiceFigures {
     std::string marketplace_order_id;
-    std::optional<std::string> order_number;
     std::string status;
-    std::optional<std::string> buyer_name;
-    std::optional<std::string> buyer_tax_number;
-    std::optional<std::string> buyer_email;
-    std::optional<std::string> buyer_phone;
-    std::optional<std::string> shipping_address;
-    std::optional<std::string> billing_address;
-    std::string currency;
-    double gross_total = 0;
-    double tax_total = 0;
-    double discount_total = 0;
     std::optional<std::string> ordered_at;
     std::vector<NormalizedMarketplaceOrderLine> lines;
 };
-VELMORA_RECORD(NormalizedMarketplaceOrder, marketplace_order_id, order_number, status, buyer_name,
-               buyer_tax_number, buyer_email, buyer_phone, shipping_address, billing_address, currency,
-               gross_total, tax_total, discount_total, ordered_at, lines)
+VELMORA_RECORD_EXTENDS(NormalizedMarketplaceOrder, OrderInvoiceFigures, marketplace_order_id, status,
+                       ordered_at, lines)
 
 //! Result of `publish_products`. A present `batch_request_id` names a batch whose outcome
 //! is asked for later with `check_batch_result`; without one the submission is finished.

@@ -51,25 +51,6 @@ std::optional<std::string> refusal_of(const marketplace::NormalizedMarketplaceOr
     return std::nullopt;
 }
 
-// The figures an issued invoice was made from, as the order row holds them (its lines are
-// read as the invoice carries them, InvoiceLineRow). Issuing reads the same columns joined
-// with the invoice's own (InvoiceIssueRow); this is the order's side alone.
-struct InvoicedFigures {
-    std::optional<std::string> order_number;
-    std::optional<std::string> buyer_name;
-    std::optional<std::string> buyer_tax_number;
-    std::optional<std::string> buyer_email;
-    std::optional<std::string> buyer_phone;
-    std::optional<std::string> shipping_address;
-    std::optional<std::string> billing_address;
-    std::string currency;
-    double gross_total = 0.0;
-    double tax_total = 0.0;
-    double discount_total = 0.0;
-};
-VELMORA_RECORD(InvoicedFigures, order_number, buyer_name, buyer_tax_number, buyer_email, buyer_phone,
-               shipping_address, billing_address, currency, gross_total, tax_total, discount_total)
-
 bool differs(double stored, double received) { return std::abs(stored - received) > 1e-9; }
 bool differs(const std::optional<double>& stored, const std::optional<double>& received) {
     return stored.has_value() != received.has_value() || (stored && differs(*stored, *received));
@@ -91,7 +72,7 @@ bool lines_differ(const std::vector<InvoiceLineRow>& stored,
 }
 
 // What the marketplace now says differently from the invoiced order; empty when nothing.
-std::vector<std::string> invoiced_differences(const InvoicedFigures& stored,
+std::vector<std::string> invoiced_differences(const OrderInvoiceFigures& stored,
                                               const std::vector<InvoiceLineRow>& stored_lines,
                                               const marketplace::NormalizedMarketplaceOrder& order) {
     std::vector<std::string> found;
@@ -155,12 +136,12 @@ StoreOutcome keep_invoiced_order(db::Transaction& tx, std::int64_t order_id,
                                  const OrderImportAccountRow& account,
                                  const marketplace::NormalizedMarketplaceOrder& order,
                                  const std::string& now) {
-    const InvoicedFigures stored = products::query_one_row<InvoicedFigures>(tx.connection(), R"sql(
+    const OrderInvoiceFigures stored = products::query_one_row<OrderInvoiceFigures>(tx.connection(), R"sql(
         SELECT order_number, buyer_name, buyer_tax_number, buyer_email, buyer_phone, shipping_address,
                billing_address, currency, gross_total, tax_total, discount_total
         FROM marketplace_orders WHERE id = ?
     )sql",
-                                                                            order_id);
+                                                                                    order_id);
     const std::vector<InvoiceLineRow> stored_lines =
         products::query_rows<InvoiceLineRow>(tx.connection(), R"sql(
         SELECT marketplace_line_id, sku, barcode, product_name, quantity, unit_price, tax_rate, tax_amount,

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <utility>
 
-#include "core/marketplaces/catalog_matching.hpp"
+#include "core/catalog/catalog_matching.hpp"
 #include "core/products/marketplace_summary_sql.hpp"
 #include "core/products/row_queries.hpp"
 
@@ -79,12 +79,12 @@ std::optional<PayloadProductRow> load_payload_product(db::Connection& connection
                                                                 product_id);
     if (!product) return std::nullopt;
     // The same keys and rows as the readiness rules match.
-    const auto path = marketplace::catalog_match_key(product->category_path);
-    const auto brand = marketplace::catalog_match_key(product->brand);
+    const auto path = catalog::catalog_match_key(product->category_path);
+    const auto brand = catalog::catalog_match_key(product->brand);
     if (!path || !brand) return std::nullopt;
-    auto category_id = marketplace::find_category_mapping(connection, marketplace_id, *path);
+    auto category_id = catalog::find_category_mapping(connection, marketplace_id, *path);
     if (!category_id) return std::nullopt;
-    auto brand_id = marketplace::find_brand_mapping(connection, marketplace_id, *brand);
+    auto brand_id = catalog::find_brand_mapping(connection, marketplace_id, *brand);
     if (!brand_id) return std::nullopt;
     product->marketplace_category_id = std::move(*category_id);
     product->marketplace_brand_id = std::move(*brand_id);

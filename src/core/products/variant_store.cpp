@@ -2,7 +2,6 @@
 
 #include <fmt/format.h>
 
-#include "core/marketplaces/listing_codes.hpp"
 #include "core/products/row_queries.hpp"
 #include "platform/error.hpp"
 
@@ -89,10 +88,18 @@ const std::string kVariantRowSelect = std::string(R"sql(
         AND h.feed_value IS NOT v.sku) AS feed_sku,
         (SELECT h.feed_value FROM product_variant_hand_edits h WHERE h.variant_id = v.id AND h.field = 'barcode'
         AND h.feed_value IS NOT v.barcode) AS feed_barcode,
-    )sql") + marketplace::listing_barcodes_column("v") +
+    )sql") + listing_barcodes_column("v") +
                                       " FROM product_variants v ";
 
 }  // namespace
+
+std::string listing_barcodes_column(std::string_view variant) {
+    return fmt::format(
+        "(SELECT group_concat(lm.name || ': ' || lc.barcode, ', ') FROM marketplace_listing_codes lc JOIN "
+        "marketplaces lm ON lm.id = lc.marketplace_id WHERE lc.variant_id = {0}.id AND lc.barcode IS NOT "
+        "trim({0}.barcode)) AS listing_barcodes",
+        variant);
+}
 
 ProductVariantRow load_product_variant(db::Connection& connection, std::int64_t variant_id) {
     return products::query_one_row<ProductVariantRow>(connection, kVariantRowSelect + "WHERE v.id = ?",

@@ -33,6 +33,11 @@ void check_variant_identity(db::Connection& connection, std::string_view column,
                             std::int64_t product_id, const std::optional<std::string>& value,
                             std::optional<std::int64_t> excluded_variant_id = std::nullopt);
 
+//! A result column of a query over `variant` (an alias of `product_variants`): "{marketplace}:
+//! {barcode}" of each listing that knows the variant by another barcode than its own,
+//! joined by ", ", or NULL.
+std::string listing_barcodes_column(std::string_view variant);
+
 //! Sets, replaces or removes the variant's first image row (by sort order, then id).
 void save_variant_image(db::Connection& connection, std::int64_t product_id, std::int64_t variant_id,
                         const std::optional<std::string>& image_url, const std::string& now);

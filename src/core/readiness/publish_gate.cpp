@@ -1,10 +1,7 @@
 #include <fmt/format.h>
 
-#include "core/jobs/job_table.hpp"
 #include "core/readiness/readiness.hpp"
 #include "platform/error.hpp"
-#include "records/json_writer.hpp"
-#include "records/requests/job_payloads.hpp"
 
 namespace velmora::readiness {
 
@@ -18,40 +15,6 @@ void ensure_product_ready(db::Connection& active, std::int64_t product_id, std::
     if (!stmt.step()) throw Error("Önce ürün hazırlık kontrolü çalıştırılmalı.");
     if (stmt.column_text(0) == kReady) return;
     throw Error(fmt::format("Ürün gönderime hazır değil: {}", stmt.column_optional_text(1).value_or("[]")));
-}
-
-std::int64_t enqueue_publish_job(db::Connection& active, std::int64_t product_id, std::int64_t marketplace_id,
-                                 const std::string& now) {
-    return jobs::insert_job(active,
-                            jobs::NewJob{jobs::kPublishProduct, jobs::kPublishProductPriority,
-                                         write_json(PublishProductJobPayload{product_id, marketplace_id}),
-                                         jobs::kEntityProduct, product_id, std::nullopt},
-                            now);
-}
-
-std::int64_t queue_ready_product(ReadinessEvaluator& evaluator, std::int64_t product_id,
-                                 const std::string& now) {
-    db::Connection& active = evaluator.active();
-    const std::int64_t marketplace_id = evaluator.marketplace_id();
-    // The product is judged as it is now, not as a list drawn earlier showed it.
-    const ProductReadinessCheck check = check_product_readiness(evaluator, product_id);
-    // A watch-only product stores no check, so its refusal comes from the answer itself.
-    if (check.status != kReady) {
-        throw Error(fmt::format("Ürün gönderime hazır değil: {}", write_json(check.missing_fields)));
-    }
-    ensure_product_ready(active, product_id, marketplace_id);
-    // A publish waiting or under way is the product's publish: a second one would reach the
-    // marketplace as a second create.
-    db::Statement queued = active.prepare(
-        R"sql(
-            SELECT id FROM jobs WHERE job_type = ? AND status IN (?, ?) AND related_entity_type = ?
-            AND related_entity_id = ? AND CAST(json_extract(payload, '$.marketplace_id') AS INTEGER) = ?
-            ORDER BY id LIMIT 1
-        )sql");
-    queued.bind_all(jobs::kPublishProduct, jobs::kPending, jobs::kRunning, jobs::kEntityProduct, product_id,
-                    marketplace_id);
-    if (queued.step()) return queued.column_int64(0);
-    return enqueue_publish_job(active, product_id, marketplace_id, now);
 }
 
 }  // namespace velmora::readiness

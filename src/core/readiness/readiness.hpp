@@ -171,15 +171,4 @@ ProductReadinessSummary list_product_readiness(db::Connection& active, db::Conne
 //! Goes ahead only while the newest stored check of the pair is `ready`.
 void ensure_product_ready(db::Connection& active, std::int64_t product_id, std::int64_t marketplace_id);
 
-//! Inserts one `publish_product` job, due now; answers its id.
-std::int64_t enqueue_publish_job(db::Connection& active, std::int64_t product_id, std::int64_t marketplace_id,
-                                 const std::string& now);
-
-//! Checks the product as it is now, runs the gate on that check and queues its publish
-//! job, unless a publish job of the pair is pending or running: then that job's id. Meant to
-//! run inside the caller's write transaction on the evaluator's active connection; one
-//! evaluator serves every product of the call.
-std::int64_t queue_ready_product(ReadinessEvaluator& evaluator, std::int64_t product_id,
-                                 const std::string& now);
-
 }  // namespace velmora::readiness

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/marketplaces/catalog_matching.hpp"
+#include "core/catalog/catalog_matching.hpp"
 #include "core/products/row_queries.hpp"
 #include "core/readiness/readiness.hpp"
 #include "platform/error.hpp"
@@ -69,12 +69,12 @@ std::int64_t count_product_images(db::Connection& catalog, std::int64_t product_
 
 bool has_approved_brand_mapping(db::Connection& catalog, std::int64_t marketplace_id,
                                 std::string_view brand) {
-    return marketplace::find_brand_mapping(catalog, marketplace_id, brand).has_value();
+    return catalog::find_brand_mapping(catalog, marketplace_id, brand).has_value();
 }
 
 bool has_active_category_mapping(db::Connection& catalog, std::int64_t marketplace_id,
                                  std::string_view path) {
-    return marketplace::find_category_mapping(catalog, marketplace_id, path).has_value();
+    return catalog::find_category_mapping(catalog, marketplace_id, path).has_value();
 }
 
 bool category_in_synced_cache(db::Connection& catalog, std::int64_t marketplace_id,
@@ -92,11 +92,11 @@ std::vector<std::string> attribute_source_values(std::string_view field, const R
                                                  bool from_variants) {
     std::vector<std::string> values;
     if (!from_variants) {
-        if (auto value = marketplace::product_attribute_value(field, product)) values.push_back(*value);
+        if (auto value = catalog::product_attribute_value(field, product)) values.push_back(*value);
         return values;
     }
     for (const PublishVariantRow* variant : active_variants) {
-        auto value = marketplace::variant_attribute_value(field, *variant);
+        auto value = catalog::variant_attribute_value(field, *variant);
         if (!value) continue;
         if (std::find(values.begin(), values.end(), *value) == values.end())
             values.push_back(std::move(*value));
@@ -108,7 +108,7 @@ std::vector<std::string> check_required_attributes(
     db::Connection& catalog, std::int64_t marketplace_id, std::string_view path,
     const ReadinessProduct& product, const std::vector<const PublishVariantRow*>& active_variants) {
     const std::optional<std::string> category_id =
-        marketplace::find_category_mapping(catalog, marketplace_id, path);
+        catalog::find_category_mapping(catalog, marketplace_id, path);
     if (!category_id) return {};
     return required_attribute_issues(catalog, marketplace_id, *category_id, product, active_variants,
                                      nullptr);
@@ -174,8 +174,8 @@ std::vector<std::string> required_attribute_issues(
         if (published_values == 0) continue;
         for (const std::string& value : values) {
             const auto is_mapped = [&] {
-                return marketplace::find_attribute_value_mapping(catalog, marketplace_id, category_id,
-                                                                 attribute.marketplace_attribute_id, value)
+                return catalog::find_attribute_value_mapping(catalog, marketplace_id, category_id,
+                                                             attribute.marketplace_attribute_id, value)
                     .has_value();
             };
             bool mapped = false;

@@ -1,6 +1,6 @@
 #include <fmt/format.h>
 
-#include "core/marketplaces/catalog_matching.hpp"
+#include "core/catalog/catalog_matching.hpp"
 #include "core/products/currency.hpp"
 #include "core/products/row_queries.hpp"
 #include "core/readiness/readiness.hpp"
@@ -77,12 +77,12 @@ ReadinessOutcome ReadinessEvaluator::apply_rules(const ReadinessProduct& product
     if (product.status != "active") issues.emplace_back("Ürün aktif değil.");
     if (text::trim(product.name).empty()) issues.emplace_back("Ürün adı eksik.");
 
-    if (const auto path = marketplace::catalog_match_key(product.category_path)) {
+    if (const auto path = catalog::catalog_match_key(product.category_path)) {
         // One lookup serves the mapping rule and its required attributes.
         auto cached = cache_.categories.find(*path);
         if (cached == cache_.categories.end())
             cached = cache_.categories
-                         .emplace(*path, marketplace::find_category_mapping(catalog_, marketplace_id_, *path))
+                         .emplace(*path, catalog::find_category_mapping(catalog_, marketplace_id_, *path))
                          .first;
         const std::optional<std::string>& category_id = cached->second;
         if (!category_id) {
@@ -100,7 +100,7 @@ ReadinessOutcome ReadinessEvaluator::apply_rules(const ReadinessProduct& product
         issues.emplace_back("Kaynak kategori eksik.");
     }
 
-    if (const auto brand = marketplace::catalog_match_key(product.brand)) {
+    if (const auto brand = catalog::catalog_match_key(product.brand)) {
         auto cached = cache_.brands.find(*brand);
         if (cached == cache_.brands.end())
             cached =

@@ -348,15 +348,16 @@ WrittenItem ItemImporter::import_mapped_item(import::XmlNode node, MappedRow row
         return web(present(row, "image_url"));
     };
     if (variants.empty()) {
-        const WrittenRow variant = upsert_import_variant(connection_, product.id, row, product_hash, stamp,
-                                                         fresh_variants, &hand_edits_);
+        const WrittenRow variant =
+            upsert_import_variant(connection_, product.id, row, product_hash, stamp, fresh_variants,
+                                  &hand_edits_, target_.import_batch_id);
         set_primary_variant_image(connection_, product.id, variant.id, image_of(row), stamp, &images);
         created = created || variant.created;
     } else {
         for (const MappedRow& variant_row : variants) {
             const WrittenRow variant =
                 upsert_import_variant(connection_, product.id, variant_row, mapped_row_hash(variant_row),
-                                      stamp, fresh_variants, &hand_edits_);
+                                      stamp, fresh_variants, &hand_edits_, target_.import_batch_id);
             set_primary_variant_image(connection_, product.id, variant.id, image_of(variant_row), stamp,
                                       &images);
             created = created || variant.created;

@@ -15,7 +15,7 @@
 #include "core/xml_import/import_item.hpp"
 #include "core/xml_import/missing_policy.hpp"
 #include "core/xml_import/price_stock_auto_queue.hpp"
-#include "core/xml_import/raw_item_retention.hpp"
+#include "core/xml_import/run_retention.hpp"
 #include "core/xml_import/source_imports.hpp"
 #include "core/xml_sources/source_rows.hpp"
 #include "platform/clock.hpp"
@@ -117,9 +117,11 @@ struct ChunkStart {
     std::size_t pruned = 0;
 };
 
-// Older raw items removed per chunk: more than a chunk writes, so a run catches up with a
-// longer one before it; and per transaction for what is left after the last chunk.
-constexpr std::int64_t kPrunedPerChunk = 2 * static_cast<std::int64_t>(kImportChunkSize);
+// Older rows removed per chunk: as many as a chunk writes, so the chunk's own rows take the
+// pages they free inside the same transaction and no page is written twice in a run (with
+// more, the pages freed past the chunk's own rows were written again by the next chunk);
+// and per transaction for what a longer run before left after the last chunk.
+constexpr std::int64_t kPrunedPerChunk = static_cast<std::int64_t>(kImportChunkSize);
 constexpr std::int64_t kPrunedPerTransaction = 5000;
 
 // The nodes of one chunk held for a possible second writing, at most; and the size past
@@ -154,7 +156,7 @@ struct BatchRun {
         db::Connection connection = pool.acquire();
         const TempStoreInMemory in_memory(connection);
         XmlImportCatalogDecisions decisions = load_catalog_decisions(connection, config.id);
-        RawItemPruner pruner(connection, config.id, batch_id);
+        RunRowPruner pruner(connection, config.id, batch_id);
         const std::size_t first_mark = pruner.mark();
         std::optional<db::Transaction> chunk;
         // Each chunk first removes older raw items, so its own take the pages they free.
@@ -163,7 +165,7 @@ struct BatchRun {
             pruner.remove(connection, kPrunedPerChunk);
         };
         begin_chunk();
-        ItemImporter importer(connection, ProductTarget{config.id, config.supplier_id}, mappings,
+        ItemImporter importer(connection, ProductTarget{config.id, config.supplier_id, batch_id}, mappings,
                               product_node_path, std::move(decisions));
 
         // A chunk's items are written without a savepoint each: an item that fails after

@@ -1,10 +1,10 @@
 #pragma once
 // One import run of an XML source into the active profile's product pool: the feed read
 // node by node, one raw item and one all-or-nothing write per node, chunks of 500 nodes
-// per transaction (each also removing raw items of earlier runs that are no longer kept,
-// raw_item_retention.hpp), then the missing-product policy (only after a run it can
-// trust) and the price/stock step, and the closed batch. The answer lists a bounded
-// number of item outcomes and counts the rest.
+// per transaction (each also removing raw items and price/stock changes of earlier runs
+// that are no longer kept, run_retention.hpp), then the missing-product policy (only after
+// a run it can trust) and the price/stock step, and the closed batch. The answer lists a
+// bounded number of item outcomes and counts the rest.
 
 #include <cstdint>
 

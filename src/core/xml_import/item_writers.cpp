@@ -489,7 +489,8 @@ void set_primary_variant_image(db::Connection& connection, std::int64_t product_
 
 WrittenRow upsert_import_variant(db::Connection& connection, std::int64_t product_id, const MappedRow& row,
                                  const std::string& data_hash, const std::string& time_stamp,
-                                 NewProductVariants* fresh, ImportHandEdits* hand) {
+                                 NewProductVariants* fresh, ImportHandEdits* hand,
+                                 std::optional<std::int64_t> import_batch_id) {
     // The lookup also reads the stored values: the change test compares the price side and
     // the stock, the update writes only what changed.
     static const std::string kLookup =
@@ -618,10 +619,10 @@ WrittenRow upsert_import_variant(db::Connection& connection, std::int64_t produc
         connection.execute(
             R"sql(
                 INSERT INTO product_changes (product_id, variant_id, change_type, old_value, new_value,
-                detected_at, status) VALUES (?, ?, ?, ?, ?, ?, 'pending')
+                detected_at, status, import_batch_id) VALUES (?, ?, ?, ?, ?, ?, 'pending', ?)
             )sql",
             product_id, id, *change, price_stock_value_json(stored_currency, stored_price, stored_stock),
-            price_stock_value_json(currency, sale_price, stock), time_stamp);
+            price_stock_value_json(currency, sale_price, stock), time_stamp, import_batch_id);
     }
     update.write(connection, values);
     return {id, false};

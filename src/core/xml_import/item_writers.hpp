@@ -23,6 +23,8 @@ using import::MappedRow;
 struct ProductTarget {
     std::int64_t source_id = 0;
     std::int64_t supplier_id = 0;
+    //! The run whose items are written: each price/stock change names it.
+    std::optional<std::int64_t> import_batch_id;
 };
 
 struct WrittenRow {
@@ -104,7 +106,8 @@ struct NewProductVariants {
 //! is written and counted (see ImportHandEdits).
 WrittenRow upsert_import_variant(db::Connection& connection, std::int64_t product_id, const MappedRow& row,
                                  const std::string& data_hash, const std::string& time_stamp,
-                                 NewProductVariants* fresh = nullptr, ImportHandEdits* hand = nullptr);
+                                 NewProductVariants* fresh = nullptr, ImportHandEdits* hand = nullptr,
+                                 std::optional<std::int64_t> import_batch_id = std::nullopt);
 
 //! The content hash of a mapped row: SHA-256 of its compact JSON object (keys in byte
 //! order, every value a string).

@@ -8,32 +8,21 @@
 #include <string>
 
 #include "records/record.hpp"
+#include "records/rows/order_rows.hpp"
 
 namespace velmora {
 
 //! One invoice joined with its order, as issuing reads it.
-struct InvoiceIssueRow {
+struct InvoiceIssueRow : OrderInvoiceFigures {
     std::int64_t invoice_id = 0;
     std::int64_t order_id = 0;
     std::optional<std::string> provider_code;
     std::string invoice_type;
     std::string status;
     std::string marketplace_order_id;
-    std::optional<std::string> order_number;
-    std::optional<std::string> buyer_name;
-    std::optional<std::string> buyer_tax_number;
-    std::optional<std::string> buyer_email;
-    std::optional<std::string> buyer_phone;
-    std::optional<std::string> shipping_address;
-    std::optional<std::string> billing_address;
-    double gross_total = 0.0;
-    double tax_total = 0.0;
-    double discount_total = 0.0;
-    std::string currency;
 };
-VELMORA_RECORD(InvoiceIssueRow, invoice_id, order_id, provider_code, invoice_type, status,
-               marketplace_order_id, order_number, buyer_name, buyer_tax_number, buyer_email, buyer_phone,
-               shipping_address, billing_address, gross_total, tax_total, discount_total, currency)
+VELMORA_RECORD_EXTENDS(InvoiceIssueRow, OrderInvoiceFigures, invoice_id, order_id, provider_code,
+                       invoice_type, status, marketplace_order_id)
 
 //! One order line as an invoice carries it.
 struct InvoiceLineRow {

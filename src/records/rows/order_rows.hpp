@@ -10,6 +10,24 @@
 
 namespace velmora {
 
+//! An order's invoice figures: its number, buyer, addresses, currency and totals, as the
+//! marketplace sends them, the order row keeps them and an invoice is made from them.
+struct OrderInvoiceFigures {
+    std::optional<std::string> order_number;
+    std::optional<std::string> buyer_name;
+    std::optional<std::string> buyer_tax_number;
+    std::optional<std::string> buyer_email;
+    std::optional<std::string> buyer_phone;
+    std::optional<std::string> shipping_address;
+    std::optional<std::string> billing_address;
+    std::string currency;
+    double gross_total = 0.0;
+    double tax_total = 0.0;
+    double discount_total = 0.0;
+};
+VELMORA_RECORD(OrderInvoiceFigures, order_number, buyer_name, buyer_tax_number, buyer_email, buyer_phone,
+               shipping_address, billing_address, currency, gross_total, tax_total, discount_total)
+
 //! One active account of an active marketplace, as the order import reads it.
 struct OrderImportAccountRow {
     std::int64_t marketplace_id = 0;

@@ -151,6 +151,92 @@ TEST_F(KeyringAccountsTest, EightConcurrentSavesMakeOneAccountAndAllAnswer) {
     EXPECT_TRUE(stored->starts_with(R"({"api_key":"K)")) << *stored;
 }
 
+// The first column of the statement's first row as text.
+template <typename... A>
+std::string first_text(const db::Pool& pool, std::string_view sql, const A&... args) {
+    db::Connection connection = pool.acquire();
+    db::Statement stmt = connection.prepare(sql);
+    stmt.bind_all(args...);
+    return stmt.step() ? stmt.column_text(0) : std::string("<no row>");
+}
+
+// The real keyring behind a store that notes the account row as each write finds it, and
+// refuses the writes after the first `allowed` when told to.
+class WatchedStore : public CredentialStore {
+public:
+    WatchedStore(CredentialStore& real, db::Pool pool) : real_(real), pool_(std::move(pool)) {}
+    void write(std::string_view service, std::string_view entry, std::string_view secret) override {
+        const std::string id(entry.substr(entry.rfind(':') + 1));
+        rows_seen.push_back(first_text(
+            pool_,
+            R"sql(SELECT COALESCE(credentials_encrypted, '-') || ' @ ' || updated_at FROM marketplace_accounts
+                  WHERE id = ?)sql",
+            std::stoll(id)));
+        if (allowed && rows_seen.size() > *allowed)
+            throw CredentialStepError(CredentialStep::Write, "kilitli");
+        real_.write(service, entry, secret);
+    }
+    std::optional<std::string> read(std::string_view service, std::string_view entry) override {
+        return real_.read(service, entry);
+    }
+    void remove(std::string_view service, std::string_view entry) override { real_.remove(service, entry); }
+    std::vector<std::string> entries(std::string_view service) override { return real_.entries(service); }
+
+    std::vector<std::string> rows_seen;
+    std::optional<std::size_t> allowed;
+
+private:
+    CredentialStore& real_;
+    db::Pool pool_;
+};
+
+TEST_F(KeyringAccountsTest, AnUpdateWritesItsSecretBeforeTheRowAndPutsTheEntryBackWhenTheRowFails) {
+    save_trendyol("ESKI");
+    const std::string code = state_->active_profile_code();
+    const std::string reference = marketplace::marketplace_account_reference(code, 1);
+    const std::string saved_at = first_text(active_, R"sql(SELECT updated_at FROM marketplace_accounts)sql");
+    // A legacy row whose secret is still in the row.
+    active_.execute(R"sql(
+        INSERT INTO marketplace_accounts (marketplace_id, name, credentials_encrypted, settings, is_active,
+        created_at, updated_at) VALUES (2, 'PZ', ' {"api_key":"DUZ"} ', NULL, 1, 't', 't')
+    )sql");
+    WatchedStore watched(credential_store(), active_);
+    ScopedCredentialStore scoped(watched);
+
+    // The entry is written while the row is as it was: a crash then loses nothing.
+    save_trendyol("YENI");
+    ok("save_marketplace_account",
+       {{"request", {{"id", 2}, {"marketplace_id", 2}, {"name", "PZ"}, {"is_active", true}}}});
+    EXPECT_EQ(watched.rows_seen,
+              (std::vector<std::string>{reference + " @ " + saved_at, R"( {"api_key":"DUZ"}  @ t)"}));
+    EXPECT_EQ(entry(code, 1), R"({"api_key":"YENI","api_secret":"S"})");
+    EXPECT_EQ(entry(code, 2), R"({"api_key":"DUZ"})");
+
+    // A row write that fails puts the entry back as it was.
+    active_.execute(R"sql(
+        CREATE TRIGGER stop_save BEFORE UPDATE ON marketplace_accounts
+        BEGIN SELECT RAISE(ABORT, 'disk dolu'); END
+    )sql");
+    const std::string settings =
+        R"({"base_url":")" + fake_.base() + R"(","supplier_id":"42","auth_type":"basic"})";
+    const json update = {{"id", 1},
+                         {"marketplace_id", 1},
+                         {"name", "TY"},
+                         {"credentials", R"({"api_key":"UCUNCU","api_secret":"S"})"},
+                         {"settings", settings},
+                         {"is_active", true}};
+    EXPECT_NE(error("save_marketplace_account", {{"request", update}}).find("disk dolu"), std::string::npos);
+    EXPECT_EQ(entry(code, 1), R"({"api_key":"YENI","api_secret":"S"})");
+    EXPECT_EQ(active_.query_int64(R"sql(SELECT COUNT(*) FROM app_logs)sql"), 0);
+
+    // An entry that cannot be put back is logged, and the row's failure is the answer.
+    watched.allowed = watched.rows_seen.size() + 1;
+    EXPECT_NE(error("save_marketplace_account", {{"request", update}}).find("disk dolu"), std::string::npos);
+    EXPECT_EQ(first_text(active_, R"sql(SELECT level || ' ' || source || ': ' || message FROM app_logs)sql"),
+              "error marketplace_accounts: Pazaryeri hesabı #1 kaydı geri alınamadı (kimlik bilgisi kaydı)");
+    EXPECT_EQ(first_text(active_, R"sql(SELECT context FROM app_logs)sql").find("UCUNCU"), std::string::npos);
+}
+
 TEST(ProfileSecrets, InvoiceProviderEntriesKeepTheirServiceAndGoWithTheirProfile) {
     const std::string invoice = profile_secret_entry("p1", "invoice-provider-account", 3);
     EXPECT_EQ(store_invoice_provider_credentials(invoice, std::string(" {\"k\":1} ")),

@@ -275,6 +275,65 @@ TEST_F(ImportRunCommands, RawItemsOfTheLatestRunAndTheFailuresOfTheLastThreeStay
     EXPECT_EQ(count(R"sql(SELECT COUNT(*) FROM import_batches)sql"), 8);
 }
 
+// Four products; the first three change price every run, the fourth once, in the second.
+std::string alternating_feed(int run) {
+    std::string xml = kFeedHead;
+    for (int i = 1; i <= 4; ++i) {
+        const int price = i < 4 ? (run % 2 ? 100 : 200) : (run == 1 ? 50 : 60);
+        xml += fmt::format(
+            "<Urun><UrunKodu>K{0}</UrunKodu><UrunAdi>Ürün {0}</UrunAdi><Fiyat>{1}</Fiyat>"
+            "<Stok>5</Stok><Barkod>86900{0}</Barkod></Urun>\n",
+            i, price);
+    }
+    return xml + "</Urunler>";
+}
+
+TEST_F(ImportRunCommands, ChangesOfTheLatestFiveChangedRunsAndThoseStillToSendStay) {
+    const std::int64_t source = file_source();
+    const auto changes_kept = [&] {
+        return text(R"sql(
+            SELECT group_concat(entry, ',') FROM (SELECT import_batch_id || ':' || status || ':' || COUNT(*)
+            AS entry FROM product_changes GROUP BY import_batch_id, status ORDER BY import_batch_id, status)
+        )sql");
+    };
+    write_feed(alternating_feed(1));
+    import(source);
+    write_feed(alternating_feed(2));
+    import(source);
+    EXPECT_EQ(changes_kept(), "2:pending:4");
+    // Of the second run's changes one failed, one was sent (with its history) and one is
+    // on its way; the fourth product's stays its newest.
+    sql(R"sql(
+        UPDATE product_changes SET status = 'failed' WHERE product_id = 1;
+        UPDATE product_changes SET status = 'completed' WHERE product_id = 2;
+        UPDATE product_changes SET status = 'queued' WHERE product_id = 3;
+        INSERT INTO product_change_price_stock_history (change_id, product_id, event_type, status, created_at)
+        SELECT id, product_id, 'sent', 'completed', detected_at FROM product_changes WHERE product_id = 2;
+    )sql");
+    for (int run = 3; run <= 6; ++run) {
+        write_feed(alternating_feed(run));
+        import(source);
+    }
+    EXPECT_EQ(
+        changes_kept(),
+        "2:completed:1,2:failed:1,2:pending:1,2:queued:1,3:pending:3,4:pending:3,5:pending:3,6:pending:3");
+    // A sixth changed run takes the place of the oldest: what is still to send stays.
+    write_feed(alternating_feed(7));
+    import(source);
+    EXPECT_EQ(changes_kept(),
+              "2:failed:1,2:pending:1,2:queued:1,3:pending:3,4:pending:3,5:pending:3,"
+              "6:pending:3,7:pending:3");
+    EXPECT_EQ(count(R"sql(SELECT COUNT(*) FROM product_change_price_stock_history)sql"), 0);
+    // A run that changes nothing keeps the five changed runs before it.
+    import(source);
+    write_feed(alternating_feed(8));
+    import(source);
+    EXPECT_EQ(changes_kept(),
+              "2:failed:1,2:pending:1,2:queued:1,4:pending:3,5:pending:3,6:pending:3,"
+              "7:pending:3,9:pending:3");
+    EXPECT_EQ(text(R"sql(PRAGMA foreign_key_check)sql"), "<no row>");
+}
+
 TEST_F(ImportRunCommands, AFailureMidPruneRollsBackOnlyItsChunk) {
     const std::int64_t source = file_source();
     write_feed(product_feed(1500));
@@ -286,8 +345,8 @@ TEST_F(ImportRunCommands, AFailureMidPruneRollsBackOnlyItsChunk) {
         BEGIN SELECT RAISE(ABORT, 'silme kesildi'); END
     )sql");
     EXPECT_NE(error("import_xml_source", {{"sourceId", source}}).find("silme kesildi"), std::string::npos);
-    // The first chunk stays whole: its 500 items and the 1,000 older ones it removed.
-    EXPECT_EQ(kept(), "1:success:500,2:success:500");
+    // The first chunk stays whole: its 500 items and the 500 older ones it removed.
+    EXPECT_EQ(kept(), "1:success:1000,2:success:500");
     EXPECT_EQ(text(R"sql(PRAGMA integrity_check)sql"), "ok");
     EXPECT_EQ(text(R"sql(SELECT status || '|' || total_items FROM import_batches WHERE id = 2)sql"),
               "failed|500");

@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <fstream>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -26,6 +28,17 @@ std::vector<std::string> names(const Pool& pool, const char* sql) {
     std::vector<std::string> out;
     while (stmt.step()) out.push_back(stmt.column_text(0));
     return out;
+}
+
+// The versions recorded as applied, in order, and every embedded version: equal once a
+// database is up to date.
+std::vector<std::string> applied_versions(const Pool& pool) {
+    return names(pool, R"sql(SELECT version FROM schema_migrations WHERE success ORDER BY version)sql");
+}
+std::vector<std::string> embedded_versions() {
+    std::vector<std::string> versions;
+    for (const auto& migration : profile_migrations()) versions.push_back(std::to_string(migration.version));
+    return versions;
 }
 
 std::vector<std::string> tables(const Pool& pool) {
@@ -48,50 +61,53 @@ std::string migration_error(const std::filesystem::path& path) {
 
 TEST(ProfileMigrations, EmbedsEveryFileWithCrLfLineEnds) {
     const auto& list = profile_migrations();
-    const std::vector<std::string> descriptions = {"initial",
-                                                   "indexes",
-                                                   "product marketplace syncs",
-                                                   "orders invoices",
-                                                   "invoice provider accounts",
-                                                   "attribute value mappings",
-                                                   "marketplace batch tracking",
-                                                   "local catalog",
-                                                   "product option names",
-                                                   "app settings",
-                                                   "product marketplace fields",
-                                                   "local options",
-                                                   "seed local options",
-                                                   "xml catalog mappings",
-                                                   "xml rejected options",
-                                                   "xml missing product policy",
-                                                   "xml price stock policy",
-                                                   "xml price stock schedule",
-                                                   "product change job tracking",
-                                                   "price stock change history",
-                                                   "import batch outcome counts",
-                                                   "marketplace variant links",
-                                                   "marketplace live snapshot",
-                                                   "product marketplace management",
-                                                   "product images product index",
-                                                   "import lookup indexes",
-                                                   "products updated at index",
-                                                   "readiness catalog product ids",
-                                                   "product marketplace sale state",
-                                                   "product search",
-                                                   "product list indexes",
-                                                   "order invoice change",
-                                                   "marketplace catalog search",
-                                                   "variant stock index",
-                                                   "variant hand edits",
-                                                   "lira currency codes",
-                                                   "marketplace listing codes",
-                                                   "product marketplace sync variants",
-                                                   "turkish product search",
-                                                   "product list counts"};
-    ASSERT_EQ(list.size(), descriptions.size());
+    // Every file, in version order; versions may leave gaps.
+    const std::vector<std::pair<std::int64_t, std::string>> expected = {
+        {1, "initial"},
+        {2, "indexes"},
+        {3, "product marketplace syncs"},
+        {4, "orders invoices"},
+        {5, "invoice provider accounts"},
+        {6, "attribute value mappings"},
+        {7, "marketplace batch tracking"},
+        {8, "local catalog"},
+        {9, "product option names"},
+        {10, "app settings"},
+        {11, "product marketplace fields"},
+        {12, "local options"},
+        {13, "seed local options"},
+        {14, "xml catalog mappings"},
+        {15, "xml rejected options"},
+        {16, "xml missing product policy"},
+        {17, "xml price stock policy"},
+        {18, "xml price stock schedule"},
+        {19, "product change job tracking"},
+        {20, "price stock change history"},
+        {21, "import batch outcome counts"},
+        {22, "marketplace variant links"},
+        {23, "marketplace live snapshot"},
+        {24, "product marketplace management"},
+        {25, "product images product index"},
+        {26, "import lookup indexes"},
+        {27, "products updated at index"},
+        {28, "readiness catalog product ids"},
+        {29, "product marketplace sale state"},
+        {30, "product search"},
+        {31, "product list indexes"},
+        {32, "order invoice change"},
+        {33, "marketplace catalog search"},
+        {34, "variant stock index"},
+        {35, "variant hand edits"},
+        {36, "lira currency codes"},
+        {37, "marketplace listing codes"},
+        {38, "product marketplace sync variants"},
+        {39, "turkish product search"},
+        {40, "product list counts"},
+        {41, "product change runs"}};
+    ASSERT_EQ(list.size(), expected.size());
     for (std::size_t i = 0; i < list.size(); ++i) {
-        EXPECT_EQ(list[i].version, static_cast<std::int64_t>(i) + 1);
-        EXPECT_EQ(list[i].description, descriptions[i]);
+        EXPECT_EQ(list[i].version, expected[i].first);
+        EXPECT_EQ(list[i].description, expected[i].second);
         const std::string& sql = list[i].sql;
         ASSERT_GE(sql.size(), 2u);
         EXPECT_EQ(sql.substr(sql.size() - 2), "\r\n") << list[i].version;
@@ -109,9 +125,11 @@ TEST(ProfileMigrations, EmbeddedBytesEqualTheFilesInTheTree) {
         std::stringstream bytes;
         bytes << in.rdbuf();
         const std::int64_t version = std::stoll(entry.path().filename().string().substr(0, 4));
-        ASSERT_GE(version, 1);
-        ASSERT_LE(version, static_cast<std::int64_t>(profile_migrations().size()));
-        EXPECT_EQ(profile_migrations()[static_cast<std::size_t>(version - 1)].sql, bytes.str());
+        const auto& list = profile_migrations();
+        const auto embedded = std::find_if(
+            list.begin(), list.end(), [&](const auto& migration) { return migration.version == version; });
+        ASSERT_NE(embedded, list.end()) << entry.path();
+        EXPECT_EQ(embedded->sql, bytes.str());
         seen.insert(entry.path().filename().string());
     }
     EXPECT_EQ(seen.size(), profile_migrations().size());
@@ -122,12 +140,23 @@ TEST(OpenProfileDatabase, NewFileGetsTheWholeSchemaAndHistory) {
     Pool pool = open_profile_database(folder / "quorrin.sqlite");
     // 44 tables and the two search indexes with their eight tables of the engine's own.
     EXPECT_EQ(tables(pool).size(), 54u);
-    EXPECT_EQ(
-        names(
-            pool,
-            R"sql(SELECT name FROM sqlite_master WHERE type = 'index' AND name LIKE 'idx\_%' ESCAPE '\')sql")
-            .size(),
-        84u);
+    // Every index the migrations create and do not drop later, by name.
+    std::set<std::string> created;
+    const std::regex index_statement(
+        R"((CREATE\s+(?:UNIQUE\s+)?|DROP\s+)INDEX\s+(?:IF\s+(?:NOT\s+)?EXISTS\s+)?(\w+))", std::regex::icase);
+    for (const auto& migration : profile_migrations()) {
+        for (std::sregex_iterator at(migration.sql.begin(), migration.sql.end(), index_statement), end;
+             at != end; ++at) {
+            if (std::toupper(static_cast<unsigned char>((*at)[1].str()[0])) == 'C')
+                created.insert((*at)[2]);
+            else
+                created.erase((*at)[2]);
+        }
+    }
+    EXPECT_EQ(names(pool, R"sql(
+                  SELECT name FROM sqlite_master WHERE type = 'index' AND name LIKE 'idx\_%' ESCAPE '\' ORDER BY name
+              )sql"),
+              std::vector<std::string>(created.begin(), created.end()));
     // Every index of the schema is either an idx_ index or one the engine keeps for a key.
     EXPECT_EQ(names(pool,
                     R"sql(
@@ -153,19 +182,21 @@ TEST(OpenProfileDatabase, NewFileGetsTheWholeSchemaAndHistory) {
             SELECT version, description, success, length(checksum), typeof(checksum), execution_time,
             installed_on FROM schema_migrations ORDER BY version
         )sql");
-    std::size_t expected = 0;
+    // One row per embedded migration, in version order.
+    std::size_t at = 0;
+    const auto& list = profile_migrations();
     while (history.step()) {
-        ASSERT_LT(expected, profile_migrations().size());
-        EXPECT_EQ(history.column_int64(0), profile_migrations()[expected].version);
-        EXPECT_EQ(history.column_text(1), profile_migrations()[expected].description);
+        ASSERT_LT(at, list.size());
+        EXPECT_EQ(history.column_int64(0), list[at].version);
+        EXPECT_EQ(history.column_text(1), list[at].description);
         EXPECT_EQ(history.column_int64(2), 1);
         EXPECT_EQ(history.column_int64(3), 48);
         EXPECT_EQ(history.column_text(4), "blob");
         EXPECT_GE(history.column_int64(5), 0);
         EXPECT_EQ(history.column_text(6).size(), 19u);  // "YYYY-MM-DD HH:MM:SS"
-        ++expected;
+        ++at;
     }
-    EXPECT_EQ(expected, profile_migrations().size());
+    EXPECT_EQ(at, list.size());
 }
 
 TEST(OpenProfileDatabase, SeedRowsAreTheOnlyRows) {
@@ -312,8 +343,7 @@ TEST(OpenProfileDatabase, TwoOpensOfANewFileAtOnceBothSucceed) {
         }
         for (auto& open : opens) open.join();
         EXPECT_EQ(errors, (std::array<std::string, 2>{})) << round;
-        EXPECT_EQ(connect_sqlite_pool(path).query_int64(R"sql(SELECT COUNT(*) FROM schema_migrations)sql"),
-                  static_cast<std::int64_t>(profile_migrations().size()));
+        EXPECT_EQ(applied_versions(connect_sqlite_pool(path)), embedded_versions());
     }
 }
 
@@ -324,8 +354,7 @@ TEST(OpenProfileDatabase, ReopeningAnUpToDateDatabaseWritesNothing) {
     Pool pool = open_profile_database(path);
     const std::int64_t before = pool.query_int64(R"sql(PRAGMA data_version)sql");
     open_profile_database(path);
-    EXPECT_EQ(pool.query_int64(R"sql(SELECT COUNT(*) FROM schema_migrations)sql"),
-              static_cast<std::int64_t>(profile_migrations().size()));
+    EXPECT_EQ(applied_versions(pool), embedded_versions());
     EXPECT_EQ(pool.query_int64(R"sql(PRAGMA data_version)sql"), before);
 }
 

@@ -24,23 +24,22 @@ InvoiceLineRow good_line() {
 }
 
 InvoiceIssueRequest good_request() {
-    return {.invoice_id = 42,
-            .order_id = 7,
-            .invoice_type = " e_arsiv ",
-            .marketplace_order_id = " M-1 ",
-            .currency = "TRY",
-            .order_number = "  ",
-            .buyer_name = " Ayşe ",
-            .buyer_tax_number = std::nullopt,
-            .buyer_email = " a@b.c ",
-            .buyer_phone = std::nullopt,
-            .shipping_address = " Kadıköy ",
-            .billing_address = std::nullopt,
-            .gross_total = 100,
-            .tax_total = 10,
-            .discount_total = 15,
-            .issued_at = "2026-03-01T10:00:00+00:00",
-            .lines = {good_line()}};
+    InvoiceIssueRequest request;
+    request.invoice_id = 42;
+    request.order_id = 7;
+    request.invoice_type = " e_arsiv ";
+    request.marketplace_order_id = " M-1 ";
+    request.currency = "TRY";
+    request.order_number = "  ";
+    request.buyer_name = " Ayşe ";
+    request.buyer_email = " a@b.c ";
+    request.shipping_address = " Kadıköy ";
+    request.gross_total = 100;
+    request.tax_total = 10;
+    request.discount_total = 15;
+    request.issued_at = "2026-03-01T10:00:00+00:00";
+    request.lines = {good_line()};
+    return request;
 }
 
 TEST(InvoiceProviders, CodesSelectTheirProviderAndOthersAreRefused) {

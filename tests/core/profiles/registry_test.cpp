@@ -61,8 +61,10 @@ TEST(InitRegistry, EmptyFolderGetsTheDefaultProfile) {
     EXPECT_NE(p.created_at.find("+00:00"), std::string::npos);
     EXPECT_EQ(p.database_path, database.string());
     EXPECT_TRUE(std::filesystem::path(p.database_path).is_absolute());
-    EXPECT_EQ(registry.active_pool.query_int64(R"sql(SELECT COUNT(*) FROM schema_migrations)sql"),
-              static_cast<std::int64_t>(db::profile_migrations().size()));
+    // Every embedded migration is applied.
+    EXPECT_EQ(
+        registry.active_pool.query_int64(R"sql(SELECT COUNT(*) FROM schema_migrations WHERE success)sql"),
+        static_cast<std::int64_t>(db::profile_migrations().size()));
     EXPECT_EQ(registry.active_profile.id, p.id);
 }
 
@@ -146,8 +148,10 @@ TEST(InitRegistry, DeletedActiveDatabaseIsRecreatedEmpty) {
     std::filesystem::remove_all(folder / "profiles" / "default");
     auto registry = init_registry(folder.path());
     EXPECT_TRUE(std::filesystem::exists(folder / "profiles" / "default" / "quorrin.sqlite"));
-    EXPECT_EQ(registry.active_pool.query_int64(R"sql(SELECT COUNT(*) FROM schema_migrations)sql"),
-              static_cast<std::int64_t>(db::profile_migrations().size()));
+    // Every embedded migration is applied.
+    EXPECT_EQ(
+        registry.active_pool.query_int64(R"sql(SELECT COUNT(*) FROM schema_migrations WHERE success)sql"),
+        static_cast<std::int64_t>(db::profile_migrations().size()));
     EXPECT_EQ(registry.active_pool.query_int64(R"sql(SELECT COUNT(*) FROM suppliers)sql"), 0);
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// Running one query of the catalogue commands and mapping its rows by column name.
+// Running one query of the catalogue reads and mapping its rows by column name.
 
 #include <optional>
 #include <string_view>

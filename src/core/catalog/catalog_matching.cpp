@@ -1,6 +1,6 @@
-#include "core/marketplaces/catalog_matching.hpp"
+#include "core/catalog/catalog_matching.hpp"
 
-namespace velmora::marketplace {
+namespace velmora::catalog {
 
 std::optional<std::string> find_category_mapping(db::Connection& connection, std::int64_t marketplace_id,
                                                  std::string_view path_key) {
@@ -42,4 +42,4 @@ std::optional<AttributeValueTarget> find_attribute_value_mapping(db::Connection&
     return AttributeValueTarget{stmt.column_optional_text(0), stmt.column_text(1)};
 }
 
-}  // namespace velmora::marketplace
+}  // namespace velmora::catalog

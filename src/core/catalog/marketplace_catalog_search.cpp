@@ -1,6 +1,6 @@
-#include "commands/catalog/marketplace_catalog_search.hpp"
+#include "core/catalog/marketplace_catalog_search.hpp"
 
-#include "commands/catalog/catalog_sql.hpp"
+#include "core/catalog/catalog_sql.hpp"
 #include "platform/text.hpp"
 
 namespace velmora::catalog_search {

@@ -16,7 +16,7 @@
 #include "core/text_utils.hpp"
 #include "records/number_format.hpp"
 
-namespace velmora::marketplace {
+namespace velmora::catalog {
 
 //! The matching key of a brand, path or value: the trimmed text; none when blank.
 inline std::optional<std::string> catalog_match_key(const std::optional<std::string>& value) {
@@ -71,4 +71,4 @@ std::optional<std::string> variant_attribute_value(std::string_view field, const
     return std::nullopt;
 }
 
-}  // namespace velmora::marketplace
+}  // namespace velmora::catalog
