@@ -245,10 +245,14 @@ struct NormalizedMarketplaceOrder {
     double discount_total = 0;
     std::optional<std::string> ordered_at;
     std::vector<NormalizedMarketplaceOrderLine> lines;
+    //! When the marketplace last changed the order, when it says (same form as
+    //! `ordered_at`); it decides which copy of an order listed twice is kept, and is not
+    //! stored.
+    std::optional<std::string> last_modified_at;
 };
 VELMORA_RECORD(NormalizedMarketplaceOrder, marketplace_order_id, order_number, status, buyer_name,
                buyer_tax_number, buyer_email, buyer_phone, shipping_address, billing_address, currency,
-               gross_total, tax_total, discount_total, ordered_at, lines)
+               gross_total, tax_total, discount_total, ordered_at, lines, last_modified_at)
 
 //! Result of `publish_products`. A present `batch_request_id` names a batch whose outcome
 //! is asked for later with `check_batch_result`; without one the submission is finished.

@@ -7,11 +7,13 @@
 
 #include <array>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <thread>
 
 #include "core/database/database.hpp"
+#include "core/marketplaces/order_normalizer.hpp"
 #include "support/temp_folder.hpp"
 
 namespace velmora::db {
@@ -47,47 +49,51 @@ std::string migration_error(const std::filesystem::path& path) {
 
 TEST(ProfileMigrations, EmbedsEveryFileWithCrLfLineEnds) {
     const auto& list = profile_migrations();
-    ASSERT_EQ(list.size(), 37u);
-    const std::vector<std::string> descriptions = {"initial",
-                                                   "indexes",
-                                                   "product marketplace syncs",
-                                                   "orders invoices",
-                                                   "invoice provider accounts",
-                                                   "attribute value mappings",
-                                                   "marketplace batch tracking",
-                                                   "local catalog",
-                                                   "product option names",
-                                                   "app settings",
-                                                   "product marketplace fields",
-                                                   "local options",
-                                                   "seed local options",
-                                                   "xml catalog mappings",
-                                                   "xml rejected options",
-                                                   "xml missing product policy",
-                                                   "xml price stock policy",
-                                                   "xml price stock schedule",
-                                                   "product change job tracking",
-                                                   "price stock change history",
-                                                   "import batch outcome counts",
-                                                   "marketplace variant links",
-                                                   "marketplace live snapshot",
-                                                   "product marketplace management",
-                                                   "product images product index",
-                                                   "import lookup indexes",
-                                                   "products updated at index",
-                                                   "readiness catalog product ids",
-                                                   "product marketplace sale state",
-                                                   "product search",
-                                                   "product list indexes",
-                                                   "order invoice change",
-                                                   "marketplace catalog search",
-                                                   "variant stock index",
-                                                   "variant hand edits",
-                                                   "lira currency codes",
-                                                   "marketplace listing codes"};
+    const std::vector<std::string> first = {"initial",
+                                            "indexes",
+                                            "product marketplace syncs",
+                                            "orders invoices",
+                                            "invoice provider accounts",
+                                            "attribute value mappings",
+                                            "marketplace batch tracking",
+                                            "local catalog",
+                                            "product option names",
+                                            "app settings",
+                                            "product marketplace fields",
+                                            "local options",
+                                            "seed local options",
+                                            "xml catalog mappings",
+                                            "xml rejected options",
+                                            "xml missing product policy",
+                                            "xml price stock policy",
+                                            "xml price stock schedule",
+                                            "product change job tracking",
+                                            "price stock change history",
+                                            "import batch outcome counts",
+                                            "marketplace variant links",
+                                            "marketplace live snapshot",
+                                            "product marketplace management",
+                                            "product images product index",
+                                            "import lookup indexes",
+                                            "products updated at index",
+                                            "readiness catalog product ids",
+                                            "product marketplace sale state",
+                                            "product search",
+                                            "product list indexes",
+                                            "order invoice change",
+                                            "marketplace catalog search",
+                                            "variant stock index",
+                                            "variant hand edits",
+                                            "lira currency codes",
+                                            "marketplace listing codes"};
+    std::map<std::int64_t, std::string> descriptions;
+    for (std::size_t i = 0; i < first.size(); ++i) descriptions[static_cast<std::int64_t>(i) + 1] = first[i];
+    descriptions[40] = "order times rfc3339";
+    descriptions[41] = "order lines catalog links";
+    ASSERT_EQ(list.size(), descriptions.size());
     for (std::size_t i = 0; i < list.size(); ++i) {
-        EXPECT_EQ(list[i].version, static_cast<std::int64_t>(i) + 1);
-        EXPECT_EQ(list[i].description, descriptions[i]);
+        ASSERT_TRUE(descriptions.contains(list[i].version)) << list[i].version;
+        EXPECT_EQ(list[i].description, descriptions.at(list[i].version));
         const std::string& sql = list[i].sql;
         ASSERT_GE(sql.size(), 2u);
         EXPECT_EQ(sql.substr(sql.size() - 2), "\r\n") << list[i].version;
@@ -105,12 +111,14 @@ TEST(ProfileMigrations, EmbeddedBytesEqualTheFilesInTheTree) {
         std::stringstream bytes;
         bytes << in.rdbuf();
         const std::int64_t version = std::stoll(entry.path().filename().string().substr(0, 4));
-        ASSERT_GE(version, 1);
-        ASSERT_LE(version, 37);
-        EXPECT_EQ(profile_migrations()[static_cast<std::size_t>(version - 1)].sql, bytes.str());
+        const auto& list = profile_migrations();
+        const auto found = std::find_if(list.begin(), list.end(),
+                                        [&](const ProfileMigration& m) { return m.version == version; });
+        ASSERT_NE(found, list.end()) << entry.path();
+        EXPECT_EQ(found->sql, bytes.str());
         seen.insert(entry.path().filename().string());
     }
-    EXPECT_EQ(seen.size(), 37u);
+    EXPECT_EQ(seen.size(), profile_migrations().size());
 }
 
 TEST(OpenProfileDatabase, NewFileGetsTheWholeSchemaAndHistory) {
@@ -305,7 +313,7 @@ TEST(OpenProfileDatabase, TwoOpensOfANewFileAtOnceBothSucceed) {
         for (auto& open : opens) open.join();
         EXPECT_EQ(errors, (std::array<std::string, 2>{})) << round;
         EXPECT_EQ(connect_sqlite_pool(path).query_int64(R"sql(SELECT COUNT(*) FROM schema_migrations)sql"),
-                  37);
+                  static_cast<std::int64_t>(profile_migrations().size()));
     }
 }
 
@@ -316,7 +324,8 @@ TEST(OpenProfileDatabase, ReopeningAnUpToDateDatabaseWritesNothing) {
     Pool pool = open_profile_database(path);
     const std::int64_t before = pool.query_int64(R"sql(PRAGMA data_version)sql");
     open_profile_database(path);
-    EXPECT_EQ(pool.query_int64(R"sql(SELECT COUNT(*) FROM schema_migrations)sql"), 37);
+    EXPECT_EQ(pool.query_int64(R"sql(SELECT COUNT(*) FROM schema_migrations)sql"),
+              static_cast<std::int64_t>(profile_migrations().size()));
     EXPECT_EQ(pool.query_int64(R"sql(PRAGMA data_version)sql"), before);
 }
 
@@ -553,6 +562,49 @@ TEST(OpenProfileDatabase, ListedProductsKeepTheCodesTheirListingsHold) {
         FROM marketplace_listing_codes ORDER BY variant_id
     )sql"),
               (std::vector<std::string>{"1|8690001|S-1|published|u1", "4|TY-BARKOD|-|matched|l3"}));
+}
+
+TEST(ProfileMigrations, StoredOrderTimesTakeTheFormTheImportNowWrites) {
+    TempFolder folder;
+    Pool pool = connect_sqlite_pool(folder / "quorrin.sqlite");
+    std::vector<ProfileMigration> before;
+    for (const ProfileMigration& m : profile_migrations())
+        if (m.version < 40) before.push_back(m);
+    run_profile_migrations(pool, before);
+    const std::vector<std::string> stored = {
+        "1797398656766",                         // Trendyol's epoch milliseconds
+        "1797398656000",                         // on a whole second
+        " 1797398656766 ",                       // with blanks
+        "2026-12-16T08:30:00+03:00",             // an offset
+        "2026-12-16T05:30:00Z",                  // already UTC, other spelling
+        "2026-12-16 05:30:00",                   // no offset: UTC
+        "2026-12-16",                            // a date alone
+        "2026-12-16T05:30:00.5-01:30",           // a fraction of one digit
+        "2026-12-16T05:30:00.1234+00:00",        // four digits become six
+        "2026-12-16T05:30:00.1234567891+00:00",  // ten digits: nine kept
+        "2026-12-16T05:30:00.000+00:00",         // a zero fraction goes
+        "2026-02-30",                            // no such day: kept
+        "1899-12-31T00:00:00Z",                  // out of range: kept
+        "99999999999999",                        // too many digits: kept
+        "16.12.2026",                            // another form: kept
+        "2026-12-16T05:30",                      // no seconds: kept
+        "2026-12-16T05:30:00+0300",              // an offset without colon: kept
+    };
+    for (std::size_t i = 0; i < stored.size(); ++i) {
+        pool.execute(R"sql(
+            INSERT INTO marketplace_orders (marketplace_id, marketplace_code, marketplace_order_id, status,
+                ordered_at, created_at, updated_at)
+            VALUES (1, 'trendyol', ?, 'Created', ?, 't', 't')
+        )sql",
+                     std::to_string(i), stored[i]);
+    }
+    run_profile_migrations(pool);
+    Connection connection = pool.acquire();
+    Statement read = connection.prepare(R"sql(SELECT ordered_at FROM marketplace_orders ORDER BY id)sql");
+    for (const std::string& raw : stored) {
+        ASSERT_TRUE(read.step());
+        EXPECT_EQ(read.column_text(0), marketplace::order_time_rfc3339(raw).value()) << raw;
+    }
 }
 
 }  // namespace
