@@ -350,18 +350,7 @@ UpsertedPublishedProduct PublishedCatalogWriter::upsert(const PublishedMarketpla
                             option_value(product, 2), product.sale_price, product.sale_price,
                             product.currency, tax_rate, product.stock_quantity, now, now, out.variant_id);
     } else {
-        connection_.execute(R"sql(
-            INSERT INTO product_variants (product_id, external_variant_code, sku, barcode, option_1_name,
-            option_1_value, option_2_name, option_2_value, option_3_name, option_3_value, sale_price,
-            calculated_price, currency, tax_rate, stock_quantity, status, last_seen_at, created_at, updated_at)
-            VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'active', ?, ?, ?)
-        )sql",
-                            out.product_id, variant_code, sku, barcode, option_name(product, 0),
-                            option_value(product, 0), option_name(product, 1), option_value(product, 1),
-                            option_name(product, 2), option_value(product, 2), product.sale_price,
-                            product.sale_price, product.currency, tax_rate, product.stock_quantity, now, now,
-                            now);
-        out.variant_id = connection_.last_insert_rowid();
+        out.variant_id = add_published_variant(connection_, now, out.product_id, product);
     }
     if (known->variants) {
         KnownVariant written{out.variant_id, barcode, sku, variant_code};

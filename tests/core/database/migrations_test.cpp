@@ -153,11 +153,11 @@ TEST(OpenProfileDatabase, NewFileGetsTheWholeSchemaAndHistory) {
             SELECT version, description, success, length(checksum), typeof(checksum), execution_time,
             installed_on FROM schema_migrations ORDER BY version
         )sql");
-    std::int64_t expected = 1;
+    std::size_t expected = 0;
     while (history.step()) {
-        EXPECT_EQ(history.column_int64(0), expected);
-        EXPECT_EQ(history.column_text(1),
-                  profile_migrations()[static_cast<std::size_t>(expected - 1)].description);
+        ASSERT_LT(expected, profile_migrations().size());
+        EXPECT_EQ(history.column_int64(0), profile_migrations()[expected].version);
+        EXPECT_EQ(history.column_text(1), profile_migrations()[expected].description);
         EXPECT_EQ(history.column_int64(2), 1);
         EXPECT_EQ(history.column_int64(3), 48);
         EXPECT_EQ(history.column_text(4), "blob");
@@ -165,7 +165,7 @@ TEST(OpenProfileDatabase, NewFileGetsTheWholeSchemaAndHistory) {
         EXPECT_EQ(history.column_text(6).size(), 19u);  // "YYYY-MM-DD HH:MM:SS"
         ++expected;
     }
-    EXPECT_EQ(expected, 38);
+    EXPECT_EQ(expected, profile_migrations().size());
 }
 
 TEST(OpenProfileDatabase, SeedRowsAreTheOnlyRows) {
