@@ -144,8 +144,8 @@ int main(int argc, char** argv) {
     for (const char* run : runs) {
         const long before = peak_kib();
         const auto start = std::chrono::steady_clock::now();
-        const auto result =
-            velmora::orders::import_orders_for_accounts(state->active_catalog_link(), window, nullptr);
+        const auto result = velmora::orders::import_orders_for_accounts(
+            state->active_catalog_link(), state->active_pool(), window, nullptr);
         const double ms = ms_since(start);
         std::printf("%s: %.1f ms (%llu orders, %llu lines), %.2fx the bare insert; peak %ld -> %ld KiB\n",
                     run, ms, static_cast<unsigned long long>(result.order_count),

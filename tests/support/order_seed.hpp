@@ -25,6 +25,8 @@ struct OrderFields {
     std::optional<std::string> ordered_at;
     std::string invoice_status = "pending";
     std::string updated_at = kOrderSeedTime;
+    //! The marketplace's own order status.
+    std::string status = "Created";
 };
 
 struct LineFields {
@@ -43,10 +45,10 @@ struct OrderSeed {
             INSERT INTO marketplace_orders (marketplace_id, marketplace_code, marketplace_order_id, order_number,
                 status, buyer_name, buyer_tax_number, buyer_email, shipping_address, billing_address, currency,
                 gross_total, tax_total, invoice_status, ordered_at, created_at, updated_at)
-            VALUES (?, ?, ?, 'N-' || ?, 'Created', ?, '11111111111', 'a@b.c', ?, ?, ?, ?, 25, ?, ?, ?, ?)
+            VALUES (?, ?, ?, 'N-' || ?, ?, ?, '11111111111', 'a@b.c', ?, ?, ?, ?, 25, ?, ?, ?, ?)
         )sql",
                      o.marketplace_id, o.marketplace_code, o.marketplace_order_id, o.marketplace_order_id,
-                     o.buyer_name, o.shipping_address, o.billing_address, o.currency, o.gross_total,
+                     o.status, o.buyer_name, o.shipping_address, o.billing_address, o.currency, o.gross_total,
                      o.invoice_status, o.ordered_at, kOrderSeedTime, o.updated_at);
         return pool.query_int64(R"sql(SELECT MAX(id) FROM marketplace_orders)sql");
     }

@@ -227,16 +227,21 @@ test('a preview leaves the unmatched listings for a hand match that links them f
   await expect(mappings.locator('.marketplace-link-row')).toContainText('Yün Atkı');
   await expect(mappings.locator('.metric-card').filter({ hasText: 'Manuel bağ' })).toContainText('1');
 
-  // Every later import resolves the hand-matched listing to its product: nothing is copied.
+  // Every later import resolves the hand-matched listing to its product: nothing is copied
+  // into a new product. The variant matched by hand lands on the chosen local variant; the
+  // listing's other variant, whose codes no local variant holds, becomes a new variant of
+  // that product rather than a second record on the same one.
   await marketplaces.tab('Yayındaki Ürünleri İçeri Al').click();
   await listed.button('Ürünleri İçeri Al').click();
   await listed.expectMessage(
-    '4 Trendyol kaydı okundu; 3 kayıt eşleşti, 0 yeni ürün kartı ve 0 yeni varyant/kayıt açıldı, 1 kayıt yönetim dışı bırakıldı.',
+    '4 Trendyol kaydı okundu; 2 kayıt eşleşti, 0 yeni ürün kartı ve 1 yeni varyant/kayıt açıldı, 1 kayıt yönetim dışı bırakıldı.',
   );
   await expect(listed.item('Yün Bere')).toHaveCount(2);
   await expect(listed.item('Yün Bere').first()).toContainText('Eşleşti');
   await expect(listed.item('Yün Bere').first()).toContainText('Local ürün #2');
   await expect(listed.item('Yün Bere').first()).toContainText('Manuel eşleştirmeyle bağlanan ürün bulundu.');
+  await expect(listed.item('Yün Bere').nth(1)).toContainText('Local ürün #2');
+  await expect(listed.item('Yün Bere').nth(1)).toContainText('Manuel eşleştirilen ürüne yeni varyant olarak eklendi.');
 
   // The matched and the hand-matched products show their link; no listing became a product.
   const pool = new ProductPoolPage(page);

@@ -38,6 +38,25 @@ std::string stored_category(db::Connection& connection, std::int64_t marketplace
                          "\"{}\" birden fazla pazaryeri kategorisine uyuyor. Kategoriyi listeden seçin.");
 }
 
+// The marketplace takes products on leaves of its category tree only: a synced category
+// with sub-categories (and no leaf entry of that id) is refused.
+void refuse_non_leaf(db::Connection& connection, std::int64_t marketplace_id,
+                     const std::string& category_id) {
+    db::Statement stmt = connection.prepare(R"sql(
+        SELECT COALESCE(NULLIF(full_path, ''), name) FROM marketplace_categories
+        WHERE marketplace_id = ?1 AND marketplace_category_id = ?2
+        AND NOT EXISTS (SELECT 1 FROM marketplace_categories WHERE marketplace_id = ?1
+                        AND marketplace_category_id = ?2 AND is_leaf = 1)
+        LIMIT 1
+    )sql");
+    stmt.bind_all(marketplace_id, category_id);
+    if (!stmt.step()) return;
+    throw Error(fmt::format(
+        "Pazaryeri kategorisi yaprak değil: \"{}\" ({}). Ürünler alt kategorisi olmayan bir kategoriye "
+        "eşlenebilir; alt kategorilerinden birini seçin.",
+        stmt.column_text(0), category_id));
+}
+
 std::string stored_attribute(db::Connection& connection, std::int64_t marketplace_id,
                              const std::string& category, const std::string& typed) {
     return stored_target(
@@ -177,6 +196,7 @@ std::vector<CategoryMappingRow> save_category_mapping(const AppState& state,
         db::Transaction tx = pool.begin_write();
         known_ids::require(tx.connection(), known_ids::Kind::Marketplace, request.marketplace_id);
         const std::string target = stored_category(tx.connection(), request.marketplace_id, typed);
+        refuse_non_leaf(tx.connection(), request.marketplace_id, target);
         const auto id = query_optional_id(tx.connection(),
                                           R"sql(
                                               SELECT id FROM category_mappings WHERE marketplace_id = ?

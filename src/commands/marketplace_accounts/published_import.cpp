@@ -40,6 +40,9 @@ public:
                                 message = std::move(message)] { send(phase, message(), current, total); });
     }
 
+    //! Whether an event of the phase has gone out.
+    bool started(std::string_view phase) const { return phases_.contains(phase); }
+
 private:
     void send(std::string phase, std::string message, std::uint64_t current, std::uint64_t total) {
         phases_.insert(phase);
@@ -125,6 +128,8 @@ public:
     }
 
     std::uint64_t committed() const { return committed_; }
+    //! Listings written, the unit the progress counts in.
+    std::uint64_t listings() const { return listings_done_; }
     marketplace::PublishedImportCounters counters() const {
         return pages_ ? pages_->counters() : marketplace::PublishedImportCounters{};
     }
@@ -205,7 +210,12 @@ PublishedProductImportResult import_published_products(const AppState& state, Ev
             [&](marketplace::PublishedProductsPage&& page) { writer.write_page(page, total); },
             [&](const std::string& message, std::uint64_t current, std::uint64_t shown,
                 marketplace::ReadReport report) {
-                if (report == marketplace::ReadReport::notice) {
+                // Pages are written as they arrive: once writing has begun the process
+                // events tell the progress, and the run never goes back to "fetch".
+                if (progress.started("process")) {
+                    if (report == marketplace::ReadReport::notice)
+                        progress.always("process", message, current, shown);
+                } else if (report == marketplace::ReadReport::notice) {
                     progress.always("fetch", message, current, shown);
                 } else {
                     progress.maybe("fetch", message, current, shown);
@@ -229,8 +239,8 @@ PublishedProductImportResult import_published_products(const AppState& state, Ev
                 text, writer.committed(), done.auto_matched_variants, done.manual_review_products,
                 done.ignored_products);
         }
-        progress.always("failed", text, writer.committed(),
-                        std::max<std::uint64_t>(read, writer.committed()));
+        progress.always("failed", text, writer.listings(),
+                        std::max<std::uint64_t>(result.counts ? result.counts->total : 0, writer.listings()));
         throw Error(text);
     }
 
@@ -244,7 +254,8 @@ PublishedProductImportResult import_published_products(const AppState& state, Ev
     result.ignored_products = counters.ignored_products;
     result.failed_products = counters.failed_products;
     result.message = summary_message(result, request.create_missing);
-    const std::uint64_t done = std::max<std::uint64_t>(read, 1);
+    // Listings, as every event of the run counts them.
+    const std::uint64_t done = std::max<std::uint64_t>(writer.listings(), 1);
     progress.always("done", "Yayındaki ürünleri içeri alma işlemi tamamlandı.", done, done);
     return result;
 }

@@ -3,9 +3,38 @@
 #include "commands/orders/orders.hpp"
 #include "core/orders/order_readiness.hpp"
 #include "core/products/row_queries.hpp"
+#include "core/profiles/profile_rules.hpp"
 #include "platform/error.hpp"
 
 namespace velmora {
+
+namespace {
+
+// A profile on a main catalogue links its lines to that catalogue's products: their name
+// and SKU are read there, not from the profile's own file.
+void name_catalog_matches(const AppState& state, std::vector<MarketplaceOrderLine>& lines) {
+    const bool linked = std::any_of(lines.begin(), lines.end(),
+                                    [](const auto& line) { return line.product_id || line.variant_id; });
+    if (!linked) return;
+    const db::Pool catalog = resolve_catalog_database(state);
+    db::Connection connection = catalog.acquire();
+    const auto text_of = [&](std::string_view sql, const std::optional<std::int64_t>& id) {
+        std::optional<std::string> found;
+        if (!id) return found;
+        db::Statement stmt = connection.prepare(sql);
+        stmt.bind_all(*id);
+        if (stmt.step()) found = stmt.column_optional_text(0);
+        return found;
+    };
+    for (MarketplaceOrderLine& line : lines) {
+        line.matched_product_name =
+            text_of(R"sql(SELECT name FROM products WHERE id = ?)sql", line.product_id);
+        line.matched_variant_sku =
+            text_of(R"sql(SELECT sku FROM product_variants WHERE id = ?)sql", line.variant_id);
+    }
+}
+
+}  // namespace
 
 MarketplaceOrderDetail marketplace_order_detail(const AppState& state, std::int64_t order_id) {
     std::optional<MarketplaceOrderHeader> header;
@@ -43,6 +72,7 @@ MarketplaceOrderDetail marketplace_order_detail(const AppState& state, std::int6
         )sql",
                                                                   order_id);
     }
+    if (state.active_catalog_scope() == kScopeMainCatalog) name_catalog_matches(state, detail.items);
     const auto invalid = std::count_if(detail.items.begin(), detail.items.end(), [](const auto& line) {
         return orders::is_invalid_order_line(line.product_name, line.quantity, line.unit_price,
                                              line.line_total);

@@ -8,7 +8,8 @@ OrderImportResult import_marketplace_orders(const AppState& state,
                                             const std::optional<MarketplaceOrderImportRequest>& request,
                                             std::optional<std::int64_t> limit, EventSink& events) {
     const orders::OrderImportWindow window = orders::order_import_window(request, limit);
-    return orders::import_orders_for_accounts(state.active_catalog_link(), window, &events);
+    const ActiveCatalogLink link = state.active_catalog_link();
+    return orders::import_orders_for_accounts(link, resolve_catalog_database(state, link), window, &events);
 }
 
 }  // namespace velmora

@@ -6,6 +6,7 @@
 
 #include "core/invoices/invoice_status.hpp"
 #include "core/orders/order_readiness.hpp"
+#include "core/orders/order_status.hpp"
 #include "core/products/row_queries.hpp"
 #include "core/text_utils.hpp"
 #include "platform/clock.hpp"
@@ -29,7 +30,35 @@ std::optional<std::int64_t> existing_invoice(db::Connection& connection, std::in
     return stmt.column_int64(0);
 }
 
+// The order's marketplace status; none for no such order.
+std::optional<std::string> order_status(db::Connection& connection, std::int64_t order_id) {
+    db::Statement stmt = connection.prepare(R"sql(SELECT status FROM marketplace_orders WHERE id = ?)sql");
+    stmt.bind_all(order_id);
+    if (!stmt.step()) return std::nullopt;
+    return stmt.column_text(0);
+}
+
+void refuse_closed(std::string_view status) {
+    if (auto reason = orders::closed_order_reason(status))
+        throw OrderNotInvoiceable(
+            fmt::format("Fatura taslağı oluşturulmadı: {}; faturası kesilmez.", *reason), *reason);
+}
+
+// How many skipped orders a batch's message names; the result lists them all.
+constexpr std::size_t kSkippedNamed = 5;
+
 }  // namespace
+
+std::string skipped_orders_summary(const std::vector<SkippedInvoiceOrder>& skipped) {
+    if (skipped.empty()) return {};
+    std::string named;
+    for (std::size_t i = 0; i < skipped.size() && i < kSkippedNamed; ++i) {
+        if (i > 0) named += ", ";
+        named += fmt::format("{} ({})", skipped[i].marketplace_order_id, skipped[i].reason);
+    }
+    if (skipped.size() > kSkippedNamed) named += ", …";
+    return fmt::format(" Faturası kesilmeyecek {} sipariş atlandı: {}.", skipped.size(), named);
+}
 
 std::int64_t clamp_batch_limit(std::int64_t limit) { return std::clamp<std::int64_t>(limit, 1, 100); }
 
@@ -59,10 +88,10 @@ InvoiceStatusResult create_invoice_draft(const db::Pool& pool, std::int64_t orde
     OrderInvoiceReadinessRow summary;
     {
         db::Connection connection = pool.acquire();
-        if (connection.query_int64(R"sql(SELECT COUNT(*) FROM marketplace_orders WHERE id = ?)sql",
-                                   order_id) == 0)
-            throw Error("Sipariş bulunamadı.");
+        const std::optional<std::string> status = order_status(connection, order_id);
+        if (!status) throw Error("Sipariş bulunamadı.");
         if (auto id = existing_invoice(connection, order_id)) refuse_existing(*id);
+        refuse_closed(*status);
         // TRIM strips spaces only: a name of tabs is a valid line here.
         summary = products::query_one_row<OrderInvoiceReadinessRow>(connection, R"sql(
             SELECT o.buyer_name, o.shipping_address, o.billing_address, o.currency, o.gross_total,
@@ -86,8 +115,9 @@ InvoiceStatusResult create_invoice_draft(const db::Pool& pool, std::int64_t orde
     const std::string now = clock::now_rfc3339();
 
     db::Transaction tx = pool.begin_write();
-    // An overlapping draft may have won since the check above.
+    // An overlapping draft may have won since the check above, or an import closed the order.
     if (auto id = existing_invoice(tx.connection(), order_id)) refuse_existing(*id);
+    refuse_closed(order_status(tx.connection(), order_id).value_or(""));
     tx.execute(R"sql(
         INSERT INTO invoices (order_id, provider_code, invoice_type, status, marketplace_submission_status,
                               created_at, updated_at)
@@ -106,27 +136,45 @@ InvoiceStatusResult create_invoice_draft(const db::Pool& pool, std::int64_t orde
 }
 
 InvoiceDraftBatchResult create_invoice_drafts_for_orders(const db::Pool& pool, std::int64_t limit) {
-    std::vector<std::int64_t> ids;
+    InvoiceDraftBatchResult result;
+    std::vector<std::pair<std::int64_t, std::string>> picked;
     {
+        // Closed orders stay pending (they have no invoice) and are passed over here.
+        const std::size_t wanted = static_cast<std::size_t>(clamp_batch_limit(limit));
         db::Connection connection = pool.acquire();
         db::Statement stmt = connection.prepare(R"sql(
-            SELECT id FROM marketplace_orders WHERE invoice_status = 'pending'
-            ORDER BY COALESCE(ordered_at, updated_at) ASC, id ASC LIMIT ?
+            SELECT id, marketplace_order_id, status FROM marketplace_orders WHERE invoice_status = 'pending'
+            ORDER BY COALESCE(ordered_at, updated_at) ASC, id ASC
         )sql");
-        stmt.bind_all(clamp_batch_limit(limit));
-        while (stmt.step()) ids.push_back(stmt.column_int64(0));
+        while (picked.size() < wanted && stmt.step()) {
+            const std::int64_t id = stmt.column_int64(0);
+            if (auto reason = orders::closed_order_reason(stmt.column_text(2))) {
+                result.skipped_orders.push_back({.order_id = id,
+                                                 .invoice_id = std::nullopt,
+                                                 .marketplace_order_id = stmt.column_text(1),
+                                                 .reason = std::move(*reason)});
+                continue;
+            }
+            picked.emplace_back(id, stmt.column_text(1));
+        }
     }
-    InvoiceDraftBatchResult result;
-    for (std::int64_t id : ids) {
+    for (const auto& [id, marketplace_order_id] : picked) {
         try {
             result.drafts.push_back(create_invoice_draft(pool, id));
+        } catch (const OrderNotInvoiceable& e) {
+            result.skipped_orders.push_back({.order_id = id,
+                                             .invoice_id = std::nullopt,
+                                             .marketplace_order_id = marketplace_order_id,
+                                             .reason = e.reason()});
         } catch (const Error& e) {
             if (std::string_view(e.what()).find("zaten") == std::string_view::npos) throw;
             ++result.skipped_count;
         }
     }
+    result.skipped_count += result.skipped_orders.size();
     result.created_count = result.drafts.size();
-    result.message = fmt::format("{} fatura taslağı oluşturuldu.", result.created_count);
+    result.message = fmt::format("{} fatura taslağı oluşturuldu.{}", result.created_count,
+                                 skipped_orders_summary(result.skipped_orders));
     return result;
 }
 

@@ -11,9 +11,26 @@
 #include <vector>
 
 #include "core/database/connection.hpp"
+#include "platform/error.hpp"
 #include "records/results/order_results.hpp"
 
 namespace velmora::invoices {
+
+//! The refusal of an order that will not be invoiced (cancelled, returned,
+//! undeliverable): the batches count it as skipped with its reason.
+class OrderNotInvoiceable : public Error {
+public:
+    OrderNotInvoiceable(const std::string& text, const std::string& reason) : Error(text), reason_(reason) {}
+    //! "sipariş iptal edilmiş (durum: Cancelled)".
+    const std::string& reason() const { return reason_; }
+
+private:
+    std::string reason_;
+};
+
+//! " Faturası kesilmeyecek {} sipariş atlandı: {id} ({reason}), …." naming the first
+//! five; the empty text for none.
+std::string skipped_orders_summary(const std::vector<SkippedInvoiceOrder>& skipped);
 
 //! The invoice row a draft inserts.
 struct InvoiceDraft {
@@ -33,12 +50,15 @@ InvoiceDraft new_invoice_draft(std::int64_t order_id, const std::string& invoice
 std::optional<std::string> active_invoice_provider_code(const db::Pool& pool);
 
 //! Drafts the order's invoice. Refusals: "Sipariş bulunamadı.", "Bu sipariş için fatura
-//! taslağı zaten var: #{}" (also when an overlapping draft wins), "Fatura taslağı
-//! oluşturulamaz. Eksik/hatalı alanlar: {}".
+//! taslağı zaten var: #{}" (also when an overlapping draft wins), OrderNotInvoiceable
+//! for an order whose marketplace status says it is cancelled, returned or undeliverable,
+//! "Fatura taslağı oluşturulamaz. Eksik/hatalı alanlar: {}".
 InvoiceStatusResult create_invoice_draft(const db::Pool& pool, std::int64_t order_id);
 
 //! Drafts up to `limit` (clamped to 1..100) pending orders, oldest first; an order that
-//! has an invoice already is skipped, any other refusal ends the batch with its text.
+//! has an invoice already is skipped, and so is one that will not be invoiced (listed
+//! with its reason, and not counted against the limit, so it never holds the orders
+//! behind it); any other refusal ends the batch with its text.
 InvoiceDraftBatchResult create_invoice_drafts_for_orders(const db::Pool& pool, std::int64_t limit);
 
 //! `limit` clamped to 1..100, as every batch takes it.

@@ -7,6 +7,7 @@
 #include "core/invoices/invoice_drafts.hpp"
 #include "core/invoices/invoice_providers.hpp"
 #include "core/invoices/invoice_status.hpp"
+#include "core/orders/order_status.hpp"
 #include "core/products/row_queries.hpp"
 #include "platform/clock.hpp"
 #include "platform/error.hpp"
@@ -67,6 +68,16 @@ InvoiceDocumentResult issue_draft_invoice(const db::Pool& pool, std::int64_t inv
     const db::LiveRow held(db::kInvoiceIssueClaim, pool.path(), invoice_id);
     {
         db::Transaction claim = pool.begin_write();
+        // The order's status as it stands when the claim is taken: a sale cancelled after
+        // its draft was made is never issued.
+        db::Statement order = claim.prepare(R"sql(SELECT status FROM marketplace_orders WHERE id = ?)sql");
+        order.bind_all(row.order_id);
+        if (order.step()) {
+            if (auto reason = orders::closed_order_reason(order.column_text(0)))
+                throw OrderNotInvoiceable(
+                    fmt::format("Taslak fatura belgeye çevrilmedi: {}; faturası kesilmez.", *reason),
+                    *reason);
+        }
         if (claim.execute(R"sql(UPDATE invoices SET status = 'issuing' WHERE id = ? AND status = 'draft')sql",
                           invoice_id) != 1)
             refuse_not_draft();
@@ -108,26 +119,53 @@ InvoiceDocumentResult issue_draft_invoice(const db::Pool& pool, std::int64_t inv
 }
 
 InvoiceIssueBatchResult issue_draft_invoices_batch(const db::Pool& pool, std::int64_t limit) {
-    std::vector<std::int64_t> ids;
+    InvoiceIssueBatchResult result;
+    struct Picked {
+        std::int64_t invoice_id = 0;
+        std::int64_t order_id = 0;
+        std::string marketplace_order_id;
+    };
+    std::vector<Picked> picked;
     {
+        // Drafts of closed orders stay drafts and are passed over here, not counted
+        // against the limit.
+        const std::size_t wanted = static_cast<std::size_t>(clamp_batch_limit(limit));
         db::Connection connection = pool.acquire();
         db::Statement stmt = connection.prepare(R"sql(
-            SELECT id FROM invoices WHERE status = 'draft' ORDER BY updated_at ASC, id ASC LIMIT ?
+            SELECT i.id, i.order_id, o.marketplace_order_id, o.status
+            FROM invoices i JOIN marketplace_orders o ON o.id = i.order_id
+            WHERE i.status = 'draft' ORDER BY i.updated_at ASC, i.id ASC
         )sql");
-        stmt.bind_all(clamp_batch_limit(limit));
-        while (stmt.step()) ids.push_back(stmt.column_int64(0));
+        while (picked.size() < wanted && stmt.step()) {
+            Picked draft{stmt.column_int64(0), stmt.column_int64(1), stmt.column_text(2)};
+            if (auto reason = orders::closed_order_reason(stmt.column_text(3))) {
+                result.skipped_orders.push_back(
+                    {.order_id = draft.order_id,
+                     .invoice_id = draft.invoice_id,
+                     .marketplace_order_id = std::move(draft.marketplace_order_id),
+                     .reason = std::move(*reason)});
+                continue;
+            }
+            picked.push_back(std::move(draft));
+        }
     }
-    InvoiceIssueBatchResult result;
-    for (std::int64_t id : ids) {
+    for (const Picked& draft : picked) {
         try {
-            result.invoices.push_back(issue_draft_invoice(pool, id));
+            result.invoices.push_back(issue_draft_invoice(pool, draft.invoice_id));
+        } catch (const OrderNotInvoiceable& e) {
+            result.skipped_orders.push_back({.order_id = draft.order_id,
+                                             .invoice_id = draft.invoice_id,
+                                             .marketplace_order_id = draft.marketplace_order_id,
+                                             .reason = e.reason()});
         } catch (const Error& e) {
             if (std::string_view(e.what()).find("Taslak") == std::string_view::npos) throw;
             ++result.skipped_count;
         }
     }
+    result.skipped_count += result.skipped_orders.size();
     result.issued_count = result.invoices.size();
-    result.message = fmt::format("{} fatura belgeye çevrildi.", result.issued_count);
+    result.message = fmt::format("{} fatura belgeye çevrildi.{}", result.issued_count,
+                                 skipped_orders_summary(result.skipped_orders));
     return result;
 }
 

@@ -30,7 +30,7 @@ std::string run_job_handler(const AppState& state, const ActiveCatalogLink& link
     if (job.job_type == kImportXml) return handle_import_xml_job(link, job);
     if (job.job_type == kPublishProduct) return handle_publish_product_job(state, link, job);
     if (job.job_type == kCheckMarketplaceBatch) return handle_check_marketplace_batch_job(state, link, job);
-    if (job.job_type == kImportOrders) return handle_import_orders_job(link, job);
+    if (job.job_type == kImportOrders) return handle_import_orders_job(state, link, job);
     if (job.job_type == kCreateInvoiceDrafts) return handle_create_invoice_drafts_job(link, job);
     if (job.job_type == kIssueDraftInvoices) return handle_issue_draft_invoices_job(link, job);
     if (job.job_type == kSubmitInvoiceLinks) return handle_submit_invoice_links_job(link, job);

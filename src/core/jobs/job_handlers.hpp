@@ -34,7 +34,7 @@ std::string handle_import_xml_job(const ActiveCatalogLink& link, const JobRow& j
 
 //! `import_orders`: the orders of the last seven days from every active account into
 //! `link`'s profile, without progress events.
-std::string handle_import_orders_job(const ActiveCatalogLink& link, const JobRow& job);
+std::string handle_import_orders_job(const AppState& state, const ActiveCatalogLink& link, const JobRow& job);
 
 //! The `limit` of a workflow job's payload; `missing_text` when the job has none.
 std::int64_t read_workflow_limit(const JobRow& job, std::string_view missing_text);

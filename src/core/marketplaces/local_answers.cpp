@@ -45,7 +45,7 @@ std::vector<NormalizedMarketplaceOrder> demo_marketplace_orders(std::string_view
     order.gross_total = 1199.9;
     order.tax_total = 199.98;
     order.discount_total = 0;
-    order.ordered_at = "2026-06-29T12:00:00Z";
+    order.ordered_at = "2026-06-29T12:00:00+00:00";
     order.lines.push_back({.product_name = "Demo Pazaryeri Urunu",
                            .marketplace_line_id = order.marketplace_order_id + "-1",
                            .sku = prefix + "-SKU-1",

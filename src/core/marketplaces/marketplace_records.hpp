@@ -213,9 +213,13 @@ struct NormalizedMarketplaceOrder : OrderInvoiceFigures {
     std::string status;
     std::optional<std::string> ordered_at;
     std::vector<NormalizedMarketplaceOrderLine> lines;
+    //! When the marketplace last changed the order, when it says (same form as
+    //! `ordered_at`); it decides which copy of an order listed twice is kept, and is not
+    //! stored.
+    std::optional<std::string> last_modified_at;
 };
 VELMORA_RECORD_EXTENDS(NormalizedMarketplaceOrder, OrderInvoiceFigures, marketplace_order_id, status,
-                       ordered_at, lines)
+                       ordered_at, lines, last_modified_at)
 
 //! Result of `publish_products`. A present `batch_request_id` names a batch whose outcome
 //! is asked for later with `check_batch_result`; without one the submission is finished.

@@ -141,6 +141,23 @@ std::optional<std::int64_t> find_variant_by_match_field(db::Connection& connecti
                     product_id, trimmed);
 }
 
+std::int64_t add_published_variant(db::Connection& connection, std::string_view now, std::int64_t product_id,
+                                   const PublishedMarketplaceProduct& product) {
+    connection.execute(R"sql(
+        INSERT INTO product_variants (product_id, external_variant_code, sku, barcode, option_1_name,
+        option_1_value, option_2_name, option_2_value, option_3_name, option_3_value, sale_price,
+        calculated_price, currency, tax_rate, stock_quantity, status, last_seen_at, created_at, updated_at)
+        VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'active', ?, ?, ?)
+    )sql",
+                       product_id, trimmed_text(published_marketplace_product_id(product)),
+                       trimmed_text(product.stock_code), trimmed_text(product.barcode),
+                       option_name(product, 0), option_value(product, 0), option_name(product, 1),
+                       option_value(product, 1), option_name(product, 2), option_value(product, 2),
+                       product.sale_price, product.sale_price, product.currency,
+                       product.vat_rate.value_or(20.0), product.stock_quantity, now, now, now);
+    return connection.last_insert_rowid();
+}
+
 PublishedCatalogWriter::PublishedCatalogWriter(db::Connection& connection, std::string now,
                                                MarketplaceImportSource source, bool fresh)
     : connection_(connection), now_(std::move(now)), source_(source), fresh_(fresh) {}
@@ -333,18 +350,7 @@ UpsertedPublishedProduct PublishedCatalogWriter::upsert(const PublishedMarketpla
                             option_value(product, 2), product.sale_price, product.sale_price,
                             product.currency, tax_rate, product.stock_quantity, now, now, out.variant_id);
     } else {
-        connection_.execute(R"sql(
-            INSERT INTO product_variants (product_id, external_variant_code, sku, barcode, option_1_name,
-            option_1_value, option_2_name, option_2_value, option_3_name, option_3_value, sale_price,
-            calculated_price, currency, tax_rate, stock_quantity, status, last_seen_at, created_at, updated_at)
-            VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'active', ?, ?, ?)
-        )sql",
-                            out.product_id, variant_code, sku, barcode, option_name(product, 0),
-                            option_value(product, 0), option_name(product, 1), option_value(product, 1),
-                            option_name(product, 2), option_value(product, 2), product.sale_price,
-                            product.sale_price, product.currency, tax_rate, product.stock_quantity, now, now,
-                            now);
-        out.variant_id = connection_.last_insert_rowid();
+        out.variant_id = add_published_variant(connection_, now, out.product_id, product);
     }
     if (known->variants) {
         KnownVariant written{out.variant_id, barcode, sku, variant_code};

@@ -48,6 +48,12 @@ std::optional<LocalVariantMatch> match_local_variant(db::Connection& connection,
 std::optional<std::int64_t> find_variant_by_match_field(db::Connection& connection, std::string_view field,
                                                         std::string_view value, std::int64_t product_id);
 
+//! The listed record as a new variant of an existing local product (one matched by hand
+//! whose variants hold none of the record's codes): its keys trimmed, its options, price,
+//! currency, VAT (20 when the listing gives none) and stock. Answers the variant's id.
+std::int64_t add_published_variant(db::Connection& connection, std::string_view now, std::int64_t product_id,
+                                   const PublishedMarketplaceProduct& product);
+
 struct UpsertedPublishedProduct {
     std::int64_t product_id = 0;
     std::int64_t variant_id = 0;

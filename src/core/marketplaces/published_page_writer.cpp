@@ -42,11 +42,33 @@ void read_matches(db::Connection& connection, std::string_view sql, const nlohma
     }
 }
 
-// The key a manual match stores the listing under: the first of its marketplace id,
-// main id, barcode and SKU that is not blank, trimmed.
-std::optional<std::string> hand_match_key(const PublishedMarketplaceProduct& product) {
-    return first_non_empty_in_list({published_marketplace_product_id(product), product.product_main_id,
-                                    product.barcode, product.stock_code});
+// The keys a hand match may have been saved under for the record: first those that name
+// the record alone (barcode, SKU, variant id), then those of its listing (marketplace
+// product id, main id); trimmed, blanks left out.
+std::vector<std::pair<std::string, bool>> hand_match_keys(const PublishedMarketplaceProduct& product) {
+    std::vector<std::pair<std::string, bool>> keys;
+    const auto add = [&](const std::optional<std::string>& value, bool record_key) {
+        if (const auto trimmed = trimmed_value(value)) keys.emplace_back(std::string(*trimmed), record_key);
+    };
+    add(product.barcode, true);
+    add(product.stock_code, true);
+    add(product.variant_id, true);
+    add(product.content_id, false);
+    add(product.product_main_id, false);
+    return keys;
+}
+
+// What tells one record of a listing from another within a run.
+std::string record_identity(const PublishedMarketplaceProduct& product) {
+    return first_non_empty_in_list({product.barcode, product.stock_code, product.variant_id,
+                                    published_marketplace_product_id(product)})
+        .value_or(product.title);
+}
+
+bool same_code(const std::optional<std::string>& saved, const std::optional<std::string>& listed) {
+    const auto a = trimmed_value(saved);
+    const auto b = trimmed_value(listed);
+    return a && b && *a == *b;
 }
 
 PublishedProductRow failed_row(const PublishedMarketplaceProduct& product, std::string_view error) {
@@ -151,11 +173,11 @@ PublishedPageWriter::HandMatches PublishedPageWriter::load_hand_matches(
     nlohmann::json keys = nlohmann::json::array();
     for (const PublishedMarketplaceProduct& product : listings) {
         if (published_product_is_inactive(product)) continue;
-        if (auto key = hand_match_key(product)) keys.push_back(std::move(*key));
+        for (auto& [key, record_key] : hand_match_keys(product)) keys.push_back(std::move(key));
     }
     if (keys.empty()) return found;
     db::Statement stmt = connection_.prepare(R"sql(
-        SELECT l.external_product_id, l.product_id, v.id FROM marketplace_variant_links l
+        SELECT l.external_product_id, l.product_id, v.id, l.barcode, l.sku FROM marketplace_variant_links l
         JOIN products p ON p.id = l.product_id
         LEFT JOIN product_variants v ON v.id = l.variant_id AND v.product_id = l.product_id
         WHERE l.marketplace_id = ? AND l.status = 'active' AND l.match_source = 'manual'
@@ -166,30 +188,106 @@ PublishedPageWriter::HandMatches PublishedPageWriter::load_hand_matches(
         HandMatch match;
         match.product_id = stmt.column_int64(1);
         if (!stmt.is_null(2)) match.variant_id = stmt.column_int64(2);
-        found.emplace(stmt.column_text(0), match);
+        match.barcode = stmt.column_optional_text(3);
+        match.sku = stmt.column_optional_text(4);
+        found.emplace(stmt.column_text(0), std::move(match));
     }
     return found;
 }
 
-// The product the listing was matched to by hand, and of it the variant with the
-// listing's barcode, else its SKU, else the one chosen then.
-std::optional<PublishedPageWriter::HandMatch> PublishedPageWriter::hand_match(
-    const PublishedMarketplaceProduct& product) {
+// The hand match the record falls under: one saved under a key of the record itself
+// before one saved under its listing's.
+std::optional<PublishedPageWriter::HandLink> PublishedPageWriter::hand_link(
+    const PublishedMarketplaceProduct& product) const {
     if (hand_matches_.empty()) return std::nullopt;
-    const auto key = hand_match_key(product);
-    if (!key) return std::nullopt;
-    const auto found = hand_matches_.find(*key);
-    if (found == hand_matches_.end()) return std::nullopt;
-    HandMatch match = found->second;
-    for (const auto& [field, value] : {std::pair{"barcode", trimmed_value(product.barcode)},
-                                       std::pair{"sku", trimmed_value(product.stock_code)}}) {
-        if (!value) continue;
-        if (auto variant_id = find_variant_by_match_field(connection_, field, *value, match.product_id)) {
-            match.variant_id = variant_id;
-            break;
+    for (auto& [key, record_key] : hand_match_keys(product)) {
+        if (const auto found = hand_matches_.find(key); found != hand_matches_.end())
+            return HandLink{.key = std::move(key), .match = found->second, .record_key = record_key};
+    }
+    return std::nullopt;
+}
+
+bool PublishedPageWriter::claimed_by_other(std::int64_t variant_id, const std::string& record) const {
+    const auto found = claimed_variants_.find(variant_id);
+    return found != claimed_variants_.end() && found->second != record;
+}
+
+// The matched product's variant the record lands on: the one with its barcode (its own,
+// or the one the marketplace knows it by), else its SKU; else the variant chosen by hand
+// when the match was saved from this record (by its own key, or with its barcode or SKU,
+// or from a listing saved without either, whose first record takes it). None when that
+// variant holds another record of the run already.
+std::optional<std::int64_t> PublishedPageWriter::hand_variant(const PublishedMarketplaceProduct& product,
+                                                              const HandLink& link,
+                                                              const std::string& record) {
+    const std::int64_t product_id = link.match.product_id;
+    std::optional<std::int64_t> found;
+    if (const auto barcode = trimmed_value(product.barcode)) {
+        found = find_variant_by_match_field(connection_, "barcode", *barcode, product_id);
+        if (!found) {
+            db::Statement listed = connection_.prepare(R"sql(
+                SELECT variant_id FROM marketplace_listing_codes WHERE marketplace_id = ? AND product_id = ?
+                AND barcode = ? LIMIT 1
+            )sql");
+            listed.bind_all(context_.marketplace_id, product_id, *barcode);
+            if (listed.step()) found = listed.column_int64(0);
         }
     }
-    return match;
+    if (!found) {
+        if (const auto sku = trimmed_value(product.stock_code))
+            found = find_variant_by_match_field(connection_, "sku", *sku, product_id);
+    }
+    if (!found && link.match.variant_id) {
+        const bool saved_from_record = link.record_key || same_code(link.match.barcode, product.barcode) ||
+                                       same_code(link.match.sku, product.stock_code) ||
+                                       (!trimmed_value(link.match.barcode) && !trimmed_value(link.match.sku));
+        if (saved_from_record) found = link.match.variant_id;
+    }
+    if (found && claimed_by_other(*found, record)) return std::nullopt;
+    return found;
+}
+
+// A record of a hand-matched listing: on its variant of the matched product, else a new
+// variant of that product (with `create_missing`), else left for review.
+PublishedProductRow PublishedPageWriter::place_hand_matched(const PublishedMarketplaceProduct& product,
+                                                            const HandLink& link, Road road,
+                                                            PublishedImportCounters& counters) {
+    const std::int64_t product_id = link.match.product_id;
+    const std::string record = record_identity(product);
+    std::optional<std::int64_t> variant_id = hand_variant(product, link, record);
+    const bool created = !variant_id && context_.create_missing;
+    if (created) {
+        variant_id = add_published_variant(connection_, context_.now, product_id, product);
+        // What the run knew of the product's variants no longer holds.
+        if (catalog_) catalog_->forget();
+    }
+    if (!variant_id) {
+        ++counters.manual_review_products;
+        return build_published_product_row(
+            product, "manual_review", product_id, std::nullopt,
+            "Manuel eşleştirilen üründe bu kaydın barkod/SKU'suyla eşleşen boş varyant yok; eşleştirme "
+            "bekliyor.");
+    }
+    claimed_variants_.insert_or_assign(*variant_id, record);
+    sync({.product_id = product_id,
+          .marketplace_id = context_.marketplace_id,
+          .marketplace_code = context_.marketplace_code,
+          .external_product_id = link.key,
+          .product = &product,
+          .status = "manual_matched",
+          .message = "Yayındaki ürün manuel olarak local ürün havuzuna bağlandı.",
+          .now = context_.now},
+         road);
+    record_matched_listing_codes(connection_, context_.marketplace_id, product_id, *variant_id,
+                                 product.barcode, product.stock_code, context_.now);
+    if (created) {
+        ++counters.created_variants;
+        return build_published_product_row(product, "created", product_id, variant_id,
+                                           "Manuel eşleştirilen ürüne yeni varyant olarak eklendi.");
+    }
+    ++counters.auto_matched_variants;
+    return build_published_product_row(product, "auto_matched", product_id, variant_id,
+                                       "Manuel eşleştirmeyle bağlanan ürün bulundu.");
 }
 
 std::vector<PublishedProductRow> PublishedPageWriter::write_page(
@@ -313,27 +411,15 @@ PublishedProductRow PublishedPageWriter::process_published_product(const Publish
         return build_published_product_row(product, "ignored", std::nullopt, std::nullopt,
                                            "Pazaryerindeki ürün pasif/arsiv durumunda görünüyor.");
     }
-    if (const std::optional<HandMatch> hand = hand_match(product)) {
-        sync({.product_id = hand->product_id,
-              .marketplace_id = context_.marketplace_id,
-              .marketplace_code = context_.marketplace_code,
-              .external_product_id = hand_match_key(product),
-              .product = &product,
-              .status = "manual_matched",
-              .message = "Yayındaki ürün manuel olarak local ürün havuzuna bağlandı.",
-              .now = context_.now},
-             road);
-        if (hand->variant_id)
-            record_matched_listing_codes(connection_, context_.marketplace_id, hand->product_id,
-                                         *hand->variant_id, product.barcode, product.stock_code,
-                                         context_.now);
-        ++counters.auto_matched_variants;
-        return build_published_product_row(product, "auto_matched", hand->product_id, hand->variant_id,
-                                           "Manuel eşleştirmeyle bağlanan ürün bulundu.");
-    }
-    const std::optional<LocalVariantMatch> match =
+    if (const std::optional<HandLink> link = hand_link(product))
+        return place_hand_matched(product, *link, road, counters);
+    std::optional<LocalVariantMatch> match =
         matches ? matches->find(product) : match_local_variant(connection_, product);
+    const std::string record = record_identity(product);
+    // A variant another record of the run landed on takes no second one.
+    if (match && claimed_by_other(match->variant_id, record)) match.reset();
     if (match) {
+        claimed_variants_.insert_or_assign(match->variant_id, record);
         sync({.product_id = match->product_id,
               .marketplace_id = context_.marketplace_id,
               .marketplace_code = context_.marketplace_code,

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <unordered_set>
+#include <unordered_map>
 
 #include "core/marketplaces/credential_reference.hpp"
 #include "core/marketplaces/marketplace_adapter.hpp"
@@ -100,27 +100,36 @@ std::vector<std::string> invoiced_differences(const OrderInvoiceFigures& stored,
     return found;
 }
 
-// The pool variant a line names: the one variant with its barcode, else the one with its
-// SKU; none when neither names exactly one.
-std::optional<std::pair<std::int64_t, std::int64_t>> pool_variant_of(
-    db::Transaction& tx, const marketplace::NormalizedMarketplaceOrderLine& line) {
-    const auto unique =
-        [&](std::string_view sql,
-            const std::optional<std::string>& code) -> std::optional<std::pair<std::int64_t, std::int64_t>> {
+// A line's variant in the catalogue the profile reads, and its product.
+using PoolVariant = std::optional<std::pair<std::int64_t, std::int64_t>>;
+
+// The catalogue variant each line names: the one variant with its barcode, else the one
+// with its SKU; none when neither names exactly one.
+std::vector<PoolVariant> pool_variants_of(
+    const db::Pool& catalog, const std::vector<marketplace::NormalizedMarketplaceOrderLine>& lines) {
+    db::Connection connection = catalog.acquire();
+    const auto unique = [&](std::string_view sql, const std::optional<std::string>& code) -> PoolVariant {
         if (!code) return std::nullopt;
         const std::string_view key = text::trim(*code);
         if (key.empty()) return std::nullopt;
-        db::Statement find = tx.prepare(sql);
+        db::Statement find = connection.prepare(sql);
         find.bind_all(key);
         if (!find.step()) return std::nullopt;
         const std::pair<std::int64_t, std::int64_t> variant{find.column_int64(0), find.column_int64(1)};
         if (find.step()) return std::nullopt;
         return variant;
     };
-    if (auto found = unique(R"sql(SELECT id, product_id FROM product_variants WHERE barcode = ? LIMIT 2)sql",
-                            line.barcode))
-        return found;
-    return unique(R"sql(SELECT id, product_id FROM product_variants WHERE sku = ? LIMIT 2)sql", line.sku);
+    std::vector<PoolVariant> variants;
+    variants.reserve(lines.size());
+    for (const auto& line : lines) {
+        PoolVariant found = unique(
+            R"sql(SELECT id, product_id FROM product_variants WHERE barcode = ? LIMIT 2)sql", line.barcode);
+        if (!found)
+            found = unique(R"sql(SELECT id, product_id FROM product_variants WHERE sku = ? LIMIT 2)sql",
+                           line.sku);
+        variants.push_back(found);
+    }
+    return variants;
 }
 
 enum class StoreOutcome {
@@ -166,9 +175,11 @@ StoreOutcome keep_invoiced_order(db::Transaction& tx, std::int64_t order_id,
 
 // One order and its lines in one transaction; a stored order keeps its id, creation
 // time and invoice status, and its lines are replaced (unless its invoice is issued).
-// A line is linked to the pool variant its barcode or SKU names.
-StoreOutcome store_order(const db::Pool& pool, const OrderImportAccountRow& account,
+// A line is linked to the catalogue variant its barcode or SKU names.
+StoreOutcome store_order(const db::Pool& pool, const db::Pool& catalog, const OrderImportAccountRow& account,
                          const marketplace::NormalizedMarketplaceOrder& order) {
+    // Read before the own write transaction: the catalogue may be another profile's file.
+    const std::vector<PoolVariant> variants = pool_variants_of(catalog, order.lines);
     const std::string now = clock::now_rfc3339();
     db::Transaction tx = pool.begin_write();
     std::optional<std::int64_t> order_id;
@@ -218,8 +229,9 @@ StoreOutcome store_order(const db::Pool& pool, const OrderImportAccountRow& acco
         order_id = tx.connection().last_insert_rowid();
     }
     // One prepared statement per line from the connection's cache.
-    for (const auto& line : order.lines) {
-        const auto variant = pool_variant_of(tx, line);
+    for (std::size_t i = 0; i < order.lines.size(); ++i) {
+        const auto& line = order.lines[i];
+        const PoolVariant& variant = variants[i];
         tx.execute(R"sql(
             INSERT INTO marketplace_order_items (order_id, product_id, variant_id, marketplace_line_id, sku, barcode,
                 product_name, quantity, unit_price, tax_rate, tax_amount, line_total, created_at)
@@ -252,6 +264,31 @@ std::string named_orders(const std::vector<Order>& orders) {
 std::string skipped_summary(const std::vector<SkippedMarketplaceOrder>& skipped) {
     return fmt::format(" Kalemsiz veya id'siz {} sipariş atlandı: {}.", skipped.size(),
                        named_orders(skipped));
+}
+
+// Whether `later` (listed after `earlier`) is the copy to keep of an order listed twice:
+// the one the marketplace changed last when both copies say when, else the later one.
+bool newer_copy(const marketplace::NormalizedMarketplaceOrder& later,
+                const marketplace::NormalizedMarketplaceOrder& earlier) {
+    clock::TimePoint later_time;
+    clock::TimePoint earlier_time;
+    if (later.last_modified_at && earlier.last_modified_at &&
+        clock::parse_rfc3339(*later.last_modified_at, later_time) &&
+        clock::parse_rfc3339(*earlier.last_modified_at, earlier_time))
+        return later_time >= earlier_time;
+    return true;
+}
+
+// Which copies of an account's list are stored: one per order id (see `newer_copy`).
+std::vector<bool> kept_copies(const marketplace::OrderList& orders) {
+    std::unordered_map<std::string_view, std::size_t> chosen;
+    for (std::size_t index = 0; index < orders.size(); ++index) {
+        const auto [found, inserted] = chosen.try_emplace(orders[index].marketplace_order_id, index);
+        if (!inserted && newer_copy(orders[index], orders[found->second])) found->second = index;
+    }
+    std::vector<bool> kept(orders.size(), false);
+    for (const auto& [id, index] : chosen) kept[index] = true;
+    return kept;
 }
 
 struct KeptOrder {
@@ -315,8 +352,8 @@ void emit_order_import_progress(EventSink* events, std::string_view phase, std::
     }
 }
 
-OrderImportResult import_orders_for_accounts(const ActiveCatalogLink& link, const OrderImportWindow& window,
-                                             EventSink* events) {
+OrderImportResult import_orders_for_accounts(const ActiveCatalogLink& link, const db::Pool& catalog,
+                                             const OrderImportWindow& window, EventSink* events) {
     emit_order_import_progress(
         events, "start",
         fmt::format("Aktif pazaryeri hesapları aranıyor. Hesap başına en fazla {} sipariş kontrol edilecek.",
@@ -353,8 +390,8 @@ OrderImportResult import_orders_for_accounts(const ActiveCatalogLink& link, cons
 
         const std::uint64_t fetched = at_least_one(orders.size());
         // An order listed on two pages (it changed while they were read) is stored and
-        // counted once, as first listed.
-        std::unordered_set<std::string_view> seen;
+        // counted once, as its newer copy.
+        const std::vector<bool> kept_copy = kept_copies(orders);
         for (std::size_t index = 0; index < orders.size(); ++index) {
             const auto& order = orders[index];
             const bool edge = index == 0 || index + 1 == orders.size();
@@ -365,7 +402,7 @@ OrderImportResult import_orders_for_accounts(const ActiveCatalogLink& link, cons
                                                        account.marketplace_name, index + 1, fetched),
                                            index + 1, fetched);
             }
-            if (!seen.insert(order.marketplace_order_id).second) {
+            if (!kept_copy[index]) {
                 ++repeated;
                 continue;
             }
@@ -374,7 +411,7 @@ OrderImportResult import_orders_for_accounts(const ActiveCatalogLink& link, cons
                                                  order.marketplace_order_id, std::move(*reason)});
                 continue;
             }
-            if (store_order(link.pool, account, order) == StoreOutcome::KeptInvoiced) {
+            if (store_order(link.pool, catalog, account, order) == StoreOutcome::KeptInvoiced) {
                 kept.push_back({account.marketplace_name, order.marketplace_order_id});
                 continue;
             }

@@ -1,13 +1,16 @@
 #pragma once
 // The order import: the orders of every active account of every active marketplace into
 // one profile's `marketplace_orders` and `marketplace_order_items`, one transaction per
-// order, each line linked to the pool variant its barcode or SKU names. An order whose
+// order, each line linked to the variant its barcode or SKU names in the catalogue the
+// profile reads. An order whose
 // invoice has been issued keeps the figures it was invoiced on, and what a later import
 // reports differently is recorded on it. The command sends its progress to the page, a
 // few events a second; the `import_orders` job sends none.
 //
 //   OrderImportWindow window = order_import_window(request, limit);
-//   OrderImportResult result = import_orders_for_accounts(state.active_catalog_link(), window, &events);
+//   const ActiveCatalogLink link = state.active_catalog_link();
+//   OrderImportResult result =
+//       import_orders_for_accounts(link, resolve_catalog_database(state, link), window, &events);
 
 #include <cstdint>
 #include <optional>
@@ -45,13 +48,16 @@ marketplace::MarketplaceAccountCredentialsRow load_order_import_account(const Or
 void emit_order_import_progress(EventSink* events, std::string_view phase, std::string message,
                                 std::uint64_t current, std::uint64_t total);
 
-//! Imports into `link`'s profile throughout, whatever profile becomes active meanwhile.
+//! Imports into `link`'s profile throughout, whatever profile becomes active meanwhile;
+//! lines are linked to the variants of `catalog`, the catalogue the profile reads (its own
+//! pool, or its main catalogue's).
 //! An order with a blank id or without lines is skipped and named in the result; an
-//! order an account lists twice is stored and counted once; an invoiced order the
+//! order an account lists twice is stored and counted once, as its newer copy (the one
+//! the marketplace says it changed last, else the one listed later); an invoiced order the
 //! marketplace now reports differently is kept, named in the message and not counted.
 //! Any other failure (account query, credentials, the adapter's fetch, a statement) ends
 //! the import with its text, the orders committed before it staying stored.
-OrderImportResult import_orders_for_accounts(const ActiveCatalogLink& link, const OrderImportWindow& window,
-                                             EventSink* events);
+OrderImportResult import_orders_for_accounts(const ActiveCatalogLink& link, const db::Pool& catalog,
+                                             const OrderImportWindow& window, EventSink* events);
 
 }  // namespace velmora::orders

@@ -55,12 +55,19 @@ struct RequiredAttributeRow {
 VELMORA_RECORD(RequiredAttributeRow, marketplace_attribute_id, name, is_variant_attribute,
                allows_custom_value, source_field)
 
+//! Where a mapped category stands in the marketplace's synced category tree.
+enum class SyncedCategory {
+    listed,    // a leaf of the tree, or the tree is not synced yet
+    missing,   // the tree holds entries but not this id
+    not_leaf,  // the id has sub-categories: the marketplace takes products on leaves only
+};
+
 //! Mapping lookups remembered for the products of one call (a list page or a batch), keyed
 //! as the lookups are; nothing outlives the call.
 struct ReadinessLookupCache {
     std::map<std::string, std::optional<std::string>> categories;
     std::map<std::string, bool> brands;
-    std::map<std::string, bool> synced_categories;
+    std::map<std::string, SyncedCategory> synced_categories;
     std::map<std::string, std::vector<RequiredAttributeRow>> attributes;
     std::map<std::string, std::int64_t> published_values;
     std::map<std::tuple<std::string, std::string, std::string>, bool> value_mappings;
@@ -81,10 +88,11 @@ std::vector<PublishVariantRow> load_readiness_variants(db::Connection& catalog, 
 std::int64_t count_product_images(db::Connection& catalog, std::int64_t product_id);
 bool has_approved_brand_mapping(db::Connection& catalog, std::int64_t marketplace_id, std::string_view brand);
 bool has_active_category_mapping(db::Connection& catalog, std::int64_t marketplace_id, std::string_view path);
-//! False when the marketplace's synced category cache holds entries but not this id: the
-//! mapping then points at no category the marketplace has (or has any longer).
-bool category_in_synced_cache(db::Connection& catalog, std::int64_t marketplace_id,
-                              const std::string& category_id);
+//! `missing` when the marketplace's synced category cache holds entries but not this id:
+//! the mapping then points at no category the marketplace has (or has any longer);
+//! `not_leaf` when the id is synced only as a category with sub-categories.
+SyncedCategory synced_category_state(db::Connection& catalog, std::int64_t marketplace_id,
+                                     const std::string& category_id);
 //! The issues of the mapped category's required attributes (empty without a mapping).
 std::vector<std::string> check_required_attributes(
     db::Connection& catalog, std::int64_t marketplace_id, std::string_view path,

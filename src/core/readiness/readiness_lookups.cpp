@@ -77,14 +77,22 @@ bool has_active_category_mapping(db::Connection& catalog, std::int64_t marketpla
     return catalog::find_category_mapping(catalog, marketplace_id, path).has_value();
 }
 
-bool category_in_synced_cache(db::Connection& catalog, std::int64_t marketplace_id,
-                              const std::string& category_id) {
-    return catalog.query_int64(R"sql(
-        SELECT NOT EXISTS (SELECT 1 FROM marketplace_categories WHERE marketplace_id = ?1)
-        OR EXISTS (SELECT 1 FROM marketplace_categories WHERE marketplace_id = ?1
-                   AND marketplace_category_id = ?2)
+SyncedCategory synced_category_state(db::Connection& catalog, std::int64_t marketplace_id,
+                                     const std::string& category_id) {
+    // 0 listed (or no tree yet), 1 missing, 2 synced but never as a leaf.
+    const std::int64_t state = catalog.query_int64(R"sql(
+        SELECT CASE
+            WHEN NOT EXISTS (SELECT 1 FROM marketplace_categories WHERE marketplace_id = ?1) THEN 0
+            WHEN NOT EXISTS (SELECT 1 FROM marketplace_categories WHERE marketplace_id = ?1
+                             AND marketplace_category_id = ?2) THEN 1
+            WHEN NOT EXISTS (SELECT 1 FROM marketplace_categories WHERE marketplace_id = ?1
+                             AND marketplace_category_id = ?2 AND is_leaf = 1) THEN 2
+            ELSE 0 END
     )sql",
-                               marketplace_id, category_id) != 0;
+                                                   marketplace_id, category_id);
+    return state == 1   ? SyncedCategory::missing
+           : state == 2 ? SyncedCategory::not_leaf
+                        : SyncedCategory::listed;
 }
 
 std::vector<std::string> attribute_source_values(std::string_view field, const ReadinessProduct& product,

@@ -67,10 +67,9 @@ ReadinessOutcome ReadinessEvaluator::apply_rules(const ReadinessProduct& product
     const auto synced_category = [this](const std::string& category_id) {
         auto known = cache_.synced_categories.find(category_id);
         if (known == cache_.synced_categories.end())
-            known =
-                cache_.synced_categories
-                    .emplace(category_id, category_in_synced_cache(catalog_, marketplace_id_, category_id))
-                    .first;
+            known = cache_.synced_categories
+                        .emplace(category_id, synced_category_state(catalog_, marketplace_id_, category_id))
+                        .first;
         return known->second;
     };
 
@@ -87,9 +86,15 @@ ReadinessOutcome ReadinessEvaluator::apply_rules(const ReadinessProduct& product
         const std::optional<std::string>& category_id = cached->second;
         if (!category_id) {
             issues.emplace_back("Pazaryeri kategori eşleşmesi eksik.");
-        } else if (!synced_category(*category_id)) {
+        } else if (const SyncedCategory state = synced_category(*category_id);
+                   state == SyncedCategory::missing) {
             issues.push_back(
                 fmt::format("Pazaryeri kategori eşleşmesi geçersiz: {} katalog cache'te yok.", *category_id));
+        } else if (state == SyncedCategory::not_leaf) {
+            issues.push_back(fmt::format(
+                "Pazaryeri kategori eşleşmesi geçersiz: {} yaprak kategori değil; alt kategorisi olmayan bir "
+                "kategoriye eşleyin.",
+                *category_id));
         } else {
             for (std::string& issue : required_attribute_issues(catalog_, marketplace_id_, *category_id,
                                                                 product, active, &cache_)) {

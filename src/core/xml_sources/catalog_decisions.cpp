@@ -72,8 +72,8 @@ void map_trendyol_brand(db::Connection& connection, std::int64_t marketplace_id,
     }
 }
 
-// The Trendyol category of an active local category: the exact full path, a leaf first,
-// then the lowest id in text order.
+// The Trendyol category of an active local category: the leaf with the exact full path,
+// the lowest id in text order (the marketplace takes products on leaves only).
 void map_trendyol_category(db::Connection& connection, std::int64_t marketplace_id, std::int64_t category_id,
                            std::string_view stamp) {
     auto found = xml_sources::read_rows<TrendyolTarget>(connection,
@@ -83,9 +83,8 @@ void map_trendyol_category(db::Connection& connection, std::int64_t marketplace_
                                                             FROM local_categories lc JOIN
                                                             marketplace_categories mc ON mc.marketplace_id = ?
                                                             AND mc.full_path = lc.full_path WHERE lc.id = ?
-                                                            AND lc.is_active = 1 ORDER BY CASE
-                                                            WHEN mc.is_leaf = 1 THEN 0
-                                                            ELSE 1 END, mc.marketplace_category_id ASC LIMIT 1
+                                                            AND lc.is_active = 1 AND mc.is_leaf = 1
+                                                            ORDER BY mc.marketplace_category_id ASC LIMIT 1
                                                         )sql",
                                                         marketplace_id, category_id);
     if (found.empty()) return;

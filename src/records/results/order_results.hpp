@@ -166,23 +166,37 @@ struct InvoiceDocumentResult {
 };
 VELMORA_RECORD(InvoiceDocumentResult, invoice_id, order_id, invoice_number, document_url, status, message)
 
-//! `create_invoice_drafts_for_pending_orders`.
+//! An order a drafting or issuing batch passed over because it will not be invoiced
+//! (cancelled, returned, undeliverable), and why; `invoice_id` is its draft's, if any.
+struct SkippedInvoiceOrder {
+    std::int64_t order_id = 0;
+    std::optional<std::int64_t> invoice_id;
+    std::string marketplace_order_id;
+    std::string reason;
+};
+VELMORA_RECORD(SkippedInvoiceOrder, order_id, invoice_id, marketplace_order_id, reason)
+
+//! `create_invoice_drafts_for_pending_orders`. `skipped_count` counts the orders that
+//! have an invoice already and those in `skipped_orders`.
 struct InvoiceDraftBatchResult {
     std::uint64_t created_count = 0;
     std::uint64_t skipped_count = 0;
     std::string message;
     std::vector<InvoiceStatusResult> drafts;
+    std::vector<SkippedInvoiceOrder> skipped_orders;
 };
-VELMORA_RECORD(InvoiceDraftBatchResult, created_count, skipped_count, message, drafts)
+VELMORA_RECORD(InvoiceDraftBatchResult, created_count, skipped_count, message, drafts, skipped_orders)
 
-//! `issue_draft_invoices`.
+//! `issue_draft_invoices`. `skipped_count` counts the invoices no longer drafts and those
+//! in `skipped_orders`.
 struct InvoiceIssueBatchResult {
     std::uint64_t issued_count = 0;
     std::uint64_t skipped_count = 0;
     std::string message;
     std::vector<InvoiceDocumentResult> invoices;
+    std::vector<SkippedInvoiceOrder> skipped_orders;
 };
-VELMORA_RECORD(InvoiceIssueBatchResult, issued_count, skipped_count, message, invoices)
+VELMORA_RECORD(InvoiceIssueBatchResult, issued_count, skipped_count, message, invoices, skipped_orders)
 
 //! `submit_issued_invoices_to_marketplace`.
 //! `submitted_count` counts the links that reached a marketplace; the local previews of

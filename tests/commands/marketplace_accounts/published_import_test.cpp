@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
+#include <set>
 
 #include "fakes/trendyol_fake.hpp"
 #include "support/product_session.hpp"
@@ -165,10 +167,11 @@ TEST_F(PublishedImportTest, MultiPageRunCreatesTheCatalogueAndASecondRunWithPage
                                {"current", 0},
                                {"total", 250},
                                {"percent", 0.0}}));
+    // Listings, as every event counts (the result's 300 counts the listed variants).
     EXPECT_EQ(events.back(), (json{{"phase", "done"},
                                    {"message", "Yayındaki ürünleri içeri alma işlemi tamamlandı."},
-                                   {"current", 300},
-                                   {"total", 300},
+                                   {"current", 250},
+                                   {"total", 250},
                                    {"percent", 100.0}}));
     // Reading and processing count listings against the listing total, although some
     // listings carry two variants.
@@ -381,8 +384,10 @@ TEST_F(PublishedImportTest, TheLimitNoticeAndTheLastEventOfEachPhaseAlwaysArrive
     ASSERT_GE(events.size(), 4u);
     EXPECT_EQ(events.back()["phase"], "done");
     const json& notice = events[events.size() - 2];
+    // Pages are written as they arrive: after the first process event the run tells its
+    // progress, the limit notice included, in that phase only.
     EXPECT_EQ(notice,
-              (json{{"phase", "fetch"},
+              (json{{"phase", "process"},
                     {"message", "Trendyol ürünleri okunurken sayfa limiti doldu. 200 / 500 kayıt alındı."},
                     {"current", 200},
                     {"total", 500},
@@ -394,9 +399,19 @@ TEST_F(PublishedImportTest, TheLimitNoticeAndTheLastEventOfEachPhaseAlwaysArrive
             if (events[i]["phase"] == phase) last = events[i];
         return last;
     };
-    EXPECT_EQ(last_of("fetch")["message"],
-              "Trendyol ürünleri 1 paralel kanaldan okunuyor. 200 / 500 kayıt alındı.");
+    EXPECT_EQ(last_of("fetch")["message"], "Trendyol ürün sayıları okundu, ürün sayfaları çekiliyor.");
     EXPECT_EQ(last_of("process")["message"], "Ürünler işleniyor. 200 / 500 kayıt kontrol edildi.");
+    // Never back to an earlier phase, and one unit (listings) throughout.
+    const std::vector<std::string> order = {"counts", "fetch", "process", "done"};
+    std::size_t rank = 0;
+    for (const json& event : events) {
+        const auto at = std::find(order.begin(), order.end(), event["phase"].get<std::string>());
+        ASSERT_NE(at, order.end()) << event;
+        EXPECT_GE(static_cast<std::size_t>(at - order.begin()), rank) << event;
+        rank = static_cast<std::size_t>(at - order.begin());
+        EXPECT_LE(event["current"].get<int>(), 500) << event;
+    }
+    EXPECT_EQ(events.back()["current"], 200);
 }
 
 TEST_F(PublishedImportTest, APageThatIgnoresTheAskedSizeIsRefused) {
@@ -583,6 +598,68 @@ TEST_F(ManualMatchTest, AHandMatchedListingResolvesToItsProductInEveryLaterRun) 
         AND marketplace_sale_price = 100 AND marketplace_stock_quantity = 3)sql"),
               1);
     EXPECT_EQ(count(R"sql(SELECT COUNT(*) FROM marketplace_variant_links)sql"), 1);
+}
+
+TEST_F(ManualMatchTest, AHandMatchSavedUnderTheBarcodeAloneIsHonoured) {
+    list(1);  // one variant, barcode BC-0-0
+    const std::int64_t source = seed().source();
+    const std::int64_t product = seed().product(source, "Yerel");
+    const std::int64_t variant = seed().variant(product, "Y-1");
+    match({{"local_product_id", product},
+           {"local_variant_id", variant},
+           {"marketplace_product_id", " "},
+           {"barcode", "BC-0-0"}});
+    EXPECT_EQ(link_text("external_product_id"), "BC-0-0");
+
+    const json result = import(true);
+    EXPECT_EQ(result["items"][0]["status"], "auto_matched");
+    EXPECT_EQ(result["items"][0]["local_product_id"], product);
+    EXPECT_EQ(result["items"][0]["local_variant_id"], variant);
+    EXPECT_EQ(result["created_products"], 0);
+    EXPECT_EQ(marketplace_products(), 0);
+}
+
+TEST_F(ManualMatchTest, TheVariantsOfAHandMatchedListingEachLandOnTheirOwnLocalVariant) {
+    listing_->products = {listing(0, 3)};  // S BC-0-0, M BC-0-1, L BC-0-2, one content id
+    const std::int64_t source = seed().source();
+    const std::int64_t product = seed().product(source, "Yerel Hırka");
+    const std::int64_t local_m = seed().variant(product, "YRL-M");
+    // Matched from the marketplace's M, under the listing's marketplace product id.
+    match({{"local_product_id", product},
+           {"local_variant_id", local_m},
+           {"marketplace_product_id", "5000"},
+           {"barcode", "BC-0-1"}});
+    const auto variant_of = [](const json& items, std::size_t i) { return items[i]["local_variant_id"]; };
+
+    // Without `create_missing`: M on the local M, S and L wait for review.
+    json items = import(false)["items"];
+    EXPECT_EQ(variant_of(items, 1), local_m);
+    for (std::size_t i : {0u, 2u}) {
+        EXPECT_EQ(items[i]["status"], "manual_review") << i;
+        EXPECT_EQ(items[i]["local_product_id"], product) << i;
+        EXPECT_EQ(variant_of(items, i), nullptr) << i;
+    }
+
+    // With it: S and L become variants of the matched product; a second run finds them.
+    for (int run = 0; run < 2; ++run) {
+        const json result = import(true);
+        items = result["items"];
+        EXPECT_EQ(result["created_variants"], run == 0 ? 2 : 0) << run;
+        EXPECT_EQ(result["auto_matched_variants"], run == 0 ? 1 : 3) << run;
+        EXPECT_EQ(variant_of(items, 1), local_m) << run;
+        std::set<std::int64_t> landed;
+        for (const json& item : items) {
+            EXPECT_EQ(item["local_product_id"], product) << item;
+            landed.insert(item["local_variant_id"].get<std::int64_t>());
+        }
+        EXPECT_EQ(landed.size(), 3u) << run;
+    }
+    EXPECT_EQ(count("SELECT COUNT(*) FROM product_variants WHERE product_id = " + std::to_string(product)),
+              3);
+    EXPECT_EQ(count("SELECT COUNT(DISTINCT barcode) FROM marketplace_listing_codes WHERE product_id = " +
+                    std::to_string(product)),
+              3);
+    EXPECT_EQ(marketplace_products(), 0);
 }
 
 }  // namespace

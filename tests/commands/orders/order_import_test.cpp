@@ -239,10 +239,10 @@ TEST_F(OrderImportTest, ATrendyolAccountWithSettingsReadsItsOrdersLiveWhateverIt
     EXPECT_EQ(trendyol.count(), 1u);
     EXPECT_EQ(
         count("marketplace_orders", "marketplace_order_id LIKE 'TY-LOCAL%' OR buyer_name = 'Demo Alici'"), 0);
-    // The marketplace's epoch milliseconds are stored as its digits.
+    // The marketplace's epoch milliseconds are stored in the schema's one time form.
     EXPECT_EQ(text("SELECT group_concat(ordered_at, ',') FROM (SELECT ordered_at FROM marketplace_orders "
                    "ORDER BY id)"),
-              "1797398656766,1797398596766");
+              "2026-12-16T05:24:16.766+00:00,2026-12-16T05:23:16.766+00:00");
 }
 
 TEST_F(OrderImportTest, AnOrderListedOnTwoPagesIsStoredAndCountedOnceWithFewEvents) {
@@ -455,6 +455,88 @@ TEST_F(OrderImportTest, TheImportOrdersJobImportsTheLastWeekWithoutEvents) {
     EXPECT_EQ(count("marketplace_orders"), 2);
     EXPECT_EQ(trendyol.last().param("startDate"), std::to_string(kNowMs - 7 * 86'400'000LL));
     EXPECT_TRUE(events_.payloads(kMarketplaceOrdersImportProgress).empty());
+}
+
+TEST_F(OrderImportTest, TrendyolAndGenericOrderTimesAreStoredInOneFormAndSortedAsTimes) {
+    FakeMarketplace trendyol;
+    // Epoch milliseconds: 2026-12-16T05:24:16.766Z and a minute earlier.
+    testing::script_trendyol_order_pages(trendyol, "77", {.total = 2});
+    trendyol.start();
+    account(kTrendyol, "TY", live_trendyol(trendyol));
+    FakeMarketplace shop;
+    json late = generic_order("G-LATE", json::array({line("Kupa", 10)}));
+    late["orderDate"] = "2026-12-16T09:00:00+03:00";  // 06:00 UTC, the newest
+    json early = generic_order("G-EARLY", json::array({line("Tabak", 10)}));
+    early["orderDate"] = "2026-12-16 05:00:00";  // no offset: UTC, the oldest
+    testing::script_generic_orders(shop, json::array({late, early}));
+    shop.start();
+    account(kOpencart, "Site", live_generic(shop));
+    import();
+
+    EXPECT_EQ(text("SELECT group_concat(marketplace_order_id || '=' || ordered_at, ' ') FROM (SELECT * FROM "
+                   "marketplace_orders ORDER BY id)"),
+              "G-LATE=2026-12-16T06:00:00+00:00 G-EARLY=2026-12-16T05:00:00+00:00 "
+              "1000=2026-12-16T05:24:16.766+00:00 1001=2026-12-16T05:23:16.766+00:00");
+    std::vector<std::string> newest_first;
+    const json overview = ok("orders_invoices_overview", json::object());
+    for (const json& order : overview["recent_orders"]) newest_first.push_back(order["marketplace_order_id"]);
+    EXPECT_EQ(newest_first, (std::vector<std::string>{"G-LATE", "1000", "1001", "G-EARLY"}));
+    // Drafting takes the oldest first.
+    EXPECT_EQ(ok("create_invoice_drafts_for_pending_orders", {{"limit", 1}})["drafts"][0]["order_id"],
+              order_id("G-EARLY"));
+}
+
+TEST_F(OrderImportTest, AnOrderListedTwiceKeepsItsNewerCopy) {
+    FakeMarketplace shop;
+    // The first copy says it changed last; of two copies that do not say, the later one.
+    json newer = generic_order("O-1", json::array({line("Kupa", 10)}), "Yeni Alıcı");
+    newer["lastModifiedDate"] = 1'797'398'700'000;
+    json older = generic_order("O-1", json::array({line("Kupa", 10)}), "Eski Alıcı");
+    older["lastModifiedDate"] = 1'797'398'600'000;
+    json first = generic_order("O-2", json::array({line("Tabak", 5)}), "İlk Kopya");
+    json later = generic_order("O-2", json::array({line("Tabak", 5)}), "Son Kopya");
+    testing::script_generic_orders(shop, json::array({newer, first, older, later}));
+    shop.start();
+    account(kOpencart, "Site", live_generic(shop));
+
+    const json result = import();
+    EXPECT_EQ(result["order_count"], 2);
+    EXPECT_EQ(text("SELECT group_concat(buyer_name, ', ') FROM (SELECT buyer_name FROM marketplace_orders "
+                   "ORDER BY marketplace_order_id)"),
+              "Yeni Alıcı, Son Kopya");
+}
+
+TEST_F(OrderImportTest, AProfileOnAMainCatalogueLinksLinesToTheCatalogueItReads) {
+    const testing::ProductSeed main_seed{active_};
+    const std::int64_t product = main_seed.product(main_seed.source(), "Kupa");
+    const std::int64_t variant = active_.query_int64(R"sql(
+        INSERT INTO product_variants (product_id, sku, barcode, created_at, updated_at)
+        VALUES (?, 'KUPA-1', '8690001', 't', 't') RETURNING id
+    )sql",
+                                                     product);
+    ok("create_profile",
+       {{"request", {{"name", "Bayi"}, {"catalog_scope", "main_catalog"}, {"main_catalog_profile_id", 1}}}});
+    ok("activate_profile", {{"request", {{"profile_id", 2}}}});
+    active_ = state_->active_pool();
+    // The profile's own file holds a product of the same id, which is not the catalogue's.
+    const testing::ProductSeed own_seed{active_};
+    own_seed.product(own_seed.source(), "Yer tutucu");
+
+    FakeMarketplace shop;
+    json sold = line("Kupa", 10);
+    sold["barcode"] = "8690001";
+    testing::script_generic_orders(shop, json::array({generic_order("O-1", json::array({sold}))}));
+    shop.start();
+    account(kOpencart, "Site", live_generic(shop));
+    import();
+
+    const json detail = ok("marketplace_order_detail", {{"orderId", order_id("O-1")}});
+    const json& item = detail["items"][0];
+    EXPECT_EQ(item["product_id"], product);
+    EXPECT_EQ(item["variant_id"], variant);
+    EXPECT_EQ(item["matched_product_name"], "Kupa");
+    EXPECT_EQ(item["matched_variant_sku"], "KUPA-1");
+    EXPECT_EQ(ok("orders_invoices_overview", json::object())["recent_orders"][0]["matched_item_count"], 1);
 }
 
 }  // namespace

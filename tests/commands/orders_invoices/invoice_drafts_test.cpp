@@ -100,7 +100,7 @@ TEST_F(InvoiceDrafts, TheBatchTakesPendingOrdersOldestFirstAndSkipsOrdersWithAnI
     // A limit below 1 takes one order: the one with an invoice already.
     EXPECT_EQ(ok("create_invoice_drafts_for_pending_orders", {{"limit", 0}}),
               Json::parse(R"({"created_count":0,"skipped_count":1,"message":"0 fatura taslağı oluşturuldu.",
-                              "drafts":[]})"));
+                              "drafts":[],"skipped_orders":[]})"));
     EXPECT_EQ(seed.order_status(invoiced), "pending");
 
     const Json batch = ok("create_invoice_drafts_for_pending_orders", {{"limit", 250}});

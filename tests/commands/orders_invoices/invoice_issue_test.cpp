@@ -102,7 +102,7 @@ TEST_F(InvoiceIssue, TheBatchIssuesOldestDraftsAndStopsAtARefusal) {
     EXPECT_EQ(ok("issue_draft_invoices", {{"limit", 250}})["issued_count"], 2);
     EXPECT_EQ(ok("issue_draft_invoices", {{"limit", 9}}),
               Json::parse(R"({"issued_count":0,"skipped_count":0,"message":"0 fatura belgeye çevrildi.",
-                              "invoices":[]})"));
+                              "invoices":[],"skipped_orders":[]})"));
 }
 
 TEST_F(InvoiceIssue, OverlappingIssuesOfOneDraftIssueItOnce) {

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "core/database/database.hpp"
+#include "core/marketplaces/order_normalizer.hpp"
 #include "support/temp_folder.hpp"
 
 namespace velmora::db {
@@ -103,7 +104,9 @@ TEST(ProfileMigrations, EmbedsEveryFileWithCrLfLineEnds) {
         {38, "product marketplace sync variants"},
         {39, "turkish product search"},
         {40, "product list counts"},
-        {41, "product change runs"}};
+        {41, "product change runs"},
+        {42, "order times rfc3339"},
+        {43, "order lines catalog links"}};
     ASSERT_EQ(list.size(), expected.size());
     for (std::size_t i = 0; i < list.size(); ++i) {
         EXPECT_EQ(list[i].version, expected[i].first);
@@ -591,6 +594,51 @@ TEST(OpenProfileDatabase, ListedProductsKeepTheCodesTheirListingsHold) {
         FROM marketplace_listing_codes ORDER BY variant_id
     )sql"),
               (std::vector<std::string>{"1|8690001|S-1|published|u1", "4|TY-BARKOD|-|matched|l3"}));
+}
+
+TEST(ProfileMigrations, StoredOrderTimesTakeTheFormTheImportNowWrites) {
+    TempFolder folder;
+    Pool pool = connect_sqlite_pool(folder / "quorrin.sqlite");
+    std::vector<ProfileMigration> before;
+    for (const ProfileMigration& m : profile_migrations()) {
+        if (m.description == "order times rfc3339") break;
+        before.push_back(m);
+    }
+    run_profile_migrations(pool, before);
+    const std::vector<std::string> stored = {
+        "1797398656766",                         // Trendyol's epoch milliseconds
+        "1797398656000",                         // on a whole second
+        " 1797398656766 ",                       // with blanks
+        "2026-12-16T08:30:00+03:00",             // an offset
+        "2026-12-16T05:30:00Z",                  // already UTC, other spelling
+        "2026-12-16 05:30:00",                   // no offset: UTC
+        "2026-12-16",                            // a date alone
+        "2026-12-16T05:30:00.5-01:30",           // a fraction of one digit
+        "2026-12-16T05:30:00.1234+00:00",        // four digits become six
+        "2026-12-16T05:30:00.1234567891+00:00",  // ten digits: nine kept
+        "2026-12-16T05:30:00.000+00:00",         // a zero fraction goes
+        "2026-02-30",                            // no such day: kept
+        "1899-12-31T00:00:00Z",                  // out of range: kept
+        "99999999999999",                        // too many digits: kept
+        "16.12.2026",                            // another form: kept
+        "2026-12-16T05:30",                      // no seconds: kept
+        "2026-12-16T05:30:00+0300",              // an offset without colon: kept
+    };
+    for (std::size_t i = 0; i < stored.size(); ++i) {
+        pool.execute(R"sql(
+            INSERT INTO marketplace_orders (marketplace_id, marketplace_code, marketplace_order_id, status,
+                ordered_at, created_at, updated_at)
+            VALUES (1, 'trendyol', ?, 'Created', ?, 't', 't')
+        )sql",
+                     std::to_string(i), stored[i]);
+    }
+    run_profile_migrations(pool);
+    Connection connection = pool.acquire();
+    Statement read = connection.prepare(R"sql(SELECT ordered_at FROM marketplace_orders ORDER BY id)sql");
+    for (const std::string& raw : stored) {
+        ASSERT_TRUE(read.step());
+        EXPECT_EQ(read.column_text(0), marketplace::order_time_rfc3339(raw).value()) << raw;
+    }
 }
 
 }  // namespace

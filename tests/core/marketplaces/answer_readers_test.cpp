@@ -139,7 +139,7 @@ TEST(OrderNormalizer, TotalsIdsAndLinePaths) {
         j(R"({"orderId":"A","grossTotal":"x","items":[{"name":"a","lineTotal":3},{"name":"b","lineTotal":4}],"orderDate":1719662400000})"),
         "items");
     EXPECT_EQ(order.gross_total, 7.0);
-    EXPECT_EQ(order.ordered_at, "1719662400000");
+    EXPECT_EQ(order.ordered_at, "2024-06-29T12:00:00+00:00");
 
     EXPECT_EQ(error_of([] { normalize_marketplace_order(j(R"({"id":1,"items":{}})"), "items"); }),
               "JSON array path liste degil: items");

@@ -174,8 +174,8 @@ TEST_F(LiveHttpTest, TrendyolOrderPagesRespectLimitsAndStopFlags) {
     EXPECT_EQ(requests[0].header("User-Agent"), "5 - SelfIntegration");
     EXPECT_EQ(orders[0].marketplace_order_id, "1000");
     EXPECT_EQ(orders[0].lines.at(0).product_name, "Ürün");
-    // Dates in epoch milliseconds are kept as their digits.
-    EXPECT_EQ(orders[1].ordered_at, "1797398596766");
+    // Dates in epoch milliseconds come in the one form the schema stores.
+    EXPECT_EQ(orders[1].ordered_at, "2026-12-16T05:23:16.766+00:00");
 
     // 10,000 asks for at most 5,000 in pages of 200; a short page ends the read.
     window.limit = 10000;

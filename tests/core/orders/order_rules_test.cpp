@@ -8,6 +8,7 @@
 
 #include "core/orders/order_import.hpp"
 #include "core/orders/order_readiness.hpp"
+#include "core/orders/order_status.hpp"
 #include "core/orders/workflow_summary.hpp"
 #include "platform/clock.hpp"
 #include "support/recording_events.hpp"
@@ -118,6 +119,34 @@ TEST(OrderImportProgressTest, TotalsOfZeroAndPercentsAboveAHundred) {
     EXPECT_EQ(sent[0], json::parse(R"({"phase":"fetch","message":"m","current":0,"total":1,"percent":0.0})"));
     EXPECT_EQ(sent[1]["percent"], 100.0);
     EXPECT_DOUBLE_EQ(sent[2]["percent"].get<double>(), 100.0 / 3.0);
+}
+
+TEST(ClosedOrderStateTest, EachAdaptersWordsForAnOrderThatIsNeverInvoiced) {
+    const std::pair<const char*, std::optional<std::string_view>> cases[] = {
+        // Trendyol's package statuses
+        {"Cancelled", "iptal edilmiş"},
+        {"Returned", "iade edilmiş"},
+        {"UnSupplied", "teslim edilememiş"},
+        {"UnDelivered", "teslim edilememiş"},
+        {"UnDeliveredAndReturned", "iade edilmiş"},
+        {"Created", std::nullopt},
+        {"Picking", std::nullopt},
+        {"Delivered", std::nullopt},
+        // generic and Turkish forms, in any case, with blanks or "_" between words
+        {" CANCELED ", "iptal edilmiş"},
+        {"refunded", "iade edilmiş"},
+        {"undeliverable", "teslim edilememiş"},
+        {"İPTAL EDİLDİ", "iptal edilmiş"},
+        {"iade_edildi", "iade edilmiş"},
+        {"Teslim Edilemedi", "teslim edilememiş"},
+        // a request is not yet a cancellation
+        {"CancelRequested", std::nullopt},
+        {"İptal Talebi", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& [status, state] : cases) EXPECT_EQ(closed_order_state(status), state) << status;
+    EXPECT_EQ(closed_order_reason("Cancelled"), "sipariş iptal edilmiş (durum: Cancelled)");
+    EXPECT_EQ(closed_order_reason("Shipped"), std::nullopt);
 }
 
 }  // namespace

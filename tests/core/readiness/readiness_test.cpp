@@ -139,6 +139,21 @@ TEST_F(ReadinessTest, AMappedCategoryMustBeInTheSyncedCacheOnceThereIsOne) {
     EXPECT_EQ(issues(id, kTrendyol), Texts{});
 }
 
+TEST_F(ReadinessTest, AMappingToACategoryWithSubCategoriesIsNotReady) {
+    trendyol_setup();  // mapped to "411"
+    const std::int64_t id = ready_trendyol_product();
+    active_.execute(R"sql(
+        INSERT INTO marketplace_categories (marketplace_id, marketplace_category_id, name, is_leaf)
+        VALUES (?, '411', 'Kadın Giyim', 0), (?, '412', 'Hırka', 1)
+    )sql",
+                    kTrendyol, kTrendyol);
+    EXPECT_EQ(
+        issues(id, kTrendyol),
+        Texts{"Pazaryeri kategori eşleşmesi geçersiz: 411 yaprak kategori değil; alt kategorisi olmayan bir "
+              "kategoriye eşleyin."});
+    EXPECT_EQ(list({{"marketplace_id", kTrendyol}, {"filter", "category"}}).at("filtered_count"), 1);
+}
+
 TEST_F(ReadinessTest, CheckStoresEachOutcomeAndTheNewestDecidesTheGate) {
     trendyol_setup();
     const std::int64_t id =

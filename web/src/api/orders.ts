@@ -134,11 +134,21 @@ export interface InvoiceDocumentResult {
   message: string;
 }
 
+/** An order a batch passed over because it will not be invoiced (cancelled, returned,
+ *  undeliverable), and why; the message names the first few. */
+export interface SkippedInvoiceOrder {
+  order_id: number;
+  invoice_id: number | null;
+  marketplace_order_id: string;
+  reason: string;
+}
+
 export interface InvoiceDraftBatchResult {
   created_count: number;
   skipped_count: number;
   message: string;
   drafts: InvoiceStatusResult[];
+  skipped_orders: SkippedInvoiceOrder[];
 }
 
 export interface InvoiceIssueBatchResult {
@@ -146,6 +156,7 @@ export interface InvoiceIssueBatchResult {
   skipped_count: number;
   message: string;
   invoices: InvoiceDocumentResult[];
+  skipped_orders: SkippedInvoiceOrder[];
 }
 
 /** `submitted_count` counts links that reached a marketplace; local previews are counted
