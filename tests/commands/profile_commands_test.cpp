@@ -132,7 +132,7 @@ TEST_F(ProfileCommandsTest, CreateMakesAnInactiveProfileWithItsOwnMigratedDataba
     const auto path = folder / "profiles" / "cicek-magazasi" / "quorrin.sqlite";
     EXPECT_EQ(created.database_path, path.string());
     EXPECT_EQ(db::open_profile_database(path).query_int64(R"sql(SELECT COUNT(*) FROM schema_migrations)sql"),
-              37);
+              static_cast<std::int64_t>(db::profile_migrations().size()));
     EXPECT_EQ(overview.active_profile->code, "default");
     EXPECT_EQ(state.active_database_path(), folder / "profiles" / "default" / "quorrin.sqlite");
 
@@ -244,7 +244,8 @@ TEST_F(ProfileCommandsTest, ActivateRecreatesAMissingDatabase) {
     const std::int64_t id = create("Yeni");
     std::filesystem::remove_all(folder / "profiles" / "yeni");
     activate_profile(state, ActivateProfileRequest{id});
-    EXPECT_EQ(state.active_pool().query_int64(R"sql(SELECT COUNT(*) FROM schema_migrations)sql"), 37);
+    EXPECT_EQ(state.active_pool().query_int64(R"sql(SELECT COUNT(*) FROM schema_migrations)sql"),
+              static_cast<std::int64_t>(db::profile_migrations().size()));
 }
 
 TEST_F(ProfileCommandsTest, BrokenProfileDatabaseIsNotActivated) {

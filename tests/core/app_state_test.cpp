@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "core/database/database.hpp"
+#include "core/database/migrations.hpp"
 #include "support/temp_folder.hpp"
 
 namespace velmora {
@@ -135,7 +136,8 @@ TEST_F(AppStateTest, ResolverBringsAnOlderLinkedDatabaseUpToDate) {
     switch_to("main_catalog",
               state.registry_pool().query_int64(R"sql(SELECT id FROM profiles WHERE code = 'eski')sql"));
     db::Pool pool = resolve_catalog_database(state);
-    EXPECT_EQ(pool.query_int64(R"sql(SELECT MAX(version) FROM schema_migrations)sql"), 37);
+    EXPECT_EQ(pool.query_int64(R"sql(SELECT MAX(version) FROM schema_migrations)sql"),
+              db::profile_migrations().back().version);
     EXPECT_EQ(pool.query_int64(
                   R"sql(
                       SELECT COUNT(*) FROM pragma_table_info('product_marketplace_syncs')
@@ -156,7 +158,7 @@ TEST_F(AppStateTest, ResolverFailures) {
     std::filesystem::remove(folder / "profiles" / "bos" / "quorrin.sqlite");
     switch_to("main_catalog", linked);
     EXPECT_EQ(resolve_catalog_database(state).query_int64(R"sql(SELECT COUNT(*) FROM schema_migrations)sql"),
-              37);
+              static_cast<std::int64_t>(db::profile_migrations().size()));
 
     // Folder missing: cannot open, and no folder is made.
     std::filesystem::remove_all(folder / "profiles" / "bos");

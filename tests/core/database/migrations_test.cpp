@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -47,7 +49,6 @@ std::string migration_error(const std::filesystem::path& path) {
 
 TEST(ProfileMigrations, EmbedsEveryFileWithCrLfLineEnds) {
     const auto& list = profile_migrations();
-    ASSERT_EQ(list.size(), 37u);
     const std::vector<std::string> descriptions = {"initial",
                                                    "indexes",
                                                    "product marketplace syncs",
@@ -85,9 +86,15 @@ TEST(ProfileMigrations, EmbedsEveryFileWithCrLfLineEnds) {
                                                    "variant hand edits",
                                                    "lira currency codes",
                                                    "marketplace listing codes"};
+    // Versions 1 to 37 follow each other; later ones are numbered as they were given out.
+    std::map<std::int64_t, std::string> by_version;
+    for (std::size_t i = 0; i < descriptions.size(); ++i)
+        by_version[static_cast<std::int64_t>(i) + 1] = descriptions[i];
+    by_version[46] = "import item warnings";
+    ASSERT_EQ(list.size(), by_version.size());
     for (std::size_t i = 0; i < list.size(); ++i) {
-        EXPECT_EQ(list[i].version, static_cast<std::int64_t>(i) + 1);
-        EXPECT_EQ(list[i].description, descriptions[i]);
+        ASSERT_TRUE(by_version.contains(list[i].version)) << list[i].version;
+        EXPECT_EQ(list[i].description, by_version[list[i].version]);
         const std::string& sql = list[i].sql;
         ASSERT_GE(sql.size(), 2u);
         EXPECT_EQ(sql.substr(sql.size() - 2), "\r\n") << list[i].version;
@@ -105,12 +112,14 @@ TEST(ProfileMigrations, EmbeddedBytesEqualTheFilesInTheTree) {
         std::stringstream bytes;
         bytes << in.rdbuf();
         const std::int64_t version = std::stoll(entry.path().filename().string().substr(0, 4));
-        ASSERT_GE(version, 1);
-        ASSERT_LE(version, 37);
-        EXPECT_EQ(profile_migrations()[static_cast<std::size_t>(version - 1)].sql, bytes.str());
+        const auto& all = profile_migrations();
+        const auto found = std::find_if(all.begin(), all.end(),
+                                        [&](const ProfileMigration& m) { return m.version == version; });
+        ASSERT_NE(found, all.end()) << entry.path();
+        EXPECT_EQ(found->sql, bytes.str());
         seen.insert(entry.path().filename().string());
     }
-    EXPECT_EQ(seen.size(), 37u);
+    EXPECT_EQ(seen.size(), profile_migrations().size());
 }
 
 TEST(OpenProfileDatabase, NewFileGetsTheWholeSchemaAndHistory) {
@@ -123,7 +132,7 @@ TEST(OpenProfileDatabase, NewFileGetsTheWholeSchemaAndHistory) {
             pool,
             R"sql(SELECT name FROM sqlite_master WHERE type = 'index' AND name LIKE 'idx\_%' ESCAPE '\')sql")
             .size(),
-        84u);
+        85u);
     // Every index of the schema is either an idx_ index or one the engine keeps for a key.
     EXPECT_EQ(names(pool,
                     R"sql(
@@ -145,19 +154,20 @@ TEST(OpenProfileDatabase, NewFileGetsTheWholeSchemaAndHistory) {
             SELECT version, description, success, length(checksum), typeof(checksum), execution_time,
             installed_on FROM schema_migrations ORDER BY version
         )sql");
-    std::int64_t expected = 1;
+    std::size_t index = 0;
     while (history.step()) {
-        EXPECT_EQ(history.column_int64(0), expected);
-        EXPECT_EQ(history.column_text(1),
-                  profile_migrations()[static_cast<std::size_t>(expected - 1)].description);
+        ASSERT_LT(index, profile_migrations().size());
+        const ProfileMigration& migration = profile_migrations()[index];
+        EXPECT_EQ(history.column_int64(0), migration.version);
+        EXPECT_EQ(history.column_text(1), migration.description);
         EXPECT_EQ(history.column_int64(2), 1);
         EXPECT_EQ(history.column_int64(3), 48);
         EXPECT_EQ(history.column_text(4), "blob");
         EXPECT_GE(history.column_int64(5), 0);
         EXPECT_EQ(history.column_text(6).size(), 19u);  // "YYYY-MM-DD HH:MM:SS"
-        ++expected;
+        ++index;
     }
-    EXPECT_EQ(expected, 38);
+    EXPECT_EQ(index, profile_migrations().size());
 }
 
 TEST(OpenProfileDatabase, SeedRowsAreTheOnlyRows) {
@@ -305,7 +315,7 @@ TEST(OpenProfileDatabase, TwoOpensOfANewFileAtOnceBothSucceed) {
         for (auto& open : opens) open.join();
         EXPECT_EQ(errors, (std::array<std::string, 2>{})) << round;
         EXPECT_EQ(connect_sqlite_pool(path).query_int64(R"sql(SELECT COUNT(*) FROM schema_migrations)sql"),
-                  37);
+                  static_cast<std::int64_t>(profile_migrations().size()));
     }
 }
 
@@ -316,7 +326,8 @@ TEST(OpenProfileDatabase, ReopeningAnUpToDateDatabaseWritesNothing) {
     Pool pool = open_profile_database(path);
     const std::int64_t before = pool.query_int64(R"sql(PRAGMA data_version)sql");
     open_profile_database(path);
-    EXPECT_EQ(pool.query_int64(R"sql(SELECT COUNT(*) FROM schema_migrations)sql"), 37);
+    EXPECT_EQ(pool.query_int64(R"sql(SELECT COUNT(*) FROM schema_migrations)sql"),
+              static_cast<std::int64_t>(profile_migrations().size()));
     EXPECT_EQ(pool.query_int64(R"sql(PRAGMA data_version)sql"), before);
 }
 

@@ -9,6 +9,7 @@
 
 #include "core/database/database.hpp"
 #include "core/database/lease_check.hpp"
+#include "core/database/migrations.hpp"
 #include "core/profiles/profile_queries.hpp"
 #include "platform/clock.hpp"
 #include "support/temp_folder.hpp"
@@ -60,7 +61,8 @@ TEST(InitRegistry, EmptyFolderGetsTheDefaultProfile) {
     EXPECT_NE(p.created_at.find("+00:00"), std::string::npos);
     EXPECT_EQ(p.database_path, database.string());
     EXPECT_TRUE(std::filesystem::path(p.database_path).is_absolute());
-    EXPECT_EQ(registry.active_pool.query_int64(R"sql(SELECT COUNT(*) FROM schema_migrations)sql"), 37);
+    EXPECT_EQ(registry.active_pool.query_int64(R"sql(SELECT COUNT(*) FROM schema_migrations)sql"),
+              static_cast<std::int64_t>(db::profile_migrations().size()));
     EXPECT_EQ(registry.active_profile.id, p.id);
 }
 
@@ -144,7 +146,8 @@ TEST(InitRegistry, DeletedActiveDatabaseIsRecreatedEmpty) {
     std::filesystem::remove_all(folder / "profiles" / "default");
     auto registry = init_registry(folder.path());
     EXPECT_TRUE(std::filesystem::exists(folder / "profiles" / "default" / "quorrin.sqlite"));
-    EXPECT_EQ(registry.active_pool.query_int64(R"sql(SELECT COUNT(*) FROM schema_migrations)sql"), 37);
+    EXPECT_EQ(registry.active_pool.query_int64(R"sql(SELECT COUNT(*) FROM schema_migrations)sql"),
+              static_cast<std::int64_t>(db::profile_migrations().size()));
     EXPECT_EQ(registry.active_pool.query_int64(R"sql(SELECT COUNT(*) FROM suppliers)sql"), 0);
 }
 
