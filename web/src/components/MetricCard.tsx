@@ -2,9 +2,19 @@
 
 import { formatCount } from '../format';
 
-export function MetricCard({ label, value, note }: { label: string; value: number; note?: string }) {
+export function MetricCard({
+  label,
+  value,
+  note,
+  tone,
+}: {
+  label: string;
+  value: number;
+  note?: string;
+  tone?: 'warning';
+}) {
   return (
-    <div className="metric-card">
+    <div className={tone ? `metric-card ${tone}` : 'metric-card'}>
       <span>{label}</span>
       <strong>{formatCount(value)}</strong>
       {note && <small>{note}</small>}
