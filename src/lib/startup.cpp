@@ -4,6 +4,7 @@
 
 #include <system_error>
 
+#include "core/import/feed_fetch.hpp"
 #include "core/profiles/registry.hpp"
 #include "platform/app_dirs.hpp"
 #include "platform/error.hpp"
@@ -18,6 +19,8 @@ std::unique_ptr<AppState> start_up(const std::filesystem::path& app_data_dir) {
     std::error_code error;
     std::filesystem::create_directories(app_data_dir, error);
     if (error) throw Error(error.message());
+    // Feeds downloaded by imports that a crash cut short.
+    import::remove_stale_temp_feed_files();
     return std::make_unique<AppState>(init_registry(app_data_dir));
 }
 

@@ -85,6 +85,30 @@ ORDER BY product_id ASC, issue_type ASC
 LIMIT 20
 )sql";
 
+// The warnings the report quotes of the last finished import.
+constexpr std::int64_t kReportedWarnings = 50;
+
+// The warning count and first warnings of the source's last finished import.
+void read_import_warnings(const AppState& state, std::int64_t source_id, XmlSourceHealthReport& report) {
+    db::Connection connection = state.active_pool().acquire();
+    db::Statement batch = connection.prepare(
+        R"sql(
+            SELECT id, warning_items FROM import_batches WHERE xml_source_id = ? AND status <> 'running'
+            ORDER BY id DESC LIMIT 1
+        )sql");
+    batch.bind_all(source_id);
+    if (!batch.step()) return;
+    const std::int64_t batch_id = batch.column_int64(0);
+    report.import_warning_count = batch.column_int64(1);
+    db::Statement warnings = connection.prepare(
+        R"sql(
+            SELECT warning_message FROM raw_import_items WHERE import_batch_id = ? AND warning_message IS NOT NULL
+            ORDER BY id LIMIT ?
+        )sql");
+    warnings.bind_all(batch_id, kReportedWarnings);
+    while (warnings.step()) report.import_warnings.push_back(warnings.column_text(0));
+}
+
 }  // namespace
 
 XmlSourceHealthReport get_xml_source_health_report(const AppState& state,
@@ -159,6 +183,7 @@ XmlSourceHealthReport get_xml_source_health_report(const AppState& state,
     report.unmatched_brands = unmatched(state, id, CatalogMatchKind::Brand, brands);
     report.sample_product_issues = import::health_issue_row(
         xml_sources::read_rows<import::HealthReportRow>(state.active_pool(), kIssueQuery, id));
+    read_import_warnings(state, id, report);
     return report;
 }
 

@@ -81,11 +81,16 @@ struct XmlSourceHealthReport {
     std::vector<import::XmlMatchIssue> unmatched_categories;
     std::vector<import::XmlMatchIssue> unmatched_brands;
     std::vector<import::XmlProductIssue> sample_product_issues;
+    //! Items the source's last finished import took with a warning, and the first of their
+    //! texts ("product: reasons") in feed order.
+    std::int64_t import_warning_count = 0;
+    std::vector<std::string> import_warnings;
 };
 VELMORA_RECORD(XmlSourceHealthReport, xml_source_id, product_count, variant_count, category_ready_count,
                category_missing_count, brand_ready_count, brand_missing_count, catalog_ready_count,
                catalog_pending_count, image_missing_count, price_missing_count, stock_missing_count,
-               barcode_missing_count, unmatched_categories, unmatched_brands, sample_product_issues)
+               barcode_missing_count, unmatched_categories, unmatched_brands, sample_product_issues,
+               import_warning_count, import_warnings)
 
 //! `get_xml_source_health_report`: reads only, each statement on a fresh pool copy.
 XmlSourceHealthReport get_xml_source_health_report(const AppState& state,

@@ -1,10 +1,12 @@
 #include "core/import/feed_fetch.hpp"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 
 #include "core/import/feed_encoding.hpp"
 #include "platform/clock.hpp"
@@ -99,6 +101,28 @@ std::filesystem::path private_feed_folder(const std::optional<std::filesystem::p
         throw Error("Geçici XML klasörü güvenli değil: " + folder.string());
     }
     return folder;
+}
+
+std::size_t remove_stale_temp_feed_files(const std::optional<std::filesystem::path>& base) {
+    constexpr std::string_view kPrefix = "quorrin-import-";
+    std::size_t removed = 0;
+    try {
+        const std::filesystem::path folder = private_feed_folder(base);
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+            const std::string name = entry.path().filename().string();
+            if (!name.starts_with(kPrefix) || !name.ends_with(".xml")) continue;
+            // "quorrin-import-{pid}-{nanoseconds}.xml": the pid of the run that made it.
+            const char* const digits = name.data() + kPrefix.size();
+            pid_t pid = 0;
+            const auto [end, parsed] = std::from_chars(digits, name.data() + name.size(), pid);
+            if (parsed != std::errc() || end == digits || *end != '-' || pid <= 0) continue;
+            if (::kill(pid, 0) == 0 || errno != ESRCH) continue;  // still running (or not ours to ask)
+            if (::unlink(entry.path().c_str()) == 0) ++removed;
+        }
+    } catch (...) {
+    }
+    return removed;
 }
 
 int create_temp_feed_file(const std::optional<std::filesystem::path>& base, TempFeedFile& file) {

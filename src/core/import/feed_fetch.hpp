@@ -93,4 +93,9 @@ int create_temp_feed_file(const std::optional<std::filesystem::path>& base, Temp
 //! is a link, not ours or open to others.
 std::filesystem::path private_feed_folder(const std::optional<std::filesystem::path>& base);
 
+//! Removes the downloaded feed files that a process which no longer runs left in the
+//! private folder below `base` (a run killed before it removed its own); answers how many.
+//! Files of running processes stay. Never throws: what cannot be read or removed stays.
+std::size_t remove_stale_temp_feed_files(const std::optional<std::filesystem::path>& base = std::nullopt);
+
 }  // namespace velmora::import

@@ -24,9 +24,11 @@ struct XmlImportItemOutcome {
     std::optional<std::string> external_variant_code;
     std::optional<std::string> group_code;
     std::optional<std::string> message;
+    //! What the item could not take whole, for an item imported all the same.
+    std::optional<std::string> warning;
 };
 VELMORA_RECORD(XmlImportItemOutcome, status, outcome, product_name, external_product_code,
-               external_variant_code, group_code, message)
+               external_variant_code, group_code, message, warning)
 
 //! Name suffixes tried, in order, for the product code of a node.
 inline constexpr std::string_view kProductPathAliases[] = {

@@ -127,6 +127,8 @@ void XmlProductNode::clear() {
     groups_.clear();
     order_.clear();
     slices_.clear();
+    cut_paths_.clear();
+    dropped_nul_bytes_ = 0;
 }
 
 std::size_t XmlProductNode::held_bytes() const {

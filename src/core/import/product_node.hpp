@@ -69,6 +69,10 @@ private:
     mutable std::vector<std::vector<std::uint64_t>> answers_;  // by test number
 };
 
+//! The longest value a node keeps, in bytes: a longer one is cut, at a UTF-8 boundary, as
+//! it is read. Room for the longest description a product may hold.
+inline constexpr std::size_t kMaxFeedValueBytes = 128 * 1024;
+
 //! One recorded value: `length` bytes of its node's text arena from `offset`, at `path`.
 struct XmlNodeValue {
     std::uint32_t path = 0;
@@ -339,6 +343,11 @@ public:
         return XmlNode(*this).value_at(path);
     }
 
+    //! The paths (of the node's path table) whose value was cut at kMaxFeedValueBytes.
+    std::span<const std::uint32_t> cut_paths() const { return cut_paths_; }
+    //! NUL bytes dropped from the node's values as they were read.
+    std::uint64_t dropped_nul_bytes() const { return dropped_nul_bytes_; }
+
     //! Empties the node, keeping its buffers.
     void clear();
     //! The bytes its buffers hold (their capacity): what keeping the node costs.
@@ -369,6 +378,8 @@ private:
     std::vector<std::uint32_t> order_;  // indices of `values_`, grouped as `groups_` says
     std::vector<Slice> slices_;         // the product first, then each variant
     std::shared_ptr<const XmlPathTable> paths_;
+    std::vector<std::uint32_t> cut_paths_;
+    std::uint64_t dropped_nul_bytes_ = 0;
 };
 
 inline std::string_view XmlValueList::iterator::operator*() const { return node_->text_of(*at_); }

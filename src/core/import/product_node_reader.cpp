@@ -55,6 +55,33 @@ char32_t character_reference(std::string_view name) {
     return valid ? static_cast<char32_t>(code) : 0;
 }
 
+// Drops the NUL bytes of arena[start, end); answers how many it dropped.
+std::size_t drop_nul_bytes(std::string& arena, std::size_t start) {
+    char* const begin = arena.data() + start;
+    char* const end = arena.data() + arena.size();
+    char* out = static_cast<char*>(std::memchr(begin, '\0', static_cast<std::size_t>(end - begin)));
+    if (!out) return 0;
+    for (const char* in = out; in < end; ++in) {
+        if (*in != '\0') *out++ = *in;
+    }
+    const auto dropped = static_cast<std::size_t>(end - out);
+    arena.resize(arena.size() - dropped);
+    return dropped;
+}
+
+// The longest prefix of `n` bytes from `p` that splits no UTF-8 sequence.
+std::size_t whole_utf8_prefix(const char* p, std::size_t n) {
+    std::size_t end = n;
+    for (std::size_t back = 0; back < 4 && back < end; ++back) {
+        const auto c = static_cast<unsigned char>(p[end - 1 - back]);
+        if ((c & 0xC0) == 0x80) continue;
+        if (c < 0x80) return end;
+        const std::size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+        return back + 1 >= length ? end : end - 1 - back;
+    }
+    return end;
+}
+
 }  // namespace
 
 void append_lossy_utf8(std::string& out, std::string_view bytes) {
@@ -218,6 +245,7 @@ void ProductNodeReader::record_attributes(XmlProductNode& node, std::uint32_t el
     while (attributes.next(attribute)) {
         const std::size_t start = node.arena_.size();
         reader_.append_text(node.arena_, attribute.value);
+        node.dropped_nul_bytes_ += drop_nul_bytes(node.arena_, start);
         std::string_view value = std::string_view(node.arena_).substr(start);
         const std::string_view trimmed = text::trim(value);
         if (trimmed.empty()) {
@@ -225,9 +253,11 @@ void ProductNodeReader::record_attributes(XmlProductNode& node, std::uint32_t el
             continue;
         }
         const std::size_t lead = static_cast<std::size_t>(trimmed.data() - value.data());
-        if (lead > 0)
-            std::memmove(node.arena_.data() + start, node.arena_.data() + start + lead, trimmed.size());
-        node.arena_.resize(start + trimmed.size());
+        std::size_t kept = trimmed.size();
+        const bool cut = kept > kMaxFeedValueBytes;
+        if (cut) kept = whole_utf8_prefix(trimmed.data(), kMaxFeedValueBytes);
+        if (lead > 0) std::memmove(node.arena_.data() + start, node.arena_.data() + start + lead, kept);
+        node.arena_.resize(start + kept);
         std::uint32_t id;
         if (reader_.is_clean(attribute.name)) {
             id = attribute_path(element, attribute.name);
@@ -237,19 +267,41 @@ void ProductNodeReader::record_attributes(XmlProductNode& node, std::uint32_t el
             const std::string name = scratch_;
             id = attribute_path(element, name);
         }
-        node.values_.push_back(
-            {id, static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(trimmed.size())});
+        if (cut) note_cut(node, id);
+        node.values_.push_back({id, static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(kept)});
     }
+}
+
+void ProductNodeReader::note_cut(XmlProductNode& node, std::uint32_t path) {
+    if (std::find(node.cut_paths_.begin(), node.cut_paths_.end(), path) == node.cut_paths_.end())
+        node.cut_paths_.push_back(path);
 }
 
 void ProductNodeReader::record_piece(XmlProductNode& node, std::uint32_t path, std::string_view bytes,
                                      bool reference) {
     const bool continuation = has_last_text_path_ && last_text_path_ == path && !node.values_.empty();
+    // What the value may still take: a value past the bound keeps its first bytes only.
+    const std::size_t held = continuation ? node.values_.back().length : 0;
+    if (held >= kMaxFeedValueBytes) {
+        if (!bytes.empty()) note_cut(node, path);
+        return;
+    }
+    const std::size_t room = kMaxFeedValueBytes - held;
     const std::size_t start = node.arena_.size();
+    bool cut = false;
     if (reference) {
         if (!append_reference(node.arena_, bytes)) return;
     } else {
+        // No more of the piece than the value may take is converted.
+        cut = bytes.size() > room + 4;
+        if (cut) bytes = bytes.substr(0, room + 4);
         reader_.append_text(node.arena_, bytes);
+    }
+    node.dropped_nul_bytes_ += drop_nul_bytes(node.arena_, start);
+    if (cut || node.arena_.size() - start > room) {
+        const std::size_t kept = std::min(room, node.arena_.size() - start);
+        node.arena_.resize(start + whole_utf8_prefix(node.arena_.data() + start, kept));
+        note_cut(node, path);
     }
     const std::string_view piece = std::string_view(node.arena_).substr(start);
     // A blank piece is dropped, except white space a reference produced inside a value.

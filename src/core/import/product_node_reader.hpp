@@ -17,7 +17,8 @@ namespace velmora::import {
 
 //! One forward pass over one feed. Holds only the open element path (as path ids), the
 //! product under construction and the reader's buffer, so memory is bounded by the largest
-//! product, not by the feed.
+//! product, not by the feed. A value is kept up to kMaxFeedValueBytes and cut there as it
+//! is read (the node names the paths it cut); NUL bytes are dropped (and counted).
 //!
 //! Element and attribute paths are interned as a tree, (parent id, name) → id; whether an
 //! id is the product node, lies inside it or is the variant node is decided once, when the
@@ -80,6 +81,7 @@ private:
     void begin_product(XmlProductNode& node);
     void record_attributes(XmlProductNode& node, std::uint32_t element, std::string_view raw);
     void record_piece(XmlProductNode& node, std::uint32_t path, std::string_view bytes, bool reference);
+    static void note_cut(XmlProductNode& node, std::uint32_t path);
     void finish(XmlProductNode& node);
     // Text matters only inside an element below the product element.
     void note_text_need() {

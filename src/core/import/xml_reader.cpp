@@ -27,6 +27,29 @@ constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 
 constexpr std::size_t kValidateAhead = 64 * 1024;
 
+// The longest text or CDATA event: a longer run is reported in pieces of about this size,
+// so the buffer holds a piece at a time however long the value is.
+constexpr std::size_t kMaxTextPiece = 64 * 1024;
+
+// The longest tag, comment, instruction or document type the reader holds whole; a longer
+// one stops the pass (its attributes or content would have to be held at once).
+constexpr std::size_t kMaxMarkupBytes = 8 * 1024 * 1024;
+constexpr std::string_view kMarkupTooLong =
+    "Bir etiket ya da bölüm 8 MiB'tan uzun; XML daha fazla okunamadı.";
+
+// The end of a piece of `n` bytes from `p` that splits no UTF-8 sequence: `n` moved back
+// before a sequence it would cut (at most three bytes).
+std::size_t utf8_piece_end(const char* p, std::size_t n) {
+    for (std::size_t back = 0; back < 4 && back < n; ++back) {
+        const auto c = static_cast<unsigned char>(p[n - 1 - back]);
+        if ((c & 0xC0) == 0x80) continue;  // a continuation byte: look at the one before
+        if (c < 0x80) return n;
+        const std::size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+        return back + 1 >= length ? n : n - 1 - back;
+    }
+    return n;
+}
+
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 // Bytes that end a tag name on the fast path: white space, '/', '>' and the quotes (a quote
@@ -352,6 +375,7 @@ bool XmlReader::next(XmlEvent& event) {
     for (;;) {
         if (pos_ >= end_ && !fill()) {
             if (stopped_) return false;
+            if (in_cdata_) return fail("CDATA bölümü kapanmadan belge bitti.", end_);
             if (!starts_.empty()) {
                 return fail(
                     "Belge beklenmedik biçimde bitti: <" + std::string(top_name()) + "> öğesi kapanmadı.",
@@ -360,6 +384,7 @@ bool XmlReader::next(XmlEvent& event) {
             finished_ = true;
             return false;
         }
+        if (in_cdata_) return read_cdata(event, 0);
         if (data_[pos_] == '<') return read_markup(event);
         if (skip_text_) {
             skip_text();
@@ -384,6 +409,8 @@ bool XmlReader::skip_blank_text() {
             pos_ = i;
             return true;
         }
+        // A run too long to hold is read as text, in pieces.
+        if (i - pos_ >= kMaxTextPiece) return false;
         i -= pos_;
         if (!fill()) {
             if (stopped_) return false;
@@ -466,9 +493,15 @@ bool XmlReader::read_text(XmlEvent& event) {
     std::size_t cut = 1;
     for (;;) {
         const char* const base = data_ + pos_;
-        const char* const hit = find_either(base + cut, data_ + end_, '<', '&');
+        // A piece ends at the next markup or reference, or at the piece bound.
+        const char* const stop = data_ + std::min(end_, pos_ + kMaxTextPiece);
+        const char* const hit = find_either(base + cut, stop, '<', '&');
         cut = static_cast<std::size_t>(hit - base);
-        if (hit == data_ + end_) {
+        if (hit == stop) {
+            if (cut >= kMaxTextPiece) {
+                cut = utf8_piece_end(base, cut);
+                break;
+            }
             if (fill()) continue;
             if (stopped_) return false;
             break;
@@ -495,7 +528,39 @@ bool XmlReader::read_until(std::string_view terminator, std::size_t from, std::s
         }
         if (window.size() + 1 > terminator.size())
             from = std::max(from, window.size() + 1 - terminator.size());
+        if (window.size() > kMaxMarkupBytes) return fail(std::string(kMarkupTooLong), pos_);
         if (!fill()) return false;
+    }
+}
+
+bool XmlReader::read_cdata(XmlEvent& event, std::size_t from) {
+    // `from` bytes of the section's opening are still in front of its content.
+    std::size_t searched = from;
+    for (;;) {
+        // A piece ends at the section's end or at the piece bound.
+        const std::string_view window(data_ + pos_, std::min(end_ - pos_, from + kMaxTextPiece + 2));
+        const std::size_t at = window.find("]]>", std::min(searched, window.size()));
+        if (at != std::string_view::npos) {
+            event.kind = XmlEventKind::CData;
+            event.name = {};
+            event.text = window.substr(from, at - from);
+            pos_ += at + 3;
+            in_cdata_ = false;
+            return true;
+        }
+        // Two bytes stay for a terminator that the next read completes.
+        const std::size_t held = window.size() > from + 2 ? window.size() - from - 2 : 0;
+        if (held >= kMaxTextPiece) {
+            const std::size_t piece = utf8_piece_end(data_ + pos_ + from, held);
+            event.kind = XmlEventKind::CData;
+            event.name = {};
+            event.text = window.substr(from, piece);
+            pos_ += from + piece;
+            in_cdata_ = true;
+            return true;
+        }
+        searched = std::max(searched, window.size() >= 2 ? window.size() - 2 : 0);
+        if (!fill()) return stopped_ ? false : fail("CDATA bölümü kapanmadan belge bitti.", pos_);
     }
 }
 
@@ -509,6 +574,7 @@ bool XmlReader::read_end_tag_end(std::size_t& found) {
             return true;
         }
         i = end_ - pos_;
+        if (i > kMaxMarkupBytes) return fail(std::string(kMarkupTooLong), pos_);
         if (!fill()) return false;
     }
 }
@@ -536,6 +602,7 @@ bool XmlReader::read_tag_end(std::size_t& found, std::size_t from) {
             continue;
         }
         i = end_ - pos_;
+        if (i > kMaxMarkupBytes) return fail(std::string(kMarkupTooLong), pos_);
         if (!fill()) return false;
     }
 }
@@ -560,6 +627,7 @@ bool XmlReader::read_doctype_end(std::size_t& found) {
                 return true;
             }
         }
+        if (i > kMaxMarkupBytes) return fail(std::string(kMarkupTooLong), pos_);
         if (!fill()) return false;
     }
 }
@@ -622,15 +690,7 @@ bool XmlReader::read_markup(XmlEvent& event) {
             return true;
         }
         if (stopped_) return false;
-        if (need(9) && std::memcmp(data_ + pos_, "<![CDATA[", 9) == 0) {
-            if (!read_until("]]>", 9, found)) {
-                return stopped_ ? false : fail("CDATA bölümü kapanmadan belge bitti.", pos_);
-            }
-            event.kind = XmlEventKind::CData;
-            event.text = std::string_view(data_ + pos_ + 9, found - 9);
-            pos_ += found + 3;
-            return true;
-        }
+        if (need(9) && std::memcmp(data_ + pos_, "<![CDATA[", 9) == 0) return read_cdata(event, 9);
         if (stopped_) return false;
         if (end_ - pos_ >= 9 && equals_ascii_ci(std::string_view(data_ + pos_, 9), "<!DOCTYPE")) {
             if (!read_doctype_end(found)) {

@@ -7,7 +7,10 @@
 // no namespace is resolved and nothing is trimmed. End tags must match the open element;
 // the end of the input with an element still open is an error, and so is nesting deeper
 // than 1024 elements. A '&' that does not start
-// a reference of the form "&name;" is kept as text.
+// a reference of the form "&name;" is kept as text. A long text or CDATA section comes as
+// several events of at most 64 KiB each (never splitting a UTF-8 sequence), so the reader
+// holds one piece of a value at a time, however long the value is. A tag (with its
+// attributes), comment, instruction or document type longer than 8 MiB stops the pass.
 
 #include <algorithm>
 #include <cstdint>
@@ -193,6 +196,7 @@ private:
     bool fill();
     bool fail(std::string message, std::size_t at);
     bool read_text(XmlEvent& event);
+    bool read_cdata(XmlEvent& event, std::size_t from);
     bool skip_blank_text();
     void skip_text();
     bool reference_at(std::size_t at, std::size_t& length);
@@ -247,6 +251,7 @@ private:
     std::size_t gt_depth_ = kNoDepth;  // the outermost open element whose name holds a '>'
 
     bool pop_pending_ = false;
+    bool in_cdata_ = false;  // a CDATA section was reported in part; its content goes on
     bool finished_ = false;
     bool stopped_ = false;
     bool skip_blank_text_ = false;

@@ -22,6 +22,10 @@ std::string handle_import_xml_job(const ActiveCatalogLink& link, const JobRow& j
     std::string message = fmt::format("Import tamamlandi: {} basarili, {} hatali, batch #{}",
                                       result.imported_items, result.failed_items, result.batch_id);
     if (result.first_error_message) message += fmt::format(" Ilk hata: {}", *result.first_error_message);
+    if (result.warning_items > 0) {
+        message += fmt::format(" {} ürün uyarıyla aktarıldı; ilk uyarı: {}", result.warning_items,
+                               result.first_warnings.front());
+    }
     if (result.hand_edits.message) message += " " + *result.hand_edits.message;
     return message;
 }

@@ -30,11 +30,11 @@ void fail_import_batch(const db::Pool& pool, std::int64_t batch_id, const std::s
 void write_batch_counters(db::Connection& connection, std::int64_t batch_id, const BatchCounters& counters) {
     connection.execute(
         R"sql(UPDATE import_batches SET total_items = ?, imported_items = ?, failed_items = ?, created_items = ?,
-              updated_items = ?, skipped_items = ? WHERE id = ?)sql",
+              updated_items = ?, skipped_items = ?, warning_items = ? WHERE id = ?)sql",
         static_cast<std::int64_t>(counters.total_items), static_cast<std::int64_t>(counters.imported_items),
         static_cast<std::int64_t>(counters.failed_items), static_cast<std::int64_t>(counters.created_items),
         static_cast<std::int64_t>(counters.updated_items), static_cast<std::int64_t>(counters.skipped_items),
-        batch_id);
+        static_cast<std::int64_t>(counters.warning_items), batch_id);
 }
 
 void close_import_batch(const db::Pool& pool, std::int64_t batch_id, std::string_view status,
@@ -43,13 +43,14 @@ void close_import_batch(const db::Pool& pool, std::int64_t batch_id, std::string
     pool.execute(
         R"sql(
             UPDATE import_batches SET status = ?, total_items = ?, imported_items = ?, failed_items = ?,
-            created_items = ?, updated_items = ?, skipped_items = ?, error_message = ?, finished_at = ?
-            WHERE id = ?
+            created_items = ?, updated_items = ?, skipped_items = ?, warning_items = ?, error_message = ?,
+            finished_at = ? WHERE id = ?
         )sql",
         status, static_cast<std::int64_t>(counters.total_items),
         static_cast<std::int64_t>(counters.imported_items), static_cast<std::int64_t>(counters.failed_items),
         static_cast<std::int64_t>(counters.created_items), static_cast<std::int64_t>(counters.updated_items),
-        static_cast<std::int64_t>(counters.skipped_items), error_message, finished_at, batch_id);
+        static_cast<std::int64_t>(counters.skipped_items), static_cast<std::int64_t>(counters.warning_items),
+        error_message, finished_at, batch_id);
 }
 
 std::int64_t insert_raw_import_item(db::Connection& connection, std::int64_t batch_id, std::int64_t source_id,
@@ -67,15 +68,16 @@ std::int64_t insert_settled_raw_import_item(
     const std::optional<std::string>& external_product_code,
     const std::optional<std::string>& external_variant_code, const std::optional<std::string>& group_code,
     const std::string& payload, const std::string& payload_hash, std::string_view status,
-    const std::optional<std::string>& error_message, const std::string& created_at) {
+    const std::optional<std::string>& error_message, const std::string& created_at,
+    const std::optional<std::string>& warning_message) {
     connection.execute(
         R"sql(
             INSERT INTO raw_import_items (import_batch_id, xml_source_id, external_product_code,
-            external_variant_code, group_code, raw_payload, payload_hash, status, error_message, created_at)
-            VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)
+            external_variant_code, group_code, raw_payload, payload_hash, status, error_message, created_at,
+            warning_message) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)
         )sql",
         batch_id, source_id, external_product_code, external_variant_code, group_code, payload, payload_hash,
-        status, error_message, created_at);
+        status, error_message, created_at, warning_message);
     return connection.last_insert_rowid();
 }
 

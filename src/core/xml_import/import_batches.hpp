@@ -21,6 +21,8 @@ struct BatchCounters {
     std::uint64_t created_items = 0;
     std::uint64_t updated_items = 0;
     std::uint64_t skipped_items = 0;
+    //! Items imported with a warning (item_warnings.hpp).
+    std::uint64_t warning_items = 0;
 };
 
 //! Lower-case hexadecimal SHA-256 of the bytes (content hashes of raw items, products
@@ -51,14 +53,15 @@ std::int64_t insert_raw_import_item(db::Connection& connection, std::int64_t bat
                                     const std::optional<std::string>& group_code, const std::string& payload,
                                     const std::string& payload_hash, const std::string& created_at);
 
-//! Inserts one raw item already settled: its status and message (null when absent) are
-//! known, so the row with its payload is written once.
+//! Inserts one raw item already settled: its status, message and warning (null when
+//! absent) are known, so the row with its payload is written once.
 std::int64_t insert_settled_raw_import_item(
     db::Connection& connection, std::int64_t batch_id, std::int64_t source_id,
     const std::optional<std::string>& external_product_code,
     const std::optional<std::string>& external_variant_code, const std::optional<std::string>& group_code,
     const std::string& payload, const std::string& payload_hash, std::string_view status,
-    const std::optional<std::string>& error_message, const std::string& created_at);
+    const std::optional<std::string>& error_message, const std::string& created_at,
+    const std::optional<std::string>& warning_message = std::nullopt);
 
 //! Sets the raw item's status and message (null when absent).
 void mark_raw_import_item(db::Connection& connection, std::int64_t raw_item_id, std::string_view status,

@@ -1,5 +1,7 @@
 #include "core/xml_import/import_item.hpp"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 
 #include "core/catalog/catalog_keys.hpp"
@@ -9,6 +11,7 @@
 #include "core/import/variant_extraction.hpp"
 #include "core/import/variant_options.hpp"
 #include "core/import/variant_preview.hpp"
+#include "core/xml_import/item_warnings.hpp"
 #include "platform/error.hpp"
 #include "platform/http_client.hpp"
 #include "platform/text.hpp"
@@ -307,10 +310,21 @@ void ItemImporter::write_local_options(const std::vector<MappedRow>& variants, c
 WrittenItem ItemImporter::import_mapped_item(import::XmlNode node, MappedRow row, const std::string& stamp) {
     if (blank(row, "name")) throw Error("Urun adi eslestirmesi bos geldi.");
     import::extract_xml_product(row, node, product_node_path_);
-    const std::vector<MappedRow> variants = import::extract_xml_variants(row, node, mappings_);
+    std::vector<MappedRow> variants = import::extract_xml_variants(row, node, mappings_);
     if (!variants.empty()) import::copy_first_variant_option_names(row, variants.front());
     if (import::item_has_rejected_option(row, variants, decisions_.rejected_options))
-        return {ItemResult::skipped, 0};
+        return {ItemResult::skipped, 0, std::nullopt};
+
+    // What is stored is held to the bounds of the typed saves.
+    ItemWarnings warnings;
+    bound_feed_texts(row, warnings.reasons());
+    for (MappedRow& variant_row : variants) bound_feed_texts(variant_row, warnings.reasons());
+    const import::XmlProductNode& read = node.product();
+    if (!read.cut_paths().empty() && warnings.reasons().empty()) {
+        warnings.add(fmt::format("XML'deki {} değer {} baytta kesildi.", read.cut_paths().size(),
+                                 import::kMaxFeedValueBytes));
+    }
+    warnings.dropped_nul_bytes(read.dropped_nul_bytes());
 
     if (const auto brand = import::row_text(row, "brand")) {
         const LocalEntry entry = resolve_brand(*brand, stamp);
@@ -353,6 +367,7 @@ WrittenItem ItemImporter::import_mapped_item(import::XmlNode node, MappedRow row
                                   &hand_edits_, target_.import_batch_id);
         set_primary_variant_image(connection_, product.id, variant.id, image_of(row), stamp, &images);
         created = created || variant.created;
+        warnings.check_variant(connection_, product.id, row);
     } else {
         for (const MappedRow& variant_row : variants) {
             const WrittenRow variant =
@@ -361,9 +376,11 @@ WrittenItem ItemImporter::import_mapped_item(import::XmlNode node, MappedRow row
             set_primary_variant_image(connection_, product.id, variant.id, image_of(variant_row), stamp,
                                       &images);
             created = created || variant.created;
+            warnings.check_variant(connection_, product.id, variant_row);
         }
     }
-    return {created ? ItemResult::created : ItemResult::updated, variants.empty() ? 1 : variants.size()};
+    return {created ? ItemResult::created : ItemResult::updated, variants.empty() ? 1 : variants.size(),
+            warnings.text()};
 }
 
 }  // namespace velmora::xml_import

@@ -96,6 +96,8 @@ enum class ItemResult { created, updated, skipped };
 struct WrittenItem {
     ItemResult result = ItemResult::skipped;
     std::uint64_t variants = 0;
+    //! What the item could not take whole (item_warnings.hpp), absent when nothing.
+    std::optional<std::string> warning;
 };
 
 //! Imports the items of one run. Holds the run's decisions and catalogue candidates; what

@@ -53,6 +53,8 @@ VELMORA_RECORD(XmlImportUnlistedItems, total, success, skipped, failed)
 //! memory stay the same size whatever the feed's.
 inline constexpr std::size_t kListedItems = 1000;
 inline constexpr std::size_t kListedFailedItems = 1000;
+//! Warnings an import answer quotes, the first in feed order; `warning_items` counts all.
+inline constexpr std::size_t kListedWarnings = 20;
 
 //! `import_xml_source`: one import run.
 struct XmlImportResult {
@@ -76,10 +78,15 @@ struct XmlImportResult {
     XmlImportUnlistedItems unlisted_items;
     //! What became of the fields the seller set by hand.
     XmlHandEditSummary hand_edits;
+    //! Items imported with a warning (a missing price, a bad or shared barcode, a cut text).
+    std::uint64_t warning_items = 0;
+    //! The first kListedWarnings of them, "product: reasons", in feed order.
+    std::vector<std::string> first_warnings;
 };
 VELMORA_RECORD(XmlImportResult, batch_id, total_items, imported_items, failed_items, created_items,
                updated_items, skipped_items, product_node_path, first_error_message, items, missing_summary,
-               price_stock_summary, written_variants, unlisted_items, hand_edits)
+               price_stock_summary, written_variants, unlisted_items, hand_edits, warning_items,
+               first_warnings)
 
 //! Adds one outcome to the answer: listed while the bounds allow, else counted.
 void list_item_outcome(XmlImportResult& result, import::XmlImportItemOutcome&& outcome);

@@ -11,8 +11,10 @@
 #include "core/import/product_node_reader.hpp"
 #include "core/import/variant_preview.hpp"
 #include "core/import/xml_analysis.hpp"
+#include "core/text_bounds.hpp"
 #include "core/xml_import/import_batches.hpp"
 #include "core/xml_import/import_item.hpp"
+#include "core/xml_import/item_warnings.hpp"
 #include "core/xml_import/missing_policy.hpp"
 #include "core/xml_import/price_stock_auto_queue.hpp"
 #include "core/xml_import/run_retention.hpp"
@@ -48,10 +50,30 @@ MissingPolicySettings missing_settings(const XmlSourceConfigRow& config) {
             config.missing_auto_passive};
 }
 
-std::optional<std::string> optional_value(const import::MappedRow& row, std::string_view key) {
+// The row's text of `key`, cut to `bound` code points as what is stored from a feed is.
+std::optional<std::string> optional_value(const import::MappedRow& row, std::string_view key,
+                                          std::size_t bound = text_bounds::kMappingText) {
     const auto found = row.find(key);
     if (found == row.end()) return std::nullopt;
-    return found->second;
+    std::string value = found->second;
+    cut_code_points(value, bound);
+    return value;
+}
+
+// The outcome's identity as the answer lists it: no longer than the stored texts.
+void bound_identity(XmlImportItemOutcome& outcome) {
+    if (outcome.product_name) cut_code_points(*outcome.product_name, text_bounds::kName);
+    for (auto* code : {&outcome.external_product_code, &outcome.external_variant_code, &outcome.group_code}) {
+        if (*code) cut_code_points(**code, text_bounds::kMappingText);
+    }
+}
+
+// "product: reasons", the product named by its name, else a code.
+std::string warning_line(const XmlImportItemOutcome& outcome, const std::string& reasons) {
+    std::string label = outcome.product_name.value_or(
+        outcome.external_product_code.value_or(outcome.group_code.value_or("Ürün")));
+    if (cut_code_points(label, 80)) label += "…";
+    return label + ": " + reasons;
 }
 
 XmlImportItemOutcome failed_outcome(std::string message) {
@@ -115,6 +137,7 @@ struct ChunkStart {
     XmlImportUnlistedItems unlisted;
     std::uint64_t variants = 0;
     std::size_t pruned = 0;
+    std::size_t warnings = 0;
 };
 
 // Older rows removed per chunk: as many as a chunk writes, so the chunk's own rows take the
@@ -177,7 +200,7 @@ struct BatchRun {
         std::size_t held_count = 0;
         std::size_t held_bytes = 0;
         bool careful = false;
-        ChunkStart start{counters, 0, {}, 0, first_mark};
+        ChunkStart start{counters, 0, {}, 0, first_mark, 0};
         // A feed that cannot be read further (a markup error, or the file failing under the
         // reader) ends the node sequence the same way: what was read before stays.
         std::optional<std::string> read_failure;
@@ -205,6 +228,7 @@ struct BatchRun {
                 result.items.resize(start.items);
                 result.unlisted_items = start.unlisted;
                 result.written_variants = start.variants;
+                result.first_warnings.resize(start.warnings);
                 pruner.restore(start.pruned);
                 begin_chunk();
                 importer.begin_chunk();
@@ -223,8 +247,12 @@ struct BatchRun {
                 write_batch_counters(connection, batch_id, counters);
                 chunk->commit();
                 chunk.reset();
-                start = {counters, result.items.size(), result.unlisted_items, result.written_variants,
-                         pruner.mark()};
+                start = {counters,
+                         result.items.size(),
+                         result.unlisted_items,
+                         result.written_variants,
+                         pruner.mark(),
+                         result.first_warnings.size()};
                 begin_chunk();
                 importer.begin_chunk();
                 // A node grown far past the usual gives its buffers back.
@@ -304,6 +332,7 @@ struct BatchRun {
         result.created_items = counters.created_items;
         result.updated_items = counters.updated_items;
         result.skipped_items = counters.skipped_items;
+        result.warning_items = counters.warning_items;
         return result;
     }
 
@@ -319,6 +348,7 @@ struct BatchRun {
         const std::string& stamp = held.stamp;
         import::MappedRow row = import::apply_field_mappings(node, mappings);
         XmlImportItemOutcome outcome = import::row_identity_fields("pending", row, std::nullopt);
+        bound_identity(outcome);
         payload_.clear();
         import::write_node_values_json(node, payload_);
         const std::string payload_hash = sha256_digest(payload_);
@@ -326,13 +356,16 @@ struct BatchRun {
         const auto product_code = optional_value(row, "external_product_code");
         const auto variant_code = optional_value(row, "external_variant_code");
         const auto group_code = optional_value(row, "group_code");
-        const auto insert_raw = [&](std::string_view status, const std::optional<std::string>& message) {
+        const auto insert_raw = [&](std::string_view status, const std::optional<std::string>& message,
+                                    const std::optional<std::string>& warning = std::nullopt) {
             insert_settled_raw_import_item(connection, batch_id, config.id, product_code, variant_code,
-                                           group_code, payload_, payload_hash, status, message, stamp);
+                                           group_code, payload_, payload_hash, status, message, stamp,
+                                           warning);
         };
         const bool careful = road == Road::careful;
         const std::int64_t changes_before = sqlite3_total_changes64(connection.raw());
         if (careful) connection.execute(R"sql(SAVEPOINT import_item)sql");
+        std::optional<std::string> warning;  // "product: reasons" of an item kept with a warning
         try {
             const WrittenItem written = importer.import_mapped_item(node, std::move(row), stamp);
             if (written.result == ItemResult::skipped) {
@@ -345,10 +378,19 @@ struct BatchRun {
                 outcome.status = "success";
                 outcome.outcome = created ? "created" : "updated";
                 outcome.message = created ? "Yeni ürün aktarıldı." : "Ürün güncellendi.";
-                insert_raw("success", std::nullopt);
+                if (written.warning) {
+                    outcome.warning = written.warning;
+                    warning = warning_line(outcome, *written.warning);
+                }
+                insert_raw("success", std::nullopt, warning);
             }
             if (careful) connection.execute(R"sql(RELEASE import_item)sql");
             importer.keep_item();
+            if (warning) {
+                ++counters.warning_items;
+                if (result.first_warnings.size() < kListedWarnings)
+                    result.first_warnings.push_back(std::move(*warning));
+            }
             result.written_variants += written.variants;
             count(counters, outcome);
             list_item_outcome(result, std::move(outcome));

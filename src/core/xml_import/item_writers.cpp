@@ -291,6 +291,39 @@ std::string price_stock_value_json(std::string_view currency, std::optional<doub
     return json;
 }
 
+namespace {
+
+// Two independent indexes per key from one 64-bit hash (SplitMix64's finaliser).
+std::uint64_t mixed_hash(NewSourceProducts::Key kind, std::string_view key) {
+    std::uint64_t h = std::hash<std::string_view>{}(key) ^ (static_cast<std::uint64_t>(kind) << 56);
+    h ^= h >> 30;
+    h *= 0xBF58476D1CE4E5B9ULL;
+    h ^= h >> 27;
+    h *= 0x94D049BB133111EBULL;
+    return h ^ (h >> 31);
+}
+
+}  // namespace
+
+void NewSourceProducts::add(Key kind, std::string_view key) {
+    const std::uint64_t h = mixed_hash(kind, key);
+    const std::uint64_t step = (h >> 32) | 1;
+    for (int i = 0; i < kProbes; ++i) {
+        const std::uint64_t bit = (h + static_cast<std::uint64_t>(i) * step) % kBits;
+        bits_[bit / 64] |= std::uint64_t{1} << (bit % 64);
+    }
+}
+
+bool NewSourceProducts::may_hold(Key kind, std::string_view key) const {
+    const std::uint64_t h = mixed_hash(kind, key);
+    const std::uint64_t step = (h >> 32) | 1;
+    for (int i = 0; i < kProbes; ++i) {
+        const std::uint64_t bit = (h + static_cast<std::uint64_t>(i) * step) % kBits;
+        if ((bits_[bit / 64] & (std::uint64_t{1} << (bit % 64))) == 0) return false;
+    }
+    return true;
+}
+
 WrittenRow upsert_import_product(db::Connection& connection, const ProductTarget& target,
                                  const MappedRow& row, const std::string& name, const std::string& data_hash,
                                  const std::string& time_stamp, NewSourceProducts* fresh) {
@@ -304,25 +337,26 @@ WrittenRow upsert_import_product(db::Connection& connection, const ProductTarget
     const auto code = present(row, "external_product_code");
     std::optional<db::Statement> lookup;
     bool absent = false;
-    const auto look_up = [&](const std::string& sql, const TextSet* written, std::string_view key) {
-        absent = written && !written->contains(key);
+    using Key = NewSourceProducts::Key;
+    const auto look_up = [&](const std::string& sql, Key kind, std::string_view key) {
+        absent = fresh && !fresh->may_hold(kind, key);
         if (absent) return;
         lookup.emplace(connection.prepare(sql));
         lookup->bind_all(target.source_id, key);
     };
     if (group_code) {
-        look_up(kByGroupCode, fresh ? &fresh->group_codes : nullptr, *group_code);
+        look_up(kByGroupCode, Key::group_code, *group_code);
     } else if (code) {
-        look_up(kByCode, fresh ? &fresh->codes : nullptr, *code);
+        look_up(kByCode, Key::code, *code);
     } else {
-        look_up(kByName, fresh ? &fresh->names : nullptr, name);
+        look_up(kByName, Key::name, name);
     }
     if (fresh) {
-        // Every key the product holds once written: a set that holds too many only runs a
-        // look-up that finds nothing.
-        if (group_code) fresh->group_codes.emplace(*group_code);
-        if (code) fresh->codes.emplace(*code);
-        fresh->names.emplace(name);
+        // Every key the product holds once written: a filter that holds too many only runs
+        // a look-up that finds nothing.
+        if (group_code) fresh->add(Key::group_code, *group_code);
+        if (code) fresh->add(Key::code, *code);
+        fresh->add(Key::name, name);
     }
 
     const auto description = present(row, "description");

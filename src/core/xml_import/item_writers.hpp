@@ -41,11 +41,20 @@ using TextSet = std::unordered_set<std::string, TextHash, std::equal_to<>>;
 
 //! The group codes, codes and names of the products a run wrote into a source that held
 //! no products when it began: the source holds no others, so a look-up by a key not among
-//! them finds nothing and is not run.
-struct NewSourceProducts {
-    TextSet group_codes;
-    TextSet codes;
-    TextSet names;
+//! them finds nothing and is not run. Kept as a Bloom filter of fixed size, so a run holds
+//! the same memory whatever the number of its products: a key it never saw is answered
+//! absent for certain; one it may have seen (or, past a million keys or so, more and more
+//! often one it did not) runs the look-up, which finds the truth.
+class NewSourceProducts {
+public:
+    enum class Key : std::uint8_t { group_code = 1, code = 2, name = 3 };
+    void add(Key kind, std::string_view key);
+    bool may_hold(Key kind, std::string_view key) const;
+
+private:
+    static constexpr std::size_t kBits = std::size_t{1} << 23;  // 1 MiB
+    static constexpr int kProbes = 3;
+    std::vector<std::uint64_t> bits_ = std::vector<std::uint64_t>(kBits / 64);
 };
 
 //! Finds the source's product by `group_code`, else `external_product_code`, else `name`

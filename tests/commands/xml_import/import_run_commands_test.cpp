@@ -48,6 +48,7 @@ protected:
                                                               {"Fiyat", "sale_price"},
                                                               {"Stok", "stock_quantity"},
                                                               {"Barkod", "barcode"},
+                                                              {"Aciklama", "description"},
                                                               {"Resim", "image_url"}}) {
             items.push_back(mapping("/Urunler/Urun/" + tag, target));
         }
@@ -119,7 +120,8 @@ TEST_F(ImportRunCommands, ImportsFromLoopbackThenUpdatesOnReimport) {
     EXPECT_EQ(result["items"].size(), 3u);
     EXPECT_EQ(result["items"][0],
               json::parse(R"({"status":"success","outcome":"created","product_name":"Ürün 1",
-        "external_product_code":"K1","external_variant_code":null,"group_code":null,"message":"Yeni ürün aktarıldı."})"));
+        "external_product_code":"K1","external_variant_code":null,"group_code":null,"message":"Yeni ürün aktarıldı.",
+        "warning":"Barkod 869001 geçerli değil (8, 12, 13 veya 14 hane ve doğru kontrol hanesi olmalı)."})"));
     EXPECT_EQ(result["missing_summary"]["message"],
               "İlk import olduğu için eksik ürün kontrolü uygulanmadı.");
     EXPECT_EQ(text(R"sql(SELECT status FROM import_batches)sql"), "success");
@@ -249,6 +251,80 @@ TEST_F(ImportRunCommands, TheAnswerListsTheFirstItemsAndTheFailuresAndCountsTheR
               json::parse(R"({"total":500,"success":300,"skipped":0,"failed":200})"));
     // Only the answer is bounded: the batch keeps every item.
     EXPECT_EQ(count(R"sql(SELECT COUNT(*) FROM raw_import_items)sql"), 2500);
+}
+
+TEST_F(ImportRunCommands, ItemsTakenWithWarningsAreCountedAndReported) {
+    // Another supplier's product already holds the barcode the feed gives P5.
+    const std::int64_t other = supplier("Başka Tedarikçi");
+    const std::int64_t other_source = url_source(other, "Başka", "https://b.example/feed.xml");
+    sql(fmt::format(R"sql(
+        INSERT INTO products (id, supplier_id, xml_source_id, name, created_at, updated_at)
+        VALUES (90, {}, {}, 'Eski', 't', 't');
+        INSERT INTO product_variants (product_id, barcode, sale_price, created_at, updated_at)
+        VALUES (90, '8691234567890', 5, 't', 't');
+    )sql",
+                    other, other_source));
+    const std::int64_t source = file_source();
+    const auto product = [](std::string code, std::string price, std::string barcode) {
+        return "<Urun><UrunKodu>" + code + "</UrunKodu><UrunAdi>Ürün " + code + "</UrunAdi>" + price +
+               "<Barkod>" + barcode + "</Barkod></Urun>";
+    };
+    write_feed(std::string(kFeedHead) + product("P1", "", "8690000000005") +
+               product("P2", "<Fiyat>10</Fiyat>", "86900ABC") + product("P3", "<Fiyat>10</Fiyat>", "123") +
+               product("P4", "<Fiyat>10</Fiyat>", "8699999999994") +
+               product("P5", "<Fiyat>10</Fiyat>", "8691234567890") +
+               product("P6", "<Fiyat>10</Fiyat>", "8690000000002") +
+               product("P7", "<Fiyat>abc</Fiyat>", "8699999999994") + "</Urunler>");
+    const json result = import(source);
+    EXPECT_EQ(result["imported_items"], 7);
+    EXPECT_EQ(result["failed_items"], 0);
+    EXPECT_EQ(result["warning_items"], 6);
+    const std::vector<std::string> expected = {
+        "Ürün P1: Satış fiyatı yok; fiyatsız aktarıldı.",
+        "Ürün P2: Barkod 86900ABC geçerli değil (8, 12, 13 veya 14 hane ve doğru kontrol hanesi olmalı).",
+        "Ürün P3: Barkod 123 geçerli değil (8, 12, 13 veya 14 hane ve doğru kontrol hanesi olmalı).",
+        "Ürün P5: Barkod 8691234567890 başka bir ürünün varyantında da var.",
+        "Ürün P6: Barkod 8690000000002 geçerli değil (8, 12, 13 veya 14 hane ve doğru kontrol hanesi "
+        "olmalı).",
+        "Ürün P7: Satış fiyatı yok; fiyatsız aktarıldı. Barkod 8699999999994 başka bir ürünün varyantında da "
+        "var.",
+    };
+    EXPECT_EQ(result["first_warnings"].get<std::vector<std::string>>(), expected);
+    // The listed item carries its own reasons; a clean one none.
+    EXPECT_EQ(result["items"][0]["warning"], "Satış fiyatı yok; fiyatsız aktarıldı.");
+    EXPECT_EQ(result["items"][0]["message"], "Yeni ürün aktarıldı.");
+    EXPECT_TRUE(result["items"][3]["warning"].is_null());
+    // Every item is kept as the feed gave it, for the seller to mend.
+    EXPECT_EQ(count(R"sql(SELECT COUNT(*) FROM product_variants WHERE sale_price IS NULL)sql"), 2);
+    EXPECT_EQ(text(R"sql(SELECT barcode FROM product_variants pv JOIN products p ON p.id = pv.product_id
+                         WHERE p.external_product_code = 'P2')sql"),
+              "86900ABC");
+
+    const json report = ok("get_xml_source_health_report", {{"request", {{"xml_source_id", source}}}});
+    EXPECT_EQ(report["import_warning_count"], 6);
+    EXPECT_EQ(report["import_warnings"].get<std::vector<std::string>>(), expected);
+}
+
+TEST_F(ImportRunCommands, AHugeValueIsStoredToItsBoundAndNamedInTheReport) {
+    // A 3 MiB name, a description past its bound and a NUL byte inside the brand.
+    const std::int64_t source = file_source();
+    std::string description;
+    for (int i = 0; i < 40000; ++i) description += "ç";
+    write_feed(std::string(kFeedHead) + "<Urun><UrunKodu>K1</UrunKodu><UrunAdi>" + std::string(3 << 20, 'a') +
+               "</UrunAdi><Aciklama>" + description + "</Aciklama><Marka>Mar" + std::string(1, '\0') +
+               "ka</Marka><Fiyat>10</Fiyat><Barkod>8690000000005</Barkod></Urun></Urunler>");
+    const json result = import(source);
+    EXPECT_EQ(result["warning_items"], 1);
+    EXPECT_EQ(
+        result["items"][0]["warning"],
+        "Ürün adı 250 karakterde kesildi. Açıklama 30000 karakterde kesildi. XML'deki 1 NUL baytı atıldı.");
+    EXPECT_EQ(result["items"][0]["product_name"], std::string(250, 'a'));
+    EXPECT_EQ(result["first_warnings"][0].get<std::string>().substr(0, 85), std::string(80, 'a') + "…: ");
+    EXPECT_EQ(text(R"sql(SELECT name FROM products)sql"), std::string(250, 'a'));
+    EXPECT_EQ(count(R"sql(SELECT length(description) FROM products)sql"), 30000);
+    EXPECT_EQ(text(R"sql(SELECT brand FROM products)sql"), "Marka");
+    // The raw item holds the value as the reader cut it, not the feed's 3 MiB.
+    EXPECT_LT(count(R"sql(SELECT length(raw_payload) FROM raw_import_items)sql"), 600'000);
 }
 
 TEST_F(ImportRunCommands, RawItemsOfTheLatestRunAndTheFailuresOfTheLastThreeStay) {
@@ -459,7 +535,8 @@ TEST_F(ImportRunCommands, FailingItemIsRolledBackAlone) {
     EXPECT_EQ(result["imported_items"], 2);
     EXPECT_EQ(result["failed_items"], 2);
     EXPECT_EQ(result["items"][1], json::parse(R"({"status":"failed","outcome":null,"product_name":"Yarım",
-        "external_product_code":"K2","external_variant_code":null,"group_code":null,"message":"Kategori yolu boş."})"));
+        "external_product_code":"K2","external_variant_code":null,"group_code":null,"message":"Kategori yolu boş.",
+        "warning":null})"));
     EXPECT_EQ(result["items"][2]["message"], "Urun adi eslestirmesi bos geldi.");
     EXPECT_EQ(result["first_error_message"], "Kategori yolu boş.");
     EXPECT_EQ(result["missing_summary"]["message"],

@@ -19,7 +19,8 @@ TEST_F(HealthReport, EmptySourceAndUnknownSource) {
               json::parse(R"({"xml_source_id":1,"product_count":0,"variant_count":0,"category_ready_count":0,
                 "category_missing_count":0,"brand_ready_count":0,"brand_missing_count":0,"catalog_ready_count":0,
                 "catalog_pending_count":0,"image_missing_count":0,"price_missing_count":0,"stock_missing_count":0,
-                "barcode_missing_count":0,"unmatched_categories":[],"unmatched_brands":[],"sample_product_issues":[]})"));
+                "barcode_missing_count":0,"unmatched_categories":[],"unmatched_brands":[],"sample_product_issues":[],
+                "import_warning_count":0,"import_warnings":[]})"));
     EXPECT_EQ(error("get_xml_source_health_report", {{"request", {{"xml_source_id", 5}}}}),
               "no rows returned by a query that expected to return at least one row");
 }

@@ -106,7 +106,8 @@ TEST(ProfileMigrations, EmbedsEveryFileWithCrLfLineEnds) {
         {40, "product list counts"},
         {41, "product change runs"},
         {42, "order times rfc3339"},
-        {43, "order lines catalog links"}};
+        {43, "order lines catalog links"},
+        {44, "import item warnings"}};
     ASSERT_EQ(list.size(), expected.size());
     for (std::size_t i = 0; i < list.size(); ++i) {
         EXPECT_EQ(list[i].version, expected[i].first);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <atomic>
 #include <fstream>
@@ -157,6 +158,23 @@ TEST_F(FeedFetchTest, DownloadGoesToAPrivateFileThatIsRemovedWhenDropped) {
     }
     EXPECT_FALSE(fs::exists(path));
     EXPECT_TRUE(files_left().empty());
+}
+
+TEST_F(FeedFetchTest, FeedsLeftByProcessesThatEndedAreRemovedAtStart) {
+    // A process that has ended: a child that exited and was reaped.
+    const pid_t ended = ::fork();
+    if (ended == 0) ::_exit(0);
+    ASSERT_GT(ended, 0);
+    ::waitpid(ended, nullptr, 0);
+    const fs::path folder = private_feed_folder(base);
+    const auto leave = [&](const std::string& name) { std::ofstream(folder / name) << "<x/>"; };
+    leave("quorrin-import-" + std::to_string(ended) + "-1.xml");
+    leave("quorrin-import-" + std::to_string(::getpid()) + "-2.xml");  // a run of this process
+    leave("quorrin-import-x-3.xml");
+    leave("other-" + std::to_string(ended) + ".xml");
+    EXPECT_EQ(remove_stale_temp_feed_files(base), 1u);
+    EXPECT_EQ(files_left().size(), 3u);
+    EXPECT_FALSE(fs::exists(folder / ("quorrin-import-" + std::to_string(ended) + "-1.xml")));
 }
 
 TEST_F(FeedFetchTest, TimeOutsAreTotalAndAFailedDownloadLeavesNoFile) {

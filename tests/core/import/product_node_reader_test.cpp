@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "core/import/byte_source.hpp"
+#include "platform/text.hpp"
 #include "support/wide_text.hpp"
 
 namespace velmora::import {
@@ -296,6 +297,45 @@ TEST(ProductNodeReader, TextNoProductNeedsTakesNoMemory) {
     EXPECT_LT(growth, 16u * 1024) << "peak memory grew by " << growth << " KiB";
 }
 
+TEST(ProductNodeReader, AHugeValueIsCutWhileItIsRead) {
+    // An 8 MiB name of two-byte letters and an 8 MiB CDATA description: each is kept up to
+    // the value bound, cut between whole letters, and the reader never holds either whole.
+    const std::size_t repeat = 8 * 1024 * 1024 / 2;
+    auto source = std::make_unique<GeneratedFeed>(
+        std::vector<std::pair<std::string, std::size_t>>{{"<catalog><product><name>", 1},
+                                                         {"ğ", repeat},
+                                                         {"</name><info><![CDATA[", 1},
+                                                         {"x]", repeat},
+                                                         {"]]></info><sku>S1</sku></product>", 1},
+                                                         {"<product><name>B</name></product></catalog>", 1}});
+    if (!(std::ofstream("/proc/self/clear_refs") << "5")) GTEST_SKIP() << "peak memory cannot be reset here";
+    const std::uint64_t before = status_kib("VmRSS");
+    const Pass pass = read_all(open_product_node_reader(std::move(source), "/catalog/product", std::nullopt));
+    const std::uint64_t growth = status_kib("VmHWM") - std::min(before, status_kib("VmHWM"));
+    ASSERT_EQ(pass.nodes.size(), 2u);
+    const XmlProductNode& big = pass.nodes[0];
+    const std::string_view name = *big.value_at("/catalog/product/name");
+    EXPECT_EQ(name.size(), kMaxFeedValueBytes);
+    EXPECT_TRUE(text::is_valid_utf8(name));
+    EXPECT_EQ(big.value_at("/catalog/product/info")->size(), kMaxFeedValueBytes);
+    EXPECT_EQ(big.value_at("/catalog/product/sku"), "S1");
+    EXPECT_EQ(big.cut_paths().size(), 2u);
+    EXPECT_TRUE(pass.nodes[1].cut_paths().empty());
+    EXPECT_EQ(pass.nodes[1].value_at("/catalog/product/name"), "B");
+    EXPECT_LT(growth, 4u * 1024) << "peak memory grew by " << growth << " KiB";
+}
+
+TEST(ProductNodeReader, DropsAndCountsNulBytes) {
+    using namespace std::string_literals;
+    const std::string doc = "<r><p k=\"a\0b\"><n>x\0y&amp;\0<![CDATA[\0z]]></n></p></r>"s;
+    for (const std::size_t step : {std::size_t{1}, std::size_t{4096}}) {
+        const Pass pass = read_stream(doc, "/r/p", std::nullopt, step);
+        ASSERT_EQ(pass.nodes.size(), 1u) << step;
+        EXPECT_EQ(values_of(pass.nodes[0]), (Values{{"/r/p/@k", "ab"}, {"/r/p/n", "xy&z"}})) << step;
+        EXPECT_EQ(pass.nodes[0].dropped_nul_bytes(), 4u) << step;
+    }
+}
+
 TEST(ProductNodeReader, KeepsWhiteSpaceThatAReferenceProducesInsideAValue) {
     const Pass pass = read_fixture("reference_white_space.xml", "/catalog/product");
     ASSERT_EQ(pass.nodes.size(), 1u);
@@ -323,14 +363,14 @@ TEST(ProductNodeReader, StreamingInTinyPiecesGivesTheSameNodes) {
             EXPECT_EQ(trickled.error.has_value(), whole.error.has_value()) << name;
         }
     }
-    // A product far larger than the reader's buffer.
+    // A value far larger than the reader's buffer, kept up to the value bound.
     std::string big = "<a><p><n>";
     big += std::string(1 << 20, 'x');
     big += "</n></p></a>";
     const Pass pass = read_stream(big, "/a/p", std::nullopt, 1 << 16);
-    EXPECT_EQ(pass.nodes.at(0).values().at("/a/p/n").size(), 1u << 20);
+    EXPECT_EQ(pass.nodes.at(0).values().at("/a/p/n").size(), kMaxFeedValueBytes);
 
-    // One text cut into many pieces by references, growing the buffer on the way.
+    // One text cut into many pieces by references, past the value bound on the way.
     std::string escaped = "<a><p><d>";
     std::string expected;
     for (int i = 0; i < 40000; ++i) {
@@ -338,9 +378,10 @@ TEST(ProductNodeReader, StreamingInTinyPiecesGivesTheSameNodes) {
         expected += "<b>x";
     }
     escaped += "</d></p></a>";
+    expected.resize(kMaxFeedValueBytes);
     const Pass pieces = read_stream(escaped, "/a/p", std::nullopt, 4096);
-    EXPECT_EQ(pieces.nodes.at(0).values().at("/a/p/d"), expected);
-    EXPECT_EQ(read_text(escaped, "/a/p").nodes.at(0).values().at("/a/p/d"), expected);
+    EXPECT_TRUE(pieces.nodes.at(0).values().at("/a/p/d") == expected);
+    EXPECT_TRUE(read_text(escaped, "/a/p").nodes.at(0).values().at("/a/p/d") == expected);
 }
 
 TEST(ProductNode, LookupsAndJson) {

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
+#include "core/import/byte_source.hpp"
 #include "core/import/feed_encoding.hpp"
 #include "platform/text.hpp"
 #include "support/wide_text.hpp"
@@ -129,6 +132,30 @@ TEST(XmlReader, TextKeepsValidUtf8AndReplacesTheRest) {
         }
         EXPECT_EQ(got, text::lossy_utf8(text)) << testing::PrintToString(sequence);
     }
+}
+
+TEST(XmlReader, LongTextAndCdataComeInPiecesThatSplitNoLetter) {
+    // Streamed: one text and one CDATA section of 300,000 bytes each, of three-byte letters
+    // after one ASCII byte, so a cut at a round size would fall inside a letter.
+    std::string letters = "a";
+    while (letters.size() < 300'000) letters += "€";
+    const std::string doc = "<r><t>" + letters + "</t><c><![CDATA[" + letters + "]]]]></c></r>";
+    XmlReader reader(std::make_unique<StringSource>(doc));
+    reader.set_skip_blank_text(true);
+    XmlEvent event;
+    std::map<std::string, std::string> joined;
+    std::size_t pieces = 0;
+    while (reader.next(event)) {
+        if (event.kind != XmlEventKind::Text && event.kind != XmlEventKind::CData) continue;
+        EXPECT_LE(event.text.size(), 64u * 1024);
+        EXPECT_TRUE(text::is_valid_utf8(event.text));
+        joined[std::string(reader.path())] += event.text;
+        ++pieces;
+    }
+    EXPECT_FALSE(reader.error().has_value());
+    EXPECT_GE(pieces, 10u);
+    EXPECT_EQ(joined["/r/t"], letters);
+    EXPECT_EQ(joined["/r/c"], letters + "]]");
 }
 
 TEST(FeedEncoding, DecidesWhatToConvert) {

@@ -74,6 +74,8 @@ export interface XmlImportItem {
   external_variant_code: string | null;
   group_code: string | null;
   message: string | null;
+  /** What the item could not take whole, for an item imported all the same. */
+  warning?: string | null;
 }
 
 /** What the missing-product policy did after a run. */
@@ -142,6 +144,10 @@ export interface XmlImportResult {
   unlisted_items: XmlImportUnlistedItems;
   /** What became of the fields the seller set by hand (read as none when left out). */
   hand_edits?: XmlHandEditSummary;
+  /** Items imported with a warning (no price, a bad or shared barcode, a cut text). */
+  warning_items?: number;
+  /** The first 20 of them, "product: reasons", in feed order. */
+  first_warnings?: string[];
 }
 
 /** The members of an XML source row that the wizard and the health report read. */
@@ -192,6 +198,9 @@ export interface XmlSourceHealthReport {
   unmatched_categories: XmlMatchIssue[];
   unmatched_brands: XmlMatchIssue[];
   sample_product_issues: XmlProductIssue[];
+  /** Items the last finished import took with a warning, and the first of their texts. */
+  import_warning_count?: number;
+  import_warnings?: string[];
 }
 
 /** `create_supplier`. */

@@ -3,9 +3,19 @@
 import { formatCount } from '../format';
 
 /** `value` is a count, or a text that stands in for one ("sayılıyor…"). */
-export function MetricCard({ label, value, note }: { label: string; value: number | string; note?: string }) {
+export function MetricCard({
+  label,
+  value,
+  note,
+  tone,
+}: {
+  label: string;
+  value: number | string;
+  note?: string;
+  tone?: 'warning';
+}) {
   return (
-    <div className="metric-card">
+    <div className={tone ? `metric-card ${tone}` : 'metric-card'}>
       <span>{label}</span>
       <strong>{typeof value === 'number' ? formatCount(value) : value}</strong>
       {note && <small>{note}</small>}

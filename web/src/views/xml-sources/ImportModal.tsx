@@ -4,6 +4,7 @@
 import { Dialog } from '../../components/Dialog';
 import { MetricCard } from '../../components/MetricCard';
 import { formatCount } from '../../format';
+import { ImportWarnings } from './ImportWarnings';
 import { hiddenImportItems, importResultCounts, isFailedImport } from './sourceState';
 import type { XmlSourcesState } from './useXmlSources';
 import type { XmlImportItem, XmlImportResult } from '../../api/xmlSources';
@@ -66,6 +67,7 @@ function ImportResultDetail({ result }: { result: XmlImportResult }) {
   const priceStock = result.price_stock_summary;
   const shown = result.items.slice(0, ITEM_LIMIT);
   const hidden = hiddenImportItems(result, ITEM_LIMIT);
+  const warnings = result.warning_items ?? 0;
   return (
     <div className="import-result-detail">
       <div className="metrics-grid import-result-figures">
@@ -74,12 +76,14 @@ function ImportResultDetail({ result }: { result: XmlImportResult }) {
         <MetricCard label="Güncellendi" value={counts.updated} />
         <MetricCard label="Atlandı" value={counts.skipped} />
         <MetricCard label="Hatalı" value={counts.failed} />
+        <MetricCard label="Uyarılı" value={warnings} tone={warnings > 0 ? 'warning' : undefined} />
       </div>
       {result.first_error_message && (
         <div className="inline-message danger text-wrap" role="alert">
           {result.first_error_message}
         </div>
       )}
+      <ImportWarnings count={warnings} warnings={result.first_warnings ?? []} />
       {missing && (
         <section
           className={missing.safety_blocked ? 'missing-summary-panel blocked' : 'missing-summary-panel'}
@@ -161,7 +165,10 @@ function ImportItemRow({ item }: { item: XmlImportItem }) {
       </td>
       <td className="text-wrap">{item.product_name || 'Ürün adı yok'}</td>
       <td className="text-wrap">{codes.length ? codes.join(' / ') : '-'}</td>
-      <td className="text-wrap">{item.message || '-'}</td>
+      <td className="text-wrap">
+        {item.message || '-'}
+        {item.warning && <span className="import-item-warning text-wrap">{item.warning}</span>}
+      </td>
     </tr>
   );
 }
@@ -190,6 +197,12 @@ export function LastImportPanel({ result }: { result: XmlImportResult }) {
           <dt>Hatalı</dt>
           <dd>{formatCount(result.failed_items)}</dd>
         </div>
+        {(result.warning_items ?? 0) > 0 && (
+          <div className="last-import-warning">
+            <dt>Uyarılı</dt>
+            <dd title={result.first_warnings?.[0]}>{formatCount(result.warning_items ?? 0)}</dd>
+          </div>
+        )}
         <div>
           <dt>Node</dt>
           <dd className="text-wrap">{result.product_node_path || '-'}</dd>

@@ -4,6 +4,7 @@
 import { Dialog } from '../../../components/Dialog';
 import { formatCount } from '../../../format';
 import type { XmlSourceSummary } from '../../../api/xmlSources';
+import { ImportWarnings } from '../ImportWarnings';
 import { runHealthAction, type HealthActionHandlers } from './healthActions';
 import {
   buildHealthFixPlan,
@@ -77,13 +78,14 @@ function ReportBody({ report, act }: { report: XmlSourceHealthReport; act: (acti
     ['Marka eksik', report.brand_missing_count],
     ['Görsel eksik', report.image_missing_count],
     ['Fiyat eksik', report.price_missing_count],
+    ['Son aktarımda uyarılı', report.import_warning_count ?? 0],
   ];
   const pending = report.catalog_pending_count;
   return (
     <>
       <dl className="xml-health-figures">
         {figures.map(([label, value]) => (
-          <div key={label}>
+          <div key={label} className={label === 'Son aktarımda uyarılı' && value > 0 ? 'warning' : undefined}>
             <dt>{label}</dt>
             <dd>{formatCount(value)}</dd>
           </div>
@@ -140,6 +142,7 @@ function ReportBody({ report, act }: { report: XmlSourceHealthReport; act: (acti
           ))}
         </ol>
       </section>
+      <ImportWarnings count={report.import_warning_count ?? 0} warnings={report.import_warnings ?? []} />
       <div className="xml-health-columns">
         <IssueColumn title="Kategori sorunları" empty="Kategori eşleşme sorunu yok." issues={report.unmatched_categories} act={act} />
         <IssueColumn title="Marka sorunları" empty="Marka eşleşme sorunu yok." issues={report.unmatched_brands} act={act} />

@@ -1,0 +1,134 @@
+#include "core/xml_import/item_warnings.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+#include "core/import/product_node.hpp"
+#include "core/text_bounds.hpp"
+
+namespace velmora::xml_import {
+
+namespace {
+
+// The reader keeps a value whole up to its byte bound, which is room for the longest text
+// these bounds allow, so a cut the reader made is always reported here.
+static_assert(import::kMaxFeedValueBytes >= 4 * text_bounds::kDescription);
+
+struct BoundedField {
+    std::string_view key;
+    std::string_view label;
+    std::size_t bound;
+};
+
+constexpr BoundedField kBoundedFields[] = {
+    {"name", "Ürün adı", text_bounds::kName},
+    {"brand", "Marka", text_bounds::kName},
+    {"description", "Açıklama", text_bounds::kDescription},
+    {"category_path", "Kategori", text_bounds::kMappingText},
+    {"group_code", "Grup kodu", text_bounds::kMappingText},
+    {"external_product_code", "Ürün kodu", text_bounds::kMappingText},
+    {"external_variant_code", "Varyant kodu", text_bounds::kMappingText},
+    {"sku", "SKU", text_bounds::kMappingText},
+    {"barcode", "Barkod", text_bounds::kMappingText},
+    {"gtin", "GTIN", text_bounds::kMappingText},
+    {"option_1_name", "Seçenek adı", text_bounds::kMappingText},
+    {"option_2_name", "Seçenek adı", text_bounds::kMappingText},
+    {"option_3_name", "Seçenek adı", text_bounds::kMappingText},
+    {"option_1_value", "Seçenek değeri", text_bounds::kMappingText},
+    {"option_2_value", "Seçenek değeri", text_bounds::kMappingText},
+    {"option_3_value", "Seçenek değeri", text_bounds::kMappingText},
+};
+
+// A barcode as a reason shows: short, whatever the feed held.
+std::string shown(std::string_view barcode) {
+    std::string text(barcode);
+    if (cut_code_points(text, 40)) text += "…";
+    return text;
+}
+
+}  // namespace
+
+bool cut_code_points(std::string& text, std::size_t max) {
+    if (text.size() <= max) return false;
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
+        if (count == max) {
+            text.resize(i);
+            return true;
+        }
+        ++count;
+    }
+    return false;
+}
+
+void bound_feed_texts(import::MappedRow& row, std::vector<std::string>& reasons) {
+    for (const BoundedField& field : kBoundedFields) {
+        const auto found = row.find(field.key);
+        if (found == row.end() || !cut_code_points(found->second, field.bound)) continue;
+        std::string reason = fmt::format("{} {} karakterde kesildi.", field.label, field.bound);
+        if (std::find(reasons.begin(), reasons.end(), reason) == reasons.end())
+            reasons.push_back(std::move(reason));
+    }
+}
+
+bool is_valid_barcode(std::string_view barcode) {
+    const std::size_t n = barcode.size();
+    if (n != 8 && n != 12 && n != 13 && n != 14) return false;
+    if (!std::all_of(barcode.begin(), barcode.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return false;
+    // From the digit before the check digit leftwards, weights 3, 1, 3, …
+    int sum = 0;
+    for (std::size_t i = 0; i + 1 < n; ++i) {
+        const int digit = barcode[n - 2 - i] - '0';
+        sum += i % 2 == 0 ? 3 * digit : digit;
+    }
+    return (10 - sum % 10) % 10 == barcode[n - 1] - '0';
+}
+
+void ItemWarnings::add(std::string reason) {
+    if (std::find(reasons_.begin(), reasons_.end(), reason) == reasons_.end())
+        reasons_.push_back(std::move(reason));
+}
+
+void ItemWarnings::check_variant(db::Connection& connection, std::int64_t product_id,
+                                 const import::MappedRow& row) {
+    if (!import::parse_xml_price(import::row_text(row, "sale_price"))) ++missing_prices_;
+    const auto barcode = import::row_text(row, "barcode");
+    if (!barcode) return;
+    // Two reasons per item at most: a feed that gets every barcode wrong says so once.
+    if (barcode_reasons_ >= 2) return;
+    if (!is_valid_barcode(*barcode)) {
+        ++barcode_reasons_;
+        add(fmt::format("Barkod {} geçerli değil (8, 12, 13 veya 14 hane ve doğru kontrol hanesi olmalı).",
+                        shown(*barcode)));
+    }
+    db::Statement held = connection.prepare(
+        R"sql(SELECT EXISTS (SELECT 1 FROM product_variants WHERE barcode = ? AND product_id <> ?))sql");
+    held.bind_all(*barcode, product_id);
+    if (held.step() && held.column_int64(0) != 0) {
+        ++barcode_reasons_;
+        add(fmt::format("Barkod {} başka bir ürünün varyantında da var.", shown(*barcode)));
+    }
+}
+
+std::optional<std::string> ItemWarnings::text() const {
+    std::vector<std::string> all;
+    if (missing_prices_ == 1) all.emplace_back("Satış fiyatı yok; fiyatsız aktarıldı.");
+    if (missing_prices_ > 1)
+        all.push_back(fmt::format("{} varyantın satış fiyatı yok; fiyatsız aktarıldı.", missing_prices_));
+    all.insert(all.end(), reasons_.begin(), reasons_.end());
+    if (nul_bytes_ > 0) all.push_back(fmt::format("XML'deki {} NUL baytı atıldı.", nul_bytes_));
+    if (all.empty()) return std::nullopt;
+    std::string text;
+    for (std::size_t i = 0; i < all.size() && i < kItemWarningReasons; ++i) {
+        if (!text.empty()) text += ' ';
+        text += all[i];
+    }
+    if (all.size() > kItemWarningReasons)
+        text += fmt::format(" (+{} uyarı daha)", all.size() - kItemWarningReasons);
+    return text;
+}
+
+}  // namespace velmora::xml_import

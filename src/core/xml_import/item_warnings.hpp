@@ -1,0 +1,56 @@
+#pragma once
+// What an import took from a feed item but could not take whole: texts cut to the bounds
+// of the typed saves, NUL bytes dropped, a variant without a sale price, a barcode that is
+// no valid GTIN or that another product's variant already holds. Such an item is still
+// imported (the seller may mend it later); its reasons are counted and listed in the run's
+// report.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/database/connection.hpp"
+#include "core/import/feed_values.hpp"
+
+namespace velmora::xml_import {
+
+//! Cuts valid UTF-8 `text` after `max` code points; false when it had no more than that.
+bool cut_code_points(std::string& text, std::size_t max);
+
+//! Cuts the row's texts to the bounds their typed saves hold them to: names to the name
+//! bound, codes, option texts and the category path to the mapping bound, the description
+//! to its own. Adds one reason per field it cut ("Ürün adı 250 karakterde kesildi.") to
+//! `reasons`, each once.
+void bound_feed_texts(import::MappedRow& row, std::vector<std::string>& reasons);
+
+//! True when `barcode` is 8, 12, 13 or 14 digits and its last digit is the GTIN check digit
+//! of the others.
+bool is_valid_barcode(std::string_view barcode);
+
+//! The reasons of one item, gathered while it is written.
+class ItemWarnings {
+public:
+    //! Adds a reason unless the item already has it.
+    void add(std::string reason);
+    //! Checks one variant row as written under `product_id`: its sale price and barcode.
+    void check_variant(db::Connection& connection, std::int64_t product_id, const import::MappedRow& row);
+    //! Counts NUL bytes the reader dropped from the item.
+    void dropped_nul_bytes(std::uint64_t count) { nul_bytes_ += count; }
+
+    std::vector<std::string>& reasons() { return reasons_; }
+    //! The item's reasons as one text, absent when it has none.
+    std::optional<std::string> text() const;
+
+private:
+    std::vector<std::string> reasons_;
+    std::uint64_t missing_prices_ = 0;
+    std::uint64_t nul_bytes_ = 0;
+    std::size_t barcode_reasons_ = 0;
+};
+
+//! The reasons an item shows at most; the rest are counted in one more.
+inline constexpr std::size_t kItemWarningReasons = 5;
+
+}  // namespace velmora::xml_import
