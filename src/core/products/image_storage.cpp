@@ -279,8 +279,8 @@ ImageUrlResult upload_product_image(const db::Pool& pool, std::string_view profi
     }
     const std::string body(text::trim(text::lossy_utf8(response.body)));
     if (!body.empty()) {
-        throw Error(scrubber.scrub(
-            fmt::format("Bunny görsel yükleme başarısız: {} - {}", status_text(response.status), body)));
+        throw Error(fmt::format("Bunny görsel yükleme başarısız: {} - {}", status_text(response.status),
+                                scrubber.excerpt(body)));
     }
     // clang-format off
     throw Error(fmt::format("Bunny görsel yükleme başarısız: {}. Ayarlar > Bunny alanında storage zone, pull zone URL ve access key değerlerini kontrol edin.", status_text(response.status)));
