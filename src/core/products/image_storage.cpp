@@ -61,10 +61,10 @@ std::string status_text(long status) {
     return fmt::format("{} {}", status, reason.empty() ? std::string_view("<unknown status code>") : reason);
 }
 
-// The profile's own reference for a stored access-key text: a key kept in the clear or
-// under the legacy shared entry moves into the profile's entry (the legacy entry is read
-// once, by the first profile that meets it, and removed). None when the profile has no
-// key: nothing stored, the legacy key already taken, or a reference to another entry.
+// The profile's own reference for a stored access-key text: a key kept in the clear
+// moves into the profile's entry, a key under the legacy shared entry is copied into it
+// (the shared entry stays for every other profile that names it). None when the profile
+// has no key: nothing stored, the shared entry gone, or a reference to another entry.
 std::optional<std::string> own_key_reference(std::string_view profile_code,
                                              const std::optional<std::string>& stored) {
     const auto trimmed = non_empty_trimmed_text(stored);
@@ -84,14 +84,9 @@ std::optional<std::string> own_key_reference(std::string_view profile_code,
     }
     if (key) {
         store_app_secret(entry, key);
-        try {
-            store.remove(kAppSecretsService, kLegacyBunnyAccessKeyEntry);
-        } catch (const CredentialStoreError&) {
-            // Left behind, it is still never read for a profile that has its own entry.
-        }
         return own;
     }
-    // Taken already, perhaps by this profile's own earlier read.
+    // Removed since, after this profile's own earlier copy perhaps.
     try {
         if (store.read(kAppSecretsService, entry)) return own;
     } catch (const CredentialStepError& e) {
