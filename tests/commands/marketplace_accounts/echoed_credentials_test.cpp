@@ -296,10 +296,10 @@ TEST_P(EchoedCredentials, AcceptedAnswersStoreNoneOfThemInRowsOrFiles) {
     fake_.on("GET", "/integration/product/brands", FakeAnswer(Json{{"brands", brands}}.dump()));
     fake_.on("GET", "/integration/order/sellers/42/orders", FakeAnswer(Json{{"content", orders}}.dump()));
 
-    testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStderr();
     const std::string answers =
         run("sync_marketplace_catalog", {{"marketplaceId", 1}}).text + run("import_marketplace_orders").text;
-    const std::string logged = testing::internal::GetCapturedStderr();
+    const std::string logged = ::testing::internal::GetCapturedStderr();
     EXPECT_GE(active_.query_int64(R"sql(SELECT COUNT(*) FROM marketplace_categories)sql"),
               static_cast<std::int64_t>(forms.size()))
         << answers;
