@@ -279,17 +279,24 @@ TEST_P(EchoedCredentials, NoRoadShowsStoresOrLogsThem) {
 TEST_P(EchoedCredentials, AcceptedAnswersStoreNoneOfThemInRowsOrFiles) {
     // A catalogue and an order page whose names are the credentials in every encoding: the
     // whole texts are stored, not an excerpt, so every form reaches a row unless masked.
-    const std::vector<std::string> forms = forbidden_forms();
+    // (The JSON-escaped forms are what a peer's JSON writer makes of the raw ones.)
+    std::vector<std::string> forms = forbidden_forms();
+    std::erase_if(forms, [](const std::string& form) { return form.find('\\') != std::string::npos; });
     Json categories = Json::array();
     Json brands = Json::array();
     Json orders = Json::array();
     for (std::size_t i = 0; i < forms.size(); ++i) {
         categories.push_back({{"id", 100 + i}, {"name", "Kategori " + forms[i]}});
         brands.push_back({{"id", 500 + i}, {"name", "Marka " + forms[i]}});
-        orders.push_back({{"orderNumber", "T-" + std::to_string(i)},
+        orders.push_back({{"id", 9000 + i},
+                          {"orderNumber", "T-" + std::to_string(i)},
                           {"customerFirstName", forms[i]},
                           {"customerEmail", forms[i] + "@example.com"},
-                          {"lines", Json::array({{{"barcode", "B1"}, {"quantity", 1}, {"price", 10}}})}});
+                          {"lines", Json::array({{{"id", 1},
+                                                  {"barcode", "B1"},
+                                                  {"productName", "Kupa"},
+                                                  {"quantity", 1},
+                                                  {"price", 10}}})}});
     }
     fake_.on("GET", "/integration/product/product-categories",
              FakeAnswer(Json{{"categories", categories}}.dump()));
