@@ -6,6 +6,7 @@
 
 #include "core/database/database.hpp"
 #include "core/profiles/overview.hpp"
+#include "core/profiles/profile_deletion.hpp"
 #include "core/profiles/profile_folder.hpp"
 #include "core/profiles/profile_queries.hpp"
 #include "core/profiles/profile_rules.hpp"
@@ -15,16 +16,6 @@
 namespace velmora {
 
 namespace {
-
-// A deleted profile's credential-store entries (its marketplace and invoice-provider
-// accounts) go with it. A store that cannot be reached leaves them behind: the rows that
-// named them are gone, and a later profile of the same code writes before it reads.
-void remove_profile_credential_entries(const ProfileRecord& profile) {
-    try {
-        remove_profile_secrets(profile.code);
-    } catch (const CredentialStoreError&) {
-    }
-}
 
 ProfilesOverview overview_of(const AppState& state) {
     const std::filesystem::path active = state.active_database_path();
@@ -62,31 +53,6 @@ bool same_path(const std::filesystem::path& a, const std::filesystem::path& b) {
     return normal(a) == normal(b);
 }
 
-// Removes the deleted profile's folder profiles_dir/<code>, only when it is a real
-// direct child of profiles_dir. Throws with the file system's text when it cannot.
-void remove_profile_folder(const AppState& state, const ProfileRecord& profile) {
-    std::error_code error;
-    if (!std::filesystem::exists(std::filesystem::path(profile.database_path), error)) return;
-    const std::filesystem::path code(profile.code);
-    const std::string prefix = "Profil silindi ancak profil klasörü kaldırılamadı: ";
-    if (profile.code.empty() || code.has_parent_path() || code == "." || code == ".." ||
-        !code.has_filename()) {
-        throw Error(prefix + "profil kodu geçerli bir klasör adı değil.");
-    }
-    const std::filesystem::path folder = state.profiles_dir() / code;
-    const auto folder_status = std::filesystem::symlink_status(folder, error);
-    if (!std::filesystem::exists(folder_status)) return;
-    const auto canonical_folder = std::filesystem::canonical(folder, error);
-    if (error) throw Error(prefix + error.message());
-    const auto canonical_root = std::filesystem::canonical(state.profiles_dir(), error);
-    if (error) throw Error(prefix + error.message());
-    if (std::filesystem::is_symlink(folder_status) || canonical_folder.parent_path() != canonical_root) {
-        throw Error(prefix + "klasör profiller klasörünün içinde değil.");
-    }
-    std::filesystem::remove_all(folder, error);
-    if (error) throw Error(prefix + error.message());
-}
-
 }  // namespace
 
 ProfilesOverview list_profiles(AppState& state) { return overview_of(state); }
@@ -115,6 +81,9 @@ ProfilesOverview create_profile(AppState& state, const CreateProfileRequest& req
 
     const std::filesystem::path folder = state.profiles_dir() / code;
     const std::filesystem::path database_path = folder / kProfileDatabaseFileName;
+    // A deletion of this code still marked (its folder is gone, its secrets wait for a
+    // reachable keyring) must not take the new profile's folder at the next start.
+    forget_profile_deletion(registry, code);
     build_profile_folder(state.profiles_dir(), folder);
 
     const std::int64_t is_active =
@@ -189,11 +158,13 @@ ProfilesOverview delete_profile(AppState& state, const DeleteProfileRequest& req
                 throw Error("Profil bulunamadı.");
             throw Error("Şu an kullanılan profil silinemez. Önce başka bir profile geçin.");
         }
+        // Marked in the same commit: a crash from here on is finished at the next start.
+        mark_profile_deletion(tx, profile);
         tx.commit();
     }
-    // The folder only after this call's own row is gone: no newer profile holds its code.
-    remove_profile_folder(state, profile);
-    remove_profile_credential_entries(profile);
+    // Secrets and folder go after this call's own row: the mark keeps its code from any
+    // newer profile until both are gone.
+    finish_profile_deletion(registry, state.profiles_dir(), profile);
     return build_profiles_overview(registry, active);
 }
 

@@ -13,6 +13,7 @@
 
 #include "core/database/connection.hpp"
 #include "core/profiles/registry.hpp"
+#include "platform/data_folder_lock.hpp"
 
 namespace velmora {
 
@@ -66,6 +67,9 @@ public:
     //! never taken or removed under another such command.
     std::mutex& profile_change_mutex() const { return profile_change_mutex_; }
 
+    //! Keeps the lock on the application-data folder for as long as the state lives.
+    void hold_data_folder_lock(DataFolderLock lock) { data_folder_lock_.emplace(std::move(lock)); }
+
 private:
     std::filesystem::path app_db_path_;
     std::filesystem::path profiles_dir_;
@@ -73,6 +77,7 @@ private:
     mutable std::shared_mutex active_mutex_;
     ActiveProfileRuntime active_;
     mutable std::mutex profile_change_mutex_;
+    std::optional<DataFolderLock> data_folder_lock_;
 };
 
 //! The catalogue-owner guard: throws for a `main_catalog` active profile, whose

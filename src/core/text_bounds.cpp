@@ -15,6 +15,10 @@ void require_at_most(std::string_view text, std::string_view label, std::size_t 
     if (count > max) throw Error(fmt::format("{} en fazla {} karakter olabilir.", label, max));
 }
 
+void require_search_text(std::string_view query) {
+    require_at_most(text::trim(query), "Arama metni", kSearchText);
+}
+
 }  // namespace velmora::text_bounds
 
 namespace velmora {

@@ -18,10 +18,16 @@ inline constexpr std::size_t kSettingsText = 20000;
 
 //! A product's description.
 inline constexpr std::size_t kDescription = 30000;
+//! A search text typed into a search box.
+inline constexpr std::size_t kSearchText = 1000;
 
 //! Throws velmora::Error "{label} en fazla {max} karakter olabilir." when `text` has
 //! more than `max` code points.
 void require_at_most(std::string_view text, std::string_view label, std::size_t max);
+
+//! Throws velmora::Error "Arama metni en fazla 1000 karakter olabilir." for a longer
+//! search text, which no name matches and the database refuses as a pattern.
+void require_search_text(std::string_view query);
 
 }  // namespace velmora::text_bounds
 

@@ -18,8 +18,10 @@ std::filesystem::path resolve_app_data_dir();
 
 //! Creates `app_data_dir` with its missing parents, runs the registry start-up in it
 //! (registry `app.db`, default profile, an active profile whose database is opened and
-//! migrated) and builds the application state. Throws velmora::Error: the file system's
-//! text when the directory cannot be created, else the registry's ProfileError.
+//! migrated) and builds the application state, which holds the folder's lock for its
+//! life. Throws velmora::Error: DataFolderInUse when another process (or state) holds the
+//! folder, the file system's text when the directory cannot be created, else the
+//! registry's ProfileError.
 std::unique_ptr<AppState> start_up(const std::filesystem::path& app_data_dir);
 
 //! The stop message of a failed start-up: "Failed to setup app: error encountered during

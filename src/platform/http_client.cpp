@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -242,9 +243,38 @@ std::string stall_text(const std::string& url, std::chrono::milliseconds limit) 
            redact_url(url) + ").";
 }
 
+// What went wrong, in Turkish, for the failures a user meets; curl's own words follow.
+std::string_view transport_cause(CURLcode code) {
+    switch (code) {
+        case CURLE_COULDNT_RESOLVE_HOST:
+            return "sunucu adı çözümlenemedi";
+        case CURLE_COULDNT_CONNECT:
+            return "sunucuya bağlanılamadı";
+        case CURLE_OPERATION_TIMEDOUT:
+            return "süre doldu";
+        case CURLE_SSL_CONNECT_ERROR:
+        case CURLE_PEER_FAILED_VERIFICATION:
+        case CURLE_SSL_CACERT_BADFILE:
+        case CURLE_SSL_CERTPROBLEM:
+            return "güvenli bağlantı (TLS) kurulamadı";
+        case CURLE_GOT_NOTHING:
+            return "sunucu cevap vermeden bağlantıyı kapattı";
+        case CURLE_SEND_ERROR:
+            return "istek gönderilirken bağlantı koptu";
+        case CURLE_RECV_ERROR:
+        case CURLE_PARTIAL_FILE:
+            return "cevap okunurken bağlantı koptu";
+        case CURLE_BAD_CONTENT_ENCODING:
+            return "cevap gövdesi çözülemedi";
+        default:
+            return "bağlantı hatası";
+    }
+}
+
 std::string transport_text(const std::string& url, CURLcode code, const char* buffer) {
     std::string detail = (buffer && *buffer) ? std::string(buffer) : std::string(curl_easy_strerror(code));
-    return "error sending request for url (" + redact_url(url) + "): " + detail;
+    return "HTTP isteği gönderilemedi (" + redact_url(url) + "): " + std::string(transport_cause(code)) +
+           " (" + detail + ")";
 }
 
 std::string header_text(const Header& header) {
@@ -262,33 +292,133 @@ std::optional<std::string_view> Response::header(std::string_view name) const {
     return std::nullopt;
 }
 
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// What changes from one hop of an exchange to the next.
+struct Hop {
+    std::string url;
+    std::string method;
+    bool send_body = true;
+};
+
+// The request's own headers, plus an empty "Expect:" so curl never waits for a 100.
+std::unique_ptr<curl_slist, CurlDeleter> header_list(const Request& request) {
+    curl_slist* list = nullptr;
+    for (const Header& header : request.headers) list = curl_slist_append(list, header_text(header).c_str());
+    list = curl_slist_append(list, "Expect:");
+    return std::unique_ptr<curl_slist, CurlDeleter>(list);
+}
+
+// The method, and the body where the method carries one.
+void set_method(CURL* curl, const Request& request, const Hop& hop) {
+    if (hop.method == "GET") {
+        curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+    } else if (hop.method == "HEAD") {
+        curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+    } else {
+        if (hop.method != "POST") curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, hop.method.c_str());
+        if (hop.send_body && (hop.method == "POST" || !request.body.empty())) {
+            curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+            curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.data());
+        }
+    }
+}
+
+// Every option of one hop: http and https only, TLS verified, no redirect followed by
+// curl, the callbacks on `exchange`, the time left of the whole exchange.
+void configure_hop(CURL* curl, Exchange& exchange, const Request& request, const Hop& hop,
+                   const curl_slist* headers, const std::optional<Clock::time_point>& deadline,
+                   char* error_buffer) {
+    curl_easy_setopt(curl, CURLOPT_URL, hop.url.c_str());
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error_buffer);
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, on_header_line);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &exchange);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, on_body);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &exchange);
+    if (request.stall_timeout) {
+        curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, on_progress);
+        curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &exchange);
+        curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    }
+    if (deadline) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - Clock::now());
+        curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max<long long>(left.count(), 1)));
+    }
+    set_method(curl, request, hop);
+}
+
+// Throws the hop's failure: a handler's, a stall, or curl's own.
+void throw_hop_failure(CURL* curl, const Exchange& exchange, const Request& request, const Hop& hop,
+                       CURLcode code, const char* error_buffer) {
+    if (exchange.failure) std::rethrow_exception(exchange.failure);
+    long request_bytes = 0;
+    curl_easy_getinfo(curl, CURLINFO_REQUEST_SIZE, &request_bytes);
+    const bool request_sent = request_bytes > 0;
+    if (exchange.stalled)
+        throw TransportError(stall_text(hop.url, *request.stall_timeout), true, request_sent);
+    if (code != CURLE_OK) {
+        throw TransportError(transport_text(hop.url, code, error_buffer), code == CURLE_OPERATION_TIMEDOUT,
+                             request_sent);
+    }
+}
+
+// The hop a redirect answer leads to, checked as the first one was: within the limit, to
+// an http(s) address, never carrying credentials to another origin. A 303, and a 301 or
+// 302 after a POST, go on as a GET without the body.
+Hop next_hop(CURL* curl, const Request& request, const UrlParts& origin, bool credentials, const Hop& hop,
+             long status, int hops_done) {
+    if (hops_done >= request.max_redirects) {
+        throw TransportError("Yönlendirme izlenemedi (" + redact_url(request.url) +
+                             "): çok fazla yönlendirme (en fazla " + std::to_string(request.max_redirects) +
+                             ").");
+    }
+    char* location = nullptr;
+    curl_easy_getinfo(curl, CURLINFO_REDIRECT_URL, &location);
+    if (location == nullptr)
+        throw TransportError("Yönlendirme adresi okunamadı (" + redact_url(hop.url) + ").");
+    Hop next{location, hop.method, hop.send_body};
+    const UrlParts target = parse_url(next.url);
+    check_url(request, target, next.url);
+    const bool same_origin =
+        target.scheme == origin.scheme && target.host == origin.host && target.port == origin.port;
+    if (credentials && !same_origin) {
+        throw TransportError("Yönlendirme kimlik bilgilerini başka bir adrese taşıyacağı için izlenmedi (" +
+                             redact_url(next.url) + ").");
+    }
+    if ((status == 303 && hop.method != "HEAD") ||
+        ((status == 301 || status == 302) && hop.method == "POST")) {
+        next.method = "GET";
+        next.send_body = false;
+    }
+    return next;
+}
+
+}  // namespace
+
 ResponseHead send_streaming(const Request& request, const HeadHandler& on_head,
                             const ChunkHandler& on_chunk) {
     blocking_calls::check("HTTP isteği");
     global_init();
     for (const Header& header : request.headers) check_header(header);
+    std::optional<Clock::time_point> deadline;
+    if (request.timeout) deadline = Clock::now() + *request.timeout;
 
-    using Clock = std::chrono::steady_clock;
-    const bool has_deadline = request.timeout.has_value();
-    const Clock::time_point deadline = Clock::now() + request.timeout.value_or(std::chrono::milliseconds(0));
-
-    std::string url = request.url;
-    std::string method = request.method;
-    bool send_body = true;
-    UrlParts origin = parse_url(url);
-    check_url(request, origin, url);
+    Hop hop{request.url, request.method, true};
+    const UrlParts origin = parse_url(hop.url);
+    check_url(request, origin, hop.url);
     const bool credentials = carries_credentials(request, origin);
+    const auto headers = header_list(request);
 
-    std::unique_ptr<curl_slist, CurlDeleter> headers;
-    {
-        curl_slist* list = nullptr;
-        for (const Header& header : request.headers)
-            list = curl_slist_append(list, header_text(header).c_str());
-        list = curl_slist_append(list, "Expect:");
-        headers.reset(list);
-    }
-
-    for (int hop = 0;; ++hop) {
+    for (int hops_done = 0;; ++hops_done) {
         std::unique_ptr<CURL, CurlDeleter> handle(curl_easy_init());
         if (!handle) throw TransportError("HTTP istemcisi oluşturulamadı.");
         CURL* curl = handle.get();
@@ -296,63 +426,20 @@ ResponseHead send_streaming(const Request& request, const HeadHandler& on_head,
         exchange.handle = curl;
         exchange.on_head = &on_head;
         exchange.on_chunk = &on_chunk;
-        // Redirects are recognised on every hop, so one past the limit is refused below.
+        // Redirects are recognised on every hop, so one past the limit is refused.
         exchange.follow = request.max_redirects > 0;
         exchange.max_body_bytes = request.max_body_bytes;
         exchange.stall_timeout = request.stall_timeout;
         char error_buffer[CURL_ERROR_SIZE] = {};
-
-        curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-        curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
-        curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-        curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-        curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error_buffer);
-        curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get());
-        curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, on_header_line);
-        curl_easy_setopt(curl, CURLOPT_HEADERDATA, &exchange);
-        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, on_body);
-        curl_easy_setopt(curl, CURLOPT_WRITEDATA, &exchange);
-        if (request.stall_timeout) {
-            curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, on_progress);
-            curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &exchange);
-            curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-        }
-        if (has_deadline) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-            curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS,
-                             static_cast<long>(std::max<long long>(left.count(), 1)));
-        }
-        if (method == "GET") {
-            curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
-        } else if (method == "HEAD") {
-            curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
-        } else {
-            if (method != "POST") curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, method.c_str());
-            if (send_body && (method == "POST" || !request.body.empty())) {
-                curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE,
-                                 static_cast<curl_off_t>(request.body.size()));
-                curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.data());
-            }
-        }
+        configure_hop(curl, exchange, request, hop, headers.get(), deadline, error_buffer);
 
         const CURLcode code = curl_easy_perform(curl);
         if (exchange.failure) std::rethrow_exception(exchange.failure);
         char* effective = nullptr;
         curl_easy_getinfo(curl, CURLINFO_EFFECTIVE_URL, &effective);
-        exchange.head.url = effective ? effective : url;
+        exchange.head.url = effective ? effective : hop.url;
         if (exchange.stopped) return exchange.head;
-        long request_bytes = 0;
-        curl_easy_getinfo(curl, CURLINFO_REQUEST_SIZE, &request_bytes);
-        const bool request_sent = request_bytes > 0;
-        if (exchange.stalled)
-            throw TransportError(stall_text(url, *request.stall_timeout), true, request_sent);
-        if (code != CURLE_OK) {
-            throw TransportError(transport_text(url, code, error_buffer), code == CURLE_OPERATION_TIMEDOUT,
-                                 request_sent);
-        }
+        throw_hop_failure(curl, exchange, request, hop, code, error_buffer);
         if (exchange.first_body) read_status(exchange);
 
         if (!exchange.is_redirect) {
@@ -360,34 +447,8 @@ ResponseHead send_streaming(const Request& request, const HeadHandler& on_head,
             if (exchange.failure) std::rethrow_exception(exchange.failure);
             return exchange.head;
         }
-
-        if (hop >= request.max_redirects) {
-            throw TransportError("Yönlendirme izlenemedi (" + redact_url(request.url) +
-                                 "): çok fazla yönlendirme (en fazla " +
-                                 std::to_string(request.max_redirects) + ").");
-        }
-        // Follow the redirect ourselves, so every hop is checked.
-        char* location = nullptr;
-        curl_easy_getinfo(curl, CURLINFO_REDIRECT_URL, &location);
-        if (location == nullptr) {
-            throw TransportError("Yönlendirme adresi okunamadı (" + redact_url(url) + ").");
-        }
-        std::string next = location;
-        const UrlParts target = parse_url(next);
-        check_url(request, target, next);
-        const bool same_origin =
-            target.scheme == origin.scheme && target.host == origin.host && target.port == origin.port;
-        if (credentials && !same_origin) {
-            throw TransportError(
-                "Yönlendirme kimlik bilgilerini başka bir adrese taşıyacağı için izlenmedi (" +
-                redact_url(next) + ").");
-        }
-        const long status = exchange.head.status;
-        if ((status == 303 && method != "HEAD") || ((status == 301 || status == 302) && method == "POST")) {
-            method = "GET";
-            send_body = false;
-        }
-        url = next;
+        // Followed here, not by curl, so every hop is checked.
+        hop = next_hop(curl, request, origin, credentials, hop, exchange.head.status, hops_done);
     }
 }
 

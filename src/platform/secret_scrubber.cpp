@@ -47,6 +47,17 @@ std::string base64url(std::string text) {
     return without_padding(std::move(text));
 }
 
+std::string hex_encode(std::string_view bytes, bool upper) {
+    const char* digits = upper ? "0123456789ABCDEF" : "0123456789abcdef";
+    std::string out;
+    out.reserve(bytes.size() * 2);
+    for (unsigned char c : bytes) {
+        out += digits[c >> 4];
+        out += digits[c & 0xF];
+    }
+    return out;
+}
+
 bool is_unreserved(unsigned char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
            c == '.' || c == '_' || c == '~';
@@ -236,16 +247,29 @@ void SecretScrubber::add(std::string_view secret) {
     const std::string_view trimmed = text::trim(secret);
     if (trimmed.empty()) return;
     const std::string raw(trimmed);
-    add_form(raw);
-    for (PercentForm form : {PercentForm::Upper, PercentForm::Lower, PercentForm::Form})
-        add_form(percent_encode(raw, form));
+    add_escaped(raw);
+    // The secret encoded on its own, as a peer may echo it back: base64 (padded, unpadded,
+    // URL-safe) and hex in either case. A Basic token or value added here thus brings its
+    // base64-encoded-again form too.
+    const std::string encoded = base64_encode(raw);
+    add_escaped(encoded);
+    add_escaped(without_padding(encoded));
+    add_escaped(base64url(encoded));
+    add_escaped(hex_encode(raw, false));
+    add_escaped(hex_encode(raw, true));
+}
+
+void SecretScrubber::add_escaped(const std::string& form) {
+    add_form(form);
+    for (PercentForm percent : {PercentForm::Upper, PercentForm::Lower, PercentForm::Form})
+        add_form(percent_encode(form, percent));
     for (int flags = 0; flags < 16; ++flags)
-        add_form(json_escape(raw, {.non_ascii = (flags & 1) != 0,
-                                   .html = (flags & 2) != 0,
-                                   .upper_hex = (flags & 4) != 0,
-                                   .slash = (flags & 8) != 0}));
-    add_form(html_escape(raw, false));
-    add_form(html_escape(raw, true));
+        add_form(json_escape(form, {.non_ascii = (flags & 1) != 0,
+                                    .html = (flags & 2) != 0,
+                                    .upper_hex = (flags & 4) != 0,
+                                    .slash = (flags & 8) != 0}));
+    add_form(html_escape(form, false));
+    add_form(html_escape(form, true));
 }
 
 void SecretScrubber::add_basic(std::string_view user, std::string_view password) {
@@ -257,6 +281,16 @@ void SecretScrubber::add_basic(std::string_view user, std::string_view password)
     add(encoded);
     add(without_padding(encoded));
     add(base64url(encoded));
+}
+
+std::string SecretScrubber::excerpt(std::string_view text) const {
+    std::string scrubbed = scrub(text);
+    if (scrubbed.size() <= kPeerExcerptLength) return scrubbed;
+    std::size_t cut = kPeerExcerptLength;
+    // Step back over continuation bytes to the start of the character at the cut.
+    while (cut > 0 && (static_cast<unsigned char>(scrubbed[cut]) & 0xC0) == 0x80) --cut;
+    scrubbed.resize(cut);
+    return scrubbed + "...";
 }
 
 void SecretScrubber::add_form(std::string form) {

@@ -6,10 +6,11 @@
 //   SecretScrubber scrubber = SecretScrubber::for_request(request);
 //   std::string shown = scrubber.scrub(answer_body);
 //
-// Each secret is masked in the forms a peer writes it in: as it is, base64 (and base64url),
-// percent-encoded (upper- or lower-case hex, "+" for a blank), JSON-escaped (with or
-// without "\/", with non-ASCII or HTML characters as \u escapes) and HTML-escaped. The
-// value of a Basic header is split into its user and password too. A form shorter than
+// Each secret is masked in the forms a peer writes it in: as it is, base64 (padded,
+// unpadded, base64url) and hex (either case), and each of those percent-encoded (upper- or
+// lower-case hex, "+" for a blank), JSON-escaped (with or without "\/", with non-ASCII or
+// HTML characters as \u escapes) and HTML-escaped. The value of a Basic header is split
+// into its user and password too, so each of them is masked in all those forms. A form shorter than
 // kMinimumSecretLength is left alone: it cannot be told apart from ordinary text, and
 // masking it would corrupt the answer.
 
@@ -26,6 +27,8 @@ namespace velmora {
 inline constexpr std::string_view kSecretMask = "***";
 //! The shortest form that is masked.
 inline constexpr std::size_t kMinimumSecretLength = 4;
+//! The most bytes of a peer's text that an error text, a row or a log line quotes.
+inline constexpr std::size_t kPeerExcerptLength = 500;
 
 class SecretScrubber {
 public:
@@ -41,10 +44,14 @@ public:
 
     //! `text` with every form of every secret replaced by kSecretMask, longest first.
     std::string scrub(std::string_view text) const;
+    //! The scrubbed `text` cut to kPeerExcerptLength bytes on a character boundary, with
+    //! "..." when cut: masked before it is cut, so no part of a secret is left at the cut.
+    std::string excerpt(std::string_view text) const;
 
     bool empty() const { return forms_.empty(); }
 
 private:
+    void add_escaped(const std::string& form);
     void add_form(std::string form);
 
     std::vector<std::string> forms_;

@@ -3,10 +3,32 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "platform/error.hpp"
 
 namespace velmora {
+
+namespace {
+
+// Where valid JSON text escapes a NUL character inside a string ("\u0000"); a raw NUL
+// byte is no valid JSON and never gets this far.
+std::vector<std::size_t> nul_escapes(std::string_view text) {
+    std::vector<std::size_t> found;
+    bool in_string = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '"') {
+            in_string = !in_string;
+        } else if (in_string && c == '\\' && i + 1 < text.size()) {
+            if (text.compare(i + 1, 5, "u0000") == 0) found.push_back(i);
+            ++i;  // the escaped character, never a quote that ends the string
+        }
+    }
+    return found;
+}
+
+}  // namespace
 
 CommandArgs::CommandArgs(std::string command, CommandPayload payload)
     : command_(std::move(command)), payload_(std::move(payload)) {
@@ -18,6 +40,7 @@ CommandArgs::CommandArgs(std::string command, CommandPayload payload)
         parse_error_ = e.what();
         return;
     }
+    nul_escapes_ = nul_escapes(text);
     detail::JsonCursor cursor(text, detail::ReadMode::Value);
     if (cursor.peek_value() != '{') return;
     for (auto& entry : cursor.scan_object()) {
@@ -37,6 +60,10 @@ std::optional<std::string_view> CommandArgs::find(std::string_view key) const {
     auto it = std::lower_bound(members_.begin(), members_.end(), key,
                                [](const Member& m, std::string_view k) { return m.key < k; });
     if (it == members_.end() || it->key != key) return std::nullopt;
+    // A NUL inside a text would cut it short wherever it goes next (a C string, a header,
+    // the credential store): no argument carries one.
+    const auto nul = std::lower_bound(nul_escapes_.begin(), nul_escapes_.end(), it->offset);
+    if (nul != nul_escapes_.end() && *nul < it->offset + it->length) fail(key, kNulRefusal);
     return std::string_view(payload_.data()).substr(it->offset, it->length);
 }
 

@@ -41,6 +41,9 @@ private:
 //! a repeated key holds its later value.
 class CommandArgs {
 public:
+    //! Why an argument with a NUL character in one of its texts is refused.
+    static constexpr std::string_view kNulRefusal = "Metinler NUL karakteri (\\u0000) içeremez.";
+
     CommandArgs(std::string command, CommandPayload payload);
 
     const std::string& command() const { return command_; }
@@ -101,7 +104,8 @@ private:
     std::string command_;
     CommandPayload payload_;
     std::optional<std::string> parse_error_;
-    std::vector<Member> members_;  // ascending keys
+    std::vector<Member> members_;           // ascending keys
+    std::vector<std::size_t> nul_escapes_;  // ascending offsets of "\u0000" in strings
 };
 
 }  // namespace velmora

@@ -12,6 +12,7 @@
 
 #include "lib/startup.hpp"
 #include "platform/app_dirs.hpp"
+#include "platform/data_folder_lock.hpp"
 #include "shell/command_host.hpp"
 #include "shell/link_opener.hpp"
 #include "shell/scheme_handler.hpp"
@@ -92,6 +93,32 @@ gboolean quit_on_signal(gpointer) {
     return G_SOURCE_CONTINUE;
 }
 
+// The refusal of a second window on one data folder, in a message box and on stderr.
+int refuse_second_window(const char* text) {
+    std::fprintf(stderr, "%s\n", text);
+    GtkWidget* dialog =
+        gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_INFO, GTK_BUTTONS_OK, "%s", text);
+    gtk_window_set_title(GTK_WINDOW(dialog), "Velmora Desktop");
+    gtk_dialog_run(GTK_DIALOG(dialog));
+    gtk_widget_destroy(dialog);
+    return 1;
+}
+
+// True when another process holds the data folder now; setup takes the lock for good
+// later, and still refuses a process that came in between.
+bool data_folder_held_elsewhere() {
+    try {
+        const std::filesystem::path folder = resolve_app_data_dir();
+        if (!std::filesystem::is_directory(folder)) return false;
+        DataFolderLock probe(folder);
+        return false;
+    } catch (const DataFolderInUse&) {
+        return true;
+    } catch (const std::exception&) {
+        return false;  // setup reports what is wrong with the folder
+    }
+}
+
 // The setup hook: the application-data directory and the native side's start-up.
 std::unique_ptr<CommandHost> setup(WebKitWebView* view) {
     return start_command_host(page_event_emitter(view));
@@ -112,6 +139,9 @@ int run(int argc, char** argv) {
         return 1;
     }
 
+    // Before the window: a second one would share the web view's storage as well.
+    if (data_folder_held_elsewhere()) return refuse_second_window(kDataFolderInUseMessage.data());
+
     WebKitWebContext* context = create_web_context();
     WebKitWebView* view = create_main_window(config, context);
 
@@ -119,6 +149,9 @@ int run(int argc, char** argv) {
     std::unique_ptr<CommandHost> host;
     try {
         host = setup(view);
+    } catch (const DataFolderInUse& e) {
+        gtk_widget_hide(gtk_widget_get_toplevel(GTK_WIDGET(view)));
+        return refuse_second_window(e.what());
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", setup_failure_message(e.what()).c_str());
         return 1;

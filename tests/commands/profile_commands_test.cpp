@@ -334,7 +334,9 @@ TEST_F(ProfileCommandsTest, DeleteNeverRemovesTheFolderOfAPathOutsideProfiles) {
     EXPECT_FALSE(std::filesystem::exists(folder / "profiles" / "dis"));  // its own folder goes
 }
 
-TEST_F(ProfileCommandsTest, DeleteLeavesTheFolderWhenTheDatabaseFileIsMissing) {
+TEST_F(ProfileCommandsTest, DeleteRemovesTheFolderEvenWhenItsDatabaseIsGone) {
+    // What a removal cut short leaves: the folder without its database. Kept, it would take
+    // the code from the next profile of that name.
     const std::int64_t id = create("Eksik");
     const auto dir = folder / "profiles" / "eksik";
     std::filesystem::remove(dir / "quorrin.sqlite");
@@ -342,7 +344,8 @@ TEST_F(ProfileCommandsTest, DeleteLeavesTheFolderWhenTheDatabaseFileIsMissing) {
     delete_profile(state, DeleteProfileRequest{id});
     EXPECT_EQ(state.registry_pool().query_int64(R"sql(SELECT COUNT(*) FROM profiles WHERE id = ?)sql", id),
               0);
-    EXPECT_TRUE(std::filesystem::exists(dir / "note.txt"));
+    EXPECT_FALSE(std::filesystem::exists(dir));
+    EXPECT_EQ(by_code(create_profile(state, CreateProfileRequest{"Eksik", {}, {}}), "eksik").name, "Eksik");
 }
 
 TEST_F(ProfileCommandsTest, DeleteReportsAFolderThatCannotBeRemoved) {

@@ -106,5 +106,50 @@ TEST_F(TextBoundsTest, ProductUpdateKeepsTheNameBound) {
               "Ürün adı en fazla 250 karakter olabilir.");
 }
 
+TEST_F(TextBoundsTest, SearchTextsAreBoundedAndAnswerInTurkish) {
+    ok("save_local_category", {{"request", {{"name", "Giyim"}}}});
+    const json search = {{"query", std::string(50000, 'a')}};
+    const json listed = {{"marketplaceId", 1}, {"query", std::string(50000, 'a')}};
+    EXPECT_EQ(error("search_local_categories", search), "Arama metni en fazla 1000 karakter olabilir.");
+    EXPECT_EQ(error("search_local_brands", search), "Arama metni en fazla 1000 karakter olabilir.");
+    EXPECT_EQ(error("list_marketplace_brands", listed), "Arama metni en fazla 1000 karakter olabilir.");
+    EXPECT_EQ(error("list_marketplace_categories", listed), "Arama metni en fazla 1000 karakter olabilir.");
+    // At the bound, in letters of two bytes, the search runs.
+    EXPECT_EQ(ok("search_local_categories", {{"query", letters(1000)}}), json::array());
+    EXPECT_EQ(ok("search_local_categories", {{"query", "giy"}}).size(), 1u);
+}
+
+TEST_F(TextBoundsTest, ATextWithANulCharacterIsRefusedByEveryCommand) {
+    const std::string refusal = "Metinler NUL karakteri (\\u0000) içeremez.";
+    struct Case {
+        std::string command;
+        std::string args;  // JSON text, as the page sends it
+        std::string key;
+        std::string table;
+    };
+    const Case cases[] = {
+        {"save_bunny_settings",
+         R"({"request":{"storage_zone":"z","pull_zone_url":"https://cdn","access_key":"nulkey\u0000SECRETTAIL"}})",
+         "request", "app_settings"},
+        {"save_local_brand", R"({"request":{"name":"Nike\u0000x"}})", "request", "local_brands"},
+        {"save_marketplace_account",
+         R"({"request":{"marketplace_id":1,"name":"T","settings":"{\"base_url\":\"a\u0000b\"}","is_active":true}})",
+         "request", "marketplace_accounts"},
+        {"search_local_brands", R"({"query":"\u0000"})", "query", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(run(c.command, json::parse(c.args)).text,
+                  "invalid args `" + c.key + "` for command `" + c.command + "`: " + refusal)
+            << c.command;
+        if (!c.table.empty()) {
+            EXPECT_EQ(rows(c.table), 0) << c.command;
+        }
+    }
+    EXPECT_TRUE(store_.entries(kAppSecretsService).empty());
+    // An escaped backslash before "u0000" is text, not a NUL.
+    EXPECT_EQ(ok("save_local_brand", json::parse(R"({"request":{"name":"a\\u0000"}})"))[0]["name"],
+              "a\\u0000");
+}
+
 }  // namespace
 }  // namespace velmora

@@ -27,6 +27,7 @@
 #include "lib/command_router.hpp"
 #include "lib/restart.hpp"
 #include "lib/startup.hpp"
+#include "platform/credential_store.hpp"
 #include "platform/error.hpp"
 #include "platform/runtime.hpp"
 
@@ -44,6 +45,30 @@ struct Options {
     std::string data_dir;
     int port = 0;
     std::string restart_executable = velmora::kSelfExecutable;  // tests point it elsewhere
+    // "CODE:N": the process kills itself at the N-th removal of a credential entry of the
+    // profile CODE, before it happens (crash tests of a profile deletion).
+    std::string kill_at_secret_removal;
+};
+
+//! The platform's credential store, with the kill point of `--kill-at-secret-removal`.
+class KillingStore : public velmora::CredentialStore {
+public:
+    KillingStore(std::string code, int removal) : code_(std::move(code)), removal_(removal) {}
+    void write(std::string_view s, std::string_view e, std::string_view v) override { real_->write(s, e, v); }
+    std::optional<std::string> read(std::string_view s, std::string_view e) override {
+        return real_->read(s, e);
+    }
+    std::vector<std::string> entries(std::string_view s) override { return real_->entries(s); }
+    void remove(std::string_view s, std::string_view e) override {
+        if (velmora::is_profile_secret_entry(e, code_) && ++removals_ == removal_) ::raise(SIGKILL);
+        real_->remove(s, e);
+    }
+
+private:
+    std::unique_ptr<velmora::CredentialStore> real_ = velmora::make_secret_service_store();
+    std::string code_;
+    int removal_;
+    std::atomic<int> removals_{0};
 };
 
 [[noreturn]] void usage(const std::string& problem) {
@@ -70,6 +95,8 @@ Options parse_options(int argc, char** argv) {
             options.port = static_cast<int>(port);
         } else if (arg == "--restart-exec") {
             options.restart_executable = value();
+        } else if (arg == "--kill-at-secret-removal") {
+            options.kill_at_secret_removal = value();
         } else {
             usage("unknown option " + arg);
         }
@@ -255,6 +282,16 @@ int main(int argc, char** argv) {
     // peer inside a write transaction, fails the browser test that reaches it.
     velmora::db::refuse_nested_leases(true);
     velmora::db::refuse_blocking_calls_in_write_transactions(true);
+
+    std::unique_ptr<KillingStore> killing_store;
+    std::optional<velmora::ScopedCredentialStore> scoped_store;
+    if (const std::string& kill = options.kill_at_secret_removal; !kill.empty()) {
+        const std::size_t colon = kill.rfind(':');
+        if (colon == std::string::npos) usage("bad --kill-at-secret-removal " + kill);
+        killing_store =
+            std::make_unique<KillingStore>(kill.substr(0, colon), std::stoi(kill.substr(colon + 1)));
+        scoped_store.emplace(*killing_store);
+    }
 
     EventStream events;
     std::unique_ptr<velmora::AppState> state;

@@ -366,5 +366,24 @@ TEST(TestServerStartUp, AFailedStartUpEndsWithTheSetupMessage) {
               "Failed to setup app: error encountered during setup hook: Not a directory\n");
 }
 
+TEST_F(TestServer, ASecondServerOnTheSameDataFolderIsRefusedWhileTheFirstRuns) {
+    start();
+    EXPECT_EQ(value("list_profiles")["profiles"].size(), 1u);
+    {
+        ServerProcess second({"--data-dir", (folder_ / "data").string()});
+        EXPECT_FALSE(second.wait_listening());
+        EXPECT_EQ(second.wait_exit(), 1);
+        EXPECT_EQ(
+            second.error_text(),
+            "Failed to setup app: error encountered during setup hook: Velmora Desktop bu veri klasörüyle "
+            "zaten açık. Açık olan pencereyi kullanın; yeniden başlatmak için önce onu kapatın.\n");
+    }
+    // The first goes on undisturbed; once it ended, however, the folder is free again.
+    EXPECT_EQ(value("list_profiles")["profiles"].size(), 1u);
+    EXPECT_EQ(server_->stop(SIGKILL), -1);
+    start();
+    EXPECT_EQ(value("list_profiles")["profiles"].size(), 1u);
+}
+
 }  // namespace
 }  // namespace velmora

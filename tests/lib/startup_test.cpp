@@ -3,9 +3,12 @@
 #include "lib/startup.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <fstream>
 
+#include "platform/data_folder_lock.hpp"
 #include "platform/error.hpp"
 #include "support/temp_folder.hpp"
 
@@ -27,6 +30,27 @@ TEST(StartUp, ASecondStartReusesTheExistingFolder) {
     testing::TempFolder folder;
     auto first_path = start_up(folder.path())->active_database_path();
     EXPECT_EQ(start_up(folder.path())->active_database_path(), first_path);
+}
+
+TEST(StartUp, AFolderHeldByARunningStateIsRefusedUntilItEnds) {
+    testing::TempFolder folder;
+    auto first = start_up(folder.path());
+    EXPECT_THROW(start_up(folder.path()), DataFolderInUse);
+    // Another process is refused the same way: the lock is the system's, on the open file.
+    const pid_t child = ::fork();
+    if (child == 0) {
+        try {
+            DataFolderLock lock(folder.path());
+        } catch (const DataFolderInUse&) {
+            ::_exit(3);
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_EQ(WEXITSTATUS(status), 3);
+    first.reset();
+    EXPECT_NO_THROW(start_up(folder.path()));
 }
 
 TEST(StartUp, AFolderThatCannotBeCreatedFailsWithTheSystemText) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <vector>
 
 using namespace velmora;
 
@@ -84,4 +85,65 @@ TEST(SecretScrubber, TakesBearerTokensAndListedHeadersAndLeavesOtherTextAlone) {
     EXPECT_EQ(shorts.scrub("echo " + base64_encode("K:S")), "echo ***");
 
     EXPECT_TRUE(SecretScrubber::for_request(http::Request{}).empty());
+}
+
+namespace {
+
+std::string hex(std::string_view bytes, const char* digits) {
+    std::string out;
+    for (unsigned char c : bytes) {
+        out += digits[c >> 4];
+        out += digits[c & 0xF];
+    }
+    return out;
+}
+
+std::string unpadded(std::string text) {
+    while (!text.empty() && text.back() == '=') text.pop_back();
+    return text;
+}
+
+// As a JSON writer that escapes "/" writes the text.
+std::string slash_escaped(std::string_view text) {
+    std::string out;
+    for (char c : text) out += c == '/' ? std::string("\\/") : std::string(1, c);
+    return out;
+}
+
+std::string url_safe(std::string text) {
+    for (char& c : text) c = c == '+' ? '-' : c == '/' ? '_' : c;
+    return unpadded(std::move(text));
+}
+
+}  // namespace
+
+TEST(SecretScrubber, MasksTheKeyAndSecretEachEncodedOnItsOwn) {
+    const SecretScrubber scrubber = SecretScrubber::for_request(basic_request());
+    const std::string token = base64_encode(std::string(kKey) + ":" + std::string(kSecret));
+    std::vector<std::string> forms;
+    for (const std::string& value : {std::string(kKey), std::string(kSecret), token, "Basic " + token}) {
+        const std::string b64 = base64_encode(value);
+        forms.insert(forms.end(), {b64, unpadded(b64), url_safe(b64), hex(value, "0123456789abcdef"),
+                                   hex(value, "0123456789ABCDEF"), slash_escaped(b64)});
+    }
+    for (const std::string& form : forms) {
+        const std::string scrubbed = scrubber.scrub("echo=" + form + ";");
+        EXPECT_EQ(scrubbed, "echo=***;") << form;
+    }
+}
+
+TEST(SecretScrubber, AnExcerptIsMaskedBeforeItIsCut) {
+    http::Request request;
+    request.headers = {{"AccessKey", "storage-key-0123456789"}};
+    request.credential_headers = {"AccessKey"};
+    const SecretScrubber scrubber = SecretScrubber::for_request(request);
+    // The key straddles the cut: masked first, nothing of it is left at the end.
+    const std::string body =
+        std::string(kPeerExcerptLength - 5, 'x') + "storage-key-0123456789" + std::string(2000, 'y');
+    const std::string excerpt = scrubber.excerpt(body);
+    EXPECT_EQ(excerpt, std::string(kPeerExcerptLength - 5, 'x') + "***" + std::string(2, 'y') + "...");
+    EXPECT_EQ(scrubber.excerpt("kısa"), "kısa");
+    // A cut never splits a character.
+    EXPECT_EQ(SecretScrubber().excerpt(std::string(kPeerExcerptLength - 1, 'a') + "ç"),
+              std::string(kPeerExcerptLength - 1, 'a') + "...");
 }

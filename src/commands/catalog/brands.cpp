@@ -2,6 +2,7 @@
 #include "core/catalog/catalog_keys.hpp"
 #include "core/catalog/catalog_sql.hpp"
 #include "core/catalog/catalog_writes.hpp"
+#include "core/text_bounds.hpp"
 #include "platform/clock.hpp"
 #include "platform/error.hpp"
 
@@ -29,6 +30,7 @@ std::vector<LocalBrandRow> load_local_brand_list(const AppState& state) {
 }
 
 std::vector<LocalBrandRow> search_local_brands(const AppState& state, const std::string& query) {
+    text_bounds::require_search_text(query);
     const std::string text = catalog::local_brand_key(query);
     const std::string sql = std::string(kBrandColumns) + R"sql(
         WHERE b.is_active = 1 AND (b.normalized_name LIKE ?2 OR lower(b.name) LIKE ?2)

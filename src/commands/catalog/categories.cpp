@@ -4,6 +4,7 @@
 #include "core/catalog/catalog_keys.hpp"
 #include "core/catalog/catalog_sql.hpp"
 #include "core/catalog/catalog_writes.hpp"
+#include "core/text_bounds.hpp"
 #include "core/text_utils.hpp"
 #include "platform/clock.hpp"
 #include "platform/error.hpp"
@@ -66,6 +67,7 @@ std::vector<LocalCategoryRow> load_local_category_list(const AppState& state) {
 }
 
 std::vector<LocalCategoryRow> search_local_categories(const AppState& state, const std::string& query) {
+    text_bounds::require_search_text(query);
     const std::string text = catalog::local_category_key(query);
     const std::string sql = std::string(kCategoryColumns) + R"sql(
         WHERE c.is_active = 1 AND (c.normalized_path LIKE ?2 OR lower(c.full_path) LIKE ?2

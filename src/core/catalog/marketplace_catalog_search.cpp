@@ -1,6 +1,7 @@
 #include "core/catalog/marketplace_catalog_search.hpp"
 
 #include "core/catalog/catalog_sql.hpp"
+#include "core/text_bounds.hpp"
 #include "platform/text.hpp"
 
 namespace velmora::catalog_search {
@@ -68,7 +69,10 @@ bool any_row(db::Connection& connection, std::string_view sql, const A&... args)
 
 }  // namespace
 
-std::string folded_query(std::string_view query) { return text::fold_turkish(text::trim(query)); }
+std::string folded_query(std::string_view query) {
+    text_bounds::require_search_text(query);
+    return text::fold_turkish(text::trim(query));
+}
 
 std::vector<MarketplaceBrandRow> search_brands(db::Connection& connection, std::int64_t marketplace_id,
                                                const std::string& folded, std::size_t limit) {

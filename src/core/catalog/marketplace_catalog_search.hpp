@@ -17,7 +17,7 @@
 namespace velmora::catalog_search {
 
 //! A query in the folded form of the search columns: trimmed, Turkish-folded; empty
-//! when nothing is left.
+//! when nothing is left. Throws for a text past the search bound.
 std::string folded_query(std::string_view query);
 
 //! Active brands of the marketplace whose folded name starts with `folded`, then those

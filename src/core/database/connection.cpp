@@ -10,6 +10,8 @@
 #include <iostream>
 #include <list>
 #include <mutex>
+#include <set>
+#include <source_location>
 #include <thread>
 #include <unordered_map>
 #include <utility>
@@ -24,20 +26,62 @@ namespace velmora::db {
 
 namespace {
 std::atomic<bool> nested_leases_refused{false};
+std::atomic<bool> blocking_calls_refused{false};
 thread_local int nested_leases_allowed = 0;
-// The connections on which this thread holds a write transaction now.
-thread_local std::vector<const sqlite3*> write_transactions;
+
+// A write transaction this thread holds now, and the code that opened it.
+struct OpenWrite {
+    const sqlite3* db;
+    std::source_location where;
+};
+thread_local std::vector<OpenWrite> write_transactions;
 
 void forget_write_transaction(const sqlite3* db) {
-    const auto found = std::find(write_transactions.begin(), write_transactions.end(), db);
+    const auto found = std::find_if(write_transactions.begin(), write_transactions.end(),
+                                    [db](const OpenWrite& open) { return open.db == db; });
     if (found != write_transactions.end()) write_transactions.erase(found);
 }
 
-void refuse_inside_write_transaction(const char* what) {
+// "src/core/x.cpp:12 (function)": the place in the source tree, without the folders the
+// tree was built in (this file's own path says which).
+std::string code_place(const std::source_location& where) {
+    constexpr std::string_view kThisFile = "src/core/database/connection.cpp";
+    const std::string_view own = std::source_location::current().file_name();
+    const std::string_view root =
+        own.ends_with(kThisFile) ? own.substr(0, own.size() - kThisFile.size()) : "";
+    std::string_view file = where.file_name();
+    if (file.starts_with(root)) file.remove_prefix(root.size());
+    return fmt::format("{}:{} ({})", file, where.line(), where.function_name());
+}
+
+// Writes `line` about `where` once per place for the life of the process.
+void log_once(const std::source_location& where, std::string_view line) {
+    static std::mutex mutex;
+    static std::set<std::pair<std::string, std::uint_least32_t>> logged;
+    {
+        std::lock_guard lock(mutex);
+        if (!logged.emplace(where.file_name(), where.line()).second) return;
+    }
+    std::cerr << "velmora: " << line << " " << code_place(where) << "\n";
+}
+
+void check_inside_write_transaction(const char* what) {
     if (write_transactions.empty()) return;
-    std::cerr << "velmora: " << what << " inside a write transaction\n";
+    const std::source_location where = write_transactions.back().where;
+    if (!blocking_calls_refused) {
+        log_once(where, fmt::format("{} inside the write transaction opened at", what));
+        return;
+    }
+    std::cerr << "velmora: " << what << " inside the write transaction opened at " << code_place(where)
+              << "\n";
     throw Error(fmt::format("İç hata: bir yazma işlemi açıkken {} yapılmak istendi.", what));
 }
+
+// Every thread's HTTP requests and Secret Service calls are checked from the start.
+const bool kBlockingCallsChecked = [] {
+    blocking_calls::install(&check_inside_write_transaction);
+    return true;
+}();
 }  // namespace
 
 // Reads go through a memory map of the database file (up to 2 GiB, the most this
@@ -379,13 +423,14 @@ sqlite3* Connection::raw() const { return raw_->db; }
 
 // ---- Transaction ----
 
-Transaction::Transaction(Connection& connection, TransactionMode mode) : connection_(&connection) {
-    begin(mode);
+Transaction::Transaction(Connection& connection, TransactionMode mode, std::source_location where)
+    : connection_(&connection) {
+    begin(mode, where);
 }
 
-Transaction::Transaction(Connection&& connection, TransactionMode mode)
+Transaction::Transaction(Connection&& connection, TransactionMode mode, std::source_location where)
     : owned_(std::move(connection)), connection_(&*owned_) {
-    begin(mode);
+    begin(mode, where);
 }
 
 Transaction::Transaction(Transaction&& other) noexcept
@@ -399,11 +444,11 @@ Transaction::~Transaction() {
     forget_write_transaction(connection_->raw());
 }
 
-void Transaction::begin(TransactionMode mode) {
+void Transaction::begin(TransactionMode mode, std::source_location where) {
     connection_->execute_batch(mode == TransactionMode::Immediate ? R"sql(BEGIN IMMEDIATE)sql"
                                                                   : R"sql(BEGIN)sql");
     active_ = true;
-    if (mode == TransactionMode::Immediate) write_transactions.push_back(connection_->raw());
+    if (mode == TransactionMode::Immediate) write_transactions.push_back({connection_->raw(), where});
 }
 
 void Transaction::commit() {
@@ -424,7 +469,8 @@ void Transaction::rollback() {
 void refuse_nested_leases(bool on) { nested_leases_refused = on; }
 
 void refuse_blocking_calls_in_write_transactions(bool on) {
-    blocking_calls::install(on ? &refuse_inside_write_transaction : nullptr);
+    blocking_calls::install(&check_inside_write_transaction);
+    blocking_calls_refused = on;
 }
 
 NestedLeasesAllowed::NestedLeasesAllowed() { ++nested_leases_allowed; }
@@ -432,17 +478,22 @@ NestedLeasesAllowed::~NestedLeasesAllowed() { --nested_leases_allowed; }
 
 // ---- Pool ----
 
-Connection Pool::acquire() const {
+Connection Pool::acquire(std::source_location where) const {
     if (!state_) throw DriverError::pool_closed();
     auto& state = *state_;
     std::vector<std::unique_ptr<detail::RawConnection>> doomed;
     std::unique_lock lock(state.mutex);
-    if (nested_leases_refused && nested_leases_allowed == 0 &&
-        state.holders.count(std::this_thread::get_id()) != 0) {
+    if (nested_leases_allowed == 0 && state.holders.count(std::this_thread::get_id()) != 0) {
         lock.unlock();
-        std::cerr << "velmora: a thread that holds a connection of " << state.path
-                  << " asked the same pool for another\n";
-        throw Error("İç hata: bir işlem veritabanı bağlantısı tutarken ikinci bir bağlantı istedi.");
+        constexpr std::string_view kLine =
+            "a thread that holds a connection asked the same pool for another at";
+        if (!nested_leases_refused) {
+            log_once(where, kLine);
+            lock.lock();
+        } else {
+            std::cerr << "velmora: " << kLine << " " << code_place(where) << "\n";
+            throw Error("İç hata: bir işlem veritabanı bağlantısı tutarken ikinci bir bağlantı istedi.");
+        }
     }
     const auto deadline = SteadyClock::now() + state.options.acquire_timeout;
     const std::uint64_t ticket = state.next_ticket++;

@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <source_location>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -179,8 +180,12 @@ enum class TransactionMode {
 //! connection lease (from Pool::begin) or borrows one that outlives it.
 class Transaction {
 public:
-    Transaction(Connection& connection, TransactionMode mode);
-    Transaction(Connection&& connection, TransactionMode mode);
+    //! `where` is the code that opens it, named in the log line of a call that waits on a
+    //! peer inside it.
+    Transaction(Connection& connection, TransactionMode mode,
+                std::source_location where = std::source_location::current());
+    Transaction(Connection&& connection, TransactionMode mode,
+                std::source_location where = std::source_location::current());
     Transaction(Transaction&& other) noexcept;
     Transaction& operator=(Transaction&&) = delete;
     Transaction(const Transaction&) = delete;
@@ -199,7 +204,7 @@ public:
     void rollback();
 
 private:
-    void begin(TransactionMode mode);
+    void begin(TransactionMode mode, std::source_location where);
 
     std::optional<Connection> owned_;
     Connection* connection_;
@@ -214,22 +219,37 @@ public:
 
     //! Leases a connection: an idle one, a new one while fewer than the maximum are open,
     //! or the next one returned, in arrival order, within the acquire time-out.
-    Connection acquire() const;
+    //! `where` is the caller, named in the log line of a second lease its thread asks for.
+    Connection acquire(std::source_location where = std::source_location::current()) const;
     //! A deferred transaction on a new lease.
-    Transaction begin() const { return Transaction(acquire(), TransactionMode::Deferred); }
+    Transaction begin(std::source_location where = std::source_location::current()) const {
+        return Transaction(acquire(where), TransactionMode::Deferred, where);
+    }
     //! A write transaction ("BEGIN IMMEDIATE") on a new lease.
-    Transaction begin_write() const { return Transaction(acquire(), TransactionMode::Immediate); }
+    Transaction begin_write(std::source_location where = std::source_location::current()) const {
+        return Transaction(acquire(where), TransactionMode::Immediate, where);
+    }
+
+    //! SQL text with the place in the code that runs it.
+    struct SqlAt {
+        template <typename T>
+        requires std::is_convertible_v<const T&, std::string_view> SqlAt(
+            const T& text, std::source_location at = std::source_location::current())
+            : sql(text), where(at) {}
+        std::string_view sql;
+        std::source_location where;
+    };
 
     //! Runs one statement on a lease of its own; answers the rows changed.
     template <typename... A>
-    std::int64_t execute(std::string_view sql, const A&... args) const {
-        Connection connection = acquire();
-        return connection.execute(sql, args...);
+    std::int64_t execute(SqlAt sql, const A&... args) const {
+        Connection connection = acquire(sql.where);
+        return connection.execute(sql.sql, args...);
     }
     template <typename... A>
-    std::int64_t query_int64(std::string_view sql, const A&... args) const {
-        Connection connection = acquire();
-        return connection.query_int64(sql, args...);
+    std::int64_t query_int64(SqlAt sql, const A&... args) const {
+        Connection connection = acquire(sql.where);
+        return connection.query_int64(sql.sql, args...);
     }
 
     //! Refuses further leases and closes the idle connections now; leased ones close

@@ -38,16 +38,17 @@ std::int64_t mend_interrupted_import_batches(const Pool& pool) noexcept {
 }
 
 std::int64_t mend_interrupted_jobs(const Pool& pool) noexcept {
+    std::int64_t marked = 0;
     try {
         const std::vector<std::int64_t> ids = interrupted_row_ids(pool, "jobs");
-        Connection connection = pool.acquire();
         const std::string now = clock::now_rfc3339();
-        std::int64_t marked = 0;
         for (std::int64_t id : ids) {
-            // A publish that had begun its send: the marketplace may have the product.
-            std::int64_t sends = 0;
+            // The job and its sync row change together: a failure leaves both as they were,
+            // the job still `running`, so the next start mends them again.
             try {
-                sends = connection.execute(R"sql(
+                Transaction tx = pool.begin_write();
+                // A publish that had begun its send: the marketplace may have the product.
+                const std::int64_t sends = tx.execute(R"sql(
                     UPDATE product_marketplace_syncs SET last_publish_status = 'unknown', last_publish_message = ?1,
                     updated_at = ?2 WHERE last_publish_status = 'sending' AND EXISTS (SELECT 1 FROM jobs j
                     WHERE j.id = ?3 AND j.status = 'running' AND j.job_type = 'publish_product'
@@ -55,20 +56,32 @@ std::int64_t mend_interrupted_jobs(const Pool& pool) noexcept {
                     AND CAST(json_extract(j.payload, '$.marketplace_id') AS INTEGER) =
                     product_marketplace_syncs.marketplace_id)
                 )sql",
-                                           kInterruptedPublishSendMessage, now, id);
+                                                      kInterruptedPublishSendMessage, now, id);
+                const std::int64_t job =
+                    tx.execute(R"sql(
+                    UPDATE jobs SET status = 'failed', locked_at = NULL, locked_by = NULL, error_message = ?,
+                    next_run_at = NULL, updated_at = ? WHERE id = ? AND status = 'running'
+                )sql",
+                               sends > 0 ? kInterruptedPublishSendMessage : kInterruptedJobMessage, now, id);
+                tx.commit();
+                marked += job;
             } catch (...) {
             }
-            marked += connection.execute(R"sql(
-                UPDATE jobs SET status = 'failed', locked_at = NULL, locked_by = NULL, error_message = ?,
-                next_run_at = NULL, updated_at = ? WHERE id = ? AND status = 'running'
-            )sql",
-                                         sends > 0 ? kInterruptedPublishSendMessage : kInterruptedJobMessage,
-                                         now, id);
         }
-        return marked;
+        // A sync row still `sending` without a running publish job of its product (one an
+        // earlier start marked failed without its row): no send is under way for it.
+        pool.execute(R"sql(
+            UPDATE product_marketplace_syncs SET last_publish_status = 'unknown', last_publish_message = ?1,
+            updated_at = ?2 WHERE last_publish_status = 'sending' AND NOT EXISTS (SELECT 1 FROM jobs j
+            WHERE j.status = 'running' AND j.job_type = 'publish_product'
+            AND CAST(json_extract(j.payload, '$.product_id') AS INTEGER) = product_marketplace_syncs.product_id
+            AND CAST(json_extract(j.payload, '$.marketplace_id') AS INTEGER) =
+            product_marketplace_syncs.marketplace_id)
+        )sql",
+                     kInterruptedPublishSendMessage, now);
     } catch (...) {
-        return 0;
     }
+    return marked;
 }
 
 std::int64_t mend_interrupted_invoice_claims(const Pool& pool) noexcept {

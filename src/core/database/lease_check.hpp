@@ -7,13 +7,16 @@
 
 namespace velmora::db {
 
-//! Turns the check on or off for every pool of the process. Off by default; the test
-//! executables turn it on, so a nested lease fails the test that reaches it.
+//! Turns the refusal on or off for every pool of the process. Off by default: the shipped
+//! application lets such a lease wait and writes one line on stderr naming the code that
+//! asked (once per place, no values); the test executables turn the refusal on, so a
+//! nested lease fails the test that reaches it.
 void refuse_nested_leases(bool on);
 
 //! Turns on or off, for every thread, the refusal of an HTTP request or a Secret Service
-//! call made while the calling thread holds a write transaction. Off by default; the test
-//! executables turn it on.
+//! call made while the calling thread holds a write transaction. Off by default: the call
+//! goes ahead with one line on stderr naming the code that opened the transaction (once
+//! per place); the test executables turn the refusal on.
 void refuse_blocking_calls_in_write_transactions(bool on);
 
 //! Lets the current thread hold several leases of one pool while it lives: for tests that

@@ -141,12 +141,8 @@ void apply_self_integration_agent(http::Request& request, const std::optional<st
 }
 
 std::string truncate_error_body(std::string_view body) {
-    constexpr std::size_t kLimit = 500;
-    if (body.size() <= kLimit) return std::string(body);
-    std::size_t cut = kLimit;
-    // Step back over continuation bytes to the start of the character at the cut.
-    while (cut > 0 && (static_cast<unsigned char>(body[cut]) & 0xC0) == 0x80) --cut;
-    return std::string(body.substr(0, cut)) + "...";
+    // The body was scrubbed as it came in (exchange): only the cut is left to do.
+    return SecretScrubber().excerpt(body);
 }
 
 std::string append_query_pairs(std::string url,

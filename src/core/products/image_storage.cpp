@@ -61,10 +61,10 @@ std::string status_text(long status) {
     return fmt::format("{} {}", status, reason.empty() ? std::string_view("<unknown status code>") : reason);
 }
 
-// The profile's own reference for a stored access-key text: a key kept in the clear or
-// under the legacy shared entry moves into the profile's entry (the legacy entry is read
-// once, by the first profile that meets it, and removed). None when the profile has no
-// key: nothing stored, the legacy key already taken, or a reference to another entry.
+// The profile's own reference for a stored access-key text: a key kept in the clear
+// moves into the profile's entry, a key under the legacy shared entry is copied into it
+// (the shared entry stays for every other profile that names it). None when the profile
+// has no key: nothing stored, the shared entry gone, or a reference to another entry.
 std::optional<std::string> own_key_reference(std::string_view profile_code,
                                              const std::optional<std::string>& stored) {
     const auto trimmed = non_empty_trimmed_text(stored);
@@ -84,14 +84,9 @@ std::optional<std::string> own_key_reference(std::string_view profile_code,
     }
     if (key) {
         store_app_secret(entry, key);
-        try {
-            store.remove(kAppSecretsService, kLegacyBunnyAccessKeyEntry);
-        } catch (const CredentialStoreError&) {
-            // Left behind, it is still never read for a profile that has its own entry.
-        }
         return own;
     }
-    // Taken already, perhaps by this profile's own earlier read.
+    // Removed since, after this profile's own earlier copy perhaps.
     try {
         if (store.read(kAppSecretsService, entry)) return own;
     } catch (const CredentialStepError& e) {
@@ -279,8 +274,8 @@ ImageUrlResult upload_product_image(const db::Pool& pool, std::string_view profi
     }
     const std::string body(text::trim(text::lossy_utf8(response.body)));
     if (!body.empty()) {
-        throw Error(scrubber.scrub(
-            fmt::format("Bunny görsel yükleme başarısız: {} - {}", status_text(response.status), body)));
+        throw Error(fmt::format("Bunny görsel yükleme başarısız: {} - {}", status_text(response.status),
+                                scrubber.excerpt(body)));
     }
     // clang-format off
     throw Error(fmt::format("Bunny görsel yükleme başarısız: {}. Ayarlar > Bunny alanında storage zone, pull zone URL ve access key değerlerini kontrol edin.", status_text(response.status)));

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "core/database/database.hpp"
+#include "core/profiles/profile_deletion.hpp"
 #include "core/profiles/profile_folder.hpp"
 #include "core/profiles/profile_queries.hpp"
 #include "platform/clock.hpp"
@@ -106,6 +107,7 @@ void ensure_registry_schema(const db::Pool& registry) {
     ensure_column(registry, "profiles", "catalog_scope", "TEXT NOT NULL DEFAULT 'private'");
     ensure_column(registry, "profiles", "main_catalog_profile_id", "INTEGER");
     ensure_column(registry, "profiles", "theme_key", "TEXT NOT NULL DEFAULT 'default'");
+    ensure_profile_deletions_table(registry);
 }
 
 InitializedRegistry init_registry(const std::filesystem::path& app_data_dir) {
@@ -117,6 +119,7 @@ InitializedRegistry init_registry(const std::filesystem::path& app_data_dir) {
     result.app_db_path = app_data_dir / "app.db";
     result.registry_pool = registry_step([&] { return db::connect_sqlite_pool(result.app_db_path); });
     registry_step([&] { ensure_registry_schema(result.registry_pool); });
+    finish_profile_deletions(result.registry_pool, result.profiles_dir);
     ensure_default_profile(result.registry_pool, result.profiles_dir);
 
     auto active = registry_step([&] { return load_active_profile(result.registry_pool); });

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include "commands/orders_invoices/invoice_session.hpp"
@@ -35,6 +37,32 @@ std::string percent(std::string_view text) {
     return out;
 }
 
+std::string hex(std::string_view bytes, const char* digits) {
+    std::string out;
+    for (unsigned char c : bytes) {
+        out += digits[c >> 4];
+        out += digits[c & 0xF];
+    }
+    return out;
+}
+
+//! The key, the secret, the Basic token and the header value each encoded on its own:
+//! base64 padded, unpadded and URL-safe, hex in both cases.
+std::vector<std::string> encoded_forms() {
+    std::vector<std::string> forms;
+    for (const std::string& value :
+         {std::string(kKey), std::string(kSecret), basic_value(), "Basic " + basic_value()}) {
+        const std::string b64 = base64_encode(value);
+        std::string unpadded = b64;
+        while (unpadded.back() == '=') unpadded.pop_back();
+        std::string url = unpadded;
+        for (char& c : url) c = c == '+' ? '-' : c == '/' ? '_' : c;
+        forms.insert(forms.end(),
+                     {b64, unpadded, url, hex(value, "0123456789abcdef"), hex(value, "0123456789ABCDEF")});
+    }
+    return forms;
+}
+
 //! Every form in which the credentials must never show.
 std::vector<std::string> forbidden_forms() {
     const std::string b64 = basic_value();
@@ -46,6 +74,7 @@ std::vector<std::string> forbidden_forms() {
         const std::string json = Json(std::string(value)).dump(-1, ' ', true);  // \u escapes
         forms.push_back(json.substr(1, json.size() - 2));
     }
+    for (std::string& form : encoded_forms()) forms.push_back(std::move(form));
     return forms;
 }
 
@@ -61,10 +90,12 @@ FakeAnswer echo(const RecordedRequest& request, Echo form) {
                            {"user", std::string(kKey)},
                            {"password", std::string(kSecret)},
                            {"encoded", percent(authorization)},
+                           {"encodings", encoded_forms()},
                            {"received", request.target}};
         return FakeAnswer(body.dump(-1, ' ', true), 400);
     }
     std::string body = "400 Bad Request\n";
+    for (const std::string& form : encoded_forms()) body += form + "\n";
     for (const auto& [name, value] : request.headers) body += name + ": " + value + "\n";
     body += "decoded user=" + std::string(kKey) + " password=" + std::string(kSecret) + "\n";
     body += "encoded " + percent(authorization) + "\n";
@@ -242,6 +273,61 @@ TEST_P(EchoedCredentials, NoRoadShowsStoresOrLogsThem) {
         const std::size_t at = stored.find(form);
         EXPECT_EQ(at, std::string::npos)
             << form << " stored: " << stored.substr(stored.rfind('\n', at) + 1, 300);
+    }
+}
+
+TEST_P(EchoedCredentials, AcceptedAnswersStoreNoneOfThemInRowsOrFiles) {
+    // A catalogue and an order page whose names are the credentials in every encoding: the
+    // whole texts are stored, not an excerpt, so every form reaches a row unless masked.
+    // (The JSON-escaped forms are what a peer's JSON writer makes of the raw ones.)
+    std::vector<std::string> forms = forbidden_forms();
+    std::erase_if(forms, [](const std::string& form) { return form.find('\\') != std::string::npos; });
+    Json categories = Json::array();
+    Json brands = Json::array();
+    Json orders = Json::array();
+    for (std::size_t i = 0; i < forms.size(); ++i) {
+        categories.push_back({{"id", 100 + i}, {"name", "Kategori " + forms[i]}});
+        brands.push_back({{"id", 500 + i}, {"name", "Marka " + forms[i]}});
+        orders.push_back({{"id", 9000 + i},
+                          {"orderNumber", "T-" + std::to_string(i)},
+                          {"customerFirstName", forms[i]},
+                          {"customerEmail", forms[i] + "@example.com"},
+                          {"lines", Json::array({{{"id", 1},
+                                                  {"barcode", "B1"},
+                                                  {"productName", "Kupa"},
+                                                  {"quantity", 1},
+                                                  {"price", 10}}})}});
+    }
+    fake_.on("GET", "/integration/product/product-categories",
+             FakeAnswer(Json{{"categories", categories}}.dump()));
+    fake_.on("GET", "/integration/product/brands", FakeAnswer(Json{{"brands", brands}}.dump()));
+    fake_.on("GET", "/integration/order/sellers/42/orders", FakeAnswer(Json{{"content", orders}}.dump()));
+
+    ::testing::internal::CaptureStderr();
+    const std::string answers =
+        run("sync_marketplace_catalog", {{"marketplaceId", 1}}).text + run("import_marketplace_orders").text;
+    const std::string logged = ::testing::internal::GetCapturedStderr();
+    EXPECT_GE(active_.query_int64(R"sql(SELECT COUNT(*) FROM marketplace_categories)sql"),
+              static_cast<std::int64_t>(forms.size()))
+        << answers;
+    EXPECT_GE(active_.query_int64(R"sql(SELECT COUNT(*) FROM marketplace_orders)sql"), 1) << answers;
+
+    const std::string stored = database_text();
+    std::string files;
+    active_.acquire().execute_batch(R"sql(PRAGMA wal_checkpoint(TRUNCATE))sql");
+    for (const auto& entry :
+         std::filesystem::recursive_directory_iterator(std::filesystem::path(active_.path()).parent_path())) {
+        if (!entry.is_regular_file()) continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        files += std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    for (const std::string& form : forms) {
+        EXPECT_EQ(answers.find(form), std::string::npos) << form << " answered";
+        EXPECT_EQ(logged.find(form), std::string::npos) << form << " logged";
+        const std::size_t at = stored.find(form);
+        EXPECT_EQ(at, std::string::npos)
+            << form << " stored: " << stored.substr(stored.rfind('\n', at) + 1, 300);
+        EXPECT_EQ(files.find(form), std::string::npos) << form << " in a file";
     }
 }
 

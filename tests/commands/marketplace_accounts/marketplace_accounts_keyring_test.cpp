@@ -107,8 +107,10 @@ TEST_F(KeyringAccountsTest, ARestartReadsTheCredentialsBack) {
                   .find("yerel modda bağlantı denenmedi"),
               std::string::npos);
 
+    // A restart: the first process's state (and its hold on the folder) ends first.
     router_.reset();
     active_ = db::Pool();
+    state_.reset();
     state_ = start_up(folder_ / "data");
     router_.emplace(services());
     active_ = state_->active_pool();

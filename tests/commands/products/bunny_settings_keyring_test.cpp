@@ -139,7 +139,7 @@ TEST_F(BunnySettingsTest, EachProfileUploadsWithItsOwnKeyAndADeletionTakesItsKey
     EXPECT_EQ(upload_key(), "AK-A");
 }
 
-TEST_F(BunnySettingsTest, AKeyUnderTheSharedEntryMovesOnceIntoTheProfileThatReadsIt) {
+TEST_F(BunnySettingsTest, AKeyUnderTheSharedEntryIsCopiedIntoEveryProfileThatNamesIt) {
     CredentialStore& store = credential_store();
     const auto legacy_row = [&] {
         state_->active_pool().execute(R"sql(
@@ -159,24 +159,21 @@ TEST_F(BunnySettingsTest, AKeyUnderTheSharedEntryMovesOnceIntoTheProfileThatRead
     store.remove(kAppSecretsService, bunny_access_key_entry(first));
     store.remove(kAppSecretsService, bunny_access_key_entry(second));
 
-    // The active profile reads it first and takes it into its own entry.
+    // The active profile reads it first and copies it into its own entry.
     EXPECT_EQ(upload_key(), "ORTAK");
     EXPECT_EQ(reference(), "keyring:v1:" + bunny_access_key_entry(second));
     EXPECT_EQ(stored_key(second), "ORTAK");
-    EXPECT_FALSE(store.read(kAppSecretsService, kLegacyBunnyAccessKeyEntry));
-    EXPECT_EQ(upload_key(), "ORTAK");
+    EXPECT_EQ(store.read(kAppSecretsService, kLegacyBunnyAccessKeyEntry), "ORTAK");
 
-    // The other profile no longer finds a key and is asked for its own.
+    // The other profile that named the shared entry gets its own copy too.
     ok("activate_profile", {{"request", {{"profile_id", profile_id(ok("list_profiles"), "Ana Profil")}}}});
-    try {
-        const std::string used = upload_key();
-        FAIL() << "uploaded with another profile's key: " << used << " " << reference().value_or("-");
-    } catch (const Error& e) {
-        EXPECT_TRUE(std::string(e.what()).starts_with("Bunny ayarı eksik.")) << e.what();
-    }
-    EXPECT_EQ(reference(), std::nullopt);
-    EXPECT_EQ(ok("get_bunny_settings")["has_access_key"], false);
-    EXPECT_FALSE(stored_key(first));
+    EXPECT_EQ(upload_key(), "ORTAK");
+    EXPECT_EQ(reference(), "keyring:v1:" + bunny_access_key_entry(first));
+    EXPECT_EQ(stored_key(first), "ORTAK");
+    // Each copy is the profile's own from now on: a new key of one leaves the other's.
+    save_zone("z", "YENI");
+    EXPECT_EQ(stored_key(second), "ORTAK");
+    store.remove(kAppSecretsService, kLegacyBunnyAccessKeyEntry);
 }
 
 }  // namespace

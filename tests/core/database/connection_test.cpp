@@ -5,8 +5,10 @@
 
 #include "core/database/connection.hpp"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -203,6 +205,40 @@ TEST(Transaction, ACallToAPeerInsideAWriteTransactionIsRefused) {
     }
     { Transaction dropped = pool.begin_write(); }
     EXPECT_FALSE(refused());
+}
+
+TEST(LeaseChecks, TheShippedApplicationLogsEachPlaceOnceWithoutValues) {
+    TempFolder folder;
+    Pool pool = connect_sqlite_pool(folder / "secret-folder.sqlite");
+    refuse_nested_leases(false);
+    refuse_blocking_calls_in_write_transactions(false);
+    ::testing::internal::CaptureStderr();
+    int nested_line = 0;
+    int write_line = 0;
+    for (int round = 0; round < 2; ++round) {
+        Transaction writing = pool.begin_write();
+        write_line = __LINE__ - 1;
+        blocking_calls::check("HTTP isteği");  // goes ahead
+        Connection second = pool.acquire();    // served
+        nested_line = __LINE__ - 1;
+        EXPECT_EQ(second.query_int64(R"sql(SELECT 5)sql"), 5);
+    }
+    const std::string logged = ::testing::internal::GetCapturedStderr();
+    refuse_nested_leases(true);
+    refuse_blocking_calls_in_write_transactions(true);
+
+    // One line per place, naming it, whatever the rounds.
+    const std::string write_place = fmt::format("tests/core/database/connection_test.cpp:{} (", write_line);
+    const std::string nested_place = fmt::format("tests/core/database/connection_test.cpp:{} (", nested_line);
+    EXPECT_TRUE(
+        logged.starts_with("velmora: HTTP isteği inside the write transaction opened at " + write_place))
+        << logged;
+    EXPECT_NE(logged.find("\nvelmora: a thread that holds a connection asked the same pool for another at " +
+                          nested_place),
+              std::string::npos)
+        << logged;
+    EXPECT_EQ(std::count(logged.begin(), logged.end(), '\n'), 2) << logged;
+    EXPECT_EQ(logged.find("secret-folder"), std::string::npos);
 }
 
 TEST(Pool, WaitersAreServedInArrivalOrder) {

@@ -381,6 +381,34 @@ TEST_F(PublishJobs, APublishInterruptedMidSendIsNeverSentAgainByItself) {
     EXPECT_EQ(batches->create_count(), 0u);
 }
 
+TEST_F(PublishJobs, ASendingRowIsClearedAtTheNextStartWhenTheFirstMendFails) {
+    add_account(kTrendyol);
+    const std::int64_t mid_send = enqueue_publish(kTrendyol);
+    pool.execute(R"sql(
+        INSERT INTO product_marketplace_syncs (product_id, marketplace_id, marketplace_code, last_publish_status,
+        last_publish_message, created_at, updated_at) VALUES (?, 1, 'trendyol', 'sending', 'x', 't', 't')
+    )sql",
+                 product);
+    pool.execute(
+        R"sql(UPDATE jobs SET status = 'running', attempt_count = 1, locked_at = 't', locked_by = 'w')sql");
+    // The first start cannot write the sync row (a full disk, a locked file): nothing changes.
+    pool.execute(R"sql(
+        CREATE TRIGGER refuse_sync BEFORE UPDATE ON product_marketplace_syncs BEGIN SELECT RAISE(ABORT, 'disk'); END
+    )sql");
+    EXPECT_EQ(db::mend_interrupted_jobs(pool), 0);
+    EXPECT_EQ(text("SELECT status FROM jobs WHERE id = " + std::to_string(mid_send)), "running");
+    EXPECT_TRUE(publish_side().starts_with("sending|")) << publish_side();
+
+    pool.execute(R"sql(DROP TRIGGER refuse_sync)sql");
+    EXPECT_EQ(db::mend_interrupted_jobs(pool), 1);
+    EXPECT_EQ(publish_side(), "unknown|" + std::string(db::kInterruptedPublishSendMessage) + "|-|-|-|-");
+
+    // A row left `sending` behind a job an older start already failed is cleared too.
+    pool.execute(R"sql(UPDATE product_marketplace_syncs SET last_publish_status = 'sending')sql");
+    EXPECT_EQ(db::mend_interrupted_jobs(pool), 0);
+    EXPECT_TRUE(publish_side().starts_with("unknown|")) << publish_side();
+}
+
 TEST_F(PublishJobs, TwoBatchesRunSideBySideUntilEachChainEnds) {
     add_account(kTrendyol);
     const std::int64_t first = product;
