@@ -9,6 +9,7 @@ const read = (file) => {
   return JSON.parse((file.endsWith('.gz') ? gunzipSync(bytes) : bytes).toString('utf8'));
 };
 const pairs = (text) => Object.fromEntries(text.split(';').map((pair) => pair.split(/:(.*)/s).slice(0, 2)));
+const sorted = (text) => text && text.split(';').sort().join(';');
 const [before, after] = process.argv.slice(2).map(read);
 let differences = 0;
 let elements = 0;
@@ -18,7 +19,9 @@ for (const view of new Set([...Object.keys(before), ...Object.keys(after)])) {
   if (!before[view] || !after[view]) console.log(`${view} | only ${before[view] ? 'before' : 'after'}`);
   for (const element of new Set([...Object.keys(a), ...Object.keys(b)])) {
     elements += 1;
-    if (a[element] === b[element]) continue;
+    // The order in which custom properties are listed follows their declarations; only
+    // the values count.
+    if (a[element] === b[element] || sorted(a[element]) === sorted(b[element])) continue;
     differences += 1;
     if (!a[element] || !b[element]) {
       console.log(`${view} | ${element} | ${a[element] ? 'only before' : 'only after'}`);

@@ -67,6 +67,8 @@ async function dumpThemes(page: Page, dump: Record<string, Record<string, string
       },
       [theme, original] as const,
     );
+    // The colour transitions of the frame's controls run out first.
+    await page.waitForTimeout(400);
     dump[`${state} [${theme}]`] = await page.evaluate(computedStyles);
   }
   await page.evaluate((name) => (document.querySelector('.app-shell')!.className = name), original);
