@@ -1,7 +1,8 @@
 // A developer tool, not a test: writes the full computed style (every property, and the
 // ::before and ::after boxes that have content) of every element of every view, tab and
-// chosen row (seeded data), in the default theme and in a second one, to $STYLE_DUMP
-// (gzipped JSON), so two builds of the stylesheet can be compared element by element.
+// chosen row (seeded data), in the profile theme $STYLE_THEME (default: the default theme),
+// to $STYLE_DUMP (gzipped JSON), so two builds of the stylesheet can be compared element by
+// element.
 // Run it with the server of each build:
 //   VELMORA_TEST_SERVER=… STYLE_DUMP=/tmp/before.json.gz npx playwright test -c e2e/tools/tools.config.ts style-dump
 // and compare with `node e2e/tools/style-diff.mjs /tmp/before.json.gz /tmp/after.json.gz`.
@@ -17,12 +18,13 @@ import { MarketplacesPage } from '../pages/MarketplacesPage';
 import { seedEveryView } from '../seed';
 import { openBuild } from './preview';
 import type { Page } from '@playwright/test';
+import type { ProfilesOverview } from '../../src/api/profiles';
 
 const VIEWS = [
   'Dashboard', 'XML Kaynakları', 'Fiyat/Stok Raporu', 'Ürün Havuzu', 'Yayın Yönetimi', 'Markalar', 'Kategoriler',
   'Seçenekler', 'Katalog Eşleştirme', 'Pazaryerleri', 'Dışa Aktarım', 'Siparişler', 'Ayarlar',
 ];
-const THEMES = (process.env.STYLE_THEMES ?? 'default,forest').split(',');
+const THEME = process.env.STYLE_THEME ?? 'default';
 
 // Every element's computed style under the frame, keyed by its path of tags, classes and
 // positions.
@@ -57,21 +59,8 @@ function computedStyles(): Record<string, string> {
 
 async function dumpThemes(page: Page, dump: Record<string, Record<string, string>>, state: string) {
   await page.waitForLoadState('networkidle');
-  await page.waitForTimeout(400);
-  const original = await page.evaluate(() => document.querySelector('.app-shell')!.className);
-  for (const theme of THEMES) {
-    await page.evaluate(
-      ([name, base]) => {
-        const shell = document.querySelector('.app-shell')!;
-        shell.className = name === 'default' ? base : base.replace(/profile-theme-\S+/, `profile-theme-${name}`);
-      },
-      [theme, original] as const,
-    );
-    // The colour transitions of the frame's controls run out first.
-    await page.waitForTimeout(400);
-    dump[`${state} [${theme}]`] = await page.evaluate(computedStyles);
-  }
-  await page.evaluate((name) => (document.querySelector('.app-shell')!.className = name), original);
+  await page.waitForTimeout(600);
+  dump[`${state} [${THEME}]`] = await page.evaluate(computedStyles);
 }
 
 test('dump computed styles of every view', async ({ page, server }) => {
@@ -80,7 +69,13 @@ test('dump computed styles of every view', async ({ page, server }) => {
   const [width, height] = (process.env.STYLE_SIZE ?? '1280x800').split('x').map(Number);
   await page.setViewportSize({ width: width!, height: height! });
   const frame = new AppFrame(page);
+  if (THEME !== 'default') {
+    const overview = await server.invoke<ProfilesOverview>('list_profiles');
+    const request = { profile_id: overview.active_profile!.id, theme_key: THEME };
+    await server.invoke('update_profile_theme', { request });
+  }
   await openBuild(page, server);
+  await expect(page.locator('.app-shell')).toHaveClass(THEME === 'default' ? /app-shell/ : new RegExp(`profile-theme-${THEME}`));
   const dump: Record<string, Record<string, string>> = {};
   for (const view of VIEWS) {
     await frame.navEntry(view).click();
