@@ -36,6 +36,9 @@ async function probeVariantDialogs(page: Page, findings: string[]) {
 test('the publication summary has six columns above 1180px and three at 1180px', async ({ page, server }) => {
   const frame = new AppFrame(page);
   await frame.open(server.url);
+  // The grid's rules are the publication view's own: its sheet loads with the view.
+  await frame.navEntry('Yayın Yönetimi').click();
+  await expect(page.locator('.view-loading')).toHaveCount(0);
   await page.evaluate(() => {
     const grid = document.createElement('div');
     grid.className = 'publication-summary-grid';

@@ -6,6 +6,7 @@ import { createRoot } from 'react-dom/client';
 import { App } from './App';
 import { AppErrorBoundary } from './components/AppErrorBoundary';
 import './styles.css';
+import './themes.css';
 
 createRoot(document.getElementById('root')!).render(
   <StrictMode>

@@ -1,7 +1,7 @@
 // The catalogue mapping view: the product pool's categories, brands, fields and values
 // mapped onto one marketplace's catalogue cache, which "Katalog Cache" refreshes.
 
-import { useEffect, useRef, useState, type FormEvent, type ReactNode } from 'react';
+import { useEffect, useRef } from 'react';
 import { ClippedText } from '../../components/ClippedText';
 import { MetricCard } from '../../components/MetricCard';
 import { formatCount } from '../../format';
@@ -14,77 +14,16 @@ import {
   encodeAttributeValue,
   focusMessage,
   sourceFieldLabel,
-  type FocusKind,
 } from './catalogMapping';
+import { MappingForm, MappingTable, submitted } from './MappingParts';
 import type { CatalogMappingState } from './useCatalogMapping';
+import { useFormFocus } from './useFormFocus';
 import './catalogMapping.css';
-
-const FOCUS_MS = 2200;
-
-function submitted(action: () => unknown) {
-  return (event: FormEvent) => {
-    event.preventDefault();
-    void action();
-  };
-}
-
-function MappingTable({ title, headings, empty, rows }: { title: string; headings: string[]; empty: string; rows: string[][] }) {
-  return (
-    <section className="panel mapping-table-panel" aria-label={title}>
-      <div className="panel-header">
-        <h2>{title}</h2>
-      </div>
-      <table className="mapping-list-table">
-        <thead>
-          <tr>
-            {headings.map((h) => (
-              <th key={h}>{h}</th>
-            ))}
-          </tr>
-        </thead>
-        <tbody>
-          {rows.length === 0 ? (
-            <tr>
-              <td colSpan={headings.length} className="empty-row">
-                {empty}
-              </td>
-            </tr>
-          ) : (
-            rows.map((cells, index) => (
-              <tr key={index}>
-                {cells.map((cell, i) => (
-                  <td key={i}>
-                    <ClippedText text={cell} />
-                  </td>
-                ))}
-              </tr>
-            ))
-          )}
-        </tbody>
-      </table>
-    </section>
-  );
-}
-
-function MappingForm(props: { title: string; focused: boolean; onSubmit: () => unknown; children: ReactNode; formRef?: React.Ref<HTMLFormElement> }) {
-  return (
-    <form
-      ref={props.formRef}
-      className={`panel catalog-mapping-form${props.focused ? ' catalog-panel-focus' : ''}`}
-      aria-label={props.title}
-      onSubmit={submitted(props.onSubmit)}
-    >
-      <h2>{props.title}</h2>
-      {props.children}
-    </form>
-  );
-}
 
 export function CatalogMapping({ mapping }: { mapping: CatalogMappingState }) {
   const m = mapping;
   const marketplace = m.marketplaces.find((row) => row.id === m.marketplaceId) ?? null;
   const noMarketplace = m.marketplaceId === null;
-  const [highlight, setHighlight] = useState<FocusKind | null>(null);
   const forms = { brand: useRef<HTMLFormElement>(null), category: useRef<HTMLFormElement>(null), attribute: useRef<HTMLFormElement>(null) };
   const focus = m.catalogFocusTarget;
   const { clearCatalogFocusTarget, reloadMarketplaceData } = m;
@@ -92,25 +31,7 @@ export function CatalogMapping({ mapping }: { mapping: CatalogMappingState }) {
   // Entering the view loads the chosen marketplace's lists afresh.
   useEffect(() => reloadMarketplaceData(), [reloadMarketplaceData]);
 
-  // A focus request highlights its form, brings it to the middle, then lets go.
-  const requestedAt = focus?.requestedAt;
-  const focusKind = focus?.kind;
-  const formRefs = useRef(forms);
-  useEffect(() => {
-    if (requestedAt === undefined || !focusKind) return;
-    setHighlight(focusKind);
-    const frame = requestAnimationFrame(() =>
-      formRefs.current[focusKind].current?.scrollIntoView({ behavior: 'smooth', block: 'center' }),
-    );
-    const timer = setTimeout(() => {
-      setHighlight(null);
-      clearCatalogFocusTarget();
-    }, FOCUS_MS);
-    return () => {
-      cancelAnimationFrame(frame);
-      clearTimeout(timer);
-    };
-  }, [requestedAt, focusKind, clearCatalogFocusTarget]);
+  const highlight = useFormFocus(forms, focus?.requestedAt, focus?.kind, clearCatalogFocusTarget);
 
   const message = focus ? { text: focusMessage(focus), tone: 'success' as const } : m.catalogMessage;
   const progress = m.isSyncingCatalog ? m.syncProgress : null;

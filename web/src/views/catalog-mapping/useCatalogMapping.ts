@@ -16,12 +16,8 @@ import type {
   SourceCategoryCount,
 } from '../../api/catalogMappings';
 import { call } from '../../api/commands';
-import {
-  MARKETPLACE_CATALOG_SYNC_PROGRESS,
-  type MarketplaceCatalogSyncProgress,
-  type MarketplaceCategoryRow,
-} from '../../api/marketplaceAccounts';
-import { errorText, hasBridge, listen } from '../../bridge';
+import type { MarketplaceCategoryRow } from '../../api/marketplaceAccounts';
+import { errorText } from '../../bridge';
 import { nextFocusToken } from '../../frame/navigation';
 import {
   attributeCategory,
@@ -29,9 +25,10 @@ import {
   decodeAttributeValue,
   encodeAttributeValue,
   focusedSourceForm,
-  syncMessage,
   type CatalogFocusTarget,
 } from './catalogMapping';
+import { useCatalogSync } from './useCatalogSync';
+import { useNewerWrites } from './useNewerWrites';
 import { useTypedSearch } from './useTypedSearch';
 
 export interface MappingMessage {
@@ -39,7 +36,7 @@ export interface MappingMessage {
   tone: 'success' | 'danger';
 }
 
-interface MarketplaceData {
+export interface MarketplaceData {
   categoryMappings: CategoryMappingRow[];
   brandMappings: BrandMappingRow[];
   marketplaceCategories: MarketplaceCategoryRow[];
@@ -80,8 +77,6 @@ export function useCatalogMapping() {
   const [attributeMarketplaceValue, setAttributeMarketplaceValue] = useState('');
   const [catalogMessage, setCatalogMessage] = useState<MappingMessage | null>(null);
   const [catalogFocusTarget, setCatalogFocusTarget] = useState<CatalogFocusTarget | null>(null);
-  const [isSyncingCatalog, setIsSyncingCatalog] = useState(false);
-  const [syncProgress, setSyncProgress] = useState<MarketplaceCatalogSyncProgress | null>(null);
   const [reloadTick, setReloadTick] = useState(0);
 
   // The loads read the choices of the moment; only the latest load of a list is kept.
@@ -89,21 +84,7 @@ export function useCatalogMapping() {
   choices.current = { attributeTargetValue };
   const dataLoad = useRef(0);
   const valueLoad = useRef(0);
-  // A save's answer is newer than any load that started before it: such a load keeps
-  // the saved list as the save left it.
-  const writeSeq = useRef(0);
-  const lastWrite = useRef<Partial<Record<keyof MarketplaceData, number>>>({});
-  const storeSaved = useCallback(<K extends keyof MarketplaceData>(key: K, rows: MarketplaceData[K]) => {
-    lastWrite.current[key] = ++writeSeq.current;
-    setData((d) => ({ ...d, [key]: rows }));
-  }, []);
-  const keepNewerWrites = (loaded: MarketplaceData, startedAt: number, current: MarketplaceData): MarketplaceData => {
-    const merged = { ...loaded };
-    for (const key of Object.keys(lastWrite.current) as (keyof MarketplaceData)[]) {
-      if ((lastWrite.current[key] ?? 0) > startedAt) (merged as Record<string, unknown>)[key] = current[key];
-    }
-    return merged;
-  };
+  const { writeSeq, storeSaved, keepNewerWrites } = useNewerWrites(setData);
 
   const refreshCatalogMappings = useCallback(async () => {
     try {
@@ -128,6 +109,11 @@ export function useCatalogMapping() {
   const reloadMarketplaceData = useCallback(() => setReloadTick((tick) => tick + 1), []);
 
   const marketplaceId = chosenMarketplaceId(selectedMarketplaceId, marketplaces);
+  const { isSyncingCatalog, syncProgress, handleSyncMarketplaceCatalog } = useCatalogSync(
+    marketplaceId,
+    setCatalogMessage,
+    reloadMarketplaceData,
+  );
 
   // The typed targets search the whole cache, beyond the first 500 entries the lists hold.
   const searchBrands = useCallback(
@@ -201,7 +187,7 @@ export function useCatalogMapping() {
         setAttributeMarketplaceValue('');
       }
     })();
-  }, [marketplaceId, attributeCategoryValue, categoryTargetValue, reloadTick]);
+  }, [marketplaceId, attributeCategoryValue, categoryTargetValue, reloadTick, keepNewerWrites, writeSeq]);
 
   /** Another attribute category: its attributes load with the first one chosen. */
   const handleAttributeCategoryChange = (value: string) => {
@@ -304,38 +290,6 @@ export function useCatalogMapping() {
       setAttributeSourceValue('');
       return 'Attribute value eşleştirmesi kaydedildi.';
     });
-
-  // The sync's progress events, shown while a sync runs.
-  useEffect(() => {
-    if (!hasBridge()) return;
-    const subscription = listen<MarketplaceCatalogSyncProgress>(MARKETPLACE_CATALOG_SYNC_PROGRESS, setSyncProgress).catch(
-      () => null,
-    );
-    return () => void subscription.then((unlisten) => unlisten?.());
-  }, []);
-
-  const syncing = useRef(false);
-  const handleSyncMarketplaceCatalog = async () => {
-    if (syncing.current) return;
-    setCatalogMessage(null);
-    if (marketplaceId === null) {
-      setCatalogMessage({ text: 'Önce pazaryeri seçin.', tone: 'danger' });
-      return;
-    }
-    syncing.current = true;
-    setIsSyncingCatalog(true);
-    setSyncProgress(null);
-    try {
-      const result = await call('sync_marketplace_catalog', { marketplaceId });
-      setReloadTick((tick) => tick + 1);
-      setCatalogMessage({ text: syncMessage(result), tone: 'success' });
-    } catch (error) {
-      setCatalogMessage({ text: errorText(error), tone: 'danger' });
-    } finally {
-      syncing.current = false;
-      setIsSyncingCatalog(false);
-    }
-  };
 
   const focusCatalogMapping = useCallback((kind: CatalogFocusTarget['kind'], sourceValue: string) => {
     const form = focusedSourceForm(kind, sourceValue);

@@ -3,7 +3,7 @@
 
 import type { MarketplaceRow } from '../../api/catalogMappings';
 import type { MarketplaceAccountRow } from '../../api/marketplaceAccounts';
-import { indentedJson, settingsObject } from './accountSettings';
+import { settingsObject } from './accountSettings';
 
 /** Whether the connection form must ask for the key and the secret. */
 export function credentialsRequired(editingId: number | null, account: MarketplaceAccountRow | null): boolean {
@@ -16,9 +16,6 @@ export function formMarketplace(marketplaceIdText: string, marketplaces: readonl
   const id = marketplaceIdText === '' ? (trendyol?.id ?? marketplaces[0]?.id) : Number(marketplaceIdText);
   return marketplaces.find((m) => m.id === id) ?? null;
 }
-
-/** The empty credentials template of a new account. */
-export const EMPTY_CREDENTIALS = indentedJson({ api_key: '', api_secret: '' });
 
 /** A credentials field's value: the key of the credentials text when it is a text. */
 export function credentialsField(text: string, key: 'api_key' | 'api_secret'): string {

@@ -7,7 +7,8 @@ import type { MarketplaceRow } from '../../api/catalogMappings';
 import { call } from '../../api/commands';
 import type { MarketplaceAccountRow } from '../../api/marketplaceAccounts';
 import { errorText } from '../../bridge';
-import { EMPTY_CREDENTIALS, credentialsToSend, savedAccount } from './accountForm';
+import { EMPTY_CREDENTIALS } from '../../components/credentialsTemplate';
+import { credentialsToSend, savedAccount } from './accountForm';
 import {
   START_SETTINGS_FORM,
   TRENDYOL_SETTINGS_DRAFT,

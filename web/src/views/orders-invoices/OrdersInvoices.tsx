@@ -4,6 +4,7 @@
 // the view comes from its store; search, filter, selection and detail are the order
 // console's own.
 
+import { MetricCard } from '../../components/MetricCard';
 import { batchButtons, isBusy } from './ordersInvoices';
 import { InvoiceTable } from './InvoiceTable';
 import { OrderConsole } from './OrderConsole';
@@ -44,10 +45,10 @@ export function OrdersInvoices({ state }: { state: OrdersInvoicesState }) {
       {state.orderImportProgress && <ImportProgressCard progress={state.orderImportProgress} />}
 
       <section className="metrics-grid" aria-label="Sipariş ve fatura metrikleri">
-        <Metric label="Toplam sipariş" value={overview?.order_count} note="İçeri alınan pazaryeri siparişi" />
-        <Metric label="Fatura bekleyen" value={overview?.pending_invoice_count} note="Taslak oluşturulması gereken" />
-        <Metric label="Taslak fatura" value={overview?.draft_invoice_count} note="Belgeye çevrilmeyi bekleyen" />
-        <Metric label="Pazaryerine giden" value={overview?.submitted_invoice_count} note="Link gönderimi tamamlanan" />
+        <MetricCard label="Toplam sipariş" value={overview?.order_count ?? 0} note="İçeri alınan pazaryeri siparişi" />
+        <MetricCard label="Fatura bekleyen" value={overview?.pending_invoice_count ?? 0} note="Taslak oluşturulması gereken" />
+        <MetricCard label="Taslak fatura" value={overview?.draft_invoice_count ?? 0} note="Belgeye çevrilmeyi bekleyen" />
+        <MetricCard label="Pazaryerine giden" value={overview?.submitted_invoice_count ?? 0} note="Link gönderimi tamamlanan" />
       </section>
 
       <OrderImportPanel state={state} busy={busy} />
@@ -83,15 +84,5 @@ export function OrdersInvoices({ state }: { state: OrdersInvoicesState }) {
 
       <ProviderAccountForm state={state} />
     </section>
-  );
-}
-
-function Metric({ label, value, note }: { label: string; value: number | undefined; note: string }) {
-  return (
-    <div className="metric-card">
-      <span>{label}</span>
-      <strong>{value ?? 0}</strong>
-      <small>{note}</small>
-    </div>
   );
 }

@@ -13,6 +13,7 @@ import type {
   SaveInvoiceProviderAccountRequest,
 } from '../../api/orders';
 import { jobTypeLabel } from '../../components/jobs/jobLabels';
+import { EMPTY_CREDENTIALS } from '../../components/credentialsTemplate';
 import { formatShortDateTime } from '../../format';
 
 export const WORKFLOW_LIMIT = 25;
@@ -34,7 +35,6 @@ export const INVOICE_STATUS_FILTERS: readonly { value: string; label: string }[]
   { value: 'submitted', label: 'Pazaryerine gönderilen' },
 ];
 
-export const CREDENTIAL_TEMPLATE = '{\n  "api_key": "",\n  "api_secret": ""\n}';
 export const SETTINGS_TEMPLATE = '{\n  "mode": "stub"\n}';
 
 /** A field's text as a whole number in `min..max`; `fallback` when it is no finite number. */
@@ -255,7 +255,7 @@ export const EMPTY_PROVIDER_FORM: ProviderForm = {
   editingId: null,
   code: 'mock_provider',
   name: '',
-  credentials: CREDENTIAL_TEMPLATE,
+  credentials: EMPTY_CREDENTIALS,
   settings: SETTINGS_TEMPLATE,
   isActive: true,
 };

@@ -3,25 +3,22 @@
 // provider accounts with their form. Every action clears the message first, shows an
 // error text unchanged, and ignores a second start while its kind of work runs.
 
-import { useCallback, useRef, useState, type FormEvent } from 'react';
+import { useCallback, useRef, useState } from 'react';
 import { call } from '../../api/commands';
-import type { InvoiceProviderAccount, OrderImportProgress, OrdersInvoicesOverview } from '../../api/orders';
+import type { OrderImportProgress, OrdersInvoicesOverview } from '../../api/orders';
 import { errorText } from '../../bridge';
 import { useSingleFlight } from '../../components/useSingleFlight';
 import {
   batchMessage,
-  EMPTY_PROVIDER_FORM,
   importDoneProgress,
   importFailedProgress,
   importStartProgress,
   orderImportRequest,
-  providerFormOf,
-  providerSaveRequest,
   submitDoneMessage,
   workflowMessage,
   WORKFLOW_LIMIT,
-  type ProviderForm,
 } from './ordersInvoices';
+import { useProviderAccounts } from './useProviderAccounts';
 
 export interface OrdersInvoicesOptions {
   refreshJobs: () => Promise<void>;
@@ -36,15 +33,12 @@ export function useOrdersInvoices(options: OrdersInvoicesOptions) {
   const [orderImportDaysBack, setOrderImportDaysBack] = useState('7');
   const [orderImportLimit, setOrderImportLimit] = useState('500');
   const [orderImportProgress, setOrderImportProgress] = useState<OrderImportProgress | null>(null);
-  const [invoiceProviderAccounts, setInvoiceProviderAccounts] = useState<InvoiceProviderAccount[]>([]);
-  const [providerForm, setProviderForm] = useState<ProviderForm>(EMPTY_PROVIDER_FORM);
 
   const importing = useSingleFlight();
   const enqueueing = useSingleFlight();
   const drafting = useSingleFlight();
   const issuing = useSingleFlight();
   const submitting = useSingleFlight();
-  const saving = useRef(false);
 
   // Overview loads may overlap (an entry load and an action's reload): the latest answer
   // wins and the flag stays set until every load has ended.
@@ -63,13 +57,7 @@ export function useOrdersInvoices(options: OrdersInvoicesOptions) {
     }
   }, []);
 
-  const refreshInvoiceProviderAccounts = useCallback(async () => {
-    try {
-      setInvoiceProviderAccounts(await call('list_invoice_provider_accounts', {}));
-    } catch {
-      setInvoiceProviderAccounts([]);
-    }
-  }, []);
+  const providers = useProviderAccounts(setMessage, refreshOrdersInvoices);
 
   /** Runs one action under its kind's guard: message cleared first, error shown unchanged. */
   const action = (flight: ReturnType<typeof useSingleFlight>, body: () => Promise<string>) =>
@@ -165,43 +153,14 @@ export function useOrdersInvoices(options: OrdersInvoicesOptions) {
       return batchMessage(result);
     });
 
-  const handleSaveInvoiceProviderAccount = async (event: FormEvent) => {
-    event.preventDefault();
-    if (saving.current) return;
-    saving.current = true;
-    setMessage(null);
-    const editing = providerForm.editingId !== null;
-    try {
-      setInvoiceProviderAccounts(
-        await call('save_invoice_provider_account', { request: providerSaveRequest(providerForm) }),
-      );
-      setProviderForm(EMPTY_PROVIDER_FORM);
-      await refreshOrdersInvoices();
-      setMessage(editing ? 'Fatura sağlayıcı hesabı güncellendi.' : 'Fatura sağlayıcı hesabı kaydedildi.');
-    } catch (error) {
-      setMessage(errorText(error));
-    } finally {
-      saving.current = false;
-    }
-  };
-
-  const handleEditInvoiceProviderAccount = (account: InvoiceProviderAccount) => {
-    setProviderForm(providerFormOf(account));
-    setMessage(`Düzenleniyor: ${account.name}`);
-  };
-
-  const resetInvoiceProviderAccountForm = () => setProviderForm(EMPTY_PROVIDER_FORM);
-
-  const updateProviderForm = (change: Partial<ProviderForm>) => setProviderForm((form) => ({ ...form, ...change }));
-
   return {
     overview,
     message,
     orderImportDaysBack,
     orderImportLimit,
     orderImportProgress,
-    invoiceProviderAccounts,
-    providerForm,
+    invoiceProviderAccounts: providers.invoiceProviderAccounts,
+    providerForm: providers.providerForm,
     busy: {
       isLoading: loadCount > 0,
       isImportingOrders: importing.running,
@@ -213,9 +172,9 @@ export function useOrdersInvoices(options: OrdersInvoicesOptions) {
     setOrderImportDaysBack,
     setOrderImportLimit,
     setOrderImportProgress,
-    updateProviderForm,
+    updateProviderForm: providers.updateProviderForm,
     refreshOrdersInvoices,
-    refreshInvoiceProviderAccounts,
+    refreshInvoiceProviderAccounts: providers.refreshInvoiceProviderAccounts,
     importMarketplaceOrders,
     enqueueOrdersInvoiceWorkflow,
     createInvoiceDraft,
@@ -224,9 +183,9 @@ export function useOrdersInvoices(options: OrdersInvoicesOptions) {
     issueDraftInvoices,
     submitInvoiceToMarketplace,
     submitIssuedInvoicesToMarketplace,
-    handleSaveInvoiceProviderAccount,
-    handleEditInvoiceProviderAccount,
-    resetInvoiceProviderAccountForm,
+    handleSaveInvoiceProviderAccount: providers.handleSaveInvoiceProviderAccount,
+    handleEditInvoiceProviderAccount: providers.handleEditInvoiceProviderAccount,
+    resetInvoiceProviderAccountForm: providers.resetInvoiceProviderAccountForm,
   };
 }
 
