@@ -10,6 +10,7 @@ import { largeTrendyolBrands, largeTrendyolCategories } from './fakes/trendyolCa
 import { AppFrame } from './pages/AppFrame';
 import { CatalogMappingPage } from './pages/CatalogMappingPage';
 import { seedCatalogue } from './seed';
+import { sqliteFold } from './sqliteShell';
 
 test.use({ keyring: true });
 
@@ -35,7 +36,7 @@ test.afterEach(async () => {
 
 test('a brand and a category beyond the first 500 are found by typing and saved by id', async ({ page, server }) => {
   seedCatalogue(server.dataDir);
-  execFileSync('sqlite3', [
+  execFileSync('sqlite3', [...sqliteFold,
     path.join(server.dataDir, 'profiles', 'default', 'quorrin.sqlite'),
     `UPDATE products SET brand = 'Şahin', category_path = 'Bakım';`,
   ]);

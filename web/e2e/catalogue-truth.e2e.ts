@@ -13,6 +13,7 @@ import { ProductPoolPage } from './pages/ProductPoolPage';
 import { PublicationsPage } from './pages/PublicationsPage';
 import { XmlSourcesPage } from './pages/XmlSourcesPage';
 import { seedCatalogue, seedLargeCatalogue } from './seed';
+import { sqliteFold } from './sqliteShell';
 
 const SIZES = [
   [1120, 720],
@@ -20,7 +21,7 @@ const SIZES = [
 ] as const;
 
 function count(dataDir: string, sql: string): number {
-  const out = execFileSync('sqlite3', [path.join(dataDir, 'profiles', 'default', 'quorrin.sqlite'), sql]);
+  const out = execFileSync('sqlite3', [...sqliteFold, path.join(dataDir, 'profiles', 'default', 'quorrin.sqlite'), sql]);
   return Number(out.toString().trim());
 }
 
@@ -140,7 +141,7 @@ test('the sidebar stays in place and reaches its last entry at 1120 × 720', asy
 });
 
 test('an import without field mappings says why beside its button, with the way to the fix', async ({ page, server }) => {
-  execFileSync('sqlite3', [
+  execFileSync('sqlite3', [...sqliteFold,
     path.join(server.dataDir, 'profiles', 'default', 'quorrin.sqlite'),
     `INSERT INTO suppliers (id, name, created_at, updated_at) VALUES (1, 'Tedarikçi', 't', 't');
      INSERT INTO xml_sources (id, supplier_id, name, source_type, source_url, is_active, created_at, updated_at)
@@ -178,7 +179,7 @@ test('an export starts with no filter, whatever the pool searched', async ({ pag
 
 test('work queued while the worker is off says it waits, with the run at hand', async ({ page, server }) => {
   seedLargeCatalogue(server.dataDir);
-  execFileSync('sqlite3', [
+  execFileSync('sqlite3', [...sqliteFold,
     path.join(server.dataDir, 'profiles', 'default', 'quorrin.sqlite'),
     `INSERT INTO product_marketplace_readiness (marketplace_id, product_id, status, missing_fields, checked_at)
        VALUES (1, 249, 'ready', '[]', '2026-03-01T09:00:00+00:00');`,
@@ -202,7 +203,7 @@ test('work queued while the worker is off says it waits, with the run at hand', 
 
 test('a source with changes and catalogue decisions waiting still offers an import', async ({ page, server }) => {
   seedCatalogue(server.dataDir);
-  execFileSync('sqlite3', [
+  execFileSync('sqlite3', [...sqliteFold,
     path.join(server.dataDir, 'profiles', 'default', 'quorrin.sqlite'),
     `UPDATE xml_sources SET source_url = 'https://tedarikci.example.com/feed.xml', is_active = 1 WHERE id = 1;
      INSERT INTO product_changes (product_id, change_type, old_value, new_value, detected_at, status)

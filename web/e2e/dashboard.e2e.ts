@@ -9,9 +9,10 @@ import { DashboardPage } from './pages/DashboardPage';
 import { JobPanelPage } from './pages/JobPanelPage';
 import { ProductPoolPage } from './pages/ProductPoolPage';
 import { seedCatalogue } from './seed';
+import { sqliteFold } from './sqliteShell';
 
 function sql(dataDir: string, statements: string) {
-  execFileSync('sqlite3', [path.join(dataDir, 'profiles', 'default', 'quorrin.sqlite'), statements]);
+  execFileSync('sqlite3', [...sqliteFold, path.join(dataDir, 'profiles', 'default', 'quorrin.sqlite'), statements]);
 }
 
 test('an empty profile is healthy and leads to its first XML source', async ({ page, server }) => {
@@ -108,7 +109,7 @@ test('a main-catalogue profile opens on the dashboard and follows the job queue 
   const created = await server.invoke<{ profiles: { id: number; code: string }[] }>('list_profiles');
   await server.invoke('activate_profile', { request: { profile_id: created.profiles.find((p) => p.code === 'bayi')!.id } });
   const { path: bayiDb } = await server.invoke<{ path: string }>('database_status');
-  execFileSync('sqlite3', [
+  execFileSync('sqlite3', [...sqliteFold,
     bayiDb,
     `INSERT INTO jobs (id, job_type, status, priority, payload, related_entity_type, related_entity_id,
        attempt_count, error_message, created_at, updated_at)

@@ -6,11 +6,12 @@ import path from 'node:path';
 import { expect, test } from './fixtures';
 import { AppFrame } from './pages/AppFrame';
 import { ExportsPage } from './pages/ExportsPage';
+import { sqliteFold } from './sqliteShell';
 
 // Products put straight into the active profile's database.
 function seedCatalogue(dataDir: string) {
   const database = path.join(dataDir, 'profiles', 'default', 'quorrin.sqlite');
-  execFileSync('sqlite3', [
+  execFileSync('sqlite3', [...sqliteFold,
     database,
     `INSERT INTO suppliers (id, name, created_at, updated_at) VALUES (1, 'Tedarikçi', 't', 't');
      INSERT INTO xml_sources (id, supplier_id, name, source_type, created_at, updated_at) VALUES (1, 1, 'Feed', 'url', 't', 't');

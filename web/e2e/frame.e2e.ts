@@ -5,6 +5,7 @@ import path from 'node:path';
 import { expect, test } from './fixtures';
 import { AppFrame } from './pages/AppFrame';
 import { SettingsPage } from './pages/SettingsPage';
+import { sqliteFold } from './sqliteShell';
 
 /** The chosen marketplace's mapping lists, loaded whenever the marketplace list arrives. */
 const MAPPING_LISTS = new Set([
@@ -101,7 +102,7 @@ test('an unfinished profile switch shows both banners with the restart button', 
 
   // The registry names the new profile active while the running session still
   // uses the first one (as after a switch whose runtime part has not happened).
-  execFileSync('sqlite3', [
+  execFileSync('sqlite3', [...sqliteFold,
     path.join(server.dataDir, 'app.db'),
     "UPDATE profiles SET is_active = CASE code WHEN 'depo-profili' THEN 1 ELSE 0 END",
   ]);
@@ -132,7 +133,7 @@ test.describe('a restart that cannot start its program', () => {
     await frame.openSettings(server.url);
     await settings.createProfile('Depo Profili');
     await settings.expectMessage('Profil oluşturuldu. İsterseniz bu profili aktif profil olarak seçebilirsiniz.');
-    execFileSync('sqlite3', [
+    execFileSync('sqlite3', [...sqliteFold,
       path.join(server.dataDir, 'app.db'),
       "UPDATE profiles SET is_active = CASE code WHEN 'depo-profili' THEN 1 ELSE 0 END",
     ]);

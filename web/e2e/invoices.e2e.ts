@@ -7,6 +7,7 @@ import { expect, test } from './fixtures';
 import { startOrderMarketplace, type FakeOrderMarketplace } from './fakes/marketplaceOrders';
 import { AppFrame } from './pages/AppFrame';
 import { OrdersPage } from './pages/OrdersPage';
+import { sqliteFold } from './sqliteShell';
 
 test.use({ keyring: true });
 
@@ -47,7 +48,7 @@ const invoiceId = (number: string) => Number(number.split('-').at(-1));
 
 /** The stored credential text of every invoice provider account, by name. */
 function storedCredentials(databasePath: string): Record<string, string> {
-  const rows = execFileSync('sqlite3', [
+  const rows = execFileSync('sqlite3', [...sqliteFold,
     '-json',
     databasePath,
     'SELECT name, credentials_encrypted FROM invoice_provider_accounts ORDER BY id',
@@ -134,7 +135,7 @@ test('drafts, issues and sends one invoice, runs the batches, and keeps a provid
 
   // A web link, as an e-invoice provider gives one, goes to the marketplace.
   const webLink = `https://fatura.example/${invoiceId(firstNumber)}`;
-  execFileSync('sqlite3', [databasePath, `UPDATE invoices SET document_url = '${webLink}'`]);
+  execFileSync('sqlite3', [...sqliteFold, databasePath, `UPDATE invoices SET document_url = '${webLink}'`]);
   await page.getByRole('button', { name: 'Yenile', exact: true }).first().click();
   await first.getByRole('button', { name: 'Gönder' }).click();
   await expect(orders.message).toHaveText('Fatura linki pazaryerine gönderildi.');
@@ -270,7 +271,7 @@ test('a link send of unknown outcome waits until the user confirms sending it ag
   await server.invoke('issue_invoice', { invoiceId: draft.invoice_id });
   // As a send cut off after it went out leaves it.
   const { path: databasePath } = await server.invoke<{ path: string }>('database_status');
-  execFileSync('sqlite3', [
+  execFileSync('sqlite3', [...sqliteFold,
     databasePath,
     `UPDATE invoices SET document_url = 'https://fatura.example/1', marketplace_submission_status = 'unknown'`,
   ]);

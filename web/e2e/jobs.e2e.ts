@@ -7,6 +7,7 @@ import { expect, test } from './fixtures';
 import { AppFrame } from './pages/AppFrame';
 import { JobPanelPage } from './pages/JobPanelPage';
 import { XmlSourcesPage } from './pages/XmlSourcesPage';
+import { sqliteFold } from './sqliteShell';
 
 interface Row {
   id: number;
@@ -15,7 +16,7 @@ interface Row {
 const LONG_ERROR = `Pazaryeri yanıtı: ${'HATA'.repeat(70)}`.slice(0, 300);
 
 function sql(path: string, statements: string) {
-  return execFileSync('sqlite3', [path, statements]).toString().trim();
+  return execFileSync('sqlite3', [...sqliteFold, path, statements]).toString().trim();
 }
 
 test('a check queued from a card shows in the panel, is followed, filtered and retried', async ({ page, server }) => {

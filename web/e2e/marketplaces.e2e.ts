@@ -12,6 +12,7 @@ import { CatalogMappingPage } from './pages/CatalogMappingPage';
 import { MarketplacesPage } from './pages/MarketplacesPage';
 import { seedCatalogue } from './seed';
 import { saveTrendyolDraft } from './trendyolSetup';
+import { sqliteFold } from './sqliteShell';
 
 test.use({ keyring: true });
 
@@ -148,7 +149,7 @@ test('a bad key keeps the tabs locked; the right one verifies and opens the defa
 
 test('the catalogue cache syncs with its progress and takes the four mappings', async ({ page, server }) => {
   seedCatalogue(server.dataDir);
-  execFileSync('sqlite3', [
+  execFileSync('sqlite3', [...sqliteFold,
     path.join(server.dataDir, 'profiles', 'default', 'quorrin.sqlite'),
     `UPDATE products SET brand = 'Nike', category_path = 'Giyim > Kadın Giyim';`,
   ]);
@@ -222,7 +223,7 @@ test('the local brands and categories fill from the Trendyol catalogue', async (
 
 test('the logs tab lists the publish records with their fix cards', async ({ page, server }) => {
   seedCatalogue(server.dataDir);
-  execFileSync('sqlite3', [
+  execFileSync('sqlite3', [...sqliteFold,
     path.join(server.dataDir, 'profiles', 'default', 'quorrin.sqlite'),
     `INSERT INTO product_marketplace_syncs (product_id, marketplace_id, marketplace_code, last_publish_status,
        last_publish_message, last_published_at, created_at, updated_at) VALUES

@@ -13,6 +13,7 @@ import { MarketplacesPage } from './pages/MarketplacesPage';
 import { OrdersPage } from './pages/OrdersPage';
 import { seedCatalogue } from './seed';
 import { saveTrendyolDraft } from './trendyolSetup';
+import { sqliteFold } from './sqliteShell';
 
 let shop: FakeOrderMarketplace;
 
@@ -155,7 +156,7 @@ test('an import_orders job run from the job panel imports and reloads the overvi
     },
   });
   const { path } = await server.invoke<{ path: string }>('database_status');
-  execFileSync('sqlite3', [
+  execFileSync('sqlite3', [...sqliteFold,
     path,
     `INSERT INTO jobs (job_type, status, priority, payload, related_entity_type, created_at, updated_at, next_run_at)
      VALUES ('import_orders', 'pending', 80, '{"limit":25}', 'orders_invoice_workflow', 't', 't', '2000-01-01T00:00:00+00:00')`,
@@ -194,7 +195,7 @@ test.describe('a connected Trendyol account', () => {
     server,
   }) => {
     seedCatalogue(server.dataDir);
-    execFileSync('sqlite3', [
+    execFileSync('sqlite3', [...sqliteFold,
       path.join(server.dataDir, 'profiles', 'default', 'quorrin.sqlite'),
       `UPDATE product_variants SET barcode = '8690000000011' WHERE sku = 'KG-B-M';`,
     ]);

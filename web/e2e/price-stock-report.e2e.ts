@@ -5,13 +5,14 @@ import { execFileSync } from 'node:child_process';
 import { expect, test, type TestServer } from './fixtures';
 import { AppFrame } from './pages/AppFrame';
 import { PriceStockReportPage } from './pages/PriceStockReportPage';
+import { sqliteFold } from './sqliteShell';
 
 interface Row {
   id: number;
 }
 
 function sql(path: string, statements: string): string {
-  return execFileSync('sqlite3', [path, statements]).toString();
+  return execFileSync('sqlite3', [...sqliteFold, path, statements]).toString();
 }
 
 /** Two products of one source; product 1 is linked to Trendyol. Changes 1 to 4. */

@@ -7,6 +7,7 @@ import { expect, test } from './fixtures';
 import { AppFrame } from './pages/AppFrame';
 import { ProductPoolPage } from './pages/ProductPoolPage';
 import { seedCatalogue } from './seed';
+import { sqliteFold } from './sqliteShell';
 
 test('a product is edited, takes a variant and is deleted after confirmation', async ({ page, server }) => {
   seedCatalogue(server.dataDir);
@@ -86,7 +87,7 @@ test('a product is edited, takes a variant and is deleted after confirmation', a
 test('a profile that reads a main catalogue sees the pool read-only', async ({ page, server }) => {
   seedCatalogue(server.dataDir);
   const longName = 'A'.repeat(300);
-  execFileSync('sqlite3', [
+  execFileSync('sqlite3', [...sqliteFold,
     path.join(server.dataDir, 'profiles', 'default', 'quorrin.sqlite'),
     `UPDATE products SET name = '${longName}' WHERE id = 2`,
   ]);
@@ -128,7 +129,7 @@ test('a profile that reads a main catalogue sees the pool read-only', async ({ p
 test('a cut pool shows its first page, then the totals of every product', async ({ page, server }) => {
   seedCatalogue(server.dataDir);
   // 203 more products, each with one variant of stock 2: 205 products, 204 variants, 413 stock.
-  execFileSync('sqlite3', [
+  execFileSync('sqlite3', [...sqliteFold,
     path.join(server.dataDir, 'profiles', 'default', 'quorrin.sqlite'),
     `WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 203)
      INSERT INTO products (id, supplier_id, xml_source_id, name, status, created_at, updated_at)

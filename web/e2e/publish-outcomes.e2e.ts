@@ -11,6 +11,7 @@ import { JobPanelPage } from './pages/JobPanelPage';
 import { PublicationsPage } from './pages/PublicationsPage';
 import { AppFrame } from './pages/AppFrame';
 import { runQueue } from './marketplaceSteps';
+import { sqliteFold } from './sqliteShell';
 
 const SELLER = '77';
 const KEY = 'ty-key';
@@ -31,7 +32,7 @@ test.afterEach(async () => {
 });
 
 function sql(dataDir: string, statements: string) {
-  execFileSync('sqlite3', [path.join(dataDir, 'profiles', 'default', 'quorrin.sqlite'), statements]);
+  execFileSync('sqlite3', [...sqliteFold, path.join(dataDir, 'profiles', 'default', 'quorrin.sqlite'), statements]);
 }
 
 /** "Örme Hırka" (#1) in sizes S and M and "Yün Atkı" (#2), both ready for a live Trendyol account on the fake. */

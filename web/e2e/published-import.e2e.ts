@@ -14,6 +14,7 @@ import { ProductPoolPage } from './pages/ProductPoolPage';
 import { PublishedImportPage } from './pages/PublishedImportPage';
 import { seedCatalogue } from './seed';
 import { saveTrendyolDraft } from './trendyolSetup';
+import { sqliteFold } from './sqliteShell';
 
 test.use({ keyring: true });
 
@@ -185,7 +186,7 @@ test('listed products import with their progress and show in the pool linked to 
 
 test('a preview leaves the unmatched listings for a hand match that links them for good', async ({ page, server }) => {
   seedCatalogue(server.dataDir);
-  execFileSync('sqlite3', [
+  execFileSync('sqlite3', [...sqliteFold,
     path.join(server.dataDir, 'profiles', 'default', 'quorrin.sqlite'),
     `INSERT INTO product_variants (product_id, sku, option_1_name, option_1_value, sale_price, currency, stock_quantity,
        status, created_at, updated_at) VALUES

@@ -2,11 +2,12 @@
 
 import { execFileSync } from 'node:child_process';
 import path from 'node:path';
+import { sqliteFold } from './sqliteShell';
 
 // Two products put straight into the default profile's database; "Keten Gömlek" has
 // one variant with stock 7 and an image.
 export function seedCatalogue(dataDir: string) {
-  execFileSync('sqlite3', [
+  execFileSync('sqlite3', [...sqliteFold,
     path.join(dataDir, 'profiles', 'default', 'quorrin.sqlite'),
     `INSERT INTO suppliers (id, name, created_at, updated_at) VALUES (1, 'Tedarikçi', 't', 't');
      INSERT INTO xml_sources (id, supplier_id, name, source_type, created_at, updated_at) VALUES (1, 1, 'Feed', 'url', 't', 't');
@@ -25,7 +26,7 @@ export function seedCatalogue(dataDir: string) {
 // is ready there; "Yün Atkı" is listed too, but out of management.
 export function seedListings(dataDir: string) {
   seedCatalogue(dataDir);
-  execFileSync('sqlite3', [
+  execFileSync('sqlite3', [...sqliteFold,
     path.join(dataDir, 'profiles', 'default', 'quorrin.sqlite'),
     `INSERT INTO marketplace_accounts (id, marketplace_id, name, credentials_encrypted, settings, is_active, created_at, updated_at)
        VALUES (1, 1, 'Ana Mağaza', 'local-db', NULL, 1, 't', 't');
@@ -47,7 +48,7 @@ export function seedListings(dataDir: string) {
 export function seedEveryView(dataDir: string) {
   seedListings(dataDir);
   const side = (price: number, stock: number) => `'{"currency":"TRY","sale_price":${price},"stock_quantity":${stock}}'`;
-  execFileSync('sqlite3', [
+  execFileSync('sqlite3', [...sqliteFold,
     path.join(dataDir, 'profiles', 'default', 'quorrin.sqlite'),
     `UPDATE xml_sources SET source_url = 'https://tedarikci.example.com/feeds/urunler-tam-liste.xml',
        name = 'Özel İpek Ördek Tekstil Ürünleri Tam Katalog Akışı', product_node_path = 'urunler.urun' WHERE id = 1;
@@ -101,7 +102,7 @@ export function seedEveryView(dataDir: string) {
 // "Keten Gömlek"'s variant has a barcode set by hand beside the feed's, and its Trendyol
 // listing (which its price/stock change goes to) knows it by a third one.
 export function seedHandFixes(dataDir: string) {
-  execFileSync('sqlite3', [
+  execFileSync('sqlite3', [...sqliteFold,
     path.join(dataDir, 'profiles', 'default', 'quorrin.sqlite'),
     `INSERT INTO product_variant_hand_edits (variant_id, field, feed_value, edited_at)
        VALUES (1, 'barcode', '8690000000099123', '2026-03-01T09:00:00+00:00');
@@ -150,7 +151,7 @@ export const VARIANT_FEED = (base: string) => `<?xml version="1.0" encoding="UTF
 // each with one variant of stock 3, and a verified Trendyol account; the newest 20 products
 // are listed on Trendyol, so 230 are not sent there (180 of the newest 200).
 export function seedLargeCatalogue(dataDir: string) {
-  execFileSync('sqlite3', [
+  execFileSync('sqlite3', [...sqliteFold,
     path.join(dataDir, 'profiles', 'default', 'quorrin.sqlite'),
     `INSERT INTO suppliers (id, name, created_at, updated_at) VALUES (1, 'Tedarikçi', 't', 't');
      INSERT INTO xml_sources (id, supplier_id, name, source_type, source_url, created_at, updated_at)

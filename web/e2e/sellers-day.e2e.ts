@@ -21,6 +21,7 @@ import { ReadinessPage } from './pages/ReadinessPage';
 import { XmlSourcesPage } from './pages/XmlSourcesPage';
 import { openManagementTab, runQueue } from './marketplaceSteps';
 import { createKetenSource, saveTrendyolDraft } from './trendyolSetup';
+import { sqliteFold } from './sqliteShell';
 
 test.use({ keyring: true, timezoneId: 'Europe/Istanbul' });
 
@@ -282,7 +283,7 @@ test("a seller's day: feed, account, mappings, publish, price, listings, orders 
     expect(trendyol.invoiceLinks).toEqual([]);
     // As an e-invoice provider's web link.
     const { path: databasePath } = await server.invoke<{ path: string }>('database_status');
-    execFileSync('sqlite3', [databasePath, `UPDATE invoices SET document_url = 'https://fatura.example/ty-1'`]);
+    execFileSync('sqlite3', [...sqliteFold, databasePath, `UPDATE invoices SET document_url = 'https://fatura.example/ty-1'`]);
     await page.getByRole('button', { name: 'Yenile', exact: true }).first().click();
     await invoice.getByRole('button', { name: 'Gönder' }).click();
     await expect(orders.message).toHaveText('Fatura linki pazaryerine gönderildi.');

@@ -8,6 +8,7 @@ import { productFeed, startXmlFeed } from './fakes/xmlFeed';
 import { AppFrame } from './pages/AppFrame';
 import { PriceStockReportPage } from './pages/PriceStockReportPage';
 import { XmlSourcesPage } from './pages/XmlSourcesPage';
+import { sqliteFold } from './sqliteShell';
 
 const FIELDS: [string, string][] = [
   ['UrunKodu', 'external_product_code'],
@@ -101,7 +102,7 @@ test('an import shows its result; a re-import change is queued stock-only with i
     ]);
     await server.invoke('import_xml_source', { sourceId: source.id });
     const { path } = await server.invoke<{ path: string }>('database_status');
-    execFileSync('sqlite3', [
+    execFileSync('sqlite3', [...sqliteFold,
       path,
       "INSERT INTO product_marketplace_syncs (product_id, marketplace_id, marketplace_code, created_at, updated_at) SELECT id, 1, 'trendyol', 't', 't' FROM products",
     ]);
@@ -126,7 +127,7 @@ test('an import shows its result; a re-import change is queued stock-only with i
     await expect(report.message).toHaveText("1 değişim incelendi, 1 ürün için 1 pazaryeri job'u kuyruğa alındı.");
     await expect(row.locator('.job-status-badge')).toHaveText('Kuyrukta');
     expect(
-      execFileSync('sqlite3', [path, "SELECT payload FROM jobs WHERE job_type = 'sync_price_stock'"]).toString(),
+      execFileSync('sqlite3', [...sqliteFold, path, "SELECT payload FROM jobs WHERE job_type = 'sync_price_stock'"]).toString(),
     ).toContain('stock_only');
 
     await row.getByRole('button', { name: 'Geçmiş', exact: true }).click();
