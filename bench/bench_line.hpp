@@ -10,6 +10,8 @@
 
 #include <sys/mman.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -65,6 +67,21 @@ public:
 private:
     T* value_;
 };
+
+//! Runs `work` in a forked child, so that each run's memory and caches start fresh, and
+//! answers what it returned.
+template <typename Work>
+auto in_child(const Work& work) {
+    SharedSlot<decltype(work())> measured;
+    std::fflush(stdout);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        *measured = work();
+        ::_exit(0);
+    }
+    ::waitpid(child, nullptr, 0);
+    return *measured;
+}
 
 inline void print_bench_line(const char* bench, const std::string& figure, const Measured& measured,
                              const std::string& anchor, const Measured& anchor_measured) {

@@ -103,20 +103,6 @@ double cpu_seconds(pid_t pid) {
     return static_cast<double>(user + system) / static_cast<double>(::sysconf(_SC_CLK_TCK));
 }
 
-// Runs `work` in a child process and answers what it measured.
-template <typename Work>
-Figures in_child(const Work& work) {
-    bench::SharedSlot<Figures> measured;
-    std::fflush(stdout);
-    const pid_t child = ::fork();
-    if (child == 0) {
-        *measured = work();
-        ::_exit(0);
-    }
-    ::waitpid(child, nullptr, 0);
-    return *measured;
-}
-
 Figures listed_import(const fs::path& data_dir, const std::string& base) {
     auto state = start_up(data_dir);
     const std::string settings =
@@ -350,15 +336,15 @@ int main(int argc, char** argv) {
             fs::create_directories(work);
             std::printf("  %d listings\n", sizes[s]);
             const double fake_before = cpu_seconds(marketplace);
-            listed[s] = in_child([&] { return listed_import(work / "listed", base[s]); });
+            listed[s] = bench::in_child([&] { return listed_import(work / "listed", base[s]); });
             report("listed-product import", listed[s], sizes[s]);
             // The seller API is another process: its serving is not in the import's CPU, only
             // in its waiting.
             std::printf("    of which the fake seller API's own CPU time: %.2f s\n",
                         cpu_seconds(marketplace) - fake_before);
-            bare[s] = in_child([&] { return bare_loader(work / "bare", base[s]); });
+            bare[s] = bench::in_child([&] { return bare_loader(work / "bare", base[s]); });
             report("bare loader", bare[s], sizes[s]);
-            report("  of both: pages only", in_child([&] { return pages_only(base[s]); }), sizes[s]);
+            report("  of both: pages only", bench::in_child([&] { return pages_only(base[s]); }), sizes[s]);
         }
     }
     ::kill(marketplace, SIGTERM);

@@ -62,20 +62,6 @@ double cpu_seconds() {
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
-template <typename Work>
-Sample in_child(const Work& work) {
-    bench::SharedSlot<Sample> measured;
-    std::fflush(stdout);
-    const pid_t child = ::fork();
-    if (child == 0) {
-        *measured = work();
-        ::_exit(0);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return *measured;
-}
-
 // Serves the feed file at /feed.xml in a child process until it is ended; answers its pid
 // and the feed's address.
 std::pair<pid_t, std::string> serve_feed(const fs::path& feed) {
@@ -215,7 +201,7 @@ int main(int argc, char** argv) {
         for (int kind = 0; kind < kKinds; ++kind) {
             fs::remove_all(work);
             fs::create_directories(work);
-            const Sample sample = in_child([&] {
+            const Sample sample = bench::in_child([&] {
                 switch (kind) {
                     case 0:
                         return bare(work, feed);

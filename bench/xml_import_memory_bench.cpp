@@ -63,20 +63,6 @@ private:
 };
 
 template <typename Work>
-Sample in_child(const Work& work) {
-    bench::SharedSlot<Sample> measured;
-    std::fflush(stdout);
-    const pid_t child = ::fork();
-    if (child == 0) {
-        *measured = work();
-        ::_exit(0);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return *measured;
-}
-
-template <typename Work>
 Sample measure(const Work& work) {
     Sample sample;
     sample.base_mib = bench::private_rss_mib();
@@ -161,11 +147,11 @@ int main(int argc, char** argv) {
         std::printf("%d products, feed %.1f MiB\n", sizes[i], fs::file_size(feed) / 1048576.0);
         fs::remove_all(work);
         fs::create_directories(work);
-        bare_peak[i] = in_child([&] { return bare(work, feed); });
+        bare_peak[i] = bench::in_child([&] { return bare(work, feed); });
         report("bare loader", bare_peak[i]);
         fs::remove_all(work);
         fs::create_directories(work);
-        import_peak[i] = in_child([&] { return first_import(work, feed); });
+        import_peak[i] = bench::in_child([&] { return first_import(work, feed); });
         report("import (first)", import_peak[i]);
     }
 
@@ -174,7 +160,7 @@ int main(int argc, char** argv) {
     std::printf("3 products, one name of %d MiB, feed %.1f MiB\n", value_mib, fs::file_size(big) / 1048576.0);
     fs::remove_all(work);
     fs::create_directories(work);
-    const Sample big_import = in_child([&] { return first_import(work, big); });
+    const Sample big_import = bench::in_child([&] { return first_import(work, big); });
     report("import (one huge name)", big_import);
     fs::remove_all(work);
 
