@@ -9,7 +9,7 @@ DatabaseStatus database_status(AppState& state) {
     {
         db::Connection connection = pool.acquire();
         db::Statement stmt = connection.prepare(R"sql(PRAGMA journal_mode)sql");
-        if (!stmt.step()) throw Error("no rows returned by a query that expected to return at least one row");
+        if (!stmt.step()) throw Error(std::string(db::kNoRowText));
         mode = stmt.column_text(0);
     }
     const std::int64_t suppliers = pool.query_int64(R"sql(SELECT COUNT(*) FROM suppliers)sql");

@@ -1,7 +1,7 @@
 #include "commands/catalog.hpp"
 #include "core/catalog/catalog_keys.hpp"
-#include "core/catalog/catalog_sql.hpp"
 #include "core/catalog/catalog_writes.hpp"
+#include "core/database/row_queries.hpp"
 #include "core/text_bounds.hpp"
 #include "platform/clock.hpp"
 #include "platform/error.hpp"
@@ -9,7 +9,7 @@
 namespace velmora {
 namespace {
 
-using catalog_sql::query_rows;
+using db::query_rows;
 
 constexpr std::string_view kBrandColumns =
     R"sql(
@@ -58,17 +58,17 @@ std::vector<LocalBrandRow> update_local_brand(const AppState& state, const Updat
     const db::Pool pool = state.active_pool();
     {
         db::Connection connection = pool.acquire();
-        if (!catalog_sql::query_optional_id(
-                connection, R"sql(SELECT id FROM local_brands WHERE id = ? AND is_active = 1)sql",
-                request.id)) {
+        if (!db::query_optional_id(connection,
+                                   R"sql(SELECT id FROM local_brands WHERE id = ? AND is_active = 1)sql",
+                                   request.id)) {
             throw Error("Marka bulunamadı.");
         }
-        if (catalog_sql::query_optional_id(connection,
-                                           R"sql(
+        if (db::query_optional_id(connection,
+                                  R"sql(
                                                SELECT id FROM local_brands WHERE normalized_name = ?
                                                AND id != ? AND is_active = 1
                                            )sql",
-                                           key, request.id)) {
+                                  key, request.id)) {
             throw Error("Bu marka zaten kayıtlı.");
         }
         connection.execute(

@@ -2,8 +2,8 @@
 
 #include "commands/catalog.hpp"
 #include "core/catalog/catalog_keys.hpp"
-#include "core/catalog/catalog_sql.hpp"
 #include "core/catalog/catalog_writes.hpp"
+#include "core/database/row_queries.hpp"
 #include "core/text_bounds.hpp"
 #include "core/text_utils.hpp"
 #include "platform/clock.hpp"
@@ -12,7 +12,7 @@
 namespace velmora {
 namespace {
 
-using catalog_sql::query_rows;
+using db::query_rows;
 
 //! A category looked up by id, or a member of a subtree.
 struct LocalCategoryPathRow {
@@ -123,12 +123,12 @@ std::vector<LocalCategoryRow> update_local_category_record(const AppState& state
         const std::string new_path = join_category_path(parent_path, name).value_or(name);
         const std::string new_key = catalog::local_category_key(new_path);
         const std::string now = clock::now_rfc3339();
-        if (catalog_sql::query_optional_id(connection,
-                                           R"sql(
+        if (db::query_optional_id(connection,
+                                  R"sql(
                                                SELECT id FROM local_categories WHERE normalized_path = ?
                                                AND id != ? AND is_active = 1
                                            )sql",
-                                           new_key, request.id)) {
+                                  new_key, request.id)) {
             throw Error("Bu kategori yolu zaten kayıtlı.");
         }
 

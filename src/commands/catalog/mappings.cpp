@@ -1,10 +1,10 @@
 #include <fmt/format.h>
 
 #include "commands/catalog.hpp"
-#include "core/catalog/catalog_sql.hpp"
 #include "core/catalog/catalog_writes.hpp"
 #include "core/catalog/marketplace_catalog_search.hpp"
 #include "core/database/known_ids.hpp"
+#include "core/database/row_queries.hpp"
 #include "core/text_bounds.hpp"
 #include "core/text_utils.hpp"
 #include "platform/clock.hpp"
@@ -14,8 +14,8 @@ namespace velmora {
 namespace {
 
 using catalog::require_non_empty;
-using catalog_sql::query_optional_id;
-using catalog_sql::query_rows;
+using db::query_optional_id;
+using db::query_rows;
 using text_bounds::kMappingText;
 using text_bounds::require_at_most;
 

@@ -1,13 +1,13 @@
 #include "commands/catalog.hpp"
 #include "core/catalog/catalog_keys.hpp"
-#include "core/catalog/catalog_sql.hpp"
 #include "core/catalog/catalog_writes.hpp"
 #include "core/catalog/marketplace_catalog_search.hpp"
 #include "core/catalog/marketplace_catalog_writes.hpp"
+#include "core/database/row_queries.hpp"
 
 namespace velmora {
 
-using catalog_sql::query_rows;
+using db::query_rows;
 
 std::vector<MarketplaceRow> list_marketplaces(const AppState& state) {
     return query_rows<MarketplaceRow>(

@@ -1,13 +1,13 @@
 #include "commands/catalog.hpp"
-#include "core/catalog/catalog_sql.hpp"
 #include "core/catalog/catalog_writes.hpp"
+#include "core/database/row_queries.hpp"
 #include "platform/clock.hpp"
 #include "platform/error.hpp"
 
 namespace velmora {
 namespace {
 
-using catalog_sql::query_rows;
+using db::query_rows;
 
 std::vector<LocalOptionRow> option_list(const db::Pool& pool) {
     return query_rows<LocalOptionRow>(pool,

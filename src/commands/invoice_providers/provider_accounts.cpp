@@ -3,9 +3,9 @@
 #include <nlohmann/json.hpp>
 
 #include "commands/invoice_providers.hpp"
+#include "core/database/row_queries.hpp"
 #include "core/invoices/invoice_providers.hpp"
 #include "core/marketplaces/credential_reference.hpp"
-#include "core/products/row_queries.hpp"
 #include "core/text_utils.hpp"
 #include "platform/clock.hpp"
 #include "platform/credential_store.hpp"
@@ -85,7 +85,7 @@ VELMORA_RECORD(StoredRow, credentials_encrypted)
 
 std::vector<InvoiceProviderAccount> query_accounts(const db::Pool& pool) {
     db::Connection connection = pool.acquire();
-    return products::query_rows<InvoiceProviderAccount>(connection, R"sql(
+    return db::query_rows<InvoiceProviderAccount>(connection, R"sql(
         SELECT id, provider_code, name,
                CASE WHEN credentials_encrypted IS NULL OR TRIM(credentials_encrypted) = '' THEN NULL
                     ELSE 'keychain' END AS credentials_encrypted,
@@ -119,10 +119,10 @@ std::vector<InvoiceProviderAccount> save_invoice_provider_account(
         std::optional<std::string> stored;
         {
             db::Connection connection = pool.acquire();
-            stored = products::query_one_row<StoredRow>(connection, R"sql(
+            stored = db::query_one_row<StoredRow>(connection, R"sql(
                 SELECT credentials_encrypted FROM invoice_provider_accounts WHERE id = ?
             )sql",
-                                                        id)
+                                                  id)
                          .credentials_encrypted;
         }
         apply_provider_rules(code, credentials, settings, non_empty_trimmed_text(stored).has_value());

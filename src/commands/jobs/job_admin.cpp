@@ -3,15 +3,15 @@
 #include <string>
 
 #include "commands/jobs/job_commands.hpp"
+#include "core/database/row_queries.hpp"
 #include "core/jobs/job_table.hpp"
-#include "core/products/row_queries.hpp"
 #include "platform/clock.hpp"
 
 namespace velmora {
 
 std::vector<JobRow> list_jobs(const AppState& state) {
     db::Connection connection = state.active_pool().acquire();
-    return products::query_rows<JobRow>(
+    return db::query_rows<JobRow>(
         connection, std::string(jobs::kJobRowSelect) + "ORDER BY j.created_at DESC, j.id DESC LIMIT 100");
 }
 

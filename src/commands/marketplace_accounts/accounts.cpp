@@ -5,9 +5,9 @@
 #include "commands/marketplace_accounts.hpp"
 #include "commands/marketplace_accounts/account_verification.hpp"
 #include "core/database/known_ids.hpp"
+#include "core/database/row_queries.hpp"
 #include "core/jobs/job_table.hpp"
 #include "core/marketplaces/credential_reference.hpp"
-#include "core/products/row_queries.hpp"
 #include "core/text_bounds.hpp"
 #include "core/text_utils.hpp"
 #include "platform/clock.hpp"
@@ -45,18 +45,18 @@ VELMORA_RECORD(TargetRow, id, credentials_encrypted)
 std::optional<TargetRow> find_target(db::Connection& connection,
                                      const SaveMarketplaceAccountRequest& request) {
     if (request.id) {
-        auto row = products::query_first_row<TargetRow>(connection, R"sql(
+        auto row = db::query_first_row<TargetRow>(connection, R"sql(
             SELECT id, credentials_encrypted FROM marketplace_accounts WHERE id = ?
         )sql",
-                                                        *request.id);
+                                                  *request.id);
         if (!row) throw Error("Pazaryeri hesabı bulunamadı.");
         return row;
     }
-    return products::query_first_row<TargetRow>(connection, R"sql(
+    return db::query_first_row<TargetRow>(connection, R"sql(
         SELECT id, credentials_encrypted FROM marketplace_accounts WHERE marketplace_id = ?
         ORDER BY is_active DESC, updated_at DESC, id DESC LIMIT 1
     )sql",
-                                                request.marketplace_id);
+                                          request.marketplace_id);
 }
 
 // True when new credentials would replace usable ones, which must pass the account test
@@ -172,10 +172,10 @@ std::optional<TargetRow> find_and_test_target(const ActiveCatalogLink& active,
         known_ids::require(connection, known_ids::Kind::Marketplace, request.marketplace_id);
         target = find_target(connection, request);
         if (!replaces_usable_credentials(target, active.profile_code, save.credentials)) return target;
-        marketplace = products::query_first_row<MarketplaceRow>(connection, R"sql(
+        marketplace = db::query_first_row<MarketplaceRow>(connection, R"sql(
             SELECT id, code, name, is_active FROM marketplaces WHERE id = ?
         )sql",
-                                                                request.marketplace_id);
+                                                          request.marketplace_id);
     }
     ++tests;
     verify_replacement(marketplace, *target, *save.credentials, save.settings);
@@ -251,11 +251,11 @@ std::optional<WrittenSave> write_account_rows(const db::Pool& pool,
     WrittenSave written;
     if (target) {
         written.id = target->id;
-        if (auto before = products::query_first_row<AccountSnapshot>(tx.connection(), R"sql(
+        if (auto before = db::query_first_row<AccountSnapshot>(tx.connection(), R"sql(
                 SELECT id, marketplace_id, name, credentials_encrypted, settings, is_active, updated_at
                 FROM marketplace_accounts WHERE id = ?
             )sql",
-                                                                     written.id))
+                                                               written.id))
             written.before.push_back(std::move(*before));
         std::optional<std::string> stored = target->credentials_encrypted;
         if (secret) stored = marketplace::marketplace_account_reference(profile_code, written.id);
@@ -296,11 +296,11 @@ std::optional<WrittenSave> write_account_rows(const db::Pool& pool,
     }
     if (request.is_active) {
         std::vector<AccountSnapshot> siblings =
-            products::query_rows<AccountSnapshot>(tx.connection(), R"sql(
+            db::query_rows<AccountSnapshot>(tx.connection(), R"sql(
             SELECT id, marketplace_id, name, credentials_encrypted, settings, is_active, updated_at
             FROM marketplace_accounts WHERE marketplace_id = ? AND id != ?
         )sql",
-                                                  request.marketplace_id, written.id);
+                                            request.marketplace_id, written.id);
         written.before.insert(written.before.end(), std::make_move_iterator(siblings.begin()),
                               std::make_move_iterator(siblings.end()));
         tx.execute(R"sql(
@@ -378,7 +378,7 @@ std::vector<MarketplaceAccountRow> list_marketplace_accounts(const AppState& sta
     std::vector<MarketplaceAccountRow> rows;
     {
         db::Connection connection = active.pool.acquire();
-        rows = products::query_rows<MarketplaceAccountRow>(connection, R"sql(
+        rows = db::query_rows<MarketplaceAccountRow>(connection, R"sql(
             SELECT ma.id, ma.marketplace_id, m.name AS marketplace_name, m.code AS marketplace_code, ma.name,
                    ma.credentials_encrypted, ma.settings, ma.is_active, ma.created_at, ma.updated_at
             FROM marketplace_accounts ma JOIN marketplaces m ON m.id = ma.marketplace_id

@@ -1,10 +1,10 @@
 #include "commands/marketplace_accounts.hpp"
 #include "core/catalog/marketplace_catalog_search.hpp"
 #include "core/database/known_ids.hpp"
+#include "core/database/row_queries.hpp"
 #include "core/marketplaces/credential_reference.hpp"
 #include "core/marketplaces/marketplace_accounts.hpp"
 #include "core/marketplaces/marketplace_adapter.hpp"
-#include "core/products/row_queries.hpp"
 #include "platform/clock.hpp"
 
 namespace velmora {
@@ -20,10 +20,10 @@ MarketplaceCatalogSyncResult sync_marketplace_catalog(const AppState& state, std
     {
         db::Connection connection = active.pool.acquire();
         known_ids::require(connection, known_ids::Kind::Marketplace, marketplace_id);
-        marketplace = products::query_one_row<MarketplaceRow>(connection, R"sql(
+        marketplace = db::query_one_row<MarketplaceRow>(connection, R"sql(
             SELECT id, code, name, is_active FROM marketplaces WHERE id = ?
         )sql",
-                                                              marketplace_id);
+                                                        marketplace_id);
         account = marketplace::load_active_marketplace_account(connection, marketplace.id);
     }
     marketplace::MarketplaceAccountCredentialsRow adapter_row{.account_id = std::nullopt,
@@ -85,13 +85,13 @@ std::vector<MarketplaceCategoryRow> list_marketplace_categories(const AppState& 
     db::Connection connection = state.active_pool().acquire();
     const std::string folded = query ? catalog_search::folded_query(*query) : std::string();
     if (!folded.empty()) return catalog_search::search_categories(connection, marketplace_id, folded, 500);
-    return products::query_rows<MarketplaceCategoryRow>(connection, R"sql(
+    return db::query_rows<MarketplaceCategoryRow>(connection, R"sql(
         SELECT id, marketplace_id, marketplace_category_id, parent_category_id, name, full_path, is_leaf,
                last_synced_at
         FROM marketplace_categories WHERE marketplace_id = ?
         ORDER BY COALESCE(full_path, name), id LIMIT 500
     )sql",
-                                                        marketplace_id);
+                                                  marketplace_id);
 }
 
 }  // namespace velmora

@@ -1,8 +1,8 @@
 #include <algorithm>
 
 #include "commands/orders/orders.hpp"
+#include "core/database/row_queries.hpp"
 #include "core/orders/order_readiness.hpp"
-#include "core/products/row_queries.hpp"
 #include "core/profiles/profile_rules.hpp"
 #include "platform/error.hpp"
 
@@ -40,7 +40,7 @@ MarketplaceOrderDetail marketplace_order_detail(const AppState& state, std::int6
     std::optional<MarketplaceOrderHeader> header;
     {
         db::Connection connection = state.active_pool().acquire();
-        header = products::query_first_row<MarketplaceOrderHeader>(connection, R"sql(
+        header = db::query_first_row<MarketplaceOrderHeader>(connection, R"sql(
             SELECT o.id, m.name AS marketplace_name, o.marketplace_order_id, o.order_number, o.status,
                    o.invoice_status, o.buyer_name, o.buyer_email, o.buyer_phone, o.shipping_address,
                    o.billing_address, o.gross_total, o.tax_total, o.discount_total, o.currency, o.ordered_at,
@@ -48,7 +48,7 @@ MarketplaceOrderDetail marketplace_order_detail(const AppState& state, std::int6
             FROM marketplace_orders o JOIN marketplaces m ON m.id = o.marketplace_id
             WHERE o.id = ? LIMIT 1
         )sql",
-                                                                   order_id);
+                                                             order_id);
     }
     if (!header) throw Error("Sipariş bulunamadı.");
 
@@ -60,7 +60,7 @@ MarketplaceOrderDetail marketplace_order_detail(const AppState& state, std::int6
             connection.prepare(R"sql(SELECT invoice_change_message FROM marketplace_orders WHERE id = ?)sql");
         change.bind_all(order_id);
         if (change.step()) detail.invoice_change_message = change.column_optional_text(0);
-        detail.items = products::query_rows<MarketplaceOrderLine>(connection, R"sql(
+        detail.items = db::query_rows<MarketplaceOrderLine>(connection, R"sql(
             SELECT i.id, i.product_id, i.variant_id, i.marketplace_line_id, i.sku, i.barcode, i.product_name,
                    i.quantity, i.unit_price, i.tax_rate, i.tax_amount, i.line_total,
                    p.name AS matched_product_name, v.sku AS matched_variant_sku
@@ -70,7 +70,7 @@ MarketplaceOrderDetail marketplace_order_detail(const AppState& state, std::int6
             WHERE i.order_id = ?
             ORDER BY i.id ASC
         )sql",
-                                                                  order_id);
+                                                            order_id);
     }
     if (state.active_catalog_scope() == kScopeMainCatalog) name_catalog_matches(state, detail.items);
     const auto invalid = std::count_if(detail.items.begin(), detail.items.end(), [](const auto& line) {

@@ -1,5 +1,5 @@
 #include "commands/orders/orders.hpp"
-#include "core/products/row_queries.hpp"
+#include "core/database/row_queries.hpp"
 
 namespace velmora {
 
@@ -30,7 +30,7 @@ OrdersInvoicesOverview orders_invoices_overview(const AppState& state) {
         state, R"sql(SELECT COUNT(*) FROM invoices WHERE marketplace_submission_status = 'submitted')sql");
     {
         db::Connection connection = state.active_pool().acquire();
-        overview.recent_orders = products::query_rows<MarketplaceOrderListItem>(connection, R"sql(
+        overview.recent_orders = db::query_rows<MarketplaceOrderListItem>(connection, R"sql(
             SELECT o.id, m.name AS marketplace_name, o.marketplace_order_id, o.order_number, o.status,
                    o.invoice_status, o.gross_total, o.currency, o.ordered_at, o.updated_at,
                    COUNT(i.id) AS item_count,
@@ -46,7 +46,7 @@ OrdersInvoicesOverview orders_invoices_overview(const AppState& state) {
     }
     {
         db::Connection connection = state.active_pool().acquire();
-        overview.recent_invoices = products::query_rows<InvoiceListItem>(connection, R"sql(
+        overview.recent_invoices = db::query_rows<InvoiceListItem>(connection, R"sql(
             SELECT inv.id, inv.order_id, m.name AS marketplace_name, o.marketplace_order_id, inv.provider_code,
                    inv.invoice_type, inv.invoice_number, inv.status, inv.marketplace_submission_status,
                    inv.issued_at, inv.updated_at

@@ -1,5 +1,5 @@
 #include "commands/products/products.hpp"
-#include "core/products/row_queries.hpp"
+#include "core/database/row_queries.hpp"
 #include "core/text_utils.hpp"
 #include "platform/clock.hpp"
 
@@ -21,14 +21,14 @@ SupplierRow create_supplier(const AppState& state, const CreateSupplierRequest& 
     connection.execute(
         R"sql(INSERT INTO suppliers (name, code, website, created_at, updated_at) VALUES (?, ?, ?, ?, ?))sql",
         *name, non_empty_trimmed_text(request.code), non_empty_trimmed_text(request.website), now, now);
-    return products::query_one_row<SupplierRow>(connection, std::string(kSupplierColumns) + "WHERE id = ?",
-                                                connection.last_insert_rowid());
+    return db::query_one_row<SupplierRow>(connection, std::string(kSupplierColumns) + "WHERE id = ?",
+                                          connection.last_insert_rowid());
 }
 
 std::vector<SupplierRow> list_suppliers(const AppState& state) {
     db::Connection connection = state.active_pool().acquire();
-    return products::query_rows<SupplierRow>(
-        connection, std::string(kSupplierColumns) + "ORDER BY created_at DESC, id DESC");
+    return db::query_rows<SupplierRow>(connection,
+                                       std::string(kSupplierColumns) + "ORDER BY created_at DESC, id DESC");
 }
 
 }  // namespace velmora

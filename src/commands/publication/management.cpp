@@ -1,6 +1,6 @@
 #include "commands/publication/publication.hpp"
 #include "commands/publication/sync_row_sql.hpp"
-#include "core/products/row_queries.hpp"
+#include "core/database/row_queries.hpp"
 #include "platform/clock.hpp"
 #include "platform/error.hpp"
 #include "platform/text.hpp"
@@ -22,7 +22,7 @@ ProductMarketplaceSyncRow update_product_marketplace_management(
         )sql",
         request.is_managed ? 1 : 0, note, now, now, request.sync_id);
     if (changed == 0) throw Error("Pazaryeri yayın kaydı bulunamadı.");
-    return products::query_one_row<ProductMarketplaceSyncRow>(
+    return db::query_one_row<ProductMarketplaceSyncRow>(
         connection, std::string(kProductMarketplaceSyncSelect) + R"sql( WHERE pms.id = ? LIMIT 1)sql",
         request.sync_id);
 }

@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "commands/publication/publication.hpp"
+#include "core/database/row_queries.hpp"
 #include "core/marketplaces/publication_matrix.hpp"
-#include "core/products/row_queries.hpp"
 #include "records/row_mapper.hpp"
 
 namespace velmora {
@@ -31,7 +31,7 @@ MarketplacePublicationMatrix list_marketplace_publication_matrix(const AppState&
     MarketplacePublicationMatrix matrix;
     {
         db::Connection connection = link.pool.acquire();
-        matrix.columns = products::query_rows<MarketplaceAccountOptionRow>(connection, R"sql(
+        matrix.columns = db::query_rows<MarketplaceAccountOptionRow>(connection, R"sql(
             SELECT ma.marketplace_id, m.code AS marketplace_code, m.name AS marketplace_name,
                    ma.id AS account_id, ma.name AS account_name
             FROM marketplace_accounts ma JOIN marketplaces m ON m.id = ma.marketplace_id

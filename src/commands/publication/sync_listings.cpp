@@ -2,7 +2,7 @@
 
 #include "commands/publication/publication.hpp"
 #include "commands/publication/sync_row_sql.hpp"
-#include "core/products/row_queries.hpp"
+#include "core/database/row_queries.hpp"
 #include "platform/text.hpp"
 
 namespace velmora {
@@ -17,11 +17,11 @@ constexpr std::int64_t kMaxPublishSyncLimit = 500;
 std::vector<ProductMarketplaceSyncRow> list_product_marketplace_syncs(const AppState& state,
                                                                       std::int64_t product_id) {
     db::Connection connection = state.active_pool().acquire();
-    return products::query_rows<ProductMarketplaceSyncRow>(connection,
-                                                           std::string(kProductMarketplaceSyncSelect) + R"sql(
+    return db::query_rows<ProductMarketplaceSyncRow>(connection,
+                                                     std::string(kProductMarketplaceSyncSelect) + R"sql(
             WHERE pms.product_id = ? ORDER BY pms.updated_at DESC, pms.id DESC LIMIT 50
         )sql",
-                                                           product_id);
+                                                     product_id);
 }
 
 std::vector<PublishSyncRow> list_marketplace_publish_syncs(
@@ -31,7 +31,7 @@ std::vector<PublishSyncRow> list_marketplace_publish_syncs(
     const std::int64_t limit =
         std::clamp<std::int64_t>(request.limit.value_or(kDefaultPublishSyncLimit), 1, kMaxPublishSyncLimit);
     db::Connection connection = state.active_pool().acquire();
-    return products::query_rows<PublishSyncRow>(connection, R"sql(
+    return db::query_rows<PublishSyncRow>(connection, R"sql(
         SELECT pms.id, pms.product_id, pms.marketplace_id, p.name AS product_name, p.brand, p.category_path,
                m.name AS marketplace_name, pms.marketplace_code, pms.external_product_id,
                pms.last_publish_status, pms.last_publish_message, pms.last_published_at,
@@ -45,7 +45,7 @@ std::vector<PublishSyncRow> list_marketplace_publish_syncs(
         ORDER BY pms.updated_at DESC, pms.id DESC
         LIMIT ?3
     )sql",
-                                                request.marketplace_id, filter, limit);
+                                          request.marketplace_id, filter, limit);
 }
 
 }  // namespace velmora

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "commands/xml_import/xml_import.hpp"
+#include "core/database/row_queries.hpp"
 #include "core/products/variant_store.hpp"
 #include "platform/text.hpp"
 #include "records/row_mapper.hpp"
@@ -99,10 +100,7 @@ std::vector<XmlPriceStockChangeRow> list_xml_price_stock_changes(
         std::string(kChangesSql) + listing_barcodes_column("pv") + std::string(kChangesFrom);
     db::Statement stmt = connection.prepare(sql);
     stmt.bind(1, request.xml_source_id).bind(2, status).bind(3, change_type).bind(4, limit);
-    std::vector<XmlPriceStockChangeRow> rows;
-    RowMapper<XmlPriceStockChangeRow> mapper(stmt.raw());
-    while (stmt.step()) rows.push_back(mapper.read());
-    return rows;
+    return db::step_rows<XmlPriceStockChangeRow>(stmt);
 }
 
 std::vector<PriceStockChangeHistoryRow> list_xml_price_stock_change_history(AppState& state,
@@ -118,10 +116,7 @@ std::vector<PriceStockChangeHistoryRow> list_xml_price_stock_change_history(AppS
             WHERE h.change_id = ? ORDER BY h.created_at DESC, h.id DESC LIMIT 100
         )sql");
     stmt.bind_all(change_id);
-    std::vector<PriceStockChangeHistoryRow> rows;
-    RowMapper<PriceStockChangeHistoryRow> mapper(stmt.raw());
-    while (stmt.step()) rows.push_back(mapper.read());
-    return rows;
+    return db::step_rows<PriceStockChangeHistoryRow>(stmt);
 }
 
 }  // namespace velmora

@@ -4,13 +4,13 @@
 #include "commands/xml_sources/xml_sources.hpp"
 #include "core/catalog/catalog_keys.hpp"
 #include "core/catalog/catalog_score.hpp"
+#include "core/database/row_queries.hpp"
 #include "core/import/catalog_text.hpp"
 #include "core/import/feed_fetch.hpp"
 #include "core/import/product_fields.hpp"
 #include "core/import/product_node_reader.hpp"
 #include "core/import/variant_extraction.hpp"
 #include "core/xml_sources/catalog_decisions.hpp"
-#include "core/xml_sources/row_query.hpp"
 #include "core/xml_sources/source_rows.hpp"
 #include "platform/text.hpp"
 
@@ -29,7 +29,7 @@ using KeyFunction = std::string (*)(std::string_view);
 
 std::vector<catalog::CatalogLabel> labels(const AppState& state, std::string_view sql, const auto&... args) {
     std::vector<catalog::CatalogLabel> out;
-    for (auto& row : xml_sources::read_rows<LabelRow>(state.active_pool(), sql, args...))
+    for (auto& row : db::query_rows<LabelRow>(state.active_pool(), sql, args...))
         out.push_back({row.id, std::move(row.label)});
     return out;
 }

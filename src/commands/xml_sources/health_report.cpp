@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "commands/xml_sources/xml_sources.hpp"
+#include "core/database/row_queries.hpp"
 #include "core/xml_sources/match_review.hpp"
-#include "core/xml_sources/row_query.hpp"
 #include "core/xml_sources/source_rows.hpp"
 
 namespace velmora {
@@ -31,7 +31,7 @@ VELMORA_RECORD(LabelRow, id, label)
 
 std::vector<catalog::CatalogLabel> labels(const AppState& state, std::string_view sql) {
     std::vector<catalog::CatalogLabel> out;
-    for (auto& row : xml_sources::read_rows<LabelRow>(state.active_pool(), sql))
+    for (auto& row : db::query_rows<LabelRow>(state.active_pool(), sql))
         out.push_back({row.id, std::move(row.label)});
     return out;
 }
@@ -54,7 +54,7 @@ std::vector<import::XmlMatchIssue> unmatched(const AppState& state, std::int64_t
         )sql",
         value, table, column, condition);
     std::vector<import::XmlMatchIssue> issues;
-    for (const auto& row : xml_sources::read_rows<UnmappedRow>(state.active_pool(), sql, source_id))
+    for (const auto& row : db::query_rows<UnmappedRow>(state.active_pool(), sql, source_id))
         issues.push_back(review_catalog_match_row(row.source_value, row.product_count, candidates, kind));
     return issues;
 }
@@ -182,7 +182,7 @@ XmlSourceHealthReport get_xml_source_health_report(const AppState& state,
     report.unmatched_categories = unmatched(state, id, CatalogMatchKind::Category, categories);
     report.unmatched_brands = unmatched(state, id, CatalogMatchKind::Brand, brands);
     report.sample_product_issues = import::health_issue_row(
-        xml_sources::read_rows<import::HealthReportRow>(state.active_pool(), kIssueQuery, id));
+        db::query_rows<import::HealthReportRow>(state.active_pool(), kIssueQuery, id));
     read_import_warnings(state, id, report);
     return report;
 }

@@ -12,7 +12,7 @@ namespace velmora::catalog {
 namespace {
 
 std::int64_t returned_id(db::Statement& stmt) {
-    if (!stmt.step()) throw Error("no rows returned by a query that expected to return at least one row");
+    if (!stmt.step()) throw Error(std::string(db::kNoRowText));
     const std::int64_t id = stmt.column_int64(0);
     while (stmt.step()) {
     }

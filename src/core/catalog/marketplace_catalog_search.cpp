@@ -1,6 +1,6 @@
 #include "core/catalog/marketplace_catalog_search.hpp"
 
-#include "core/catalog/catalog_sql.hpp"
+#include "core/database/row_queries.hpp"
 #include "core/text_bounds.hpp"
 #include "platform/text.hpp"
 
@@ -8,7 +8,7 @@ namespace velmora::catalog_search {
 
 namespace {
 
-using catalog_sql::query_rows;
+using db::query_rows;
 
 // Above every UTF-8 text that starts with the prefix: the prefix and the highest code point.
 std::string prefix_end(const std::string& prefix) { return prefix + "\xF4\x8F\xBF\xBF"; }
@@ -64,7 +64,7 @@ Resolved one_id(db::Connection& connection, std::string_view sql, const A&... ar
 
 template <typename... A>
 bool any_row(db::Connection& connection, std::string_view sql, const A&... args) {
-    return catalog_sql::query_optional_id(connection, sql, args...).has_value();
+    return db::query_optional_id(connection, sql, args...).has_value();
 }
 
 }  // namespace

@@ -30,6 +30,10 @@ namespace velmora::db {
 
 using SteadyClock = std::chrono::steady_clock;
 
+//! The text of a single-row read that found no row.
+inline constexpr std::string_view kNoRowText =
+    "no rows returned by a query that expected to return at least one row";
+
 //! Settings of a pool. The defaults are the settings of every pool of the system; tests
 //! shorten the acquire time-out and move the age clock.
 struct PoolOptions {
@@ -155,7 +159,7 @@ public:
     std::int64_t query_int64(std::string_view sql, const A&... args) {
         Statement stmt = prepare(sql);
         stmt.bind_all(args...);
-        if (!stmt.step()) throw Error("no rows returned by a query that expected to return at least one row");
+        if (!stmt.step()) throw Error(std::string(kNoRowText));
         return stmt.column_int64(0);
     }
 

@@ -4,10 +4,10 @@
 
 #include <algorithm>
 
+#include "core/database/row_queries.hpp"
 #include "core/invoices/invoice_status.hpp"
 #include "core/orders/order_readiness.hpp"
 #include "core/orders/order_status.hpp"
-#include "core/products/row_queries.hpp"
 #include "core/text_utils.hpp"
 #include "platform/clock.hpp"
 #include "platform/error.hpp"
@@ -93,7 +93,7 @@ InvoiceStatusResult create_invoice_draft(const db::Pool& pool, std::int64_t orde
         if (auto id = existing_invoice(connection, order_id)) refuse_existing(*id);
         refuse_closed(*status);
         // TRIM strips spaces only: a name of tabs is a valid line here.
-        summary = products::query_one_row<OrderInvoiceReadinessRow>(connection, R"sql(
+        summary = db::query_one_row<OrderInvoiceReadinessRow>(connection, R"sql(
             SELECT o.buyer_name, o.shipping_address, o.billing_address, o.currency, o.gross_total,
                    COUNT(i.id) AS item_count,
                    COALESCE(SUM(CASE WHEN i.id IS NULL THEN 0
@@ -102,7 +102,7 @@ InvoiceStatusResult create_invoice_draft(const db::Pool& pool, std::int64_t orde
             FROM marketplace_orders o LEFT JOIN marketplace_order_items i ON i.order_id = o.id
             WHERE o.id = ? GROUP BY o.id
         )sql",
-                                                                    order_id);
+                                                              order_id);
     }
     const std::vector<std::string> missing = orders::order_invoice_readiness(
         summary.buyer_name, summary.shipping_address, summary.billing_address, summary.currency,

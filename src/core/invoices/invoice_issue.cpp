@@ -4,11 +4,11 @@
 
 #include "core/database/interrupted_runs.hpp"
 #include "core/database/live_rows.hpp"
+#include "core/database/row_queries.hpp"
 #include "core/invoices/invoice_drafts.hpp"
 #include "core/invoices/invoice_providers.hpp"
 #include "core/invoices/invoice_status.hpp"
 #include "core/orders/order_status.hpp"
-#include "core/products/row_queries.hpp"
 #include "platform/clock.hpp"
 #include "platform/error.hpp"
 #include "records/rows/invoice_rows.hpp"
@@ -35,14 +35,14 @@ InvoiceDocumentResult issue_draft_invoice(const db::Pool& pool, std::int64_t inv
     std::optional<InvoiceIssueRow> found;
     {
         db::Connection connection = pool.acquire();
-        found = products::query_first_row<InvoiceIssueRow>(connection, R"sql(
+        found = db::query_first_row<InvoiceIssueRow>(connection, R"sql(
             SELECT i.id AS invoice_id, i.order_id, i.provider_code, i.invoice_type, i.status,
                    o.marketplace_order_id, o.order_number, o.buyer_name, o.buyer_tax_number, o.buyer_email,
                    o.buyer_phone, o.shipping_address, o.billing_address, o.gross_total, o.tax_total,
                    o.discount_total, o.currency
             FROM invoices i JOIN marketplace_orders o ON o.id = i.order_id WHERE i.id = ? LIMIT 1
         )sql",
-                                                           invoice_id);
+                                                     invoice_id);
     }
     if (!found) throw Error("Fatura bulunamadı.");
     InvoiceIssueRow& row = *found;
@@ -56,12 +56,12 @@ InvoiceDocumentResult issue_draft_invoice(const db::Pool& pool, std::int64_t inv
     std::vector<InvoiceLineRow> lines;
     {
         db::Connection connection = pool.acquire();
-        lines = products::query_rows<InvoiceLineRow>(connection, R"sql(
+        lines = db::query_rows<InvoiceLineRow>(connection, R"sql(
             SELECT marketplace_line_id, sku, barcode, product_name, quantity, unit_price, tax_rate, tax_amount,
                    line_total
             FROM marketplace_order_items WHERE order_id = ? ORDER BY id ASC
         )sql",
-                                                     row.order_id);
+                                               row.order_id);
     }
 
     // Held before the claim is taken, so a profile opened meanwhile never releases it.

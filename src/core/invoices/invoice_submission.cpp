@@ -8,12 +8,12 @@
 
 #include "core/database/interrupted_runs.hpp"
 #include "core/database/live_rows.hpp"
+#include "core/database/row_queries.hpp"
 #include "core/invoices/invoice_drafts.hpp"
 #include "core/invoices/invoice_status.hpp"
 #include "core/marketplaces/credential_reference.hpp"
 #include "core/marketplaces/live_operations.hpp"
 #include "core/marketplaces/marketplace_adapter.hpp"
-#include "core/products/row_queries.hpp"
 #include "platform/clock.hpp"
 #include "platform/error.hpp"
 #include "platform/text.hpp"
@@ -47,12 +47,12 @@ constexpr std::string_view kSubmissionRowSelect = R"sql(
 // when it has none); the driver's no-row text when the marketplace row is gone.
 Account load_account(const db::Pool& pool, std::int64_t marketplace_id) {
     db::Connection connection = pool.acquire();
-    return products::query_one_row<Account>(connection, R"sql(
+    return db::query_one_row<Account>(connection, R"sql(
         SELECT m.id AS marketplace_id, m.code, a.id AS account_id, a.credentials_encrypted, a.settings
         FROM marketplaces m LEFT JOIN marketplace_accounts a ON a.marketplace_id = m.id AND a.is_active = 1
         WHERE m.id = ? ORDER BY a.updated_at DESC, a.id DESC LIMIT 1
     )sql",
-                                            marketplace_id);
+                                      marketplace_id);
 }
 
 // The refusals every send checks, before the claim and again inside it.
@@ -72,8 +72,7 @@ void refuse_unsendable(const InvoiceSubmissionRow& row, bool confirm_resend) {
 // it held before, which a failed record puts back.
 std::optional<std::string> claim_send(const db::Pool& pool, std::int64_t invoice_id, bool confirm_resend) {
     db::Transaction tx = pool.begin_write();
-    auto row =
-        products::query_first_row<InvoiceSubmissionRow>(tx.connection(), kSubmissionRowSelect, invoice_id);
+    auto row = db::query_first_row<InvoiceSubmissionRow>(tx.connection(), kSubmissionRowSelect, invoice_id);
     if (!row) throw Error("Fatura bulunamadı.");
     refuse_unsendable(*row, confirm_resend);
     tx.execute(R"sql(UPDATE invoices SET marketplace_submission_status = 'sending' WHERE id = ?)sql",
@@ -130,7 +129,7 @@ InvoiceStatusResult submit_invoice(const SubmissionScope& scope, std::int64_t in
     std::optional<InvoiceSubmissionRow> found;
     {
         db::Connection connection = pool.acquire();
-        found = products::query_first_row<InvoiceSubmissionRow>(connection, kSubmissionRowSelect, invoice_id);
+        found = db::query_first_row<InvoiceSubmissionRow>(connection, kSubmissionRowSelect, invoice_id);
     }
     if (!found) throw Error("Fatura bulunamadı.");
     const InvoiceSubmissionRow& row = *found;

@@ -9,13 +9,13 @@
 #include <string>
 #include <thread>
 
+#include "core/database/row_queries.hpp"
 #include "core/jobs/batch_checks.hpp"
 #include "core/jobs/interrupted_jobs.hpp"
 #include "core/jobs/job_handlers.hpp"
 #include "core/jobs/job_table.hpp"
 #include "core/jobs/publish_sync.hpp"
 #include "core/jobs/sync_records.hpp"
-#include "core/products/row_queries.hpp"
 #include "platform/clock.hpp"
 #include "records/requests/job_payloads.hpp"
 
@@ -29,7 +29,7 @@ constexpr std::int64_t kMaxDelay = 1800;
 
 std::optional<JobRow> select_due_job(const db::Pool& pool) {
     db::Connection connection = pool.acquire();
-    return products::query_first_row<JobRow>(
+    return db::query_first_row<JobRow>(
         connection,
         std::string(kJobRowSelect) +
             "WHERE j.status = 'pending' AND (j.next_run_at IS NULL OR j.next_run_at <= ?) "

@@ -2,14 +2,14 @@
 
 #include <string>
 
-#include "core/products/row_queries.hpp"
+#include "core/database/row_queries.hpp"
 #include "platform/clock.hpp"
 
 namespace velmora::jobs {
 
 JobRow get_job(const db::Pool& pool, std::int64_t job_id) {
     db::Connection connection = pool.acquire();
-    return products::query_one_row<JobRow>(connection, std::string(kJobRowSelect) + "WHERE j.id = ?", job_id);
+    return db::query_one_row<JobRow>(connection, std::string(kJobRowSelect) + "WHERE j.id = ?", job_id);
 }
 
 void write_app_log(const db::Pool& pool, std::string_view level, std::string_view source,

@@ -1,19 +1,19 @@
 #include "core/jobs/marketplace_lookup.hpp"
 
+#include "core/database/row_queries.hpp"
 #include "core/marketplaces/credential_reference.hpp"
-#include "core/products/row_queries.hpp"
 
 namespace velmora::jobs {
 
 marketplace::MarketplaceAccountCredentialsRow load_marketplace_account_row(db::Connection& connection,
                                                                            std::int64_t marketplace_id) {
-    return products::query_one_row<marketplace::MarketplaceAccountCredentialsRow>(connection,
-                                                                                  R"sql(
+    return db::query_one_row<marketplace::MarketplaceAccountCredentialsRow>(connection,
+                                                                            R"sql(
         SELECT m.id AS marketplace_id, m.code, ma.id AS account_id, ma.credentials_encrypted, ma.settings
         FROM marketplaces m LEFT JOIN marketplace_accounts ma ON ma.marketplace_id = m.id AND ma.is_active = 1
         WHERE m.id = ? ORDER BY ma.updated_at DESC, ma.id DESC LIMIT 1
     )sql",
-                                                                                  marketplace_id);
+                                                                            marketplace_id);
 }
 
 marketplace::MarketplaceAccountCredentialsRow load_marketplace_with_account(const ActiveCatalogLink& link,

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "core/database/row_queries.hpp"
 #include "core/jobs/batch_checks.hpp"
 #include "core/jobs/job_table.hpp"
 #include "core/jobs/marketplace_lookup.hpp"
@@ -14,7 +15,6 @@
 #include "core/marketplaces/marketplace_accounts.hpp"
 #include "core/marketplaces/marketplace_adapter.hpp"
 #include "core/marketplaces/price_stock_items.hpp"
-#include "core/products/row_queries.hpp"
 #include "core/readiness/readiness.hpp"
 #include "platform/clock.hpp"
 #include "records/json_writer.hpp"
@@ -118,11 +118,11 @@ std::string handle_sync_price_stock_job(const AppState& state, const ActiveCatal
     {
         const db::Pool catalog = resolve_catalog_database(state, link);
         db::Connection connection = catalog.acquire();
-        rows = products::query_rows<marketplace::PriceStockVariantRow>(connection, R"sql(
+        rows = db::query_rows<marketplace::PriceStockVariantRow>(connection, R"sql(
             SELECT id AS variant_id, sku, barcode, sale_price, currency, stock_quantity FROM product_variants
             WHERE product_id = ?1 AND (?2 OR status = 'active') ORDER BY id
         )sql",
-                                                                       product_id, stock_zero);
+                                                                 product_id, stock_zero);
     }
     if (rows.empty()) throw Error("Fiyat/stok sync için aktif varyant bulunamadı.");
     // The marketplace knows a listed variant by the codes its listing was made with.

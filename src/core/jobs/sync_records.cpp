@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "core/database/connection.hpp"
+#include "core/readiness/readiness.hpp"
 #include "platform/clock.hpp"
 #include "platform/error.hpp"
 #include "records/json_writer.hpp"
@@ -23,10 +24,7 @@ void mark_sync_failed(const db::Pool& pool, std::string_view sql, std::int64_t p
 
 std::string marketplace_code_by_id(const db::Pool& pool, std::int64_t marketplace_id) {
     db::Connection connection = pool.acquire();
-    db::Statement stmt = connection.prepare(R"sql(SELECT code FROM marketplaces WHERE id = ?)sql");
-    stmt.bind_all(marketplace_id);
-    if (!stmt.step()) throw Error("no rows returned by a query that expected to return at least one row");
-    return stmt.column_text(0);
+    return readiness::marketplace_code_by_id(connection, marketplace_id);
 }
 
 void mark_publish_sync_failed(const db::Pool& pool, std::int64_t product_id, std::int64_t marketplace_id,

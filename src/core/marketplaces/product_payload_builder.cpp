@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "core/database/row_queries.hpp"
 #include "core/marketplaces/marketplace_adapter.hpp"
 #include "core/products/currency.hpp"
 #include "core/products/marketplace_product_rows.hpp"
@@ -13,8 +14,6 @@
 namespace velmora::marketplace {
 
 namespace {
-
-constexpr std::string_view kNoRow = "no rows returned by a query that expected to return at least one row";
 
 struct PayloadAttributeMappingRow {
     std::string source_field;
@@ -30,17 +29,6 @@ struct ValueMappingTargetRow {
     std::string marketplace_value_name;
 };
 VELMORA_RECORD(ValueMappingTargetRow, marketplace_value_id, marketplace_value_name)
-
-template <Record R, typename... A>
-std::vector<R> query_rows(const db::Pool& pool, std::string_view sql, const A&... args) {
-    db::Connection connection = pool.acquire();
-    db::Statement statement = connection.prepare(sql);
-    statement.bind_all(args...);
-    std::vector<R> rows;
-    RowMapper<R> mapper(statement.raw());
-    while (statement.step()) rows.push_back(mapper.read());
-    return rows;
-}
 
 std::optional<std::string> product_field_by_key(std::string_view key, const PayloadProductRow& product) {
     if (key == "name") return non_empty_trimmed_text(product.name);
@@ -63,8 +51,8 @@ MarketplaceAttributePayload build_attribute_payload(const db::Pool& catalog, std
                                                     const std::string& category_id,
                                                     const PayloadAttributeMappingRow& mapping,
                                                     std::string value) {
-    const auto targets = query_rows<ValueMappingTargetRow>(catalog,
-                                                           R"sql(
+    const auto targets = db::query_rows<ValueMappingTargetRow>(catalog,
+                                                               R"sql(
                                                                SELECT marketplace_value_id,
                                                                marketplace_value_name FROM
                                                                attribute_value_mappings
@@ -73,8 +61,8 @@ MarketplaceAttributePayload build_attribute_payload(const db::Pool& catalog, std
                                                                AND marketplace_attribute_id = ?
                                                                AND source_value = ? AND is_active = 1 LIMIT 1
                                                            )sql",
-                                                           marketplace_id, category_id,
-                                                           mapping.marketplace_attribute_id, value);
+                                                               marketplace_id, category_id,
+                                                               mapping.marketplace_attribute_id, value);
     MarketplaceAttributePayload out{.marketplace_attribute_id = mapping.marketplace_attribute_id,
                                     .name = mapping.marketplace_attribute_name,
                                     .value = std::move(value),
@@ -117,15 +105,15 @@ MarketplaceProductPayload build_marketplace_product_payload(const AppState& stat
     {
         db::Connection connection = catalog.acquire();
         found = load_payload_product(connection, product_id, marketplace_id);
-        if (!found) throw Error(std::string(kNoRow));
+        if (!found) throw Error(std::string(db::kNoRowText));
         variants = load_payload_variants(connection, product_id);
         image_urls = load_payload_image_urls(connection, product_id);
     }
     const PayloadProductRow& product = *found;
 
     const auto mappings =
-        query_rows<PayloadAttributeMappingRow>(catalog,
-                                               R"sql(
+        db::query_rows<PayloadAttributeMappingRow>(catalog,
+                                                   R"sql(
                                                    SELECT am.source_field, am.marketplace_attribute_id,
                                                    mca.name AS marketplace_attribute_name,
                                                    mca.is_variant_attribute FROM attribute_mappings am
@@ -137,7 +125,7 @@ MarketplaceProductPayload build_marketplace_product_payload(const AppState& stat
                                                    AND am.marketplace_category_id = ? AND am.is_active = 1
                                                    ORDER BY mca.is_variant_attribute, mca.name
                                                )sql",
-                                               marketplace_id, product.marketplace_category_id);
+                                                   marketplace_id, product.marketplace_category_id);
 
     MarketplaceProductPayload payload;
     payload.product_id = product.id;

@@ -7,8 +7,8 @@
 #include "core/catalog/catalog_keys.hpp"
 #include "core/catalog/catalog_score.hpp"
 #include "core/catalog/catalog_writes.hpp"
+#include "core/database/row_queries.hpp"
 #include "core/marketplaces/published_product_keys.hpp"
-#include "core/products/row_queries.hpp"
 #include "platform/error.hpp"
 #include "platform/http_client.hpp"
 #include "platform/text.hpp"
@@ -97,23 +97,23 @@ MarketplaceImportSource prepare_marketplace_import_source(db::Connection& connec
 std::optional<LocalVariantMatch> match_local_variant(db::Connection& connection,
                                                      const PublishedMarketplaceProduct& product) {
     if (const auto barcode = trimmed_value(product.barcode)) {
-        if (auto found = products::query_first_row<LocalVariantMatch>(connection, R"sql(
+        if (auto found = db::query_first_row<LocalVariantMatch>(connection, R"sql(
                 SELECT v.product_id, v.id AS variant_id FROM product_variants v
                 JOIN products p ON p.id = v.product_id LEFT JOIN xml_sources s ON s.id = p.xml_source_id
                 WHERE v.barcode = ? AND (s.id IS NULL OR s.source_type <> 'marketplace')
                 ORDER BY v.updated_at DESC, v.id DESC LIMIT 1
             )sql",
-                                                                      *barcode))
+                                                                *barcode))
             return found;
     }
     if (const auto sku = trimmed_value(product.stock_code)) {
-        return products::query_first_row<LocalVariantMatch>(connection, R"sql(
+        return db::query_first_row<LocalVariantMatch>(connection, R"sql(
             SELECT v.product_id, v.id AS variant_id FROM product_variants v
             JOIN products p ON p.id = v.product_id LEFT JOIN xml_sources s ON s.id = p.xml_source_id
             WHERE v.sku = ? AND (s.id IS NULL OR s.source_type <> 'marketplace')
             ORDER BY v.updated_at DESC, v.id DESC LIMIT 1
         )sql",
-                                                            *sku);
+                                                      *sku);
     }
     return std::nullopt;
 }

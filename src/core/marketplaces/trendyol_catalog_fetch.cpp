@@ -1,9 +1,9 @@
 #include "core/marketplaces/trendyol_catalog_fetch.hpp"
 
+#include "core/database/row_queries.hpp"
 #include "core/marketplaces/credential_reference.hpp"
 #include "core/marketplaces/marketplace_accounts.hpp"
 #include "core/marketplaces/marketplace_adapter.hpp"
-#include "core/products/row_queries.hpp"
 #include "platform/clock.hpp"
 #include "platform/error.hpp"
 
@@ -14,7 +14,7 @@ catalog::TrendyolCatalogFetch fetch_trendyol_catalog(const db::Pool& pool, std::
     std::optional<ActiveMarketplaceAccount> account;
     {
         db::Connection connection = pool.acquire();
-        trendyol = products::query_one_row<MarketplaceRow>(connection, R"sql(
+        trendyol = db::query_one_row<MarketplaceRow>(connection, R"sql(
             SELECT id, code, name, is_active FROM marketplaces WHERE code = 'trendyol' AND is_active = 1 LIMIT
             1
         )sql");

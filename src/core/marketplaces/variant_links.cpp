@@ -3,7 +3,7 @@
 #include <array>
 #include <string_view>
 
-#include "core/products/row_queries.hpp"
+#include "core/database/row_queries.hpp"
 #include "platform/text.hpp"
 
 namespace velmora::marketplace {
@@ -46,7 +46,7 @@ void ensure_variant_links_table(db::Connection& connection) {
 std::vector<MarketplaceVariantLinkRow> load_marketplace_variant_links(db::Connection& connection,
                                                                       std::int64_t marketplace_id,
                                                                       std::int64_t account_id) {
-    return products::query_rows<MarketplaceVariantLinkRow>(connection, R"sql(
+    return db::query_rows<MarketplaceVariantLinkRow>(connection, R"sql(
         SELECT mvl.id, mvl.marketplace_id, mvl.marketplace_code, mvl.marketplace_account_id, mvl.product_id,
                mvl.variant_id, mvl.external_product_id, mvl.marketplace_product_name, mvl.barcode, mvl.sku,
                mvl.match_source, mvl.status, p.name AS local_product_name, pv.sku AS local_variant_sku,
@@ -59,7 +59,7 @@ std::vector<MarketplaceVariantLinkRow> load_marketplace_variant_links(db::Connec
         ORDER BY mvl.updated_at DESC, mvl.id DESC
         LIMIT 500
     )sql",
-                                                           marketplace_id, account_id);
+                                                     marketplace_id, account_id);
 }
 
 std::optional<std::string> first_non_empty_in_list(

@@ -8,10 +8,10 @@
 #include <cmath>
 #include <unordered_map>
 
+#include "core/database/row_queries.hpp"
 #include "core/marketplaces/credential_reference.hpp"
 #include "core/marketplaces/marketplace_adapter.hpp"
 #include "core/orders/order_status.hpp"
-#include "core/products/row_queries.hpp"
 #include "core/progress_throttle.hpp"
 #include "platform/clock.hpp"
 #include "platform/text.hpp"
@@ -145,19 +145,18 @@ StoreOutcome keep_invoiced_order(db::Transaction& tx, std::int64_t order_id,
                                  const OrderImportAccountRow& account,
                                  const marketplace::NormalizedMarketplaceOrder& order,
                                  const std::string& now) {
-    const OrderInvoiceFigures stored = products::query_one_row<OrderInvoiceFigures>(tx.connection(), R"sql(
+    const OrderInvoiceFigures stored = db::query_one_row<OrderInvoiceFigures>(tx.connection(), R"sql(
         SELECT order_number, buyer_name, buyer_tax_number, buyer_email, buyer_phone, shipping_address,
                billing_address, currency, gross_total, tax_total, discount_total
         FROM marketplace_orders WHERE id = ?
     )sql",
-                                                                                    order_id);
-    const std::vector<InvoiceLineRow> stored_lines =
-        products::query_rows<InvoiceLineRow>(tx.connection(), R"sql(
+                                                                              order_id);
+    const std::vector<InvoiceLineRow> stored_lines = db::query_rows<InvoiceLineRow>(tx.connection(), R"sql(
         SELECT marketplace_line_id, sku, barcode, product_name, quantity, unit_price, tax_rate, tax_amount,
                line_total
         FROM marketplace_order_items WHERE order_id = ? ORDER BY id ASC
     )sql",
-                                             order_id);
+                                                                                    order_id);
     const std::vector<std::string> found = invoiced_differences(stored, stored_lines, order);
     std::optional<std::string> change;
     if (!found.empty())
@@ -363,7 +362,7 @@ OrderImportResult import_orders_for_accounts(const ActiveCatalogLink& link, cons
     std::vector<OrderImportAccountRow> accounts;
     {
         db::Connection connection = link.pool.acquire();
-        accounts = products::query_rows<OrderImportAccountRow>(connection, R"sql(
+        accounts = db::query_rows<OrderImportAccountRow>(connection, R"sql(
             SELECT m.id AS marketplace_id, m.code AS marketplace_code, m.name AS marketplace_name,
                    a.id AS account_id, a.name AS account_name, a.credentials_encrypted, a.settings
             FROM marketplace_accounts a JOIN marketplaces m ON m.id = a.marketplace_id

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <random>
 
+#include "core/database/row_queries.hpp"
 #include "core/products/product_rules.hpp"
-#include "core/products/row_queries.hpp"
 #include "core/text_utils.hpp"
 #include "platform/clock.hpp"
 #include "platform/credential_store.hpp"
@@ -108,7 +108,7 @@ std::string bunny_access_key_entry(std::string_view profile_code) {
 }
 
 std::optional<AppSettingRow> read_app_setting(db::Connection& connection, std::string_view key) {
-    return products::query_first_row<AppSettingRow>(
+    return db::query_first_row<AppSettingRow>(
         connection, R"sql(SELECT value, secret_reference FROM app_settings WHERE key = ?)sql", key);
 }
 

@@ -6,8 +6,8 @@
 #include <utility>
 
 #include "core/catalog/catalog_matching.hpp"
+#include "core/database/row_queries.hpp"
 #include "core/products/marketplace_summary_sql.hpp"
-#include "core/products/row_queries.hpp"
 
 namespace velmora {
 
@@ -68,15 +68,15 @@ std::string grouped_marketplace_summary_sql(std::size_t id_count) {
 
 std::optional<PayloadProductRow> load_payload_product(db::Connection& connection, std::int64_t product_id,
                                                       std::int64_t marketplace_id) {
-    auto product = products::query_first_row<PayloadProductRow>(connection,
-                                                                R"sql(
+    auto product = db::query_first_row<PayloadProductRow>(connection,
+                                                          R"sql(
                                                                     SELECT id, name, description, brand,
                                                                     category_path, '' AS
                                                                     marketplace_category_id, '' AS
                                                                     marketplace_brand_id FROM products
                                                                     WHERE id = ?
                                                                 )sql",
-                                                                product_id);
+                                                          product_id);
     if (!product) return std::nullopt;
     // The same keys and rows as the readiness rules match.
     const auto path = catalog::catalog_match_key(product->category_path);
@@ -92,15 +92,15 @@ std::optional<PayloadProductRow> load_payload_product(db::Connection& connection
 }
 
 std::vector<PayloadVariantRow> load_payload_variants(db::Connection& connection, std::int64_t product_id) {
-    return products::query_rows<PayloadVariantRow>(connection,
-                                                   R"sql(
+    return db::query_rows<PayloadVariantRow>(connection,
+                                             R"sql(
                                                        SELECT id, sku, barcode, option_1_name, option_1_value,
                                                        option_2_name, option_2_value, option_3_name,
                                                        option_3_value, sale_price, currency, stock_quantity,
                                                        tax_rate, desi FROM product_variants
                                                        WHERE product_id = ? AND status = 'active' ORDER BY id
                                                    )sql",
-                                                   product_id);
+                                             product_id);
 }
 
 std::vector<std::string> load_payload_image_urls(db::Connection& connection, std::int64_t product_id) {
@@ -121,24 +121,18 @@ std::vector<std::string> load_payload_image_urls(db::Connection& connection, std
 
 std::optional<StoredPriceStockRow> load_stored_price_stock(db::Connection& connection,
                                                            std::int64_t variant_id) {
-    return products::query_first_row<StoredPriceStockRow>(
+    return db::query_first_row<StoredPriceStockRow>(
         connection, R"sql(SELECT sale_price, currency, stock_quantity FROM product_variants WHERE id = ?)sql",
         variant_id);
 }
 
 std::vector<ProductMarketplaceSummaryRow> load_marketplace_summaries(
     db::Connection& connection, const std::vector<std::int64_t>& product_ids) {
-    std::vector<ProductMarketplaceSummaryRow> rows;
-    if (product_ids.empty()) return rows;
+    if (product_ids.empty()) return {};
     db::Statement stmt = connection.prepare(products::grouped_marketplace_summary_sql(product_ids.size()));
     int index = 0;
     for (std::int64_t id : product_ids) stmt.bind(++index, id);
-    if (!stmt.step()) return rows;
-    RowMapper<ProductMarketplaceSummaryRow> mapper(stmt.raw());
-    do {
-        rows.push_back(mapper.read());
-    } while (stmt.step());
-    return rows;
+    return db::step_rows<ProductMarketplaceSummaryRow>(stmt);
 }
 
 std::unordered_map<std::int64_t, ProductMarketplaceSummaryRow> collect_sync_summaries(

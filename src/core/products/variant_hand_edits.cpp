@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "core/products/row_queries.hpp"
+#include "core/database/row_queries.hpp"
 
 namespace velmora::products {
 
@@ -72,12 +72,12 @@ const HandEditField* hand_edit_field(std::string_view column) {
 
 void record_variant_hand_edits(db::Connection& connection, std::int64_t variant_id,
                                const ManualVariantInput& input, const std::string& now) {
-    const auto stored = query_first_row<StoredVariantValues>(connection, R"sql(
+    const auto stored = db::query_first_row<StoredVariantValues>(connection, R"sql(
         SELECT external_variant_code, sku, barcode, option_1_value, option_2_value, option_3_value,
         purchase_price, sale_price, currency, tax_rate, stock_quantity, weight, desi, data_hash
         FROM product_variants WHERE id = ?
     )sql",
-                                                             variant_id);
+                                                                 variant_id);
     if (!stored) return;
     // The fields set by hand before, with the values the feed knows them by.
     std::map<std::string, std::optional<std::string>, std::less<>> marked;

@@ -2,13 +2,13 @@
 
 #include <fmt/format.h>
 
-#include "core/products/row_queries.hpp"
+#include "core/database/row_queries.hpp"
 #include "platform/error.hpp"
 
 namespace velmora {
 
 ProductOptionNames load_product_option_names(db::Connection& connection, std::int64_t product_id) {
-    return products::query_one_row<ProductOptionNames>(
+    return db::query_one_row<ProductOptionNames>(
         connection, R"sql(SELECT option_1_name, option_2_name, option_3_name FROM products WHERE id = ?)sql",
         product_id);
 }
@@ -102,12 +102,11 @@ std::string listing_barcodes_column(std::string_view variant) {
 }
 
 ProductVariantRow load_product_variant(db::Connection& connection, std::int64_t variant_id) {
-    return products::query_one_row<ProductVariantRow>(connection, kVariantRowSelect + "WHERE v.id = ?",
-                                                      variant_id);
+    return db::query_one_row<ProductVariantRow>(connection, kVariantRowSelect + "WHERE v.id = ?", variant_id);
 }
 
 std::vector<ProductVariantRow> load_product_variants(db::Connection& connection, std::int64_t product_id) {
-    return products::query_rows<ProductVariantRow>(
+    return db::query_rows<ProductVariantRow>(
         connection, kVariantRowSelect + "WHERE v.product_id = ? ORDER BY v.id LIMIT ?", product_id,
         kVariantListLimit);
 }

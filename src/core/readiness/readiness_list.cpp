@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <unordered_map>
 
-#include "core/products/row_queries.hpp"
+#include "core/database/row_queries.hpp"
 #include "core/readiness/readiness.hpp"
 #include "platform/clock.hpp"
 #include "records/json_writer.hpp"
@@ -32,13 +32,13 @@ std::unordered_map<std::int64_t, std::vector<PublishVariantRow>> load_listed_var
     db::Connection& catalog, const std::vector<std::int64_t>& product_ids) {
     std::unordered_map<std::int64_t, std::vector<PublishVariantRow>> variants;
     if (product_ids.empty()) return variants;
-    const auto rows = products::query_rows<ListVariantRow>(catalog,
-                                                           R"sql(
+    const auto rows = db::query_rows<ListVariantRow>(catalog,
+                                                     R"sql(
         SELECT product_id, sku, barcode, option_1_value, option_2_value, option_3_value, tax_rate, desi,
         sale_price, stock_quantity, status, currency FROM product_variants
         WHERE product_id IN (SELECT value FROM json_each(?)) ORDER BY product_id, id
     )sql",
-                                                           write_json(product_ids));
+                                                     write_json(product_ids));
     for (const ListVariantRow& row : rows) {
         variants[row.product_id].push_back(PublishVariantRow{
             row.sku, row.barcode, row.option_1_value, row.option_2_value, row.option_3_value, row.tax_rate,
@@ -66,8 +66,8 @@ ProductReadinessSummary list_product_readiness(db::Connection& active, db::Conne
     const std::string filter = request.filter.value_or("all");
 
     // The source filter is bound as NULL when absent, so one statement serves both cases.
-    auto rows = products::query_rows<ReadinessProduct>(catalog,
-                                                       R"sql(
+    auto rows = db::query_rows<ReadinessProduct>(catalog,
+                                                 R"sql(
         SELECT p.id, p.name, p.description, p.brand, p.category_path, p.status, xs.source_type,
         (SELECT COUNT(*) FROM product_images i WHERE i.product_id = p.id AND TRIM(i.image_url) <> '')
         AS image_count
@@ -75,7 +75,7 @@ ProductReadinessSummary list_product_readiness(db::Connection& active, db::Conne
         WHERE COALESCE(xs.source_type, '') <> 'marketplace' AND (?1 IS NULL OR p.xml_source_id = ?1)
         ORDER BY p.updated_at DESC, p.id DESC LIMIT ?2
     )sql",
-                                                       request.xml_source_id, limit);
+                                                 request.xml_source_id, limit);
 
     ProductReadinessSummary summary;
     summary.marketplace_id = request.marketplace_id;

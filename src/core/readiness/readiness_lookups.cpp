@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/catalog/catalog_matching.hpp"
-#include "core/products/row_queries.hpp"
+#include "core/database/row_queries.hpp"
 #include "core/readiness/readiness.hpp"
 #include "platform/error.hpp"
 #include "platform/text.hpp"
@@ -14,7 +14,7 @@ namespace velmora::readiness {
 std::string marketplace_code_by_id(db::Connection& active, std::int64_t marketplace_id) {
     db::Statement stmt = active.prepare(R"sql(SELECT code FROM marketplaces WHERE id = ?)sql");
     stmt.bind_all(marketplace_id);
-    if (!stmt.step()) throw Error("no rows returned by a query that expected to return at least one row");
+    if (!stmt.step()) throw Error(std::string(db::kNoRowText));
     return stmt.column_text(0);
 }
 
@@ -51,14 +51,14 @@ bool is_marketplace_source_product(db::Connection& catalog, std::int64_t product
 }
 
 std::vector<PublishVariantRow> load_readiness_variants(db::Connection& catalog, std::int64_t product_id) {
-    return products::query_rows<PublishVariantRow>(catalog,
-                                                   R"sql(
+    return db::query_rows<PublishVariantRow>(catalog,
+                                             R"sql(
                                                        SELECT sku, barcode, option_1_value, option_2_value,
                                                        option_3_value, tax_rate, desi, sale_price,
                                                        stock_quantity, status, currency FROM product_variants
                                                        WHERE product_id = ? ORDER BY id
                                                    )sql",
-                                                   product_id);
+                                             product_id);
 }
 
 std::int64_t count_product_images(db::Connection& catalog, std::int64_t product_id) {
@@ -128,8 +128,8 @@ std::vector<std::string> required_attribute_issues(
     ReadinessLookupCache* cache) {
     std::vector<std::string> issues;
     const auto load_attributes = [&] {
-        return products::query_rows<RequiredAttributeRow>(catalog,
-                                                          R"sql(
+        return db::query_rows<RequiredAttributeRow>(catalog,
+                                                    R"sql(
             SELECT mca.marketplace_attribute_id, mca.name, mca.is_variant_attribute, mca.allows_custom_value,
             am.source_field FROM marketplace_category_attributes mca LEFT JOIN attribute_mappings am
             ON am.marketplace_id = mca.marketplace_id AND am.marketplace_category_id = mca.marketplace_category_id
@@ -137,7 +137,7 @@ std::vector<std::string> required_attribute_issues(
             WHERE mca.marketplace_id = ? AND mca.marketplace_category_id = ? AND mca.is_required = 1
             ORDER BY mca.name
         )sql",
-                                                          marketplace_id, category_id);
+                                                    marketplace_id, category_id);
     };
     std::vector<RequiredAttributeRow> uncached;
     const std::vector<RequiredAttributeRow>* attributes = &uncached;

@@ -1,8 +1,8 @@
 #include <fmt/format.h>
 
 #include "core/catalog/catalog_matching.hpp"
+#include "core/database/row_queries.hpp"
 #include "core/products/currency.hpp"
-#include "core/products/row_queries.hpp"
 #include "core/readiness/readiness.hpp"
 #include "platform/clock.hpp"
 #include "platform/text.hpp"
@@ -158,14 +158,14 @@ ProductReadinessCheck check_product_readiness(db::Connection& active, db::Connec
 }
 
 ProductReadinessCheck check_product_readiness(ReadinessEvaluator& evaluator, std::int64_t product_id) {
-    const ReadinessProduct row = products::query_one_row<ReadinessProduct>(evaluator.catalog(),
-                                                                           R"sql(
+    const ReadinessProduct row = db::query_one_row<ReadinessProduct>(evaluator.catalog(),
+                                                                     R"sql(
         SELECT p.id, p.name, p.description, p.brand, p.category_path, p.status, xs.source_type,
         (SELECT COUNT(*) FROM product_images i WHERE i.product_id = p.id AND TRIM(i.image_url) <> '')
         AS image_count
         FROM products p LEFT JOIN xml_sources xs ON xs.id = p.xml_source_id WHERE p.id = ?
     )sql",
-                                                                           product_id);
+                                                                     product_id);
     ReadinessOutcome outcome;
     if (row.source_type == "marketplace") {
         outcome = watch_only_outcome();

@@ -4,8 +4,8 @@
 
 #include "core/catalog/catalog_keys.hpp"
 #include "core/catalog/catalog_writes.hpp"
+#include "core/database/row_queries.hpp"
 #include "core/import/catalog_text.hpp"
-#include "core/xml_sources/row_query.hpp"
 #include "platform/text.hpp"
 
 namespace velmora {
@@ -36,8 +36,8 @@ std::optional<std::int64_t> first_id(db::Connection& connection, std::string_vie
 // one first, then the lowest id in text order.
 void map_trendyol_brand(db::Connection& connection, std::int64_t marketplace_id, std::int64_t brand_id,
                         std::int64_t score, std::string_view stamp) {
-    auto found = xml_sources::read_rows<TrendyolTarget>(connection,
-                                                        R"sql(
+    auto found = db::query_rows<TrendyolTarget>(connection,
+                                                R"sql(
                                                             SELECT lb.name AS local_value,
                                                             mb.marketplace_brand_id AS marketplace_value_id
                                                             FROM local_brands lb JOIN marketplace_brands mb
@@ -47,7 +47,7 @@ void map_trendyol_brand(db::Connection& connection, std::int64_t marketplace_id,
                                                             WHEN mb.name = lb.name THEN 0
                                                             ELSE 1 END, mb.marketplace_brand_id ASC LIMIT 1
                                                         )sql",
-                                                        marketplace_id, brand_id);
+                                                marketplace_id, brand_id);
     if (found.empty()) return;
     const TrendyolTarget& target = found.front();
     const double confidence = std::clamp(static_cast<double>(score) / 100.0, 0.0, 1.0);
@@ -76,8 +76,8 @@ void map_trendyol_brand(db::Connection& connection, std::int64_t marketplace_id,
 // the lowest id in text order (the marketplace takes products on leaves only).
 void map_trendyol_category(db::Connection& connection, std::int64_t marketplace_id, std::int64_t category_id,
                            std::string_view stamp) {
-    auto found = xml_sources::read_rows<TrendyolTarget>(connection,
-                                                        R"sql(
+    auto found = db::query_rows<TrendyolTarget>(connection,
+                                                R"sql(
                                                             SELECT lc.full_path AS local_value,
                                                             mc.marketplace_category_id AS marketplace_value_id
                                                             FROM local_categories lc JOIN
@@ -86,7 +86,7 @@ void map_trendyol_category(db::Connection& connection, std::int64_t marketplace_
                                                             AND lc.is_active = 1 AND mc.is_leaf = 1
                                                             ORDER BY mc.marketplace_category_id ASC LIMIT 1
                                                         )sql",
-                                                        marketplace_id, category_id);
+                                                marketplace_id, category_id);
     if (found.empty()) return;
     const TrendyolTarget& target = found.front();
     const auto existing = first_id(connection,
@@ -138,14 +138,14 @@ std::optional<ResolvedTarget> resolve_existing(db::Connection& connection, const
 
 std::vector<XmlCatalogMappingRow> load_xml_catalog_mappings(db::Connection& connection,
                                                             std::int64_t source_id, std::string_view type) {
-    return xml_sources::read_rows<XmlCatalogMappingRow>(connection,
-                                                        R"sql(
+    return db::query_rows<XmlCatalogMappingRow>(connection,
+                                                R"sql(
                                                             SELECT source_value, target_id, target_label,
                                                             create_new FROM xml_catalog_mappings
                                                             WHERE xml_source_id = ? AND mapping_type = ?
                                                             AND is_approved = 1 ORDER BY id
                                                         )sql",
-                                                        source_id, type);
+                                                source_id, type);
 }
 
 void write_xml_catalog_mappings(db::Connection& connection, std::int64_t source_id, std::string_view type,

@@ -2,12 +2,9 @@
 
 #include <string_view>
 
-#include "core/xml_sources/row_query.hpp"
+#include "core/database/row_queries.hpp"
 
 namespace velmora {
-
-using xml_sources::read_one;
-using xml_sources::read_rows;
 
 namespace {
 
@@ -73,35 +70,35 @@ constexpr std::string_view kConfigSelect =
 
 XmlSourceRow get_xml_source_item(const db::Pool& pool, std::int64_t source_id) {
     const std::string sql = std::string(kSourceRowSelect) + "WHERE s.id = ?";
-    return read_one<XmlSourceRow>(pool, sql, source_id);
+    return db::query_one_row<XmlSourceRow>(pool, sql, source_id);
 }
 
 std::vector<XmlSourceRow> list_xml_source_rows(const db::Pool& pool) {
     const std::string sql = std::string(kSourceRowSelect) + "ORDER BY s.created_at DESC, s.id DESC";
-    return read_rows<XmlSourceRow>(pool, sql);
+    return db::query_rows<XmlSourceRow>(pool, sql);
 }
 
 XmlSourceConfigRow load_xml_source_config(const db::Pool& pool, std::int64_t source_id) {
-    return read_one<XmlSourceConfigRow>(pool, kConfigSelect, source_id);
+    return db::query_one_row<XmlSourceConfigRow>(pool, kConfigSelect, source_id);
 }
 
 std::vector<XmlSourceBrief> load_url_source_briefs(db::Connection& connection) {
-    return read_rows<XmlSourceBrief>(connection,
-                                     R"sql(
+    return db::query_rows<XmlSourceBrief>(connection,
+                                          R"sql(
                                          SELECT id, name, source_url FROM xml_sources
                                          WHERE source_type = 'url' AND source_url IS NOT NULL
                                      )sql");
 }
 
 std::vector<FieldMappingRow> load_field_mappings(const db::Pool& pool, std::int64_t source_id) {
-    return read_rows<FieldMappingRow>(pool,
-                                      R"sql(
+    return db::query_rows<FieldMappingRow>(pool,
+                                           R"sql(
                                           SELECT id, xml_source_id, source_field_path, target_field,
                                           transform_type, default_value, is_required, created_at, updated_at
                                           FROM xml_field_mappings WHERE xml_source_id = ?
                                           ORDER BY target_field ASC, id ASC
                                       )sql",
-                                      source_id);
+                                           source_id);
 }
 
 std::vector<import::FieldMappingRule> load_simulation_mappings(const db::Pool& pool, std::int64_t source_id) {

@@ -48,18 +48,14 @@ struct XmlSourceBrief {
 };
 VELMORA_RECORD(XmlSourceBrief, id, name, source_url)
 
-//! The database layer's text for a single-row read that found no row.
-inline constexpr const char* kMissingRowText =
-    "no rows returned by a query that expected to return at least one row";
-
-//! One source with its computed counts; throws `kMissingRowText` when no source has the
+//! One source with its computed counts; throws `db::kNoRowText` when no source has the
 //! id or its supplier row is missing.
 XmlSourceRow get_xml_source_item(const db::Pool& pool, std::int64_t source_id);
 
 //! Every source, newest `created_at` first, then the higher id.
 std::vector<XmlSourceRow> list_xml_source_rows(const db::Pool& pool);
 
-//! The settings of one source; throws `kMissingRowText` when no source has the id.
+//! The settings of one source; throws `db::kNoRowText` when no source has the id.
 XmlSourceConfigRow load_xml_source_config(const db::Pool& pool, std::int64_t source_id);
 
 //! Every "url" source with a URL, in the order the database gives them (on the caller's

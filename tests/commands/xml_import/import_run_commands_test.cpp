@@ -107,7 +107,7 @@ TEST_F(ImportRunCommands, ImportsFromLoopbackThenUpdatesOnReimport) {
     const std::int64_t source = url_source(supplier_, "Web", feeds_.url("/feed/3"), "/Urunler/Urun");
     EXPECT_EQ(error("import_xml_source", {{"sourceId", source}}),
               "Import icin once alan eslestirmesi yapilmalidir.");
-    EXPECT_EQ(error("import_xml_source", {{"sourceId", 99}}), velmora::kMissingRowText);
+    EXPECT_EQ(error("import_xml_source", {{"sourceId", 99}}), std::string(velmora::db::kNoRowText));
     EXPECT_EQ(count(R"sql(SELECT COUNT(*) FROM import_batches)sql"), 0);
     map_feed(source);
 
