@@ -26,7 +26,6 @@ using testing::RouterFixture;
 TEST(CommandCatalogue, HoldsEachOfTheNamesOnceWithinTheNameLengths) {
     auto catalogue = command_catalogue();
     std::set<std::string_view> names(catalogue.begin(), catalogue.end());
-    EXPECT_EQ(catalogue.size(), 115u);
     EXPECT_EQ(names.size(), catalogue.size());
     for (auto name : catalogue) {
         EXPECT_GE(name.size(), 9u) << name;

@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include "support/json_keys.hpp"
 #include "support/product_session.hpp"
 
 namespace velmora {
@@ -76,9 +77,11 @@ TEST_F(OrderViewsTest, DetailAnswersHeaderLinesAndReadiness) {
     EXPECT_EQ(d["marketplace_name"], "Trendyol");
     EXPECT_EQ(d["billing_address"], nullptr);
     EXPECT_FALSE(d.contains("buyer_tax_number"));
-    std::vector<std::string> keys;
-    for (const auto& [key, value] : d.items()) keys.push_back(key);
-    EXPECT_EQ(keys.size(), 20u);  // the order's header, lines, readiness and invoice change
+    EXPECT_EQ(
+        testing::key_names(d),
+        "billing_address buyer_email buyer_name buyer_phone currency discount_total gross_total id "
+        "invoice_change_message invoice_status items marketplace_name marketplace_order_id order_number "
+        "ordered_at readiness_messages shipping_address status tax_total updated_at");
     EXPECT_EQ(d["invoice_change_message"], nullptr);
     ASSERT_EQ(d["items"].size(), 2u);
     EXPECT_EQ(d["items"][0]["matched_product_name"], "Kupa");

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "records/json_reader.hpp"
+#include "support/json_keys.hpp"
 #include "support/product_session.hpp"
 
 namespace velmora {
@@ -166,7 +167,17 @@ TEST_F(ProductListTest, RowsCarryTheirSummaries) {
     const json& gomlek = rows[2];
     EXPECT_EQ(gomlek["marketplace_sync_count"], 0);
     EXPECT_TRUE(gomlek["marketplace_codes"].is_null());
-    EXPECT_EQ(gomlek.size(), 43u);  // the row's fields and the four list totals
+    EXPECT_EQ(
+        testing::key_names(gomlek),
+        "brand cargo_company cargo_payment_type category_path currency description "
+        "external_product_code group_code gtin id last_seen_at marketplace_codes marketplace_currencies "
+        "marketplace_last_published_at marketplace_last_seen_at marketplace_last_statuses "
+        "marketplace_listing_statuses marketplace_managed_flags marketplace_names "
+        "marketplace_sale_prices marketplace_stock_quantities marketplace_sync_count "
+        "matching_active_product_count matching_product_count matching_stock_total "
+        "matching_variant_count max_sale_price min_sale_price name option_1_name option_2_name "
+        "option_3_name origin_country product_condition shipping_time_days status supplier_name "
+        "total_stock updated_at variant_count warranty_period_months xml_source_id xml_source_name");
     const json& elbise = rows[3];
     EXPECT_EQ(elbise["min_sale_price"], 100.0);
     EXPECT_EQ(elbise["total_stock"], 4);

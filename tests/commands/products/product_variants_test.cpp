@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/json_keys.hpp"
 #include "support/product_session.hpp"
 
 namespace velmora {
@@ -82,7 +83,11 @@ TEST_F(ProductVariantsTest, CreationStoresTrimmedValuesWithTheProductsOptionName
     EXPECT_EQ(row["tax_rate"], 0.0);
     EXPECT_EQ(row["image_url"], "https://cdn/v.jpg");
     EXPECT_EQ(row["last_seen_at"], row["updated_at"]);
-    EXPECT_EQ(row.size(), 26u);
+    EXPECT_EQ(testing::key_names(row),
+              "barcode currency desi external_variant_code feed_barcode feed_sku hand_edited_fields id "
+              "image_url last_seen_at listing_barcodes option_1_name option_1_value option_2_name "
+              "option_2_value option_3_name option_3_value product_id purchase_price sale_price sku status "
+              "stock_quantity tax_rate updated_at weight");
     const std::int64_t id = row["id"];
     EXPECT_EQ(active_.query_int64(
                   R"sql(SELECT calculated_price = sale_price FROM product_variants WHERE id = ?)sql", id),

@@ -7,6 +7,7 @@
 
 #include "core/marketplaces/variant_links.hpp"
 #include "platform/clock.hpp"
+#include "support/json_keys.hpp"
 #include "support/product_session.hpp"
 
 namespace velmora {
@@ -100,7 +101,10 @@ TEST_F(PublicationCommands, VariantLinksOfAnAccount) {
     EXPECT_EQ(rows[1]["local_variant_sku"], "KUPA-1");
     EXPECT_EQ(rows[1]["marketplace_account_id"], main);
     EXPECT_TRUE(rows[2]["local_variant_sku"].is_null());
-    EXPECT_EQ(rows[0].size(), 17u);
+    EXPECT_EQ(testing::key_names(rows[0]),
+              "barcode external_product_id id local_product_name local_variant_barcode local_variant_code "
+              "local_variant_sku marketplace_account_id marketplace_code marketplace_id "
+              "marketplace_product_name match_source product_id sku status updated_at variant_id");
 }
 
 TEST_F(PublicationCommands, VariantLinksKeepTheNewestFiveHundredAndRecreateADroppedTable) {
@@ -181,7 +185,14 @@ TEST_F(PublicationCommands, ManagementSwitch) {
         EXPECT_EQ(row["updated_at"], row["management_updated_at"]);
         EXPECT_EQ(row["marketplace_name"], "Trendyol");
         EXPECT_EQ(row["last_publish_status"], "success");
-        EXPECT_EQ(row.size(), 27u);
+        EXPECT_EQ(testing::key_names(row),
+                  "external_product_id id is_managed last_price_stock_batch_checked_at "
+                  "last_price_stock_batch_id last_price_stock_batch_status last_price_stock_message "
+                  "last_price_stock_status last_price_stock_synced_at last_publish_batch_checked_at "
+                  "last_publish_batch_id last_publish_batch_status last_publish_message last_publish_status "
+                  "last_published_at management_note management_updated_at marketplace_code "
+                  "marketplace_currency marketplace_id marketplace_last_seen_at marketplace_listing_status "
+                  "marketplace_name marketplace_sale_price marketplace_stock_quantity product_id updated_at");
     }
     clock::set_source(nullptr);
     EXPECT_EQ(error("update_product_marketplace_management",
@@ -221,7 +232,11 @@ TEST_F(PublicationCommands, PublishSyncsFilterLimitAndOrder) {
     const json row = ok("list_marketplace_publish_syncs", {{"request", {{"marketplace_id", kTrendyol}}}})[0];
     EXPECT_EQ(row["product_name"], "A");
     EXPECT_EQ(row["marketplace_name"], "Trendyol");
-    EXPECT_EQ(row.size(), 16u);
+    EXPECT_EQ(testing::key_names(row),
+              "brand category_path external_product_id id last_publish_batch_checked_at "
+              "last_publish_batch_id last_publish_batch_status last_publish_message last_publish_status "
+              "last_published_at marketplace_code marketplace_id marketplace_name product_id product_name "
+              "updated_at");
 
     // A record whose product row is gone is left out.
     unchecked(R"sql(DELETE FROM products WHERE id = ?)sql", a);
@@ -324,7 +339,13 @@ TEST_F(PublicationCommands, MatrixOfProductsAgainstAccounts) {
         EXPECT_EQ(cell["is_managed"], 0);
         EXPECT_EQ(cell["marketplace_sale_price"], 9.5);
         EXPECT_EQ(cell["marketplace_code"], "trendyol");
-        EXPECT_EQ(cell.size(), 23u);
+        EXPECT_EQ(testing::key_names(cell),
+                  "accepted_variant_count account_id account_name external_product_id is_managed "
+                  "last_price_stock_message last_price_stock_status last_price_stock_synced_at "
+                  "last_publish_message last_publish_status last_published_at marketplace_code "
+                  "marketplace_currency marketplace_id marketplace_last_seen_at marketplace_listing_status "
+                  "marketplace_name marketplace_sale_price marketplace_stock_quantity refused_variant_count "
+                  "sent_variant_count sync_id updated_at");
     }
     const json& second = matrix["products"][1];
     EXPECT_EQ(second["product_id"], older);

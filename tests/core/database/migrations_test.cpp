@@ -50,6 +50,12 @@ std::vector<std::string> tables(const Pool& pool) {
                  )sql");
 }
 
+std::string joined(const std::vector<std::string>& parts) {
+    std::string out;
+    for (const auto& part : parts) out += (out.empty() ? "" : " ") + part;
+    return out;
+}
+
 std::string migration_error(const std::filesystem::path& path) {
     try {
         open_profile_database(path);
@@ -142,8 +148,22 @@ TEST(ProfileMigrations, EmbeddedBytesEqualTheFilesInTheTree) {
 TEST(OpenProfileDatabase, NewFileGetsTheWholeSchemaAndHistory) {
     TempFolder folder;
     Pool pool = open_profile_database(folder / "quorrin.sqlite");
-    // 44 tables and the two search indexes with their eight tables of the engine's own.
-    EXPECT_EQ(tables(pool).size(), 54u);
+    // The tables, and the two search indexes with their eight tables of the engine's own.
+    EXPECT_EQ(
+        joined(tables(pool)),
+        "app_logs app_settings attribute_mappings attribute_value_mappings brand_mappings "
+        "category_mappings import_batches invoice_provider_accounts invoices jobs local_brands "
+        "local_categories local_option_values local_options marketplace_accounts "
+        "marketplace_attribute_values marketplace_brands marketplace_categories "
+        "marketplace_category_attributes marketplace_listing_codes marketplace_order_items "
+        "marketplace_orders marketplace_variant_links marketplaces product_change_price_stock_history "
+        "product_changes product_images product_marketplace_readiness product_marketplace_sync_variants "
+        "product_marketplace_syncs product_search_texts product_snapshots product_variant_hand_edits "
+        "product_variants products products_search products_search_config products_search_data "
+        "products_search_docsize products_search_idx products_without_images raw_import_items suppliers "
+        "variant_search_texts variants_search variants_search_config variants_search_data "
+        "variants_search_docsize variants_search_idx xml_catalog_mappings xml_field_mappings "
+        "xml_rejected_options xml_source_product_counts xml_sources");
     // Every index the migrations create and do not drop later, by name.
     std::set<std::string> created;
     const std::regex index_statement(
