@@ -33,7 +33,7 @@ test('each theme class recolours the frame, and pills and the workspace keep the
   const frame = new AppFrame(page);
   await frame.openSettings(server.url);
   await expect(page.locator('.profile-theme-current')).toBeVisible();
-  // A synced pill inside the frame: its two-class rule outweighs the theme layer.
+  // A synced pill inside the frame: its view's rule outweighs the theme layer.
   await page.evaluate(() => {
     const pill = document.createElement('span');
     pill.className = 'sync-status-pill synced';
@@ -73,8 +73,8 @@ test('each theme class recolours the frame, and pills and the workspace keep the
 
 // markup of the probe (outer classes > inner classes), text, background
 const TONES: [string, string, string][] = [
-  ['sync-status', '#475569', '#f1f5f9'],
-  ['sync-status failed', '#991b1b', '#fee2e2'],
+  ['publish-sync-status unknown', '#475569', '#f1f5f9'],
+  ['sync-status-pill failed', '#991b1b', '#fee2e2'],
   ['order-status-pill', '#92400e', '#fef3c7'],
   ['order-status-pill success', '#166534', '#dcfce7'],
   ['order-status-pill active', '#1d4ed8', '#dbeafe'],
@@ -90,12 +90,19 @@ const TONES: [string, string, string][] = [
   ['product-count-pill', '#4d7c0f', '#f7fee7'],
   ['confidence-review > mapping-confidence-badge', '#92400e', '#fef3c7'],
   ['mapping-row confidence-matched has-diagnostic > mapping-confidence-badge', '#991b1b', '#fee2e2'],
-  ['marketplace-account-badges > muted', '#475569', '#f1f5f9'],
 ];
+
+// The views whose sheets hold the tones of the table (each sheet stays once its view loaded).
+const TONE_VIEWS = ['XML Kaynakları', 'Fiyat/Stok Raporu', 'Ürün Havuzu', 'Pazaryerleri', 'Siparişler', 'Ayarlar'];
 
 test('the status tones keep their colours inside a themed frame', async ({ page, server }) => {
   const frame = new AppFrame(page);
   await frame.open(server.url);
+  for (const view of TONE_VIEWS) {
+    await frame.navEntry(view).click();
+    await expect(frame.navEntry(view)).toHaveClass(/\bactive\b/);
+    await expect(page.locator('.view-loading')).toHaveCount(0);
+  }
   const seen = await page.evaluate((rows) => {
     const shell = document.querySelector('.app-shell')!;
     shell.className = 'app-shell profile-theme-forest';
