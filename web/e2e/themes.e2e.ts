@@ -33,7 +33,7 @@ test('each theme class recolours the frame, and pills and the workspace keep the
   const frame = new AppFrame(page);
   await frame.openSettings(server.url);
   await expect(page.locator('.profile-theme-current')).toBeVisible();
-  // A synced pill inside the frame: its two-class rule outweighs the theme layer.
+  // A synced pill inside the frame: its view's rule outweighs the theme layer.
   await page.evaluate(() => {
     const pill = document.createElement('span');
     pill.className = 'sync-status-pill synced';
@@ -71,31 +71,39 @@ test('each theme class recolours the frame, and pills and the workspace keep the
   }
 });
 
-// markup of the probe (outer classes > inner classes), text, background
+// markup of the probe (outer classes > inner classes), text, background; a status pill's
+// shape is shared, its tones are its view's
 const TONES: [string, string, string][] = [
-  ['sync-status', '#475569', '#f1f5f9'],
-  ['sync-status failed', '#991b1b', '#fee2e2'],
-  ['order-status-pill', '#92400e', '#fef3c7'],
-  ['order-status-pill success', '#166534', '#dcfce7'],
-  ['order-status-pill active', '#1d4ed8', '#dbeafe'],
-  ['change-type-badge', '#3730a3', '#eef2ff'],
-  ['change-type-badge stock', '#166534', '#dcfce7'],
-  ['change-type-badge price_stock', '#075985', '#e0f2fe'],
-  ['published-import-status created', '#0f766e', '#ccfbf1'],
-  ['publish-sync-status warning', '#9a3412', '#fff7ed'],
-  ['catalog-score review', '#92400e', '#fef3c7'],
-  ['job-status-badge success', '#047857', '#ecfdf5'],
-  ['product-stock-pill', '#15803d', '#f0fdf4'],
-  ['product-stock-pill danger', '#b91c1c', '#fef2f2'],
-  ['product-count-pill', '#4d7c0f', '#f7fee7'],
-  ['confidence-review > mapping-confidence-badge', '#92400e', '#fef3c7'],
-  ['mapping-row confidence-matched has-diagnostic > mapping-confidence-badge', '#991b1b', '#fee2e2'],
-  ['marketplace-account-badges > muted', '#475569', '#f1f5f9'],
+  ['status-pill publish-sync-status unknown', '#475569', '#f1f5f9'],
+  ['sync-status-pill failed', '#991b1b', '#fee2e2'],
+  ['status-pill order-status-pill', '#92400e', '#fef3c7'],
+  ['status-pill order-status-pill success', '#166534', '#dcfce7'],
+  ['status-pill order-status-pill active', '#1d4ed8', '#dbeafe'],
+  ['status-pill change-type-badge', '#3730a3', '#eef2ff'],
+  ['status-pill change-type-badge stock', '#166534', '#dcfce7'],
+  ['status-pill change-type-badge price_stock', '#075985', '#e0f2fe'],
+  ['status-pill published-import-status created', '#0f766e', '#ccfbf1'],
+  ['status-pill publish-sync-status warning', '#9a3412', '#fff7ed'],
+  ['status-pill catalog-score review', '#92400e', '#fef3c7'],
+  ['status-pill job-status-badge success', '#047857', '#ecfdf5'],
+  ['status-pill product-stock-pill', '#15803d', '#f0fdf4'],
+  ['status-pill product-stock-pill danger', '#b91c1c', '#fef2f2'],
+  ['status-pill product-count-pill', '#4d7c0f', '#f7fee7'],
+  ['confidence-review > status-pill mapping-confidence-badge', '#92400e', '#fef3c7'],
+  ['mapping-row confidence-matched has-diagnostic > status-pill mapping-confidence-badge', '#991b1b', '#fee2e2'],
 ];
+
+// The views whose sheets hold the tones of the table (each sheet stays once its view loaded).
+const TONE_VIEWS = ['XML Kaynakları', 'Fiyat/Stok Raporu', 'Ürün Havuzu', 'Pazaryerleri', 'Siparişler', 'Ayarlar'];
 
 test('the status tones keep their colours inside a themed frame', async ({ page, server }) => {
   const frame = new AppFrame(page);
   await frame.open(server.url);
+  for (const view of TONE_VIEWS) {
+    await frame.navEntry(view).click();
+    await expect(frame.navEntry(view)).toHaveClass(/\bactive\b/);
+    await expect(page.locator('.view-loading')).toHaveCount(0);
+  }
   const seen = await page.evaluate((rows) => {
     const shell = document.querySelector('.app-shell')!;
     shell.className = 'app-shell profile-theme-forest';

@@ -213,7 +213,7 @@ function JobItem({ job, jobs, isOpen, onToggle }: ItemProps) {
         <strong>#{job.id}</strong>
         <span className="job-type-label text-wrap">{jobTypeLabel(job.job_type)}</span>
         <span>
-          <span className={`job-status-badge ${jobStatusTone(job.status)}`}>{jobStatusLabel(job.status)}</span>
+          <span className={`status-pill job-status-badge ${jobStatusTone(job.status)}`}>{jobStatusLabel(job.status)}</span>
         </span>
         <span className="job-attempt-pill">
           {job.attempt_count}/{job.max_attempts}

@@ -47,7 +47,7 @@ function Card({ card, onOpen }: { card: ChannelCard; onOpen: () => void }) {
           <ClippedText as="strong" text={channel.name} />
           <small className="text-wrap">{channel.description}</small>
         </div>
-        <span className={`marketplace-card-status ${card.statusTone}`}>{card.status}</span>
+        <span className={`status-pill marketplace-card-status ${card.statusTone}`}>{card.status}</span>
       </div>
       <div className="marketplace-module-chips">
         {channel.modules.map((module) => (

@@ -86,7 +86,7 @@ function OrderRow({ order, selected, onSelect }: { order: MarketplaceOrderListIt
       </span>
       <span className="order-card-figures">
         <strong>{formatMoney(order.gross_total, order.currency)}</strong>
-        <span className={`order-status-pill ${pill.tone}`}>
+        <span className={`status-pill order-status-pill ${pill.tone}`}>
           {pill.label} · {order.matched_item_count}/{order.item_count} eşleşti
         </span>
       </span>

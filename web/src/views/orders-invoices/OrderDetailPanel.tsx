@@ -31,7 +31,7 @@ export function OrderDetailPanel({ order, draftEnabled, onDraft }: DetailPanelPr
       <p className="text-wrap">
         {order.marketplace_name} · {orderDate(order)}
       </p>
-      <span className={`order-status-pill ${pill.tone}`}>{pill.label}</span>
+      <span className={`status-pill order-status-pill ${pill.tone}`}>{pill.label}</span>
       <dl className="order-detail-grid">
         <dt>Pazaryeri sipariş kodu</dt>
         <dd className="text-wrap">{order.marketplace_order_id}</dd>
@@ -89,7 +89,7 @@ export function OrderDetailPanel({ order, draftEnabled, onDraft }: DetailPanelPr
                     </div>
                     <div className="order-line-figures">
                       <strong>{formatMoney(item.line_total, detail.currency)}</strong>
-                      <span className={`order-status-pill ${matched ? 'success' : 'pending'}`}>{matched ? 'Eşleşti' : 'Eşleşmedi'}</span>
+                      <span className={`status-pill order-status-pill ${matched ? 'success' : 'pending'}`}>{matched ? 'Eşleşti' : 'Eşleşmedi'}</span>
                     </div>
                   </li>
                 );

@@ -123,7 +123,7 @@ function SyncCardView({
           <ClippedText as="strong" text={card.name} />
           <ClippedText as="small" text={card.externalId} />
         </div>
-        <span className={`publish-sync-status ${card.chip.tone}`}>{card.chip.text}</span>
+        <span className={`status-pill publish-sync-status ${card.chip.tone}`}>{card.chip.text}</span>
       </header>
       <small>{card.published}</small>
       <dl className="product-publication-facts">
@@ -277,7 +277,7 @@ function OperationLineView({ job }: { job: JobRow }) {
         <ClippedText as="strong" text={line.title} />
         <ClippedText as="small" text={line.place} />
       </div>
-      <span className={`job-status-badge ${line.tone}`}>{line.status}</span>
+      <span className={`status-pill job-status-badge ${line.tone}`}>{line.status}</span>
       <span className="product-operation-attempts">
         <b>{line.attempts}</b> <small>Deneme</small>
       </span>

@@ -157,8 +157,8 @@ export function ProductPool(props: ProductPoolProps) {
             </p>
           </div>
           <div className="panel-header-actions">
-            <span className="product-count-pill">{listedPillText(products)}</span>
-            <span className="product-count-pill">{formatCount(tickedCount)} seçili</span>
+            <span className="status-pill product-count-pill">{listedPillText(products)}</span>
+            <span className="status-pill product-count-pill">{formatCount(tickedCount)} seçili</span>
           </div>
         </div>
         {cutNote && (

@@ -154,7 +154,7 @@ function ProductTableRow({ row, selected, readOnly, state, diff, onSelect }: Row
       </td>
       <td>{formatCount(row.variant_count)}</td>
       <td>
-        <span className={stockTone(row.total_stock)}>{formatCount(row.total_stock)}</span>
+        <span className={`status-pill ${stockTone(row.total_stock)}`}>{formatCount(row.total_stock)}</span>
       </td>
       <td>
         <span className="text-wrap">{localPriceRange(row)}</span>
@@ -163,7 +163,7 @@ function ProductTableRow({ row, selected, readOnly, state, diff, onSelect }: Row
         <MarketplaceSummary row={row} />
       </td>
       <td>
-        <span className={row.status === 'active' ? 'product-status-pill active' : 'product-status-pill passive'}>
+        <span className={row.status === 'active' ? 'status-pill product-status-pill active' : 'status-pill product-status-pill passive'}>
           {row.status === 'active' ? 'Aktif' : 'Pasif'}
         </span>
       </td>

@@ -234,7 +234,7 @@ function ChangeRow({ change, report, retry }: ChangeRowProps) {
         <ClippedText as="small" text={change.supplier_name || 'Kaynak yok'} />
       </div>
       <div>
-        <span className={`change-type-badge ${change.change_type}`}>{changeTypeLabel(change.change_type)}</span>
+        <span className={`status-pill change-type-badge ${change.change_type}`}>{changeTypeLabel(change.change_type)}</span>
       </div>
       <ValueCell
         changed={coversPrice}
@@ -249,7 +249,7 @@ function ChangeRow({ change, report, retry }: ChangeRowProps) {
         note={coversStock ? 'Stok değişti' : 'Stok aynı kaldı'}
       />
       <div>
-        <span className={`job-status-badge ${changeStatusTone(change.status)}`}>{changeStatusLabel(change.status)}</span>
+        <span className={`status-pill job-status-badge ${changeStatusTone(change.status)}`}>{changeStatusLabel(change.status)}</span>
       </div>
       <div className={`marketplace-result-cell ${result.tone}`}>
         <strong>{result.headline}</strong>
@@ -315,7 +315,7 @@ function HistoryPanel({ changeId, report }: { changeId: number; report: PriceSto
             ].filter((part): part is string => part !== null);
             return (
               <div key={row.id} className="price-stock-history-row">
-                <span className={`job-status-badge ${changeStatusTone(row.status)}`}>{historyStatusLabel(row.status)}</span>
+                <span className={`status-pill job-status-badge ${changeStatusTone(row.status)}`}>{historyStatusLabel(row.status)}</span>
                 <div>
                   <strong>{historyEventLabel(row.event_type)}</strong>
                   <small className="text-wrap">{row.message || 'Mesaj yok'}</small>
@@ -347,9 +347,9 @@ function EnqueueResultPanel({ result }: { result: EnqueueXmlPriceStockChangesRes
           </p>
         </div>
         <div className="panel-header-actions">
-          <span className="product-count-pill">{formatCount(result.marketplace_jobs_queued)} job</span>
-          <span className="product-count-pill">{formatCount(queued)} ürün/değişim</span>
-          <span className="product-count-pill">{formatCount(result.items.length - queued)} atlandı</span>
+          <span className="status-pill product-count-pill">{formatCount(result.marketplace_jobs_queued)} job</span>
+          <span className="status-pill product-count-pill">{formatCount(queued)} ürün/değişim</span>
+          <span className="status-pill product-count-pill">{formatCount(result.items.length - queued)} atlandı</span>
         </div>
       </div>
       {result.items.map((item) => (
@@ -361,7 +361,7 @@ function EnqueueResultPanel({ result }: { result: EnqueueXmlPriceStockChangesRes
                 (item.marketplace_count > 0 ? `${formatCount(item.marketplace_count)} pazaryeri` : 'Pazaryeri bağlantısı yok')}
             </small>
           </div>
-          <span className={`job-status-badge ${item.status === 'queued' ? 'success' : 'danger'}`}>
+          <span className={`status-pill job-status-badge ${item.status === 'queued' ? 'success' : 'danger'}`}>
             {item.status === 'queued' ? 'Kuyrukta' : 'Atlandı'}
           </span>
           <small className="text-wrap">

@@ -161,7 +161,7 @@ function ImportItemRow({ item }: { item: XmlImportItem }) {
   return (
     <tr>
       <td>
-        <span className={`import-status ${item.status}`}>{ITEM_STATUS_LABELS[item.status] ?? item.status}</span>
+        <span className={`status-pill import-status ${item.status}`}>{ITEM_STATUS_LABELS[item.status] ?? item.status}</span>
       </td>
       <td className="text-wrap">{item.product_name || 'Ürün adı yok'}</td>
       <td className="text-wrap">{codes.length ? codes.join(' / ') : '-'}</td>

@@ -24,7 +24,7 @@ export function PublishLogRow({ r, logs }: { r: PublishSyncRow; logs: PublishLog
         <ClippedText as="small" text={brandAndCategory(r)} />
       </div>
       <div className="log-row-status">
-        <span className={`publish-sync-status ${publishStatusTone(r.last_publish_status ?? '')}`}>
+        <span className={`status-pill publish-sync-status ${publishStatusTone(r.last_publish_status ?? '')}`}>
           {publishStatusText(r.last_publish_status ?? '')}
         </span>
         <small>

@@ -203,7 +203,7 @@ function ImportResult({
               <small>Barkod: {item.barcode || '-'}</small>
               <small>SKU: {item.sku || '-'}</small>
             </div>
-            <span className={`published-import-status ${item.status}`}>{statusLabel(item.status)}</span>
+            <span className={`status-pill published-import-status ${item.status}`}>{statusLabel(item.status)}</span>
             <div>
               <small>{item.local_product_id !== null ? `Local ürün #${item.local_product_id}` : 'Local eşleşme yok'}</small>
               <small className="text-wrap" title={item.reason}>

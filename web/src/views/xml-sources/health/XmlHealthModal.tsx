@@ -164,7 +164,7 @@ function ReportBody({ report, act }: { report: XmlSourceHealthReport; act: (acti
                   SKU: {issue.sku || '-'} / Barkod: {issue.barcode || '-'}
                 </span>
                 <p className="text-wrap">
-                  <span className="product-count-pill">{issueTypeLabel(issue.issue_type)}</span> {issue.explanation}
+                  <span className="status-pill product-count-pill">{issueTypeLabel(issue.issue_type)}</span> {issue.explanation}
                 </p>
                 <strong className="text-wrap">{issue.action_label}</strong>
                 <button

@@ -73,7 +73,7 @@ function DecisionRow({ wizard, kind, item }: { wizard: XmlWizardState; kind: Cat
       </div>
       <div className="catalog-match-target">
         <small>{isCategory ? 'Velmora kategorisi - Trendyol ana katalog' : 'Velmora markası - Trendyol ana katalog'}</small>
-        <span className={`catalog-score ${scoreTone(badgeScore)}`}>
+        <span className={`status-pill catalog-score ${scoreTone(badgeScore)}`}>
           {badgeText}
           {!confirmed && ` ${item.score}`}
         </span>
@@ -257,7 +257,7 @@ function OptionRow({ wizard, item }: { wizard: XmlWizardState; item: XmlOptionMa
         <span className="muted-text">{formatCount(item.usage_count)} kullanım</span>
       </div>
       <div className="catalog-match-target">
-        <span className={`catalog-score ${scoreTone(item.score)}`}>
+        <span className={`status-pill catalog-score ${scoreTone(item.score)}`}>
           {scoreLabel(item.score)} {item.score}
         </span>
         <strong className="text-wrap">{item.matched_label ?? 'Yeni seçenek açılacak'}</strong>
@@ -346,7 +346,7 @@ export function CatalogDecisionPanel({ wizard }: { wizard: XmlWizardState }) {
           <h3>Kategori, Marka ve Seçenek Hazırlığı</h3>
           <p className="text-wrap">{STEP_HINTS[step]}</p>
         </div>
-        {isPreparingXmlCatalog && <span className="product-count-pill">Taranıyor</span>}
+        {isPreparingXmlCatalog && <span className="status-pill product-count-pill">Taranıyor</span>}
       </div>
       {isPreparingXmlCatalog ? (
         <div className="info-message" role="status">

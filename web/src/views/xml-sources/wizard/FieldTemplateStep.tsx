@@ -171,7 +171,7 @@ function MappingRow({ wizard, row, index }: { wizard: XmlWizardState; row: Draft
   const label = targetFieldOptions.find((entry) => entry.value === row.target_field)?.label ?? row.target_field;
   return (
     <div className={classes.join(' ')} data-testid="mapping-row">
-      <span className="mapping-confidence-badge">{STATUS_LABELS[row.confidence_status]}</span>
+      <span className="status-pill mapping-confidence-badge">{STATUS_LABELS[row.confidence_status]}</span>
       <select
         aria-label={`Hedef alan ${index + 1}`}
         value={row.target_field}
@@ -298,7 +298,7 @@ export function FieldTemplateStep({ wizard }: { wizard: XmlWizardState }) {
             <p className="text-wrap">Sağdaki XML alanlarını Velmora ürün alanlarıyla eşleştir ve kullandıklarını onayla.</p>
           </div>
           <div className="panel-header-actions">
-            <span className="product-count-pill">{confirmedCount} onaylı</span>
+            <span className="status-pill product-count-pill">{confirmedCount} onaylı</span>
             <button
               type="button"
               className="secondary-soft-action"

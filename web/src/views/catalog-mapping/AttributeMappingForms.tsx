@@ -1,0 +1,125 @@
+// The forms that map a source field onto a marketplace category's attribute and a source
+// value onto one of that attribute's values, with the first cached values listed.
+
+import type { Ref } from 'react';
+import { ClippedText } from '../../components/ClippedText';
+import { SOURCE_FIELDS, attributeLabel, categoryLabel, encodeAttributeValue } from './catalogMapping';
+import { MappingForm, submitted } from './MappingParts';
+import type { CatalogMappingState } from './useCatalogMapping';
+
+export function AttributeMappingForm(props: { mapping: CatalogMappingState; focused: boolean; formRef: Ref<HTMLFormElement> }) {
+  const { mapping: m } = props;
+  const { attributeCategory, attributeTarget } = m.forms;
+  return (
+    <MappingForm title="Attribute Eşleştir" focused={props.focused} onSubmit={m.handleSaveAttributeMapping} formRef={props.formRef}>
+      <label>
+        Pazaryeri kategori
+        <select required value={attributeCategory} onChange={(e) => m.chooseAttributeCategory(e.target.value)}>
+          {m.marketplaceCategories.length === 0 && <option value="">Kategori cache yok</option>}
+          {m.marketplaceCategories.map((c) => (
+            <option key={c.id} value={c.marketplace_category_id}>
+              {categoryLabel(c)}
+            </option>
+          ))}
+        </select>
+      </label>
+      <label>
+        Kaynak alan
+        <select value={m.forms.attributeSourceField} onChange={(e) => m.setForm('attributeSourceField', e.target.value)}>
+          {SOURCE_FIELDS.map((f) => (
+            <option key={f.value} value={f.value}>
+              {f.label}
+            </option>
+          ))}
+        </select>
+      </label>
+      <label>
+        Pazaryeri attribute
+        <select required value={attributeTarget} onChange={(e) => void m.chooseAttribute(e.target.value)}>
+          {m.attributes.length === 0 && <option value="">Attribute cache yok</option>}
+          {m.attributes.map((a) => (
+            <option key={a.id} value={a.marketplace_attribute_id}>
+              {attributeLabel(a)}
+            </option>
+          ))}
+        </select>
+      </label>
+      <button
+        type="submit"
+        className="primary-action"
+        disabled={m.marketplaceId === null || attributeCategory === '' || attributeTarget === ''}
+      >
+        Kaydet
+      </button>
+    </MappingForm>
+  );
+}
+
+export function AttributeValueForm({ mapping: m }: { mapping: CatalogMappingState }) {
+  return (
+    <section className="panel catalog-mapping-form" aria-label="Attribute Değerleri">
+      <h2>Attribute Değerleri</h2>
+      <form className="catalog-value-form" onSubmit={submitted(m.handleSaveAttributeValueMapping)}>
+        <label>
+          Kaynak değer
+          <input
+            required
+            value={m.forms.attributeSourceValue}
+            placeholder="Örn. Lacivert"
+            onChange={(e) => m.setForm('attributeSourceValue', e.target.value)}
+          />
+        </label>
+        <label>
+          Pazaryeri value
+          <select
+            required
+            value={m.forms.attributeMarketplaceValue}
+            onChange={(e) => m.setForm('attributeMarketplaceValue', e.target.value)}
+          >
+            {m.attributeValues.length === 0 && <option value="">Value cache yok</option>}
+            {m.attributeValues.map((v) => (
+              <option key={v.id} value={encodeAttributeValue(v)}>
+                {v.value_name}
+              </option>
+            ))}
+          </select>
+        </label>
+        <button
+          type="submit"
+          className="primary-action"
+          disabled={m.forms.attributeTarget === '' || m.attributeValues.length === 0}
+        >
+          Value Kaydet
+        </button>
+      </form>
+      {m.attributeValues.length === 0 ? (
+        <p className="muted-text">Seçili attribute için value cache yok.</p>
+      ) : (
+        <table className="mapping-list-table">
+          <thead>
+            <tr>
+              <th>Value ID</th>
+              <th>Değer</th>
+              <th>Normalize</th>
+            </tr>
+          </thead>
+          <tbody>
+            {m.attributeValues.slice(0, 8).map((v) => (
+              <tr key={v.id}>
+                <td>
+                  <ClippedText text={v.marketplace_value_id ?? '-'} />
+                </td>
+                <td>
+                  <ClippedText text={v.value_name} />
+                </td>
+                <td>
+                  <ClippedText text={v.normalized_value ?? '-'} />
+                </td>
+              </tr>
+            ))}
+          </tbody>
+        </table>
+      )}
+    </section>
+  );
+}

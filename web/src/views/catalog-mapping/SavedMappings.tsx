@@ -1,0 +1,44 @@
+// The chosen marketplace's saved category, brand, value and attribute mappings.
+
+import { attributeMappingType, sourceFieldLabel } from './catalogMapping';
+import { MappingTable } from './MappingParts';
+import type { CatalogMappingState } from './useCatalogMapping';
+
+export function SavedMappings({ mapping: m }: { mapping: CatalogMappingState }) {
+  return (
+    <div className="catalog-mapping-grid">
+      <MappingTable
+        title="Kategori Eşleşmeleri"
+        headings={['Kaynak', 'Hedef', 'Durum']}
+        empty="Henüz kategori eşleştirmesi yok."
+        rows={m.categoryMappings.map((r) => [r.source_category_path, r.marketplace_category_id, r.is_active === 1 ? 'active' : 'passive'])}
+      />
+      <MappingTable
+        title="Marka Eşleşmeleri"
+        headings={['Kaynak', 'Hedef', 'Onay']}
+        empty="Henüz marka eşleştirmesi yok."
+        rows={m.brandMappings.map((r) => [r.source_brand, r.marketplace_brand_id, r.is_approved === 1 ? 'approved' : 'pending'])}
+      />
+      <MappingTable
+        title="Value Eşleşmeleri"
+        headings={['Kaynak Değer', 'Pazaryeri Value', 'Attribute']}
+        empty="Henüz value eşleştirmesi yok."
+        rows={m.valueMappings.map((r) => [
+          r.source_value,
+          r.marketplace_value_name,
+          r.marketplace_attribute_name || r.marketplace_attribute_id,
+        ])}
+      />
+      <MappingTable
+        title="Attribute Eşleşmeleri"
+        headings={['Kaynak Alan', 'Attribute', 'Tip']}
+        empty="Henüz attribute eşleştirmesi yok."
+        rows={m.attributeMappings.map((r) => [
+          sourceFieldLabel(r.source_field),
+          r.marketplace_attribute_name || r.marketplace_attribute_id,
+          attributeMappingType(r),
+        ])}
+      />
+    </div>
+  );
+}
