@@ -92,7 +92,24 @@ TEST_F(ProfileCommandsTest, ListShowsTheDefaultProfileWithCountsAndTheRunningPat
 TEST_F(ProfileCommandsTest, OverviewToleratesBrokenProfileDatabases) {
     const std::int64_t gone = create("Silinen");
     const std::int64_t plain = create("Boş Dosya");
+    const std::int64_t old_schema = create("Eski Şema");
     std::filesystem::remove(folder / "profiles" / "silinen" / "quorrin.sqlite");
+    {
+        // Migrated before the products were counted per source: counted over its products.
+        db::Pool pool = db::connect_sqlite_pool(folder / "profiles" / "eski-sema" / "quorrin.sqlite");
+        pool.execute(R"sql(INSERT INTO suppliers (name, created_at, updated_at) VALUES ('S', 't', 't'))sql");
+        pool.execute(
+            R"sql(
+                INSERT INTO xml_sources (supplier_id, name, source_type, created_at, updated_at)
+                VALUES (1, 'X', 'f', 't', 't')
+            )sql");
+        pool.execute(
+            R"sql(
+                INSERT INTO products (supplier_id, xml_source_id, name, created_at, updated_at)
+                VALUES (1, 1, 'P', 't', 't'), (1, 1, 'R', 't', 't')
+            )sql");
+        pool.execute(R"sql(DROP TABLE xml_source_product_counts)sql");
+    }
     {
         // Not migrated: no products table, but accounts and marketplaces exist.
         std::filesystem::remove(folder / "profiles" / "bos-dosya" / "quorrin.sqlite");
@@ -108,7 +125,7 @@ TEST_F(ProfileCommandsTest, OverviewToleratesBrokenProfileDatabases) {
         pool.execute(R"sql(INSERT INTO marketplace_accounts VALUES (1, 1, 'k'))sql");
     }
     const ProfilesOverview overview = list_profiles(state);
-    EXPECT_EQ(overview.profiles.size(), 3u);
+    EXPECT_EQ(overview.profiles.size(), 4u);
     for (const auto& p : overview.profiles) {
         if (p.id == gone) {
             EXPECT_EQ(p.product_count + p.active_marketplace_count, 0);
@@ -116,6 +133,9 @@ TEST_F(ProfileCommandsTest, OverviewToleratesBrokenProfileDatabases) {
         if (p.id == plain) {
             EXPECT_EQ(p.product_count, 0);
             EXPECT_EQ(p.active_marketplace_count, 1);
+        }
+        if (p.id == old_schema) {
+            EXPECT_EQ(p.product_count, 2);
         }
     }
     EXPECT_FALSE(std::filesystem::exists(folder / "profiles" / "silinen" / "quorrin.sqlite"));
