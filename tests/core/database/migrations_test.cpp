@@ -107,7 +107,8 @@ TEST(ProfileMigrations, EmbedsEveryFileWithCrLfLineEnds) {
         {41, "product change runs"},
         {42, "order times rfc3339"},
         {43, "order lines catalog links"},
-        {44, "import item warnings"}};
+        {44, "import item warnings"},
+        {45, "product value counts"}};
     ASSERT_EQ(list.size(), expected.size());
     for (std::size_t i = 0; i < list.size(); ++i) {
         EXPECT_EQ(list[i].version, expected[i].first);
@@ -142,8 +143,8 @@ TEST(ProfileMigrations, EmbeddedBytesEqualTheFilesInTheTree) {
 TEST(OpenProfileDatabase, NewFileGetsTheWholeSchemaAndHistory) {
     TempFolder folder;
     Pool pool = open_profile_database(folder / "quorrin.sqlite");
-    // 44 tables and the two search indexes with their eight tables of the engine's own.
-    EXPECT_EQ(tables(pool).size(), 54u);
+    // 46 tables and the two search indexes with their eight tables of the engine's own.
+    EXPECT_EQ(tables(pool).size(), 56u);
     // Every index the migrations create and do not drop later, by name.
     std::set<std::string> created;
     const std::regex index_statement(
@@ -169,16 +170,30 @@ TEST(OpenProfileDatabase, NewFileGetsTheWholeSchemaAndHistory) {
                     )sql")
                   .size(),
               0u);
-    // The triggers that keep the product search indexes and the list's counts.
+    // The triggers that keep the product search indexes and the lists' counts.
     EXPECT_EQ(
         names(pool,
               R"sql(SELECT name FROM sqlite_master WHERE type IN ('trigger', 'view') ORDER BY name)sql"),
-        (std::vector<std::string>{
-            "product_images_added", "product_images_moved", "product_images_removed", "product_search_delete",
-            "product_search_insert", "product_search_update", "products_without_images_delete",
-            "products_without_images_insert", "products_without_images_renumber", "variant_search_delete",
-            "variant_search_insert", "variant_search_update", "xml_source_counts_delete",
-            "xml_source_counts_insert", "xml_source_counts_source_delete", "xml_source_counts_update"}));
+        (std::vector<std::string>{"product_brand_counts_update",
+                                  "product_category_counts_update",
+                                  "product_images_added",
+                                  "product_images_moved",
+                                  "product_images_removed",
+                                  "product_search_delete",
+                                  "product_search_insert",
+                                  "product_search_update",
+                                  "product_value_counts_delete",
+                                  "product_value_counts_insert",
+                                  "products_without_images_delete",
+                                  "products_without_images_insert",
+                                  "products_without_images_renumber",
+                                  "variant_search_delete",
+                                  "variant_search_insert",
+                                  "variant_search_update",
+                                  "xml_source_counts_delete",
+                                  "xml_source_counts_insert",
+                                  "xml_source_counts_source_delete",
+                                  "xml_source_counts_update"}));
 
     Connection connection = pool.acquire();
     Statement history = connection.prepare(
