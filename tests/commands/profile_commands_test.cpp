@@ -15,6 +15,7 @@
 #include "core/profiles/profile_queries.hpp"
 #include "records/json_writer.hpp"
 #include "support/error_of.hpp"
+#include "support/product_seed.hpp"
 #include "support/temp_folder.hpp"
 
 namespace velmora {
@@ -97,17 +98,10 @@ TEST_F(ProfileCommandsTest, OverviewToleratesBrokenProfileDatabases) {
     {
         // Migrated before the products were counted per source: counted over its products.
         db::Pool pool = db::connect_sqlite_pool(folder / "profiles" / "eski-sema" / "quorrin.sqlite");
-        pool.execute(R"sql(INSERT INTO suppliers (name, created_at, updated_at) VALUES ('S', 't', 't'))sql");
-        pool.execute(
-            R"sql(
-                INSERT INTO xml_sources (supplier_id, name, source_type, created_at, updated_at)
-                VALUES (1, 'X', 'f', 't', 't')
-            )sql");
-        pool.execute(
-            R"sql(
-                INSERT INTO products (supplier_id, xml_source_id, name, created_at, updated_at)
-                VALUES (1, 1, 'P', 't', 't'), (1, 1, 'R', 't', 't')
-            )sql");
+        const testing::ProductSeed seed{pool};
+        const std::int64_t source = seed.source();
+        seed.product(source, "P");
+        seed.product(source, "R");
         pool.execute(R"sql(DROP TABLE xml_source_product_counts)sql");
     }
     {
