@@ -114,14 +114,17 @@ test('the pool keeps the latest search, says when nothing matches and when a loa
 test('the pool opened during the first load takes its page instead of asking again', async ({ page, server }) => {
   seedLargeCatalogue(server.dataDir);
   const calls = countCalls(page);
-  // The page answers late, so that the pool opens while the start's load still waits for it.
+  // Page calls wait until the pool is open, so that it opens while the start's load waits.
+  let openPool!: () => void;
+  const poolOpen = new Promise<void>((done) => (openPool = done));
   await page.route('**/ipc/list_products', async (route) => {
-    if (!route.request().postData()?.includes('count_totals')) await new Promise((done) => setTimeout(done, 1500));
+    if (!route.request().postData()?.includes('count_totals')) await poolOpen;
     await route.continue();
   });
   const pool = new ProductPoolPage(page);
   await new AppFrame(page).open(server.url);
   await pool.open();
+  openPool();
   await expect(pool.rows).toHaveCount(200);
   await expect(page.getByText('ilk 200 / 250 ürün', { exact: false })).toBeVisible();
   await page.waitForLoadState('networkidle');

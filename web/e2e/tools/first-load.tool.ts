@@ -13,6 +13,7 @@
 //   FIRST_LOAD_PRODUCTS   its product count, for the figure's name
 //   FIRST_LOAD_RUNS       timed runs of each profile after one warm-up (default 5)
 //   FIRST_LOAD_OUT        a file for the JSON line (default: standard output)
+//   FIRST_LOAD_TRACE      set: also print each run's resource timings
 
 import { test, type Browser } from '@playwright/test';
 import { spawn } from 'node:child_process';
