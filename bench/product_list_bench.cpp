@@ -15,7 +15,8 @@
 // profile. Each figure is the median of the timed runs after one warm-up.
 //
 //   bench_product_list [data-dir] [products] [runs] [case]   (default: bench/data, 100000, 7;
-//                                                             a case name part: only those cases)
+//                                                             a case name part: only those cases;
+//                                                             --generate: only make the database)
 
 #include <sqlite3.h>
 #include <unistd.h>
@@ -424,6 +425,7 @@ int main(int argc, char** argv) {
         fs::rename(db_path.string() + ".tmp", db_path);
         std::fprintf(stderr, "generated %s in %.1f s\n", db_path.c_str(), ms_since(start) / 1000.0);
     }
+    if (only == "--generate") return 0;
     velmora::db::Pool pool;
     std::unique_ptr<velmora::AppState> state = state_on(dir / "product-list-app", db_path, pool);
     if (!fs::exists(imaged_path)) {

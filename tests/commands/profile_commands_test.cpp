@@ -15,6 +15,7 @@
 #include "core/profiles/profile_queries.hpp"
 #include "records/json_writer.hpp"
 #include "support/error_of.hpp"
+#include "support/product_seed.hpp"
 #include "support/temp_folder.hpp"
 
 namespace velmora {
@@ -92,7 +93,17 @@ TEST_F(ProfileCommandsTest, ListShowsTheDefaultProfileWithCountsAndTheRunningPat
 TEST_F(ProfileCommandsTest, OverviewToleratesBrokenProfileDatabases) {
     const std::int64_t gone = create("Silinen");
     const std::int64_t plain = create("Boş Dosya");
+    const std::int64_t old_schema = create("Eski Şema");
     std::filesystem::remove(folder / "profiles" / "silinen" / "quorrin.sqlite");
+    {
+        // Migrated before the products were counted per source: counted over its products.
+        db::Pool pool = db::connect_sqlite_pool(folder / "profiles" / "eski-sema" / "quorrin.sqlite");
+        const testing::ProductSeed seed{pool};
+        const std::int64_t source = seed.source();
+        seed.product(source, "P");
+        seed.product(source, "R");
+        pool.execute(R"sql(DROP TABLE xml_source_product_counts)sql");
+    }
     {
         // Not migrated: no products table, but accounts and marketplaces exist.
         std::filesystem::remove(folder / "profiles" / "bos-dosya" / "quorrin.sqlite");
@@ -108,7 +119,7 @@ TEST_F(ProfileCommandsTest, OverviewToleratesBrokenProfileDatabases) {
         pool.execute(R"sql(INSERT INTO marketplace_accounts VALUES (1, 1, 'k'))sql");
     }
     const ProfilesOverview overview = list_profiles(state);
-    EXPECT_EQ(overview.profiles.size(), 3u);
+    EXPECT_EQ(overview.profiles.size(), 4u);
     for (const auto& p : overview.profiles) {
         if (p.id == gone) {
             EXPECT_EQ(p.product_count + p.active_marketplace_count, 0);
@@ -116,6 +127,9 @@ TEST_F(ProfileCommandsTest, OverviewToleratesBrokenProfileDatabases) {
         if (p.id == plain) {
             EXPECT_EQ(p.product_count, 0);
             EXPECT_EQ(p.active_marketplace_count, 1);
+        }
+        if (p.id == old_schema) {
+            EXPECT_EQ(p.product_count, 2);
         }
     }
     EXPECT_FALSE(std::filesystem::exists(folder / "profiles" / "silinen" / "quorrin.sqlite"));

@@ -8,10 +8,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <optional>
 #include <regex>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace velmora::testing {
@@ -75,6 +77,20 @@ public:
     int stop(int signal_number = SIGTERM) {
         ::kill(pid_, signal_number);
         return wait_exit();
+    }
+
+    //! Sends `signal_number` and waits at most `limit` for the end: its exit status (-1 for
+    //! a signal), or none while it still runs (the destructor then kills it).
+    std::optional<int> stop_within(int signal_number, std::chrono::milliseconds limit) {
+        ::kill(pid_, signal_number);
+        const auto until = std::chrono::steady_clock::now() + limit;
+        int status = 0;
+        while (::waitpid(pid_, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > until) return std::nullopt;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        exited_ = true;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
     //! Waits for the process to end and answers its exit status (-1 for a signal).

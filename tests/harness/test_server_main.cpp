@@ -152,10 +152,26 @@ httplib::Server::HandlerResponse check_request(const httplib::Request& req, http
     return httplib::Server::HandlerResponse::Unhandled;
 }
 
+// The library compresses a body whose type is exactly `application/json`, or any `text/`
+// type, with Brotli at its slowest quality whenever the browser accepts it: about 0.7 s for
+// the interface's script and a time that grows with every large answer. The window sends
+// answers and files as they are; so does this server, by naming the charset of an answer
+// and sending a file through a provider of known length (neither is compressed).
+constexpr const char* kAnswerType = "application/json; charset=utf-8";
+
 void answer(httplib::Response& res, const velmora::CommandAnswer& result) {
     res.status = 200;
     res.set_header("Cache-Control", "no-store");
-    res.set_content(velmora::answer_envelope(result), "application/json");
+    res.set_content(velmora::answer_envelope(result), kAnswerType);
+}
+
+//! Sends `body` uncompressed (see kAnswerType).
+void send_uncompressed(httplib::Response& res, std::string body, const std::string& mime_type) {
+    auto shared = std::make_shared<const std::string>(std::move(body));
+    res.set_content_provider(shared->size(), mime_type,
+                             [shared](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                                 return sink.write(shared->data() + offset, length);
+                             });
 }
 
 //! The request body, read as it arrives and given up once it passes the command body
@@ -251,7 +267,7 @@ void serve_asset(const httplib::Request& req, httplib::Response& res) {
                                std::string(velmora::assets::content_security_policy()));
                 res.set_header("Cache-Control", "no-store");
             }
-            res.set_content(std::move(asset.body), asset.mime_type);
+            send_uncompressed(res, std::move(asset.body), asset.mime_type);
             return;
         case velmora::assets::ServeStatus::Undecodable:
             res.status = 500;
@@ -337,11 +353,7 @@ int main(int argc, char** argv) {
         httplib::Server::HandlerWithResponse([](const httplib::Request& req, httplib::Response& res) {
             if (res.status != 413 || req.path.rfind("/ipc/", 0) != 0)
                 return httplib::Server::HandlerResponse::Unhandled;
-            res.status = 200;
-            res.set_header("Cache-Control", "no-store");
-            res.set_content(velmora::answer_envelope(
-                                velmora::CommandAnswer::failure(std::string(velmora::kCommandBodyTooLarge))),
-                            "application/json");
+            answer(res, velmora::CommandAnswer::failure(std::string(velmora::kCommandBodyTooLarge)));
             return httplib::Server::HandlerResponse::Handled;
         }));
     server.set_pre_routing_handler([&](const httplib::Request& req, httplib::Response& res) {
@@ -356,16 +368,22 @@ int main(int argc, char** argv) {
     server.Get(R"(/.*)", serve_asset);
 
     std::atomic<bool> signalled{false};
+    std::atomic<bool> listener_ended{false};
     std::thread stopper([&] {
         int signal_number = 0;
         sigwait(&stop_signals, &signal_number);
         signalled = true;
         events.close();
+        // A stop before the listener runs is lost (the library ignores it and then listens
+        // for ever): a signal sent as soon as the address is printed waits for it.
+        while (!server.is_running() && !listener_ended)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         server.stop();
     });
 
     std::cout << "listening on http://" << authority << "/?token=" << token << std::endl;
     bool listened = server.listen_after_bind();
+    listener_ended = true;
     // The listener ended on its own: wake the stopper so it can be joined.
     if (!signalled) ::kill(::getpid(), SIGTERM);
     stopper.join();

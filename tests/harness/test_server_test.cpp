@@ -229,6 +229,15 @@ TEST_F(TestServer, ExitsCleanlyOnTermAndInt) {
     }
 }
 
+TEST_F(TestServer, StopsOnASignalSentAsSoonAsItListens) {
+    // The listening line is printed just before the listener runs; a stop in between
+    // must not be lost.
+    for (int round = 0; round < 10; ++round) {
+        start();
+        EXPECT_EQ(server_->stop_within(SIGTERM, std::chrono::seconds(10)), std::optional<int>(0)) << round;
+    }
+}
+
 TEST_F(TestServer, LongProfileNamesAnswerAndTheServerStillStops) {
     start();
     const std::string name(256, 'a');

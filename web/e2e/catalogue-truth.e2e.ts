@@ -111,6 +111,30 @@ test('the pool keeps the latest search, says when nothing matches and when a loa
   await expect(placeholder).toHaveAttribute('role', 'alert');
 });
 
+test('the pool opened during the first load takes its page instead of asking again', async ({ page, server }) => {
+  seedLargeCatalogue(server.dataDir);
+  const calls = countCalls(page);
+  // Page calls wait until the pool is open, so that it opens while the start's load waits.
+  let openPool!: () => void;
+  const poolOpen = new Promise<void>((done) => (openPool = done));
+  await page.route('**/ipc/list_products', async (route) => {
+    if (!route.request().postData()?.includes('count_totals')) await poolOpen;
+    await route.continue();
+  });
+  const pool = new ProductPoolPage(page);
+  await new AppFrame(page).open(server.url);
+  await pool.open();
+  openPool();
+  await expect(pool.rows).toHaveCount(200);
+  await expect(page.getByText('ilk 200 / 250 ürün', { exact: false })).toBeVisible();
+  await page.waitForLoadState('networkidle');
+  expect(calls('list_products')).toBe(2);
+  // A reload the seller asks for asks again.
+  await pool.topButton('Yenile').click();
+  await expect.poll(() => calls('list_products')).toBe(4);
+  await expect(pool.rows).toHaveCount(200);
+});
+
 test('an empty pool still says so', async ({ page, server }) => {
   const frame = new AppFrame(page);
   const pool = new ProductPoolPage(page);

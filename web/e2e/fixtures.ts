@@ -12,7 +12,7 @@ import { fileURLToPath } from 'node:url';
 const here = path.dirname(fileURLToPath(import.meta.url));
 
 /** The server binary: $VELMORA_TEST_SERVER, else the default build folder's. */
-function serverBinary(): string {
+export function serverBinary(): string {
   const fromEnv = process.env.VELMORA_TEST_SERVER;
   const candidate = fromEnv ? path.resolve(fromEnv) : path.resolve(here, '../../build/velmora-test-server');
   if (!existsSync(candidate)) throw new Error(`velmora-test-server not found at ${candidate}`);
@@ -29,7 +29,8 @@ export interface TestServer {
   invoke<T = unknown>(command: string, args?: Record<string, unknown>): Promise<T>;
 }
 
-function waitForListening(child: ChildProcess): Promise<string> {
+/** The start page's address once the server says it listens; rejects if it ends first. */
+export function waitForListening(child: ChildProcess): Promise<string> {
   return new Promise((resolve, reject) => {
     const lines = createInterface({ input: child.stdout! });
     const errors: string[] = [];

@@ -98,11 +98,12 @@ std::vector<LocalBrandRow> delete_local_brand(const AppState& state, const Delet
     return brand_list(pool);
 }
 
+// The products per brand as the database's triggers keep them counted.
 std::vector<SourceBrandCount> list_source_brands(const AppState& state) {
     return query_rows<SourceBrandCount>(state.active_pool(),
                                         R"sql(
-                                            SELECT brand, COUNT(*) AS product_count FROM products
-                                            WHERE brand IS NOT NULL AND TRIM(brand) != '' GROUP BY brand
+                                            SELECT brand, product_count FROM product_brand_counts
+                                            WHERE TRIM(brand) != ''
                                             ORDER BY product_count DESC, brand LIMIT 200
                                         )sql");
 }

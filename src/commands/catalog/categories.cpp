@@ -191,13 +191,13 @@ std::vector<LocalCategoryRow> delete_local_category(const AppState& state,
     return category_list(pool);
 }
 
+// The products per category path as the database's triggers keep them counted.
 std::vector<SourceCategoryCount> list_source_categories(const AppState& state) {
     return query_rows<SourceCategoryCount>(state.active_pool(),
                                            R"sql(
-                                               SELECT category_path, COUNT(*) AS product_count FROM products
-                                               WHERE category_path IS NOT NULL AND TRIM(category_path) != ''
-                                               GROUP BY category_path ORDER BY product_count DESC,
-                                               category_path LIMIT 200
+                                               SELECT category_path, product_count FROM product_category_counts
+                                               WHERE TRIM(category_path) != ''
+                                               ORDER BY product_count DESC, category_path LIMIT 200
                                            )sql");
 }
 

@@ -25,6 +25,18 @@ std::int64_t count_or_zero(const db::Pool& pool, const char* sql) {
     }
 }
 
+// The products as the database's triggers keep them counted per source (every product has
+// one), read at every start instead of counted over a catalogue of any size; a database
+// of a profile not migrated since before those counts is counted over its products.
+std::int64_t product_count(const db::Pool& pool) {
+    try {
+        return pool.query_int64(
+            R"sql(SELECT COALESCE(SUM(product_count), 0) FROM xml_source_product_counts)sql");
+    } catch (const std::exception&) {
+        return count_or_zero(pool, R"sql(SELECT COUNT(*) FROM products)sql");
+    }
+}
+
 void fill_counts(ProfileRecord& profile) {
     const std::filesystem::path path(profile.database_path);
     std::error_code error;
@@ -36,7 +48,7 @@ void fill_counts(ProfileRecord& profile) {
     } catch (const std::exception&) {
         return;
     }
-    profile.product_count = count_or_zero(pool, R"sql(SELECT COUNT(*) FROM products)sql");
+    profile.product_count = product_count(pool);
     profile.active_marketplace_count = count_or_zero(pool, kActiveMarketplaceCount);
     pool.close();
 }

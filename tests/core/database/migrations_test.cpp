@@ -113,7 +113,8 @@ TEST(ProfileMigrations, EmbedsEveryFileWithCrLfLineEnds) {
         {41, "product change runs"},
         {42, "order times rfc3339"},
         {43, "order lines catalog links"},
-        {44, "import item warnings"}};
+        {44, "import item warnings"},
+        {45, "product value counts"}};
     ASSERT_EQ(list.size(), expected.size());
     for (std::size_t i = 0; i < list.size(); ++i) {
         EXPECT_EQ(list[i].version, expected[i].first);
@@ -151,13 +152,13 @@ TEST(OpenProfileDatabase, NewFileGetsTheWholeSchemaAndHistory) {
     // The tables, and the two search indexes with their eight tables of the engine's own.
     EXPECT_EQ(
         joined(tables(pool)),
-        "app_logs app_settings attribute_mappings attribute_value_mappings brand_mappings "
-        "category_mappings import_batches invoice_provider_accounts invoices jobs local_brands "
-        "local_categories local_option_values local_options marketplace_accounts "
-        "marketplace_attribute_values marketplace_brands marketplace_categories "
-        "marketplace_category_attributes marketplace_listing_codes marketplace_order_items "
-        "marketplace_orders marketplace_variant_links marketplaces product_change_price_stock_history "
-        "product_changes product_images product_marketplace_readiness product_marketplace_sync_variants "
+        "app_logs app_settings attribute_mappings attribute_value_mappings brand_mappings category_mappings "
+        "import_batches invoice_provider_accounts invoices jobs local_brands local_categories "
+        "local_option_values local_options marketplace_accounts marketplace_attribute_values "
+        "marketplace_brands marketplace_categories marketplace_category_attributes marketplace_listing_codes "
+        "marketplace_order_items marketplace_orders marketplace_variant_links marketplaces "
+        "product_brand_counts product_category_counts product_change_price_stock_history product_changes "
+        "product_images product_marketplace_readiness product_marketplace_sync_variants "
         "product_marketplace_syncs product_search_texts product_snapshots product_variant_hand_edits "
         "product_variants products products_search products_search_config products_search_data "
         "products_search_docsize products_search_idx products_without_images raw_import_items suppliers "
@@ -189,16 +190,30 @@ TEST(OpenProfileDatabase, NewFileGetsTheWholeSchemaAndHistory) {
                     )sql")
                   .size(),
               0u);
-    // The triggers that keep the product search indexes and the list's counts.
+    // The triggers that keep the product search indexes and the lists' counts.
     EXPECT_EQ(
         names(pool,
               R"sql(SELECT name FROM sqlite_master WHERE type IN ('trigger', 'view') ORDER BY name)sql"),
-        (std::vector<std::string>{
-            "product_images_added", "product_images_moved", "product_images_removed", "product_search_delete",
-            "product_search_insert", "product_search_update", "products_without_images_delete",
-            "products_without_images_insert", "products_without_images_renumber", "variant_search_delete",
-            "variant_search_insert", "variant_search_update", "xml_source_counts_delete",
-            "xml_source_counts_insert", "xml_source_counts_source_delete", "xml_source_counts_update"}));
+        (std::vector<std::string>{"product_brand_counts_update",
+                                  "product_category_counts_update",
+                                  "product_images_added",
+                                  "product_images_moved",
+                                  "product_images_removed",
+                                  "product_search_delete",
+                                  "product_search_insert",
+                                  "product_search_update",
+                                  "product_value_counts_delete",
+                                  "product_value_counts_insert",
+                                  "products_without_images_delete",
+                                  "products_without_images_insert",
+                                  "products_without_images_renumber",
+                                  "variant_search_delete",
+                                  "variant_search_insert",
+                                  "variant_search_update",
+                                  "xml_source_counts_delete",
+                                  "xml_source_counts_insert",
+                                  "xml_source_counts_source_delete",
+                                  "xml_source_counts_update"}));
 
     Connection connection = pool.acquire();
     Statement history = connection.prepare(

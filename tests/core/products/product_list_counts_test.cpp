@@ -1,7 +1,8 @@
-// The counts that triggers keep for the source list and the product list (each source's
-// products with their local category and brand, the products without images) stay equal
-// to the same counts taken over the rows, through every kind of change, and a database
-// of an earlier release gets them for the rows it already holds.
+// The counts that triggers keep for the source list, the product list and the catalogue
+// mapping lists (each source's products with their local category and brand, the products
+// without images, the products per brand and per category path) stay equal to the same
+// counts taken over the rows, through every kind of change, and a database of an earlier
+// release gets them for the rows it already holds.
 
 #include <gtest/gtest.h>
 
@@ -35,6 +36,24 @@ std::string plain_source_counts(const db::Pool& pool) {
         FROM products GROUP BY xml_source_id ORDER BY xml_source_id)
     )sql");
 }
+std::string kept_value_counts(const db::Pool& pool) {
+    return text_of(pool, R"sql(
+        SELECT (SELECT COALESCE(group_concat(brand || ':' || product_count, ' '), '') FROM
+                (SELECT * FROM product_brand_counts ORDER BY brand)) || ' | ' ||
+               (SELECT COALESCE(group_concat(category_path || ':' || product_count, ' '), '') FROM
+                (SELECT * FROM product_category_counts ORDER BY category_path))
+    )sql");
+}
+std::string plain_value_counts(const db::Pool& pool) {
+    return text_of(pool, R"sql(
+        SELECT (SELECT COALESCE(group_concat(brand || ':' || n, ' '), '') FROM
+                (SELECT brand, COUNT(*) AS n FROM products WHERE brand IS NOT NULL GROUP BY brand ORDER BY brand))
+               || ' | ' ||
+               (SELECT COALESCE(group_concat(category_path || ':' || n, ' '), '') FROM
+                (SELECT category_path, COUNT(*) AS n FROM products WHERE category_path IS NOT NULL
+                 GROUP BY category_path ORDER BY category_path))
+    )sql");
+}
 std::string kept_without_images(const db::Pool& pool) {
     return text_of(
         pool,
@@ -65,6 +84,17 @@ TEST(ProductListCounts, FollowEveryChangeOfProductsAndImages) {
     const auto second = seed.image(p1, "https://cdn/1b.jpg", 1);
     seed.image(p2, "https://cdn/2.jpg");
     const std::vector<std::string> changes = {
+        R"sql(UPDATE products SET brand = 'Ada', category_path = 'Giyim' WHERE id IN ()sql" +
+            std::to_string(p1) + ", " + std::to_string(p2) + ")",
+        R"sql(UPDATE products SET brand = 'ada', category_path = NULL WHERE id = )sql" + std::to_string(p2),
+        // A rewrite of the same values, as an import does it.
+        R"sql(UPDATE products SET brand = brand, category_path = category_path)sql",
+        R"sql(INSERT INTO products (supplier_id, xml_source_id, name, brand, category_path, created_at, updated_at)
+              SELECT supplier_id, id, 'Dört', 'Ada', 'Giyim > Kadın', 'c', 'u' FROM xml_sources WHERE id = )sql" +
+            std::to_string(a),
+        R"sql(UPDATE products SET category_path = 'Giyim > Kadın', brand = NULL WHERE id = )sql" +
+            std::to_string(p1),
+        R"sql(DELETE FROM products WHERE name = 'Dört')sql",
         R"sql(UPDATE products SET local_category_id = 1 WHERE id = )sql" + std::to_string(p1),
         R"sql(UPDATE products SET local_brand_id = 1 WHERE id IN ()sql" + std::to_string(p1) + ", " +
             std::to_string(p3) + ")",
@@ -87,8 +117,12 @@ TEST(ProductListCounts, FollowEveryChangeOfProductsAndImages) {
         pool.execute(change);
         EXPECT_EQ(kept_source_counts(pool), plain_source_counts(pool)) << change;
         EXPECT_EQ(kept_without_images(pool), plain_without_images(pool)) << change;
+        EXPECT_EQ(kept_value_counts(pool), plain_value_counts(pool)) << change;
     }
     EXPECT_EQ(kept_source_counts(pool), "2:2/0/2/0");
+    // No brand is left (one cleared, one deleted with its product); "Giyim" gave its
+    // last product to "Giyim > Kadın".
+    EXPECT_EQ(kept_value_counts(pool), " | Giyim > Kadın:1");
     EXPECT_EQ(kept_without_images(pool), std::to_string(p1) + " " + std::to_string(p3));
 }
 
@@ -101,17 +135,20 @@ TEST(ProductListCounts, AnEarlierDatabaseCountsTheRowsItHolds) {
         const auto& all = db::profile_migrations();
         std::vector<db::ProfileMigration> earlier;
         for (const auto& m : all) {
-            if (m.description != "product list counts") earlier.push_back(m);
+            if (m.description != "product list counts" && m.description != "product value counts")
+                earlier.push_back(m);
         }
         db::run_profile_migrations(old, earlier);
         testing::ProductSeed seed{old};
         const auto source = seed.source();
         seed.image(seed.product(source, "Resimli"), "https://cdn/r.jpg");
         seed.product(source, "Resimsiz");
+        old.execute(R"sql(UPDATE products SET brand = 'Ada', category_path = 'Giyim')sql");
     }
     const db::Pool pool = db::open_profile_database(path);
     EXPECT_EQ(kept_source_counts(pool), "1:2/0/0/0");
     EXPECT_EQ(kept_without_images(pool), "2");
+    EXPECT_EQ(kept_value_counts(pool), "Ada:2 | Giyim:2");
 }
 
 }  // namespace

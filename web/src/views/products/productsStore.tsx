@@ -55,7 +55,7 @@ export function ProductsStore({ children }: { children: ReactNode }) {
   const { refreshProducts } = pool;
   useEffect(() => {
     if (!poolViewShown) return;
-    void refreshProducts();
+    void refreshProducts({ joinPending: true });
     void links.call.refreshLocalCatalogs();
   }, [poolViewShown, renderedView, refreshProducts, links]);
 

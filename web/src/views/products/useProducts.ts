@@ -38,11 +38,12 @@ export function useProducts(productSearch: string, productStatus: string) {
   // Only the latest load's answers (its page, then its totals) are kept: an earlier load
   // that answers late never overwrites a later one.
   const listLoad = useRef(0);
+  // The latest load while its page is not answered yet. The pool's entry joins it when it
+  // asks for the same rows (the pool opened while the start's load is under way) instead of
+  // asking again; every other reload (after a change) asks afresh.
+  const pendingPage = useRef<{ key: string; done: Promise<void> } | null>(null);
 
-  const refreshProducts = useCallback(async () => {
-    const load = ++listLoad.current;
-    const isLatest = () => load === listLoad.current;
-    setIsLoadingProducts(true);
+  const refreshProducts = useCallback((options: { joinPending?: boolean } = {}) => {
     const request = {
       query: orNull(productSearch),
       status: orNull(productStatus),
@@ -50,28 +51,43 @@ export function useProducts(productSearch: string, productStatus: string) {
       xml_source_id: productXmlSourceFilter?.id ?? null,
       issue_filter: productIssueFilter,
     };
-    let rows: ProductListRow[];
-    try {
-      rows = await call('list_products', { request });
-    } catch (error) {
+    const key = JSON.stringify(request);
+    if (options.joinPending === true && pendingPage.current?.key === key) return pendingPage.current.done;
+    const load = ++listLoad.current;
+    const isLatest = () => load === listLoad.current;
+    const pending = { key, done: Promise.resolve() };
+    pendingPage.current = pending;
+    const answered = () => {
+      if (pendingPage.current === pending) pendingPage.current = null;
+    };
+    setIsLoadingProducts(true);
+    pending.done = (async () => {
+      let rows: ProductListRow[];
+      try {
+        rows = await call('list_products', { request });
+      } catch (error) {
+        answered();
+        if (!isLatest()) return;
+        setProducts([]);
+        setProductsError(`Ürünler okunamadı: ${errorText(error)}`);
+        setIsLoadingProducts(false);
+        return;
+      }
+      answered();
       if (!isLatest()) return;
-      setProducts([]);
-      setProductsError(`Ürünler okunamadı: ${errorText(error)}`);
+      setProducts(rows);
+      setProductsError(null);
       setIsLoadingProducts(false);
-      return;
-    }
-    if (!isLatest()) return;
-    setProducts(rows);
-    setProductsError(null);
-    setIsLoadingProducts(false);
-    // Counting a cut list's totals visits every matching row: the page shows first.
-    if (rows.length < PRODUCT_LIST_LIMIT) return;
-    try {
-      const counted = await call('list_products', { request: { ...request, count_totals: true } });
-      if (isLatest()) setProducts(counted);
-    } catch {
-      // The page stays; its totals read as not counted.
-    }
+      // Counting a cut list's totals visits every matching row: the page shows first.
+      if (rows.length < PRODUCT_LIST_LIMIT) return;
+      try {
+        const counted = await call('list_products', { request: { ...request, count_totals: true } });
+        if (isLatest()) setProducts(counted);
+      } catch {
+        // The page stays; its totals read as not counted.
+      }
+    })();
+    return pending.done;
   }, [productSearch, productStatus, productMarketplaceFilter, productXmlSourceFilter, productIssueFilter]);
 
   const clearSelection = useCallback(() => {
