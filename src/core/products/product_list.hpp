@@ -28,6 +28,15 @@ namespace velmora {
 //! Rows the list answers at most.
 inline constexpr int kProductListLimit = 200;
 
+//! How the search's two trigram indexes are read: not at all (the pattern has no run of
+//! three literal characters), or each with its MATCH expression, none where that index
+//! holds no row that the pattern can match.
+struct ProductSearchIndexes {
+    bool used = false;
+    std::optional<std::string> products;  // products_search
+    std::optional<std::string> variants;  // variants_search
+};
+
 //! The filter values of one list request; each absent value filters nothing.
 struct ProductListFilters {
     std::optional<std::string> status;             // exact product status
@@ -35,11 +44,18 @@ struct ProductListFilters {
     std::optional<std::string> text_pattern;       // "%<folded query>%", LIKE wildcards kept
     std::optional<std::string> issue;              // lower-cased issue key
     std::optional<std::string> marketplace_state;  // lower-cased marketplace state key
+    ProductSearchIndexes search;                   // for the text pattern
 };
 
 //! The filters of a request (none: no filter): trimmed, blank as absent; the query folded
-//! the Turkish way, the issue and marketplace keys lower-cased.
+//! the Turkish way, the issue and marketplace keys lower-cased; both search indexes read
+//! with the pattern's trigrams.
 ProductListFilters product_list_filters(const std::optional<ProductListRequest>& request);
+
+//! Narrows each search index's expression to the pattern's rarest trigrams in it, counted
+//! up to a small cap (none when one of them is in no row), so that a code or a barcode made
+//! of common trigrams does not intersect their long row lists.
+void narrow_product_search(db::Connection& connection, ProductListFilters& filters);
 
 //! How the page of matching products is found.
 enum class ProductListPage {
@@ -62,7 +78,7 @@ bool product_list_selects_nothing(const ProductListFilters& filters);
 std::vector<std::string> product_list_candidate_sets(const ProductListFilters& filters);
 
 //! Chooses the plan from estimated sizes: the ordering index's rows, and each candidate
-//! set's rows counted up to a cap.
+//! set's rows counted up to a cap (the search narrowed as `narrow_product_search` does).
 ProductListPlan choose_product_list_plan(db::Connection& connection, const ProductListFilters& filters);
 
 //! The list statement's text for these filters and this plan.
@@ -75,7 +91,8 @@ std::optional<std::string> product_search_trigrams(const std::string& text_patte
 //! Binds the filters to a prepared list, count or totals statement.
 void bind_product_list(db::Statement& stmt, const ProductListFilters& filters);
 
-//! Runs the list on `connection`, with the plan chosen for it or the one given.
+//! Runs the list on `connection`, its search narrowed, with the plan chosen for it or the
+//! one given.
 std::vector<ProductListRow> query_product_list(db::Connection& connection, const ProductListFilters& filters,
                                                std::optional<ProductListPlan> plan = std::nullopt);
 

@@ -209,6 +209,45 @@ TEST_F(ProductSearchTest, TheIndexFollowsInsertsUpdatesAndDeletes) {
     expect_index_matches_content();
 }
 
+TEST_F(ProductSearchTest, ACodeOfCommonTrigramsIsFoundThroughItsRareOnes) {
+    // Twelve thousand products, one variant each, whose barcodes all begin "8691000" (its
+    // trigrams in every row) and whose SKUs and codes count up.
+    testing::ProductSeed seed{pool_};
+    const auto source = seed.source();
+    pool_.execute(
+        R"sql(
+            WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 12000)
+            INSERT INTO products (supplier_id, xml_source_id, name, external_product_code, created_at, updated_at)
+            SELECT supplier_id, id, 'Ürün ' || i, 'URN-' || i, 'c', printf('2026-01-01T%06d', i)
+            FROM n CROSS JOIN xml_sources WHERE id = ?
+        )sql",
+        source);
+    pool_.execute(R"sql(
+        INSERT INTO product_variants (product_id, sku, barcode, stock_quantity, status, created_at, updated_at)
+        SELECT id, 'SKU-' || id, '8691000' || printf('%06d', id), 1, 'active', 'c', 'u' FROM products
+    )sql");
+
+    {
+        ProductListFilters filters =
+            product_list_filters(ProductListRequest{"8691000004567", {}, {}, {}, {}});
+        db::Connection connection = pool_.acquire();
+        narrow_product_search(connection, filters);
+        // The variants' index is read with the rare trigrams alone, the products' not at all
+        // where one trigram is in none of them.
+        ASSERT_TRUE(filters.search.variants);
+        EXPECT_EQ(filters.search.variants->find(R"("869")"), std::string::npos) << *filters.search.variants;
+        filters = product_list_filters(ProductListRequest{"SKU-1234", {}, {}, {}, {}});
+        narrow_product_search(connection, filters);
+        EXPECT_FALSE(filters.search.products);
+        EXPECT_TRUE(filters.search.variants);
+    }
+    for (const char* query : {"8691000004567", "000456", "910000119", "SKU-1234", "sku-12000", "URN-1234",
+                              "ÜRÜN 1199", "8691000%999", "urn-99_9", "8691000000000", "SKU-12001"})
+        EXPECT_TRUE(finds(query, plain(query))) << query;
+    EXPECT_EQ(plain("8691000004567").size(), 1u);
+    EXPECT_EQ(plain("000456").size(), 11u);
+}
+
 TEST(ProductSearchMigration, IndexesTheProductsThatWereThereBefore) {
     testing::TempFolder folder;
     const auto path = folder / "p.sqlite";
