@@ -163,16 +163,17 @@ const KeyTest* find_test(const std::vector<KeyTest>& tests, const std::optional<
     return nullptr;
 }
 
-// The text test of the product `p`: its columns folded (on the row a walk reads anyway,
-// cheaper than a look-up of their folded copies), its supplier's and source's names (as
-// the sets of matching ids, each read once: the test needs no join) and its variants'
-// folded SKUs and barcodes. A product's supplier and source always exist (required keys the
-// connection's foreign keys enforce), as does a variant's product.
+// The text test of the product `p`: its supplier's and source's names (as the sets of
+// matching ids, each read once: the test needs no join), then the folded copies of its
+// columns and of its variants' SKUs and barcodes (a look-up of a folded row costs a fifth
+// of folding the columns again). A product's supplier and source always exist (required
+// keys the connection's foreign keys enforce), as does a variant's product.
 constexpr std::string_view kTextMatch =
-    "(velmora_fold(p.name) LIKE ?3 OR velmora_fold(p.brand) LIKE ?3 OR velmora_fold(p.category_path) LIKE ?3 "
-    "OR velmora_fold(p.external_product_code) LIKE ?3 OR velmora_fold(p.group_code) LIKE ?3 "
-    "OR p.supplier_id IN (SELECT id FROM suppliers WHERE velmora_fold(name) LIKE ?3) "
+    "(p.supplier_id IN (SELECT id FROM suppliers WHERE velmora_fold(name) LIKE ?3) "
     "OR p.xml_source_id IN (SELECT id FROM xml_sources WHERE velmora_fold(name) LIKE ?3) "
+    "OR EXISTS (SELECT 1 FROM product_search_texts t WHERE t.id = p.id AND (t.name LIKE ?3 OR t.brand LIKE "
+    "?3 "
+    "OR t.category_path LIKE ?3 OR t.external_product_code LIKE ?3 OR t.group_code LIKE ?3)) "
     "OR EXISTS (SELECT 1 FROM variant_search_texts vt WHERE vt.product_id = p.id AND (vt.sku LIKE ?3 OR "
     "vt.barcode LIKE ?3)))";
 
@@ -491,20 +492,20 @@ std::string trigram_expression(const std::vector<std::string>& trigrams) {
 // when they are too few to pay for counting them (a count reads about what the
 // intersection reads); none when one of them is in no row of the index.
 std::optional<std::string> rarest_trigrams(db::Connection& connection, std::string_view index,
-                                           const std::vector<std::string>& trigrams) {
+                                           const std::vector<std::string>& trigrams,
+                                           std::int64_t rare_below) {
     constexpr std::size_t kFewTrigrams = 4;
-    constexpr std::int64_t kRare = 10000;
     if (trigrams.size() <= kFewTrigrams) return trigram_expression(trigrams);
     const std::string index_name(index);
-    const std::string count_sql = "SELECT COUNT(*) FROM (SELECT 1 FROM " + index_name + " WHERE " +
-                                  index_name + " MATCH ? LIMIT " + std::to_string(kRare) + ")";
+    const std::string count_sql =
+        "SELECT COUNT(*) FROM (SELECT 1 FROM " + index_name + " WHERE " + index_name + " MATCH ?1 LIMIT ?2)";
     std::vector<std::pair<std::int64_t, std::string>> rare;
     for (const std::string& trigram : trigrams) {
         db::Statement stmt = connection.prepare(count_sql);
-        stmt.bind(1, trigram_expression({trigram}));
+        stmt.bind(1, trigram_expression({trigram})).bind(2, rare_below);
         const std::int64_t rows = stmt.step() ? stmt.column_int64(0) : 0;
         if (rows == 0) return std::nullopt;
-        if (rows < kRare) rare.emplace_back(rows, trigram);
+        if (rows < rare_below) rare.emplace_back(rows, trigram);
     }
     if (rare.empty()) return trigram_expression(trigrams);
     std::sort(rare.begin(), rare.end());
@@ -549,8 +550,12 @@ std::optional<std::string> product_search_trigrams(const std::string& text_patte
 void narrow_product_search(db::Connection& connection, ProductListFilters& filters) {
     if (!filters.text_pattern || !filters.search.used) return;
     const std::vector<std::string> trigrams = pattern_trigrams(*filters.text_pattern);
-    filters.search.products = rarest_trigrams(connection, "products_search", trigrams);
-    filters.search.variants = rarest_trigrams(connection, "variants_search", trigrams);
+    // Rare: in fewer than one product in thirty (a few rare lists are intersected at once).
+    const std::int64_t products = connection.query_int64(
+        R"sql(SELECT COALESCE(SUM(product_count), 0) FROM xml_source_product_counts)sql");
+    const std::int64_t rare_below = std::clamp<std::int64_t>(products / 30, 1000, 10000);
+    filters.search.products = rarest_trigrams(connection, "products_search", trigrams, rare_below);
+    filters.search.variants = rarest_trigrams(connection, "variants_search", trigrams, rare_below);
 }
 
 void bind_product_list(db::Statement& stmt, const ProductListFilters& filters) {
