@@ -262,7 +262,9 @@ std::int64_t capped_count(db::Connection& connection, const std::string& rows_sq
     return stmt.step() ? stmt.column_int64(0) : 0;
 }
 
-// A scan of every folded text costs about this many walked rows per product.
+// A candidate row costs more than a walked one: it is read out of order and sorted. A scan
+// of every folded text costs about this many walked rows per product.
+constexpr double kCandidateRowCost = 2.0;
 constexpr double kScanRowCost = 0.25;
 
 ListEstimates estimate(db::Connection& connection, const ProductListFilters& f,
@@ -273,7 +275,7 @@ ListEstimates estimate(db::Connection& connection, const ProductListFilters& f,
         R"sql(SELECT COALESCE(SUM(product_count), 0) FROM xml_source_product_counts)sql"));
     // A candidate set is worth reading only while it is small beside a walk's length: a
     // walk for a filter that matches s of N rows visits about page × N / s of them.
-    const std::int64_t cap = std::clamp<std::int64_t>(
+    std::int64_t cap = std::clamp<std::int64_t>(
         static_cast<std::int64_t>(2.0 * std::sqrt(kProductListLimit * std::max(e.all_products, 1.0))), 2000,
         30000);
     if (f.xml_source_id) {
@@ -291,6 +293,13 @@ ListEstimates estimate(db::Connection& connection, const ProductListFilters& f,
         e.walk_rows = rows < status_cap ? static_cast<double>(rows) : e.all_products;
     } else {
         e.walk_rows = e.all_products;
+    }
+    // A lone set of s rows beats the walk only while its cost is below both the walk's rows
+    // and page × N / s: counting further decides nothing.
+    if (sets.size() == 1) {
+        const double beats = std::min(e.walk_rows / kCandidateRowCost,
+                                      std::sqrt(kProductListLimit * e.all_products / kCandidateRowCost));
+        cap = std::min(cap, static_cast<std::int64_t>(beats) + 1);
     }
     // A scan beats a walk only for the rarest matches (a walk for a common one ends soon):
     // it is counted no further than they go, which a common match reaches early in it.
@@ -314,9 +323,6 @@ ProductListPlan choose_plan(db::Connection& connection, const ProductListFilters
     for (const auto rows : e.candidate_rows)
         fraction *= std::min(1.0, static_cast<double>(rows) / std::max(e.all_products, 1.0));
     const double walk = fraction > 0 ? std::min(e.walk_rows, kProductListLimit / fraction) : e.walk_rows;
-    // A candidate row costs more than a walked one: it is read out of order and sorted; a
-    // scan costs its whole table.
-    constexpr double kCandidateRowCost = 2.0;
     std::optional<double> cheapest;
     for (std::size_t i = 0; i < sets.size(); ++i) {
         if (e.candidate_rows[i] >= e.caps[i]) continue;
@@ -514,6 +520,56 @@ std::optional<std::string> rarest_trigrams(db::Connection& connection, std::stri
     return trigram_expression(chosen);
 }
 
+// A run of two literal ASCII characters that more of the pattern follows (so a matching
+// text holds a trigram that begins with them), or none.
+std::optional<std::string> leading_pair(const std::string& text_pattern) {
+    std::string run;
+    for (std::size_t i = 0; i < text_pattern.size(); ++i) {
+        const char c = text_pattern[i];
+        if (c == '%' || c == '_') {
+            if (run.size() == 2 && text_pattern.find_first_not_of('%', i) != std::string::npos) return run;
+            run.clear();
+        } else if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7f) {
+            return std::nullopt;
+        } else {
+            run += c;
+        }
+    }
+    return std::nullopt;
+}
+
+// The index's trigrams that begin with `pair` as an expression that any of them matches;
+// none when there is no such trigram; an empty text when there are too many to be worth it.
+std::optional<std::string> trigrams_beginning(db::Connection& connection, std::string_view terms,
+                                              const std::string& pair) {
+    constexpr std::int64_t kMostTerms = 24;
+    db::Statement stmt = connection.prepare("SELECT term FROM " + std::string(terms) +
+                                            " WHERE term >= ?1 AND term < ?2 LIMIT ?3");
+    std::string end = pair;
+    end.back() = static_cast<char>(end.back() + 1);
+    stmt.bind_all(pair, end, kMostTerms + 1);
+    std::vector<std::string> found;
+    while (stmt.step()) found.push_back(stmt.column_text(0));
+    if (found.empty()) return std::nullopt;
+    if (found.size() > kMostTerms) return std::string();
+    std::string expression = trigram_expression(found);
+    for (std::size_t at = expression.find(" AND "); at != std::string::npos;
+         at = expression.find(" AND ", at))
+        expression.replace(at, 5, " OR ");
+    return expression;
+}
+
+// For a pattern without a trigram: each index read by the trigrams that begin with a pair
+// of its characters, when both hold few of them (the rows are tested by the pattern after).
+void search_by_leading_pair(db::Connection& connection, ProductListFilters& filters) {
+    const std::optional<std::string> pair = leading_pair(*filters.text_pattern);
+    if (!pair) return;
+    auto products = trigrams_beginning(connection, "products_search_terms", *pair);
+    auto variants = trigrams_beginning(connection, "variants_search_terms", *pair);
+    if ((products && products->empty()) || (variants && variants->empty())) return;
+    filters.search = {true, std::move(products), std::move(variants)};
+}
+
 }  // namespace
 
 ProductListFilters product_list_filters(const std::optional<ProductListRequest>& request) {
@@ -548,7 +604,11 @@ std::optional<std::string> product_search_trigrams(const std::string& text_patte
 }
 
 void narrow_product_search(db::Connection& connection, ProductListFilters& filters) {
-    if (!filters.text_pattern || !filters.search.used) return;
+    if (!filters.text_pattern) return;
+    if (!filters.search.used) {
+        search_by_leading_pair(connection, filters);
+        return;
+    }
     const std::vector<std::string> trigrams = pattern_trigrams(*filters.text_pattern);
     // Rare: in fewer than one product in thirty (a few rare lists are intersected at once).
     const std::int64_t products = connection.query_int64(

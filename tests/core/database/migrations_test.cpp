@@ -107,7 +107,8 @@ TEST(ProfileMigrations, EmbedsEveryFileWithCrLfLineEnds) {
         {41, "product change runs"},
         {42, "order times rfc3339"},
         {43, "order lines catalog links"},
-        {44, "import item warnings"}};
+        {44, "import item warnings"},
+        {45, "product search terms"}};
     ASSERT_EQ(list.size(), expected.size());
     for (std::size_t i = 0; i < list.size(); ++i) {
         EXPECT_EQ(list[i].version, expected[i].first);
@@ -142,8 +143,9 @@ TEST(ProfileMigrations, EmbeddedBytesEqualTheFilesInTheTree) {
 TEST(OpenProfileDatabase, NewFileGetsTheWholeSchemaAndHistory) {
     TempFolder folder;
     Pool pool = open_profile_database(folder / "quorrin.sqlite");
-    // 44 tables and the two search indexes with their eight tables of the engine's own.
-    EXPECT_EQ(tables(pool).size(), 54u);
+    // 44 tables, the two search indexes with their eight tables of the engine's own, and
+    // the two tables of those indexes' terms.
+    EXPECT_EQ(tables(pool).size(), 56u);
     // Every index the migrations create and do not drop later, by name.
     std::set<std::string> created;
     const std::regex index_statement(

@@ -164,7 +164,9 @@ TEST_F(ProductSearchTest, FindsWhatAPlainTurkishFoldedTestFinds) {
         "8691000000017", "869100000001", "0000002", "SKU-İ-001", "sku-i", "ÇNT_1", "çnt", "beden-s",
         "8690000111222", "0999888", "ktn-7-xl", "İPK-ŞAL", "ipk-sal-01", "kahve",
         // Quotes and the names of suppliers and sources.
-        "\"Koşu\"", "Koşu\" 4", "İpek Tek", "ŞAHİN", "şahin xml", "Ana Kay", "nakay", "zzz"};
+        "\"Koşu\"", "Koşu\" 4", "İpek Tek", "ŞAHİN", "şahin xml", "Ana Kay", "nakay", "zzz",
+        // No trigram, but a pair of characters that more of the pattern follows.
+        "zq%9x", "ka%z", "KA%Z", "sk%01", "gr_1", "86%2", "ör_ü", "\"K%42"};
     for (const std::string& query : queries) EXPECT_TRUE(finds(query, plain(query))) << query;
 
     // The faults this folding mends, by name.
@@ -173,6 +175,16 @@ TEST_F(ProductSearchTest, FindsWhatAPlainTurkishFoldedTestFinds) {
     EXPECT_EQ(plain("IŞIK").size(), 3u);   // every case of ışık
     EXPECT_EQ(plain("KADIN").size(), 2u);  // both cases of kadın
     EXPECT_EQ(plain("8680000999888"), (Ids{gomlek}));
+
+    // A pattern whose leading pair begins no trigram reads neither index.
+    {
+        ProductListFilters filters = product_list_filters(ProductListRequest{"zq%9x", {}, {}, {}, {}});
+        db::Connection connection = pool_.acquire();
+        narrow_product_search(connection, filters);
+        EXPECT_TRUE(filters.search.used);
+        EXPECT_FALSE(filters.search.products);
+        EXPECT_FALSE(filters.search.variants);
+    }
 
     // The indexes narrow down only where a literal run of three characters exists.
     EXPECT_TRUE(product_search_trigrams("%ince%"));
