@@ -7,7 +7,7 @@
 // for the rows of that page alone, with one grouped read over its variants and one over
 // its sync records. The page is found one of two ways, chosen from estimated sizes: a walk
 // of an index newest first until the page is full (or the index ends), or the sorted rows
-// of the smallest set that the filters' own indexes find (the search's trigram indexes,
+// of the cheapest set that the filters' own indexes find (the search's trigram indexes,
 // the variant problem indexes, the products without images, the sync records).
 //
 // The search folds case the Turkish way on both sides: the pattern here, the searched
@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "core/database/connection.hpp"
+#include "core/products/product_search.hpp"
 #include "records/requests/product_pool_requests.hpp"
 #include "records/rows/product_rows.hpp"
 
@@ -27,15 +28,6 @@ namespace velmora {
 
 //! Rows the list answers at most.
 inline constexpr int kProductListLimit = 200;
-
-//! How the search's two trigram indexes are read: not at all (the pattern has no run of
-//! three literal characters), or each with its MATCH expression, none where that index
-//! holds no row that the pattern can match.
-struct ProductSearchIndexes {
-    bool used = false;
-    std::optional<std::string> products;  // products_search
-    std::optional<std::string> variants;  // variants_search
-};
 
 //! The filter values of one list request; each absent value filters nothing.
 struct ProductListFilters {
@@ -52,9 +44,7 @@ struct ProductListFilters {
 //! with the pattern's trigrams.
 ProductListFilters product_list_filters(const std::optional<ProductListRequest>& request);
 
-//! Narrows each search index's expression to the pattern's rarest trigrams in it, counted
-//! up to a small cap (none when one of them is in no row), so that a code or a barcode made
-//! of common trigrams does not intersect their long row lists.
+//! Reads the search's indexes as `narrowed_product_search` chooses from the data.
 void narrow_product_search(db::Connection& connection, ProductListFilters& filters);
 
 //! How the page of matching products is found.
@@ -83,10 +73,6 @@ ProductListPlan choose_product_list_plan(db::Connection& connection, const Produ
 
 //! The list statement's text for these filters and this plan.
 std::string product_list_sql(const ProductListFilters& filters, const ProductListPlan& plan);
-
-//! The trigram search expression that every row matching the text pattern also matches,
-//! or none when the pattern has no run of three literal characters.
-std::optional<std::string> product_search_trigrams(const std::string& text_pattern);
 
 //! Binds the filters to a prepared list, count or totals statement.
 void bind_product_list(db::Statement& stmt, const ProductListFilters& filters);
