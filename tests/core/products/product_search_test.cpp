@@ -258,6 +258,21 @@ TEST_F(ProductSearchTest, ACodeOfCommonTrigramsIsFoundThroughItsRareOnes) {
         EXPECT_TRUE(finds(query, plain(query))) << query;
     EXPECT_EQ(plain("8691000004567").size(), 1u);
     EXPECT_EQ(plain("000456").size(), 11u);
+
+    // The plan each shape gets: a rare code its candidates, a common text (with or without
+    // a trigram) the walk, which soon fills the page.
+    const std::vector<std::pair<std::string, ProductListPage>> plans = {
+        {"8691000004567", ProductListPage::Candidates},
+        {"SKU-1234", ProductListPage::Candidates},
+        {"zq%9x", ProductListPage::Candidates},
+        {"ÜRÜN 1", ProductListPage::Walk},
+        {"Ür", ProductListPage::Walk},
+        {"86%1", ProductListPage::Walk}};
+    db::Connection connection = pool_.acquire();
+    for (const auto& [query, page] : plans) {
+        const ProductListFilters filters = product_list_filters(ProductListRequest{query, {}, {}, {}, {}});
+        EXPECT_EQ(choose_product_list_plan(connection, filters).page, page) << query;
+    }
 }
 
 TEST(ProductSearchMigration, IndexesTheProductsThatWereThereBefore) {
