@@ -171,9 +171,9 @@ const KeyTest* find_test(const std::vector<KeyTest>& tests, const std::optional<
 constexpr std::string_view kTextMatch =
     "(p.supplier_id IN (SELECT id FROM suppliers WHERE velmora_fold(name) LIKE ?3) "
     "OR p.xml_source_id IN (SELECT id FROM xml_sources WHERE velmora_fold(name) LIKE ?3) "
-    "OR EXISTS (SELECT 1 FROM product_search_texts t WHERE t.id = p.id AND (t.name LIKE ?3 OR t.brand LIKE "
-    "?3 "
-    "OR t.category_path LIKE ?3 OR t.external_product_code LIKE ?3 OR t.group_code LIKE ?3)) "
+    "OR EXISTS (SELECT 1 FROM product_search_texts t WHERE t.id = p.id AND (t.name LIKE ?3 "
+    "OR t.brand LIKE ?3 OR t.category_path LIKE ?3 OR t.external_product_code LIKE ?3 "
+    "OR t.group_code LIKE ?3)) "
     "OR EXISTS (SELECT 1 FROM variant_search_texts vt WHERE vt.product_id = p.id AND (vt.sku LIKE ?3 OR "
     "vt.barcode LIKE ?3)))";
 
@@ -197,7 +197,7 @@ std::string text_candidates(const ProductSearchIndexes& search) {
 }
 
 // The same products found by reading every folded text once, in storage order: for a
-// pattern without a run of three literal characters, which no trigram index narrows.
+// pattern that no trigram index narrows.
 const std::string& text_scan() {
     static const std::string sql =
         "SELECT t.id FROM product_search_texts t WHERE t.name LIKE ?3 OR t.brand LIKE ?3 OR t.category_path "
@@ -208,8 +208,8 @@ const std::string& text_scan() {
     return sql;
 }
 
-// Every filter as a test of the product `p`, the cheaper tests first: the text test folds
-// and reads the most.
+// Every filter as a test of the product `p`, the cheaper tests first: the text test reads
+// the most.
 std::string match_conditions(const ProductListFilters& f) {
     std::string sql;
     if (f.status) sql += " AND p.status = ?1";
