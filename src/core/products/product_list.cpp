@@ -364,7 +364,10 @@ std::string ordering_index(const ProductListFilters& f) {
 std::string page_sql(const ProductListFilters& f, const ProductListPlan& plan) {
     std::string sql = "SELECT p.id";
     if (plan.page == ProductListPage::Candidates) {
-        sql += " FROM products p WHERE p.id IN (" + product_list_candidate_sets(f).at(plan.candidates) + ")";
+        // NOT INDEXED: the candidates are looked up by id, never found by walking a source's
+        // or status's index, which covers every column the tests read.
+        sql += " FROM products p NOT INDEXED WHERE p.id IN (" +
+               product_list_candidate_sets(f).at(plan.candidates) + ")";
         sql += match_conditions(f);
         // "+" keeps the planner off the updated_at index: the matches are few, so they are
         // sorted instead of visiting every row through the index in random order.
@@ -502,9 +505,13 @@ std::string product_list_totals_sql(const ProductListFilters& filters, const Pro
                "COALESCE(SUM(v.stock_quantity), 0), (SELECT COUNT(*) FROM products WHERE status = 'active') "
                "FROM product_variants v";
     }
-    std::string matched = "SELECT p.id, p.status = 'active' FROM products p WHERE 1";
-    if (plan.page == ProductListPage::Candidates)
-        matched += " AND p.id IN (" + product_list_candidate_sets(filters).at(plan.candidates) + ")";
+    std::string matched = "SELECT p.id, p.status = 'active' FROM products p";
+    if (plan.page == ProductListPage::Candidates) {
+        matched +=
+            " NOT INDEXED WHERE p.id IN (" + product_list_candidate_sets(filters).at(plan.candidates) + ")";
+    } else {
+        matched += " WHERE 1";
+    }
     matched += match_conditions(filters);
     // Each matched product's variants through the product's variant index, which also
     // carries the stock.
