@@ -22,6 +22,7 @@ constexpr int kSourceParam = 2;
 constexpr int kPatternParam = 3;
 constexpr int kTrigramsParam = 4;
 constexpr int kCountCapParam = 5;
+constexpr int kVariantTrigramsParam = 6;
 
 // Mapped on the `trendyol` marketplace: a category path and a brand, given as SQL.
 std::string category_mapped(std::string_view path_sql) {
@@ -162,42 +163,53 @@ const KeyTest* find_test(const std::vector<KeyTest>& tests, const std::optional<
     return nullptr;
 }
 
-// The text test of the product `p`: its columns folded (on the row a walk reads anyway,
-// cheaper than a look-up of their folded copies), its supplier's and source's names (as
-// the sets of matching ids, each read once: the test needs no join) and its variants'
-// folded SKUs and barcodes. A product's supplier and source always exist (required keys the
-// connection's foreign keys enforce), as does a variant's product.
+// The text test of the product `p`: its supplier's and source's names (as the sets of
+// matching ids, each read once: the test needs no join), then the folded copies of its
+// columns and of its variants' SKUs and barcodes (a look-up of a folded row costs a fifth
+// of folding the columns again). A product's supplier and source always exist (required
+// keys the connection's foreign keys enforce), as does a variant's product.
 constexpr std::string_view kTextMatch =
-    "(velmora_fold(p.name) LIKE ?3 OR velmora_fold(p.brand) LIKE ?3 OR velmora_fold(p.category_path) LIKE ?3 "
-    "OR velmora_fold(p.external_product_code) LIKE ?3 OR velmora_fold(p.group_code) LIKE ?3 "
-    "OR p.supplier_id IN (SELECT id FROM suppliers WHERE velmora_fold(name) LIKE ?3) "
+    "(p.supplier_id IN (SELECT id FROM suppliers WHERE velmora_fold(name) LIKE ?3) "
     "OR p.xml_source_id IN (SELECT id FROM xml_sources WHERE velmora_fold(name) LIKE ?3) "
+    "OR EXISTS (SELECT 1 FROM product_search_texts t WHERE t.id = p.id AND (t.name LIKE ?3 "
+    "OR t.brand LIKE ?3 OR t.category_path LIKE ?3 OR t.external_product_code LIKE ?3 "
+    "OR t.group_code LIKE ?3)) "
     "OR EXISTS (SELECT 1 FROM variant_search_texts vt WHERE vt.product_id = p.id AND (vt.sku LIKE ?3 OR "
     "vt.barcode LIKE ?3)))";
 
-// The products the search's trigram indexes and the names find.
-constexpr std::string_view kTextCandidates =
-    "SELECT rowid FROM products_search WHERE products_search MATCH ?4 "
-    "UNION ALL SELECT v.product_id FROM variants_search vs CROSS JOIN product_variants v "
-    "WHERE variants_search MATCH ?4 AND v.id = vs.rowid "
-    "UNION ALL SELECT c.id FROM products c WHERE c.supplier_id IN (SELECT id FROM suppliers WHERE "
+// The products of the suppliers and sources whose names match.
+constexpr std::string_view kNamedCandidates =
+    "SELECT c.id FROM products c WHERE c.supplier_id IN (SELECT id FROM suppliers WHERE "
     "velmora_fold(name) LIKE ?3) "
     "UNION ALL SELECT c.id FROM products c WHERE c.xml_source_id IN (SELECT id FROM xml_sources WHERE "
     "velmora_fold(name) LIKE ?3)";
+
+// The products the search's trigram indexes (those that hold a match) and the names find.
+std::string text_candidates(const ProductSearchIndexes& search) {
+    std::string sql;
+    if (search.products) sql += "SELECT rowid FROM products_search WHERE products_search MATCH ?4 UNION ALL ";
+    if (search.variants) {
+        sql +=
+            "SELECT v.product_id FROM variants_search vs CROSS JOIN product_variants v "
+            "WHERE variants_search MATCH ?6 AND v.id = vs.rowid UNION ALL ";
+    }
+    return sql + std::string(kNamedCandidates);
+}
 
 // The same products found by reading every folded text once, in storage order: for a
-// pattern without a run of three literal characters, which no trigram index narrows.
-constexpr std::string_view kTextScan =
-    "SELECT t.id FROM product_search_texts t WHERE t.name LIKE ?3 OR t.brand LIKE ?3 OR t.category_path LIKE "
-    "?3 OR t.external_product_code LIKE ?3 OR t.group_code LIKE ?3 "
-    "UNION ALL SELECT vt.product_id FROM variant_search_texts vt WHERE vt.sku LIKE ?3 OR vt.barcode LIKE ?3 "
-    "UNION ALL SELECT c.id FROM products c WHERE c.supplier_id IN (SELECT id FROM suppliers WHERE "
-    "velmora_fold(name) LIKE ?3) "
-    "UNION ALL SELECT c.id FROM products c WHERE c.xml_source_id IN (SELECT id FROM xml_sources WHERE "
-    "velmora_fold(name) LIKE ?3)";
+// pattern that no trigram index narrows.
+const std::string& text_scan() {
+    static const std::string sql =
+        "SELECT t.id FROM product_search_texts t WHERE t.name LIKE ?3 OR t.brand LIKE ?3 OR t.category_path "
+        "LIKE ?3 OR t.external_product_code LIKE ?3 OR t.group_code LIKE ?3 "
+        "UNION ALL SELECT vt.product_id FROM variant_search_texts vt WHERE vt.sku LIKE ?3 OR vt.barcode LIKE "
+        "?3 UNION ALL " +
+        std::string(kNamedCandidates);
+    return sql;
+}
 
-// Every filter as a test of the product `p`, the cheaper tests first: the text test folds
-// and reads the most.
+// Every filter as a test of the product `p`, the cheaper tests first: the text test reads
+// the most.
 std::string match_conditions(const ProductListFilters& f) {
     std::string sql;
     if (f.status) sql += " AND p.status = ?1";
@@ -209,12 +221,35 @@ std::string match_conditions(const ProductListFilters& f) {
     return sql;
 }
 
+// One candidate set: its statement, and whether it reads every folded text (its cost is
+// that of the whole table, whatever it finds).
+struct CandidateSet {
+    std::string sql;
+    bool scan = false;
+};
+
+std::vector<CandidateSet> candidate_sets(const ProductListFilters& f) {
+    std::vector<CandidateSet> sets;
+    if (const KeyTest* issue = find_test(issue_tests(), f.issue); issue && issue->candidates)
+        sets.push_back({*issue->candidates});
+    if (const KeyTest* state = find_test(marketplace_tests(), f.marketplace_state);
+        state && state->candidates)
+        sets.push_back({*state->candidates});
+    if (f.text_pattern) {
+        if (f.search.used)
+            sets.push_back({text_candidates(f.search)});
+        else
+            sets.push_back({text_scan(), true});
+    }
+    return sets;
+}
+
 // The estimates of one list: the rows of its ordering index, and of each candidate set
-// counted up to the cap (the cap when it reached it).
+// counted up to its cap (the cap when it reached it).
 struct ListEstimates {
     double walk_rows = 0;
     double all_products = 0;
-    std::int64_t cap = 0;
+    std::vector<std::int64_t> caps;
     std::vector<std::int64_t> candidate_rows;
 };
 
@@ -227,14 +262,20 @@ std::int64_t capped_count(db::Connection& connection, const std::string& rows_sq
     return stmt.step() ? stmt.column_int64(0) : 0;
 }
 
-ListEstimates estimate(db::Connection& connection, const ProductListFilters& f) {
+// A candidate row costs more than a walked one: it is read out of order and sorted. A scan
+// of every folded text costs about this many walked rows per product.
+constexpr double kCandidateRowCost = 2.0;
+constexpr double kScanRowCost = 0.25;
+
+ListEstimates estimate(db::Connection& connection, const ProductListFilters& f,
+                       const std::vector<CandidateSet>& sets) {
     ListEstimates e;
     // The products of every source, and of the one filtered by, as the triggers count them.
     e.all_products = static_cast<double>(connection.query_int64(
         R"sql(SELECT COALESCE(SUM(product_count), 0) FROM xml_source_product_counts)sql"));
     // A candidate set is worth reading only while it is small beside a walk's length: a
     // walk for a filter that matches s of N rows visits about page × N / s of them.
-    e.cap = std::clamp<std::int64_t>(
+    std::int64_t cap = std::clamp<std::int64_t>(
         static_cast<std::int64_t>(2.0 * std::sqrt(kProductListLimit * std::max(e.all_products, 1.0))), 2000,
         30000);
     if (f.xml_source_id) {
@@ -244,55 +285,70 @@ ListEstimates estimate(db::Connection& connection, const ProductListFilters& f) 
         e.walk_rows = stmt.step() ? static_cast<double>(stmt.column_int64(0)) : 0;
     } else if (f.status) {
         // A common status counts as all products.
-        const std::int64_t cap = 4 * e.cap;
+        const std::int64_t status_cap = 4 * cap;
         const std::int64_t rows = capped_count(
             connection,
-            "SELECT 1 FROM products p INDEXED BY idx_products_status_updated_at WHERE p.status = ?1", f, cap);
-        e.walk_rows = rows < cap ? static_cast<double>(rows) : e.all_products;
+            "SELECT 1 FROM products p INDEXED BY idx_products_status_updated_at WHERE p.status = ?1", f,
+            status_cap);
+        e.walk_rows = rows < status_cap ? static_cast<double>(rows) : e.all_products;
     } else {
         e.walk_rows = e.all_products;
     }
-    for (const std::string& set : product_list_candidate_sets(f))
-        e.candidate_rows.push_back(capped_count(connection, set, f, e.cap));
+    // A lone set of s rows beats the walk only while its cost is below both the walk's rows
+    // and page × N / s: counting further decides nothing.
+    if (sets.size() == 1) {
+        const double beats = std::min(e.walk_rows / kCandidateRowCost,
+                                      std::sqrt(kProductListLimit * e.all_products / kCandidateRowCost));
+        cap = std::min(cap, static_cast<std::int64_t>(beats) + 1);
+    }
+    // A scan beats a walk only for the rarest matches (a walk for a common one ends soon):
+    // it is counted no further than they go, which a common match reaches early in it.
+    const auto scan_cap = static_cast<std::int64_t>(kProductListLimit / kScanRowCost);
+    for (const CandidateSet& set : sets) {
+        e.caps.push_back(set.scan ? std::min(cap, scan_cap) : cap);
+        e.candidate_rows.push_back(capped_count(connection, set.sql, f, e.caps.back()));
+    }
     return e;
+}
+
+// The plan from the estimates (the search already narrowed).
+ProductListPlan choose_plan(db::Connection& connection, const ProductListFilters& f) {
+    ProductListPlan plan;
+    const std::vector<CandidateSet> sets = candidate_sets(f);
+    if (sets.empty()) return plan;
+    const ListEstimates e = estimate(connection, f, sets);
+    // A walk's length: its index's rows, or fewer when the filters' fractions (each set's
+    // rows of all products, independent) fill the page sooner.
+    double fraction = 1;
+    for (const auto rows : e.candidate_rows)
+        fraction *= std::min(1.0, static_cast<double>(rows) / std::max(e.all_products, 1.0));
+    const double walk = fraction > 0 ? std::min(e.walk_rows, kProductListLimit / fraction) : e.walk_rows;
+    std::optional<double> cheapest;
+    for (std::size_t i = 0; i < sets.size(); ++i) {
+        if (e.candidate_rows[i] >= e.caps[i]) continue;
+        double cost = kCandidateRowCost * static_cast<double>(e.candidate_rows[i]);
+        if (sets[i].scan) cost = std::max(cost, kScanRowCost * e.all_products);
+        if (cost < walk && (!cheapest || cost < *cheapest)) {
+            cheapest = cost;
+            plan.page = ProductListPage::Candidates;
+            plan.candidates = i;
+        }
+    }
+    return plan;
 }
 
 }  // namespace
 
 std::vector<std::string> product_list_candidate_sets(const ProductListFilters& f) {
     std::vector<std::string> sets;
-    if (const KeyTest* issue = find_test(issue_tests(), f.issue); issue && issue->candidates)
-        sets.push_back(*issue->candidates);
-    if (const KeyTest* state = find_test(marketplace_tests(), f.marketplace_state);
-        state && state->candidates)
-        sets.push_back(*state->candidates);
-    if (f.text_pattern)
-        sets.emplace_back(product_search_trigrams(*f.text_pattern) ? kTextCandidates : kTextScan);
+    for (CandidateSet& set : candidate_sets(f)) sets.push_back(std::move(set.sql));
     return sets;
 }
 
-ProductListPlan choose_product_list_plan(db::Connection& connection, const ProductListFilters& f) {
-    ProductListPlan plan;
-    const std::vector<std::string> sets = product_list_candidate_sets(f);
-    if (sets.empty()) return plan;
-    const ListEstimates e = estimate(connection, f);
-    // A walk's length: its index's rows, or fewer when the filters' fractions (each set's
-    // rows of all products, independent) fill the page sooner.
-    double fraction = 1;
-    std::optional<std::size_t> smallest;
-    for (std::size_t i = 0; i < sets.size(); ++i) {
-        const auto rows = e.candidate_rows[i];
-        fraction *= std::min(1.0, static_cast<double>(rows) / std::max(e.all_products, 1.0));
-        if (rows < e.cap && (!smallest || rows < e.candidate_rows[*smallest])) smallest = i;
-    }
-    const double walk = fraction > 0 ? std::min(e.walk_rows, kProductListLimit / fraction) : e.walk_rows;
-    // A candidate row costs more than a walked one: it is read out of order and sorted.
-    constexpr double kCandidateRowCost = 2.0;
-    if (smallest && kCandidateRowCost * static_cast<double>(e.candidate_rows[*smallest]) < walk) {
-        plan.page = ProductListPage::Candidates;
-        plan.candidates = *smallest;
-    }
-    return plan;
+ProductListPlan choose_product_list_plan(db::Connection& connection, const ProductListFilters& filters) {
+    ProductListFilters narrowed = filters;
+    narrow_product_search(connection, narrowed);
+    return choose_plan(connection, narrowed);
 }
 
 namespace {
@@ -308,7 +364,10 @@ std::string ordering_index(const ProductListFilters& f) {
 std::string page_sql(const ProductListFilters& f, const ProductListPlan& plan) {
     std::string sql = "SELECT p.id";
     if (plan.page == ProductListPage::Candidates) {
-        sql += " FROM products p WHERE p.id IN (" + product_list_candidate_sets(f).at(plan.candidates) + ")";
+        // NOT INDEXED: the candidates are looked up by id, never found by walking a source's
+        // or status's index, which covers every column the tests read.
+        sql += " FROM products p NOT INDEXED WHERE p.id IN (" +
+               product_list_candidate_sets(f).at(plan.candidates) + ")";
         sql += match_conditions(f);
         // "+" keeps the planner off the updated_at index: the matches are few, so they are
         // sorted instead of visiting every row through the index in random order.
@@ -375,9 +434,9 @@ std::vector<ProductListRow> read_rows(db::Statement& stmt) {
 // smallest counted one most.
 ProductListPlan totals_plan(db::Connection& connection, const ProductListFilters& f) {
     ProductListPlan plan;
-    const std::vector<std::string> sets = product_list_candidate_sets(f);
+    const std::vector<CandidateSet> sets = candidate_sets(f);
     if (sets.empty()) return plan;
-    const ListEstimates e = estimate(connection, f);
+    const ListEstimates e = estimate(connection, f, sets);
     plan.page = ProductListPage::Candidates;
     for (std::size_t i = 1; i < sets.size(); ++i) {
         if (e.candidate_rows[i] < e.candidate_rows[plan.candidates]) plan.candidates = i;
@@ -394,6 +453,7 @@ ProductListFilters product_list_filters(const std::optional<ProductListRequest>&
     filters.xml_source_id = request->xml_source_id;
     if (auto query = non_empty_trimmed_text(request->query))
         filters.text_pattern = "%" + text::fold_turkish(*query) + "%";
+    if (filters.text_pattern) filters.search = product_search_indexes(*filters.text_pattern);
     filters.issue = lower_key(request->issue_filter);
     filters.marketplace_state = lower_key(request->marketplace_status);
     return filters;
@@ -408,49 +468,8 @@ std::string product_list_sql(const ProductListFilters& filters, const ProductLis
     return build_list_sql(filters, plan);
 }
 
-std::optional<std::string> product_search_trigrams(const std::string& text_pattern) {
-    if (!text::is_valid_utf8(text_pattern) || text_pattern.find('\0') != std::string::npos)
-        return std::nullopt;
-    // The literal runs between LIKE's wildcards, as code points.
-    std::vector<std::vector<std::string>> runs(1);
-    for (std::size_t pos = 0; pos < text_pattern.size();) {
-        const std::size_t start = pos;
-        const char32_t c = text::next_code_point(text_pattern, pos);
-        if (c == U'%' || c == U'_') {
-            runs.emplace_back();
-        } else {
-            runs.back().push_back(text_pattern.substr(start, pos - start));
-        }
-    }
-    std::vector<std::string> trigrams;
-    for (const auto& run : runs) {
-        for (std::size_t i = 0; i + 3 <= run.size(); ++i) {
-            std::string trigram = run[i] + run[i + 1] + run[i + 2];
-            if (std::find(trigrams.begin(), trigrams.end(), trigram) == trigrams.end())
-                trigrams.push_back(std::move(trigram));
-        }
-    }
-    if (trigrams.empty()) return std::nullopt;
-    // A long query needs only some of its trigrams to narrow the rows down; every row is
-    // tested by the LIKE pattern afterwards.
-    constexpr std::size_t kMostTrigrams = 12;
-    if (trigrams.size() > kMostTrigrams) {
-        std::vector<std::string> spread;
-        for (std::size_t i = 0; i < kMostTrigrams; ++i)
-            spread.push_back(trigrams[i * (trigrams.size() - 1) / (kMostTrigrams - 1)]);
-        trigrams = std::move(spread);
-    }
-    std::string query;
-    for (const std::string& trigram : trigrams) {
-        if (!query.empty()) query += " AND ";
-        query += '"';
-        for (char ch : trigram) {
-            if (ch == '"') query += '"';
-            query += ch;
-        }
-        query += '"';
-    }
-    return query;
+void narrow_product_search(db::Connection& connection, ProductListFilters& filters) {
+    if (filters.text_pattern) filters.search = narrowed_product_search(connection, *filters.text_pattern);
 }
 
 void bind_product_list(db::Statement& stmt, const ProductListFilters& filters) {
@@ -462,15 +481,18 @@ void bind_product_list(db::Statement& stmt, const ProductListFilters& filters) {
     bind(kStatusParam, filters.status);
     bind(kSourceParam, filters.xml_source_id);
     bind(kPatternParam, filters.text_pattern);
-    if (filters.text_pattern) bind(kTrigramsParam, product_search_trigrams(*filters.text_pattern));
+    bind(kTrigramsParam, filters.search.products);
+    bind(kVariantTrigramsParam, filters.search.variants);
 }
 
 std::vector<ProductListRow> query_product_list(db::Connection& connection, const ProductListFilters& filters,
                                                std::optional<ProductListPlan> plan) {
     if (product_list_selects_nothing(filters)) return {};
-    if (!plan) plan = choose_product_list_plan(connection, filters);
-    db::Statement stmt = connection.prepare(product_list_sql(filters, *plan));
-    bind_product_list(stmt, filters);
+    ProductListFilters narrowed = filters;
+    narrow_product_search(connection, narrowed);
+    if (!plan) plan = choose_plan(connection, narrowed);
+    db::Statement stmt = connection.prepare(product_list_sql(narrowed, *plan));
+    bind_product_list(stmt, narrowed);
     return read_rows(stmt);
 }
 
@@ -483,9 +505,13 @@ std::string product_list_totals_sql(const ProductListFilters& filters, const Pro
                "COALESCE(SUM(v.stock_quantity), 0), (SELECT COUNT(*) FROM products WHERE status = 'active') "
                "FROM product_variants v";
     }
-    std::string matched = "SELECT p.id, p.status = 'active' FROM products p WHERE 1";
-    if (plan.page == ProductListPage::Candidates)
-        matched += " AND p.id IN (" + product_list_candidate_sets(filters).at(plan.candidates) + ")";
+    std::string matched = "SELECT p.id, p.status = 'active' FROM products p";
+    if (plan.page == ProductListPage::Candidates) {
+        matched +=
+            " NOT INDEXED WHERE p.id IN (" + product_list_candidate_sets(filters).at(plan.candidates) + ")";
+    } else {
+        matched += " WHERE 1";
+    }
     matched += match_conditions(filters);
     // Each matched product's variants through the product's variant index, which also
     // carries the stock.
@@ -498,9 +524,11 @@ std::string product_list_totals_sql(const ProductListFilters& filters, const Pro
 ProductListTotals query_product_list_totals(db::Connection& connection, const ProductListFilters& filters) {
     ProductListTotals totals;
     if (product_list_selects_nothing(filters)) return totals;
+    ProductListFilters narrowed = filters;
+    narrow_product_search(connection, narrowed);
     db::Statement stmt =
-        connection.prepare(product_list_totals_sql(filters, totals_plan(connection, filters)));
-    bind_product_list(stmt, filters);
+        connection.prepare(product_list_totals_sql(narrowed, totals_plan(connection, narrowed)));
+    bind_product_list(stmt, narrowed);
     if (stmt.step()) {
         totals.products = stmt.column_int64(0);
         totals.variants = stmt.column_int64(1);

@@ -7,7 +7,7 @@
 // for the rows of that page alone, with one grouped read over its variants and one over
 // its sync records. The page is found one of two ways, chosen from estimated sizes: a walk
 // of an index newest first until the page is full (or the index ends), or the sorted rows
-// of the smallest set that the filters' own indexes find (the search's trigram indexes,
+// of the cheapest set that the filters' own indexes find (the search's trigram indexes,
 // the variant problem indexes, the products without images, the sync records).
 //
 // The search folds case the Turkish way on both sides: the pattern here, the searched
@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "core/database/connection.hpp"
+#include "core/products/product_search.hpp"
 #include "records/requests/product_pool_requests.hpp"
 #include "records/rows/product_rows.hpp"
 
@@ -35,11 +36,16 @@ struct ProductListFilters {
     std::optional<std::string> text_pattern;       // "%<folded query>%", LIKE wildcards kept
     std::optional<std::string> issue;              // lower-cased issue key
     std::optional<std::string> marketplace_state;  // lower-cased marketplace state key
+    ProductSearchIndexes search;                   // for the text pattern
 };
 
 //! The filters of a request (none: no filter): trimmed, blank as absent; the query folded
-//! the Turkish way, the issue and marketplace keys lower-cased.
+//! the Turkish way, the issue and marketplace keys lower-cased; both search indexes read
+//! with the pattern's trigrams.
 ProductListFilters product_list_filters(const std::optional<ProductListRequest>& request);
+
+//! Reads the search's indexes as `narrowed_product_search` chooses from the data.
+void narrow_product_search(db::Connection& connection, ProductListFilters& filters);
 
 //! How the page of matching products is found.
 enum class ProductListPage {
@@ -62,20 +68,17 @@ bool product_list_selects_nothing(const ProductListFilters& filters);
 std::vector<std::string> product_list_candidate_sets(const ProductListFilters& filters);
 
 //! Chooses the plan from estimated sizes: the ordering index's rows, and each candidate
-//! set's rows counted up to a cap.
+//! set's rows counted up to a cap (the search narrowed as `narrow_product_search` does).
 ProductListPlan choose_product_list_plan(db::Connection& connection, const ProductListFilters& filters);
 
 //! The list statement's text for these filters and this plan.
 std::string product_list_sql(const ProductListFilters& filters, const ProductListPlan& plan);
 
-//! The trigram search expression that every row matching the text pattern also matches,
-//! or none when the pattern has no run of three literal characters.
-std::optional<std::string> product_search_trigrams(const std::string& text_pattern);
-
 //! Binds the filters to a prepared list, count or totals statement.
 void bind_product_list(db::Statement& stmt, const ProductListFilters& filters);
 
-//! Runs the list on `connection`, with the plan chosen for it or the one given.
+//! Runs the list on `connection`, its search narrowed, with the plan chosen for it or the
+//! one given.
 std::vector<ProductListRow> query_product_list(db::Connection& connection, const ProductListFilters& filters,
                                                std::optional<ProductListPlan> plan = std::nullopt);
 

@@ -114,7 +114,8 @@ TEST(ProfileMigrations, EmbedsEveryFileWithCrLfLineEnds) {
         {42, "order times rfc3339"},
         {43, "order lines catalog links"},
         {44, "import item warnings"},
-        {45, "product value counts"}};
+        {45, "product value counts"},
+        {46, "product search terms"}};
     ASSERT_EQ(list.size(), expected.size());
     for (std::size_t i = 0; i < list.size(); ++i) {
         EXPECT_EQ(list[i].version, expected[i].first);
@@ -149,7 +150,8 @@ TEST(ProfileMigrations, EmbeddedBytesEqualTheFilesInTheTree) {
 TEST(OpenProfileDatabase, NewFileGetsTheWholeSchemaAndHistory) {
     TempFolder folder;
     Pool pool = open_profile_database(folder / "quorrin.sqlite");
-    // The tables, and the two search indexes with their eight tables of the engine's own.
+    // The tables, the two search indexes with their eight tables of the engine's own, and
+    // the two tables of those indexes' terms.
     EXPECT_EQ(
         joined(tables(pool)),
         "app_logs app_settings attribute_mappings attribute_value_mappings brand_mappings category_mappings "
@@ -161,10 +163,10 @@ TEST(OpenProfileDatabase, NewFileGetsTheWholeSchemaAndHistory) {
         "product_images product_marketplace_readiness product_marketplace_sync_variants "
         "product_marketplace_syncs product_search_texts product_snapshots product_variant_hand_edits "
         "product_variants products products_search products_search_config products_search_data "
-        "products_search_docsize products_search_idx products_without_images raw_import_items suppliers "
-        "variant_search_texts variants_search variants_search_config variants_search_data "
-        "variants_search_docsize variants_search_idx xml_catalog_mappings xml_field_mappings "
-        "xml_rejected_options xml_source_product_counts xml_sources");
+        "products_search_docsize products_search_idx products_search_terms products_without_images "
+        "raw_import_items suppliers variant_search_texts variants_search variants_search_config "
+        "variants_search_data variants_search_docsize variants_search_idx variants_search_terms "
+        "xml_catalog_mappings xml_field_mappings xml_rejected_options xml_source_product_counts xml_sources");
     // Every index the migrations create and do not drop later, by name.
     std::set<std::string> created;
     const std::regex index_statement(

@@ -164,7 +164,9 @@ TEST_F(ProductSearchTest, FindsWhatAPlainTurkishFoldedTestFinds) {
         "8691000000017", "869100000001", "0000002", "SKU-İ-001", "sku-i", "ÇNT_1", "çnt", "beden-s",
         "8690000111222", "0999888", "ktn-7-xl", "İPK-ŞAL", "ipk-sal-01", "kahve",
         // Quotes and the names of suppliers and sources.
-        "\"Koşu\"", "Koşu\" 4", "İpek Tek", "ŞAHİN", "şahin xml", "Ana Kay", "nakay", "zzz"};
+        "\"Koşu\"", "Koşu\" 4", "İpek Tek", "ŞAHİN", "şahin xml", "Ana Kay", "nakay", "zzz",
+        // No trigram, but a pair of characters that more of the pattern follows.
+        "zq%9x", "ka%z", "KA%Z", "sk%01", "gr_1", "86%2", "ör_ü", "\"K%42"};
     for (const std::string& query : queries) EXPECT_TRUE(finds(query, plain(query))) << query;
 
     // The faults this folding mends, by name.
@@ -173,6 +175,16 @@ TEST_F(ProductSearchTest, FindsWhatAPlainTurkishFoldedTestFinds) {
     EXPECT_EQ(plain("IŞIK").size(), 3u);   // every case of ışık
     EXPECT_EQ(plain("KADIN").size(), 2u);  // both cases of kadın
     EXPECT_EQ(plain("8680000999888"), (Ids{gomlek}));
+
+    // A pattern whose leading pair begins no trigram reads neither index.
+    {
+        ProductListFilters filters = product_list_filters(ProductListRequest{"zq%9x", {}, {}, {}, {}});
+        db::Connection connection = pool_.acquire();
+        narrow_product_search(connection, filters);
+        EXPECT_TRUE(filters.search.used);
+        EXPECT_FALSE(filters.search.products);
+        EXPECT_FALSE(filters.search.variants);
+    }
 
     // The indexes narrow down only where a literal run of three characters exists.
     EXPECT_TRUE(product_search_trigrams("%ince%"));
@@ -207,6 +219,60 @@ TEST_F(ProductSearchTest, TheIndexFollowsInsertsUpdatesAndDeletes) {
     EXPECT_TRUE(finds("cizgili", {kept}));
     EXPECT_TRUE(finds("8690001", {kept}));
     expect_index_matches_content();
+}
+
+TEST_F(ProductSearchTest, ACodeOfCommonTrigramsIsFoundThroughItsRareOnes) {
+    // Twelve thousand products, one variant each, whose barcodes all begin "8691000" (its
+    // trigrams in every row) and whose SKUs and codes count up.
+    testing::ProductSeed seed{pool_};
+    const auto source = seed.source();
+    pool_.execute(
+        R"sql(
+            WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 12000)
+            INSERT INTO products (supplier_id, xml_source_id, name, external_product_code, created_at, updated_at)
+            SELECT supplier_id, id, 'Ürün ' || i, 'URN-' || i, 'c', printf('2026-01-01T%06d', i)
+            FROM n CROSS JOIN xml_sources WHERE id = ?
+        )sql",
+        source);
+    pool_.execute(R"sql(
+        INSERT INTO product_variants (product_id, sku, barcode, stock_quantity, status, created_at, updated_at)
+        SELECT id, 'SKU-' || id, '8691000' || printf('%06d', id), 1, 'active', 'c', 'u' FROM products
+    )sql");
+
+    {
+        ProductListFilters filters =
+            product_list_filters(ProductListRequest{"8691000004567", {}, {}, {}, {}});
+        db::Connection connection = pool_.acquire();
+        narrow_product_search(connection, filters);
+        // The variants' index is read with the rare trigrams alone, the products' not at all
+        // where one trigram is in none of them.
+        ASSERT_TRUE(filters.search.variants);
+        EXPECT_EQ(filters.search.variants->find(R"("869")"), std::string::npos) << *filters.search.variants;
+        filters = product_list_filters(ProductListRequest{"SKU-1234", {}, {}, {}, {}});
+        narrow_product_search(connection, filters);
+        EXPECT_FALSE(filters.search.products);
+        EXPECT_TRUE(filters.search.variants);
+    }
+    for (const char* query : {"8691000004567", "000456", "910000119", "SKU-1234", "sku-12000", "URN-1234",
+                              "ÜRÜN 1199", "8691000%999", "urn-99_9", "8691000000000", "SKU-12001"})
+        EXPECT_TRUE(finds(query, plain(query))) << query;
+    EXPECT_EQ(plain("8691000004567").size(), 1u);
+    EXPECT_EQ(plain("000456").size(), 11u);
+
+    // The plan each shape gets: a rare code its candidates, a common text (with or without
+    // a trigram) the walk, which soon fills the page.
+    const std::vector<std::pair<std::string, ProductListPage>> plans = {
+        {"8691000004567", ProductListPage::Candidates},
+        {"SKU-1234", ProductListPage::Candidates},
+        {"zq%9x", ProductListPage::Candidates},
+        {"ÜRÜN 1", ProductListPage::Walk},
+        {"Ür", ProductListPage::Walk},
+        {"86%1", ProductListPage::Walk}};
+    db::Connection connection = pool_.acquire();
+    for (const auto& [query, page] : plans) {
+        const ProductListFilters filters = product_list_filters(ProductListRequest{query, {}, {}, {}, {}});
+        EXPECT_EQ(choose_product_list_plan(connection, filters).page, page) << query;
+    }
 }
 
 TEST(ProductSearchMigration, IndexesTheProductsThatWereThereBefore) {
