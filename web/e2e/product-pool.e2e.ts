@@ -143,4 +143,22 @@ test('a cut pool shows its first page, then the totals of every product', async 
   await pool.open();
   await expect(pool.rows).toHaveCount(200);
   await expect(pool.totals).toHaveText('ilk 200 / 205 ürün / 204 varyant / 413 stok');
+
+  // A refresh redraws the page whole: a reader at the last row stays where they were.
+  const last = pool.rows.last();
+  await last.scrollIntoViewIfNeeded();
+  const before = (await last.boundingBox())!.y;
+  // Clicked from the page: the button is at the top and the reader stays down.
+  await pool.topButton('Yenile').evaluate((button: HTMLButtonElement) => button.click());
+  await expect(pool.topButton('Yenile')).toBeEnabled();
+  await expect(pool.totals).toHaveText('ilk 200 / 205 ürün / 204 varyant / 413 stok');
+  expect((await last.boundingBox())!.y).toBe(before);
+
+  // A selected row far down the page is scrolled to again when the pool is opened anew.
+  const far = pool.rows.nth(180);
+  const farName = (await far.locator('strong.product-name').textContent())!;
+  await far.click();
+  await frame.navEntry('Dashboard').click();
+  await pool.open();
+  await expect(pool.row(farName)).toBeInViewport();
 });

@@ -3,6 +3,7 @@
 // variants, add variant, delete).
 
 import { Eye, ListTree, Pencil, Plus, RefreshCw, Trash2 } from 'lucide-react';
+import { memo, useLayoutEffect, useMemo, useRef } from 'react';
 import type { ProductListRow } from '../../api/products';
 import { ClippedText } from '../../components/ClippedText';
 import { formatCount } from '../../format';
@@ -42,6 +43,7 @@ const HEADINGS = ['Ürün', 'Bilgi', 'Varyant', 'Stok', 'Fiyat', 'Pazaryeri', 'D
 
 export function ProductTable(props: Props) {
   const { products, isLoading, selectedId, readOnly, state, diff, onSelect } = props;
+  const actions = useRowActions(state, diff, onSelect);
   const allTicked = allListedTicked(products, state.ticked);
   const placeholder = poolListPlaceholder(products.length, isLoading, props.error, props.filtered);
   return (
@@ -84,15 +86,18 @@ export function ProductTable(props: Props) {
             </td>
           </tr>
         ) : (
-          products.map((row) => (
+          state.drawnRows.map((row) => (
             <ProductTableRow
               key={row.id}
               row={row}
               selected={row.id === selectedId}
+              ticked={state.ticked.has(row.id)}
+              pulsing={row.id === state.pulseId}
               readOnly={readOnly}
-              state={state}
-              diff={diff}
-              onSelect={onSelect}
+              queueBusy={diff.rowRunning !== null || diff.bulkRunning}
+              queueSpinning={diff.rowRunning === row.id}
+              deleteBusy={state.isDeleting}
+              actions={actions}
             />
           ))
         )}
@@ -101,41 +106,93 @@ export function ProductTable(props: Props) {
   );
 }
 
+/** What a row does, stable across renders so that a row whose own props are unchanged is
+ *  not drawn again (a tick, the totals' answer and a running queue change one row or none). */
+interface RowActions {
+  select: (productId: number) => void;
+  toggle: (productId: number) => void;
+  keepRow: (productId: number, element: HTMLTableRowElement | null) => void;
+  queue: (row: ProductListRow) => void;
+  edit: (row: ProductListRow) => void;
+  listVariants: (row: ProductListRow) => void;
+  addVariant: (row: ProductListRow) => void;
+  remove: (productId: number) => void;
+}
+
+function useRowActions(state: ProductPoolState, diff: PriceStockDiffState, onSelect: (productId: number) => void): RowActions {
+  const latest = useRef({ state, diff, onSelect });
+  useLayoutEffect(() => {
+    latest.current = { state, diff, onSelect };
+  });
+  return useMemo(
+    () => ({
+      select: (id) => latest.current.onSelect(id),
+      toggle: (id) => latest.current.state.toggle(id),
+      keepRow: (id, element) => {
+        const rows = latest.current.state.rowRefs.current;
+        if (element) rows.set(id, element);
+        else rows.delete(id);
+      },
+      queue: (row) => latest.current.diff.queueRow(row),
+      edit: (row) => latest.current.state.openProductDialog(row),
+      listVariants: (row) => latest.current.state.openVariantList(row),
+      addVariant: (row) => latest.current.state.openVariantDialog(row, null),
+      remove: (id) => latest.current.state.openDelete([id]),
+    }),
+    [],
+  );
+}
+
 interface RowProps {
   row: ProductListRow;
   selected: boolean;
+  ticked: boolean;
+  pulsing: boolean;
   readOnly: boolean;
-  state: ProductPoolState;
-  diff: PriceStockDiffState;
-  onSelect: (productId: number) => void;
+  /** A price/stock queueing runs: the row's queue button waits. */
+  queueBusy: boolean;
+  /** The running queueing is this row's. */
+  queueSpinning: boolean;
+  deleteBusy: boolean;
+  actions: RowActions;
 }
 
-function ProductTableRow({ row, selected, readOnly, state, diff, onSelect }: RowProps) {
+/** The totals' answer carries every row again with the selection's totals, which no row shows. */
+function sameRowProps(before: RowProps, after: RowProps): boolean {
+  for (const key of Object.keys(after) as (keyof RowProps)[]) {
+    if (key !== 'row' && before[key] !== after[key]) return false;
+  }
+  if (before.row === after.row) return true;
+  for (const key of Object.keys(after.row) as (keyof ProductListRow)[]) {
+    if (!key.startsWith('matching_') && before.row[key] !== after.row[key]) return false;
+  }
+  return true;
+}
+
+const ProductTableRow = memo(function ProductTableRow(props: RowProps) {
+  const { row, selected, ticked, pulsing, readOnly, actions } = props;
   const classes = ['product-table-row'];
   if (selected) classes.push('selected');
-  if (row.id === state.pulseId) classes.push('focus-pulse');
+  if (pulsing) classes.push('focus-pulse');
   const stop = (action: () => void) => (event: { stopPropagation: () => void }) => {
     event.stopPropagation();
     action();
   };
   return (
     <tr
-      ref={(element) => {
-        if (element) state.rowRefs.current.set(row.id, element);
-        else state.rowRefs.current.delete(row.id);
-      }}
+      ref={(element) => actions.keepRow(row.id, element)}
       className={classes.join(' ')}
       data-product-id={row.id}
       aria-selected={selected}
-      onClick={() => onSelect(row.id)}
+      onClick={() => actions.select(row.id)}
     >
       <td>
         <input
           type="checkbox"
           aria-label={`${row.name} seç`}
-          checked={state.ticked.has(row.id)}
+          checked={ticked}
           onClick={(e) => e.stopPropagation()}
-          onChange={() => state.toggle(row.id)}
+          onChange={() => actions.toggle(row.id)}
         />
       </td>
       <td>
@@ -175,10 +232,10 @@ function ProductTableRow({ row, selected, readOnly, state, diff, onSelect }: Row
               className="icon-table-action"
               aria-label="Fiyat/Stok farkını kuyruğa al"
               title="Fiyat/Stok farkını kuyruğa al"
-              disabled={diff.rowRunning !== null || diff.bulkRunning}
-              onClick={stop(() => diff.queueRow(row))}
+              disabled={props.queueBusy}
+              onClick={stop(() => actions.queue(row))}
             >
-              <RefreshCw size={14} aria-hidden="true" className={diff.rowRunning === row.id ? 'spin' : undefined} />
+              <RefreshCw size={14} aria-hidden="true" className={props.queueSpinning ? 'spin' : undefined} />
             </button>
           )}
           {!readOnly && (
@@ -187,7 +244,7 @@ function ProductTableRow({ row, selected, readOnly, state, diff, onSelect }: Row
               className="icon-table-action"
               aria-label="Düzenle"
               title="Düzenle"
-              onClick={stop(() => state.openProductDialog(row))}
+              onClick={stop(() => actions.edit(row))}
             >
               <Pencil size={14} aria-hidden="true" />
             </button>
@@ -197,7 +254,7 @@ function ProductTableRow({ row, selected, readOnly, state, diff, onSelect }: Row
             className="icon-table-action"
             aria-label="Varyantlar"
             title="Varyantlar"
-            onClick={stop(() => state.openVariantList(row))}
+            onClick={stop(() => actions.listVariants(row))}
           >
             {readOnly ? <Eye size={14} aria-hidden="true" /> : <ListTree size={14} aria-hidden="true" />}
           </button>
@@ -207,7 +264,7 @@ function ProductTableRow({ row, selected, readOnly, state, diff, onSelect }: Row
               className="icon-table-action"
               aria-label="Varyant Ekle"
               title="Varyant Ekle"
-              onClick={stop(() => state.openVariantDialog(row, null))}
+              onClick={stop(() => actions.addVariant(row))}
             >
               <Plus size={14} aria-hidden="true" />
             </button>
@@ -218,8 +275,8 @@ function ProductTableRow({ row, selected, readOnly, state, diff, onSelect }: Row
               className="icon-table-action danger"
               aria-label="Sil"
               title="Sil"
-              disabled={state.isDeleting}
-              onClick={stop(() => state.openDelete([row.id]))}
+              disabled={props.deleteBusy}
+              onClick={stop(() => actions.remove(row.id))}
             >
               <Trash2 size={14} aria-hidden="true" />
             </button>
@@ -228,4 +285,4 @@ function ProductTableRow({ row, selected, readOnly, state, diff, onSelect }: Row
       </td>
     </tr>
   );
-}
+}, sameRowProps);

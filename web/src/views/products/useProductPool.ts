@@ -7,6 +7,7 @@ import type { ProductListRow, ProductVariantRow } from '../../api/products';
 import { errorText } from '../../bridge';
 import { useSingleFlight } from '../../components/useSingleFlight';
 import { READ_ONLY_POOL_NOTICE, keepListed, toggled, type DialogMessage } from './productPool';
+import { useDrawnRows } from './useDrawnRows';
 import type { ProductsState } from './useProducts';
 
 export type OpenDialog =
@@ -24,6 +25,8 @@ export function useProductPool(pool: ProductsState, readOnly: boolean) {
   const [variantListRow, setVariantListRow] = useState<ProductListRow | null>(null);
   const [pulseId, setPulseId] = useState<number | null>(null);
   const rowRefs = useRef(new Map<number, HTMLTableRowElement>());
+  const drawnRows = useDrawnRows(products);
+  const selectedDrawn = drawnRows.some((row) => row.id === selectedProductId);
   const deleting = useSingleFlight();
 
   const notice = useCallback(() => setMessage({ text: READ_ONLY_POOL_NOTICE, tone: 'danger' }), []);
@@ -33,9 +36,9 @@ export function useProductPool(pool: ProductsState, readOnly: boolean) {
     setTicked((current) => keepListed(current, products));
   }, [products]);
 
-  // The selected row pulses and scrolls into the middle of the table.
+  // The selected row pulses and scrolls into the middle of the table once it is drawn.
   useEffect(() => {
-    if (selectedProductId === null) return;
+    if (selectedProductId === null || !selectedDrawn) return;
     const element = rowRefs.current.get(selectedProductId);
     if (!element) return;
     setPulseId(selectedProductId);
@@ -46,7 +49,7 @@ export function useProductPool(pool: ProductsState, readOnly: boolean) {
       cancelAnimationFrame(frame);
       window.clearTimeout(timer);
     };
-  }, [selectedProductId, products]);
+  }, [selectedProductId, products, selectedDrawn]);
 
   const openProductDialog = useCallback(
     (row: ProductListRow) => {
@@ -134,6 +137,7 @@ export function useProductPool(pool: ProductsState, readOnly: boolean) {
     closeVariantList: () => setVariantListRow(null),
     pulseId,
     rowRefs,
+    drawnRows,
     isDeleting: deleting.running,
     openProductDialog,
     openVariantDialog,
