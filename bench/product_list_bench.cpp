@@ -1,8 +1,10 @@
 // Wall time of the product pool list over a generated profile database, for every filter
-// and search, side by side with its plain SQL: one statement that writes each filter as
-// the rules say it (the search folded on the fly with `velmora_fold`), newest first and
-// cut at 200, then the page's rows with its two grouped summaries (variants and sync
-// records). Both must answer the same ids in the same order; a difference is printed.
+// and search, each called through the command router on its worker threads as the window
+// calls it (its answer written), side by side with its plain SQL: one statement that
+// writes each filter as the rules say it (the search folded on the fly with
+// `velmora_fold`), newest first and cut at 200, then the page's rows with its two
+// grouped summaries (variants and sync records). Both must answer the same ids in the
+// same order; a difference is printed.
 //
 // The database: `products` products with three variants each (333,334 give 1,000,002),
 // ids scattered over a wider range, `updated_at` shuffled, names of Turkish words in
@@ -28,6 +30,7 @@
 #include <fstream>
 #include <functional>
 #include <future>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
@@ -492,23 +495,34 @@ int main(int argc, char** argv) {
 
     std::fprintf(stderr, "%-46s %12s %12s %7s %6s  %s\n", "case", "list_products", "plain SQL", "ratio",
                  "rows", "plan");
+    const Bridge bridge(*state);
+    const Bridge imaged_bridge(*imaged_state);
+    // The first calls of a fresh process run cold (the first case measured about twice its
+    // repeat): a few unfiltered pages on each side first.
+    for (int i = 0; i < 5; ++i) {
+        bridge.call({{"list_products", R"({"request":{}})"}});
+        imaged_bridge.call({{"list_products", R"({"request":{}})"}});
+        plain.list({});
+        imaged_plain.list({});
+    }
     std::string slowest_name, worst_ratio_name;
     Timing slowest, worst_ratio;
     for (const auto& c : cases) {
         if (c.name.find(only) == std::string::npos) continue;
-        const velmora::AppState& on = c.all_images ? *imaged_state : *state;
         const Plain& bare = c.all_images ? imaged_plain : plain;
-        std::vector<std::int64_t> listed;
+        // Through the router on its worker threads, as the window calls it.
+        const Bridge& road = c.all_images ? imaged_bridge : bridge;
+        const std::string call = R"({"request":)" + velmora::write_json(c.request) + "}";
+        std::string answer;
         const Timing t = in_turns(
             runs,
             [&] {
-                // The command's body and the writing of its answer.
-                const auto rows = velmora::list_products(on, c.request);
-                listed.clear();
-                for (const auto& row : rows) listed.push_back(row.id);
-                velmora::write_json(rows);
+                answer = road.call({{"list_products", call}}).front();
             },
             [&] { bare.list(c.request); });
+        const nlohmann::json answered = nlohmann::json::parse(answer);
+        std::vector<std::int64_t> listed;
+        for (const auto& row : answered.at("value")) listed.push_back(row.at("id"));
         const auto expected = bare.list(c.request);
         std::string plan = "walk";
         {
@@ -533,7 +547,6 @@ int main(int argc, char** argv) {
     }
 
     // The unfiltered page through the command router, its answer's envelope written.
-    const Bridge bridge(*state);
     const Timing page = in_turns(
         runs,
         [&] {
