@@ -111,14 +111,19 @@ test('the pool keeps the latest search, says when nothing matches and when a loa
   await expect(placeholder).toHaveAttribute('role', 'alert');
 });
 
-test('the pool opened during the first load takes its page instead of asking again', async ({ page, server }) => {
+test('the pool opened during the first load takes its page and lists instead of asking again', async ({ page, server }) => {
   seedLargeCatalogue(server.dataDir);
   const calls = countCalls(page);
-  // Page calls wait until the pool is open, so that it opens while the start's load waits.
+  // Page calls and the local catalogue lists wait until the pool is open, so that it opens
+  // while the start's loads wait.
   let openPool!: () => void;
   const poolOpen = new Promise<void>((done) => (openPool = done));
   await page.route('**/ipc/list_products', async (route) => {
     if (!route.request().postData()?.includes('count_totals')) await poolOpen;
+    await route.continue();
+  });
+  await page.route('**/ipc/list_local_*', async (route) => {
+    await poolOpen;
     await route.continue();
   });
   const pool = new ProductPoolPage(page);
@@ -129,6 +134,9 @@ test('the pool opened during the first load takes its page instead of asking aga
   await expect(page.getByText('ilk 200 / 250 ürün', { exact: false })).toBeVisible();
   await page.waitForLoadState('networkidle');
   expect(calls('list_products')).toBe(2);
+  for (const list of ['list_local_brands', 'list_local_categories', 'list_local_options', 'list_local_option_values']) {
+    expect(calls(list), list).toBe(1);
+  }
   // A reload the seller asks for asks again.
   await pool.topButton('Yenile').click();
   await expect.poll(() => calls('list_products')).toBe(4);

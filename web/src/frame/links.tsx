@@ -32,7 +32,8 @@ export interface ViewLinks {
   resetPriceStockForProfile(): void;
   refreshXmlSources(): Promise<void>;
   setSourcesMessage(text: string | null): void;
-  refreshLocalCatalogs(): Promise<void>;
+  /** `joinPending`: a load still under way answers instead of a new one. */
+  refreshLocalCatalogs(options?: { joinPending?: boolean }): Promise<void>;
   refreshBunnySettings(): Promise<void>;
   refreshCatalogMappings(): Promise<void>;
   /** Prepares one mapping form for a source value and highlights it; the caller opens the view. */

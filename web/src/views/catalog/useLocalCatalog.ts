@@ -1,7 +1,7 @@
 // The local master data held by its store: brands, categories, options and values, the
 // new-entry fields and the one message line shared by the three pages.
 
-import { useCallback, useState } from 'react';
+import { useCallback, useRef, useState } from 'react';
 import { call } from '../../api/commands';
 import type { LocalBrandRow, LocalCategoryRow, LocalOptionRow, LocalOptionValueRow } from '../../api/catalog';
 import { errorText } from '../../bridge';
@@ -33,24 +33,34 @@ export function useLocalCatalog(afterTrendyolSync: () => Promise<void>) {
   const brandSync = useSingleFlight();
   const categorySync = useSingleFlight();
 
-  const refreshLocalCatalogs = useCallback(async () => {
-    try {
-      const [categories, brands, options, values] = await Promise.all([
-        call('list_local_categories', {}),
-        call('list_local_brands', {}),
-        call('list_local_options', {}),
-        call('list_local_option_values', { optionId: null }),
-      ]);
-      setLocalCategories(categories);
-      setLocalBrands(brands);
-      setLocalOptions(options);
-      setLocalOptionValues(values);
-    } catch {
-      setLocalCategories([]);
-      setLocalBrands([]);
-      setLocalOptions([]);
-      setLocalOptionValues([]);
-    }
+  // The load not answered yet. A view's entry joins it (the pool opened while the start's
+  // load is under way) instead of asking again; a reload after a change asks afresh.
+  const pendingLoad = useRef<Promise<void> | null>(null);
+  const refreshLocalCatalogs = useCallback((options: { joinPending?: boolean } = {}) => {
+    if (options.joinPending === true && pendingLoad.current) return pendingLoad.current;
+    const load = (async () => {
+      try {
+        const [categories, brands, localOptionRows, values] = await Promise.all([
+          call('list_local_categories', {}),
+          call('list_local_brands', {}),
+          call('list_local_options', {}),
+          call('list_local_option_values', { optionId: null }),
+        ]);
+        setLocalCategories(categories);
+        setLocalBrands(brands);
+        setLocalOptions(localOptionRows);
+        setLocalOptionValues(values);
+      } catch {
+        setLocalCategories([]);
+        setLocalBrands([]);
+        setLocalOptions([]);
+        setLocalOptionValues([]);
+      }
+    })().finally(() => {
+      if (pendingLoad.current === load) pendingLoad.current = null;
+    });
+    pendingLoad.current = load;
+    return load;
   }, []);
 
   // Runs one save, rename or delete: clears the message, shows the outcome.

@@ -56,7 +56,7 @@ export function ProductsStore({ children }: { children: ReactNode }) {
   useEffect(() => {
     if (!poolViewShown) return;
     void refreshProducts({ joinPending: true });
-    void links.call.refreshLocalCatalogs();
+    void links.call.refreshLocalCatalogs({ joinPending: true });
   }, [poolViewShown, renderedView, refreshProducts, links]);
 
   return (
