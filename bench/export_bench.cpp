@@ -23,6 +23,7 @@
 #include "core/exports/csv_exporter.hpp"
 #include "core/exports/standard_export.hpp"
 #include "core/exports/xlsx_exporter.hpp"
+#include "platform/runtime.hpp"
 
 namespace fs = std::filesystem;
 namespace exports = velmora::exports;
@@ -119,6 +120,8 @@ velmora::bench::Measured measure(const char* name, const std::function<void()>& 
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The heap as the program's start-up sets it.
+    velmora::settle_heap_thresholds();
     const fs::path dir = argc > 1 ? fs::path(argv[1]) : fs::path(VELMORA_BENCH_DATA_DIR);
     const int products = argc > 2 ? std::stoi(argv[2]) : 100000;
     fs::create_directories(dir);

@@ -414,6 +414,8 @@ const std::vector<std::pair<std::string, std::string>> kFirstLoad = {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The heap as the program's start-up sets it.
+    velmora::settle_heap_thresholds();
     const fs::path dir = argc > 1 ? fs::path(argv[1]) : fs::path(VELMORA_BENCH_DATA_DIR);
     const int products = argc > 2 ? std::stoi(argv[2]) : 100000;
     const int runs = argc > 3 ? std::stoi(argv[3]) : 7;

@@ -47,6 +47,7 @@
 #include "core/profiles/registry.hpp"
 #include "core/xml_import/import_run.hpp"
 #include "platform/clock.hpp"
+#include "platform/runtime.hpp"
 #include "xml_bare_loader.hpp"
 #include "xml_feed.hpp"
 
@@ -366,6 +367,8 @@ void alternating_round(const fs::path& data_dir, const fs::path& feed, const fs:
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The heap as the program's start-up sets it.
+    velmora::settle_heap_thresholds();
     const fs::path dir = argc > 1 ? fs::path(argv[1]) : fs::path(VELMORA_BENCH_DATA_DIR);
     const int products = argc > 2 ? std::stoi(argv[2]) : 50000;
     const int rounds = std::max(1, argc > 3 ? std::stoi(argv[3]) : 3);

@@ -25,6 +25,7 @@
 #include "core/database/database.hpp"
 #include "core/profiles/registry.hpp"
 #include "core/xml_import/import_run.hpp"
+#include "platform/runtime.hpp"
 #include "xml_bare_loader.hpp"
 #include "xml_feed.hpp"
 
@@ -133,6 +134,8 @@ void report(const char* name, const Sample& sample) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The heap as the program's start-up sets it.
+    velmora::settle_heap_thresholds();
     const fs::path dir = argc > 1 ? fs::path(argv[1]) : fs::path(VELMORA_BENCH_DATA_DIR);
     const int sizes[2] = {argc > 2 ? std::stoi(argv[2]) : 50000, argc > 3 ? std::stoi(argv[3]) : 200000};
     const int value_mib = argc > 4 ? std::stoi(argv[4]) : 64;
