@@ -208,15 +208,21 @@ const std::string& text_scan() {
     return sql;
 }
 
-// Every filter as a test of the product `p`, the cheaper tests first: the text test reads
-// the most.
-std::string match_conditions(const ProductListFilters& f) {
+// Every filter but the text as a test of the product `p`.
+std::string filter_conditions(const ProductListFilters& f) {
     std::string sql;
     if (f.status) sql += " AND p.status = ?1";
     if (f.xml_source_id) sql += " AND p.xml_source_id = ?2";
     if (const KeyTest* issue = find_test(issue_tests(), f.issue)) sql += " AND " + issue->condition;
     if (const KeyTest* state = find_test(marketplace_tests(), f.marketplace_state))
         sql += " AND " + state->condition;
+    return sql;
+}
+
+// Every filter as a test of the product `p`, the cheaper tests first: the text test reads
+// the most.
+std::string match_conditions(const ProductListFilters& f) {
+    std::string sql = filter_conditions(f);
     if (f.text_pattern) sql += " AND " + std::string(kTextMatch);
     return sql;
 }
@@ -364,14 +370,25 @@ std::string ordering_index(const ProductListFilters& f) {
 std::string page_sql(const ProductListFilters& f, const ProductListPlan& plan) {
     std::string sql = "SELECT p.id";
     if (plan.page == ProductListPage::Candidates) {
+        const std::vector<std::string> sets = product_list_candidate_sets(f);
         // NOT INDEXED: the candidates are looked up by id, never found by walking a source's
         // or status's index, which covers every column the tests read.
-        sql += " FROM products p NOT INDEXED WHERE p.id IN (" +
-               product_list_candidate_sets(f).at(plan.candidates) + ")";
-        sql += match_conditions(f);
-        // "+" keeps the planner off the updated_at index: the matches are few, so they are
-        // sorted instead of visiting every row through the index in random order.
-        sql += " ORDER BY +p.updated_at DESC, p.id DESC";
+        const std::string candidates =
+            " FROM products p NOT INDEXED WHERE p.id IN (" + sets.at(plan.candidates) + ")";
+        // The text set is the last one; any other leaves the text to be tested.
+        if (f.text_pattern && plan.candidates + 1 < sets.size()) {
+            // The text test reads the most: the candidates that pass the other filters are
+            // put in the page's order first and tested in it until the page is full. A
+            // subquery with a LIMIT of its own is never merged into the query around it,
+            // which reads its rows in their order.
+            sql += " FROM (SELECT p.id, p.supplier_id, p.xml_source_id" + candidates + filter_conditions(f) +
+                   " ORDER BY p.updated_at DESC, p.id DESC LIMIT -1) p WHERE " + std::string(kTextMatch);
+        } else {
+            sql += candidates + match_conditions(f);
+            // "+" keeps the planner off the updated_at index: the matches are few, so they are
+            // sorted instead of visiting every row through the index in random order.
+            sql += " ORDER BY +p.updated_at DESC, p.id DESC";
+        }
     } else {
         sql += " FROM products p INDEXED BY " + ordering_index(f) + " WHERE 1";
         sql += match_conditions(f);

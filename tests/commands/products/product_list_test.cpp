@@ -120,6 +120,11 @@ TEST_F(ProductListTest, FilterMatrix) {
         {{{"marketplace_status", "error"}}, {p4}},
         {{{"marketplace_status", "yayinda"}}, {}},
         {{{"status", "active"}, {"xml_source_id", 1}, {"issue_filter", "image_missing"}}, {p1}},
+        // A search beside another filter: its text tested on that filter's rows.
+        {{{"query", "nova"}, {"issue_filter", "price_missing"}}, {p1}},
+        {{{"query", "nova"}, {"issue_filter", "image_missing"}}, {p1}},
+        {{{"query", "kaynak b"}, {"marketplace_status", "error"}}, {p4}},
+        {{{"query", "b"}, {"issue_filter", "catalog_pending"}, {"marketplace_status", "managed"}}, {p4}},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(list(c.request), c.expected) << c.request.dump();
@@ -242,6 +247,22 @@ TEST_F(ProductListTest, TheNewestTwoHundredComeFirst) {
     json toplu = ok("list_products", {{"request", {{"query", "Toplu"}, {"count_totals", true}}}});
     ASSERT_EQ(toplu.size(), 200u);
     EXPECT_EQ(totals(toplu[0]), (V{205, 1, 7, 205}));
+    // A search beside a filter that both match more than a page: the newest 200 of the
+    // products that pass both, whichever set the page is found from.
+    {
+        const ProductListFilters both =
+            product_list_filters(ProductListRequest{"toplu", {}, {}, {}, "image_missing"});
+        std::vector<ProductListPlan> plans{{ProductListPage::Walk, 0}};
+        for (std::size_t i = 0; i < product_list_candidate_sets(both).size(); ++i)
+            plans.push_back({ProductListPage::Candidates, i});
+        for (const ProductListPlan& plan : plans) {
+            db::Connection connection = active_.acquire();
+            const auto page = query_product_list(connection, both, plan);
+            ASSERT_EQ(page.size(), 200u) << "candidates " << plan.candidates;
+            EXPECT_EQ(page.front().name, "Toplu 204") << "candidates " << plan.candidates;
+            EXPECT_EQ(page.back().name, "Toplu 5") << "candidates " << plan.candidates;
+        }
+    }
     json passive = ok("list_products", {{"request", {{"status", "passive"}}}});
     ASSERT_EQ(passive.size(), 1u);
     EXPECT_EQ(totals(passive[0]), (V{1, 1, 3, 0}));
