@@ -227,11 +227,13 @@ std::string match_conditions(const ProductListFilters& f) {
     return sql;
 }
 
-// One candidate set: its statement, and whether it reads every folded text (its cost is
-// that of the whole table, whatever it finds).
+// One candidate set: its statement, whether it reads every folded text (its cost is that
+// of the whole table, whatever it finds), and whether it is the search's own (its rows
+// need no second text test to be found).
 struct CandidateSet {
     std::string sql;
     bool scan = false;
+    bool text = false;
 };
 
 std::vector<CandidateSet> candidate_sets(const ProductListFilters& f) {
@@ -243,9 +245,9 @@ std::vector<CandidateSet> candidate_sets(const ProductListFilters& f) {
         sets.push_back({*state->candidates});
     if (f.text_pattern) {
         if (f.search.used)
-            sets.push_back({text_candidates(f.search)});
+            sets.push_back({text_candidates(f.search), false, true});
         else
-            sets.push_back({text_scan(), true});
+            sets.push_back({text_scan(), true, true});
     }
     return sets;
 }
@@ -370,13 +372,11 @@ std::string ordering_index(const ProductListFilters& f) {
 std::string page_sql(const ProductListFilters& f, const ProductListPlan& plan) {
     std::string sql = "SELECT p.id";
     if (plan.page == ProductListPage::Candidates) {
-        const std::vector<std::string> sets = product_list_candidate_sets(f);
+        const CandidateSet set = candidate_sets(f).at(plan.candidates);
         // NOT INDEXED: the candidates are looked up by id, never found by walking a source's
         // or status's index, which covers every column the tests read.
-        const std::string candidates =
-            " FROM products p NOT INDEXED WHERE p.id IN (" + sets.at(plan.candidates) + ")";
-        // The text set is the last one; any other leaves the text to be tested.
-        if (f.text_pattern && plan.candidates + 1 < sets.size()) {
+        const std::string candidates = " FROM products p NOT INDEXED WHERE p.id IN (" + set.sql + ")";
+        if (f.text_pattern && !set.text) {
             // The text test reads the most: the candidates that pass the other filters are
             // put in the page's order first and tested in it until the page is full. A
             // subquery with a LIMIT of its own is never merged into the query around it,

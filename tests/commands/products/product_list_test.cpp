@@ -14,6 +14,14 @@ namespace {
 
 using nlohmann::json;
 
+// Every way of finding a list's page: the walk and each candidate set.
+std::vector<ProductListPlan> every_plan(const ProductListFilters& filters) {
+    std::vector<ProductListPlan> plans{{ProductListPage::Walk, 0}};
+    for (std::size_t i = 0; i < product_list_candidate_sets(filters).size(); ++i)
+        plans.push_back({ProductListPage::Candidates, i});
+    return plans;
+}
+
 class ProductListTest : public testing::ProductSession {
 protected:
     void SetUp() override {
@@ -133,10 +141,7 @@ TEST_F(ProductListTest, FilterMatrix) {
         const ProductListFilters filters = product_list_filters(
             c.request.is_null() ? std::nullopt
                                 : std::optional(read_record<ProductListRequest>(c.request.dump())));
-        std::vector<ProductListPlan> plans{{ProductListPage::Walk, 0}};
-        for (std::size_t i = 0; i < product_list_candidate_sets(filters).size(); ++i)
-            plans.push_back({ProductListPage::Candidates, i});
-        for (const ProductListPlan& plan : plans) {
+        for (const ProductListPlan& plan : every_plan(filters)) {
             db::Connection connection = active_.acquire();
             std::vector<std::int64_t> found;
             for (const auto& row : query_product_list(connection, filters, plan)) found.push_back(row.id);
@@ -252,10 +257,7 @@ TEST_F(ProductListTest, TheNewestTwoHundredComeFirst) {
     {
         const ProductListFilters both =
             product_list_filters(ProductListRequest{"toplu", {}, {}, {}, "image_missing"});
-        std::vector<ProductListPlan> plans{{ProductListPage::Walk, 0}};
-        for (std::size_t i = 0; i < product_list_candidate_sets(both).size(); ++i)
-            plans.push_back({ProductListPage::Candidates, i});
-        for (const ProductListPlan& plan : plans) {
+        for (const ProductListPlan& plan : every_plan(both)) {
             db::Connection connection = active_.acquire();
             const auto page = query_product_list(connection, both, plan);
             ASSERT_EQ(page.size(), 200u) << "candidates " << plan.candidates;
