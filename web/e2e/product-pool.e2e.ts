@@ -162,3 +162,47 @@ test('a cut pool shows its first page, then the totals of every product', async 
   await pool.open();
   await expect(pool.row(farName)).toBeInViewport();
 });
+
+test('the product dialog writes only what the seller changed, on every variant', async ({ page, server }) => {
+  seedCatalogue(server.dataDir);
+  // The first variant has no code of its own and a price finer than the field shows; a
+  // second variant carries the same option name.
+  execFileSync('sqlite3', [...sqliteFold,
+    path.join(server.dataDir, 'profiles', 'default', 'quorrin.sqlite'),
+    `UPDATE product_variants SET external_variant_code = NULL, sale_price = 421.255 WHERE product_id = 1;
+     INSERT INTO product_variants (product_id, external_variant_code, sku, option_1_name, option_1_value, option_2_name, option_2_value,
+       sale_price, currency, stock_quantity, status, created_at, updated_at) VALUES
+       (1, 'KG-1-S-L', 'KG-S-L', 'Renk', 'Siyah', 'Beden', 'L', 520, 'TRY', 2, 'active', 'c', 'u');`,
+  ]);
+  type Variant = { option_1_name: string | null; external_variant_code: string | null; sale_price: number; hand_edited_fields: string | null };
+  const variants = () => server.invoke<Variant[]>('list_product_variants', { productId: 1 });
+  const frame = new AppFrame(page);
+  const pool = new ProductPoolPage(page);
+  await frame.open(server.url);
+  await pool.open();
+
+  await pool.rowButton('Keten Gömlek', 'Düzenle').click();
+  await expect(pool.field('Satış fiyatı')).toHaveValue('421,26');
+  await pool.field('Seçenek 1').fill('Renk Adı');
+  await pool.dialogButton('Ürünü Kaydet').click();
+  await expect(pool.dialog).toHaveCount(0);
+  let rows = await variants();
+  expect(rows.map((row) => row.option_1_name)).toEqual(['Renk Adı', 'Renk Adı']);
+  // The product code did not become the first variant's code, the price was not rounded,
+  // and nothing was recorded as set by hand.
+  expect(rows[0]).toMatchObject({ external_variant_code: null, sale_price: 421.255 });
+  expect(rows.map((row) => row.hand_edited_fields)).toEqual([null, null]);
+
+  await pool.rowButton('Keten Gömlek', 'Varyantlar').click();
+  await expect(pool.variantRows().nth(1)).toContainText('Renk Adı: Siyah / Beden: L');
+  await pool.dialogButton('Kapat').click();
+
+  // A changed stock is the one field written by hand.
+  await pool.rowButton('Keten Gömlek', 'Düzenle').click();
+  await expect(pool.field('Stok')).toHaveValue('7');
+  await pool.field('Stok').fill('9');
+  await pool.dialogButton('Ürünü Kaydet').click();
+  await expect(pool.dialog).toHaveCount(0);
+  rows = await variants();
+  expect(rows[0]).toMatchObject({ external_variant_code: null, sale_price: 421.255, hand_edited_fields: 'stock_quantity' });
+});

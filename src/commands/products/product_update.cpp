@@ -51,6 +51,17 @@ void update_product(const AppState& state, const UpdateProductRequest& request) 
         non_empty_trimmed_text(request.cargo_payment_type), non_empty_trimmed_text(request.product_condition),
         non_empty_trimmed_text(request.origin_country), non_empty_trimmed_text(request.gtin), brand_id,
         category_id, status, now, request.id);
+    // An option's name is the product's: every variant of the product carries it.
+    c.execute(
+        R"sql(
+            UPDATE product_variants SET option_1_name = p.option_1_name, option_2_name = p.option_2_name,
+            option_3_name = p.option_3_name, updated_at = ?
+            FROM (SELECT option_1_name, option_2_name, option_3_name FROM products WHERE id = ?) AS p
+            WHERE product_variants.product_id = ? AND (product_variants.option_1_name IS NOT p.option_1_name
+            OR product_variants.option_2_name IS NOT p.option_2_name
+            OR product_variants.option_3_name IS NOT p.option_3_name)
+        )sql",
+        now, request.id, request.id);
     tx.commit();
 }
 

@@ -224,7 +224,8 @@ TEST_F(ProductVariantsTest, ProductUpdateRewritesEveryFieldAndLinksTheLocalCatal
                   )sql",
                   product),
               1);
-    EXPECT_EQ(active_.query_int64(R"sql(SELECT option_1_name = 'Renk' FROM product_variants WHERE id = ?)sql",
+    // The product's option names are its variants' names: cleared here, cleared there.
+    EXPECT_EQ(active_.query_int64(R"sql(SELECT option_1_name IS NULL FROM product_variants WHERE id = ?)sql",
                                   passive),
               1);
     json again = base;
@@ -247,6 +248,32 @@ TEST_F(ProductVariantsTest, ProductUpdateRewritesEveryFieldAndLinksTheLocalCatal
                   )sql",
                   product),
               1);
+}
+
+TEST_F(ProductVariantsTest, ARenamedOptionIsRenamedOnEveryVariantOfTheProduct) {
+    const std::int64_t second = seed().variant(product, "A2");
+    active_.execute(R"sql(UPDATE product_variants SET option_1_name = 'Renk', option_1_value = 'Siyah')sql");
+    ok("update_product", {{"request",
+                           {{"id", product},
+                            {"name", "Elbise"},
+                            {"option_1_name", " Renk Adı "},
+                            {"option_2_name", "Beden"}}}});
+    for (const std::int64_t id : {passive, second}) {
+        EXPECT_EQ(active_.query_int64(
+                      R"sql(
+                          SELECT COUNT(*) FROM product_variants WHERE id = ? AND option_1_name = 'Renk Adı'
+                          AND option_1_value = 'Siyah' AND option_2_name = 'Beden' AND option_3_name IS NULL
+                      )sql",
+                      id),
+                  1)
+            << id;
+    }
+    // The other product's variants keep their names.
+    EXPECT_EQ(
+        active_.query_int64(
+            R"sql(SELECT COUNT(*) FROM product_variants WHERE product_id = ? AND option_1_name = 'Renk')sql",
+            other),
+        1);
 }
 
 }  // namespace

@@ -41,7 +41,7 @@ export function ProductDialog({ row, onClose, onSaved }: Props) {
             <button type="button" className="ghost-action tall" disabled={busy} onClick={onClose}>
               Vazgeç
             </button>
-            <button type="submit" form={formId} className="primary-action" disabled={busy}>
+            <button type="submit" form={formId} className="primary-action" disabled={busy || dialog.isLoading}>
               {busy ? 'Kaydediliyor' : 'Ürünü Kaydet'}
             </button>
           </div>

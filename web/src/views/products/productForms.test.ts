@@ -3,6 +3,7 @@ import {
   INITIAL_VARIANT_FORM,
   copySalesData,
   currencyChoices,
+  editedVariantRequest,
   productDialogVariantRequest,
   productFormFromRow,
   statusLabel,
@@ -90,6 +91,46 @@ describe('product dialog requests', () => {
   it('writes "-" for a variant without option values', () => {
     expect(variantOptionsText(variant)).toBe('-');
     expect(variantOptionsText({ ...variant, option_1_value: 'Siyah', option_2_value: 'L' })).toBe('Renk: Siyah / L');
+  });
+});
+
+describe('the product dialog save of a stored variant', () => {
+  const stored = {
+    ...variant,
+    external_variant_code: null,
+    sku: 'KG-1',
+    barcode: null,
+    sale_price: 421.255,
+    tax_rate: null,
+    status: 'active',
+    currency: 'TL',
+  } as unknown as ProductVariantRow;
+  const loaded = variantFormFromRow(stored);
+
+  it('writes nothing when the seller changed no variant field', () => {
+    expect(editedVariantRequest(4, stored, loaded, { ...loaded })).toBeNull();
+  });
+
+  it('keeps every untouched stored value and reads only the changed field', () => {
+    const request = editedVariantRequest(4, stored, loaded, { ...loaded, stock_quantity: '12' });
+    expect(request).toMatchObject({
+      product_id: 4,
+      stock_quantity: 12,
+      // Not the product or group code, not the price rounded to what the field shows.
+      external_variant_code: null,
+      sale_price: 421.255,
+      sku: 'KG-1',
+      tax_rate: null,
+      weight: 0.25,
+      image_url: 'https://cdn.example.com/a.jpg',
+      // A lira the command would refuse as "TL" goes as the form shows it.
+      currency: 'TRY',
+    });
+    expect(editedVariantRequest(4, stored, loaded, { ...loaded, sale_price: '1.376,50' })?.sale_price).toBe(1376.5);
+  });
+
+  it('stops on a changed field that does not read', () => {
+    expect(() => editedVariantRequest(4, stored, loaded, { ...loaded, stock_quantity: '2,5' })).toThrow('Stok tam sayı olmalı.');
   });
 });
 

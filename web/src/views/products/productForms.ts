@@ -337,6 +337,56 @@ export function productDialogVariantRequest(
   };
 }
 
+/** The fields of a variant request that the forms fill; the stored row names them alike. */
+const VARIANT_REQUEST_FIELDS = [
+  'external_variant_code',
+  'sku',
+  'barcode',
+  'option_1_value',
+  'option_2_value',
+  'option_3_value',
+  'purchase_price',
+  'sale_price',
+  'currency',
+  'tax_rate',
+  'stock_quantity',
+  'weight',
+  'desi',
+  'status',
+  'image_url',
+] as const satisfies readonly (keyof VariantForm & keyof CreateProductVariantRequest & keyof ProductVariantRow)[];
+
+/**
+ * The product dialog's request for its stored first variant: a field the seller left as
+ * it was loaded keeps its stored value (no rounding of a price, no code taken from the
+ * product), a changed one is read by the entry rules. Null when nothing changed, so the
+ * variant is not written at all.
+ */
+export function editedVariantRequest(
+  productId: number,
+  stored: ProductVariantRow,
+  loaded: VariantForm,
+  form: VariantForm,
+): CreateProductVariantRequest | null {
+  const changed = VARIANT_REQUEST_FIELDS.filter((key) => form[key] !== loaded[key]);
+  if (changed.length === 0) return null;
+  const read = { product_id: productId, external_variant_code: optionalText(form.external_variant_code), ...variantSalesFields(form) };
+  const request: CreateProductVariantRequest = { ...read };
+  for (const key of VARIANT_REQUEST_FIELDS) {
+    if (changed.includes(key)) continue;
+    const value = stored[key];
+    // A stored value the command would refuse (a lira written "TL", no price) goes as the form reads it.
+    if (key === 'currency' || value === null) continue;
+    (request as unknown as Record<string, unknown>)[key] = value;
+  }
+  return request;
+}
+
+/** Whether two forms hold the same texts. */
+export function sameForm<T extends object>(a: T, b: T): boolean {
+  return (Object.keys(a) as (keyof T)[]).every((key) => a[key] === b[key]);
+}
+
 /** The variant dialog's request, with the product's option names beside the values. */
 export function variantDialogRequest(product: ProductListRow, form: VariantForm) {
   return {

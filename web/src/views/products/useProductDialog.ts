@@ -1,19 +1,22 @@
 // The product dialog's state and commands: the master fields, the primary image and the
 // first variant's sales data, loaded side by side and saved in one go (product, image,
-// then the variant).
+// then the variant). A save writes only what the seller changed since the dialog loaded,
+// so an untouched variant field is never recorded as set by hand.
 
 import { useEffect, useState } from 'react';
 import { call } from '../../api/commands';
-import type { ProductListRow } from '../../api/products';
+import type { ProductListRow, ProductVariantRow } from '../../api/products';
 import { errorText } from '../../bridge';
 import { useSingleFlight } from '../../components/useSingleFlight';
 import { uploadProductImage } from './fields/ImageUploadButton';
 import { optionalText } from './numberEntry';
 import type { DialogMessage } from './productPool';
 import {
+  editedVariantRequest,
   productDialogVariantForm,
   productDialogVariantRequest,
   productFormFromRow,
+  sameForm,
   updateProductRequest,
   variantFormFromRow,
   type ProductForm,
@@ -24,7 +27,11 @@ export function useProductDialog(row: ProductListRow, onSaved: (productId: numbe
   const [form, setForm] = useState<ProductForm>(() => productFormFromRow(row));
   const [imageUrl, setImageUrl] = useState('');
   const [variant, setVariant] = useState<VariantForm>(() => productDialogVariantForm(row));
-  const [variantId, setVariantId] = useState<number | null>(null);
+  // What the dialog loaded, to tell the seller's changes from it.
+  const [loadedForm] = useState<ProductForm>(() => productFormFromRow(row));
+  const [loadedImage, setLoadedImage] = useState('');
+  const [stored, setStored] = useState<{ row: ProductVariantRow; form: VariantForm } | null>(null);
+  const [loading, setLoading] = useState(true);
   const [message, setMessage] = useState<DialogMessage | null>(null);
   const saving = useSingleFlight();
   const uploading = useSingleFlight();
@@ -33,17 +40,24 @@ export function useProductDialog(row: ProductListRow, onSaved: (productId: numbe
   useEffect(() => {
     let live = true;
     const fail = (error: unknown) => live && setMessage({ text: errorText(error), tone: 'danger' });
-    call('get_primary_product_image', { productId: row.id })
-      .then((url) => live && setImageUrl(url ?? ''))
-      .catch(fail);
-    call('list_product_variants', { productId: row.id })
-      .then((variants) => {
-        const first = variants[0];
-        if (!live || !first) return;
-        setVariantId(first.id);
-        setVariant(variantFormFromRow(first));
+    const image = call('get_primary_product_image', { productId: row.id })
+      .then((url) => {
+        if (!live) return;
+        setImageUrl(url ?? '');
+        setLoadedImage(url ?? '');
       })
       .catch(fail);
+    const variants = call('list_product_variants', { productId: row.id })
+      .then((list) => {
+        const first = list[0];
+        if (!live || !first) return;
+        const form = variantFormFromRow(first);
+        setStored({ row: first, form });
+        setVariant(form);
+      })
+      .catch(fail);
+    // Until both answer, a save could create a second first variant.
+    void Promise.all([image, variants]).then(() => live && setLoading(false));
     return () => {
       live = false;
     };
@@ -54,15 +68,21 @@ export function useProductDialog(row: ProductListRow, onSaved: (productId: numbe
 
   const save = () =>
     saving.run(async () => {
+      if (loading) return;
       setMessage(null);
       try {
-        await call('update_product', { request: updateProductRequest(row.id, form) });
-        await call('save_primary_product_image', {
-          request: { product_id: row.id, image_url: optionalText(imageUrl) },
-        });
-        const request = productDialogVariantRequest(row.id, form, variant);
-        if (variantId === null) await call('create_product_variant', { request });
-        else await call('update_product_variant', { request: { ...request, id: variantId } });
+        if (!sameForm(form, loadedForm)) await call('update_product', { request: updateProductRequest(row.id, form) });
+        if (optionalText(imageUrl) !== optionalText(loadedImage)) {
+          await call('save_primary_product_image', {
+            request: { product_id: row.id, image_url: optionalText(imageUrl) },
+          });
+        }
+        if (stored === null) {
+          await call('create_product_variant', { request: productDialogVariantRequest(row.id, form, variant) });
+        } else {
+          const request = editedVariantRequest(row.id, stored.row, stored.form, variant);
+          if (request) await call('update_product_variant', { request: { ...request, id: stored.row.id } });
+        }
         await onSaved(row.id);
         onClose();
       } catch (error) {
@@ -92,6 +112,7 @@ export function useProductDialog(row: ProductListRow, onSaved: (productId: numbe
     save,
     upload,
     isSaving: saving.running,
+    isLoading: loading,
     isUploading: uploading.running,
   };
 }
