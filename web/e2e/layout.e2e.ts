@@ -5,22 +5,30 @@ import { AppFrame } from './pages/AppFrame';
 import { startXmlFeed } from './fakes/wizardFeed';
 import { MarketplacesPage } from './pages/MarketplacesPage';
 import { SettingsPage } from './pages/SettingsPage';
-import { probeLayout, RAW_WORDS } from './layoutProbe';
+import { probeActionRows, probeLayout, RAW_WORDS } from './layoutProbe';
 import { seedEveryView, VARIANT_FEED } from './seed';
 import { XmlWizardPage } from './pages/XmlWizardPage';
 import { ProductPoolPage } from './pages/ProductPoolPage';
 import type { Locator, Page } from '@playwright/test';
 
+// A dialog's layout, and its action row in the window.
 const probeModal = async (page: Page, findings: string[], where: string) => {
   for (const f of await page.evaluate(probeLayout, [RAW_WORDS, '.modal-panel'] as [string[], string])) {
     findings.push(`${where}: ${f.kind} ${f.element} (${f.detail})`);
   }
+  for (const f of await page.evaluate(probeActionRows)) findings.push(`${where}: ${f.kind} ${f.element} (${f.detail})`);
 };
 
 // The variant list and form of the seeded product, whose barcode was set by hand beside
 // the feed's and differs from its listing's.
 async function probeVariantDialogs(page: Page, findings: string[]) {
   const pool = new ProductPoolPage(page);
+  // The product dialog, the longest form: its save button stays in the window.
+  await pool.rowButton('Keten Gömlek', 'Düzenle').click();
+  const product = page.getByRole('dialog', { name: 'Ürün Düzenle' });
+  await expect(product.getByLabel('Satış fiyatı', { exact: true })).not.toHaveValue('');
+  await probeModal(page, findings, 'Ürün Düzenle');
+  await product.getByRole('button', { name: 'Vazgeç' }).click();
   await pool.rowButton('Keten Gömlek', 'Varyantlar').click();
   const list = page.getByRole('dialog', { name: 'Varyantlar' });
   await expect(list.locator('.variant-table tbody tr')).toContainText(['İlan: Trendyol: 8690000000055123']);
@@ -168,9 +176,7 @@ for (const [width, height] of [
       await wizard.scan('Özel İpek Ördek Tekstil', feed.feedUrl);
       await wizard.expectStep('Alanlar');
       await expect(wizard.mappingRows.first()).toBeVisible();
-      for (const f of await page.evaluate(probeLayout, [RAW_WORDS, '.modal-panel'] as [string[], string])) {
-        findings.push(`XML sihirbazı: ${f.kind} ${f.element} (${f.detail})`);
-      }
+      await probeModal(page, findings, 'XML sihirbazı');
     } finally {
       await feed.close();
     }

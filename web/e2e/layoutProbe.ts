@@ -4,7 +4,7 @@
 // overlap one another, and raw state or identifier words. Each finding names the element.
 
 export interface LayoutFinding {
-  kind: 'sideways-scroll' | 'cut' | 'cut-without-title' | 'cut-vertically' | 'overlap' | 'raw-word';
+  kind: 'sideways-scroll' | 'cut' | 'cut-without-title' | 'cut-vertically' | 'overlap' | 'raw-word' | 'action-row-out-of-view';
   element: string;
   detail: string;
 }
@@ -122,26 +122,52 @@ export function probeLayout([rawWords, rootSelector]: [string[], string]): Layou
     }
     return false;
   };
+  // What a scrolling or clipping ancestor (a dialog's body) shows of an element: the
+  // part scrolled out of it is hidden there, not overlapping what lies beyond its edge.
+  type Box = { left: number; right: number; top: number; bottom: number };
+  const clipOf = (element: Element): Box => {
+    const clip = { left: -Infinity, right: Infinity, top: -Infinity, bottom: Infinity };
+    for (let e = element.parentElement; e && e !== document.documentElement; e = e.parentElement) {
+      const style = getComputedStyle(e);
+      if (style.overflowX === 'visible' && style.overflowY === 'visible') continue;
+      const r = e.getBoundingClientRect();
+      clip.left = Math.max(clip.left, r.left);
+      clip.right = Math.min(clip.right, r.right);
+      clip.top = Math.max(clip.top, r.top);
+      clip.bottom = Math.min(clip.bottom, r.bottom);
+    }
+    return clip;
+  };
+  const clipped = (rects: Box[], clip: Box): Box[] =>
+    rects
+      .map((r) => ({
+        left: Math.max(r.left, clip.left),
+        right: Math.min(r.right, clip.right),
+        top: Math.max(r.top, clip.top),
+        bottom: Math.min(r.bottom, clip.bottom),
+      }))
+      .filter((r) => r.right - r.left > 0 && r.bottom - r.top > 0);
   const boxes = texts
     .filter((element) => !placed(element))
-    .map((element) => {
-      // The boxes of the text itself, one per line: a wrapped inline run's bounding box
-      // would also cover the start of its first line, where its neighbour sits.
-      const range = document.createRange();
-      range.selectNodeContents(element);
-      // An element that clips its text (an ellipsis) covers its own box only.
-      const style = getComputedStyle(element);
-      if (style.overflowX === 'visible' && !element.matches('input, select, textarea')) {
-        return { element, rects: [...range.getClientRects()].filter((r) => r.width > 0 && r.height > 0) };
-      }
-      // Its content box: the clip padding that keeps the dots of İ whole may reach over a
-      // neighbour's.
-      const box = element.getBoundingClientRect();
-      const top = parseFloat(style.paddingTop) || 0;
-      const bottom = parseFloat(style.paddingBottom) || 0;
-      const rect = { left: box.left, right: box.right, top: box.top + top, bottom: box.bottom - bottom };
-      return { element, rects: [rect] };
-    });
+    .map((element) => ({ element, rects: clipped(textBoxes(element), clipOf(element)) }));
+  function textBoxes(element: Element): Box[] {
+    // The boxes of the text itself, one per line: a wrapped inline run's bounding box
+    // would also cover the start of its first line, where its neighbour sits.
+    const range = document.createRange();
+    range.selectNodeContents(element);
+    // An element that clips its text (an ellipsis) covers its own box only.
+    const style = getComputedStyle(element);
+    if (style.overflowX === 'visible' && !element.matches('input, select, textarea')) {
+      return [...range.getClientRects()].filter((r) => r.width > 0 && r.height > 0);
+    }
+    // Its content box: the clip padding that keeps the dots of İ whole may reach over a
+    // neighbour's.
+    const box = element.getBoundingClientRect();
+    const top = parseFloat(style.paddingTop) || 0;
+    const bottom = parseFloat(style.paddingBottom) || 0;
+    const rect = { left: box.left, right: box.right, top: box.top + top, bottom: box.bottom - bottom };
+    return [rect];
+  }
   for (let i = 0; i < boxes.length; i += 1) {
     for (let j = i + 1; j < boxes.length; j += 1) {
       const a = boxes[i]!;
@@ -156,6 +182,34 @@ export function probeLayout([rawWords, rootSelector]: [string[], string]): Layou
       );
       if (overlaps) {
         findings.push({ kind: 'overlap', element: name(a.element), detail: `overlaps ${name(b.element)}` });
+      }
+    }
+  }
+  return findings;
+}
+
+/**
+ * The action rows of the open dialogs: each footer and every button in it lies wholly
+ * inside the window, whatever the length of the dialog's body.
+ */
+export function probeActionRows(): LayoutFinding[] {
+  const findings: LayoutFinding[] = [];
+  const inside = (rect: DOMRect) =>
+    rect.top >= -1 && rect.left >= -1 && rect.bottom <= window.innerHeight + 1 && rect.right <= window.innerWidth + 1;
+  for (const panel of document.querySelectorAll('.modal-panel')) {
+    const title = panel.querySelector('h2')?.textContent?.trim() ?? 'dialog';
+    const footer = panel.querySelector(':scope > .modal-footer');
+    if (!footer) continue;
+    const parts = [footer, ...footer.querySelectorAll('button')];
+    for (const part of parts) {
+      const rect = part.getBoundingClientRect();
+      if (!inside(rect)) {
+        const what = part === footer ? 'footer' : `button "${part.textContent?.trim() ?? ''}"`;
+        findings.push({
+          kind: 'action-row-out-of-view',
+          element: `${title}: ${what}`,
+          detail: `${Math.round(rect.top)}..${Math.round(rect.bottom)} of ${window.innerHeight}`,
+        });
       }
     }
   }

@@ -1,6 +1,8 @@
 // A modal dialog: it takes focus when it opens, keeps Tab inside, closes on Escape
 // (as its cancel action) and gives focus back to the element that opened it. An
-// error of the action it started is shown inside it, in the danger tone.
+// error of the action it started is shown inside it, in the danger tone. Its body
+// scrolls between the title and the action row, which stay in view, and the page
+// behind does not scroll while it is open.
 
 import { useEffect, useId, useRef, type ReactNode } from 'react';
 import { X } from 'lucide-react';
@@ -23,6 +25,9 @@ export interface DialogProps {
   footer?: ReactNode;
 }
 
+// Open dialogs (one may open over another): the page behind scrolls again once the last closes.
+let openDialogs = 0;
+
 const FOCUSABLE =
   'a[href], button:not([disabled]), input:not([disabled]), select:not([disabled]), textarea:not([disabled]), [tabindex]:not([tabindex="-1"])';
 
@@ -42,6 +47,15 @@ export function Dialog({ title, label, subtitle, onCancel, busy = false, error, 
     if (panel) (panel.querySelector<HTMLElement>('[data-autofocus]') ?? panel).focus();
     return () => {
       if (opener?.isConnected) opener.focus();
+    };
+  }, []);
+
+  useEffect(() => {
+    openDialogs += 1;
+    document.documentElement.classList.add('modal-open');
+    return () => {
+      openDialogs -= 1;
+      if (openDialogs === 0) document.documentElement.classList.remove('modal-open');
     };
   }, []);
 
