@@ -9,6 +9,7 @@ import { CATALOG_HEADINGS, deleteConfirmation, type LocalCatalogPage, type Pendi
 import { OptionsPage } from './OptionsPage';
 import type { LocalCatalogState } from './useLocalCatalog';
 import './localCatalog.css';
+import { NoticeOverlay } from '../../components/NoticeOverlay';
 
 export type { LocalCatalogPage } from './localCatalog';
 
@@ -41,15 +42,7 @@ export function LocalCatalog({ page, catalog }: Props) {
           Yenile
         </button>
       </header>
-      {message && (
-        <div
-          className={`inline-message notice-area text-wrap${message.tone === 'danger' ? ' danger' : ''}`}
-          role={message.tone === 'danger' ? 'alert' : 'status'}
-          data-testid="local-catalog-message"
-        >
-          {message.text}
-        </div>
-      )}
+      <NoticeOverlay message={message} testId="local-catalog-message" />
       {page === 'brands' && <BrandsPage catalog={catalog} onDelete={setPendingDelete} />}
       {page === 'categories' && <CategoriesPage catalog={catalog} onDelete={setPendingDelete} />}
       {page === 'options' && <OptionsPage catalog={catalog} />}

@@ -15,6 +15,7 @@ import { StorageSettingsForm } from './StorageSettingsForm';
 import { SETTINGS_TABS, activeProfileCard, switchNotice, type SettingsTab } from './settings';
 import { UpdateStatusCard } from './UpdateStatusCard';
 import './settings.css';
+import { NoticeOverlay } from '../../components/NoticeOverlay';
 
 export interface SettingsProps {
   profileOverview: ProfilesOverview | null;
@@ -95,17 +96,7 @@ export function Settings(props: SettingsProps) {
         ))}
       </div>
 
-      {/* Under the tab row, so that the message, sticking at the top as the page scrolls,
-          never covers the tabs. */}
-      {profileMessage && (
-        <div
-          className={`inline-message notice-area text-wrap${profileMessage.tone === 'danger' ? ' danger' : ''}`}
-          role={profileMessage.tone === 'danger' ? 'alert' : 'status'}
-          data-testid="profile-message"
-        >
-          {profileMessage.text}
-        </div>
-      )}
+      <NoticeOverlay message={profileMessage} testId="profile-message" />
 
       {tab === 'profile' && (
         <section className="panel profile-management-panel">
