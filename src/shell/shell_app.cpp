@@ -14,6 +14,7 @@
 #include "platform/app_dirs.hpp"
 #include "platform/data_folder_lock.hpp"
 #include "shell/command_host.hpp"
+#include "shell/context_menu.hpp"
 #include "shell/link_opener.hpp"
 #include "shell/scheme_handler.hpp"
 #include "shell/shell_config.hpp"
@@ -81,6 +82,7 @@ WebKitWebView* create_main_window(const ShellConfig& config, WebKitWebContext* c
     webkit_settings_set_enable_developer_extras(settings, FALSE);
 #endif
     guard_navigation(view);
+    restrict_context_menu(view);
 
     gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
     webkit_web_view_load_uri(view, config.start_url.c_str());

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "shell/command_host.hpp"
+#include "shell/context_menu.hpp"
 #include "shell/link_opener.hpp"
 #include "shell/scheme_handler.hpp"
 #include "shell/web_events.hpp"
@@ -302,6 +303,44 @@ TEST_F(IpcTest, EventsAndAnswersAfterTheViewIsGoneAreDropped) {
         host->held = nullptr;
     }).join();
     for (int i = 0; i < 100; ++i) g_main_context_iteration(nullptr, FALSE);
+}
+
+// WebKit's proposed menu of a text field, navigation and spelling included.
+WebKitContextMenu* proposed_menu() {
+    WebKitContextMenu* menu = webkit_context_menu_new();
+    for (const auto action : {WEBKIT_CONTEXT_MENU_ACTION_GO_BACK, WEBKIT_CONTEXT_MENU_ACTION_RELOAD,
+                              WEBKIT_CONTEXT_MENU_ACTION_SPELLING_GUESS, WEBKIT_CONTEXT_MENU_ACTION_CUT,
+                              WEBKIT_CONTEXT_MENU_ACTION_COPY, WEBKIT_CONTEXT_MENU_ACTION_PASTE,
+                              WEBKIT_CONTEXT_MENU_ACTION_INPUT_METHODS}) {
+        webkit_context_menu_append(menu, webkit_context_menu_item_new_from_stock_action(action));
+    }
+    return menu;
+}
+
+TEST(ContextMenuTest, ATextFieldKeepsItsEditingActionsInTurkishAndNothingElseShowsAMenu) {
+    WebKitContextMenu* field = proposed_menu();
+    EXPECT_FALSE(shape_context_menu(field, true));
+    std::vector<std::pair<WebKitContextMenuAction, std::string>> items;
+    for (GList* item = webkit_context_menu_get_items(field); item != nullptr; item = item->next) {
+        auto* entry = WEBKIT_CONTEXT_MENU_ITEM(item->data);
+        G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+        const std::string label = gtk_action_get_label(webkit_context_menu_item_get_action(entry));
+        G_GNUC_END_IGNORE_DEPRECATIONS
+        items.emplace_back(webkit_context_menu_item_get_stock_action(entry), label);
+    }
+    const std::vector<std::pair<WebKitContextMenuAction, std::string>> expected = {
+        {WEBKIT_CONTEXT_MENU_ACTION_CUT, "Kes"},
+        {WEBKIT_CONTEXT_MENU_ACTION_COPY, "Kopyala"},
+        {WEBKIT_CONTEXT_MENU_ACTION_PASTE, "Yapıştır"},
+    };
+    EXPECT_EQ(items, expected);
+    g_object_unref(field);
+
+    // The page itself (a card, a button, a link) shows none.
+    WebKitContextMenu* page = proposed_menu();
+    EXPECT_TRUE(shape_context_menu(page, false));
+    EXPECT_EQ(webkit_context_menu_get_n_items(page), 0u);
+    g_object_unref(page);
 }
 
 }  // namespace
