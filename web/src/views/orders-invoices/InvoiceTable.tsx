@@ -1,8 +1,9 @@
 // The recent invoices table: one row per invoice with its provider, state and
 // marketplace submission, and the row's next step (issue, send, or resend after asking).
 
-import { useState } from 'react';
+import { Fragment, useState } from 'react';
 import type { InvoiceListItem } from '../../api/orders';
+import { ActionAnswer } from '../../components/ActionAnswer';
 import { ConfirmDialog } from '../../components/ConfirmDialog';
 import { formatShortDateTime } from '../../format';
 import { invoiceRowAction, invoiceStatusPill, RESEND_CONFIRM_TEXT, submissionLabel } from './ordersInvoices';
@@ -42,7 +43,8 @@ export function InvoiceTable({ state, busy }: { state: OrdersInvoicesState; busy
           const action = invoiceRowAction(invoice, busy);
           const number = invoice.invoice_number ?? `#${invoice.id}`;
           return (
-            <div className="invoice-table-row" key={invoice.id} data-testid="invoice-row">
+            <Fragment key={invoice.id}>
+            <div className="invoice-table-row" data-testid="invoice-row">
               <span className="invoice-cell">
                 <strong className="text-clip" title={number}>
                   {number}
@@ -65,6 +67,13 @@ export function InvoiceTable({ state, busy }: { state: OrdersInvoicesState; busy
                 </button>
               </span>
             </div>
+            {/* The answer of this row's button, under the row. */}
+            <ActionAnswer
+              answer={state.message?.place === invoice.id ? state.message : null}
+              testId="orders-message"
+              className="invoice-row-answer"
+            />
+            </Fragment>
           );
         })
       )}

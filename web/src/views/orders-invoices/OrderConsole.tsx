@@ -15,6 +15,7 @@ import {
 } from './ordersInvoices';
 import { OrderDetailPanel } from './OrderDetailPanel';
 import type { OrdersInvoicesState } from './useOrdersInvoices';
+import { ActionAnswer } from '../../components/ActionAnswer';
 
 export function OrderConsole({ state, busy }: { state: OrdersInvoicesState; busy: boolean }) {
   const { overview, busy: flags } = state;
@@ -66,6 +67,7 @@ export function OrderConsole({ state, busy }: { state: OrdersInvoicesState; busy
           onDraft={(id) => void state.createInvoiceDraft(id)}
         />
       </div>
+      <ActionAnswer answer={state.message?.place === 'order' ? state.message : null} testId="orders-message" />
     </section>
   );
 }

@@ -4,6 +4,7 @@
 // the view comes from its store; search, filter, selection and detail are the order
 // console's own.
 
+import { ActionAnswer } from '../../components/ActionAnswer';
 import { MetricCard } from '../../components/MetricCard';
 import { batchButtons, isBusy } from './ordersInvoices';
 import { InvoiceTable } from './InvoiceTable';
@@ -36,11 +37,7 @@ export function OrdersInvoices({ state }: { state: OrdersInvoicesState }) {
         </div>
       </header>
 
-      {message && (
-        <div className="info-message text-wrap" role="status" data-testid="orders-message">
-          {message}
-        </div>
-      )}
+      <ActionAnswer answer={message?.place === 'top' ? message : null} testId="orders-message" />
 
       {state.orderImportProgress && <ImportProgressCard progress={state.orderImportProgress} />}
 
@@ -75,6 +72,7 @@ export function OrdersInvoices({ state }: { state: OrdersInvoicesState }) {
             Linkleri Pazaryerine Gönder
           </button>
         </div>
+        <ActionAnswer answer={message?.place === 'batch' ? message : null} testId="orders-message" />
       </section>
 
       <div className="orders-invoices-grid">

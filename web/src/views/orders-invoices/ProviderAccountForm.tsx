@@ -2,6 +2,7 @@
 // credentials of an edited account keep the stored ones.
 
 import type { OrdersInvoicesState } from './useOrdersInvoices';
+import { ActionAnswer } from '../../components/ActionAnswer';
 
 export function ProviderAccountForm({ state }: { state: OrdersInvoicesState }) {
   const form = state.providerForm;
@@ -59,6 +60,7 @@ export function ProviderAccountForm({ state }: { state: OrdersInvoicesState }) {
         <input type="checkbox" checked={form.isActive} onChange={(e) => state.updateProviderForm({ isActive: e.target.checked })} />
         Aktif sağlayıcı
       </label>
+      <ActionAnswer answer={state.message?.place === 'providers' ? state.message : null} testId="orders-message" />
       <div className="form-footer">
         <button type="submit" className="primary-action">
           Kaydet

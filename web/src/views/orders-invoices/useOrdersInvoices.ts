@@ -1,12 +1,14 @@
 // The orders and invoices state that outlives the view: the overview, the message line,
 // the import options and progress, the busy flags of each kind of work, and the invoice
-// provider accounts with their form. Every action clears the message first, shows an
-// error text unchanged, and ignores a second start while its kind of work runs.
+// provider accounts with their form. Every action clears the message first, shows its
+// answer beside the button that asked (an error unchanged, in the danger tone), and
+// ignores a second start while its kind of work runs.
 
 import { useCallback, useRef, useState } from 'react';
 import { call } from '../../api/commands';
 import type { OrderImportProgress, OrdersInvoicesOverview } from '../../api/orders';
 import { errorText } from '../../bridge';
+import type { Answer } from '../../components/ActionAnswer';
 import { useSingleFlight } from '../../components/useSingleFlight';
 import {
   batchMessage,
@@ -20,6 +22,16 @@ import {
 } from './ordersInvoices';
 import { useProviderAccounts } from './useProviderAccounts';
 
+/**
+ * Where an answer stands: beside the top bar's buttons, the batch invoice buttons, the
+ * order detail, the provider form, or the row of the invoice (its id) whose button asked.
+ */
+export type AnswerPlace = 'top' | 'batch' | 'order' | 'providers' | number;
+
+export interface OrdersAnswer extends Answer {
+  place: AnswerPlace;
+}
+
 export interface OrdersInvoicesOptions {
   refreshJobs: () => Promise<void>;
 }
@@ -29,7 +41,13 @@ export function useOrdersInvoices(options: OrdersInvoicesOptions) {
   optionsRef.current = options;
 
   const [overview, setOverview] = useState<OrdersInvoicesOverview | null>(null);
-  const [message, setMessage] = useState<string | null>(null);
+  // The last action's answer and the place of the button that asked.
+  const [message, setAnswer] = useState<OrdersAnswer | null>(null);
+  const setMessage = useCallback(
+    (text: string | null, place: AnswerPlace = 'top', tone: OrdersAnswer['tone'] = 'success') =>
+      setAnswer(text === null ? null : { text, tone, place }),
+    [],
+  );
   const [orderImportDaysBack, setOrderImportDaysBack] = useState('7');
   const [orderImportLimit, setOrderImportLimit] = useState('500');
   const [orderImportProgress, setOrderImportProgress] = useState<OrderImportProgress | null>(null);
@@ -57,17 +75,23 @@ export function useOrdersInvoices(options: OrdersInvoicesOptions) {
     }
   }, []);
 
-  const providers = useProviderAccounts(setMessage, refreshOrdersInvoices);
+  const providers = useProviderAccounts(
+    useCallback((text: string | null, tone?: OrdersAnswer['tone']) => setMessage(text, 'providers', tone), [setMessage]),
+    refreshOrdersInvoices,
+  );
 
-  /** Runs one action under its kind's guard: message cleared first, error shown unchanged. */
-  const action = (flight: ReturnType<typeof useSingleFlight>, body: () => Promise<string>) =>
+  /**
+   * Runs one action under its kind's guard: the last answer cleared first, this one shown
+   * at `place` (an error unchanged, in the danger tone).
+   */
+  const action = (flight: ReturnType<typeof useSingleFlight>, place: AnswerPlace, body: () => Promise<string>) =>
     flight.run(async () => {
       setMessage(null);
       try {
         const text = await body();
-        setMessage(text);
+        setMessage(text, place);
       } catch (error) {
-        setMessage(errorText(error));
+        setMessage(errorText(error), place, 'danger');
       }
     });
 
@@ -93,27 +117,27 @@ export function useOrdersInvoices(options: OrdersInvoicesOptions) {
         setOrderImportProgress(importDoneProgress(result));
         await refreshOrdersInvoices();
       } catch (error) {
-        setMessage(errorText(error));
+        setMessage(errorText(error), 'top', 'danger');
         setOrderImportProgress(importFailedProgress(errorText(error)));
       }
     });
 
   const enqueueOrdersInvoiceWorkflow = () =>
-    action(enqueueing, async () => {
+    action(enqueueing, 'batch', async () => {
       const jobs = await call('enqueue_orders_invoice_workflow', { limit: WORKFLOW_LIMIT });
       await optionsRef.current.refreshJobs();
       return workflowMessage(jobs);
     });
 
   const createInvoiceDraft = (orderId: number) =>
-    action(drafting, async () => {
+    action(drafting, 'order', async () => {
       await call('create_invoice_draft_for_order', { orderId });
       await refreshOrdersInvoices();
       return 'Fatura taslağı oluşturuldu.';
     });
 
   const createPendingInvoiceDrafts = () =>
-    action(drafting, async () => {
+    action(drafting, 'batch', async () => {
       const result = await reloadingOnFailure(() =>
         call('create_invoice_drafts_for_pending_orders', { limit: WORKFLOW_LIMIT }),
       );
@@ -122,21 +146,21 @@ export function useOrdersInvoices(options: OrdersInvoicesOptions) {
     });
 
   const issueInvoice = (invoiceId: number) =>
-    action(issuing, async () => {
+    action(issuing, invoiceId, async () => {
       await call('issue_invoice', { invoiceId });
       await refreshOrdersInvoices();
       return 'Fatura belgeye çevrildi.';
     });
 
   const issueDraftInvoices = () =>
-    action(issuing, async () => {
+    action(issuing, 'batch', async () => {
       const result = await reloadingOnFailure(() => call('issue_draft_invoices', { limit: WORKFLOW_LIMIT }));
       await refreshOrdersInvoices();
       return batchMessage(result);
     });
 
   const submitInvoiceToMarketplace = (invoiceId: number, confirmResend = false) =>
-    action(submitting, async () => {
+    action(submitting, invoiceId, async () => {
       const result = await reloadingOnFailure(() =>
         call('submit_invoice_to_marketplace', confirmResend ? { invoiceId, confirmResend } : { invoiceId }),
       );
@@ -145,7 +169,7 @@ export function useOrdersInvoices(options: OrdersInvoicesOptions) {
     });
 
   const submitIssuedInvoicesToMarketplace = () =>
-    action(submitting, async () => {
+    action(submitting, 'batch', async () => {
       const result = await reloadingOnFailure(() =>
         call('submit_issued_invoices_to_marketplace', { limit: WORKFLOW_LIMIT }),
       );

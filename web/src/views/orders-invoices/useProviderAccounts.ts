@@ -7,7 +7,10 @@ import type { InvoiceProviderAccount } from '../../api/orders';
 import { errorText } from '../../bridge';
 import { EMPTY_PROVIDER_FORM, providerFormOf, providerSaveRequest, type ProviderForm } from './ordersInvoices';
 
-export function useProviderAccounts(setMessage: (text: string | null) => void, refreshOrdersInvoices: () => Promise<void>) {
+export function useProviderAccounts(
+  setMessage: (text: string | null, tone?: 'success' | 'danger') => void,
+  refreshOrdersInvoices: () => Promise<void>,
+) {
   const [invoiceProviderAccounts, setInvoiceProviderAccounts] = useState<InvoiceProviderAccount[]>([]);
   const [providerForm, setProviderForm] = useState<ProviderForm>(EMPTY_PROVIDER_FORM);
   const saving = useRef(false);
@@ -34,7 +37,7 @@ export function useProviderAccounts(setMessage: (text: string | null) => void, r
       await refreshOrdersInvoices();
       setMessage(editing ? 'Fatura sağlayıcı hesabı güncellendi.' : 'Fatura sağlayıcı hesabı kaydedildi.');
     } catch (error) {
-      setMessage(errorText(error));
+      setMessage(errorText(error), 'danger');
     } finally {
       saving.current = false;
     }

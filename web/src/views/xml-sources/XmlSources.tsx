@@ -20,6 +20,7 @@ import type { XmlSourcesState } from './useXmlSources';
 import type { XmlSourceRow } from '../../api/xmlSources';
 import './wizard/wizard.css';
 import './xmlSources.css';
+import { ActionAnswer } from '../../components/ActionAnswer';
 
 /** What the cards and the detail panel act with. */
 export interface XmlSourcesViewActions {
@@ -117,15 +118,8 @@ export function XmlSources(props: XmlSourcesProps) {
         />
       </section>
 
-      {xml.formMessage && (
-        <div
-          className={`inline-message text-wrap${xml.formMessage.tone === 'danger' ? ' danger' : ''}`}
-          role={xml.formMessage.tone === 'danger' ? 'alert' : 'status'}
-          data-testid="xml-sources-message"
-        >
-          {xml.formMessage.text}
-        </div>
-      )}
+      {/* The scan's answer stands beside its button in the entry form. */}
+      <ActionAnswer answer={xml.formMessage?.place === 'scan' ? null : xml.formMessage} testId="xml-sources-message" />
 
       {props.entryPanel}
 

@@ -17,6 +17,8 @@ import type { XmlCatalogMatchAnalysis } from '../../api/xmlCatalogMatches';
 export interface FormMessage {
   text: string;
   tone: 'success' | 'danger';
+  /** `scan` for the answer of the new-source scan, shown beside its button. */
+  place?: 'scan';
 }
 
 /** What the source wizard offers the import and the deletion. */
@@ -53,8 +55,8 @@ export function useXmlSources(options: XmlSourcesOptions = {}) {
   const [suppliers, setSuppliers] = useState<SupplierRow[]>([]);
   const [formMessage, setFormMessageState] = useState<FormMessage | null>(null);
   const setFormMessage = useCallback(
-    (text: string | null, tone: FormMessage['tone'] = 'success') =>
-      setFormMessageState(text === null ? null : { text, tone }),
+    (text: string | null, tone: FormMessage['tone'] = 'success', place?: FormMessage['place']) =>
+      setFormMessageState(text === null ? null : place ? { text, tone, place } : { text, tone }),
     [],
   );
   const fail = (error: unknown) => setFormMessage(errorText(error), 'danger');

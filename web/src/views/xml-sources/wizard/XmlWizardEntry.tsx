@@ -1,6 +1,7 @@
 // The start of a new XML setup: the analysing band, the guide and the entry form.
 
 import type { FormEvent } from 'react';
+import { ActionAnswer, type Answer } from '../../../components/ActionAnswer';
 import type { XmlWizardState } from './useXmlWizard';
 
 const GUIDE_STEPS: [string, string][] = [
@@ -23,7 +24,8 @@ export function XmlAnalyzingBand({ wizard }: { wizard: XmlWizardState }) {
   );
 }
 
-export function XmlWizardEntry({ wizard }: { wizard: XmlWizardState }) {
+/** The entry form; `answer` is the last scan's answer, shown beside the scan button. */
+export function XmlWizardEntry({ wizard, answer }: { wizard: XmlWizardState; answer: Answer | null }) {
   const canSubmit = wizard.supplierName.trim() !== '' && wizard.sourceUrl.trim() !== '' && !wizard.isAnalyzing;
   const submit = (event: FormEvent) => {
     event.preventDefault();
@@ -57,7 +59,8 @@ export function XmlWizardEntry({ wizard }: { wizard: XmlWizardState }) {
             <p className="text-wrap">Başlamak için sadece tedarikçi adı ve XML URL yeterli.</p>
           </div>
         </div>
-        <form className="form-panel xml-entry-form" onSubmit={submit}>
+        {/* The address is checked by the scan itself, with a Turkish answer beside the button. */}
+        <form className="form-panel xml-entry-form" noValidate onSubmit={submit}>
           <label>
             <span>Tedarikçi adı</span>
             <input
@@ -105,6 +108,7 @@ export function XmlWizardEntry({ wizard }: { wizard: XmlWizardState }) {
               )}
             </button>
           </div>
+          <ActionAnswer answer={answer} testId="xml-sources-message" className="xml-entry-answer" />
         </form>
       </section>
     </div>

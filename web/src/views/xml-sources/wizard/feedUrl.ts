@@ -14,6 +14,16 @@ export function normalizeFeedUrl(text: string): string {
   }
 }
 
+/** Whether a typed feed address is an http or https URL with a host. */
+export function isFeedAddress(text: string): boolean {
+  try {
+    const url = new URL(text.trim());
+    return (url.protocol === 'http:' || url.protocol === 'https:') && url.hostname !== '';
+  } catch {
+    return false;
+  }
+}
+
 /** The name a new source takes from its URL: "{host} / {last path segment}". */
 export function sourceNameFromUrl(text: string): string {
   try {

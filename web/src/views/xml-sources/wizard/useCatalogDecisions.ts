@@ -34,7 +34,7 @@ export interface CatalogDecisionDeps {
   localBrands: readonly Pick<LocalBrandRow, 'id' | 'name'>[];
   localCategories: readonly Pick<LocalCategoryRow, 'id' | 'full_path'>[];
   /** The view's one message line. */
-  setFormMessage: (text: string | null, tone?: MessageTone) => void;
+  setFormMessage: (text: string | null, tone?: MessageTone, place?: 'scan') => void;
 }
 
 export interface CatalogState {

@@ -5,7 +5,7 @@ import { call } from '../../../api/commands';
 import type { XmlSourceSummary } from '../../../api/xmlSources';
 import { errorText } from '../../../bridge';
 import { useSingleFlight } from '../../../components/useSingleFlight';
-import { normalizeFeedUrl } from './feedUrl';
+import { isFeedAddress, normalizeFeedUrl } from './feedUrl';
 import { proposeFieldMappings, restoreFieldMappings } from './fieldScoring';
 import type { WizardParts } from './useWizardSession';
 
@@ -66,7 +66,11 @@ export function useSourceOpening({ session, template, decisions, clearSession }:
   const handleCreateXmlSource = () =>
     analyzing.run(async () => {
       if (supplierName.trim() === '') {
-        message('Tedarikçi adı zorunludur.', 'danger');
+        message('Tedarikçi adı zorunludur.', 'danger', 'scan');
+        return;
+      }
+      if (!isFeedAddress(sourceUrl)) {
+        message('XML URL geçerli bir adres olmalı (http:// veya https:// ile başlayan).', 'danger', 'scan');
         return;
       }
       message(null);
@@ -79,7 +83,7 @@ export function useSourceOpening({ session, template, decisions, clearSession }:
         (source) => source.source_type === 'url' && source.source_url && normalizeFeedUrl(source.source_url) === wanted,
       );
       if (existing) {
-        message(`Bu XML kaynağı zaten "${existing.name}" olarak ekli. Yeni oturum açmadan mevcut kaynak açılıyor.`);
+        message(`Bu XML kaynağı zaten "${existing.name}" olarak ekli. Yeni oturum açmadan mevcut kaynak açılıyor.`, 'success', 'scan');
         await analyzeSavedSource(existing);
         return;
       }
@@ -93,10 +97,10 @@ export function useSourceOpening({ session, template, decisions, clearSession }:
         if (!nodePath) throw 'XML içinde ürün node tespit edilemedi.';
         setXmlTemplateStep('fields');
         setIsXmlTemplateModalOpen(true);
-        message('XML tarandı. Ürün şablonunu kontrol edip kaydedin.');
+        message('XML tarandı. Ürün şablonunu kontrol edip kaydedin.', 'success', 'scan');
         await runTemplateSimulation(sourceUrl, nodePath, rows);
       } catch (error) {
-        message(errorText(error), 'danger');
+        message(errorText(error), 'danger', 'scan');
       }
     });
 

@@ -20,8 +20,9 @@ export function useWizardSession(deps: XmlWizardDeps) {
   const [isXmlTemplateModalOpen, setIsXmlTemplateModalOpen] = useState(false);
   const [xmlTemplateStep, setXmlTemplateStep] = useState<XmlTemplateStep>('fields');
   const [xmlTemplateProgressMessage, setProgress] = useState<string | null>(null);
-  /** Writes the view's message line. */
-  const message = (text: string | null, tone: MessageTone = 'success') => depsRef.current.setFormMessage(text, tone);
+  /** Writes the view's message line; `scan` puts it beside the scan button. */
+  const message = (text: string | null, tone: MessageTone = 'success', place?: 'scan') =>
+    depsRef.current.setFormMessage(text, tone, place);
 
   return {
     depsRef,

@@ -56,7 +56,7 @@ export function useXmlSourceSlots({ xml, localCatalog, onOpenProducts, onViewCha
     entryPanel: (
       <>
         <XmlAnalyzingBand wizard={wizard} />
-        <XmlWizardEntry wizard={wizard} />
+        <XmlWizardEntry wizard={wizard} answer={xml.formMessage?.place === 'scan' ? xml.formMessage : null} />
       </>
     ) as ReactNode,
     wizardDialogs: (<XmlTemplateModal wizard={wizard} formMessage={xml.formMessage} />) as ReactNode,
