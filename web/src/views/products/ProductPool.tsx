@@ -53,7 +53,8 @@ export function ProductPool(props: ProductPoolProps) {
   const diff = usePriceStockDiff(pool);
   const tickedRows = products.filter((p) => state.ticked.has(p.id));
   const canQueueDiff = tickedRows.some(hasManagedDifference) && !diff.bulkRunning;
-  const cutNote = poolCutNote(products);
+  const totalsFailed = pool.totalsError !== null;
+  const cutNote = poolCutNote(products, totalsFailed);
   const filtered =
     props.productSearch !== '' ||
     props.productStatus !== '' ||
@@ -72,7 +73,20 @@ export function ProductPool(props: ProductPoolProps) {
       <header className="topbar">
         <div>
           <h1>Ürün Havuzu</h1>
-          <p data-testid="pool-totals">{poolTotalsText(products)}</p>
+          <p data-testid="pool-totals">{poolTotalsText(products, totalsFailed)}</p>
+          {pool.totalsError !== null && (
+            <p className="inline-message danger pool-totals-error text-wrap" role="alert">
+              <span>Toplamlar sayılamadı: {pool.totalsError}</span>
+              <button
+                type="button"
+                className="small-action"
+                disabled={isLoadingProducts}
+                onClick={() => void pool.refreshProducts()}
+              >
+                Tekrar dene
+              </button>
+            </p>
+          )}
         </div>
         <div className="topbar-actions">
           {!readOnly && (

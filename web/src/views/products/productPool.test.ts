@@ -32,7 +32,7 @@ describe('product pool', () => {
   it('names a cut list and gives the totals of the whole selection', () => {
     const totals = { matching_product_count: 204, matching_variant_count: 1005, matching_stock_total: 10155 };
     const cut = Array.from({ length: 200 }, (_, i) => row(i + 1, { variant_count: 5, total_stock: 50, ...totals }));
-    expect(poolTotalsText(cut)).toBe('ilk 200 / 204 ürün / 1005 varyant / 10155 stok');
+    expect(poolTotalsText(cut)).toBe('ilk 200 / 204 ürün / 1.005 varyant / 10.155 stok');
     expect(poolCutNote(cut)).toContain('En yeni 200 ürün listeleniyor; toplamlar 204 ürünün tamamını sayar.');
     const whole = [row(1, { variant_count: 2, total_stock: 7, matching_product_count: 1, matching_variant_count: 2, matching_stock_total: 7 })];
     expect(poolTotalsText(whole)).toBe('1 ürün / 2 varyant / 7 stok');
@@ -41,6 +41,9 @@ describe('product pool', () => {
     const uncounted = Array.from({ length: 200 }, (_, i) => row(i + 1, { variant_count: 5, total_stock: 50 }));
     expect(poolTotalsText(uncounted)).toBe('ilk 200 ürün / toplamlar sayılıyor…');
     expect(poolCutNote(uncounted)).toContain('En yeni 200 ürün listeleniyor; toplamlar sayılıyor.');
+    // A count that failed says so instead of counting for good.
+    expect(poolTotalsText(uncounted, true)).toBe('ilk 200 ürün / toplamlar sayılamadı');
+    expect(poolCutNote(uncounted, true)).toContain('En yeni 200 ürün listeleniyor; toplamlar sayılamadı.');
     expect([listedPillText(cut), listedPillText(uncounted), listedPillText(whole)]).toEqual(['ilk 200 ürün', 'ilk 200 ürün', '1 ürün']);
   });
 

@@ -60,11 +60,15 @@ export function stockTone(stock: number): string {
 }
 
 /** "{products} ürün / {variants} varyant / {stock} stok" over the listed rows. */
-export function poolTotalsText(products: readonly ProductListRow[]): string {
+/**
+ * The pool's header figures with Turkish grouping ("3.020 ürün / 119.921 stok"); a cut
+ * list whose totals are not counted says whether they are being counted or `failed`.
+ */
+export function poolTotalsText(products: readonly ProductListRow[], failed = false): string {
   const t = productTotals(products);
-  if (!t.counted) return `ilk ${t.shown} ürün / toplamlar sayılıyor…`;
-  const count = t.cut ? `ilk ${t.shown} / ${t.products}` : `${t.products}`;
-  return `${count} ürün / ${t.variants} varyant / ${t.stock} stok`;
+  if (!t.counted) return `ilk ${formatCount(t.shown)} ürün / ${failed ? 'toplamlar sayılamadı' : 'toplamlar sayılıyor…'}`;
+  const count = t.cut ? `ilk ${formatCount(t.shown)} / ${formatCount(t.products)}` : formatCount(t.products);
+  return `${count} ürün / ${formatCount(t.variants)} varyant / ${formatCount(t.stock)} stok`;
 }
 
 /** The listed rows' pill: "{n} ürün", or "ilk {n} ürün" for a cut list. */
@@ -74,12 +78,15 @@ export function listedPillText(products: readonly ProductListRow[]): string {
 }
 
 /** The note of a cut list: what it shows and how to reach the rest; null for a whole list. */
-export function poolCutNote(products: readonly ProductListRow[]): string | null {
+export function poolCutNote(products: readonly ProductListRow[], failed = false): string | null {
   const t = productTotals(products);
   if (!t.cut) return null;
-  if (!t.counted)
-    return `En yeni ${formatCount(t.shown)} ürün listeleniyor; toplamlar sayılıyor. Diğer ürünler için arama, durum veya pazaryeri filtresiyle listeyi daraltın.`;
-  return `En yeni ${formatCount(t.shown)} ürün listeleniyor; toplamlar ${formatCount(t.products)} ürünün tamamını sayar. Diğer ürünler için arama, durum veya pazaryeri filtresiyle listeyi daraltın.`;
+  const narrow = 'Diğer ürünler için arama, durum veya pazaryeri filtresiyle listeyi daraltın.';
+  if (!t.counted) {
+    const state = failed ? 'toplamlar sayılamadı' : 'toplamlar sayılıyor';
+    return `En yeni ${formatCount(t.shown)} ürün listeleniyor; ${state}. ${narrow}`;
+  }
+  return `En yeni ${formatCount(t.shown)} ürün listeleniyor; toplamlar ${formatCount(t.products)} ürünün tamamını sayar. ${narrow}`;
 }
 
 /** The code a row shows under its name: product code, else group code, else its id. */

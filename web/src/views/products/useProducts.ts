@@ -23,6 +23,8 @@ export function useProducts(productSearch: string, productStatus: string) {
   const [isLoadingProducts, setIsLoadingProducts] = useState(false);
   // The last load's failure, shown in the list's place.
   const [productsError, setProductsError] = useState<string | null>(null);
+  // The last load's failed count of a cut list's totals: the page stays, the figures say so.
+  const [totalsError, setTotalsError] = useState<string | null>(null);
   const [productMarketplaceFilter, setProductMarketplaceFilter] = useState('');
   const [productXmlSourceFilter, setProductXmlSourceFilter] = useState<ProductXmlSourceFilter | null>(null);
   const [productIssueFilter, setProductIssueFilter] = useState<string | null>(null);
@@ -77,14 +79,15 @@ export function useProducts(productSearch: string, productStatus: string) {
       if (!isLatest()) return;
       setProducts(rows);
       setProductsError(null);
+      setTotalsError(null);
       setIsLoadingProducts(false);
       // Counting a cut list's totals visits every matching row: the page shows first.
       if (rows.length < PRODUCT_LIST_LIMIT) return;
       try {
         const counted = await call('list_products', { request: { ...request, count_totals: true } });
         if (isLatest()) setProducts(counted);
-      } catch {
-        // The page stays; its totals read as not counted.
+      } catch (error) {
+        if (isLatest()) setTotalsError(errorText(error));
       }
     })();
     return pending.done;
@@ -135,6 +138,7 @@ export function useProducts(productSearch: string, productStatus: string) {
     products,
     isLoadingProducts,
     productsError,
+    totalsError,
     productMarketplaceFilter,
     setProductMarketplaceFilter,
     productXmlSourceFilter,

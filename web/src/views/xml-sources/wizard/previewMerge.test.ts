@@ -65,8 +65,8 @@ describe('texts of the feed', () => {
         option_3_name: null,
         option_3_value: null,
         stock_quantity: 3,
-        sale_price: null,
-        purchase_price: null,
+        sale_price: sku === 'B' ? 1376.5 : null,
+        purchase_price: sku === 'B' ? 421.25 : null,
         currency: null,
         tax_rate: null,
         desi: null,
@@ -89,6 +89,8 @@ describe('texts of the feed', () => {
       row('image_url', 'r/i/Resim'),
       row('stock_quantity', 'r/i/v/Stok'),
       row('brand', 'r/i/Marka'),
+      row('sale_price', 'r/i/v/Fiyat'),
+      row('purchase_price', 'r/i/v/Alis'),
     ];
     const cards = previewCardDetails(rows, analysis, [product('Tişört', 'A', ['S']), product('Kazak', 'B', ['M', 'L', 'XL', 'XXL'])]);
     expect(cards[0]).toEqual([{ label: 'Ürün adı', text: 'Tişört' }, { label: 'Seçenek 1 adı', text: 'Beden' }]);
@@ -98,6 +100,9 @@ describe('texts of the feed', () => {
       { label: 'Seçenek 1', text: 'M, L, XL +1' },
       { label: 'Görsel URL', text: 'http://x/B.jpg' },
       { label: 'Stok', text: '3' },
+      // Amounts in the Turkish form with two decimals.
+      { label: 'Satış fiyatı', text: '1.376,50' },
+      { label: 'Alış fiyatı', text: '421,25' },
     ]);
   });
 });

@@ -7,6 +7,7 @@ import type {
   XmlPreviewVariant,
   XmlStructureAnalysis,
 } from '../../../api/xmlTemplates';
+import { formatCount, formatMoney } from '../../../format';
 import { isRowInUse } from './fieldTemplate';
 import { IMAGE_TARGETS, targetLabel, type DraftFieldMapping } from './fieldTargets';
 
@@ -155,10 +156,12 @@ function productValues(product: XmlPreviewProduct, target: string): string[] {
     const key = target as (typeof VARIANT_TEXTS)[number] | (typeof VARIANT_NUMBERS)[number];
     for (const variant of product.variants) texts.push(variant[key]);
   }
+  const money = target === 'sale_price' || target === 'purchase_price';
   const values: string[] = [];
   for (const text of texts) {
     if (text === null || text === undefined) continue;
-    const value = String(text).trim();
+    // A number as the seller reads it: "1.376,50" for an amount, "1.250" for a count.
+    const value = typeof text === 'number' ? (money ? formatMoney(text, null) : formatCount(text)) : text.trim();
     if (value !== '' && !values.includes(value)) values.push(value);
   }
   return values;
