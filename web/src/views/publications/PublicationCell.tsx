@@ -35,6 +35,7 @@ export function PublicationMatrixCell(props: CellProps) {
       <div className="publication-cell-status">
         <strong className="text-wrap">{cellStatusText(cell)}</strong>
         {cell.marketplace_listing_status && <small>{listingStatusText(cell.marketplace_listing_status)}</small>}
+        {s.awaitingApproval && <small>Onay bekliyor</small>}
       </div>
       {s.linked ? (
         <>

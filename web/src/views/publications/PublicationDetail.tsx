@@ -84,7 +84,7 @@ function DetailSection(props: {
   const { product, cell, column } = props;
   const s = cellState(cell, product);
   const operation = lastOperation(cell);
-  const saleText = !s.linked ? 'Gönderilmedi' : s.onSale ? 'Satışta' : 'Satışa kapalı';
+  const saleText = !s.linked ? 'Gönderilmedi' : s.onSale ? 'Satışta' : s.awaitingApproval ? 'Onay bekliyor' : 'Satışa kapalı';
   const name = column?.marketplace_name ?? 'Pazaryeri';
   return (
     <section

@@ -60,6 +60,14 @@ function product(product_id: number, marketplaces: MarketplacePublicationCell[])
   };
 }
 
+const NEW_LISTING: Partial<MarketplacePublicationCell> = {
+  last_publish_status: 'success',
+  marketplace_listing_status: null,
+  marketplace_last_seen_at: null,
+  marketplace_stock_quantity: null,
+  marketplace_sale_price: null,
+};
+
 describe('matrix cells', () => {
   const local = product(1, []);
   const cases: [string, Partial<MarketplacePublicationCell>, Partial<ReturnType<typeof cellState>>][] = [
@@ -76,6 +84,11 @@ describe('matrix cells', () => {
     ['some variants refused', { last_publish_status: 'partial' }, { publishProblem: true, tone: 'danger' }],
     ['published', { last_publish_status: 'success' }, { publishProblem: false, tone: 'success' }],
     ['passive without stock is closed', { marketplace_listing_status: 'passive', marketplace_stock_quantity: null }, { onSale: false, closed: true }],
+    // Taken by the marketplace and not seen there since: waiting for its approval, not closed.
+    ['created, not seen since', NEW_LISTING, { onSale: false, closed: false, awaitingApproval: true, tone: 'success' }],
+    ['partly created, not seen since', { ...NEW_LISTING, last_publish_status: 'partial', accepted_variant_count: 1 }, { awaitingApproval: true, closed: false }],
+    ['refused, not seen', { ...NEW_LISTING, last_publish_status: 'failed' }, { awaitingApproval: false, closed: true }],
+    ['created, then seen closed', { ...NEW_LISTING, marketplace_listing_status: 'not_on_sale', marketplace_last_seen_at: '2026-03-02T10:00:00+00:00' }, { awaitingApproval: false, closed: true }],
   ];
   it.each(cases)('%s', (_name, over, expected) => {
     const base = over.sync_id === null ? cell(trendyol) : linked(trendyol, 7, over);
@@ -97,8 +110,18 @@ describe('matrix counts and filters', () => {
       difference: 1,
       unmanaged: 1,
       onSale: 3,
+      awaiting: 0,
       closed: 0,
     });
+    // Waiting listings are counted apart from the ones the seller closed.
+    const waiting = [
+      product(4, [linked(trendyol, 41, NEW_LISTING)]),
+      product(5, [linked(trendyol, 51, NEW_LISTING)]),
+      product(6, [linked(trendyol, 61, { marketplace_listing_status: 'not_on_sale', marketplace_stock_quantity: 0 })]),
+    ];
+    expect(matrixCounts({ columns: [trendyol], products: waiting })).toMatchObject({ linked: 3, onSale: 0, awaiting: 2, closed: 1 });
+    expect(shownProducts(waiting, 'awaiting', 'all').map((p) => p.product_id)).toEqual([4, 5]);
+    expect(shownProducts(waiting, 'closed', 'all').map((p) => p.product_id)).toEqual([6]);
   });
 
   const ids = (filter: Parameters<typeof shownProducts>[1], marketplace: string) =>

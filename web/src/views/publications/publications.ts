@@ -20,8 +20,13 @@ export interface CellState {
   stockDiff: boolean;
   differs: boolean;
   onSale: boolean;
-  /** Linked, with a listing status other than `on_sale` and no marketplace stock. */
+  /** Linked, with a listing status other than `on_sale` and no marketplace stock, and not awaiting approval. */
   closed: boolean;
+  /**
+   * The marketplace took the product (all or some of its variants) and it has not been seen
+   * on the marketplace since: a new listing waits for the marketplace's approval.
+   */
+  awaitingApproval: boolean;
   /** The last publish was refused (in whole or in part), or may or may not have reached the marketplace. */
   publishProblem: boolean;
   /** The marketplace took the last publish but its answer could not be read. */
@@ -45,8 +50,15 @@ export function cellState(cell: MarketplacePublicationCell, product: Local): Cel
   const stock = cell.marketplace_stock_quantity ?? 0;
   const listedOnSale = isOnSale(cell.marketplace_listing_status ?? '');
   const onSale = listedOnSale || stock > 0;
-  const closed = linked && !listedOnSale && stock <= 0;
   const publish = cell.last_publish_status;
+  const taken = publish === 'success' || (publish === 'partial' && cell.accepted_variant_count > 0);
+  const awaitingApproval =
+    linked &&
+    taken &&
+    cell.marketplace_listing_status === null &&
+    cell.marketplace_last_seen_at === null &&
+    cell.marketplace_stock_quantity === null;
+  const closed = linked && !listedOnSale && stock <= 0 && !awaitingApproval;
   const publishProblem = publish === 'failed' || publish === 'unknown' || publish === 'partial';
   const publishUnconfirmed = publish === 'unconfirmed';
   const tone: CellTone = !linked
@@ -58,7 +70,7 @@ export function cellState(cell: MarketplacePublicationCell, product: Local): Cel
         : publishUnconfirmed
           ? 'warning'
           : 'success';
-  return { linked, managed, priceDiff, stockDiff, differs, onSale, closed, publishProblem, publishUnconfirmed, tone };
+  return { linked, managed, priceDiff, stockDiff, differs, onSale, closed, awaitingApproval, publishProblem, publishUnconfirmed, tone };
 }
 
 type PublishFields = Pick<
@@ -73,7 +85,7 @@ export function publishStateText(cell: PublishFields): string | null {
   return cell.last_publish_status ? publishStatusText(cell.last_publish_status) : null;
 }
 
-export type StatusFilter = 'all' | 'not_sent' | 'linked' | 'diff' | 'managed_off' | 'on_sale' | 'closed';
+export type StatusFilter = 'all' | 'not_sent' | 'linked' | 'diff' | 'managed_off' | 'on_sale' | 'awaiting' | 'closed';
 
 /** Whether a cell passes a status pill. */
 function cellPasses(state: CellState, filter: StatusFilter): boolean {
@@ -90,6 +102,8 @@ function cellPasses(state: CellState, filter: StatusFilter): boolean {
       return state.linked && !state.managed;
     case 'on_sale':
       return state.linked && state.onSale;
+    case 'awaiting':
+      return state.awaitingApproval;
     case 'closed':
       return state.closed;
   }
@@ -102,12 +116,13 @@ export interface MatrixCounts {
   difference: number;
   unmanaged: number;
   onSale: number;
+  awaiting: number;
   closed: number;
 }
 
 /** Counts over every cell of every product, whatever the filters. */
 export function matrixCounts(matrix: MarketplacePublicationMatrix | null): MatrixCounts {
-  const counts = { products: matrix?.products.length ?? 0, linked: 0, notSent: 0, difference: 0, unmanaged: 0, onSale: 0 };
+  const counts = { products: matrix?.products.length ?? 0, linked: 0, notSent: 0, difference: 0, unmanaged: 0, onSale: 0, awaiting: 0 };
   for (const product of matrix?.products ?? []) {
     for (const cell of product.marketplaces) {
       const s = cellState(cell, product);
@@ -116,11 +131,12 @@ export function matrixCounts(matrix: MarketplacePublicationMatrix | null): Matri
         counts.linked += 1;
         if (!s.managed) counts.unmanaged += 1;
         if (s.onSale) counts.onSale += 1;
+        else if (s.awaitingApproval) counts.awaiting += 1;
       }
       if (s.differs && s.managed && s.linked) counts.difference += 1;
     }
   }
-  return { ...counts, closed: Math.max(0, counts.linked - counts.onSale) };
+  return { ...counts, closed: Math.max(0, counts.linked - counts.onSale - counts.awaiting) };
 }
 
 /**
@@ -165,6 +181,7 @@ export const STATUS_PILLS: readonly { key: StatusFilter; label: string; count: k
   { key: 'diff', label: 'Fiyat/Stok farklı', count: 'difference' },
   { key: 'managed_off', label: 'Yönetim dışı', count: 'unmanaged' },
   { key: 'on_sale', label: 'Satışta', count: 'onSale' },
+  { key: 'awaiting', label: 'Onay bekliyor', count: 'awaiting' },
   { key: 'closed', label: 'Satışa kapalı', count: 'closed' },
 ];
 
