@@ -8,10 +8,10 @@ interface Row {
   id: number;
 }
 
-/** A supplier with one URL source, made through the commands. */
+/** A supplier with one URL source and its name field mapped, made through the commands. */
 async function seedSource(server: TestServer, name: string, url: string, supplier = 'Örnek Tedarik') {
   const { id: supplierId } = await server.invoke<Row>('create_supplier', { request: { name: supplier } });
-  return server.invoke<Row>('create_xml_source', {
+  const source = await server.invoke<Row>('create_xml_source', {
     request: {
       supplier_id: supplierId,
       name,
@@ -23,6 +23,13 @@ async function seedSource(server: TestServer, name: string, url: string, supplie
       group_code_field: null,
     },
   });
+  await server.invoke('save_field_mappings', {
+    request: {
+      xml_source_id: source.id,
+      mappings: [{ source_field_path: 'urunler/urun/ad', target_field: 'name', transform_type: null, default_value: null, is_required: true }],
+    },
+  });
+  return source;
 }
 
 test('saved sources show their figures, state and detail within the page', async ({ page, server }) => {

@@ -53,6 +53,10 @@ SELECT s.id, s.supplier_id, sup.name AS supplier_name, s.name, s.source_type, s.
      ORDER BY b.started_at DESC, b.id DESC LIMIT 1), 0) AS last_import_updated_items,
   COALESCE((SELECT b.skipped_items FROM import_batches b WHERE b.xml_source_id = s.id
      ORDER BY b.started_at DESC, b.id DESC LIMIT 1), 0) AS last_import_skipped_items,
+  (SELECT COUNT(*) FROM xml_field_mappings m WHERE m.xml_source_id = s.id) AS field_mapping_count,
+  (SELECT j.error_message FROM jobs j WHERE j.job_type = 'import_xml' AND j.related_entity_type = 'xml_source'
+     AND j.related_entity_id = s.id AND j.status = 'failed'
+     ORDER BY j.updated_at DESC, j.id DESC LIMIT 1) AS last_failed_import_job_message,
   s.created_at, s.updated_at
 FROM xml_sources s
 JOIN suppliers sup ON sup.id = s.supplier_id

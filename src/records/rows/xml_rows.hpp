@@ -62,6 +62,10 @@ struct XmlSourceRow {
     std::int64_t last_import_created_items = 0;
     std::int64_t last_import_updated_items = 0;
     std::int64_t last_import_skipped_items = 0;
+    //! The source's field mappings: without one every import fails.
+    std::int64_t field_mapping_count = 0;
+    //! The error of the source's newest failed import job, or null.
+    std::optional<std::string> last_failed_import_job_message;
     std::string created_at;
     std::string updated_at;
 };
@@ -75,7 +79,8 @@ VELMORA_RECORD(XmlSourceRow, id, supplier_id, supplier_name, name, source_type, 
                queued_price_stock_changes, failed_price_stock_changes, last_price_stock_change_at,
                active_import_job_status, active_import_job_count, last_import_total_items,
                last_import_imported_items, last_import_failed_items, last_import_created_items,
-               last_import_updated_items, last_import_skipped_items, created_at, updated_at)
+               last_import_updated_items, last_import_skipped_items, field_mapping_count,
+               last_failed_import_job_message, created_at, updated_at)
 
 //! One field mapping of an XML source.
 struct FieldMappingRow {

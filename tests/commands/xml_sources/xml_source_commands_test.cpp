@@ -72,6 +72,7 @@ TEST_F(XmlSourceCommands, NewSourceAnswersTrimmedFieldsAndDefaults) {
       "last_price_stock_change_at":null,"active_import_job_status":null,"active_import_job_count":0,
       "last_import_total_items":0,"last_import_imported_items":0,"last_import_failed_items":0,
       "last_import_created_items":0,"last_import_updated_items":0,"last_import_skipped_items":0,
+      "field_mapping_count":0,"last_failed_import_job_message":null,
       "created_at":"2026-03-01T10:00:00+00:00","updated_at":"2026-03-01T10:00:00+00:00"})"));
 }
 

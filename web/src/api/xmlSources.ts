@@ -62,6 +62,10 @@ export interface XmlSourceRow {
   last_import_created_items: number;
   last_import_updated_items: number;
   last_import_skipped_items: number;
+  /** The source's field mappings: without one every import fails. */
+  field_mapping_count: number;
+  /** The error of the source's newest failed import job, or null. */
+  last_failed_import_job_message: string | null;
   created_at: string;
   updated_at: string;
 }

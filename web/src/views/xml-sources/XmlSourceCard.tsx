@@ -27,20 +27,21 @@ export function StateActionButton(props: ActionProps) {
   return (
     <>
       <StateButton {...props} />
-      <SourceErrorNote source={props.source} actions={props.actions} />
+      {/* The state's own button already leads to the field mapping. */}
+      <SourceErrorNote source={props.source} actions={props.actions} offerFix={props.state.action !== 'fields'} />
     </>
   );
 }
 
 /** A failed import or check of this source, in the danger tone, with the way to its fix. */
-function SourceErrorNote({ source, actions }: Omit<ActionProps, 'state'>) {
+function SourceErrorNote({ source, actions, offerFix }: Omit<ActionProps, 'state'> & { offerFix: boolean }) {
   const error = actions.xml.sourceError;
   if (error === null || error.sourceId !== source.id) return null;
   const onAnalyze = actions.onAnalyze;
   return (
     <div className="xml-source-action-error text-wrap" role="alert" data-testid="xml-source-action-error">
       <span>{error.text}</span>
-      {error.fix === 'field-mapping' && onAnalyze && (
+      {error.fix === 'field-mapping' && offerFix && onAnalyze && (
         <button
           type="button"
           className="small-action"
@@ -69,6 +70,18 @@ function StateButton({ source, state, actions }: ActionProps) {
           className="small-action danger"
           disabled={actions.isLoadingHealth}
           onClick={() => actions.onOpenHealth!(source)}
+        >
+          {state.actionText}
+        </button>
+      );
+    case 'fields':
+      if (!actions.onAnalyze) return null;
+      return (
+        <button
+          type="button"
+          className="small-action danger"
+          disabled={actions.isAnalyzing || importing}
+          onClick={() => actions.onAnalyze!(source)}
         >
           {state.actionText}
         </button>

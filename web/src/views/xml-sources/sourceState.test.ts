@@ -57,6 +57,8 @@ function source(overrides: Partial<XmlSourceRow> = {}): XmlSourceRow {
     last_import_created_items: 0,
     last_import_updated_items: 0,
     last_import_skipped_items: 0,
+    field_mapping_count: 12,
+    last_failed_import_job_message: null,
     created_at: '2026-01-01T00:00:00+00:00',
     updated_at: '2026-01-01T00:00:00+00:00',
     ...overrides,
@@ -85,11 +87,22 @@ describe('sourceOperationState', () => {
     ['no products yet', { product_count: 0 }, 'Aktarıma hazır', 'import'],
     ['no products but open changes', { product_count: 0, queued_price_stock_changes: 1 }, 'Aktarıma hazır', 'import'],
     ['open changes', { pending_price_stock_changes: 1200, queued_price_stock_changes: 34 }, 'Değişim var', 'changes'],
+    // Without a field mapping every import fails: not "ready", but the way to the mapping.
+    ['no products, no field mapping', { product_count: 0, field_mapping_count: 0, last_import_status: null }, 'Aktarılamıyor', 'fields'],
+    ['products kept, mapping gone', { field_mapping_count: 0 }, 'Hazır', 'check'],
     ['nothing to do', {}, 'Hazır', 'check'],
   ])('%s', (_, overrides, label, action) => {
     const state = sourceOperationState(source(overrides));
     expect(state.label).toBe(label);
     expect(state.action).toBe(action);
+  });
+
+  it('says why an unmapped source fails, with the failed job text when there is one', () => {
+    const unmapped = { product_count: 0, field_mapping_count: 0, last_import_status: null };
+    expect(sourceOperationState(source(unmapped))).toMatchObject({ tone: 'danger', actionText: 'Alan eşleştirmesine git' });
+    expect(
+      sourceOperationState(source({ ...unmapped, last_failed_import_job_message: 'Import icin once alan eslestirmesi yapilmalidir.' })).detail,
+    ).toBe('Son aktarım başarısız: Import icin once alan eslestirmesi yapilmalidir.');
   });
 
   it('writes counts in the Turkish format', () => {

@@ -47,7 +47,7 @@ export function variantModeLabel(mode: string): string {
 export type OperationTone = 'running' | 'danger' | 'warning' | 'setup' | 'ready';
 
 /** Which button a state offers, in the order the rules pick it. */
-export type OperationAction = 'follow-jobs' | 'health' | 'catalog' | 'import' | 'changes' | 'check';
+export type OperationAction = 'follow-jobs' | 'health' | 'fields' | 'catalog' | 'import' | 'changes' | 'check';
 
 export interface OperationState {
   tone: OperationTone;
@@ -82,6 +82,19 @@ export function sourceOperationState(source: XmlSourceRow): OperationState {
         title: 'Sorunları incele',
         detail: 'Son aktarım veya fiyat/stok kontrolünde hata kayıtları var.',
         actionText: 'Sorunları İncele',
+      };
+    }
+    if (source.product_count === 0 && source.field_mapping_count === 0) {
+      // Without a field mapping every import fails: the card says so instead of "ready".
+      const failure = source.last_failed_import_job_message;
+      return {
+        tone: 'danger',
+        label: 'Aktarılamıyor',
+        title: 'Alan eşleştirmesi eksik',
+        detail: failure
+          ? `Son aktarım başarısız: ${failure}`
+          : 'Alan eşleştirmesi olmadan ürün aktarımı başarısız olur. Önce XML alanlarını ürün alanlarıyla eşleştirin.',
+        actionText: 'Alan eşleştirmesine git',
       };
     }
     if (source.catalog_pending_count > 0) {
@@ -125,6 +138,7 @@ export function sourceOperationState(source: XmlSourceRow): OperationState {
   // without products but with open changes.
   let action: OperationAction;
   if (base.tone === 'running') action = 'follow-jobs';
+  else if (base.tone === 'danger' && source.product_count === 0 && source.field_mapping_count === 0) action = 'fields';
   else if (base.tone === 'danger') action = 'health';
   else if (base.tone === 'warning' && source.catalog_pending_count > 0) action = 'catalog';
   else if (source.product_count === 0) action = 'import';
