@@ -29,9 +29,9 @@ export function BrandsPage({ catalog, onDelete }: Props) {
           </button>
         }
       >
-        <form onSubmit={submitted(catalog.handleSaveLocalBrand)}>
+        <form className="form-panel local-catalog-form" onSubmit={submitted(catalog.handleSaveLocalBrand)}>
           <label>
-            Marka adı
+            <span>Marka adı</span>
             <input
               value={catalog.localBrandName}
               placeholder="Örn. Nike"

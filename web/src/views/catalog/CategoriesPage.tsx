@@ -44,15 +44,15 @@ export function CategoriesPage({ catalog, onDelete }: Props) {
           </button>
         }
       >
-        <form onSubmit={submitted(catalog.handleSaveLocalCategory)}>
+        <form className="form-panel local-catalog-form" onSubmit={submitted(catalog.handleSaveLocalCategory)}>
           <label>
-            Üst kategori
+            <span>Üst kategori</span>
             <select value={catalog.localCategoryParentId} onChange={(e) => catalog.setLocalCategoryParentId(e.target.value)}>
               <ParentOptions categories={categories} />
             </select>
           </label>
           <label>
-            Kategori adı
+            <span>Kategori adı</span>
             <input
               value={catalog.localCategoryName}
               placeholder="Örn. Telefon"

@@ -13,9 +13,9 @@ export function OptionsPage({ catalog }: { catalog: LocalCatalogState }) {
   return (
     <div className="local-catalog-grid">
       <CatalogPanel title="Seçenek Sözlüğü">
-        <form onSubmit={submitted(catalog.handleSaveLocalOption)}>
+        <form className="form-panel local-catalog-form" onSubmit={submitted(catalog.handleSaveLocalOption)}>
           <label>
-            Seçenek adı
+            <span>Seçenek adı</span>
             <input
               value={catalog.localOptionName}
               placeholder="Örn. Renk, Beden, Boy"
@@ -27,9 +27,9 @@ export function OptionsPage({ catalog }: { catalog: LocalCatalogState }) {
             Seçenek Kaydet
           </button>
         </form>
-        <form onSubmit={submitted(catalog.handleSaveLocalOptionValue)}>
+        <form className="form-panel local-catalog-form" onSubmit={submitted(catalog.handleSaveLocalOptionValue)}>
           <label>
-            Seçenek
+            <span>Seçenek</span>
             <select aria-label="Seçenek" required value={selected} onChange={(e) => catalog.setLocalOptionValueOptionId(e.target.value)}>
               {options.length === 0 && <option value="">Seçenek yok</option>}
               {options.map((o) => (
@@ -40,7 +40,7 @@ export function OptionsPage({ catalog }: { catalog: LocalCatalogState }) {
             </select>
           </label>
           <label>
-            Değer
+            <span>Değer</span>
             <input
               value={catalog.localOptionValueName}
               placeholder="Örn. Siyah, M, 42"
@@ -57,21 +57,23 @@ export function OptionsPage({ catalog }: { catalog: LocalCatalogState }) {
         {options.length === 0 ? (
           <p className="empty-state">Henüz seçenek yok.</p>
         ) : (
-          options.map((option) => (
-            <article key={option.id} className="local-option-card" data-testid={`option-card-${option.id}`}>
-              <h3>
-                <ClippedText text={option.name} />
-              </h3>
-              <span>{option.value_count} değer</span>
-              <ul>
-                {optionCardValues(catalog.localOptionValues, option.id).map((v) => (
-                  <li key={v.id}>
-                    <ClippedText text={v.value} />
-                  </li>
-                ))}
-              </ul>
-            </article>
-          ))
+          <div className="local-option-grid">
+            {options.map((option) => (
+              <article key={option.id} className="local-option-card" data-testid={`option-card-${option.id}`}>
+                <h3>
+                  <ClippedText text={option.name} />
+                </h3>
+                <span className="muted-text">{option.value_count} değer</span>
+                <ul className="local-option-values" aria-label={`${option.name} değerleri`}>
+                  {optionCardValues(catalog.localOptionValues, option.id).map((v) => (
+                    <li key={v.id}>
+                      <ClippedText text={v.value} />
+                    </li>
+                  ))}
+                </ul>
+              </article>
+            ))}
+          </div>
         )}
       </CatalogPanel>
     </div>
