@@ -133,7 +133,8 @@ TEST(ResultRecordsTest, OrderDetailWritesNonFiniteTotalsAsNull) {
         json.find(R"("buyer_name":null,"buyer_email":null,"buyer_phone":null,"shipping_address":null,)"
                   R"("billing_address":null,"gross_total":null,"tax_total":20.0,"discount_total":0.0,)"),
         std::string::npos);
-    EXPECT_NE(json.find(R"("items":[],"readiness_messages":[],"invoice_change_message":null})"),
+    EXPECT_NE(json.find(R"("items":[],"readiness_messages":[],"invoice_change_message":null,)"
+                        R"("state_reason":null,"invoiced_total":0.0})"),
               std::string::npos);
 }
 

@@ -3,6 +3,7 @@
 #include "commands/orders/orders.hpp"
 #include "core/database/row_queries.hpp"
 #include "core/orders/order_readiness.hpp"
+#include "core/orders/order_status.hpp"
 #include "core/profiles/profile_rules.hpp"
 #include "platform/error.hpp"
 
@@ -56,14 +57,18 @@ MarketplaceOrderDetail marketplace_order_detail(const AppState& state, std::int6
     static_cast<MarketplaceOrderHeader&>(detail) = std::move(*header);
     {
         db::Connection connection = state.active_pool().acquire();
-        db::Statement change =
-            connection.prepare(R"sql(SELECT invoice_change_message FROM marketplace_orders WHERE id = ?)sql");
+        db::Statement change = connection.prepare(
+            R"sql(SELECT invoice_change_message, order_state FROM marketplace_orders WHERE id = ?)sql");
         change.bind_all(order_id);
-        if (change.step()) detail.invoice_change_message = change.column_optional_text(0);
+        if (change.step()) {
+            detail.invoice_change_message = change.column_optional_text(0);
+            detail.state_reason = orders::stored_order_reason(detail.status, change.column_text(1));
+        }
         detail.items = db::query_rows<MarketplaceOrderLine>(connection, R"sql(
             SELECT i.id, i.product_id, i.variant_id, i.marketplace_line_id, i.sku, i.barcode, i.product_name,
                    i.quantity, i.unit_price, i.tax_rate, i.tax_amount, i.line_total,
-                   p.name AS matched_product_name, v.sku AS matched_variant_sku
+                   p.name AS matched_product_name, v.sku AS matched_variant_sku, i.line_status,
+                   0 AS line_closed
             FROM marketplace_order_items i
             LEFT JOIN products p ON p.id = i.product_id
             LEFT JOIN product_variants v ON v.id = i.variant_id
@@ -73,14 +78,23 @@ MarketplaceOrderDetail marketplace_order_detail(const AppState& state, std::int6
                                                             order_id);
     }
     if (state.active_catalog_scope() == kScopeMainCatalog) name_catalog_matches(state, detail.items);
-    const auto invalid = std::count_if(detail.items.begin(), detail.items.end(), [](const auto& line) {
-        return orders::is_invalid_order_line(line.product_name, line.quantity, line.unit_price,
-                                             line.line_total);
-    });
-    detail.readiness_messages = orders::order_invoice_readiness(
-        detail.buyer_name, detail.shipping_address, detail.billing_address, detail.currency,
-        detail.gross_total, static_cast<std::int64_t>(detail.items.size()),
-        static_cast<std::int64_t>(invalid));
+    // A cancelled or returned line stays shown, but counts on no invoice.
+    std::int64_t open_lines = 0;
+    std::int64_t invalid = 0;
+    double open_total = 0;
+    for (MarketplaceOrderLine& line : detail.items) {
+        line.line_closed = orders::is_closed_line_status(line.line_status);
+        if (line.line_closed) continue;
+        ++open_lines;
+        open_total += line.line_total;
+        if (orders::is_invalid_order_line(line.product_name, line.quantity, line.unit_price, line.line_total))
+            ++invalid;
+    }
+    detail.invoiced_total =
+        open_lines == static_cast<std::int64_t>(detail.items.size()) ? detail.gross_total : open_total;
+    detail.readiness_messages =
+        orders::order_invoice_readiness(detail.buyer_name, detail.shipping_address, detail.billing_address,
+                                        detail.currency, detail.gross_total, open_lines, invalid);
     return detail;
 }
 

@@ -19,12 +19,17 @@ OrdersInvoicesOverview orders_invoices_overview(const AppState& state) {
     overview.pending_invoice_count =
         count_of(state, R"sql(SELECT COUNT(*) FROM marketplace_orders WHERE invoice_status = 'pending')sql");
     overview.invoice_count = count_of(state, R"sql(SELECT COUNT(*) FROM invoices)sql");
-    overview.draft_invoice_count =
-        count_of(state, R"sql(SELECT COUNT(*) FROM invoices WHERE status = 'draft')sql");
+    // A draft or an issued link of an order since closed (or no longer paid) is no waiting work.
+    overview.draft_invoice_count = count_of(state, R"sql(
+        SELECT COUNT(*) FROM invoices i JOIN marketplace_orders o ON o.id = i.order_id
+        WHERE i.status = 'draft' AND o.invoice_status <> 'not_invoiceable'
+          AND o.order_state NOT IN ('closed', 'awaiting_payment')
+    )sql");
     overview.pending_marketplace_submission_count = count_of(state, R"sql(
-        SELECT COUNT(*) FROM invoices
-        WHERE status = 'issued' AND document_url IS NOT NULL AND invoice_number IS NOT NULL
-          AND COALESCE(marketplace_submission_status, 'not_submitted') != 'submitted'
+        SELECT COUNT(*) FROM invoices i JOIN marketplace_orders o ON o.id = i.order_id
+        WHERE i.status = 'issued' AND i.document_url IS NOT NULL AND i.invoice_number IS NOT NULL
+          AND COALESCE(i.marketplace_submission_status, 'not_submitted') != 'submitted'
+          AND o.order_state <> 'closed'
     )sql");
     overview.submitted_invoice_count = count_of(
         state, R"sql(SELECT COUNT(*) FROM invoices WHERE marketplace_submission_status = 'submitted')sql");
@@ -49,7 +54,7 @@ OrdersInvoicesOverview orders_invoices_overview(const AppState& state) {
         overview.recent_invoices = db::query_rows<InvoiceListItem>(connection, R"sql(
             SELECT inv.id, inv.order_id, m.name AS marketplace_name, o.marketplace_order_id, inv.provider_code,
                    inv.invoice_type, inv.invoice_number, inv.status, inv.marketplace_submission_status,
-                   inv.issued_at, inv.updated_at
+                   inv.issued_at, inv.updated_at, o.invoice_change_message AS order_change_message
             FROM invoices inv
             JOIN marketplace_orders o ON o.id = inv.order_id
             JOIN marketplaces m ON m.id = o.marketplace_id

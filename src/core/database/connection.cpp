@@ -20,7 +20,9 @@
 #include "core/database/connection_settings.hpp"
 #include "core/database/lease_check.hpp"
 #include "platform/blocking_calls.hpp"
+#include "platform/clock.hpp"
 #include "platform/text.hpp"
+#include "platform/time_text.hpp"
 
 namespace velmora::db {
 
@@ -232,6 +234,25 @@ void fold_function(sqlite3_context* context, int, sqlite3_value** values) {
     sqlite3_result_text(context, folded.data(), static_cast<int>(folded.size()), SQLITE_TRANSIENT);
 }
 
+// `velmora_order_time(text)`: the RFC 3339 UTC form of an order time in any form the
+// import reads (time_text::read_time), NULL for NULL and for a text no form reads; so a
+// migration brings stored times to what the import writes.
+void order_time_function(sqlite3_context* context, int, sqlite3_value** values) {
+    if (sqlite3_value_type(values[0]) == SQLITE_NULL) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const auto* bytes = reinterpret_cast<const char*>(sqlite3_value_text(values[0]));
+    const auto time = time_text::read_time(
+        std::string_view(bytes, static_cast<std::size_t>(sqlite3_value_bytes(values[0]))));
+    if (!time) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const std::string stamp = clock::format_rfc3339(*time);
+    sqlite3_result_text(context, stamp.data(), static_cast<int>(stamp.size()), SQLITE_TRANSIENT);
+}
+
 // Opens one connection with the connection settings.
 std::unique_ptr<RawConnection> open_connection(const PoolState& state, bool query_only) {
     auto raw = std::make_unique<RawConnection>();
@@ -259,7 +280,10 @@ std::unique_ptr<RawConnection> open_connection(const PoolState& state, bool quer
     raw->exec(kConnectionCachePragmas);
     if (sqlite3_create_function_v2(raw->db, "velmora_fold", 1,
                                    SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
-                                   fold_function, nullptr, nullptr, nullptr) != SQLITE_OK)
+                                   fold_function, nullptr, nullptr, nullptr) != SQLITE_OK ||
+        sqlite3_create_function_v2(raw->db, "velmora_order_time", 1,
+                                   SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
+                                   order_time_function, nullptr, nullptr, nullptr) != SQLITE_OK)
         raw->fail();
     if (query_only) {
         raw->exec(R"sql(PRAGMA query_only = ON;)sql");

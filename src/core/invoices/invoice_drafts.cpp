@@ -30,18 +30,64 @@ std::optional<std::int64_t> existing_invoice(db::Connection& connection, std::in
     return stmt.column_int64(0);
 }
 
-// The order's marketplace status; none for no such order.
-std::optional<std::string> order_status(db::Connection& connection, std::int64_t order_id) {
-    db::Statement stmt = connection.prepare(R"sql(SELECT status FROM marketplace_orders WHERE id = ?)sql");
+// What drafting reads of the order first: its status words; none for no such order.
+struct OrderWords {
+    std::string status;
+    std::string order_state;
+    std::string invoice_status;
+};
+
+std::optional<OrderWords> order_words(db::Connection& connection, std::int64_t order_id) {
+    db::Statement stmt = connection.prepare(
+        R"sql(SELECT status, order_state, invoice_status FROM marketplace_orders WHERE id = ?)sql");
     stmt.bind_all(order_id);
     if (!stmt.step()) return std::nullopt;
-    return stmt.column_text(0);
+    return OrderWords{stmt.column_text(0), stmt.column_text(1), stmt.column_text(2)};
 }
 
-void refuse_closed(std::string_view status) {
-    if (auto reason = orders::closed_order_reason(status))
-        throw OrderNotInvoiceable(
-            fmt::format("Fatura taslağı oluşturulmadı: {}; faturası kesilmez.", *reason), *reason);
+// A demo, closed or unpaid order gets no draft; one held for the seller's decision does.
+void refuse_uninvoiceable(const OrderWords& words) {
+    if (words.invoice_status == orders::kInvoiceDemo) {
+        const std::string reason = "demo sipariş (yerel sipariş modunun örnek verisi)";
+        throw OrderNotInvoiceable(fmt::format("Fatura taslağı oluşturulmadı: {}; faturası kesilmez.", reason),
+                                  reason);
+    }
+    const orders::OrderState state = orders::stored_order_state(words.status, words.order_state);
+    if (state == orders::OrderState::Closed || words.invoice_status == orders::kInvoiceNotInvoiceable) {
+        const std::string reason =
+            orders::stored_order_reason(words.status, words.order_state)
+                .value_or(fmt::format("sipariş faturalanmayacak (durum: {})", words.status));
+        throw OrderNotInvoiceable(fmt::format("Fatura taslağı oluşturulmadı: {}; faturası kesilmez.", reason),
+                                  reason);
+    }
+    if (state == orders::OrderState::AwaitingPayment) {
+        const std::string reason = *orders::stored_order_reason(words.status, words.order_state);
+        throw OrderNotInvoiceable(fmt::format("Fatura taslağı oluşturulmadı: {}.", reason), reason);
+    }
+}
+
+// The drafting summary over the lines that go on the invoice: a cancelled or returned
+// line stays on the order and counts neither as a line nor as an invalid one.
+OrderInvoiceReadinessRow invoice_summary(db::Connection& connection, std::int64_t order_id) {
+    OrderInvoiceReadinessRow summary = db::query_one_row<OrderInvoiceReadinessRow>(connection, R"sql(
+        SELECT buyer_name, shipping_address, billing_address, currency, gross_total, 0 AS item_count,
+               0 AS invalid_item_count
+        FROM marketplace_orders WHERE id = ?
+    )sql",
+                                                                                   order_id);
+    // TRIM strips spaces only: a name of tabs is a valid line here.
+    db::Statement lines = connection.prepare(R"sql(
+        SELECT line_status, CASE WHEN TRIM(product_name) = '' OR quantity <= 0 OR unit_price <= 0 OR line_total <= 0
+                                 THEN 1 ELSE 0 END
+        FROM marketplace_order_items WHERE order_id = ?
+    )sql");
+    lines.bind_all(order_id);
+    while (lines.step()) {
+        if (orders::is_closed_line_status(lines.column_optional_text(0))) continue;
+        ++summary.item_count;
+        summary.invalid_item_count += lines.column_int64(1);
+    }
+    return summary;
 }
 
 // How many skipped orders a batch's message names; the result lists them all.
@@ -88,21 +134,11 @@ InvoiceStatusResult create_invoice_draft(const db::Pool& pool, std::int64_t orde
     OrderInvoiceReadinessRow summary;
     {
         db::Connection connection = pool.acquire();
-        const std::optional<std::string> status = order_status(connection, order_id);
-        if (!status) throw Error("Sipariş bulunamadı.");
+        const std::optional<OrderWords> words = order_words(connection, order_id);
+        if (!words) throw Error("Sipariş bulunamadı.");
         if (auto id = existing_invoice(connection, order_id)) refuse_existing(*id);
-        refuse_closed(*status);
-        // TRIM strips spaces only: a name of tabs is a valid line here.
-        summary = db::query_one_row<OrderInvoiceReadinessRow>(connection, R"sql(
-            SELECT o.buyer_name, o.shipping_address, o.billing_address, o.currency, o.gross_total,
-                   COUNT(i.id) AS item_count,
-                   COALESCE(SUM(CASE WHEN i.id IS NULL THEN 0
-                                     WHEN TRIM(i.product_name) = '' OR i.quantity <= 0 OR i.unit_price <= 0
-                                          OR i.line_total <= 0 THEN 1 ELSE 0 END), 0) AS invalid_item_count
-            FROM marketplace_orders o LEFT JOIN marketplace_order_items i ON i.order_id = o.id
-            WHERE o.id = ? GROUP BY o.id
-        )sql",
-                                                              order_id);
+        refuse_uninvoiceable(*words);
+        summary = invoice_summary(connection, order_id);
     }
     const std::vector<std::string> missing = orders::order_invoice_readiness(
         summary.buyer_name, summary.shipping_address, summary.billing_address, summary.currency,
@@ -117,7 +153,7 @@ InvoiceStatusResult create_invoice_draft(const db::Pool& pool, std::int64_t orde
     db::Transaction tx = pool.begin_write();
     // An overlapping draft may have won since the check above, or an import closed the order.
     if (auto id = existing_invoice(tx.connection(), order_id)) refuse_existing(*id);
-    refuse_closed(order_status(tx.connection(), order_id).value_or(""));
+    if (auto words = order_words(tx.connection(), order_id)) refuse_uninvoiceable(*words);
     tx.execute(R"sql(
         INSERT INTO invoices (order_id, provider_code, invoice_type, status, marketplace_submission_status,
                               created_at, updated_at)
@@ -139,16 +175,22 @@ InvoiceDraftBatchResult create_invoice_drafts_for_orders(const db::Pool& pool, s
     InvoiceDraftBatchResult result;
     std::vector<std::pair<std::int64_t, std::string>> picked;
     {
-        // Closed orders stay pending (they have no invoice) and are passed over here.
+        // A closed or unpaid order still marked pending (written before its state was
+        // kept) is passed over here, not counted against the limit.
         const std::size_t wanted = static_cast<std::size_t>(clamp_batch_limit(limit));
         db::Connection connection = pool.acquire();
         db::Statement stmt = connection.prepare(R"sql(
-            SELECT id, marketplace_order_id, status FROM marketplace_orders WHERE invoice_status = 'pending'
+            SELECT id, marketplace_order_id, status, order_state FROM marketplace_orders
+            WHERE invoice_status = 'pending'
             ORDER BY COALESCE(ordered_at, updated_at) ASC, id ASC
         )sql");
         while (picked.size() < wanted && stmt.step()) {
             const std::int64_t id = stmt.column_int64(0);
-            if (auto reason = orders::closed_order_reason(stmt.column_text(2))) {
+            const std::string status = stmt.column_text(2);
+            const std::string state = stmt.column_text(3);
+            const auto held = orders::stored_order_state(status, state);
+            if (held == orders::OrderState::Closed || held == orders::OrderState::AwaitingPayment) {
+                auto reason = orders::stored_order_reason(status, state);
                 result.skipped_orders.push_back({.order_id = id,
                                                  .invoice_id = std::nullopt,
                                                  .marketplace_order_id = stmt.column_text(1),

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 #include "core/database/interrupted_runs.hpp"
 #include "core/database/live_rows.hpp"
 #include "core/database/row_queries.hpp"
@@ -16,6 +18,50 @@
 namespace velmora::invoices {
 
 namespace {
+
+// One line as issuing reads it: the invoice line and the line's own status.
+struct IssueLine : InvoiceLineRow {
+    std::optional<std::string> line_status;
+};
+VELMORA_RECORD_EXTENDS(IssueLine, InvoiceLineRow, line_status)
+
+// Why the order is not invoiced now, read in the claim's transaction; none when it can
+// be. A draft made while the order was open meets here what a later import said.
+std::optional<std::string> uninvoiceable_reason(db::Connection& connection, std::int64_t order_id) {
+    db::Statement order = connection.prepare(
+        R"sql(SELECT status, order_state, invoice_status FROM marketplace_orders WHERE id = ?)sql");
+    order.bind_all(order_id);
+    if (!order.step()) return std::nullopt;
+    const std::string status = order.column_text(0);
+    const std::string state = order.column_text(1);
+    if (order.column_text(2) == orders::kInvoiceDemo)
+        return std::string("demo sipariş (yerel sipariş modunun örnek verisi)");
+    const orders::OrderState now = orders::stored_order_state(status, state);
+    if (now == orders::OrderState::Closed || now == orders::OrderState::AwaitingPayment)
+        return orders::stored_order_reason(status, state);
+    if (order.column_text(2) == orders::kInvoiceNotInvoiceable)
+        return fmt::format("sipariş faturalanmayacak (durum: {})", status);
+    return std::nullopt;
+}
+
+// The lines that go on the invoice: a cancelled or returned line is left out, and with
+// it its share of the totals, which then are the sums of the lines that remain.
+void leave_out_closed_lines(std::vector<IssueLine>& read, InvoiceIssueRequest& request) {
+    const bool any_closed = std::any_of(read.begin(), read.end(), [](const IssueLine& line) {
+        return orders::is_closed_line_status(line.line_status);
+    });
+    double gross = 0;
+    double tax = 0;
+    for (IssueLine& line : read) {
+        if (orders::is_closed_line_status(line.line_status)) continue;
+        gross += line.line_total;
+        tax += line.tax_amount;
+        request.lines.push_back(std::move(static_cast<InvoiceLineRow&>(line)));
+    }
+    if (!any_closed) return;
+    request.gross_total = gross;
+    request.tax_total = tax;
+}
 
 [[noreturn]] void refuse_not_draft() { throw Error("Taslak olmayan fatura belgeye çevrilemez."); }
 
@@ -53,31 +99,26 @@ InvoiceDocumentResult issue_draft_invoice(const db::Pool& pool, std::int64_t inv
     // turned into a built-in provider's local document.
     const std::unique_ptr<InvoiceProvider> provider = invoice_provider_for_code(row.provider_code);
 
-    std::vector<InvoiceLineRow> lines;
+    std::vector<IssueLine> lines;
     {
         db::Connection connection = pool.acquire();
-        lines = db::query_rows<InvoiceLineRow>(connection, R"sql(
+        lines = db::query_rows<IssueLine>(connection, R"sql(
             SELECT marketplace_line_id, sku, barcode, product_name, quantity, unit_price, tax_rate, tax_amount,
-                   line_total
+                   line_total, line_status
             FROM marketplace_order_items WHERE order_id = ? ORDER BY id ASC
         )sql",
-                                               row.order_id);
+                                          row.order_id);
     }
 
     // Held before the claim is taken, so a profile opened meanwhile never releases it.
     const db::LiveRow held(db::kInvoiceIssueClaim, pool.path(), invoice_id);
     {
         db::Transaction claim = pool.begin_write();
-        // The order's status as it stands when the claim is taken: a sale cancelled after
-        // its draft was made is never issued.
-        db::Statement order = claim.prepare(R"sql(SELECT status FROM marketplace_orders WHERE id = ?)sql");
-        order.bind_all(row.order_id);
-        if (order.step()) {
-            if (auto reason = orders::closed_order_reason(order.column_text(0)))
-                throw OrderNotInvoiceable(
-                    fmt::format("Taslak fatura belgeye çevrilmedi: {}; faturası kesilmez.", *reason),
-                    *reason);
-        }
+        // The order's state as it stands when the claim is taken: a sale cancelled, or no
+        // longer paid, after its draft was made is never issued.
+        if (auto reason = uninvoiceable_reason(claim.connection(), row.order_id))
+            throw OrderNotInvoiceable(
+                fmt::format("Taslak fatura belgeye çevrilmedi: {}; faturası kesilmez.", *reason), *reason);
         if (claim.execute(R"sql(UPDATE invoices SET status = 'issuing' WHERE id = ? AND status = 'draft')sql",
                           invoice_id) != 1)
             refuse_not_draft();
@@ -93,7 +134,7 @@ InvoiceDocumentResult issue_draft_invoice(const db::Pool& pool, std::int64_t inv
         request.invoice_type = row.invoice_type;
         request.marketplace_order_id = row.marketplace_order_id;
         request.issued_at = issued_at;
-        request.lines = std::move(lines);
+        leave_out_closed_lines(lines, request);
         issued = provider->issue(std::move(request));
         db::Transaction tx = pool.begin_write();
         tx.execute(R"sql(
@@ -132,13 +173,19 @@ InvoiceIssueBatchResult issue_draft_invoices_batch(const db::Pool& pool, std::in
         const std::size_t wanted = static_cast<std::size_t>(clamp_batch_limit(limit));
         db::Connection connection = pool.acquire();
         db::Statement stmt = connection.prepare(R"sql(
-            SELECT i.id, i.order_id, o.marketplace_order_id, o.status
+            SELECT i.id, i.order_id, o.marketplace_order_id, o.status, o.order_state, o.invoice_status
             FROM invoices i JOIN marketplace_orders o ON o.id = i.order_id
             WHERE i.status = 'draft' ORDER BY i.updated_at ASC, i.id ASC
         )sql");
         while (picked.size() < wanted && stmt.step()) {
             Picked draft{stmt.column_int64(0), stmt.column_int64(1), stmt.column_text(2)};
-            if (auto reason = orders::closed_order_reason(stmt.column_text(3))) {
+            // A batch issues no draft held for the seller's decision either; the seller
+            // issues such a draft alone.
+            std::optional<std::string> reason =
+                orders::stored_order_reason(stmt.column_text(3), stmt.column_text(4));
+            if (!reason && stmt.column_text(5) == orders::kInvoiceNotInvoiceable)
+                reason = fmt::format("sipariş faturalanmayacak (durum: {})", stmt.column_text(3));
+            if (reason) {
                 result.skipped_orders.push_back(
                     {.order_id = draft.order_id,
                      .invoice_id = draft.invoice_id,

@@ -14,6 +14,7 @@
 #include "core/marketplaces/credential_reference.hpp"
 #include "core/marketplaces/live_operations.hpp"
 #include "core/marketplaces/marketplace_adapter.hpp"
+#include "core/orders/order_status.hpp"
 #include "platform/clock.hpp"
 #include "platform/error.hpp"
 #include "platform/text.hpp"
@@ -68,6 +69,21 @@ void refuse_unsendable(const InvoiceSubmissionRow& row, bool confirm_resend) {
             "kontrol edin ve yeniden göndermek için onay verin.");
 }
 
+// A link is not sent for an order the marketplace reports cancelled or returned since
+// its invoice was made; the text holds "gönderilemez", so a batch passes over it.
+void refuse_closed_order(db::Connection& connection, std::int64_t order_id) {
+    db::Statement order =
+        connection.prepare(R"sql(SELECT status, order_state FROM marketplace_orders WHERE id = ?)sql");
+    order.bind_all(order_id);
+    if (!order.step()) return;
+    const std::string status = order.column_text(0);
+    const std::string state = order.column_text(1);
+    if (orders::stored_order_state(status, state) != orders::OrderState::Closed) return;
+    throw Error(fmt::format(
+        "Fatura linki pazaryerine gönderilemez: {}. İade faturası veya iptal belgesi gerekebilir.",
+        *orders::stored_order_reason(status, state)));
+}
+
 // Claims the invoice for one send in a write transaction; answers the submission status
 // it held before, which a failed record puts back.
 std::optional<std::string> claim_send(const db::Pool& pool, std::int64_t invoice_id, bool confirm_resend) {
@@ -75,6 +91,7 @@ std::optional<std::string> claim_send(const db::Pool& pool, std::int64_t invoice
     auto row = db::query_first_row<InvoiceSubmissionRow>(tx.connection(), kSubmissionRowSelect, invoice_id);
     if (!row) throw Error("Fatura bulunamadı.");
     refuse_unsendable(*row, confirm_resend);
+    refuse_closed_order(tx.connection(), row->order_id);
     tx.execute(R"sql(UPDATE invoices SET marketplace_submission_status = 'sending' WHERE id = ?)sql",
                invoice_id);
     tx.commit();
@@ -135,6 +152,10 @@ InvoiceStatusResult submit_invoice(const SubmissionScope& scope, std::int64_t in
     const InvoiceSubmissionRow& row = *found;
     refuse_unsendable(row, confirm_resend);
     validate_invoice_link(row);
+    {
+        db::Connection connection = pool.acquire();
+        refuse_closed_order(connection, row.order_id);
+    }
 
     Account account = load_account(pool, row.marketplace_id);
     // One marketplace's credentials never go to another marketplace's adapter.
@@ -243,6 +264,7 @@ InvoiceSubmitBatchResult submit_invoice_links_batch(const SubmissionScope& scope
                 WHERE i.status = 'issued' AND i.document_url IS NOT NULL AND i.invoice_number IS NOT NULL
                   AND COALESCE(i.marketplace_submission_status, 'not_submitted')
                       NOT IN ('submitted', 'sending', 'unknown')
+                  AND o.order_state <> 'closed'
                 ORDER BY i.updated_at ASC, i.id ASC
             )sql");
             while (stmt.step()) {

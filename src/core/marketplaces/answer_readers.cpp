@@ -308,16 +308,20 @@ NormalizedMarketplaceOrderLine parse_marketplace_order_line(const Json& line) {
     }
     out.marketplace_line_id =
         json_first_text(line, {"id", "lineId", "line_id", "orderLineId", "order_line_id", "packageLineId"});
-    out.sku = json_first_text(line, {"sku", "stockCode", "stock_code", "sellerSku", "seller_sku"});
+    // Trendyol's `sku` is its own code; the seller's stock code is `merchantSku`.
+    out.sku =
+        json_first_text(line, {"merchantSku", "sku", "stockCode", "stock_code", "sellerSku", "seller_sku"});
     out.barcode = json_first_text(line, {"barcode", "barCode"});
     static const Keys kNameKeys = {"productName", "product_name", "name", "title"};
     auto name = json_first_text(line, kNameKeys);
     if (!name) fail_required(kNameKeys);
     out.product_name = std::move(*name);
-    out.tax_rate = json_first_decimal(line, {"taxRate", "tax_rate", "vatRate", "vat_rate"});
+    out.tax_rate = json_first_decimal(line, {"taxRate", "tax_rate", "vatRate", "vat_rate", "vatBaseAmount"});
     out.tax_amount =
         json_first_decimal(line, {"taxAmount", "tax_amount", "vatAmount", "vat_amount"}).value_or(0);
     out.line_total = total ? *total : static_cast<double>(out.quantity) * out.unit_price;
+    out.line_status = json_first_text(line, {"orderLineItemStatusName", "lineStatus", "line_status",
+                                             "itemStatus", "item_status", "status"});
     return out;
 }
 

@@ -2,6 +2,9 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <charconv>
+
 #include "core/marketplaces/batch_evaluation.hpp"
 #include "core/marketplaces/order_normalizer.hpp"
 #include "platform/error.hpp"
@@ -167,6 +170,133 @@ std::optional<OrderList> fetch_orders_live(const MarketplaceHttpClient& client, 
     const Json& orders = json_array_at_path(
         answer, {s.order_array_path.value_or("orders"), "orders", "content", "data.orders", "data.content"});
     return normalize_marketplace_orders(orders, s.order_items_path.value_or("items"));
+}
+
+namespace {
+
+constexpr std::int64_t kOrderPageLimit = 50;
+constexpr std::int64_t kOrderTotalLimit = 5000;
+
+// A whole number at the settings' path, else under the first of the usual keys.
+std::optional<std::int64_t> answer_integer(const Json& answer, const std::optional<std::string>& path,
+                                           Keys keys) {
+    if (path && !text::trim(*path).empty()) {
+        const auto found = json_text_at_path(answer, *path);
+        std::int64_t value = 0;
+        if (!found) return std::nullopt;
+        const std::string_view digits = text::trim(*found);
+        const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+        if (error != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
+        return value;
+    }
+    for (const std::string_view key : keys) {
+        if (const auto found = json_text_at_path(answer, key)) {
+            std::int64_t value = 0;
+            const std::string_view digits = text::trim(*found);
+            const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+            if (error == std::errc() && end == digits.data() + digits.size()) return value;
+        }
+    }
+    return std::nullopt;
+}
+
+// The next link as a path on the account's own origin; none for no link or a link to
+// another origin, which never gets the account's credentials.
+std::optional<std::string> next_link_path(const Json& answer, const MarketplaceHttpSettings& s,
+                                          const std::string& base_url) {
+    std::optional<std::string> link;
+    if (s.order_next_path && !text::trim(*s.order_next_path).empty()) {
+        link = json_text_at_path(answer, *s.order_next_path);
+    } else {
+        for (const std::string_view key : {"next", "nextPage", "next_page_url", "links.next",
+                                           "pagination.next", "meta.next", "_links.next.href"}) {
+            if ((link = json_text_at_path(answer, key))) break;
+        }
+    }
+    if (!link) return std::nullopt;
+    const std::string_view value = text::trim(*link);
+    if (!value.empty() && value.front() == '/') return std::string(value);
+    std::string base(text::trim(base_url));
+    while (!base.empty() && base.back() == '/') base.pop_back();
+    if (value.size() > base.size() && value.substr(0, base.size()) == base &&
+        (value[base.size()] == '/' || value[base.size()] == '?'))
+        return std::string(value.substr(base.size()));
+    return std::nullopt;
+}
+
+std::string with_query(std::string path, const std::vector<std::pair<std::string, std::string>>& pairs) {
+    return pairs.empty() ? path : build_query_string(std::move(path), pairs);
+}
+
+}  // namespace
+
+std::optional<OrderList> fetch_order_pages_live(const MarketplaceHttpClient& client, const Account& account,
+                                                std::string_view default_path,
+                                                const MarketplaceOrderPageRequest& window) {
+    auto gate = open_live_gate(account, &MarketplaceHttpSettings::order_mode,
+                               &MarketplaceHttpSettings::order_path, default_path);
+    if (!gate) return std::nullopt;
+    const MarketplaceHttpSettings& s = gate->settings;
+    const auto named = [](const std::optional<std::string>& key) {
+        return key && !text::trim(*key).empty() ? std::optional(std::string(text::trim(*key))) : std::nullopt;
+    };
+    std::vector<std::pair<std::string, std::string>> filters;
+    if (const auto key = named(s.order_start_date_param); key && window.start_date_ms)
+        filters.emplace_back(*key, std::to_string(*window.start_date_ms));
+    if (const auto key = named(s.order_end_date_param); key && window.end_date_ms)
+        filters.emplace_back(*key, std::to_string(*window.end_date_ms));
+    if (const auto key = named(s.order_status_param);
+        key && window.status && !text::trim(*window.status).empty())
+        filters.emplace_back(*key, std::string(text::trim(*window.status)));
+    const std::string page_param = named(s.order_page_param).value_or("page");
+    const std::int64_t total_limit = std::clamp<std::int64_t>(window.limit, 1, kOrderTotalLimit);
+
+    OrderList collected;
+    std::string next_path = with_query(gate->path, filters);
+    std::vector<std::string> previous_ids;
+    bool zero_based = false;
+    for (std::int64_t read = 0; read < kOrderPageLimit; ++read) {
+        const Json answer = marketplace_request_json(client, s.auth_type, s.supplier_id, gate->base_url,
+                                                     next_path, gate->credentials);
+        const Json& orders = json_array_at_path(answer, {s.order_array_path.value_or("orders"), "orders",
+                                                         "content", "data.orders", "data.content"});
+        OrderList page = normalize_marketplace_orders(orders, s.order_items_path.value_or("items"));
+        std::vector<std::string> ids;
+        for (const auto& order : page) ids.push_back(order.marketplace_order_id);
+        // A marketplace that answers every page number with the same page is read once.
+        if (read > 0 && !ids.empty() && ids == previous_ids) break;
+        previous_ids = std::move(ids);
+        const bool empty = page.empty();
+        collected.insert(collected.end(), std::make_move_iterator(page.begin()),
+                         std::make_move_iterator(page.end()));
+        if (empty || static_cast<std::int64_t>(collected.size()) >= total_limit) break;
+
+        if (auto link = next_link_path(answer, s, gate->base_url)) {
+            next_path = std::move(*link);
+            continue;
+        }
+        const auto total_pages =
+            answer_integer(answer, s.order_total_pages_path,
+                           {"totalPages", "total_pages", "pageCount", "page_count", "pagination.totalPages",
+                            "meta.totalPages", "meta.last_page", "data.totalPages", "last_page"});
+        if (!total_pages) break;
+        // The page just read: as the answer says, else the first page counted from 1.
+        const std::int64_t current =
+            answer_integer(answer, s.order_current_page_path,
+                           {"page", "currentPage", "current_page", "pageNumber", "pagination.page",
+                            "meta.currentPage", "meta.current_page", "data.page"})
+                .value_or(read + 1);
+        // Pages counted from 0 (the first page said 0) end at totalPages - 1, from 1 at
+        // totalPages.
+        if (read == 0) zero_based = current == 0;
+        if (current >= (zero_based ? *total_pages - 1 : *total_pages)) break;
+        std::vector<std::pair<std::string, std::string>> query = filters;
+        query.emplace_back(page_param, std::to_string(current + 1));
+        next_path = with_query(gate->path, query);
+    }
+    if (static_cast<std::int64_t>(collected.size()) > total_limit)
+        collected.resize(static_cast<std::size_t>(total_limit));
+    return collected;
 }
 
 std::optional<MarketplaceCatalog> fetch_catalog_live(const MarketplaceHttpClient& client,

@@ -43,6 +43,15 @@ std::optional<LiveGate> open_live_gate(const Account& account, SettingsField mod
 std::optional<OrderList> fetch_orders_live(const MarketplaceHttpClient& client, const Account& account,
                                            std::string_view default_path);
 
+//! Every page of the order list the answer declares (a page count, a current page or a
+//! next link on the account's origin, read where the settings say or under the usual
+//! keys), asking each by the settings' page parameter; the window's dates and status
+//! sent under the query keys the settings name. At most 50 pages and the window's limit
+//! (up to 5000) of orders; a page that repeats the one before ends the read.
+std::optional<OrderList> fetch_order_pages_live(const MarketplaceHttpClient& client, const Account& account,
+                                                std::string_view default_path,
+                                                const MarketplaceOrderPageRequest& window);
+
 std::optional<MarketplaceCatalog> fetch_catalog_live(const MarketplaceHttpClient& client,
                                                      const Account& account,
                                                      std::string_view default_category_path,

@@ -50,6 +50,11 @@ MarketplaceBatchResult MarketplaceAdapter::check_batch_result(const Account&,
 
 BatchQuery MarketplaceAdapter::batch_query(const Account&) const { return BatchQuery::Unsupported; }
 
+bool MarketplaceAdapter::reads_orders_live(const Account& account) const {
+    const auto settings = parse_marketplace_http_settings(account.settings);
+    return settings && is_live_mode(settings->order_mode);
+}
+
 bool MarketplaceAdapter::fetches_catalog_live(const Account& account) const {
     const auto settings = parse_marketplace_http_settings(account.settings);
     return settings && is_live_mode(settings->catalog_mode);

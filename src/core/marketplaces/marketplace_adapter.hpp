@@ -42,6 +42,10 @@ public:
     virtual bool fetches_catalog_live(const Account& account) const;
     //! Orders of one plain read; `limit` is carried but not applied.
     virtual OrderList fetch_orders(const Account& account, std::int64_t limit) const = 0;
+    //! True when the order fetches ask the marketplace for this account; otherwise they
+    //! answer demo orders, which are no seller's orders. Default: the settings read and
+    //! their `order_mode` is live.
+    virtual bool reads_orders_live(const Account& account) const;
     //! Orders of a window. Default: `fetch_orders` with the window's limit.
     virtual OrderList fetch_order_pages(const Account& account,
                                         const MarketplaceOrderPageRequest& window) const;

@@ -59,6 +59,17 @@ struct MarketplaceHttpSettings {
     std::optional<std::string> batch_result_path;
     std::optional<std::string> batch_result_status_path;
     std::optional<std::string> batch_result_message_path;
+    //! The order list's paging and filters: the page parameter ("page" when not named),
+    //! where the answer says its page count, its current page and its next link, and the
+    //! query keys of the date window (epoch milliseconds) and of the status filter (none
+    //! sent where no key is named).
+    std::optional<std::string> order_page_param;
+    std::optional<std::string> order_total_pages_path;
+    std::optional<std::string> order_current_page_path;
+    std::optional<std::string> order_next_path;
+    std::optional<std::string> order_start_date_param;
+    std::optional<std::string> order_end_date_param;
+    std::optional<std::string> order_status_param;
 };
 VELMORA_RECORD(MarketplaceHttpSettings, supplier_id, catalog_mode, submit_mode, base_url, category_path,
                brand_path, submit_path, submit_method, price_stock_mode, price_stock_path, price_stock_method,
@@ -66,7 +77,9 @@ VELMORA_RECORD(MarketplaceHttpSettings, supplier_id, catalog_mode, submit_mode, 
                invoice_submission_path, invoice_submission_method, invoice_submission_response_message_path,
                auth_type, category_array_path, brand_array_path, submit_response_id_path,
                submit_response_message_path, price_stock_response_message_path, batch_result_mode,
-               batch_result_path, batch_result_status_path, batch_result_message_path)
+               batch_result_path, batch_result_status_path, batch_result_message_path, order_page_param,
+               order_total_pages_path, order_current_page_path, order_next_path, order_start_date_param,
+               order_end_date_param, order_status_param)
 
 //! The secrets of an account, used by the request authentication.
 struct MarketplaceCredentials {
@@ -203,9 +216,12 @@ struct NormalizedMarketplaceOrderLine {
     std::optional<double> tax_rate;
     double tax_amount = 0;
     double line_total = 0;
+    //! The line's own status word when the marketplace gives one ("Cancelled" for a
+    //! line cancelled out of a running order).
+    std::optional<std::string> line_status;
 };
 VELMORA_RECORD(NormalizedMarketplaceOrderLine, product_name, marketplace_line_id, sku, barcode, quantity,
-               unit_price, tax_rate, tax_amount, line_total)
+               unit_price, tax_rate, tax_amount, line_total, line_status)
 
 //! One order in the marketplace-neutral form.
 struct NormalizedMarketplaceOrder : OrderInvoiceFigures {
@@ -217,9 +233,14 @@ struct NormalizedMarketplaceOrder : OrderInvoiceFigures {
     //! `ordered_at`); it decides which copy of an order listed twice is kept, and is not
     //! stored.
     std::optional<std::string> last_modified_at;
+    //! Why the marketplace's order object could not be read (its key, as far as it was
+    //! found, stands in `marketplace_order_id`); such an order is listed, never stored.
+    std::optional<std::string> unreadable_reason;
+    //! The order time as it came when no form reads it (`ordered_at` is none then).
+    std::optional<std::string> ordered_at_text;
 };
 VELMORA_RECORD_EXTENDS(NormalizedMarketplaceOrder, OrderInvoiceFigures, marketplace_order_id, status,
-                       ordered_at, lines, last_modified_at)
+                       ordered_at, lines, last_modified_at, unreadable_reason, ordered_at_text)
 
 //! Result of `publish_products`. A present `batch_request_id` names a batch whose outcome
 //! is asked for later with `check_batch_result`; without one the submission is finished.

@@ -24,6 +24,14 @@ OrderList PlainAdapter::fetch_orders(const Account& account, std::int64_t) const
     return demo_marketplace_orders(profile_.code);
 }
 
+OrderList PlainAdapter::fetch_order_pages(const Account& account,
+                                          const MarketplaceOrderPageRequest& window) const {
+    const MarketplaceHttpClient client = build_marketplace_http_client();
+    if (auto orders = fetch_order_pages_live(client, account, profile_.order_path, window))
+        return std::move(*orders);
+    return demo_marketplace_orders(profile_.code);
+}
+
 MarketplaceSubmitResult PlainAdapter::publish_products(const Account& account,
                                                        MarketplaceProductPayload payload) const {
     const MarketplaceHttpClient client = build_marketplace_http_client();

@@ -35,6 +35,10 @@ public:
     MarketplaceCatalog fetch_catalog(const Account& account) const override;
     bool fetches_catalog_live(const Account& account) const override;
     OrderList fetch_orders(const Account& account, std::int64_t limit) const override;
+    //! Every page the answer declares, with the window's filters where the settings name
+    //! their keys (see `fetch_order_pages_live`); demo orders when not live.
+    OrderList fetch_order_pages(const Account& account,
+                                const MarketplaceOrderPageRequest& window) const override;
     MarketplaceSubmitResult publish_products(const Account& account,
                                              MarketplaceProductPayload payload) const override;
     MarketplacePriceStockResult update_price_stock(const Account& account,

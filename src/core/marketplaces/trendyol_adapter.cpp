@@ -1,6 +1,7 @@
 #include "core/marketplaces/trendyol_adapter.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/marketplaces/live_operations.hpp"
 #include "core/marketplaces/local_answers.hpp"
@@ -25,6 +26,22 @@ MarketplaceCatalog trendyol_demo_catalog() {
 
 bool is_all_statuses(std::string_view status) { return text::equals_ascii_ci(status, "all"); }
 
+// Trendyol's prices include VAT and a line names its rate only: each line's VAT is its
+// included share, and an order whose answer names no tax total gets the lines' sum (an
+// invoice of a partly cancelled order sums its remaining lines again).
+void add_included_vat(OrderList& orders) {
+    for (NormalizedMarketplaceOrder& order : orders) {
+        double sum = 0;
+        for (NormalizedMarketplaceOrderLine& line : order.lines) {
+            if (line.tax_amount == 0 && line.tax_rate && *line.tax_rate > 0 && *line.tax_rate < 100)
+                line.tax_amount =
+                    std::round(line.line_total * *line.tax_rate / (100 + *line.tax_rate) * 100) / 100;
+            sum += line.tax_amount;
+        }
+        if (order.tax_total == 0) order.tax_total = std::round(sum * 100) / 100;
+    }
+}
+
 }  // namespace
 
 MarketplaceCatalog TrendyolAdapter::fetch_catalog(const Account& account) const {
@@ -39,6 +56,10 @@ OrderList TrendyolAdapter::fetch_orders(const Account& account, std::int64_t) co
     const MarketplaceHttpClient client = build_marketplace_http_client();
     if (auto orders = fetch_orders_live(client, account, kOrderPath)) return std::move(*orders);
     return demo_marketplace_orders("trendyol");
+}
+
+bool TrendyolAdapter::reads_orders_live(const Account& account) const {
+    return parse_marketplace_http_settings(account.settings).has_value();
 }
 
 OrderList TrendyolAdapter::fetch_order_pages(const Account& account,
@@ -89,11 +110,20 @@ OrderList TrendyolAdapter::fetch_order_pages(const Account& account,
         collected.insert(collected.end(), std::make_move_iterator(page_orders.begin()),
                          std::make_move_iterator(page_orders.end()));
 
-        if (count == 0 || static_cast<std::int64_t>(count) < page_size) break;
-        if (json_first_boolean(answer, {"last", "isLastPage"}).value_or(false)) break;
+        // The answer's own paging decides: a page may hold fewer packages than its size
+        // and still have pages after it. Only without `totalPages` does a short or empty
+        // page end the read.
         const auto total_pages = json_first_integer(answer, {"totalPages", "total_pages"});
-        if (total_pages && *total_pages >= 0 && page + 1 >= *total_pages) break;
+        const auto answered_page = json_first_integer(answer, {"page", "number"});
+        if (answered_page && *answered_page >= page) page = *answered_page;
+        if (total_pages && *total_pages >= 0) {
+            if (page + 1 >= *total_pages) break;
+        } else {
+            if (count == 0 || static_cast<std::int64_t>(count) < page_size) break;
+            if (json_first_boolean(answer, {"last", "isLastPage"}).value_or(false)) break;
+        }
     }
+    add_included_vat(collected);
     if (static_cast<std::int64_t>(collected.size()) > total_limit)
         collected.resize(static_cast<std::size_t>(total_limit));
     return collected;

@@ -13,6 +13,8 @@ public:
     std::string_view code() const override { return "trendyol"; }
     MarketplaceCatalog fetch_catalog(const Account& account) const override;
     OrderList fetch_orders(const Account& account, std::int64_t limit) const override;
+    //! Live whenever the account has settings at all, as `fetch_order_pages` reads.
+    bool reads_orders_live(const Account& account) const override;
     //! Pages through the order list (up to 5000 orders, pages of up to 200) whenever the
     //! account has settings at all; without settings, what `fetch_orders` answers.
     OrderList fetch_order_pages(const Account& account,

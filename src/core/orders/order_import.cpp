@@ -45,9 +45,55 @@ std::uint64_t at_least_one(std::uint64_t n) { return n == 0 ? 1 : n; }
 
 // Why an order cannot be stored; none for an order that can.
 std::optional<std::string> refusal_of(const marketplace::NormalizedMarketplaceOrder& order) {
+    if (order.unreadable_reason) return fmt::format("Sipariş okunamadı: {}", *order.unreadable_reason);
     if (text::trim(order.marketplace_order_id).empty()) return "Pazaryeri sipariş id boş olamaz.";
     if (order.lines.empty())
         return fmt::format("Sipariş kalemsiz içeri alınamaz: {}", order.marketplace_order_id);
+    return std::nullopt;
+}
+
+// What the order's words say: its own status, or closed when every line is closed.
+OrderState state_of(const marketplace::NormalizedMarketplaceOrder& order) {
+    const OrderState state = order_state(order.status);
+    if (state == OrderState::Closed || order.lines.empty()) return state;
+    const bool all_closed = std::all_of(order.lines.begin(), order.lines.end(), [](const auto& line) {
+        return is_closed_line_status(line.line_status);
+    });
+    return all_closed ? OrderState::Closed : state;
+}
+
+// The invoice status of an order without an issued invoice (`current` empty for a new
+// one): a closed order is never invoiced and a pending one whose payment is not confirmed
+// waits for it; an order open again goes back to its draft, or to pending. Any other
+// status stays as it is.
+std::string_view waiting_invoice_status(OrderState state, bool has_draft, std::string_view current) {
+    if (current == kInvoiceDemo) return kInvoiceDemo;
+    if (state == OrderState::Closed) return kInvoiceNotInvoiceable;
+    const bool held = current == kInvoiceNotInvoiceable || current == kInvoiceAwaitingPayment;
+    if (state == OrderState::AwaitingPayment && !has_draft &&
+        (current.empty() || current == kInvoicePending || held))
+        return kInvoiceAwaitingPayment;
+    if (held) return has_draft ? kInvoiceDraftCreated : kInvoicePending;
+    return current.empty() ? kInvoicePending : current;
+}
+
+// Said on an invoiced order the marketplace now reports closed, wholly or in lines.
+std::optional<std::string> closed_after_invoice(const marketplace::NormalizedMarketplaceOrder& order,
+                                                OrderState state, std::int64_t closed_lines_before) {
+    if (state == OrderState::Closed) {
+        const std::string reason = closed_order_reason(order.status)
+                                       .value_or(fmt::format("siparişin tüm kalemleri iptal/iade edilmiş"));
+        return fmt::format("Fatura kesildikten sonra {}; iade faturası veya iptal belgesi gerekebilir.",
+                           reason);
+    }
+    const auto closed_lines = std::count_if(order.lines.begin(), order.lines.end(), [](const auto& line) {
+        return is_closed_line_status(line.line_status);
+    });
+    if (closed_lines > closed_lines_before)
+        return fmt::format(
+            "Fatura kesildikten sonra {} kalem iptal/iade edilmiş; iade faturası veya iptal belgesi "
+            "gerekebilir.",
+            closed_lines - closed_lines_before);
     return std::nullopt;
 }
 
@@ -157,18 +203,32 @@ StoreOutcome keep_invoiced_order(db::Transaction& tx, std::int64_t order_id,
         FROM marketplace_order_items WHERE order_id = ? ORDER BY id ASC
     )sql",
                                                                                     order_id);
+    std::int64_t closed_lines_before = 0;
+    {
+        db::Statement lines =
+            tx.prepare(R"sql(SELECT line_status FROM marketplace_order_items WHERE order_id = ?)sql");
+        lines.bind_all(order_id);
+        while (lines.step())
+            if (is_closed_line_status(lines.column_optional_text(0))) ++closed_lines_before;
+    }
     const std::vector<std::string> found = invoiced_differences(stored, stored_lines, order);
-    std::optional<std::string> change;
+    const OrderState state = state_of(order);
+    std::vector<std::string> notices;
+    if (auto closed = closed_after_invoice(order, state, closed_lines_before))
+        notices.push_back(std::move(*closed));
     if (!found.empty())
-        change = fmt::format(
+        notices.push_back(fmt::format(
             "Fatura kesildikten sonra sipariş değişti: {}. Sipariş fatura kesildiği haliyle korundu; "
             "değişiklik uygulanmadı.",
-            fmt::join(found, ", "));
+            fmt::join(found, ", ")));
+    std::optional<std::string> change;
+    if (!notices.empty()) change = fmt::format("{}", fmt::join(notices, " "));
     tx.execute(R"sql(
-        UPDATE marketplace_orders SET marketplace_code = ?, status = ?, invoice_change_message = ?, updated_at = ?
+        UPDATE marketplace_orders SET marketplace_code = ?, status = ?, order_state = ?, invoice_change_message = ?,
+                                      updated_at = ?
         WHERE id = ?
     )sql",
-               account.marketplace_code, order.status, change, now, order_id);
+               account.marketplace_code, order.status, order_state_word(state), change, now, order_id);
     return change ? StoreOutcome::KeptInvoiced : StoreOutcome::Written;
 }
 
@@ -183,17 +243,23 @@ StoreOutcome store_order(const db::Pool& pool, const db::Pool& catalog, const Or
     db::Transaction tx = pool.begin_write();
     std::optional<std::int64_t> order_id;
     bool invoiced = false;
+    bool has_draft = false;
+    std::string invoice_status;
     {
         db::Statement find = tx.prepare(R"sql(
-            SELECT o.id, EXISTS (SELECT 1 FROM invoices i WHERE i.order_id = o.id AND i.status <> 'draft')
+            SELECT o.id, EXISTS (SELECT 1 FROM invoices i WHERE i.order_id = o.id AND i.status <> 'draft'),
+                   EXISTS (SELECT 1 FROM invoices i WHERE i.order_id = o.id), o.invoice_status
             FROM marketplace_orders o WHERE o.marketplace_id = ? AND o.marketplace_order_id = ?
         )sql");
         find.bind_all(account.marketplace_id, order.marketplace_order_id);
         if (find.step()) {
             order_id = find.column_int64(0);
             invoiced = find.column_int64(1) != 0;
+            has_draft = find.column_int64(2) != 0;
+            invoice_status = find.column_text(3);
         }
     }
+    const OrderState state = state_of(order);
     if (order_id && invoiced) {
         const StoreOutcome outcome = keep_invoiced_order(tx, *order_id, account, order, now);
         tx.commit();
@@ -204,27 +270,30 @@ StoreOutcome store_order(const db::Pool& pool, const db::Pool& catalog, const Or
             UPDATE marketplace_orders SET marketplace_code = ?, order_number = ?, status = ?, buyer_name = ?,
                 buyer_tax_number = ?, buyer_email = ?, buyer_phone = ?, shipping_address = ?,
                 billing_address = ?, currency = ?, gross_total = ?, tax_total = ?, discount_total = ?,
-                ordered_at = ?, invoice_change_message = NULL, updated_at = ?
+                ordered_at = ?, ordered_at_text = ?, order_state = ?, invoice_status = ?,
+                invoice_change_message = NULL, updated_at = ?
             WHERE id = ?
         )sql",
                    account.marketplace_code, order.order_number, order.status, order.buyer_name,
                    order.buyer_tax_number, order.buyer_email, order.buyer_phone, order.shipping_address,
                    order.billing_address, order.currency, order.gross_total, order.tax_total,
-                   order.discount_total, order.ordered_at, now, *order_id);
+                   order.discount_total, order.ordered_at, order.ordered_at_text, order_state_word(state),
+                   waiting_invoice_status(state, has_draft, invoice_status), now, *order_id);
         tx.execute(R"sql(DELETE FROM marketplace_order_items WHERE order_id = ?)sql", *order_id);
     } else {
         tx.execute(R"sql(
             INSERT INTO marketplace_orders (marketplace_id, marketplace_code, marketplace_order_id, order_number,
                 status, buyer_name, buyer_tax_number, buyer_email, buyer_phone, shipping_address,
                 billing_address, currency, gross_total, tax_total, discount_total, invoice_status, ordered_at,
-                created_at, updated_at)
-            VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)
+                order_state, ordered_at_text, created_at, updated_at)
+            VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)
         )sql",
                    account.marketplace_id, account.marketplace_code, order.marketplace_order_id,
                    order.order_number, order.status, order.buyer_name, order.buyer_tax_number,
                    order.buyer_email, order.buyer_phone, order.shipping_address, order.billing_address,
-                   order.currency, order.gross_total, order.tax_total, order.discount_total, kInvoicePending,
-                   order.ordered_at, now, now);
+                   order.currency, order.gross_total, order.tax_total, order.discount_total,
+                   waiting_invoice_status(state, false, {}), order.ordered_at, order_state_word(state),
+                   order.ordered_at_text, now, now);
         order_id = tx.connection().last_insert_rowid();
     }
     // One prepared statement per line from the connection's cache.
@@ -233,13 +302,13 @@ StoreOutcome store_order(const db::Pool& pool, const db::Pool& catalog, const Or
         const PoolVariant& variant = variants[i];
         tx.execute(R"sql(
             INSERT INTO marketplace_order_items (order_id, product_id, variant_id, marketplace_line_id, sku, barcode,
-                product_name, quantity, unit_price, tax_rate, tax_amount, line_total, created_at)
-            VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)
+                product_name, quantity, unit_price, tax_rate, tax_amount, line_total, line_status, created_at)
+            VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)
         )sql",
                    *order_id, variant ? std::optional(variant->second) : std::nullopt,
                    variant ? std::optional(variant->first) : std::nullopt, line.marketplace_line_id, line.sku,
                    line.barcode, line.product_name, line.quantity, line.unit_price, line.tax_rate,
-                   line.tax_amount, line.line_total, now);
+                   line.tax_amount, line.line_total, line.line_status, now);
     }
     tx.commit();
     return StoreOutcome::Written;
@@ -261,8 +330,27 @@ std::string named_orders(const std::vector<Order>& orders) {
 }
 
 std::string skipped_summary(const std::vector<SkippedMarketplaceOrder>& skipped) {
-    return fmt::format(" Kalemsiz veya id'siz {} sipariş atlandı: {}.", skipped.size(),
+    return fmt::format(" Okunamayan, kalemsiz veya id'siz {} sipariş atlandı: {}.", skipped.size(),
                        named_orders(skipped));
+}
+
+// "Trendyol - Mağaza: reason; …" of every account noted.
+std::string account_notes(const std::vector<OrderImportAccountNote>& notes) {
+    std::string text;
+    for (const auto& note : notes) {
+        if (!text.empty()) text += "; ";
+        text += fmt::format("{} - {}: {}", note.marketplace_name, note.account_name, note.reason);
+    }
+    return text;
+}
+
+std::string account_names(const std::vector<OrderImportAccountNote>& notes) {
+    std::string text;
+    for (const auto& note : notes) {
+        if (!text.empty()) text += ", ";
+        text += fmt::format("{} - {}", note.marketplace_name, note.account_name);
+    }
+    return text;
 }
 
 // Whether `later` (listed after `earlier`) is the copy to keep of an order listed twice:
@@ -383,9 +471,27 @@ OrderImportResult import_orders_for_accounts(const ActiveCatalogLink& link, cons
             fmt::format("{} / {} hesap kontrol ediliyor: {} - {}.", position + 1, accounts.size(),
                         account.marketplace_name, account.account_name),
             position, accounts.size());
-        const auto adapter_account = load_order_import_account(account, link.profile_code);
         const auto& adapter = marketplace::adapter_for_code(account.marketplace_code);
-        const marketplace::OrderList orders = adapter.fetch_order_pages(adapter_account, window);
+        // One account that cannot be read never stops the others.
+        marketplace::OrderList orders;
+        try {
+            const auto adapter_account = load_order_import_account(account, link.profile_code);
+            if (!adapter.reads_orders_live(adapter_account)) {
+                result.demo_accounts.push_back(
+                    {account.marketplace_name, account.account_name,
+                     "Sipariş modu yerel: hesap yalnızca demo sipariş verisi üretir; "
+                     "demo siparişler kaydedilmedi."});
+                continue;
+            }
+            orders = adapter.fetch_order_pages(adapter_account, window);
+        } catch (const Error& e) {
+            result.failed_accounts.push_back({account.marketplace_name, account.account_name, e.what()});
+            emit_order_import_progress(events, "fetch",
+                                       fmt::format("{} - {} hesabının siparişleri okunamadı: {}",
+                                                   account.marketplace_name, account.account_name, e.what()),
+                                       position + 1, accounts.size());
+            continue;
+        }
 
         const std::uint64_t fetched = at_least_one(orders.size());
         // An order listed on two pages (it changed while they were read) is stored and
@@ -406,6 +512,14 @@ OrderImportResult import_orders_for_accounts(const ActiveCatalogLink& link, cons
                 continue;
             }
             if (auto reason = refusal_of(order)) {
+                if (order.unreadable_reason)
+                    emit_order_import_progress(
+                        events, "process",
+                        fmt::format(
+                            "{} siparişi atlandı ({}): {}", account.marketplace_name,
+                            order.marketplace_order_id.empty() ? "id yok" : order.marketplace_order_id,
+                            *reason),
+                        index + 1, fetched);
                 result.skipped_orders.push_back({account.marketplace_name, account.account_name,
                                                  order.marketplace_order_id, std::move(*reason)});
                 continue;
@@ -425,6 +539,10 @@ OrderImportResult import_orders_for_accounts(const ActiveCatalogLink& link, cons
                                at_least_one(result.order_count), at_least_one(result.order_count));
 
     result.skipped_order_count = result.skipped_orders.size();
+    // The import fails only when no account could be read at all.
+    if (!accounts.empty() && result.failed_accounts.size() == accounts.size())
+        throw Error(fmt::format("Hiçbir pazaryeri hesabının siparişleri okunamadı: {}.",
+                                account_notes(result.failed_accounts)));
     if (accounts.empty()) {
         result.message = "Sipariş importu için aktif pazaryeri hesabı yok.";
     } else {
@@ -435,6 +553,14 @@ OrderImportResult import_orders_for_accounts(const ActiveCatalogLink& link, cons
             result.message += fmt::format(
                 " Fatura kesildikten sonra değişen {} sipariş fatura kesildiği haliyle korundu: {}.",
                 kept.size(), named_orders(kept));
+        if (!result.failed_accounts.empty())
+            result.message += fmt::format(" Okunamayan {} hesap: {}.", result.failed_accounts.size(),
+                                          account_notes(result.failed_accounts));
+        if (!result.demo_accounts.empty())
+            result.message += fmt::format(
+                " Sipariş modu yerel olan {} hesap yalnızca demo veri üretti; demo siparişler kaydedilmedi: "
+                "{}.",
+                result.demo_accounts.size(), account_names(result.demo_accounts));
         if (repeated > 0)
             result.message +=
                 fmt::format(" Sayfalarda tekrar gelen {} sipariş bir kez kaydedildi.", repeated);

@@ -51,12 +51,15 @@ void emit_order_import_progress(EventSink* events, std::string_view phase, std::
 //! Imports into `link`'s profile throughout, whatever profile becomes active meanwhile;
 //! lines are linked to the variants of `catalog`, the catalogue the profile reads (its own
 //! pool, or its main catalogue's).
-//! An order with a blank id or without lines is skipped and named in the result; an
-//! order an account lists twice is stored and counted once, as its newer copy (the one
-//! the marketplace says it changed last, else the one listed later); an invoiced order the
-//! marketplace now reports differently is kept, named in the message and not counted.
-//! Any other failure (account query, credentials, the adapter's fetch, a statement) ends
-//! the import with its text, the orders committed before it staying stored.
+//! An order that cannot be read, has a blank id or no lines is skipped and named in the
+//! result; an order an account lists twice is stored and counted once, as its newer copy
+//! (the one the marketplace says it changed last, else the one listed later); an invoiced
+//! order the marketplace now reports differently is kept, named in the message and not
+//! counted. An account whose credentials or fetch fail is named with its reason and the
+//! others go on; one in local order mode stores no demo orders and is named too. The
+//! import fails when every account failed, or on a failure of the account query or of
+//! a statement, the orders committed before it staying stored. Each order's state
+//! (open, awaiting payment, the seller's decision, closed) moves its invoice status.
 OrderImportResult import_orders_for_accounts(const ActiveCatalogLink& link, const db::Pool& catalog,
                                              const OrderImportWindow& window, EventSink* events);
 

@@ -19,6 +19,15 @@ struct SkippedMarketplaceOrder {
 };
 VELMORA_RECORD(SkippedMarketplaceOrder, marketplace_name, account_name, marketplace_order_id, reason)
 
+//! An account whose orders the import did not store, and why: it failed, or its order
+//! mode is local and it answers demo orders only.
+struct OrderImportAccountNote {
+    std::string marketplace_name;
+    std::string account_name;
+    std::string reason;
+};
+VELMORA_RECORD(OrderImportAccountNote, marketplace_name, account_name, reason)
+
 //! `import_marketplace_orders` and the `import_orders` job.
 struct OrderImportResult {
     std::uint64_t marketplace_count = 0;
@@ -27,9 +36,11 @@ struct OrderImportResult {
     std::string message;
     std::uint64_t skipped_order_count = 0;
     std::vector<SkippedMarketplaceOrder> skipped_orders;
+    std::vector<OrderImportAccountNote> failed_accounts;
+    std::vector<OrderImportAccountNote> demo_accounts;
 };
 VELMORA_RECORD(OrderImportResult, marketplace_count, order_count, item_count, message, skipped_order_count,
-               skipped_orders)
+               skipped_orders, failed_accounts, demo_accounts)
 
 //! Payload of the `marketplace-orders-import-progress` event.
 struct OrderImportProgress {
@@ -72,9 +83,13 @@ struct InvoiceListItem {
     std::optional<std::string> marketplace_submission_status;
     std::optional<std::string> issued_at;
     std::string updated_at;
+    //! What the marketplace reported on the order after its invoice (a return, a
+    //! cancellation, other figures); null when nothing.
+    std::optional<std::string> order_change_message;
 };
 VELMORA_RECORD(InvoiceListItem, id, order_id, marketplace_name, marketplace_order_id, provider_code,
-               invoice_type, invoice_number, status, marketplace_submission_status, issued_at, updated_at)
+               invoice_type, invoice_number, status, marketplace_submission_status, issued_at, updated_at,
+               order_change_message)
 
 //! `orders_invoices_overview`.
 struct OrdersInvoicesOverview {
@@ -106,10 +121,14 @@ struct MarketplaceOrderLine {
     double line_total = 0.0;
     std::optional<std::string> matched_product_name;
     std::optional<std::string> matched_variant_sku;
+    //! The line's own status word, and whether it closes the line (cancelled or
+    //! returned: shown struck through, on no invoice).
+    std::optional<std::string> line_status;
+    bool line_closed = false;
 };
 VELMORA_RECORD(MarketplaceOrderLine, id, product_id, variant_id, marketplace_line_id, sku, barcode,
                product_name, quantity, unit_price, tax_rate, tax_amount, line_total, matched_product_name,
-               matched_variant_sku)
+               matched_variant_sku, line_status, line_closed)
 
 //! The header of `marketplace_order_detail`, read from the order row and its marketplace.
 struct MarketplaceOrderHeader {
@@ -138,13 +157,18 @@ VELMORA_RECORD(MarketplaceOrderHeader, id, marketplace_name, marketplace_order_i
 //! `marketplace_order_detail`: the header, the lines, what the order lacks for an invoice
 //! and, for an invoiced order, what a later import reported differently (null when
 //! nothing); a total that is not finite is written as null.
+//! `state_reason`: why the order is not invoiced now (closed, awaiting payment or held
+//! for the seller's decision), null for an open order; `invoiced_total`: what an invoice
+//! bills, the order total or, with closed lines, the sum of the lines that remain.
 struct MarketplaceOrderDetail : MarketplaceOrderHeader {
     std::vector<MarketplaceOrderLine> items;
     std::vector<std::string> readiness_messages;
     std::optional<std::string> invoice_change_message;
+    std::optional<std::string> state_reason;
+    double invoiced_total = 0.0;
 };
 VELMORA_RECORD_EXTENDS(MarketplaceOrderDetail, MarketplaceOrderHeader, items, readiness_messages,
-                       invoice_change_message)
+                       invoice_change_message, state_reason, invoiced_total)
 
 //! The state of one invoice after a draft or a marketplace submission.
 struct InvoiceStatusResult {

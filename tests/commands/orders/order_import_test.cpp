@@ -118,7 +118,7 @@ TEST_F(OrderImportTest, NoActiveAccountSendsStartAndComplete) {
     EXPECT_EQ(result,
               json::parse(R"({"marketplace_count":0,"order_count":0,"item_count":0,"message":)"
                           R"("Sipariş importu için aktif pazaryeri hesabı yok.","skipped_order_count":0,)"
-                          R"("skipped_orders":[]})"));
+                          R"("skipped_orders":[],"failed_accounts":[],"demo_accounts":[]})"));
     EXPECT_EQ(fake.count(), 0u);
     const auto sent = events_.payloads(kMarketplaceOrdersImportProgress);
     ASSERT_EQ(sent.size(), 2u);
@@ -155,8 +155,8 @@ TEST_F(OrderImportTest, TwoAccountsWithProgressASkippedOrderAndAReimportWithoutC
     EXPECT_EQ(result["item_count"], 6);
     EXPECT_EQ(
         result["message"],
-        "2 aktif pazaryeri hesabından 5 sipariş ve 6 kalem içeri alındı. Kalemsiz veya id'siz 1 sipariş "
-        "atlandı: Opencart O-2.");
+        "2 aktif pazaryeri hesabından 5 sipariş ve 6 kalem içeri alındı. Okunamayan, kalemsiz veya id'siz 1 "
+        "sipariş atlandı: Opencart O-2.");
     EXPECT_EQ(result["skipped_order_count"], 1);
     EXPECT_EQ(
         result["skipped_orders"],
@@ -368,7 +368,7 @@ TEST_F(OrderImportTest, LinesAreLinkedToThePoolVariantTheirBarcodeOrSkuNames) {
     EXPECT_EQ(ok("orders_invoices_overview", json::object())["recent_orders"][0]["matched_item_count"], 2);
 }
 
-TEST_F(OrderImportTest, AFailingAccountEndsTheImportAfterTheEarlierAccountsWereStored) {
+TEST_F(OrderImportTest, AFailingAccountIsNamedAndTheOthersAreStillStored) {
     FakeMarketplace shop;
     testing::script_generic_orders(shop,
                                    json::array({generic_order("O-1", json::array({line("Kupa", 50)}))}));
@@ -379,17 +379,22 @@ TEST_F(OrderImportTest, AFailingAccountEndsTheImportAfterTheEarlierAccountsWereS
     account(kOpencart, "Site", live_generic(shop));
     const std::int64_t failing = account(kTrendyol, "TY", live_trendyol(trendyol));
 
-    const std::string error = import_error();
-    EXPECT_NE(error.find("503"), std::string::npos) << error;
+    json result = import();
+    ASSERT_EQ(result["failed_accounts"].size(), 1u);
+    EXPECT_EQ(result["failed_accounts"][0]["account_name"], "TY");
+    EXPECT_NE(result["failed_accounts"][0]["reason"].get<std::string>().find("503"), std::string::npos);
+    EXPECT_EQ(result["order_count"], 1);
     EXPECT_EQ(count("marketplace_orders", "marketplace_order_id = 'O-1'"), 1);
-    EXPECT_EQ(phases(), (std::vector<std::string>{"start 0/1", "fetch 0/2", "process 1/1", "fetch 1/2"}));
+    EXPECT_EQ(phases(), (std::vector<std::string>{"start 0/1", "fetch 0/2", "process 1/1", "fetch 1/2",
+                                                  "fetch 2/2", "complete 1/1"}));
 
     // Credentials kept under another profile's entry: the resolver's text, nothing sent.
     active_.execute(R"sql(UPDATE marketplace_accounts SET credentials_encrypted = ? WHERE id = ?)sql",
                     "keyring:v1:marketplace-account:baska:9", failing);
     const std::size_t asked = trendyol.count();
+    result = import();
     EXPECT_EQ(
-        import_error(),
+        result["failed_accounts"][0]["reason"],
         "API bilgileri eski Keychain kaydiyla saklanmis. Local veritabanina kaydetmek icin API bilgilerini "
         "tekrar girip dogrulayin.");
     EXPECT_EQ(trendyol.count(), asked);
@@ -467,7 +472,7 @@ TEST_F(OrderImportTest, TrendyolAndGenericOrderTimesAreStoredInOneFormAndSortedA
     json late = generic_order("G-LATE", json::array({line("Kupa", 10)}));
     late["orderDate"] = "2026-12-16T09:00:00+03:00";  // 06:00 UTC, the newest
     json early = generic_order("G-EARLY", json::array({line("Tabak", 10)}));
-    early["orderDate"] = "2026-12-16 05:00:00";  // no offset: UTC, the oldest
+    early["orderDate"] = "2026-12-16 08:00:00";  // no offset: Türkiye's time, 05:00 UTC, the oldest
     testing::script_generic_orders(shop, json::array({late, early}));
     shop.start();
     account(kOpencart, "Site", live_generic(shop));

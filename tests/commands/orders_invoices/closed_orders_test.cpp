@@ -81,11 +81,14 @@ TEST_F(ClosedOrders, TheWorkflowJobsPassOverImportedCancelledAndReturnedOrders) 
 
     const Json runs = ok("run_due_jobs", {{"limit", 3}})["runs"];
     ASSERT_EQ(runs.size(), 3u) << runs;
+    // Imported closed, they wait for no invoice at all: the batch never meets them.
     EXPECT_EQ(
         runs[1]["message"],
-        "Fatura taslak job tamamlandı: limit=10, 1 oluşturuldu, 2 atlandı. 1 fatura taslağı oluşturuldu. "
-        "Faturası kesilmeyecek 2 sipariş atlandı: G-1 (sipariş iptal edilmiş (durum: cancelled)), G-2 "
-        "(sipariş iade edilmiş (durum: Returned)). Taslaklar: #1/sipariş#3.");
+        "Fatura taslak job tamamlandı: limit=10, 1 oluşturuldu, 0 atlandı. 1 fatura taslağı oluşturuldu. "
+        "Taslaklar: #1/sipariş#3.");
+    EXPECT_EQ(active_.query_int64("SELECT COUNT(*) FROM marketplace_orders WHERE invoice_status = "
+                                  "'not_invoiceable'"),
+              2);
     EXPECT_EQ(runs[2]["message"],
               "Fatura belge job tamamlandı: limit=10, 1 belgeye çevrildi, 0 atlandı. 1 fatura belgeye "
               "çevrildi. Belgeler: #1/sipariş#3.");

@@ -115,7 +115,9 @@ TEST(ProfileMigrations, EmbedsEveryFileWithCrLfLineEnds) {
         {43, "order lines catalog links"},
         {44, "import item warnings"},
         {45, "product value counts"},
-        {46, "product search terms"}};
+        {46, "product search terms"},
+        {47, "order states"},
+        {48, "order times every form"}};
     ASSERT_EQ(list.size(), expected.size());
     for (std::size_t i = 0; i < list.size(); ++i) {
         EXPECT_EQ(list[i].version, expected[i].first);
@@ -643,24 +645,28 @@ TEST(ProfileMigrations, StoredOrderTimesTakeTheFormTheImportNowWrites) {
         before.push_back(m);
     }
     run_profile_migrations(pool, before);
-    const std::vector<std::string> stored = {
-        "1797398656766",                         // Trendyol's epoch milliseconds
-        "1797398656000",                         // on a whole second
-        " 1797398656766 ",                       // with blanks
-        "2026-12-16T08:30:00+03:00",             // an offset
-        "2026-12-16T05:30:00Z",                  // already UTC, other spelling
-        "2026-12-16 05:30:00",                   // no offset: UTC
-        "2026-12-16",                            // a date alone
-        "2026-12-16T05:30:00.5-01:30",           // a fraction of one digit
-        "2026-12-16T05:30:00.1234+00:00",        // four digits become six
-        "2026-12-16T05:30:00.1234567891+00:00",  // ten digits: nine kept
-        "2026-12-16T05:30:00.000+00:00",         // a zero fraction goes
-        "2026-02-30",                            // no such day: kept
-        "1899-12-31T00:00:00Z",                  // out of range: kept
-        "99999999999999",                        // too many digits: kept
-        "16.12.2026",                            // another form: kept
-        "2026-12-16T05:30",                      // no seconds: kept
-        "2026-12-16T05:30:00+0300",              // an offset without colon: kept
+    // Each stored form, and what it reads as once every migration ran: RFC 3339 in UTC,
+    // or no date with the text kept beside it.
+    const std::vector<std::pair<std::string, std::optional<std::string>>> stored = {
+        {"1797398656766", "2026-12-16T05:24:16.766+00:00"},    // Trendyol's epoch milliseconds
+        {" 1797398656766 ", "2026-12-16T05:24:16.766+00:00"},  // with blanks
+        {"1765965600", "2025-12-17T10:00:00+00:00"},           // epoch seconds
+        {"2026-12-16T08:30:00+03:00", "2026-12-16T05:30:00+00:00"},
+        {"2026-12-16T05:30:00Z", "2026-12-16T05:30:00+00:00"},
+        {"2026-12-16T05:30:00.5-01:30", "2026-12-16T07:00:00.500+00:00"},
+        {"2026-12-16T05:30:00.000+00:00", "2026-12-16T05:30:00+00:00"},
+        {"2026-12-16", "2026-12-16T00:00:00+00:00"},        // a date alone: its midnight, as before
+        {"2026-12-17 10:00", "2026-12-17T07:00:00+00:00"},  // Türkiye's local time
+        {"2026-12-17T10:00", "2026-12-17T07:00:00+00:00"},
+        {"17.12.2026 13:00", "2026-12-17T10:00:00+00:00"},
+        {"17/12/2026", "2026-12-16T21:00:00+00:00"},
+        {"Thu, 17 Dec 2026 10:00:00 GMT", "2026-12-17T10:00:00+00:00"},
+        {"Thu, 17 Dec 2026 13:00:00 +0300", "2026-12-17T10:00:00+00:00"},
+        {"2026-12-16T05:30:00+0300", "2026-12-16T02:30:00+00:00"},
+        {"20261217T100000Z", "2026-12-17T10:00:00+00:00"},
+        {"2026-02-30T10:00:00Z", std::nullopt},  // no such day
+        {"1899-12-31T00:00:00Z", std::nullopt},  // out of range
+        {"yarın", std::nullopt},
     };
     for (std::size_t i = 0; i < stored.size(); ++i) {
         pool.execute(R"sql(
@@ -668,15 +674,19 @@ TEST(ProfileMigrations, StoredOrderTimesTakeTheFormTheImportNowWrites) {
                 ordered_at, created_at, updated_at)
             VALUES (1, 'trendyol', ?, 'Created', ?, 't', 't')
         )sql",
-                     std::to_string(i), stored[i]);
+                     std::to_string(i), stored[i].first);
     }
     run_profile_migrations(pool);
     Connection connection = pool.acquire();
-    Statement read = connection.prepare(R"sql(SELECT ordered_at FROM marketplace_orders ORDER BY id)sql");
-    for (const std::string& raw : stored) {
+    Statement read =
+        connection.prepare(R"sql(SELECT ordered_at, ordered_at_text FROM marketplace_orders ORDER BY id)sql");
+    for (const auto& [raw, expected] : stored) {
         ASSERT_TRUE(read.step());
-        EXPECT_EQ(read.column_text(0), marketplace::order_time_rfc3339(raw).value()) << raw;
+        EXPECT_EQ(read.column_optional_text(0), expected) << raw;
+        EXPECT_EQ(read.column_optional_text(1), expected ? std::nullopt : std::optional(raw)) << raw;
     }
+    // Sorted by the column, the readable times stand in the order of their instants.
+    EXPECT_EQ(marketplace::order_time_rfc3339("17.12.2026 13:00"), "2026-12-17T10:00:00+00:00");
 }
 
 }  // namespace

@@ -532,7 +532,7 @@ TEST_F(LiveHttpTest, ApprovedProductCounts) {
               "Desteklenmeyen ürün durumu filtresi: x&y=1");
 }
 
-TEST_F(LiveHttpTest, PlainOrderReadsFindTheirArrayAndFailAsAWhole) {
+TEST_F(LiveHttpTest, PlainOrderReadsFindTheirArrayAndListAnUnreadableOrderApart) {
     fake.on("GET", "/orders",
             FakeAnswer(R"({"data":{"content":[{"id":1,"items":[{"name":"a","price":2}]}]}})"));
     fake.on("GET", "/order/getOrders", FakeAnswer(R"({"orders":[{"id":1,"items":[]},{"id":2}]})"));
@@ -543,12 +543,15 @@ TEST_F(LiveHttpTest, PlainOrderReadsFindTheirArrayAndFailAsAWhole) {
     ASSERT_EQ(orders.size(), 1u);
     EXPECT_EQ(orders[0].gross_total, 2.0);
     EXPECT_EQ(fake.last().target, "/orders");  // no window, status or limit is sent
-    EXPECT_EQ(error_of([&] {
-                  adapter_for_code("pazarama")
-                      .fetch_order_pages(account("pazarama", {{"order_mode", "live"}}),
-                                         MarketplaceOrderPageRequest{1, 2, "x", 9});
-              }),
-              "JSON array path bulunamadi: items");
+    // One order that cannot be read stands apart with its reason; the others are read.
+    const OrderList paged = adapter_for_code("pazarama")
+                                .fetch_order_pages(account("pazarama", {{"order_mode", "live"}}),
+                                                   MarketplaceOrderPageRequest{1, 2, "x", 9});
+    ASSERT_EQ(paged.size(), 2u);
+    EXPECT_EQ(paged[0].unreadable_reason, std::nullopt);
+    EXPECT_EQ(paged[1].marketplace_order_id, "2");
+    EXPECT_EQ(paged[1].unreadable_reason, "JSON array path bulunamadi: items");
+    // No query key is named in the settings: the window stays at home.
     EXPECT_EQ(fake.last().target, "/order/getOrders");
     EXPECT_EQ(error_of([&] {
                   adapter_for_code("opencart")

@@ -121,32 +121,63 @@ TEST(OrderImportProgressTest, TotalsOfZeroAndPercentsAboveAHundred) {
     EXPECT_DOUBLE_EQ(sent[2]["percent"].get<double>(), 100.0 / 3.0);
 }
 
-TEST(ClosedOrderStateTest, EachAdaptersWordsForAnOrderThatIsNeverInvoiced) {
-    const std::pair<const char*, std::optional<std::string_view>> cases[] = {
-        // Trendyol's package statuses
-        {"Cancelled", "iptal edilmiş"},
-        {"Returned", "iade edilmiş"},
-        {"UnSupplied", "teslim edilememiş"},
-        {"UnDelivered", "teslim edilememiş"},
-        {"UnDeliveredAndReturned", "iade edilmiş"},
-        {"Created", std::nullopt},
-        {"Picking", std::nullopt},
-        {"Delivered", std::nullopt},
-        // generic and Turkish forms, in any case, with blanks or "_" between words
-        {" CANCELED ", "iptal edilmiş"},
-        {"refunded", "iade edilmiş"},
-        {"undeliverable", "teslim edilememiş"},
-        {"İPTAL EDİLDİ", "iptal edilmiş"},
-        {"iade_edildi", "iade edilmiş"},
-        {"Teslim Edilemedi", "teslim edilememiş"},
-        // a request is not yet a cancellation
-        {"CancelRequested", std::nullopt},
-        {"İptal Talebi", std::nullopt},
-        {"", std::nullopt},
+TEST(OrderStateTest, EachMarketplacesWordsForClosedUnpaidAndHeldOrders) {
+    using S = OrderState;
+    struct Case {
+        const char* status;
+        OrderState state;
+        std::optional<std::string_view> closed;
     };
-    for (const auto& [status, state] : cases) EXPECT_EQ(closed_order_state(status), state) << status;
+    const Case cases[] = {
+        // Trendyol's package and line statuses
+        {"Cancelled", S::Closed, "iptal edilmiş"},
+        {"Returned", S::Closed, "iade edilmiş"},
+        {"UnSupplied", S::Closed, "teslim edilememiş"},
+        {"UnDelivered", S::Closed, "teslim edilememiş"},
+        {"UnDeliveredAndReturned", S::Closed, "iade edilmiş"},
+        {"Awaiting", S::AwaitingPayment, std::nullopt},
+        {"Created", S::Open, std::nullopt},
+        {"Picking", S::Open, std::nullopt},
+        {"Delivered", S::Open, std::nullopt},
+        // Pazarama and the program's own Turkish words
+        {"İptal Edildi", S::Closed, "iptal edilmiş"},
+        {"iptal edilmiş", S::Closed, "iptal edilmiş"},
+        {"İptal edildi.", S::Closed, "iptal edilmiş"},
+        {"iade_edildi", S::Closed, "iade edilmiş"},
+        {"Geri Ödendi", S::Closed, "iade edilmiş"},
+        {"Teslim Edilemedi", S::Closed, "teslim edilememiş"},
+        {"Ödeme Bekleniyor", S::AwaitingPayment, std::nullopt},
+        {"İptal Talebi", S::SellerDecision, std::nullopt},
+        {"Kısmi İade", S::SellerDecision, std::nullopt},
+        // shop systems (WooCommerce, Shopify, Magento and alike), in any case and spacing
+        {"Cancelled by customer", S::Closed, "iptal edilmiş"},
+        {"CustomerCancelled", S::Closed, "iptal edilmiş"},
+        {" cancelled_by_seller ", S::Closed, "iptal edilmiş"},
+        {"refund", S::Closed, "iade edilmiş"},
+        {"Chargeback", S::Closed, "iade edilmiş"},
+        {"Reversed", S::Closed, "iade edilmiş"},
+        {"failed", S::Closed, "iptal edilmiş"},
+        {"Voided", S::Closed, "iptal edilmiş"},
+        {"Expired", S::Closed, "iptal edilmiş"},
+        {"Denied", S::Closed, "iptal edilmiş"},
+        {"trash", S::Closed, "iptal edilmiş"},
+        {"pending_payment", S::AwaitingPayment, std::nullopt},
+        {"Cancel Requested", S::SellerDecision, std::nullopt},
+        {"on-hold", S::SellerDecision, std::nullopt},
+        {"processing", S::Open, std::nullopt},
+        {"Awaiting Shipment", S::Open, std::nullopt},
+        {"", S::Open, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(order_state(c.status), c.state) << c.status;
+        EXPECT_EQ(closed_order_state(c.status), c.closed) << c.status;
+    }
     EXPECT_EQ(closed_order_reason("Cancelled"), "sipariş iptal edilmiş (durum: Cancelled)");
     EXPECT_EQ(closed_order_reason("Shipped"), std::nullopt);
+    EXPECT_EQ(held_order_reason("Awaiting"), "Ödeme onayı bekleniyor (durum: Awaiting)");
+    // A stored state closes an order whose own word does not (all its lines closed).
+    EXPECT_EQ(stored_order_state("Created", "closed"), S::Closed);
+    EXPECT_EQ(stored_order_reason("Created", "closed"), "siparişin tüm kalemleri iptal/iade edilmiş");
 }
 
 }  // namespace

@@ -10,7 +10,7 @@ export interface MarketplaceOrderImportRequest {
   status?: string | null;
 }
 
-/** An order the import passed over (no id, or no lines), and why. */
+/** An order the import passed over (unreadable, no id, or no lines), and why. */
 export interface SkippedMarketplaceOrder {
   marketplace_name: string;
   account_name: string;
@@ -25,6 +25,16 @@ export interface OrderImportResult {
   message: string;
   skipped_order_count: number;
   skipped_orders: SkippedMarketplaceOrder[];
+  /** Accounts whose orders could not be read, with the reason; the others went on. */
+  failed_accounts: OrderImportAccountNote[];
+  /** Accounts in local order mode: they make demo orders only, and those are not stored. */
+  demo_accounts: OrderImportAccountNote[];
+}
+
+export interface OrderImportAccountNote {
+  marketplace_name: string;
+  account_name: string;
+  reason: string;
 }
 
 /** Payload of `marketplace-orders-import-progress`; the view adds the phase `failed`. */
@@ -63,6 +73,8 @@ export interface InvoiceListItem {
   marketplace_submission_status: string | null;
   issued_at: string | null;
   updated_at: string;
+  /** What the marketplace reported on the order after its invoice (a return, a cancellation); null when nothing. */
+  order_change_message: string | null;
 }
 
 export interface OrdersInvoicesOverview {
@@ -91,6 +103,9 @@ export interface MarketplaceOrderLine {
   line_total: number | null;
   matched_product_name: string | null;
   matched_variant_sku: string | null;
+  line_status: string | null;
+  /** A cancelled or returned line: shown struck through, billed on no invoice. */
+  line_closed: boolean;
 }
 
 export interface MarketplaceOrderDetail {
@@ -115,6 +130,10 @@ export interface MarketplaceOrderDetail {
   readiness_messages: string[];
   /** What a re-import reported differently after the invoice was issued; null when nothing. */
   invoice_change_message: string | null;
+  /** Why the order is not invoiced now (closed, awaiting payment, the seller's call); null when open. */
+  state_reason: string | null;
+  /** What an invoice bills: the total, or with closed lines the sum of the remaining ones. */
+  invoiced_total: number | null;
 }
 
 /** Answer of drafting one order and of sending one invoice's link. */

@@ -66,6 +66,11 @@ export function InvoiceTable({ state, busy }: { state: OrdersInvoicesState; busy
                   {action.label}
                 </button>
               </span>
+              {invoice.order_change_message && (
+                <p className="invoice-order-change text-wrap" data-testid="invoice-order-change">
+                  {invoice.order_change_message}
+                </p>
+              )}
             </div>
             {/* The answer of this row's button, under the row. */}
             <ActionAnswer

@@ -53,6 +53,11 @@ export function OrderDetailPanel({ order, draftEnabled, onDraft }: DetailPanelPr
       {isLoading && <p className="muted-note">Sipariş kalemleri yükleniyor.</p>}
       {detail && (
         <>
+          {detail.state_reason && (
+            <div className="order-readiness-warning text-wrap" data-testid="order-state-reason">
+              {detail.state_reason}
+            </div>
+          )}
           {detail.invoice_change_message && (
             <div className="order-readiness-warning text-wrap" data-testid="order-invoice-change">
               {detail.invoice_change_message}
@@ -66,6 +71,11 @@ export function OrderDetailPanel({ order, draftEnabled, onDraft }: DetailPanelPr
           ) : (
             <div className="order-readiness-ok">Fatura taslağı için temel bilgiler hazır.</div>
           )}
+          {detail.items.some((item) => item.line_closed) && (
+            <p className="muted-note text-wrap" data-testid="order-invoiced-total">
+              İptal/iade edilen kalemler faturaya girmez. Faturalanacak tutar: {formatMoney(detail.invoiced_total, detail.currency)}
+            </p>
+          )}
           <h4>Sipariş Kalemleri</h4>
           {detail.items.length === 0 ? (
             <div className="empty-row">Bu sipariş için kalem yok.</div>
@@ -75,7 +85,7 @@ export function OrderDetailPanel({ order, draftEnabled, onDraft }: DetailPanelPr
                 const matched = item.product_id !== null || item.variant_id !== null;
                 const codes = `Barkod: ${item.barcode ?? '-'} · SKU: ${item.sku ?? '-'} · Adet: ${formatCount(item.quantity)}`;
                 return (
-                  <li key={item.id} className="order-line">
+                  <li key={item.id} className={item.line_closed ? 'order-line closed-line' : 'order-line'}>
                     <div className="order-line-text">
                       <strong className="text-wrap">{item.product_name}</strong>
                       <small className="text-clip" title={codes}>
@@ -89,7 +99,13 @@ export function OrderDetailPanel({ order, draftEnabled, onDraft }: DetailPanelPr
                     </div>
                     <div className="order-line-figures">
                       <strong>{formatMoney(item.line_total, detail.currency)}</strong>
-                      <span className={`status-pill order-status-pill ${matched ? 'success' : 'pending'}`}>{matched ? 'Eşleşti' : 'Eşleşmedi'}</span>
+                      {item.line_closed ? (
+                        <span className="status-pill order-status-pill danger text-clip" title={stateWordText(item.line_status ?? '')}>
+                          {stateWordText(item.line_status ?? '')}
+                        </span>
+                      ) : (
+                        <span className={`status-pill order-status-pill ${matched ? 'success' : 'pending'}`}>{matched ? 'Eşleşti' : 'Eşleşmedi'}</span>
+                      )}
                     </div>
                   </li>
                 );

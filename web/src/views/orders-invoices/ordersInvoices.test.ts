@@ -64,6 +64,7 @@ const invoice = (fields: Partial<InvoiceListItem>): InvoiceListItem => ({
   marketplace_submission_status: null,
   issued_at: null,
   updated_at: '2026-03-01T00:00:00+00:00',
+  order_change_message: null,
   ...fields,
 });
 
@@ -88,7 +89,7 @@ describe('order import', () => {
       total: 1,
       percent: 0,
     });
-    const done = importDoneProgress({ marketplace_count: 1, order_count: 0, item_count: 0, message: 'm', skipped_order_count: 0, skipped_orders: [] });
+    const done = importDoneProgress({ marketplace_count: 1, order_count: 0, item_count: 0, message: 'm', skipped_order_count: 0, skipped_orders: [], failed_accounts: [], demo_accounts: [] });
     expect(done).toEqual({ phase: 'complete', message: 'm', current: 0, total: 1, percent: 100 });
     expect(progressTitle(done)).toBe('Sipariş importu tamamlandı');
     const failed = importFailedProgress('Sipariş importu için aktif pazaryeri hesabı yok.');
@@ -135,6 +136,9 @@ describe('status pills', () => {
     ['issued', 'Belge oluştu', 'success'],
     ['submitted', 'Pazaryerine gönderildi', 'success'],
     ['failed', 'Hatalı', 'danger'],
+    ['not_invoiceable', 'Faturalanmayacak: iptal/iade', 'danger'],
+    ['awaiting_payment', 'Ödeme onayı bekleniyor', 'warning'],
+    ['demo', 'Demo sipariş', 'pending'],
     [null, '-', 'pending'],
     ['cancelled', 'cancelled', 'pending'],
   ])('%s reads %s', (value, label, tone) => {

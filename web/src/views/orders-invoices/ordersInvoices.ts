@@ -33,6 +33,8 @@ export const INVOICE_STATUS_FILTERS: readonly { value: string; label: string }[]
   { value: 'draft_created', label: 'Taslak oluşan' },
   { value: 'issued', label: 'Belge oluşan' },
   { value: 'submitted', label: 'Pazaryerine gönderilen' },
+  { value: 'awaiting_payment', label: 'Ödeme onayı bekleyen' },
+  { value: 'not_invoiceable', label: 'Faturalanmayacak' },
 ];
 
 export const SETTINGS_TEMPLATE = '{\n  "mode": "stub"\n}';
@@ -89,7 +91,7 @@ export function progressWidth(progress: OrderImportProgress): number {
 
 export interface StatusPill {
   label: string;
-  tone: 'pending' | 'active' | 'success' | 'danger';
+  tone: 'pending' | 'active' | 'success' | 'danger' | 'warning';
 }
 
 /** Label and tone of an order's `invoice_status` or an invoice's `status`. */
@@ -109,6 +111,12 @@ export function invoiceStatusPill(value: string | null | undefined): StatusPill 
       return { label: 'Pazaryerine gönderildi', tone: 'success' };
     case 'failed':
       return { label: 'Hatalı', tone: 'danger' };
+    case 'not_invoiceable':
+      return { label: 'Faturalanmayacak: iptal/iade', tone: 'danger' };
+    case 'awaiting_payment':
+      return { label: 'Ödeme onayı bekleniyor', tone: 'warning' };
+    case 'demo':
+      return { label: 'Demo sipariş', tone: 'pending' };
     default:
       return { label: value, tone: 'pending' };
   }
