@@ -8,6 +8,18 @@ if(CMAKE_SCRIPT_MODE_FILE)
   # Generator: MIGRATIONS_DIR and OUTPUT are given on the command line.
   file(GLOB files RELATIVE "${MIGRATIONS_DIR}" "${MIGRATIONS_DIR}/*.sql")
   list(SORT files)
+  # Two files with one number would both be applied under the same version: refuse them.
+  set(numbers "")
+  foreach(name IN LISTS files)
+    string(REGEX MATCH "^[0-9]+" number "${name}")
+    math(EXPR number "${number}")
+    list(FIND numbers "${number}" seen)
+    if(NOT seen EQUAL -1)
+      message(FATAL_ERROR "Migration ${name} repeats the number ${number} of another migration: "
+                          "give it the next free number.")
+    endif()
+    list(APPEND numbers "${number}")
+  endforeach()
   set(body "// Generated from src/core/database/migrations/*.sql; do not edit.\n")
   string(APPEND body "#include \"core/database/embedded_migrations.hpp\"\n\n")
   string(APPEND body "namespace velmora::db::detail {\nnamespace {\n")
