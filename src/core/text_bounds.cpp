@@ -15,6 +15,11 @@ void require_at_most(std::string_view text, std::string_view label, std::size_t 
     if (count > max) throw Error(fmt::format("{} en fazla {} karakter olabilir.", label, max));
 }
 
+void require_at_most_when_set(const std::optional<std::string>& text, std::string_view label,
+                              std::size_t max) {
+    if (text) require_at_most(std::string_view(*text), label, max);
+}
+
 void require_search_text(std::string_view query) {
     require_at_most(text::trim(query), "Arama metni", kSearchText);
 }

@@ -81,10 +81,58 @@ TEST_F(TextBoundsTest, OverlongTextsAreRefusedBeforeAnythingIsStored) {
          {{"name", "Kupa"}, {"description", huge}},
          "Açıklama en fazla 30000 karakter olabilir.",
          "products"},
+        {"create_supplier", {{"name", huge}}, "Tedarikçi adı en fazla 250 karakter olabilir.", "suppliers"},
+        {"create_supplier",
+         {{"name", "Nova"}, {"code", letters(1001)}},
+         "Tedarikçi kodu en fazla 1000 karakter olabilir.",
+         "suppliers"},
+        {"create_supplier",
+         {{"name", "Nova"}, {"website", "https://" + std::string(2041, 'a')}},
+         "Web sitesi en fazla 2048 karakter olabilir.",
+         "suppliers"},
+        {"create_xml_source",
+         {{"supplier_id", 1},
+          {"name", letters(251)},
+          {"source_type", "url"},
+          {"source_url", "https://x"},
+          {"variant_mode", "single"}},
+         "XML kaynak adı en fazla 250 karakter olabilir.",
+         "xml_sources"},
+        {"create_xml_source",
+         {{"supplier_id", 1},
+          {"name", "Akış"},
+          {"source_type", "url"},
+          {"source_url", "https://" + huge},
+          {"variant_mode", "single"}},
+         "XML URL en fazla 2048 karakter olabilir.",
+         "xml_sources"},
+        {"create_xml_source",
+         {{"supplier_id", 1},
+          {"name", "Akış"},
+          {"source_type", "url"},
+          {"source_url", "https://x"},
+          {"product_node_path", letters(1001)},
+          {"variant_mode", "single"}},
+         "Ürün düğüm yolu en fazla 1000 karakter olabilir.",
+         "xml_sources"},
+        {"save_local_brand", {{"name", huge}}, "Marka adı en fazla 250 karakter olabilir.", "local_brands"},
+        {"save_local_category",
+         {{"name", letters(251)}},
+         "Kategori adı en fazla 250 karakter olabilir.",
+         "local_categories"},
+        {"save_local_option",
+         {{"name", letters(251)}},
+         "Seçenek adı en fazla 250 karakter olabilir.",
+         "local_options"},
+        {"save_local_option_value",
+         {{"option_id", 1}, {"value", huge}},
+         "Seçenek değeri en fazla 250 karakter olabilir.",
+         "local_option_values"},
+        {"create_profile", {{"name", letters(251)}}, "Profil adı en fazla 250 karakter olabilir.", ""},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(error(c.command, {{"request", c.request}}), c.text) << c.command;
-        EXPECT_EQ(rows(c.table), 0) << c.command;
+        if (!c.table.empty()) EXPECT_EQ(rows(c.table), 0) << c.command;
     }
 }
 
@@ -95,6 +143,9 @@ TEST_F(TextBoundsTest, TextsAtTheirBoundAreSaved) {
     ok("save_marketplace_account",
        {{"request", {{"marketplace_id", 1}, {"name", letters(250)}, {"is_active", true}}}});
     ok("create_manual_product", {{"request", {{"name", letters(250)}}}});
+    ok("create_supplier",
+       {{"request", {{"name", letters(250)}, {"code", letters(1000)}, {"website", std::string(2048, 'w')}}}});
+    EXPECT_EQ(rows("suppliers"), 1);
     EXPECT_EQ(rows("brand_mappings"), 1);
     EXPECT_EQ(rows("marketplace_accounts"), 1);
     EXPECT_EQ(rows("products"), 1);
@@ -114,6 +165,8 @@ TEST_F(TextBoundsTest, SearchTextsAreBoundedAndAnswerInTurkish) {
     EXPECT_EQ(error("search_local_brands", search), "Arama metni en fazla 1000 karakter olabilir.");
     EXPECT_EQ(error("list_marketplace_brands", listed), "Arama metni en fazla 1000 karakter olabilir.");
     EXPECT_EQ(error("list_marketplace_categories", listed), "Arama metni en fazla 1000 karakter olabilir.");
+    EXPECT_EQ(error("list_products", {{"request", {{"query", std::string(60000, 'a')}}}}),
+              "Arama metni en fazla 1000 karakter olabilir.");
     // At the bound, in letters of two bytes, the search runs.
     EXPECT_EQ(ok("search_local_categories", {{"query", letters(1000)}}), json::array());
     EXPECT_EQ(ok("search_local_categories", {{"query", "giy"}}).size(), 1u);

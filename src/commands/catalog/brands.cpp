@@ -42,6 +42,7 @@ std::vector<LocalBrandRow> search_local_brands(const AppState& state, const std:
 
 std::vector<LocalBrandRow> save_local_brand(const AppState& state, const SaveLocalBrandRequest& request) {
     ensure_catalog_editable(state);
+    catalog::require_non_empty(request.name, "Marka adı", text_bounds::kName);
     const db::Pool pool = state.active_pool();
     {
         db::Connection connection = pool.acquire();
@@ -52,7 +53,7 @@ std::vector<LocalBrandRow> save_local_brand(const AppState& state, const SaveLoc
 
 std::vector<LocalBrandRow> update_local_brand(const AppState& state, const UpdateLocalBrandRequest& request) {
     ensure_catalog_editable(state);
-    const std::string name = catalog::require_non_empty(request.name, "Marka adı");
+    const std::string name = catalog::require_non_empty(request.name, "Marka adı", text_bounds::kName);
     const std::string key = catalog::local_brand_key(name);
     const std::string now = clock::now_rfc3339();
     const db::Pool pool = state.active_pool();

@@ -80,7 +80,7 @@ std::vector<LocalCategoryRow> search_local_categories(const AppState& state, con
 std::vector<LocalCategoryRow> save_local_category(const AppState& state,
                                                   const SaveLocalCategoryRequest& request) {
     ensure_catalog_editable(state);
-    const std::string name = catalog::require_non_empty(request.name, "Kategori adı");
+    const std::string name = catalog::require_non_empty(request.name, "Kategori adı", text_bounds::kName);
     const db::Pool pool = state.active_pool();
     {
         db::Connection connection = pool.acquire();
@@ -100,7 +100,7 @@ std::vector<LocalCategoryRow> save_local_category(const AppState& state,
 std::vector<LocalCategoryRow> update_local_category_record(const AppState& state,
                                                            const UpdateLocalCategoryRequest& request) {
     ensure_catalog_editable(state);
-    const std::string name = catalog::require_non_empty(request.name, "Kategori adı");
+    const std::string name = catalog::require_non_empty(request.name, "Kategori adı", text_bounds::kName);
     const db::Pool pool = state.active_pool();
     {
         db::Connection connection = pool.acquire();

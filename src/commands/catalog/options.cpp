@@ -1,6 +1,7 @@
 #include "commands/catalog.hpp"
 #include "core/catalog/catalog_writes.hpp"
 #include "core/database/row_queries.hpp"
+#include "core/text_bounds.hpp"
 #include "platform/clock.hpp"
 #include "platform/error.hpp"
 
@@ -40,7 +41,7 @@ std::vector<LocalOptionRow> load_local_option_list(const AppState& state) {
 
 std::vector<LocalOptionRow> save_local_option(const AppState& state, const SaveLocalOptionRequest& request) {
     ensure_catalog_editable(state);
-    const std::string name = catalog::require_non_empty(request.name, "Seçenek adı");
+    const std::string name = catalog::require_non_empty(request.name, "Seçenek adı", text_bounds::kName);
     const db::Pool pool = state.active_pool();
     {
         db::Connection connection = pool.acquire();
@@ -57,7 +58,7 @@ std::vector<LocalOptionValueRow> load_local_option_value_list(const AppState& st
 std::vector<LocalOptionValueRow> save_local_option_value(const AppState& state,
                                                          const SaveLocalOptionValueRequest& request) {
     ensure_catalog_editable(state);
-    const std::string value = catalog::require_non_empty(request.value, "Seçenek değeri");
+    const std::string value = catalog::require_non_empty(request.value, "Seçenek değeri", text_bounds::kName);
     const db::Pool pool = state.active_pool();
     {
         db::Connection connection = pool.acquire();

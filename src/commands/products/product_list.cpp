@@ -4,6 +4,7 @@
 #include "core/products/marketplace_product_rows.hpp"
 #include "core/products/variant_store.hpp"
 #include "core/profiles/profile_rules.hpp"
+#include "core/text_bounds.hpp"
 
 namespace velmora {
 
@@ -37,6 +38,7 @@ void set_list_totals(std::vector<ProductListRow>& rows, db::Connection& connecti
 
 std::vector<ProductListRow> list_products(const AppState& state,
                                           const std::optional<ProductListRequest>& request) {
+    if (request && request->query) text_bounds::require_search_text(*request->query);
     const ProductListFilters filters = product_list_filters(request);
     const ActiveCatalogLink link = state.active_catalog_link();
     std::vector<ProductListRow> rows;

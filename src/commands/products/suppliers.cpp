@@ -1,5 +1,6 @@
 #include "commands/products/products.hpp"
 #include "core/database/row_queries.hpp"
+#include "core/text_bounds.hpp"
 #include "core/text_utils.hpp"
 #include "platform/clock.hpp"
 
@@ -14,6 +15,9 @@ constexpr const char* kSupplierColumns =
 
 SupplierRow create_supplier(const AppState& state, const CreateSupplierRequest& request) {
     const db::Pool pool = editable_catalog_pool(state);
+    text_bounds::require_at_most(request.name, "Tedarikçi adı", text_bounds::kName);
+    text_bounds::require_at_most_when_set(request.code, "Tedarikçi kodu", text_bounds::kCode);
+    text_bounds::require_at_most_when_set(request.website, "Web sitesi", text_bounds::kUrl);
     const auto name = non_empty_trimmed_text(request.name);
     if (!name) throw Error("Tedarikci adi bos olamaz.");
     const std::string now = clock::now_rfc3339();

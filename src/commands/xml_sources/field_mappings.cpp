@@ -5,6 +5,7 @@
 #include "commands/xml_sources/xml_sources.hpp"
 #include "core/import/feed_values.hpp"
 #include "core/import/mapping_vocabulary.hpp"
+#include "core/text_bounds.hpp"
 #include "core/xml_sources/source_rows.hpp"
 #include "platform/clock.hpp"
 #include "platform/text.hpp"
@@ -17,6 +18,9 @@ std::vector<FieldMappingRow> save_field_mappings(const AppState& state,
     if (request.mappings.empty()) throw Error("En az bir alan eslestirmesi gerekli.");
     std::set<std::string, std::less<>> seen;
     for (const SaveFieldMappingItem& item : request.mappings) {
+        text_bounds::require_at_most(item.source_field_path, "Kaynak alan", text_bounds::kPath);
+        text_bounds::require_at_most_when_set(item.default_value, "Varsayılan değer",
+                                              text_bounds::kMappingText);
         const std::string_view source = text::trim(item.source_field_path);
         const std::string_view target = text::trim(item.target_field);
         const bool has_default = item.default_value && !text::trim(*item.default_value).empty();

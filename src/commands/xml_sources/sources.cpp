@@ -4,6 +4,7 @@
 #include "core/import/feed_url.hpp"
 #include "core/import/feed_values.hpp"
 #include "core/products/manual_origin.hpp"
+#include "core/text_bounds.hpp"
 #include "core/xml_import/source_imports.hpp"
 #include "core/xml_sources/source_rows.hpp"
 #include "platform/clock.hpp"
@@ -29,6 +30,12 @@ void move_products_to_manual_source(db::Transaction& tx, std::int64_t source_id,
 
 XmlSourceRow create_xml_source(const AppState& state, const CreateXmlSourceRequest& request) {
     ensure_catalog_editable(state);
+    using text_bounds::require_at_most_when_set;
+    text_bounds::require_at_most(request.name, "XML kaynak adı", text_bounds::kName);
+    require_at_most_when_set(request.source_url, "XML URL", text_bounds::kUrl);
+    require_at_most_when_set(request.file_path, "Dosya yolu", text_bounds::kPath);
+    require_at_most_when_set(request.product_node_path, "Ürün düğüm yolu", text_bounds::kPath);
+    require_at_most_when_set(request.group_code_field, "Grup kodu alanı", text_bounds::kPath);
     const std::string name = trimmed(request.name);
     if (name.empty()) throw Error("XML kaynak adi bos olamaz.");
     const std::string source_type = trimmed(request.source_type);
@@ -81,6 +88,7 @@ std::vector<XmlSourceRow> list_xml_sources(const AppState& state) {
 XmlSourceRow update_xml_source_product_node_path(const AppState& state,
                                                  const UpdateXmlSourceProductNodePathRequest& request) {
     ensure_catalog_editable(state);
+    text_bounds::require_at_most(request.product_node_path, "Ürün düğüm yolu", text_bounds::kPath);
     const std::string path = trimmed(request.product_node_path);
     if (path.empty()) throw Error(fmt::format("{} bos olamaz.", "Ürün node path"));
     const std::string now = clock::now_rfc3339();

@@ -4,6 +4,7 @@
 
 #include "core/catalog/catalog_keys.hpp"
 #include "core/catalog/catalog_score.hpp"
+#include "core/text_bounds.hpp"
 #include "core/text_utils.hpp"
 #include "platform/error.hpp"
 #include "platform/text.hpp"
@@ -27,6 +28,12 @@ std::string require_non_empty(std::string_view text, std::string_view label) {
     const std::string_view trimmed = text::trim(text);
     if (trimmed.empty()) fail_empty(label);
     return std::string(trimmed);
+}
+
+std::string require_non_empty(std::string_view text, std::string_view label, std::size_t max) {
+    std::string trimmed = require_non_empty(text, label);
+    text_bounds::require_at_most(trimmed, label, max);
+    return trimmed;
 }
 
 std::int64_t save_local_brand_row(db::Connection& connection, std::string_view name, std::string_view stamp) {

@@ -55,5 +55,7 @@ std::int64_t save_local_option_value_row(db::Connection& connection, std::int64_
 //! The trimmed copy of `text`; throws the required-text message with `label` when
 //! nothing is left.
 std::string require_non_empty(std::string_view text, std::string_view label);
+//! The same, and refused as longer than `max` characters as text_bounds::require_at_most.
+std::string require_non_empty(std::string_view text, std::string_view label, std::size_t max);
 
 }  // namespace velmora::catalog
