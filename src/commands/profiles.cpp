@@ -8,10 +8,12 @@
 #include "core/profiles/overview.hpp"
 #include "core/profiles/profile_deletion.hpp"
 #include "core/profiles/profile_folder.hpp"
+#include "core/profiles/profile_folder_findings.hpp"
 #include "core/profiles/profile_queries.hpp"
 #include "core/profiles/profile_rules.hpp"
 #include "platform/clock.hpp"
 #include "platform/credential_store.hpp"
+#include "platform/text.hpp"
 
 namespace velmora {
 
@@ -19,7 +21,7 @@ namespace {
 
 ProfilesOverview overview_of(const AppState& state) {
     const std::filesystem::path active = state.active_database_path();
-    return build_profiles_overview(state.registry_pool(), active);
+    return build_profiles_overview(state.registry_pool(), state.profiles_dir(), active);
 }
 
 // Builds a new profile's folder `folder` with its migrated database: under a temporary
@@ -37,20 +39,6 @@ void build_profile_folder(const std::filesystem::path& profiles_dir, const std::
         std::filesystem::remove_all(unfinished, ignored);
         throw;
     }
-}
-
-// Component-wise comparison of two paths ("a//b" and "a/./b" are the same); nothing
-// is resolved on disk.
-bool same_path(const std::filesystem::path& a, const std::filesystem::path& b) {
-    const auto normal = [](const std::filesystem::path& p) {
-        std::filesystem::path out;
-        for (const auto& part : p) {
-            if (part == "." || part.empty()) continue;
-            out /= part;
-        }
-        return out;
-    };
-    return normal(a) == normal(b);
 }
 
 }  // namespace
@@ -105,9 +93,14 @@ ProfileActivationResult activate_profile(AppState& state, const ActivateProfileR
     const std::string now = clock::now_rfc3339();
 
     // The database first: a profile whose database cannot be opened is not activated.
-    const std::filesystem::path database_path(profile.database_path);
-    if (database_path.has_parent_path()) create_folder(database_path.parent_path());
-    db::Pool pool = db::open_and_mend_profile_database(database_path);
+    const std::filesystem::path database_path = profile_database_path(state.profiles_dir(), profile.code);
+    create_folder(database_path.parent_path());
+    db::Pool pool;
+    try {
+        pool = db::open_and_mend_profile_database(database_path);
+    } catch (const db::DatabaseError& e) {
+        throw Error(unopenable_profile_text(database_path, e.what()));
+    }
 
     {
         // Committed only when exactly this one row became active.
@@ -137,7 +130,7 @@ ProfilesOverview delete_profile(AppState& state, const DeleteProfileRequest& req
     const std::filesystem::path active = state.active_database_path();
     const db::Pool& registry = state.registry_pool();
     const ProfileRecord profile = load_profile(registry, request.profile_id);
-    if (profile.is_active == 1 || same_path(std::filesystem::path(profile.database_path), active)) {
+    if (profile.is_active == 1 || profile.code == state.active_profile_code()) {
         throw Error("Şu an kullanılan profil silinemez. Önce başka bir profile geçin.");
     }
     {
@@ -165,7 +158,46 @@ ProfilesOverview delete_profile(AppState& state, const DeleteProfileRequest& req
     // Secrets and folder go after this call's own row: the mark keeps its code from any
     // newer profile until both are gone.
     finish_profile_deletion(registry, state.profiles_dir(), profile);
-    return build_profiles_overview(registry, active);
+    return build_profiles_overview(registry, state.profiles_dir(), active);
+}
+
+ProfileFolderFindings check_profile_folders(AppState& state) {
+    ProfileFolderFindings findings;
+    findings.unregistered_folders =
+        find_unregistered_profile_folders(state.registry_pool(), state.profiles_dir());
+    findings.unopenable_profiles = find_unopenable_profiles(state.registry_pool(), state.profiles_dir());
+    findings.active_database_problem = state.active_database_problem();
+    return findings;
+}
+
+ProfilesOverview attach_profile_folder(AppState& state, const AttachProfileFolderRequest& request) {
+    const std::string folder_name(text::trim(request.folder_name));
+    if (folder_name.empty()) throw Error("Eklenecek profil klasörü seçilmeli.");
+    const std::string name = validate_profile_name(
+        request.name && !text::trim(*request.name).empty() ? *request.name : folder_name);
+    std::lock_guard serial(state.profile_change_mutex());
+    const db::Pool& registry = state.registry_pool();
+    bool offered = false;
+    for (const UnregisteredProfileFolder& folder :
+         find_unregistered_profile_folders(registry, state.profiles_dir()))
+        offered = offered || folder.name == folder_name;
+    if (!offered) {
+        throw Error(fmt::format("Profil klasörü bulunamadı ya da zaten bir profile ait: {}", folder_name));
+    }
+    if (folder_name.find(':') != std::string::npos) {
+        // clang-format off
+        throw Error(fmt::format("Bu klasör adı profil kodu olamaz (\":\" içeriyor): {}. Klasörü yeniden adlandırıp tekrar deneyin.", folder_name));
+        // clang-format on
+    }
+    const std::filesystem::path database_path = profile_database_path(state.profiles_dir(), folder_name);
+    const std::string now = clock::now_rfc3339();
+    registry.execute(
+        R"sql(
+            INSERT INTO profiles (name, code, database_path, catalog_scope, main_catalog_profile_id,
+            theme_key, is_active, created_at, updated_at) VALUES (?, ?, ?, 'private', NULL, 'default', 0, ?, ?)
+        )sql",
+        name, folder_name, path_display(database_path), now, now);
+    return overview_of(state);
 }
 
 ProfilesOverview update_profile_theme(AppState& state, const UpdateProfileThemeRequest& request) {

@@ -22,6 +22,15 @@ ProfileActivationResult activate_profile(AppState& state, const ActivateProfileR
 //! `delete_profile`: removes an unused profile's row and its folder under profiles_dir.
 ProfilesOverview delete_profile(AppState& state, const DeleteProfileRequest& request);
 
+//! `check_profile_folders`: folders under profiles_dir that hold a profile database and
+//! belong to no profile, profiles whose database cannot be opened, and the active
+//! profile's problem of the start.
+ProfileFolderFindings check_profile_folders(AppState& state);
+
+//! `attach_profile_folder`: registers an unregistered folder as an inactive private
+//! profile whose code is the folder's name.
+ProfilesOverview attach_profile_folder(AppState& state, const AttachProfileFolderRequest& request);
+
 //! `update_profile_theme`: stores a profile's interface theme.
 ProfilesOverview update_profile_theme(AppState& state, const UpdateProfileThemeRequest& request);
 

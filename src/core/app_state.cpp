@@ -11,7 +11,8 @@ AppState::AppState(InitializedRegistry registry)
                ActiveProfileRuntime{std::move(registry.active_pool), std::move(registry.active_database_path),
                                     std::move(registry.active_profile.catalog_scope),
                                     registry.active_profile.main_catalog_profile_id,
-                                    std::move(registry.active_profile.code)}) {}
+                                    std::move(registry.active_profile.code),
+                                    std::move(registry.active_database_problem)}) {}
 
 AppState::AppState(std::filesystem::path app_db_path, std::filesystem::path profiles_dir,
                    db::Pool registry_pool, ActiveProfileRuntime active)
@@ -22,7 +23,13 @@ AppState::AppState(std::filesystem::path app_db_path, std::filesystem::path prof
 
 db::Pool AppState::active_pool() const {
     std::shared_lock lock(active_mutex_);
+    if (active_.unavailable) throw Error(*active_.unavailable);
     return active_.pool;
+}
+
+std::optional<std::string> AppState::active_database_problem() const {
+    std::shared_lock lock(active_mutex_);
+    return active_.unavailable;
 }
 
 std::filesystem::path AppState::active_database_path() const {
@@ -47,6 +54,7 @@ std::string AppState::active_profile_code() const {
 
 ActiveCatalogLink AppState::active_catalog_link() const {
     std::shared_lock lock(active_mutex_);
+    if (active_.unavailable) throw Error(*active_.unavailable);
     return ActiveCatalogLink{active_.pool, active_.catalog_scope, active_.main_catalog_profile_id,
                              active_.profile_code};
 }
@@ -80,16 +88,15 @@ db::Pool resolve_catalog_database(const AppState& state, const ActiveCatalogLink
     if (!link.main_catalog_profile_id) {
         throw Error("Bu profil ana katalog kullanıyor ancak bağlı ana katalog profili bulunamadı.");
     }
-    std::optional<std::string> database_path;
+    std::optional<std::string> code;
     {
         db::Connection connection = state.registry_pool().acquire();
-        db::Statement stmt =
-            connection.prepare(R"sql(SELECT database_path FROM profiles WHERE id = ? LIMIT 1)sql");
+        db::Statement stmt = connection.prepare(R"sql(SELECT code FROM profiles WHERE id = ? LIMIT 1)sql");
         stmt.bind(1, *link.main_catalog_profile_id);
-        if (stmt.step()) database_path = stmt.column_text(0);
+        if (stmt.step()) code = stmt.column_text(0);
     }
-    if (!database_path) throw Error("Bağlı ana katalog profili bulunamadı.");
-    db::Pool pool = db::open_profile_database(std::filesystem::path(*database_path));
+    if (!code) throw Error("Bağlı ana katalog profili bulunamadı.");
+    db::Pool pool = db::open_profile_database(profile_database_path(state.profiles_dir(), *code));
     // A profile that reads a main catalogue never writes into it.
     pool.set_query_only(true);
     return pool;

@@ -26,6 +26,9 @@ struct ActiveProfileRuntime {
     std::optional<std::int64_t> main_catalog_profile_id;
     //! The profile's code: part of the names of its credential-store entries.
     std::string profile_code;
+    //! Set when the profile's database could not be opened (`pool` is then empty): every
+    //! command that needs the profile's data answers this text.
+    std::optional<std::string> unavailable = std::nullopt;
 };
 
 //! The catalogue scope and linked profile of the active profile, read together.
@@ -49,7 +52,9 @@ public:
     const std::filesystem::path& profiles_dir() const { return profiles_dir_; }
     const db::Pool& registry_pool() const { return registry_pool_; }
 
-    //! Copies of the active runtime's fields, each under the read lock.
+    //! Copies of the active runtime's fields, each under the read lock. The pool and the
+    //! catalogue link throw velmora::Error with the runtime's `unavailable` text when the
+    //! profile's database could not be opened.
     db::Pool active_pool() const;
     std::filesystem::path active_database_path() const;
     std::string active_catalog_scope() const;
@@ -57,6 +62,8 @@ public:
     std::string active_profile_code() const;
     //! Pool, scope and linked id of one and the same active profile.
     ActiveCatalogLink active_catalog_link() const;
+    //! The text of an active profile whose database could not be opened; none when open.
+    std::optional<std::string> active_database_problem() const;
 
     //! Replaces the whole runtime under the write lock; the previous pool handle is
     //! released after the lock (its pool closes when no command holds a copy).

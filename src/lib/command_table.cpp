@@ -21,6 +21,8 @@ constexpr std::array kTable = {
     CommandRoute{"activate_profile", entries::activate_profile},
     CommandRoute{"delete_profile", entries::delete_profile},
     CommandRoute{"update_profile_theme", entries::update_profile_theme},
+    CommandRoute{"check_profile_folders", entries::check_profile_folders},
+    CommandRoute{"attach_profile_folder", entries::attach_profile_folder},
     // XML sources
     CommandRoute{"create_xml_source", entries::create_xml_source},
     CommandRoute{"list_xml_sources", entries::list_xml_sources},

@@ -13,6 +13,8 @@ namespace velmora {
 namespace {
 
 std::atomic<CredentialStore*> g_override{nullptr};
+std::mutex g_identity_mutex;
+std::string g_identity;
 
 [[noreturn]] void fail(const CredentialStepError& e, std::string_view step_text) {
     if (e.step() == CredentialStep::Entry) {
@@ -30,34 +32,62 @@ void check_credential_entry_name(std::string_view entry) {
     }
 }
 
+void set_credential_folder_identity(std::string identity) {
+    std::lock_guard lock(g_identity_mutex);
+    g_identity = std::move(identity);
+}
+
+std::string credential_folder_identity() {
+    std::lock_guard lock(g_identity_mutex);
+    return g_identity;
+}
+
 void MemoryCredentialStore::write(std::string_view service, std::string_view entry, std::string_view secret) {
+    write_for_folder(credential_folder_identity(), service, entry, secret);
+}
+
+void MemoryCredentialStore::write_for_folder(std::string_view folder, std::string_view service,
+                                             std::string_view entry, std::string_view secret) {
     blocking_calls::check("anahtarlık erişimi");
     check_credential_entry_name(entry);
     std::lock_guard lock(mutex_);
-    secrets_[{std::string(service), std::string(entry)}] = std::string(secret);
+    secrets_[{std::string(folder), std::string(service), std::string(entry)}] = std::string(secret);
+}
+
+bool MemoryCredentialStore::holds(std::string_view folder, std::string_view service, std::string_view entry) {
+    std::lock_guard lock(mutex_);
+    return secrets_.contains({std::string(folder), std::string(service), std::string(entry)});
 }
 
 std::optional<std::string> MemoryCredentialStore::read(std::string_view service, std::string_view entry) {
     blocking_calls::check("anahtarlık erişimi");
     check_credential_entry_name(entry);
+    const std::string folder = credential_folder_identity();
     std::lock_guard lock(mutex_);
-    auto found = secrets_.find({std::string(service), std::string(entry)});
-    if (found == secrets_.end()) return std::nullopt;
-    return found->second;
+    auto found = secrets_.find({folder, std::string(service), std::string(entry)});
+    if (found != secrets_.end()) return found->second;
+    auto unowned = secrets_.find({std::string(), std::string(service), std::string(entry)});
+    if (unowned == secrets_.end()) return std::nullopt;
+    std::string secret = unowned->second;
+    secrets_.erase(unowned);
+    secrets_[{folder, std::string(service), std::string(entry)}] = secret;
+    return secret;
 }
 
 void MemoryCredentialStore::remove(std::string_view service, std::string_view entry) {
     blocking_calls::check("anahtarlık erişimi");
     check_credential_entry_name(entry);
+    const std::string folder = credential_folder_identity();
     std::lock_guard lock(mutex_);
-    secrets_.erase({std::string(service), std::string(entry)});
+    secrets_.erase({folder, std::string(service), std::string(entry)});
 }
 
 std::vector<std::string> MemoryCredentialStore::entries(std::string_view service) {
+    const std::string folder = credential_folder_identity();
     std::lock_guard lock(mutex_);
     std::vector<std::string> names;
     for (const auto& [key, secret] : secrets_) {
-        if (key.first == service) names.push_back(key.second);
+        if (std::get<0>(key) == folder && std::get<1>(key) == service) names.push_back(std::get<2>(key));
     }
     return names;
 }
@@ -104,6 +134,25 @@ std::size_t remove_profile_secrets(std::string_view profile_code) {
         }
     }
     return removed;
+}
+
+void copy_folder_secrets(const std::string& from, const std::string& to) noexcept {
+    const std::string previous = credential_folder_identity();
+    try {
+        CredentialStore& store = credential_store();
+        std::vector<std::tuple<std::string_view, std::string, std::string>> secrets;
+        set_credential_folder_identity(from);
+        for (std::string_view service : {kAppSecretsService, kInvoiceProviderSecretsService}) {
+            for (const std::string& entry : store.entries(service)) {
+                if (auto secret = store.read(service, entry)) secrets.emplace_back(service, entry, *secret);
+            }
+        }
+        set_credential_folder_identity(to);
+        for (const auto& [service, entry, secret] : secrets) store.write(service, entry, secret);
+    } catch (...) {
+        // Nothing more to copy now; the copy's own saves write what it needs.
+    }
+    set_credential_folder_identity(previous);
 }
 
 bool is_credential_reference(std::string_view stored) {

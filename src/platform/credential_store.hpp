@@ -17,6 +17,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -53,32 +54,48 @@ private:
 //! CredentialStepError of the entry step.
 void check_credential_entry_name(std::string_view entry);
 
-//! One credential store: secrets by service and entry name.
+//! The identity of the data folder whose secrets the process keeps: every entry the
+//! stores write carries it, and they read, list and remove only entries that carry it.
+//! An entry without one (written before folders had identities) is taken over by the
+//! first folder that reads it. Empty until start-up sets it: entries then carry none.
+void set_credential_folder_identity(std::string identity);
+std::string credential_folder_identity();
+
+//! One credential store: secrets by service and entry name, each entry owned by the data
+//! folder of `credential_folder_identity()`.
 class CredentialStore {
 public:
     virtual ~CredentialStore() = default;
-    //! Writes (or replaces) the secret. Throws CredentialStepError.
+    //! Writes (or replaces) this folder's secret. Throws CredentialStepError.
     virtual void write(std::string_view service, std::string_view entry, std::string_view secret) = 0;
-    //! The secret, or none when the entry does not exist. Throws CredentialStepError.
+    //! This folder's secret; else an entry of no folder's, which this folder then takes
+    //! over; else none. Throws CredentialStepError.
     virtual std::optional<std::string> read(std::string_view service, std::string_view entry) = 0;
-    //! Removes the entry; an entry that does not exist is no error. Throws CredentialStepError.
+    //! Removes this folder's entry; an entry that does not exist is no error, and an entry
+    //! of another folder or of none is left. Throws CredentialStepError.
     virtual void remove(std::string_view service, std::string_view entry) = 0;
-    //! Names of the entries the service holds, in no particular order. Throws
+    //! Names of this folder's entries of the service, in no particular order. Throws
     //! CredentialStepError.
     virtual std::vector<std::string> entries(std::string_view service) = 0;
 };
 
-//! Secrets held in memory only, for tests.
+//! Secrets held in memory only, for tests, owned by folders as in the platform's store.
 class MemoryCredentialStore : public CredentialStore {
 public:
     void write(std::string_view service, std::string_view entry, std::string_view secret) override;
     std::optional<std::string> read(std::string_view service, std::string_view entry) override;
     void remove(std::string_view service, std::string_view entry) override;
     std::vector<std::string> entries(std::string_view service) override;
+    //! Writes an entry of the given folder (empty: of none, as older builds wrote them).
+    void write_for_folder(std::string_view folder, std::string_view service, std::string_view entry,
+                          std::string_view secret);
+    //! Whether the given folder (empty: none) holds the entry.
+    bool holds(std::string_view folder, std::string_view service, std::string_view entry);
 
 private:
+    using Key = std::tuple<std::string, std::string, std::string>;  // folder, service, entry
     std::mutex mutex_;
-    std::map<std::pair<std::string, std::string>, std::string> secrets_;
+    std::map<Key, std::string> secrets_;
 };
 
 //! The platform's store: the Secret Service of the session's D-Bus (libsecret).
@@ -107,9 +124,14 @@ std::string profile_secret_entry(std::string_view profile_code, std::string_view
 //! True when `entry` is a name `profile_secret_entry` made for `profile_code`.
 bool is_profile_secret_entry(std::string_view entry, std::string_view profile_code);
 
-//! Removes every entry of both services that belongs to the profile's rows; answers how
-//! many were removed. Throws CredentialStepError when the store cannot list or remove.
+//! Removes every entry of this folder in both services that belongs to the profile's
+//! rows; answers how many were removed. Throws CredentialStepError when the store cannot list or remove.
 std::size_t remove_profile_secrets(std::string_view profile_code);
+
+//! Writes every entry of the folder `from` in both services as an entry of the folder
+//! `to` too (a copied data folder's start). Best effort: a store that cannot be reached
+//! copies nothing, and the copy's saves then write its own entries anew.
+void copy_folder_secrets(const std::string& from, const std::string& to) noexcept;
 
 //! What `write_credential_entry` did.
 enum class CredentialEntryWrite { Written, Cleared };

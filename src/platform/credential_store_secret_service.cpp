@@ -4,6 +4,7 @@
 #include <libsecret/secret.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,12 +15,14 @@ namespace velmora {
 
 namespace {
 
-// Items are found by the pair (service, entry); the label only names them in a
-// keyring browser.
+// Items are found by (service, entry) and owned by the data folder named in `folder`; an
+// item without `folder` was written before folders had identities. The label only names
+// them in a keyring browser.
 const SecretSchema kSchema = {"com.velmora.desktop.Secret",
                               SECRET_SCHEMA_NONE,
                               {{"service", SECRET_SCHEMA_ATTRIBUTE_STRING},
                                {"entry", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                               {"folder", SECRET_SCHEMA_ATTRIBUTE_STRING},
                                {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
                               0,
                               nullptr,
@@ -61,68 +64,150 @@ struct ErrorHolder {
     }
 };
 
+struct Attributes {
+    GHashTable* table = g_hash_table_new_full(g_str_hash, g_str_equal, g_free, g_free);
+    Attributes() = default;
+    Attributes(const Attributes&) = delete;
+    Attributes& operator=(const Attributes&) = delete;
+    ~Attributes() { g_hash_table_unref(table); }
+    void set(const char* key, std::string_view value) {
+        g_hash_table_insert(table, g_strdup(key), g_strndup(value.data(), value.size()));
+    }
+};
+
+// The items found, released with the list.
+struct Items {
+    GList* list = nullptr;
+    Items() = default;
+    Items(Items&& other) noexcept : list(other.list) { other.list = nullptr; }
+    Items& operator=(Items&&) = delete;
+    ~Items() { g_list_free_full(list, g_object_unref); }
+};
+
+// The `folder` attribute of an item; empty when it has none.
+std::string folder_of(SecretItem* item) {
+    GHashTable* attributes = secret_item_get_attributes(item);
+    if (attributes == nullptr) return {};
+    const auto* folder = static_cast<const gchar*>(g_hash_table_lookup(attributes, "folder"));
+    std::string out = folder != nullptr ? folder : "";
+    g_hash_table_unref(attributes);
+    return out;
+}
+
+std::string attribute_of(SecretItem* item, const char* key) {
+    GHashTable* attributes = secret_item_get_attributes(item);
+    if (attributes == nullptr) return {};
+    const auto* value = static_cast<const gchar*>(g_hash_table_lookup(attributes, key));
+    std::string out = value != nullptr ? value : "";
+    g_hash_table_unref(attributes);
+    return out;
+}
+
+std::string label_of(std::string_view entry, std::string_view folder) {
+    std::string label = "Velmora Desktop: " + std::string(entry);
+    if (!folder.empty()) label += " (" + std::string(folder) + ")";
+    return label;
+}
+
 class SecretServiceStore : public CredentialStore {
 public:
     void write(std::string_view service, std::string_view entry, std::string_view secret) override {
         blocking_calls::check("anahtarlık erişimi");
         check_credential_entry_name(entry);
-        const std::string s(service), e(entry), value(secret);
-        const std::string label = "Velmora Desktop: " + e;
+        const std::string folder = credential_folder_identity();
+        Attributes attributes;
+        attributes.set("service", service);
+        attributes.set("entry", entry);
+        if (!folder.empty()) attributes.set("folder", folder);
+        const std::string label = label_of(entry, folder), value(secret);
         ErrorHolder holder;
-        gboolean stored = secret_password_store_sync(&kSchema, SECRET_COLLECTION_DEFAULT, label.c_str(),
-                                                     value.c_str(), nullptr, &holder.error, "service",
-                                                     s.c_str(), "entry", e.c_str(), nullptr);
+        gboolean stored = secret_password_storev_sync(&kSchema, attributes.table, SECRET_COLLECTION_DEFAULT,
+                                                      label.c_str(), value.c_str(), nullptr, &holder.error);
         if (!stored || holder.error) throw CredentialStepError(CredentialStep::Write, holder.text());
     }
 
     std::optional<std::string> read(std::string_view service, std::string_view entry) override {
         blocking_calls::check("anahtarlık erişimi");
         check_credential_entry_name(entry);
-        const std::string s(service), e(entry);
-        ErrorHolder holder;
-        gchar* found = secret_password_lookup_sync(&kSchema, nullptr, &holder.error, "service", s.c_str(),
-                                                   "entry", e.c_str(), nullptr);
-        if (holder.error) {
-            if (found) secret_password_free(found);
-            throw CredentialStepError(CredentialStep::Read, holder.text());
+        const std::string folder = credential_folder_identity();
+        Items items = search(service, entry, CredentialStep::Read,
+                             static_cast<SecretSearchFlags>(SECRET_SEARCH_ALL | SECRET_SEARCH_UNLOCK |
+                                                            SECRET_SEARCH_LOAD_SECRETS));
+        SecretItem* own = nullptr;
+        SecretItem* unowned = nullptr;
+        for (GList* at = items.list; at != nullptr; at = at->next) {
+            auto* item = SECRET_ITEM(at->data);
+            const std::string owner = folder_of(item);
+            if (owner == folder && own == nullptr) own = item;
+            if (owner.empty() && unowned == nullptr) unowned = item;
         }
-        if (!found) return std::nullopt;
-        std::string value(found);
-        secret_password_free(found);
-        return value;
+        SecretItem* chosen = own != nullptr ? own : unowned;
+        if (chosen == nullptr) return std::nullopt;
+        SecretValue* value = secret_item_get_secret(chosen);
+        if (value == nullptr) throw CredentialStepError(CredentialStep::Read, "kayıt okunamadı");
+        std::string secret = secret_value_get_text(value) != nullptr ? secret_value_get_text(value) : "";
+        secret_value_unref(value);
+        if (chosen == unowned && own == nullptr && !folder.empty()) take_over(chosen, service, entry, folder);
+        return secret;
     }
 
     void remove(std::string_view service, std::string_view entry) override {
         blocking_calls::check("anahtarlık erişimi");
         check_credential_entry_name(entry);
-        const std::string s(service), e(entry);
-        ErrorHolder holder;
-        secret_password_clear_sync(&kSchema, nullptr, &holder.error, "service", s.c_str(), "entry", e.c_str(),
-                                   nullptr);
-        if (holder.error) throw CredentialStepError(CredentialStep::Write, holder.text());
+        const std::string folder = credential_folder_identity();
+        Items items = search(service, entry, CredentialStep::Write, SECRET_SEARCH_ALL);
+        for (GList* at = items.list; at != nullptr; at = at->next) {
+            auto* item = SECRET_ITEM(at->data);
+            if (folder_of(item) != folder) continue;
+            ErrorHolder holder;
+            if (!secret_item_delete_sync(item, nullptr, &holder.error) || holder.error)
+                throw CredentialStepError(CredentialStep::Write, holder.text());
+        }
     }
 
     std::vector<std::string> entries(std::string_view service) override {
         blocking_calls::check("anahtarlık erişimi");
-        const std::string s(service);
-        ErrorHolder holder;
+        const std::string folder = credential_folder_identity();
         // Locked items are listed too: only their attributes are read, never a secret.
-        GList* found = secret_password_search_sync(&kSchema, SECRET_SEARCH_ALL, nullptr, &holder.error,
-                                                   "service", s.c_str(), nullptr);
-        if (holder.error) {
-            g_list_free_full(found, g_object_unref);
-            throw CredentialStepError(CredentialStep::Read, holder.text());
-        }
+        Items items = search(service, std::nullopt, CredentialStep::Read, SECRET_SEARCH_ALL);
         std::vector<std::string> names;
-        for (GList* item = found; item != nullptr; item = item->next) {
-            GHashTable* attributes = secret_retrievable_get_attributes(SECRET_RETRIEVABLE(item->data));
-            if (attributes == nullptr) continue;
-            const auto* entry = static_cast<const gchar*>(g_hash_table_lookup(attributes, "entry"));
-            if (entry != nullptr) names.emplace_back(entry);
-            g_hash_table_unref(attributes);
+        for (GList* at = items.list; at != nullptr; at = at->next) {
+            auto* item = SECRET_ITEM(at->data);
+            if (folder_of(item) != folder) continue;
+            std::string entry = attribute_of(item, "entry");
+            if (!entry.empty()) names.push_back(std::move(entry));
         }
-        g_list_free_full(found, g_object_unref);
         return names;
+    }
+
+private:
+    static Items search(std::string_view service, std::optional<std::string_view> entry, CredentialStep step,
+                        SecretSearchFlags flags) {
+        Attributes attributes;
+        attributes.set("service", service);
+        if (entry) attributes.set("entry", *entry);
+        ErrorHolder holder;
+        Items items;
+        items.list =
+            secret_service_search_sync(nullptr, &kSchema, attributes.table, flags, nullptr, &holder.error);
+        if (holder.error) throw CredentialStepError(step, holder.text());
+        return items;
+    }
+
+    // Gives an entry of no folder to this one: its attributes and label name the folder.
+    static void take_over(SecretItem* item, std::string_view service, std::string_view entry,
+                          const std::string& folder) {
+        Attributes attributes;
+        attributes.set("service", service);
+        attributes.set("entry", entry);
+        attributes.set("folder", folder);
+        ErrorHolder holder;
+        if (!secret_item_set_attributes_sync(item, &kSchema, attributes.table, nullptr, &holder.error) ||
+            holder.error)
+            throw CredentialStepError(CredentialStep::Write, holder.text());
+        const std::string label = label_of(entry, folder);
+        ErrorHolder label_holder;
+        secret_item_set_label_sync(item, label.c_str(), nullptr, &label_holder.error);
     }
 };
 

@@ -63,6 +63,40 @@ struct ProfilesOverview {
 };
 VELMORA_RECORD(ProfilesOverview, profiles, active_profile, active_profile_database_path)
 
+//! A folder under `profiles` that holds a profile database and belongs to no profile of
+//! the registry (a backup copy, a profile of a newer or lost registry).
+struct UnregisteredProfileFolder {
+    std::string name;
+    std::int64_t size_bytes = 0;
+    //! None when its database cannot be read.
+    std::optional<std::int64_t> product_count;
+};
+VELMORA_RECORD(UnregisteredProfileFolder, name, size_bytes, product_count)
+
+//! A profile whose database cannot be opened, with the text that says so.
+struct UnopenableProfile {
+    std::int64_t profile_id = 0;
+    std::string message;
+};
+VELMORA_RECORD(UnopenableProfile, profile_id, message)
+
+//! Answer of `check_profile_folders`.
+struct ProfileFolderFindings {
+    std::vector<UnregisteredProfileFolder> unregistered_folders;
+    std::vector<UnopenableProfile> unopenable_profiles;
+    //! The text of the active profile when its database could not be opened at start.
+    std::optional<std::string> active_database_problem;
+};
+VELMORA_RECORD(ProfileFolderFindings, unregistered_folders, unopenable_profiles, active_database_problem)
+
+//! `attach_profile_folder`: an unregistered folder becomes a profile of that code; an
+//! absent or blank name is the folder's name.
+struct AttachProfileFolderRequest {
+    std::string folder_name;
+    std::optional<std::string> name;
+};
+VELMORA_RECORD(AttachProfileFolderRequest, folder_name, name)
+
 //! Answer of `activate_profile`.
 struct ProfileActivationResult {
     ProfileRecord profile;

@@ -95,15 +95,19 @@ gboolean quit_on_signal(gpointer) {
     return G_SOURCE_CONTINUE;
 }
 
-// The refusal of a second window on one data folder, in a message box and on stderr.
-int refuse_second_window(const char* text) {
-    std::fprintf(stderr, "%s\n", text);
-    GtkWidget* dialog =
-        gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_INFO, GTK_BUTTONS_OK, "%s", text);
+// Shows `text` in a dialog of its own until it is closed; answers the exit status 1.
+int stop_with_dialog(const char* text, GtkMessageType type) {
+    GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, type, GTK_BUTTONS_OK, "%s", text);
     gtk_window_set_title(GTK_WINDOW(dialog), "Velmora Desktop");
     gtk_dialog_run(GTK_DIALOG(dialog));
     gtk_widget_destroy(dialog);
     return 1;
+}
+
+// The refusal of a second window on one data folder, in a message box and on stderr.
+int refuse_second_window(const char* text) {
+    std::fprintf(stderr, "%s\n", text);
+    return stop_with_dialog(text, GTK_MESSAGE_INFO);
 }
 
 // True when another process holds the data folder now; setup takes the lock for good
@@ -155,8 +159,11 @@ int run(int argc, char** argv) {
         gtk_widget_hide(gtk_widget_get_toplevel(GTK_WIDGET(view)));
         return refuse_second_window(e.what());
     } catch (const std::exception& e) {
+        // Said in the window too: which file or folder, and what to do about it.
         std::fprintf(stderr, "%s\n", setup_failure_message(e.what()).c_str());
-        return 1;
+        std::fflush(stderr);
+        gtk_widget_hide(gtk_widget_get_toplevel(GTK_WIDGET(view)));
+        return stop_with_dialog(e.what(), GTK_MESSAGE_ERROR);
     }
     set_command_host(host.get());
 

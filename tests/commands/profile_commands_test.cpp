@@ -248,7 +248,8 @@ TEST_F(ProfileCommandsTest, ConcurrentActivationsLeaveRegistryAndRuntimeOnOnePro
 
 TEST_F(ProfileCommandsTest, EmptyRegistryOverviewStillNamesTheRunningPath) {
     state.registry_pool().execute(R"sql(DELETE FROM profiles)sql");
-    const ProfilesOverview overview = build_profiles_overview(state.registry_pool(), "/run/quorrin.sqlite");
+    const ProfilesOverview overview =
+        build_profiles_overview(state.registry_pool(), state.profiles_dir(), "/run/quorrin.sqlite");
     EXPECT_TRUE(overview.profiles.empty());
     EXPECT_FALSE(overview.active_profile);
     EXPECT_EQ(
@@ -280,8 +281,11 @@ TEST_F(ProfileCommandsTest, BrokenProfileDatabaseIsNotActivated) {
         return out;
     };
     const auto before_stamps = stamps();
-    EXPECT_EQ(error_of([&] { activate_profile(state, ActivateProfileRequest{id}); }),
-              "migration error: migration 5 was previously applied but has been modified");
+    EXPECT_EQ(
+        error_of([&] { activate_profile(state, ActivateProfileRequest{id}); }),
+        "Bu profilin veritabanı açılamadı: " + (folder / "profiles" / "bozuk" / "quorrin.sqlite").string() +
+            " (migration error: migration 5 was previously applied but has been modified). Başka bir "
+            "profile geçin ya da bu dosyayı bir yedeğiyle değiştirin.");
     EXPECT_TRUE(state.active_pool().same_pool(before));
     EXPECT_EQ(state.registry_pool().query_int64(R"sql(SELECT id FROM profiles WHERE is_active = 1)sql"), 1);
     EXPECT_EQ(state.registry_pool().query_int64(R"sql(SELECT COUNT(*) FROM profiles WHERE is_active = 1)sql"),
@@ -291,6 +295,33 @@ TEST_F(ProfileCommandsTest, BrokenProfileDatabaseIsNotActivated) {
     EXPECT_EQ(error_of([&] { activate_profile(state, ActivateProfileRequest{0}); }),
               "Aktifleştirilecek profil seçilmeli.");
     EXPECT_EQ(error_of([&] { activate_profile(state, ActivateProfileRequest{77}); }), "Profil bulunamadı.");
+}
+
+TEST_F(ProfileCommandsTest, ADamagedActiveDatabaseStartsOnTheListWithThatProfileMarked) {
+    const std::int64_t other = create("Diğer");
+    const auto damaged = folder / "profiles" / "default" / "quorrin.sqlite";
+    state.replace_active_profile(ActiveProfileRuntime{});  // lets go of the file
+    for (const char* name : {"quorrin.sqlite-wal", "quorrin.sqlite-shm"})
+        std::filesystem::remove(damaged.parent_path() / name);
+    { std::ofstream(damaged, std::ios::trunc) << std::string(4096, 'x'); }
+
+    AppState restarted(init_registry(folder.path()));
+    const std::string problem = error_of([&] { restarted.active_pool(); });
+    EXPECT_EQ(problem.rfind("Bu profilin veritabanı açılamadı: " + damaged.string() + " (", 0), 0u)
+        << problem;
+    EXPECT_EQ(error_of([&] { restarted.active_catalog_link(); }), problem);
+    const ProfileFolderFindings findings = check_profile_folders(restarted);
+    EXPECT_EQ(findings.active_database_problem, problem);
+    ASSERT_EQ(findings.unopenable_profiles.size(), 1u);
+    EXPECT_EQ(findings.unopenable_profiles[0].profile_id, 1);
+    EXPECT_EQ(findings.unopenable_profiles[0].message.rfind("Bu profilin veritabanı açılamadı: ", 0), 0u);
+    EXPECT_EQ(list_profiles(restarted).profiles.size(), 2u);
+    // Another profile opens, and the program works on it.
+    activate_profile(restarted, ActivateProfileRequest{other});
+    EXPECT_FALSE(restarted.active_database_problem());
+    EXPECT_EQ(restarted.active_pool().query_int64(R"sql(SELECT COUNT(*) FROM suppliers)sql"), 0);
+    EXPECT_TRUE(
+        error_of([&] { activate_profile(restarted, ActivateProfileRequest{1}); }).starts_with("Bu profilin"));
 }
 
 TEST_F(ProfileCommandsTest, DeleteRemovesRowAndFolder) {
@@ -409,17 +440,17 @@ TEST_F(ProfileCommandsTest, DatabaseStatusOfTheActiveProfile) {
 }
 
 TEST_F(ProfileCommandsTest, LongNamesGetACodeThatFitsTheFileSystem) {
-    const std::string ascii(256, 'a');
+    const std::string ascii(250, 'a');
     std::string turkish;
-    for (int i = 0; i < 500; ++i) turkish += "ş";
+    for (int i = 0; i < 250; ++i) turkish += "ş";
     const std::string code_of_ascii(200, 'a');
     const std::string code_of_turkish(200, 's');
     const std::vector<std::pair<std::string, std::string>> cases = {
         {ascii, code_of_ascii},
         {ascii, code_of_ascii + "-2"},  // the same long name twice
         {turkish, code_of_turkish},
-        {std::string(254, 'b'), std::string(200, 'b')},
-        {std::string(199, 'c') + " " + std::string(60, 'c'), std::string(199, 'c')},  // no trailing dash
+        {std::string(249, 'b'), std::string(200, 'b')},
+        {std::string(199, 'c') + " " + std::string(50, 'c'), std::string(199, 'c')},  // no trailing dash
     };
     for (const auto& [name, code] : cases) {
         const ProfilesOverview overview = create_profile(state, CreateProfileRequest{name, {}, {}});
@@ -427,6 +458,10 @@ TEST_F(ProfileCommandsTest, LongNamesGetACodeThatFitsTheFileSystem) {
         EXPECT_EQ(created.name, name);
         EXPECT_TRUE(std::filesystem::exists(folder / "profiles" / code / "quorrin.sqlite")) << code;
     }
+    EXPECT_EQ(error_of([&] {
+                  create_profile(state, CreateProfileRequest{turkish + "ş", {}, {}});
+              }),
+              "Profil adı en fazla 250 karakter olabilir.");
 }
 
 TEST_F(ProfileCommandsTest, AFolderThatCannotBeExaminedEndsTheCreation) {

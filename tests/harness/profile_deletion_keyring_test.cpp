@@ -4,13 +4,13 @@
 // and its name gives the same code again.
 
 #include <gtest/gtest.h>
-#include <httplib.h>
 
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <random>
 
-#include "harness/server_process.hpp"
+#include "harness/server_calls.hpp"
 #include "platform/credential_store.hpp"
 #include "support/temp_folder.hpp"
 
@@ -18,36 +18,25 @@ namespace velmora {
 namespace {
 
 using nlohmann::json;
+using testing::call;
+using testing::profile_named;
 using testing::ServerProcess;
+using testing::value;
 
-json call(const ServerProcess& server, const std::string& command, const json& args) {
-    httplib::Client client("127.0.0.1", server.port());
-    client.set_read_timeout(60, 0);
-    auto res = client.Post(("/ipc/" + command).c_str(), {{"X-Velmora-Token", server.token()}}, args.dump(),
-                           "application/json");
-    if (!res) return json{{"transport", httplib::to_string(res.error())}};
-    return json::parse(res->body);
-}
-
-json value(const ServerProcess& server, const std::string& command, const json& args = json::object()) {
-    const json answer = call(server, command, args);
-    EXPECT_EQ(answer.value("ok", false), true) << command << ": " << answer.dump();
-    return answer.value("value", json());
-}
-
-std::optional<json> profile_named(const json& overview, const std::string& name) {
-    for (const json& profile : overview.at("profiles"))
-        if (profile["name"] == name) return profile;
-    return std::nullopt;
-}
-
-std::size_t keyring_entries_of(const std::string& code) {
+// The entries of `code` that the data folder `data` owns.
+std::size_t keyring_entries_of(const std::string& data, const std::string& code) {
+    std::ifstream in(data + "/data-folder.id");
+    std::string id;
+    std::getline(in, id);
+    const std::string previous = credential_folder_identity();
+    set_credential_folder_identity(id);
     const auto store = make_secret_service_store();
     std::size_t count = 0;
     for (std::string_view service : {kAppSecretsService, kInvoiceProviderSecretsService}) {
         for (const std::string& entry : store->entries(service))
             count += is_profile_secret_entry(entry, code);
     }
+    set_credential_folder_identity(previous);
     return count;
 }
 
@@ -79,7 +68,7 @@ TEST_P(KilledProfileDeletion, IsFinishedByTheNextStart) {
                  {"name", "Trendyol"},
                  {"credentials", R"({"api_key":"k","api_secret":"s"})"},
                  {"is_active", true}}}});
-        ASSERT_EQ(keyring_entries_of(code), 2u);
+        ASSERT_EQ(keyring_entries_of(data, code), 2u);
         const std::optional<json> main = profile_named(value(server, "list_profiles"), "Ana Profil");
         ASSERT_TRUE(main);
         value(server, "activate_profile", {{"request", {{"profile_id", (*main)["id"]}}}});
@@ -88,13 +77,13 @@ TEST_P(KilledProfileDeletion, IsFinishedByTheNextStart) {
         EXPECT_TRUE(answer.contains("transport")) << answer.dump();
         EXPECT_EQ(server.wait_exit(), -1);
     }
-    EXPECT_EQ(keyring_entries_of(code), static_cast<std::size_t>(3 - GetParam()));
+    EXPECT_EQ(keyring_entries_of(data, code), static_cast<std::size_t>(3 - GetParam()));
     EXPECT_TRUE(std::filesystem::exists(folder / "data" / "profiles" / code / "quorrin.sqlite"));
 
     ServerProcess again({"--data-dir", data});
     ASSERT_TRUE(again.wait_listening()) << again.last_line();
     EXPECT_FALSE(profile_named(value(again, "list_profiles"), name));
-    EXPECT_EQ(keyring_entries_of(code), 0u);
+    EXPECT_EQ(keyring_entries_of(data, code), 0u);
     EXPECT_FALSE(std::filesystem::exists(folder / "data" / "profiles" / code));
     const std::optional<json> recreated =
         profile_named(value(again, "create_profile", {{"request", {{"name", name}}}}), name);

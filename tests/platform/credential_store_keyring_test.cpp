@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "platform/credential_store.hpp"
 #include "platform/error.hpp"
 
@@ -43,6 +46,62 @@ TEST(AppSecrets, ReferencesTrimmingAndRefusals) {
     }
     EXPECT_EQ(profile_secret_entry("magaza-2", "invoice-provider-account", 7),
               "invoice-provider-account:magaza-2:7");
+}
+
+// Sets the process's folder identity for the life of the object.
+struct AsFolder {
+    explicit AsFolder(std::string id) : previous(credential_folder_identity()) {
+        set_credential_folder_identity(std::move(id));
+    }
+    ~AsFolder() { set_credential_folder_identity(previous); }
+    std::string previous;
+};
+
+TEST(SecretServiceStore, TwoDataFoldersKeepTheirOwnEntriesOfOneName) {
+    auto store = make_secret_service_store();
+    const std::string entry = "marketplace-account:default:1";
+    {
+        AsFolder first("aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa");
+        store->write(kAppSecretsService, entry, "birinci-satici");
+    }
+    AsFolder second("bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb");
+    EXPECT_FALSE(store->read(kAppSecretsService, entry));
+    EXPECT_TRUE(store->entries(kAppSecretsService).empty());
+    store->write(kAppSecretsService, entry, "ikinci-satici");
+    EXPECT_EQ(store->read(kAppSecretsService, entry), "ikinci-satici");
+    {
+        AsFolder first("aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa");
+        EXPECT_EQ(store->read(kAppSecretsService, entry), "birinci-satici");
+        store->remove(kAppSecretsService, entry);
+        EXPECT_FALSE(store->read(kAppSecretsService, entry));
+    }
+    EXPECT_EQ(store->read(kAppSecretsService, entry), "ikinci-satici");
+    EXPECT_EQ(store->entries(kAppSecretsService), std::vector<std::string>{entry});
+    store->remove(kAppSecretsService, entry);
+}
+
+TEST(SecretServiceStore, AnEntryOfNoFolderIsTakenOverByTheFirstThatReadsIt) {
+    auto store = make_secret_service_store();
+    const std::string entry = "bunny-storage-access-key:default:1";
+    {
+        AsFolder none("");  // as builds before folder identities wrote it
+        store->write(kAppSecretsService, entry, "eski-anahtar");
+    }
+    {
+        AsFolder other("cccccccccccccccccccccccccccccccc");
+        // Not listed, so no sweep or deletion of another folder ever removes it.
+        EXPECT_TRUE(store->entries(kAppSecretsService).empty());
+        store->remove(kAppSecretsService, entry);
+    }
+    AsFolder owner("dddddddddddddddddddddddddddddddd");
+    EXPECT_EQ(store->read(kAppSecretsService, entry), "eski-anahtar");
+    EXPECT_EQ(store->entries(kAppSecretsService), std::vector<std::string>{entry});
+    {
+        AsFolder other("cccccccccccccccccccccccccccccccc");
+        EXPECT_FALSE(store->read(kAppSecretsService, entry));
+    }
+    store->remove(kAppSecretsService, entry);
+    EXPECT_FALSE(store->read(kAppSecretsService, entry));
 }
 
 }  // namespace

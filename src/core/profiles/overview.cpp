@@ -37,8 +37,15 @@ std::int64_t product_count(const db::Pool& pool) {
     }
 }
 
-void fill_counts(ProfileRecord& profile) {
-    const std::filesystem::path path(profile.database_path);
+void fill_counts(ProfileRecord& profile, const std::filesystem::path& profiles_dir) {
+    std::filesystem::path path;
+    try {
+        path = profile_database_path(profiles_dir, profile.code);
+    } catch (const std::exception&) {
+        return;
+    }
+    // The answer names the file in use; the row keeps where it was made.
+    profile.database_path = path_display(path);
     std::error_code error;
     const auto status = std::filesystem::status(path, error);
     if (error || !std::filesystem::exists(status)) return;  // never created by the overview
@@ -53,13 +60,65 @@ void fill_counts(ProfileRecord& profile) {
     pool.close();
 }
 
+// The database at `path`, opened without creating it; none when it cannot be.
+struct RawDatabase {
+    sqlite3* handle = nullptr;
+    std::string problem;
+    explicit RawDatabase(const std::filesystem::path& path) {
+        if (sqlite3_open_v2(path.c_str(), &handle, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+            problem = handle ? sqlite3_errmsg(handle) : "açılamadı";
+            return;
+        }
+        sqlite3_busy_timeout(handle, 5000);
+        // The header and the schema are read here: a file that is no database fails now.
+        if (sqlite3_exec(handle, "SELECT COUNT(*) FROM sqlite_master", nullptr, nullptr, nullptr) !=
+            SQLITE_OK)
+            problem = sqlite3_errmsg(handle);
+    }
+    ~RawDatabase() { sqlite3_close_v2(handle); }
+    RawDatabase(const RawDatabase&) = delete;
+    RawDatabase& operator=(const RawDatabase&) = delete;
+
+    std::optional<std::int64_t> count(const char* sql) const {
+        sqlite3_stmt* stmt = nullptr;
+        std::optional<std::int64_t> out;
+        if (sqlite3_prepare_v2(handle, sql, -1, &stmt, nullptr) == SQLITE_OK &&
+            sqlite3_step(stmt) == SQLITE_ROW)
+            out = sqlite3_column_int64(stmt, 0);
+        sqlite3_finalize(stmt);
+        return out;
+    }
+};
+
+bool file_exists(const std::filesystem::path& path) {
+    std::error_code error;
+    return std::filesystem::exists(std::filesystem::status(path, error)) && !error;
+}
+
 }  // namespace
 
-ProfilesOverview build_profiles_overview(const db::Pool& registry,
+std::optional<std::int64_t> count_profile_products(const std::filesystem::path& database) {
+    if (!file_exists(database)) return std::nullopt;
+    const RawDatabase raw(database);
+    if (!raw.problem.empty()) return std::nullopt;
+    if (auto counted =
+            raw.count(R"sql(SELECT COALESCE(SUM(product_count), 0) FROM xml_source_product_counts)sql"))
+        return counted;
+    return raw.count(R"sql(SELECT COUNT(*) FROM products)sql");
+}
+
+std::optional<std::string> database_file_problem(const std::filesystem::path& database) {
+    if (!file_exists(database)) return std::nullopt;
+    const RawDatabase raw(database);
+    if (raw.problem.empty()) return std::nullopt;
+    return raw.problem;
+}
+
+ProfilesOverview build_profiles_overview(const db::Pool& registry, const std::filesystem::path& profiles_dir,
                                          const std::filesystem::path& active_database_path) {
     ProfilesOverview overview;
     overview.profiles = load_profiles(registry);
-    for (ProfileRecord& profile : overview.profiles) fill_counts(profile);
+    for (ProfileRecord& profile : overview.profiles) fill_counts(profile, profiles_dir);
     for (const ProfileRecord& profile : overview.profiles) {
         if (profile.is_active == 1) {
             overview.active_profile = profile;

@@ -1,10 +1,9 @@
 #pragma once
 // A profile deletion that survives a crash. The deletion is marked in the registry in the
-// same transaction that removes the profile's row; its credential-store entries and its
-// folder go next, and the mark last. Start-up finishes every marked deletion, and removes
-// what no profile of the registry owns: credential entries of a profile code the registry
-// does not know and folders under `profiles` of no profile (left by a deletion or a
-// creation that an older build or a crash cut short).
+// same transaction that removes the profile's row; its credential-store entries (this data
+// folder's only) and its folder go next, and the mark last. Start-up finishes every marked
+// deletion and removes nothing else: a folder or an entry the registry does not know may
+// be another data folder's, a backup, or a profile of a newer registry, and is left.
 
 #include <filesystem>
 #include <string>
@@ -15,8 +14,7 @@
 
 namespace velmora {
 
-//! Creates the tables of marked deletions and of folders a new registry found (never
-//! taken for leftovers) when missing. Throws the driver's error.
+//! Creates the table of marked deletions when missing. Throws the driver's error.
 void ensure_profile_deletions_table(const db::Pool& registry);
 
 //! Marks the deletion of `profile` inside `tx`, the registry's write transaction that
@@ -34,9 +32,8 @@ void forget_profile_deletion(const db::Pool& registry, std::string_view code);
 void finish_profile_deletion(const db::Pool& registry, const std::filesystem::path& profiles_dir,
                              const ProfileRecord& profile);
 
-//! Start-up, before any command runs: finishes every marked deletion, then removes the
-//! credential entries and the folders that belong to no profile of the registry. Best
-//! effort: what cannot be removed now is left for the next start.
+//! Start-up, before any command runs: finishes every marked deletion. Best effort: what
+//! cannot be removed now is left for the next start.
 void finish_profile_deletions(const db::Pool& registry, const std::filesystem::path& profiles_dir) noexcept;
 
 }  // namespace velmora

@@ -16,6 +16,12 @@ void create_folder(const std::filesystem::path& folder) {
     if (error) throw Error(error.message());
 }
 
+bool is_profile_folder_name(std::string_view code) {
+    if (code.empty() || code.starts_with('.')) return false;
+    const std::filesystem::path name(code);
+    return !name.has_parent_path() && name.has_filename() && !name.has_root_path();
+}
+
 std::filesystem::path make_unfinished_profile_folder(const std::filesystem::path& profiles_dir) {
     std::string pattern = (profiles_dir / (std::string(kUnfinishedProfilePrefix) + "XXXXXX")).string();
     if (::mkdtemp(pattern.data()) == nullptr) throw Error(std::generic_category().message(errno));

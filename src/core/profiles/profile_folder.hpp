@@ -12,6 +12,10 @@ namespace velmora {
 //! system's text.
 void create_folder(const std::filesystem::path& folder);
 
+//! True for a code that names one folder right inside `profiles` (not empty, no
+//! separator, no leading dot, not "." or "..").
+bool is_profile_folder_name(std::string_view code);
+
 //! Start of every temporary folder's name; a profile code never starts with a dot.
 inline constexpr std::string_view kUnfinishedProfilePrefix = ".new-profile-";
 

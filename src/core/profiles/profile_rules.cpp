@@ -6,6 +6,7 @@
 #include <chrono>
 #include <system_error>
 
+#include "core/text_bounds.hpp"
 #include "platform/clock.hpp"
 #include "platform/error.hpp"
 #include "platform/text.hpp"
@@ -31,6 +32,7 @@ bool is_ascii_alnum(char32_t c) {
 std::string validate_profile_name(std::string_view name) {
     const std::string_view trimmed = text::trim(name);
     if (trimmed.empty()) throw Error("Profil adı zorunlu.");
+    text_bounds::require_at_most(trimmed, "Profil adı", text_bounds::kName);
     return std::string(trimmed);
 }
 

@@ -5,10 +5,13 @@
 #include <system_error>
 
 #include "core/database/database.hpp"
+#include "core/profiles/data_folder_identity.hpp"
 #include "core/profiles/profile_deletion.hpp"
 #include "core/profiles/profile_folder.hpp"
 #include "core/profiles/profile_queries.hpp"
 #include "platform/clock.hpp"
+#include "platform/credential_store.hpp"
+#include "platform/error.hpp"
 #include "platform/text.hpp"
 
 namespace velmora {
@@ -87,6 +90,19 @@ void ensure_default_profile(const db::Pool& registry, const std::filesystem::pat
 
 std::string path_display(const std::filesystem::path& path) { return text::lossy_utf8(path.string()); }
 
+std::filesystem::path profile_database_path(const std::filesystem::path& profiles_dir,
+                                            std::string_view code) {
+    if (!is_profile_folder_name(code))
+        throw Error(fmt::format("Profil kodu geçerli bir klasör adı değil: {}", code));
+    return profiles_dir / std::filesystem::path(code) / kProfileDatabaseFileName;
+}
+
+std::string unopenable_profile_text(const std::filesystem::path& database_path, std::string_view reason) {
+    // clang-format off
+    return fmt::format("Bu profilin veritabanı açılamadı: {} ({}). Başka bir profile geçin ya da bu dosyayı bir yedeğiyle değiştirin.", path_display(database_path), reason);
+    // clang-format on
+}
+
 void ensure_column(const db::Pool& pool, std::string_view table, std::string_view column,
                    std::string_view definition) {
     db::Connection connection = pool.acquire();
@@ -115,6 +131,15 @@ InitializedRegistry init_registry(const std::filesystem::path& app_data_dir) {
     result.profiles_dir = app_data_dir / "profiles";
     create_registry_folder(result.profiles_dir);
     remove_unfinished_profile_folders(result.profiles_dir);
+    DataFolderIdentity identity;
+    try {
+        identity = load_or_create_data_folder_identity(app_data_dir);
+    } catch (const Error& e) {
+        throw db::ProfileError::io(e.what());
+    }
+    set_credential_folder_identity(identity.id);
+    // A copy starts with the original's secrets, as its own entries from now on.
+    if (identity.copied_from) copy_folder_secrets(*identity.copied_from, identity.id);
 
     result.app_db_path = app_data_dir / "app.db";
     result.registry_pool = registry_step([&] { return db::connect_sqlite_pool(result.app_db_path); });
@@ -126,14 +151,20 @@ InitializedRegistry init_registry(const std::filesystem::path& app_data_dir) {
     if (!active) throw db::ProfileError::missing_active_profile();
     result.active_profile = std::move(*active);
 
-    // The stored path as it is; a deleted folder or file is made again.
-    result.active_database_path = std::filesystem::path(result.active_profile.database_path);
-    if (result.active_database_path.has_parent_path())
-        create_registry_folder(result.active_database_path.parent_path());
+    // This folder's own database of the profile; a deleted folder or file is made again.
+    try {
+        result.active_database_path = profile_database_path(result.profiles_dir, result.active_profile.code);
+    } catch (const Error& e) {
+        result.active_database_problem = e.what();
+        return result;
+    }
+    create_registry_folder(result.active_database_path.parent_path());
     try {
         result.active_pool = db::open_and_mend_profile_database(result.active_database_path);
     } catch (const db::DatabaseError& e) {
-        throw db::ProfileError::business_database(e);
+        // A damaged database of one profile stops no other: the start goes on, and the
+        // profile list says which one cannot be opened.
+        result.active_database_problem = unopenable_profile_text(result.active_database_path, e.what());
     }
     return result;
 }

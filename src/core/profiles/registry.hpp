@@ -4,6 +4,8 @@
 // at least one active profile, and the active profile's database opened and migrated.
 
 #include <filesystem>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "core/database/connection.hpp"
@@ -22,16 +24,30 @@ struct InitializedRegistry {
     ProfileRecord active_profile;
     std::filesystem::path active_database_path;
     db::Pool active_pool;
+    //! Set when the active profile's database could not be opened: the user's text. The
+    //! program then starts on the profile list, without an active pool.
+    std::optional<std::string> active_database_problem;
 };
 
 //! Start-up of the registry in the application-data folder `app_data_dir` (which must
-//! exist). Throws db::ProfileError.
+//! exist). Throws db::ProfileError; an active profile's database that cannot be opened
+//! is no failure but `active_database_problem`.
 InitializedRegistry init_registry(const std::filesystem::path& app_data_dir);
 
 //! Same as init_registry.
 inline InitializedRegistry initialize_registry(const std::filesystem::path& app_data_dir) {
     return init_registry(app_data_dir);
 }
+
+//! The database of the profile `code` in this data folder, `profiles_dir`/<code>/
+//! quorrin.sqlite, whatever path its row stores (a record of where it was made: a copied
+//! or moved data folder opens its own databases, never the original's). Throws
+//! velmora::Error when the code names no folder right inside `profiles_dir`.
+std::filesystem::path profile_database_path(const std::filesystem::path& profiles_dir, std::string_view code);
+
+//! The text of a profile database that could not be opened: "Bu profilin veritabanı
+//! açılamadı: {path} ({reason})".
+std::string unopenable_profile_text(const std::filesystem::path& database_path, std::string_view reason);
 
 //! Creates the `profiles` table when missing and adds its upgrade columns. Throws the
 //! driver's error.

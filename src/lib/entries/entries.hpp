@@ -21,6 +21,8 @@ std::string create_profile(const CommandCall& call);
 std::string activate_profile(const CommandCall& call);
 std::string delete_profile(const CommandCall& call);
 std::string update_profile_theme(const CommandCall& call);
+std::string check_profile_folders(const CommandCall& call);
+std::string attach_profile_folder(const CommandCall& call);
 
 // XML sources (xml_source_entries.cpp)
 std::string create_xml_source(const CommandCall& call);

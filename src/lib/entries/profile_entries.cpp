@@ -31,4 +31,13 @@ std::string update_profile_theme(const CommandCall& call) {
     return write_json(velmora::update_profile_theme(call.state, request));
 }
 
+std::string check_profile_folders(const CommandCall& call) {
+    return write_json(velmora::check_profile_folders(call.state));
+}
+
+std::string attach_profile_folder(const CommandCall& call) {
+    auto request = call.args.request<AttachProfileFolderRequest>();
+    return write_json(velmora::attach_profile_folder(call.state, request));
+}
+
 }  // namespace velmora::entries

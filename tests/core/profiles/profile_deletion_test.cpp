@@ -128,44 +128,85 @@ TEST_F(ProfileDeletion, AStoreThatCannotBeReachedKeepsTheMarkUntilAStartReachesI
     EXPECT_EQ(code_of(create_profile(*state_, CreateProfileRequest{"Depo", {}, {}}), "Depo"), "depo");
 }
 
-TEST_F(ProfileDeletion, LeftoversOfNoProfileAreRemovedAtStartAndNothingElse) {
+TEST_F(ProfileDeletion, AStartRemovesNothingItDidNotMarkAndOffersUnknownCataloguesBack) {
     create("Kalan");
     give_secrets("kalan");
-    give_secrets("default");
-    // Left by a deletion of an older build: secrets and a whole folder of a code the
-    // registry lacks; and what is not a profile's: the shared legacy entry, an entry of
-    // another kind of name, temporary and hidden folders.
-    give_secrets("eski");
-    std::filesystem::create_directories(folder_ / "profiles" / "eski" / "exports");
-    { std::ofstream(folder_ / "profiles" / "eski" / "quorrin.sqlite") << "db"; }
-    store_.write(kAppSecretsService, "bunny-storage-access-key", "ortak");
-    store_.write(kAppSecretsService, "başka-bir-ad", "x");
+    // What this registry does not know: a backup copy, a profile of a newer registry with
+    // its secrets, an entry written before folders had identities, another folder's entry
+    // of the same name, a folder without a database and a hidden one.
+    std::filesystem::create_directories(folder_ / "profiles" / "default-yedek");
+    std::filesystem::copy_file(folder_ / "profiles" / "default" / "quorrin.sqlite",
+                               folder_ / "profiles" / "default-yedek" / "quorrin.sqlite");
+    create("Yeni Mağaza");
+    give_secrets("yeni-magaza");
+    state_->registry_pool().execute(R"sql(DELETE FROM profiles WHERE code = 'yeni-magaza')sql");
+    store_.write_for_folder("", kAppSecretsService, "bunny-storage-access-key", "ortak");
+    store_.write_for_folder("baska-klasor", kAppSecretsService,
+                            profile_secret_entry("kalan", "marketplace-account", 1), "başkası");
+    std::filesystem::create_directories(folder_ / "profiles" / "bos-klasor");
     std::filesystem::create_directories(folder_ / "profiles" / ".gizli");
 
-    restart();
-    EXPECT_EQ(secrets_of("eski"), 0u);
-    EXPECT_FALSE(std::filesystem::exists(folder_ / "profiles" / "eski"));
+    for (int start = 0; start < 2; ++start) restart();
+    for (const char* kept :
+         {"default-yedek/quorrin.sqlite", "yeni-magaza/quorrin.sqlite", "bos-klasor", ".gizli"})
+        EXPECT_TRUE(std::filesystem::exists(folder_ / "profiles" / kept)) << kept;
+    EXPECT_EQ(secrets_of("yeni-magaza"), 3u);
     EXPECT_EQ(secrets_of("kalan"), 3u);
-    EXPECT_EQ(secrets_of("default"), 3u);
-    EXPECT_EQ(store_.read(kAppSecretsService, "bunny-storage-access-key"), "ortak");
-    EXPECT_EQ(store_.read(kAppSecretsService, "başka-bir-ad"), "x");
-    EXPECT_TRUE(std::filesystem::exists(folder_ / "profiles" / "kalan" / "quorrin.sqlite"));
-    EXPECT_TRUE(std::filesystem::exists(folder_ / "profiles" / ".gizli"));
+    EXPECT_TRUE(store_.holds("", kAppSecretsService, "bunny-storage-access-key"));
+    EXPECT_TRUE(store_.holds("baska-klasor", kAppSecretsService,
+                             profile_secret_entry("kalan", "marketplace-account", 1)));
+
+    const ProfileFolderFindings findings = check_profile_folders(*state_);
+    std::vector<std::string> offered;
+    for (const auto& folder : findings.unregistered_folders) offered.push_back(folder.name);
+    EXPECT_EQ(offered, (std::vector<std::string>{"default-yedek", "yeni-magaza"}));
+    EXPECT_EQ(findings.unregistered_folders[1].product_count, 0);
+    EXPECT_GT(findings.unregistered_folders[1].size_bytes, 0);
+
+    // Attached, the newer profile is whole again: its folder, its secrets, its code.
+    const ProfilesOverview overview =
+        attach_profile_folder(*state_, AttachProfileFolderRequest{"yeni-magaza", std::string("Yeni Mağaza")});
+    EXPECT_EQ(code_of(overview, "Yeni Mağaza"), "yeni-magaza");
+    EXPECT_EQ(check_profile_folders(*state_).unregistered_folders.size(), 1u);
+    try {
+        attach_profile_folder(*state_, AttachProfileFolderRequest{"bos-klasor", {}});
+        FAIL() << "a folder without a database was attached";
+    } catch (const Error& e) {
+        EXPECT_STREQ(e.what(), "Profil klasörü bulunamadı ya da zaten bir profile ait: bos-klasor");
+    }
+    // Deleting a profile takes only this folder's entries of it.
+    std::int64_t id = 0;
+    for (const auto& p : overview.profiles)
+        if (p.code == "kalan") id = p.id;
+    delete_profile(*state_, DeleteProfileRequest{id});
+    EXPECT_EQ(secrets_of("kalan"), 0u);
+    EXPECT_TRUE(store_.holds("baska-klasor", kAppSecretsService,
+                             profile_secret_entry("kalan", "marketplace-account", 1)));
 }
 
-TEST(ProfileDeletionStart, ANewRegistryTakesNoFolderForALeftover) {
-    // app.db gone, the catalogues still there: the first start keeps them all.
+TEST(ProfileDeletionStart, ALostRegistryFindsItsFoldersAndKeepsItsIdentity) {
+    // app.db gone, the catalogues and an entry of an older build still there.
     TempFolder folder;
     MemoryCredentialStore store;
     ScopedCredentialStore scoped(store);
     std::filesystem::create_directories(folder / "profiles" / "magaza");
     { std::ofstream(folder / "profiles" / "magaza" / "quorrin.sqlite") << "db"; }
-    store.write(kAppSecretsService, profile_secret_entry("magaza", "marketplace-account", 1), "k");
+    const std::string entry = profile_secret_entry("magaza", "marketplace-account", 1);
+    store.write_for_folder("", kAppSecretsService, entry, "k");
     for (int start = 0; start < 2; ++start) {
         AppState state(init_registry(folder.path()));
         EXPECT_TRUE(std::filesystem::exists(folder / "profiles" / "magaza" / "quorrin.sqlite"));
     }
-    EXPECT_EQ(store.entries(kAppSecretsService).size(), 1u);
+    EXPECT_TRUE(store.holds("", kAppSecretsService, entry));
+    // The first read takes the entry over; a registry made anew keeps the identity beside it.
+    EXPECT_EQ(store.read(kAppSecretsService, entry), "k");
+    std::filesystem::remove(folder / "app.db");
+    AppState again(init_registry(folder.path()));
+    EXPECT_EQ(store.entries(kAppSecretsService), std::vector<std::string>{entry});
+    const ProfileFolderFindings findings = check_profile_folders(again);
+    ASSERT_EQ(findings.unregistered_folders.size(), 1u);
+    EXPECT_EQ(findings.unregistered_folders[0].name, "magaza");
+    EXPECT_FALSE(findings.unregistered_folders[0].product_count);  // "db" is no database
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "core/database/migrations.hpp"
 #include "core/profiles/profile_queries.hpp"
 #include "platform/clock.hpp"
+#include "platform/credential_store.hpp"
 #include "support/temp_folder.hpp"
 
 namespace velmora {
@@ -187,16 +188,14 @@ TEST(InitRegistry, FailuresCarryTheirPrefixes) {
         registry.active_pool.execute(
             R"sql(UPDATE schema_migrations SET checksum = zeroblob(48) WHERE version = 3)sql");
     }
-    try {
-        init_registry(second.path());
-        FAIL();
-    } catch (const db::ProfileError& e) {
-        EXPECT_EQ(e.kind(), db::ProfileError::Kind::BusinessDatabase);
-        EXPECT_STREQ(
-            e.what(),
-            "business database error: migration error: migration 3 was previously applied but has been "
-            "modified");
-    }
+    // A profile database that fails its migrations stops no start: it is the start's problem.
+    const auto registry = init_registry(second.path());
+    ASSERT_TRUE(registry.active_database_problem);
+    EXPECT_EQ(
+        *registry.active_database_problem,
+        "Bu profilin veritabanı açılamadı: " + (second / "profiles" / "default" / "quorrin.sqlite").string() +
+            " (migration error: migration 3 was previously applied but has been modified). Başka bir "
+            "profile geçin ya da bu dosyayı bir yedeğiyle değiştirin.");
 
     TempFolder third;
     { std::ofstream(third / "profiles") << "a file where the folder goes"; }
@@ -208,6 +207,46 @@ TEST(InitRegistry, FailuresCarryTheirPrefixes) {
         EXPECT_EQ(std::string(e.what()).rfind("profile io error: ", 0), 0u);
     }
     EXPECT_STREQ(db::ProfileError::missing_active_profile().what(), "active profile was not found");
+}
+
+TEST(InitRegistry, ACopiedDataFolderOpensItsOwnDatabasesAndKeepsItsOwnSecrets) {
+    MemoryCredentialStore store;
+    ScopedCredentialStore scoped(store);
+    TempFolder original;
+    {
+        auto registry = init_registry(original.path());
+        store.write(kAppSecretsService, "marketplace-account:default:1", "asıl-anahtar");
+        registry.active_pool.execute(
+            R"sql(INSERT INTO suppliers (name, created_at, updated_at) VALUES ('Asıl', 't', 't'))sql");
+    }
+    TempFolder copy;
+    std::filesystem::copy(
+        original.path(), copy.path(),
+        std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+    auto registry = init_registry(copy.path());
+    // The row still records the original's path; the copy opens its own file.
+    EXPECT_EQ(registry.active_profile.database_path,
+              (original / "profiles" / "default" / "quorrin.sqlite").string());
+    EXPECT_EQ(registry.active_database_path, copy / "profiles" / "default" / "quorrin.sqlite");
+    registry.active_pool.execute(R"sql(UPDATE suppliers SET name = 'Kopya')sql");
+    registry.active_pool.close();
+    db::Pool first = db::connect_sqlite_pool(original / "profiles" / "default" / "quorrin.sqlite");
+    EXPECT_EQ(first.query_int64(R"sql(SELECT COUNT(*) FROM suppliers WHERE name = 'Asıl')sql"), 1);
+
+    // The copy has an identity of its own and starts with the original's secrets: what it
+    // writes or removes is its own.
+    EXPECT_EQ(store.read(kAppSecretsService, "marketplace-account:default:1"), "asıl-anahtar");
+    store.write(kAppSecretsService, "marketplace-account:default:1", "kopya-anahtar");
+    init_registry(original.path());
+    EXPECT_EQ(store.read(kAppSecretsService, "marketplace-account:default:1"), "asıl-anahtar");
+    // Moved rather than copied (the original gone), a folder keeps its identity.
+    TempFolder moved;
+    std::filesystem::copy(
+        copy.path(), moved.path(),
+        std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::remove_all(copy.path());
+    init_registry(moved.path());
+    EXPECT_EQ(store.read(kAppSecretsService, "marketplace-account:default:1"), "kopya-anahtar");
 }
 
 TEST(ProfileQueries, NullScopeAndThemeReadAsDefaultsAndMissingIdsFail) {
