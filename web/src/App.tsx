@@ -2,7 +2,7 @@
 // around the view of the moment. App holds the frame, mounts the views' stores (whose
 // state outlives a view) and routes; the stores reach one another through the links.
 
-import { Suspense, useLayoutEffect, useMemo, useState } from 'react';
+import { Suspense, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import { ProductFiltersStore } from './components/productFilters';
 import { LinkedJobsStore } from './frame/LinkedJobsStore';
 import { LinksProvider, useNewLinkBoard, type ViewPlace } from './frame/links';
@@ -72,6 +72,17 @@ export function App() {
   );
 
   const renderedView = admission.renderedView(activeView, isCatalogReadOnly);
+
+  // A profile whose database could not be opened at start: the program opens on the
+  // profile list, which says so, so that another profile can be chosen.
+  const activeProblem = frame.folderFindings?.active_database_problem ?? null;
+  const shownProblem = useRef<string | null>(null);
+  useEffect(() => {
+    if (activeProblem === null || shownProblem.current === activeProblem) return;
+    shownProblem.current = activeProblem;
+    setActiveView('settings');
+    setProfileMessage(activeProblem, 'danger');
+  }, [activeProblem, setProfileMessage]);
 
   // Each view opens at its top; a layout effect, so that a view's own scrolling to what it
   // was asked to show (a later, passive effect) still wins.

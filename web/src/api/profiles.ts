@@ -50,10 +50,38 @@ export interface UpdateProfileThemeRequest {
   theme_key: string;
 }
 
+/** A folder under `profiles` with a profile database that no profile owns. */
+export interface UnregisteredProfileFolder {
+  name: string;
+  size_bytes: number;
+  product_count: number | null;
+}
+
+/** A profile whose database cannot be opened, with the text that says so. */
+export interface UnopenableProfile {
+  profile_id: number;
+  message: string;
+}
+
+/** Answer of `check_profile_folders`. */
+export interface ProfileFolderFindings {
+  unregistered_folders: UnregisteredProfileFolder[];
+  unopenable_profiles: UnopenableProfile[];
+  active_database_problem: string | null;
+}
+
+/** `attach_profile_folder`: an absent name is the folder's. */
+export interface AttachProfileFolderRequest {
+  folder_name: string;
+  name: string | null;
+}
+
 export interface ProfileCommands {
   list_profiles: { args: Record<string, never>; answer: ProfilesOverview };
   create_profile: { args: { request: CreateProfileRequest }; answer: ProfilesOverview };
   activate_profile: { args: { request: ActivateProfileRequest }; answer: ProfileActivationResult };
   delete_profile: { args: { request: DeleteProfileRequest }; answer: ProfilesOverview };
   update_profile_theme: { args: { request: UpdateProfileThemeRequest }; answer: ProfilesOverview };
+  check_profile_folders: { args: Record<string, never>; answer: ProfileFolderFindings };
+  attach_profile_folder: { args: { request: AttachProfileFolderRequest }; answer: ProfilesOverview };
 }

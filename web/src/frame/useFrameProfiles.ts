@@ -3,7 +3,7 @@
 // in use.
 
 import { useCallback, useState } from 'react';
-import type { ProfilesOverview } from '../api/profiles';
+import type { ProfileFolderFindings, ProfilesOverview } from '../api/profiles';
 import type { DatabaseStatus } from '../api/settings';
 import { call } from '../api/commands';
 import { errorText } from '../bridge';
@@ -19,6 +19,7 @@ import type { Notice } from './useProfileSettings';
 export function useFrameProfiles() {
   const [databaseStatus, setDatabaseStatus] = useState<DatabaseStatus | null>(null);
   const [profileOverview, setProfileOverview] = useState<ProfilesOverview | null>(null);
+  const [folderFindings, setFolderFindings] = useState<ProfileFolderFindings | null>(null);
   const [profileMessage, setProfileNotice] = useState<Notice | null>(null);
   const setProfileMessage = useCallback(
     (text: string | null, tone: Notice['tone'] = 'success') => setProfileNotice(text === null ? null : { text, tone }),
@@ -37,14 +38,25 @@ export function useFrameProfiles() {
     }
   }, []);
 
+  // What the profiles folder holds beside the list: folders to offer back, profiles that
+  // cannot be opened. Its failure keeps the last findings.
+  const refreshFolderFindings = useCallback(async () => {
+    try {
+      setFolderFindings(await call('check_profile_folders', {}));
+    } catch {
+      // The list itself still shows; the findings wait for the next load.
+    }
+  }, []);
+
   const refreshProfiles = useCallback(async () => {
+    void refreshFolderFindings();
     try {
       setProfileOverview(await call('list_profiles', {}));
     } catch (error) {
       setProfileOverview(null);
       setProfileMessage(errorText(error), 'danger');
     }
-  }, [setProfileMessage]);
+  }, [setProfileMessage, refreshFolderFindings]);
 
   const handleRestartApplication = useCallback(async () => {
     setProfileMessage(null);
@@ -67,6 +79,8 @@ export function useFrameProfiles() {
     databaseStatus,
     profileOverview,
     setProfileOverview,
+    folderFindings,
+    refreshFolderFindings,
     profileMessage,
     setProfileMessage,
     isRestartingApp,

@@ -20,6 +20,8 @@ interface FrameHooks {
   setProfileOverview: (overview: ProfilesOverview | null) => void;
   setProfileMessage: (message: string | null, tone?: Notice['tone']) => void;
   refreshProfiles: () => Promise<void>;
+  /** Reloads the folders offered back and the profiles that cannot be opened. */
+  refreshFolderFindings: () => Promise<void>;
   /** The message line of a version check's answer. */
   describeVersionCheck: (answer: AppVersionCheck) => string;
 }
@@ -29,6 +31,7 @@ export function useProfileSettings({
   setProfileOverview,
   setProfileMessage,
   refreshProfiles,
+  refreshFolderFindings,
   describeVersionCheck,
 }: FrameHooks) {
   const [profileName, setProfileName] = useState('');
@@ -39,11 +42,15 @@ export function useProfileSettings({
   const [deleteProfileError, setDeleteProfileError] = useState<string | null>(null);
   const [deletingProfileId, setDeletingProfileId] = useState<number | null>(null);
   const [updatingProfileThemeId, setUpdatingProfileThemeId] = useState<number | null>(null);
+  const [attachingFolder, setAttachingFolder] = useState<string | null>(null);
+  // Folders the user chose to leave, not offered again in this session.
+  const [leftFolders, setLeftFolders] = useState<readonly string[]>([]);
   const [centralAppVersion, setCentralAppVersion] = useState<AppVersionCheck | null>(null);
   // One flight per action; activating and deleting share one, as the list's buttons do.
   const creating = useSingleFlight();
   const listAction = useSingleFlight();
   const themeUpdate = useSingleFlight();
+  const folderAction = useSingleFlight();
   const versionCheck = useSingleFlight();
 
   /** Choosing a scope: `private` empties the main-catalogue choice; `main_catalog` preselects the first private profile. */
@@ -149,6 +156,29 @@ export function useProfileSettings({
     await refreshProfiles();
   }
 
+  async function handleAttachFolder(folderName: string) {
+    await folderAction.run(() => attachFolder(folderName));
+  }
+
+  async function attachFolder(folderName: string) {
+    setProfileMessage(null);
+    setAttachingFolder(folderName);
+    try {
+      const overview = await call('attach_profile_folder', { request: { folder_name: folderName, name: null } });
+      setProfileOverview(overview);
+      setProfileMessage(`${folderName} klasörü profil olarak eklendi. İsterseniz bu profili seçebilirsiniz.`);
+    } catch (error) {
+      setProfileMessage(errorText(error), 'danger');
+    } finally {
+      setAttachingFolder(null);
+    }
+    await refreshFolderFindings();
+  }
+
+  function handleLeaveFolder(folderName: string) {
+    setLeftFolders((left) => [...left, folderName]);
+  }
+
   async function handleUpdateProfileTheme(profileId: number, themeKey: string) {
     await themeUpdate.run(() => updateProfileTheme(profileId, themeKey));
   }
@@ -197,6 +227,10 @@ export function useProfileSettings({
     deleteProfileError,
     deletingProfileId,
     updatingProfileThemeId,
+    attachingFolder,
+    leftFolders,
+    handleAttachFolder,
+    handleLeaveFolder,
     centralAppVersion,
     isCheckingCentralAppVersion: versionCheck.running,
     handleCreateProfile,

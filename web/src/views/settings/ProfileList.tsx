@@ -6,6 +6,8 @@ import type { ProfileRecord } from '../../api/profiles';
 
 interface Props {
   profiles: ProfileRecord[];
+  /** The text of each profile whose database cannot be opened, by id. */
+  unopenable: Map<number, string>;
   inUseId: number | null;
   registryActiveId: number | null;
   activatingProfileId: number | null;
@@ -34,6 +36,11 @@ export function ProfileList(props: Props) {
               <span className="profile-row-state">
                 {inUse ? 'Şu an kullanılan profil' : registryActive ? 'Aktif profil olarak seçildi' : 'Bu profile geçilebilir'}
               </span>
+              {props.unopenable.has(profile.id) && (
+                <span className="profile-row-problem text-wrap" role="alert">
+                  {props.unopenable.get(profile.id)}
+                </span>
+              )}
               <small>
                 {mainCatalog
                   ? `Ana ürün havuzu okunur · ${formatCount(profile.active_marketplace_count)} aktif pazaryeri`

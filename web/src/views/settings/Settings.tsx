@@ -6,19 +6,28 @@ import { isSwitchPending, privateProfiles, profileInUse, registryActiveProfile }
 import type { BunnySettingsState } from '../../frame/useBunnySettings';
 import type { Notice, ProfileSettings } from '../../frame/useProfileSettings';
 import { ClippedText } from '../../components/ClippedText';
-import type { ProfilesOverview } from '../../api/profiles';
+import type { ProfileFolderFindings, ProfilesOverview } from '../../api/profiles';
 import { DeleteProfileDialog } from './DeleteProfileDialog';
 import { ProfileCreateForm } from './ProfileCreateForm';
+import { ProfileFolderOffers } from './ProfileFolderOffers';
 import { ProfileList } from './ProfileList';
 import { ProfileThemePanel } from './ProfileThemePanel';
 import { StorageSettingsForm } from './StorageSettingsForm';
-import { SETTINGS_TABS, activeProfileCard, switchNotice, type SettingsTab } from './settings';
+import {
+  SETTINGS_TABS,
+  activeProfileCard,
+  offeredFolders,
+  switchNotice,
+  unopenableTexts,
+  type SettingsTab,
+} from './settings';
 import { UpdateStatusCard } from './UpdateStatusCard';
 import './settings.css';
 import { NoticeOverlay } from '../../components/NoticeOverlay';
 
 export interface SettingsProps {
   profileOverview: ProfilesOverview | null;
+  folderFindings: ProfileFolderFindings | null;
   profileMessage: Notice | null;
   settings: ProfileSettings;
   storage: BunnySettingsState;
@@ -27,7 +36,7 @@ export interface SettingsProps {
 }
 
 export function Settings(props: SettingsProps) {
-  const { profileOverview, profileMessage, settings, storage, isRestartingApp, handleRestartApplication } = props;
+  const { profileOverview, folderFindings, profileMessage, settings, storage, isRestartingApp, handleRestartApplication } = props;
   const [tab, setTab] = useState<SettingsTab>('profile');
   const activeCard = activeProfileCard(profileOverview?.active_profile ?? null);
   const inUse = profileInUse(profileOverview);
@@ -137,9 +146,16 @@ export function Settings(props: SettingsProps) {
               </button>
             </div>
           )}
+          <ProfileFolderOffers
+            folders={offeredFolders(folderFindings, settings.leftFolders)}
+            attachingFolder={settings.attachingFolder}
+            onAttach={(name) => void settings.handleAttachFolder(name)}
+            onLeave={settings.handleLeaveFolder}
+          />
           {profileOverview && (
             <ProfileList
               profiles={profileOverview.profiles}
+              unopenable={unopenableTexts(folderFindings)}
               inUseId={inUse?.id ?? null}
               registryActiveId={registryActive?.id ?? null}
               activatingProfileId={settings.activatingProfileId}

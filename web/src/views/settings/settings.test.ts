@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import type { ProfileRecord } from '../../api/profiles';
-import { activeProfileCard, switchNotice } from './settings';
+import type { ProfileFolderFindings, ProfileRecord } from '../../api/profiles';
+import { activeProfileCard, folderOfferText, formatSize, offeredFolders, switchNotice } from './settings';
 
 const profile = (name: string, product_count = 0, active_marketplace_count = 0) =>
   ({ name, product_count, active_marketplace_count }) as ProfileRecord;
@@ -20,5 +20,32 @@ describe('settings view', () => {
     const unknown = switchNotice(null, null);
     expect(unknown.title).toBe('Seçilen profil için geçiş tamamlanıyor');
     expect(unknown.detail).toMatch(/^Şu an çalışan oturum mevcut profil veritabanını/);
+  });
+
+  it.each([
+    [0, '0 B'],
+    [1023, '1023 B'],
+    [1536, '1,5 KB'],
+    [5 * 1024 * 1024, '5 MB'],
+    [1.25 * 1024 ** 3, '1,3 GB'],
+  ])('reads %d bytes as %s', (bytes, text) => {
+    expect(formatSize(bytes)).toBe(text);
+  });
+
+  it('offers back each folder no profile owns until it is left, with its size and products', () => {
+    const findings: ProfileFolderFindings = {
+      unregistered_folders: [
+        { name: 'default-yedek', size_bytes: 2048, product_count: 1200 },
+        { name: 'bozuk', size_bytes: 10, product_count: null },
+      ],
+      unopenable_profiles: [],
+      active_database_problem: null,
+    };
+    expect(offeredFolders(findings, []).map(folderOfferText)).toEqual([
+      'Kayıtlı olmayan profil klasörü bulundu: default-yedek (2 KB, 1.200 ürün)',
+      'Kayıtlı olmayan profil klasörü bulundu: bozuk (10 B, ürünleri okunamadı)',
+    ]);
+    expect(offeredFolders(findings, ['default-yedek']).map((f) => f.name)).toEqual(['bozuk']);
+    expect(offeredFolders(null, [])).toEqual([]);
   });
 });

@@ -27,6 +27,7 @@ export function SettingsStore({ frame, children }: { frame: FrameProfiles; child
     setProfileOverview: frame.setProfileOverview,
     setProfileMessage: frame.setProfileMessage,
     refreshProfiles: frame.refreshProfiles,
+    refreshFolderFindings: frame.refreshFolderFindings,
     describeVersionCheck: versionCheckMessage,
   });
   return <SettingsContext.Provider value={{ frame, settings, storage }}>{children}</SettingsContext.Provider>;
@@ -39,6 +40,7 @@ export function SettingsRoute() {
   return (
     <Settings
       profileOverview={frame.profileOverview}
+      folderFindings={frame.folderFindings}
       profileMessage={frame.profileMessage}
       settings={settings}
       storage={storage}

@@ -1,0 +1,84 @@
+// The profiles folder beside the registry: folders no profile owns are offered back (to
+// attach or to leave), a profile whose database cannot be opened is marked so, and a
+// damaged database of the profile in use opens the program on the profile list.
+
+import { spawn } from 'node:child_process';
+import { copyFileSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { expect, serverBinary, test, waitForListening } from './fixtures';
+import { AppFrame } from './pages/AppFrame';
+import { SettingsPage } from './pages/SettingsPage';
+
+const GARBAGE = 'bu bir veritabanı değil '.repeat(400);
+
+test('folders no profile owns are offered back, and a damaged profile is marked', async ({ page, server }) => {
+  await server.invoke('create_profile', { request: { name: 'Arşiv' } });
+  await server.invoke('create_profile', { request: { name: 'Bozuk' } });
+  const profiles = path.join(server.dataDir, 'profiles');
+  for (const copy of ['default-yedek', 'eski-kopya']) {
+    mkdirSync(path.join(profiles, copy));
+    copyFileSync(path.join(profiles, 'arsiv', 'quorrin.sqlite'), path.join(profiles, copy, 'quorrin.sqlite'));
+  }
+  writeFileSync(path.join(profiles, 'bozuk', 'quorrin.sqlite'), GARBAGE);
+
+  const frame = new AppFrame(page);
+  const settings = new SettingsPage(page);
+  await frame.openSettings(server.url);
+  const offers = page.getByTestId('profile-folder-offers');
+  await expect(offers).toContainText('Kayıtlı olmayan profil klasörü bulundu: default-yedek (');
+  await expect(offers).toContainText('0 ürün)');
+  await expect(settings.row('bozuk')).toContainText('Bu profilin veritabanı açılamadı:');
+  await expect(settings.row('arsiv')).not.toContainText('açılamadı');
+
+  const offer = (name: string) => page.locator(`.profile-folder-offer[data-folder-name="${name}"]`);
+  await offer('eski-kopya').getByRole('button', { name: 'Bırak' }).click();
+  await expect(offer('eski-kopya')).toHaveCount(0);
+  await offer('default-yedek').getByRole('button', { name: 'Profil olarak ekle' }).click();
+  await settings.expectMessage('default-yedek klasörü profil olarak eklendi. İsterseniz bu profili seçebilirsiniz.');
+  await expect(settings.row('default-yedek')).toContainText('Bu profile geçilebilir');
+  await expect(offers).toHaveCount(0);
+});
+
+test('a damaged database of the profile in use opens the program on the profile list', async ({ page }) => {
+  const dataDir = mkdtempSync(path.join(tmpdir(), 'velmora-e2e-'));
+  const start = async () => {
+    const child = spawn(serverBinary(), ['--data-dir', dataDir, '--port', '0'], { stdio: ['ignore', 'pipe', 'pipe'] });
+    const url = await waitForListening(child);
+    return { child, url };
+  };
+  const stop = async (child: ReturnType<typeof spawn>) => {
+    child.kill('SIGTERM');
+    await new Promise((resolve) => (child.exitCode !== null ? resolve(null) : child.once('exit', resolve)));
+  };
+  try {
+    const first = await start();
+    const origin = new URL(first.url).origin;
+    const token = new URL(first.url).searchParams.get('token')!;
+    await fetch(`${origin}/ipc/create_profile`, {
+      method: 'POST',
+      headers: { 'Content-Type': 'application/json', 'X-Velmora-Token': token },
+      body: JSON.stringify({ request: { name: 'Yedek Mağaza' } }),
+    });
+    await stop(first.child);
+    const database = path.join(dataDir, 'profiles', 'default', 'quorrin.sqlite');
+    for (const suffix of ['-wal', '-shm']) rmSync(database + suffix, { force: true });
+    writeFileSync(database, GARBAGE);
+
+    const second = await start();
+    try {
+      const settings = new SettingsPage(page);
+      await page.goto(second.url);
+      await expect(settings.heading).toBeVisible();
+      await expect(settings.message).toContainText(`Bu profilin veritabanı açılamadı: ${database}`);
+      await expect(settings.row('default')).toContainText('Bu profilin veritabanı açılamadı:');
+      await settings.rowButton('yedek-magaza', 'Seç').click();
+      await expect(settings.message).toHaveText(/^(Profil değiştirildi|Aktif profil değişti)/);
+      await expect(settings.row('yedek-magaza')).toContainText('Şu an kullanılan profil');
+    } finally {
+      await stop(second.child);
+    }
+  } finally {
+    rmSync(dataDir, { recursive: true, force: true });
+  }
+});
