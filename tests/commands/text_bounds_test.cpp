@@ -132,7 +132,9 @@ TEST_F(TextBoundsTest, OverlongTextsAreRefusedBeforeAnythingIsStored) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(error(c.command, {{"request", c.request}}), c.text) << c.command;
-        if (!c.table.empty()) EXPECT_EQ(rows(c.table), 0) << c.command;
+        if (!c.table.empty()) {
+            EXPECT_EQ(rows(c.table), 0) << c.command;
+        }
     }
 }
 

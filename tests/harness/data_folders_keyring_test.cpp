@@ -75,8 +75,8 @@ void restore(const std::filesystem::path& backup, const std::filesystem::path& a
 
 std::vector<std::string> offered(const ServerProcess& server) {
     std::vector<std::string> names;
-    for (const json& folder : value(server, "check_profile_folders")["unregistered_folders"])
-        names.push_back(folder["name"]);
+    const json findings = value(server, "check_profile_folders");
+    for (const json& folder : findings["unregistered_folders"]) names.push_back(folder["name"]);
     return names;
 }
 

@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <iterator>
+#include <string>
 
 #include "platform/data_folder_lock.hpp"
 #include "platform/error.hpp"
@@ -64,6 +66,27 @@ TEST(StartUp, AFolderThatCannotBeCreatedFailsWithTheSystemText) {
         EXPECT_EQ(setup_failure_message(e.what()),
                   "Failed to setup app: error encountered during setup hook: Not a directory");
     }
+}
+
+TEST(StartUp, ADamagedRegistryIsNamedWithWhatToDoAndLeftAsItIs) {
+    testing::TempFolder folder;
+    const std::string garbage(8192, 'x');
+    { std::ofstream(folder / "app.db") << garbage; }
+    try {
+        start_up(folder.path());
+        FAIL() << "no error";
+    } catch (const Error& e) {
+        const std::string text = e.what();
+        EXPECT_EQ(text.rfind("Profil kayıt veritabanı bozuk ya da bir veritabanı dosyası değil: " +
+                                 (folder / "app.db").string() + " (",
+                             0),
+                  0u)
+            << text;
+        EXPECT_NE(text.find("bir yedeğiyle değiştirin"), std::string::npos) << text;
+    }
+    std::ifstream in(folder / "app.db");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), garbage);
+    EXPECT_FALSE(std::filesystem::exists(folder / "profiles"));
 }
 
 }  // namespace
