@@ -6,7 +6,7 @@ namespace velmora {
 
 namespace {
 
-constexpr std::array<std::string_view, 115> kCatalogue = {
+constexpr std::array<std::string_view, 117> kCatalogue = {
     // application core
     "health_check",
     "restart_app",
@@ -18,6 +18,8 @@ constexpr std::array<std::string_view, 115> kCatalogue = {
     "activate_profile",
     "delete_profile",
     "update_profile_theme",
+    "check_profile_folders",
+    "attach_profile_folder",
     // local catalogue and mappings
     "list_local_brands",
     "save_local_brand",
