@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "commands/products/products.hpp"
+#include "core/import/feed_values.hpp"
 #include "core/products/manual_origin.hpp"
 #include "core/products/product_rules.hpp"
 #include "core/products/variant_store.hpp"
@@ -110,6 +111,8 @@ std::int64_t create_manual_product_record(const AppState& state, const CreateMan
     check_not_negative(request.purchase_price, "Alış fiyatı negatif olamaz.");
     check_not_negative(request.tax_rate, "KDV oranı negatif olamaz.");
     check_not_negative(request.stock_quantity, "Stok negatif olamaz.");
+    if (request.stock_quantity && *request.stock_quantity > import::kMaxVariantStock)
+        throw Error("Stok en fazla 1000000 olabilir.");
     check_not_negative(request.weight, "Ağırlık negatif olamaz.");
     check_not_negative(request.desi, "Desi negatif olamaz.");
     validate_manual_variants(request);

@@ -1,6 +1,7 @@
 #include <fmt/format.h>
 
 #include "commands/products/products.hpp"
+#include "core/import/feed_values.hpp"
 #include "core/products/product_rules.hpp"
 #include "core/products/variant_hand_edits.hpp"
 #include "core/products/variant_store.hpp"
@@ -19,6 +20,7 @@ ManualVariantInput checked_variant(const Request& request) {
     if (request.purchase_price && *request.purchase_price < 0) throw Error("Alış fiyatı negatif olamaz.");
     if (request.tax_rate && *request.tax_rate < 0) throw Error("KDV oranı negatif olamaz.");
     if (request.stock_quantity < 0) throw Error("Stok negatif olamaz.");
+    if (request.stock_quantity > import::kMaxVariantStock) throw Error("Stok en fazla 1000000 olabilir.");
     if (request.weight && *request.weight < 0) throw Error("Ağırlık negatif olamaz.");
     if (request.desi && *request.desi < 0) throw Error("Desi negatif olamaz.");
     ManualVariantInput input;

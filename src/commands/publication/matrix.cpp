@@ -57,7 +57,7 @@ MarketplacePublicationMatrix list_marketplace_publication_matrix(const AppState&
                 WHERE status <> 'deleted' ORDER BY updated_at DESC, id DESC LIMIT 200
             ),
             summary AS (
-                SELECT product_id, COUNT(id) AS variant_count, SUM(stock_quantity) AS total_stock,
+                SELECT product_id, COUNT(id) AS variant_count, CAST(TOTAL(stock_quantity) AS INTEGER) AS total_stock,
                        MIN(NULLIF(sku, '')) AS sku, MIN(NULLIF(barcode, '')) AS barcode,
                        MIN(sale_price) AS min_sale_price, MAX(sale_price) AS max_sale_price,
                        MIN(currency) AS currency

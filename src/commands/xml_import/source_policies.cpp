@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "commands/xml_import/xml_import.hpp"
+#include "core/import/feed_values.hpp"
 #include "core/xml_sources/source_rows.hpp"
 #include "platform/clock.hpp"
 #include "platform/text.hpp"
@@ -31,6 +32,10 @@ XmlSourceRow update_xml_source_missing_policy(AppState& state,
         request.price_stock_check_interval_minutes > 10080) {
         throw Error("Fiyat/stok kontrol aralığı 15 dakika ile 7 gün arasında olmalı.");
     }
+    if (request.in_stock_quantity &&
+        (*request.in_stock_quantity < 0 || *request.in_stock_quantity > import::kMaxVariantStock)) {
+        throw Error("\"Stokta\" yazan ürünlerin stoğu 0 ile 1000000 arasında olmalı.");
+    }
 
     const std::string now = clock::now_rfc3339();
     const db::Pool pool = state.active_pool();
@@ -39,11 +44,11 @@ XmlSourceRow update_xml_source_missing_policy(AppState& state,
             UPDATE xml_sources SET missing_product_policy = ?, missing_grace_days = ?,
             missing_drop_threshold_percent = ?, missing_send_stock_zero = ?, missing_auto_passive = ?,
             price_stock_update_policy = ?, price_stock_check_enabled = ?, price_stock_check_interval_minutes =
-            ?, updated_at = ? WHERE id = ?
+            ?, in_stock_quantity = COALESCE(?, in_stock_quantity), updated_at = ? WHERE id = ?
         )sql",
         missing_policy, request.missing_grace_days, threshold, request.missing_send_stock_zero,
         request.missing_auto_passive, price_policy, request.price_stock_check_enabled,
-        request.price_stock_check_interval_minutes, now, request.xml_source_id);
+        request.price_stock_check_interval_minutes, request.in_stock_quantity, now, request.xml_source_id);
     return get_xml_source_item(pool, request.xml_source_id);
 }
 

@@ -12,7 +12,7 @@
 // The analysis parts are written by the generic record writer.
 namespace velmora::import {
 VELMORA_RECORD(XmlNodeCandidate, path, count, depth, score, matched_fields)
-VELMORA_RECORD(XmlFieldCandidate, path, name, repeat_count)
+VELMORA_RECORD(XmlFieldCandidate, path, name, repeat_count, item_percent)
 VELMORA_RECORD(XmlSampleField, path, name, value, values, repeat_count)
 }  // namespace velmora::import
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <system_error>
 
 #include "platform/text.hpp"
@@ -136,6 +137,68 @@ std::optional<double> parse_xml_price(std::optional<std::string_view> value) {
     return read_real(text);
 }
 
+namespace {
+
+// Words that stand for a stock, folded (Turkish letters to ASCII, lower case, "_" as a space).
+constexpr std::string_view kInStockWords[] = {"var",      "stokta",  "stokta var", "mevcut",
+                                              "in stock", "instock", "available",  "var stokta"};
+constexpr std::string_view kSoldOutWords[] = {"yok",        "stokta yok", "tukendi", "out of stock",
+                                              "outofstock", "sold out",   "stok yok"};
+
+// The leading decimal digits of `text` (at least one), saturating at the largest int64.
+std::optional<std::int64_t> leading_count(std::string_view& text) {
+    std::size_t i = 0;
+    std::int64_t value = 0;
+    constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
+        const int digit = text[i] - '0';
+        value = value > (kMax - digit) / 10 ? kMax : value * 10 + digit;
+        ++i;
+    }
+    if (i == 0) return std::nullopt;
+    text.remove_prefix(i);
+    return value;
+}
+
+}  // namespace
+
+std::optional<FeedStock> read_feed_stock(std::string_view value, std::int64_t in_stock_quantity) {
+    std::string_view text = text::trim(value);
+    if (text.empty()) return std::nullopt;
+    std::string folded = text::fold_turkish(text);
+    std::replace(folded.begin(), folded.end(), '_', ' ');
+    for (const std::string_view word : kInStockWords) {
+        if (folded == word) return FeedStock{in_stock_quantity, FeedStockForm::in_stock};
+    }
+    for (const std::string_view word : kSoldOutWords) {
+        if (folded == word) return FeedStock{0, FeedStockForm::sold_out};
+    }
+    // ">10", "> 10", ">=10"
+    if (text.front() == '>') {
+        text.remove_prefix(1);
+        if (!text.empty() && text.front() == '=') text.remove_prefix(1);
+        text = text::trim(text);
+        const auto count = leading_count(text);
+        if (!count || !text.empty()) return std::nullopt;
+        return FeedStock{*count, FeedStockForm::figure};
+    }
+    const bool negative = text.front() == '-';
+    if (negative || text.front() == '+') text.remove_prefix(1);
+    const auto count = leading_count(text);
+    if (!count) return std::nullopt;
+    text = text::trim(text);
+    if (text.empty()) return FeedStock{negative ? -*count : *count, FeedStockForm::number};
+    if (negative) return std::nullopt;
+    // "15+", "10-20" (the least of the range)
+    if (text == "+") return FeedStock{*count, FeedStockForm::figure};
+    if (text.front() == '-') {
+        std::string_view upper = text::trim(text.substr(1));
+        const auto high = leading_count(upper);
+        if (high && upper.empty() && *high >= *count) return FeedStock{*count, FeedStockForm::figure};
+    }
+    return std::nullopt;
+}
+
 std::optional<std::int64_t> parse_stock_text(const std::optional<std::string>& value) {
     if (!value) return std::nullopt;
     return parse_stock_text(std::optional<std::string_view>(*value));
@@ -143,22 +206,9 @@ std::optional<std::int64_t> parse_stock_text(const std::optional<std::string>& v
 
 std::optional<std::int64_t> parse_stock_text(std::optional<std::string_view> value) {
     if (!value) return std::nullopt;
-    std::string text(text::trim(*value));
-    erase_char(text, '+');
-    replace_all(text, "Stokta", "1");
-    replace_all(text, "Var", "1");
-    replace_all(text, "Yok", "0");
-
-    std::string_view digits = text;
-    if (!digits.empty() && digits.front() == '-') digits.remove_prefix(1);
-    if (digits.empty()) return std::nullopt;
-    for (const char c : digits) {
-        if (c < '0' || c > '9') return std::nullopt;
-    }
-    std::int64_t result = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), result);
-    if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-    return result;
+    const auto stock = read_feed_stock(*value, 1);
+    if (!stock) return std::nullopt;
+    return std::min(stock->quantity, kMaxVariantStock);
 }
 
 bool any_non_blank_text(const std::optional<std::string>& a, const std::optional<std::string>& b,

@@ -39,7 +39,31 @@ std::optional<std::string> clean_optional_text(std::optional<std::string> value)
 std::optional<double> parse_xml_price(const std::optional<std::string>& value);
 std::optional<double> parse_xml_price(std::optional<std::string_view> value);
 
-//! A feed stock text ("7", "15+", "Stokta", "Var", "Yok"); absent when unreadable.
+//! The most stock one variant holds, wherever a stock is read (a feed, a form, a
+//! marketplace's answer): a larger figure is refused or cut to it.
+inline constexpr std::int64_t kMaxVariantStock = 1'000'000;
+
+//! How a feed wrote its stock.
+enum class FeedStockForm {
+    number,    // "7", "-2"
+    figure,    // ">10", "15+", "10-20": the least it promises
+    in_stock,  // "Var", "Stokta", "in stock", "available"
+    sold_out,  // "Yok", "Tükendi", "out of stock"
+};
+
+//! A feed stock as read: the quantity (not yet bounded; a figure too long for 64 bits
+//! reads as the largest) and the form it came in.
+struct FeedStock {
+    std::int64_t quantity = 0;
+    FeedStockForm form = FeedStockForm::number;
+};
+
+//! A feed stock text: an integer, ">N", "N+" or "N-M" (read as N), a word that says the
+//! item is in stock (read as `in_stock_quantity`) or sold out (0). Absent when unreadable.
+std::optional<FeedStock> read_feed_stock(std::string_view value, std::int64_t in_stock_quantity);
+
+//! `read_feed_stock` with 1 for the in-stock words, cut to kMaxVariantStock; absent when
+//! unreadable.
 std::optional<std::int64_t> parse_stock_text(const std::optional<std::string>& value);
 std::optional<std::int64_t> parse_stock_text(std::optional<std::string_view> value);
 

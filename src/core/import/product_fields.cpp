@@ -14,26 +14,64 @@ using text::ends_with_ascii_ci;
 constexpr std::string_view kImageKeys[] = {"image_url", "image_url_2", "image_url_3", "image_url_4",
                                            "image_url_5"};
 
-// Stores the distinct pieces of the path's texts as the product images; false when no
-// piece is left.
-bool store_image_list(MappedRow& row, XmlNode node, std::string_view path) {
-    const XmlNodeRepeated repeated = node.repeated();
-    const auto found = repeated.find(path);
-    if (found == repeated.end()) return false;
-    std::vector<std::string_view> pieces;
-    constexpr std::size_t kMax = std::size(kImageKeys);
-    for (const std::string_view value : found->second) {
-        for_each_list_piece(value, [&](std::string_view piece) {
-            if (pieces.size() < kMax && std::find(pieces.begin(), pieces.end(), piece) == pieces.end()) {
-                pieces.push_back(piece);
-            }
-        });
-        if (pieces.size() == kMax) break;
+constexpr std::size_t kMaxImages = std::size(kImageKeys);
+
+// The place of an image target among kImageKeys, or none.
+std::optional<std::size_t> image_key_index(std::string_view target) {
+    for (std::size_t i = 0; i < kMaxImages; ++i) {
+        if (kImageKeys[i] == target) return i;
     }
-    if (pieces.empty()) return false;
-    for (std::size_t i = 0; i < pieces.size(); ++i)
-        row.insert_or_assign(std::string(kImageKeys[i]), std::string(pieces[i]));
-    return true;
+    return std::nullopt;
+}
+
+// The distinct images of a node in the order of their targets, each mapped path's values
+// in feed order (the pieces of an `image_url` list one by one); a mapping whose path gives
+// nothing adds its default.
+std::vector<std::string_view> mapped_images(XmlNode node, std::span<const FieldMappingRule> mappings) {
+    std::vector<std::string_view> images;
+    const auto add = [&](std::string_view image) {
+        if (images.size() < kMaxImages && std::find(images.begin(), images.end(), image) == images.end())
+            images.push_back(image);
+    };
+    const XmlNodeRepeated repeated = node.repeated();
+    for (std::size_t index = 0; index < kMaxImages; ++index) {
+        for (const FieldMappingRule& mapping : mappings) {
+            if (mapping.target_field != kImageKeys[index]) continue;
+            bool found = false;
+            const std::string_view path = text::trim(mapping.source_field_path);
+            if (!path.empty() && path.back() != ']') {
+                if (const auto values = repeated.find(path); values != repeated.end()) {
+                    for (const std::string_view value : values->second) {
+                        if (index == 0) {
+                            for_each_list_piece(value, [&](std::string_view piece) {
+                                found = true;
+                                add(piece);
+                            });
+                            // Separators only: the text itself is the value.
+                            if (!found && values->second.size() == 1 && !text::trim(value).empty()) {
+                                found = true;
+                                add(text::trim(value));
+                            }
+                        } else if (const std::string_view image = text::trim(value); !image.empty()) {
+                            found = true;
+                            add(image);
+                        }
+                    }
+                }
+            } else if (!path.empty()) {
+                if (const auto value = mapped_path_value(node, path)) {
+                    const std::string_view image = text::trim(*value);
+                    found = !image.empty();
+                    if (found) add(image);
+                }
+            }
+            if (!found && mapping.default_value) {
+                const std::string_view image = text::trim(*mapping.default_value);
+                if (!image.empty()) add(image);
+            }
+        }
+    }
+    return images;
 }
 
 }  // namespace
@@ -94,16 +132,24 @@ MappedRow apply_field_mappings(XmlNode node, std::span<const FieldMappingRule> m
 
 void apply_field_mappings_over(MappedRow& row, XmlNode node, std::span<const FieldMappingRule> mappings) {
     for (const FieldMappingRule& mapping : mappings) {
+        if (image_key_index(mapping.target_field)) continue;
         const std::string_view path = text::trim(mapping.source_field_path);
-        if (mapping.target_field == "image_url" && !path.empty() && store_image_list(row, node, path))
-            continue;
-
         std::string_view value;
         if (!path.empty()) {
             if (const auto found = mapped_path_value(node, path)) value = text::trim(*found);
         }
         if (value.empty() && mapping.default_value) value = text::trim(*mapping.default_value);
         if (!value.empty()) set_row_text(row, mapping.target_field, value);
+    }
+    // The images fill image_url .. image_url_5 in order, none twice.
+    const std::vector<std::string_view> images = mapped_images(node, mappings);
+    if (images.empty()) return;
+    for (std::size_t i = 0; i < kMaxImages; ++i) {
+        if (i < images.size()) {
+            set_row_text(row, kImageKeys[i], images[i]);
+        } else if (const auto stale = row.find(kImageKeys[i]); stale != row.end()) {
+            row.erase(stale);
+        }
     }
 }
 

@@ -52,8 +52,10 @@ std::optional<AttributeValuePath> parse_attribute_value_path(std::string_view pa
 std::optional<std::string_view> mapped_path_value(XmlNode node, std::string_view path);
 
 //! The mapped row of a node: each mapping's value at its exact path (trimmed, non-blank),
-//! otherwise its default; `image_url` mappings spread up to five distinct images over
-//! `image_url` .. `image_url_5`. A later mapping of a target replaces an earlier one.
+//! otherwise its default. The image mappings (`image_url` .. `image_url_5`) fill those five
+//! fields in order with distinct images: every value of a repeated element at a mapped path
+//! in feed order, an `image_url` text split into its list pieces. A later mapping of any
+//! other target replaces an earlier one.
 MappedRow apply_field_mappings(XmlNode node, std::span<const FieldMappingRule> mappings);
 
 //! The same mapped values written over `row`: each target the mappings give a text

@@ -1,5 +1,6 @@
 #include "core/import/variant_extraction.hpp"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <unordered_map>
@@ -68,15 +69,21 @@ struct ContainerPair {
     std::string_view name_suffix;
     std::string_view value_suffix;
 };
-constexpr ContainerPair kOptionContainers[] = {{"/spec/@name", "/spec"},
-                                               {"/option/@name", "/option"},
-                                               {"/attribute/@name", "/attribute"},
-                                               {"/secenek/@name", "/secenek"},
-                                               {"/ozellik/@name", "/ozellik"}};
+// Each element named by any of the naming attributes ("name", "ad", "adi", "isim").
+constexpr ContainerPair kOptionContainers[] = {
+    {"/spec/@name", "/spec"},          {"/option/@name", "/option"},     {"/attribute/@name", "/attribute"},
+    {"/secenek/@name", "/secenek"},    {"/ozellik/@name", "/ozellik"},   {"/spec/@ad", "/spec"},
+    {"/option/@ad", "/option"},        {"/attribute/@ad", "/attribute"}, {"/secenek/@ad", "/secenek"},
+    {"/ozellik/@ad", "/ozellik"},      {"/secenek/@adi", "/secenek"},    {"/ozellik/@adi", "/ozellik"},
+    {"/secenek/@isim", "/secenek"},    {"/ozellik/@isim", "/ozellik"},   {"/option/@isim", "/option"},
+    {"/attribute/@isim", "/attribute"}};
 
 constexpr std::string_view kOptionNameWords[] = {
     "renk",  "size",     "color",    "colour",  "beden",  "boy",   "boyut", "numara", "desen",
     "model", "materyal", "material", "secenek", "option", "name1", "name2", "name3"};
+
+// The fields that tell a variant apart.
+constexpr std::string_view kIdentityFields[] = {"external_variant_code", "sku", "barcode", "gtin"};
 
 constexpr std::string_view kMergedFields[] = {"external_variant_code",
                                               "sku",
@@ -218,28 +225,49 @@ void read_variant_options(MappedRow& row, XmlNode variant) {
     }
 }
 
-// Step 6: the fixed-name tags of the variant element.
-void read_variant_aliases(MappedRow& row, XmlNode variant) {
+// The fields the seller's mappings gave a variant element from its own paths: the
+// fixed-name guesses leave them alone (a mapped field the element lacks is still guessed).
+struct MappedTargets {
+    const MappedRow& own;
+    bool options = false;  // an option value is mapped and given
+
+    explicit MappedTargets(const MappedRow& own_values) : own(own_values) {
+        for (const char* key : {"option_1_value", "option_2_value", "option_3_value"})
+            options = options || row_text(own, key).has_value();
+    }
+    bool has(std::string_view target) const { return row_text(own, target).has_value(); }
+};
+
+// Step 6: the fixed-name tags of the variant element, for the fields the seller left
+// unmapped.
+void read_variant_aliases(MappedRow& row, XmlNode variant, const MappedTargets& mapped) {
     const VariantAliases& aliases = variant_aliases();
-    fill_row(row, variant, "external_variant_code", aliases.code);
-    fill_row(row, variant, "barcode", aliases.barcode);
-    fill_row(row, variant, "gtin", aliases.gtin);
-    fill_row(row, variant, "desi", aliases.desi);
-    fill_row(row, variant, "weight", aliases.weight);
-    fill_row(row, variant, "stock_quantity", aliases.stock);
-    if (const auto sku = first_value(variant, aliases.sku)) {
-        set_row_text(row, "sku", *sku);
-    } else {
-        fill_row(row, variant, "sku", aliases.barcode);
+    const auto guess = [&](std::string_view target, const AliasList& list) {
+        if (!mapped.has(target)) fill_row(row, variant, target, list);
+    };
+    guess("external_variant_code", aliases.code);
+    guess("barcode", aliases.barcode);
+    guess("gtin", aliases.gtin);
+    guess("desi", aliases.desi);
+    guess("weight", aliases.weight);
+    guess("stock_quantity", aliases.stock);
+    if (!mapped.has("sku")) {
+        if (const auto sku = first_value(variant, aliases.sku)) {
+            set_row_text(row, "sku", *sku);
+        } else {
+            fill_row(row, variant, "sku", aliases.barcode);
+        }
     }
-    if (const auto price = first_value(variant, aliases.sale_price)) {
-        const auto parsed = parse_xml_price(price);
-        if (parsed && *parsed > 0) set_row_text(row, "sale_price", *price);
+    if (!mapped.has("sale_price")) {
+        if (const auto price = first_value(variant, aliases.sale_price)) {
+            const auto parsed = parse_xml_price(price);
+            if (parsed && *parsed > 0) set_row_text(row, "sale_price", *price);
+        }
     }
-    fill_row(row, variant, "purchase_price", aliases.purchase_price);
-    fill_row(row, variant, "currency", aliases.currency);
-    fill_row(row, variant, "tax_rate", aliases.tax);
-    fill_row(row, variant, "variant_image_url", aliases.image);
+    guess("purchase_price", aliases.purchase_price);
+    guess("currency", aliases.currency);
+    guess("tax_rate", aliases.tax);
+    guess("variant_image_url", aliases.image);
 }
 
 // Step 7: a variant code that is really an option name is no code.
@@ -370,12 +398,46 @@ std::vector<MappedRow> extract_xml_variants(const MappedRow& product_row, XmlNod
     const XmlNodeVariants variants = node.variants();
     if (variants.empty()) return rows;
     std::unordered_map<std::string, std::size_t> index_of_key;
+    // The values mapped to a path inside the variant elements: a variant that lacks one does
+    // not take another variant's value from the product row (a sibling's price or colour).
+    // Its codes still do, so that a repeated element merges into the one it repeats.
+    const std::vector<MappedRow> owns = [&] {
+        std::vector<MappedRow> all;
+        all.reserve(variants.size());
+        for (std::size_t n = 0; n < variants.size(); ++n)
+            all.push_back(apply_field_mappings(variants[n], mappings));
+        return all;
+    }();
+    std::vector<std::string_view> variant_fields;
+    for (const FieldMappingRule& mapping : mappings) {
+        if (text::trim(mapping.source_field_path).empty()) continue;
+        if (std::find(std::begin(kIdentityFields), std::end(kIdentityFields), mapping.target_field) !=
+            std::end(kIdentityFields)) {
+            continue;
+        }
+        for (const XmlNode variant : variants) {
+            if (mapped_path_value(variant, text::trim(mapping.source_field_path))) {
+                variant_fields.push_back(mapping.target_field);
+                break;
+            }
+        }
+    }
     for (std::size_t n = 0; n < variants.size(); ++n) {
         const XmlNode variant = variants[n];
+        const MappedRow& own = owns[n];
+        const MappedTargets mapped(own);
         MappedRow row = product_row;
-        apply_field_mappings_over(row, variant, mappings);
-        read_variant_options(row, variant);
-        read_variant_aliases(row, variant);
+        for (const std::string_view field : variant_fields) {
+            if (const auto inherited = row.find(field); inherited != row.end()) row.erase(inherited);
+        }
+        // The element's own images replace the product's whole.
+        if (own.contains("image_url")) {
+            for (const char* key : {"image_url", "image_url_2", "image_url_3", "image_url_4", "image_url_5"})
+                row.erase(std::string(key));
+        }
+        for (const auto& [key, value] : own) set_row_text(row, key, value);
+        if (!mapped.options) read_variant_options(row, variant);
+        read_variant_aliases(row, variant, mapped);
         drop_option_word_code(row);
 
         std::string key = variant_identity_key(row, n);

@@ -185,9 +185,13 @@ public:
         index_.emplace(path, samples_.size());
         samples_.push_back({path, std::move(name), value, {value}, 1});
     }
+    //! The samples recorded so far; the recorder starts again empty.
     std::vector<XmlSampleField> take() {
         if (samples_.size() > kMaxFields) samples_.resize(kMaxFields);
-        return std::move(samples_);
+        std::vector<XmlSampleField> taken = std::move(samples_);
+        samples_.clear();
+        index_.clear();
+        return taken;
     }
 
 private:
@@ -278,9 +282,24 @@ struct FirstProduct {
     std::vector<AttributedElement> attributed;
 };
 
+// Products read for elements told apart by an attribute when the first product has none
+// (a first product without options).
+constexpr std::uint64_t kKeyedProducts = 50;
+
+// Whether two of the elements are siblings of one path: a repeated element with attributes.
+bool has_attributed_siblings(const std::vector<AttributedElement>& attributed) {
+    std::set<std::pair<std::string_view, std::uint64_t>> seen;
+    for (const AttributedElement& element : attributed) {
+        if (!seen.emplace(element.path, element.parent).second) return true;
+    }
+    return false;
+}
+
 FirstProduct second_pass(std::string_view text, std::string_view product_path) {
     SampleRecorder samples;
     FirstProduct product;
+    bool sampled = false;
+    std::uint64_t products = 0;
     std::vector<OpenElement> open;
     std::uint64_t instances = 0;
     XmlReader reader(text);
@@ -324,8 +343,15 @@ FirstProduct second_pass(std::string_view text, std::string_view product_path) {
             case XmlEventKind::EndTag:
                 flush();
                 if (path == product_path && inside) {
-                    product.samples = samples.take();
-                    return product;
+                    // The samples are the first product's; the keyed elements may come
+                    // from a later one.
+                    if (!sampled) product.samples = samples.take();
+                    sampled = true;
+                    if (++products >= kKeyedProducts || has_attributed_siblings(product.attributed))
+                        return product;
+                    inside = false;
+                    open.clear();
+                    break;
                 }
                 if (inside && !open.empty()) open.pop_back();
                 break;
@@ -341,7 +367,7 @@ FirstProduct second_pass(std::string_view text, std::string_view product_path) {
         }
     }
     flush();
-    product.samples = samples.take();
+    if (!sampled) product.samples = samples.take();
     return product;
 }
 
@@ -654,6 +680,8 @@ XmlStructureAnalysis analyze_xml_structure(std::string_view text) {
     const std::vector<XmlFieldCandidate> fields = child_fields_of_path(best.path, stats.all_paths);
     std::vector<XmlFieldCandidate> offered = product_fields(best.path, stats, keyed);
     for (XmlFieldCandidate& field : offered) {
+        if (const auto seen = stats.counts.find(field.path); seen != stats.counts.end() && best.count > 0)
+            field.item_percent = std::min<std::uint64_t>(100, seen->second * 100 / best.count);
         for (const XmlSampleField& sample : samples) {
             if (sample.path == field.path) {
                 field.repeat_count = sample.repeat_count;

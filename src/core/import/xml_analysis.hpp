@@ -17,6 +17,9 @@ struct XmlFieldCandidate {
     std::string path;
     std::string name;  // the path relative to P ("Fiyat", "Resimler/Resim", "@id")
     std::uint64_t repeat_count = 1;
+    //! How often the field occurs over the feed per product element, in percent (at most
+    //! 100): a field of most items against one of a few.
+    std::uint64_t item_percent = 100;
 };
 
 //! A proposed product element path with its score.

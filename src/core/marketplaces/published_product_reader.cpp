@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "core/import/feed_values.hpp"
 #include "core/marketplaces/marketplace_adapter.hpp"
 #include "core/products/currency.hpp"
 #include "platform/error.hpp"
@@ -119,7 +120,8 @@ PublishedMarketplaceProduct parse_published_product(const Json& product, const J
                                     "availableQuantity"};
     if (!stock) stock = json_first_integer(item, kStockKeys);
     if (!stock) stock = json_first_integer(product, kStockKeys);
-    out.stock_quantity = stock && *stock > 0 ? *stock : 0;
+    // A marketplace's figure is held to what one variant may hold here.
+    out.stock_quantity = stock && *stock > 0 ? std::min(*stock, import::kMaxVariantStock) : 0;
 
     if (const Json* price = json_member(item, "price")) {
         if (const Json* sale = json_member(*price, "salePrice")) out.sale_price = json_decimal_value(*sale);

@@ -124,7 +124,7 @@ const std::vector<KeyTest>& marketplace_tests() {
         const std::string min_price = "(SELECT MIN(v.sale_price)" + std::string(kVariants) + ")";
         const std::string max_price = "(SELECT MAX(v.sale_price)" + std::string(kVariants) + ")";
         const std::string total_stock =
-            "(SELECT COALESCE(SUM(v.stock_quantity), 0)" + std::string(kVariants) + ")";
+            "(SELECT CAST(TOTAL(v.stock_quantity) AS INTEGER)" + std::string(kVariants) + ")";
         KeyTest diff = over_syncs(
             "COALESCE(ps.is_managed, 1) = 1 AND ((ps.marketplace_sale_price IS NOT NULL AND " + min_price +
             " IS NOT NULL AND " + max_price + " IS NOT NULL AND (ps.marketplace_sale_price < " + min_price +
@@ -402,7 +402,7 @@ std::string page_sql(const ProductListFilters& f, const ProductListPlan& plan) {
 std::string build_list_sql(const ProductListFilters& f, const ProductListPlan& plan) {
     return "WITH page(id) AS MATERIALIZED (" + page_sql(f, plan) +
            "), variant_summary AS MATERIALIZED (SELECT v.product_id, COUNT(*) AS variant_count, "
-           "COALESCE(SUM(v.stock_quantity), 0) AS total_stock, MIN(v.sale_price) AS min_sale_price, "
+           "CAST(TOTAL(v.stock_quantity) AS INTEGER) AS total_stock, MIN(v.sale_price) AS min_sale_price, "
            "MAX(v.sale_price) AS max_sale_price, MIN(v.currency) AS currency FROM page CROSS JOIN "
            "product_variants v WHERE v.product_id = page.id GROUP BY v.product_id), "
            "sync_summary AS MATERIALIZED (" +
@@ -519,7 +519,8 @@ std::string product_list_totals_sql(const ProductListFilters& filters, const Pro
     if (!filters.status && !filters.xml_source_id && !filters.text_pattern && !filters.issue &&
         !filters.marketplace_state) {
         return "SELECT (SELECT COALESCE(SUM(product_count), 0) FROM xml_source_product_counts), COUNT(*), "
-               "COALESCE(SUM(v.stock_quantity), 0), (SELECT COUNT(*) FROM products WHERE status = 'active') "
+               "CAST(TOTAL(v.stock_quantity) AS INTEGER), (SELECT COUNT(*) FROM products WHERE status = "
+               "'active') "
                "FROM product_variants v";
     }
     std::string matched = "SELECT p.id, p.status = 'active' FROM products p";
@@ -533,7 +534,7 @@ std::string product_list_totals_sql(const ProductListFilters& filters, const Pro
     // Each matched product's variants through the product's variant index, which also
     // carries the stock.
     return "WITH matched(id, active) AS MATERIALIZED (" + matched +
-           ") SELECT (SELECT COUNT(*) FROM matched), COUNT(*), COALESCE(SUM(v.stock_quantity), 0), "
+           ") SELECT (SELECT COUNT(*) FROM matched), COUNT(*), CAST(TOTAL(v.stock_quantity) AS INTEGER), "
            "(SELECT COALESCE(SUM(active), 0) FROM matched) "
            "FROM matched m CROSS JOIN product_variants v WHERE v.product_id = m.id";
 }

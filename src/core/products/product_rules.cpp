@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "core/import/feed_values.hpp"
 #include "core/products/currency.hpp"
 #include "core/text_utils.hpp"
 #include "platform/error.hpp"
@@ -60,6 +61,8 @@ void validate_manual_variants(const CreateManualProductRequest& request) {
         if (variant.tax_rate && *variant.tax_rate < 0)
             throw Error(fmt::format("{} KDV oranı negatif olamaz.", label));
         if (variant.stock_quantity < 0) throw Error(fmt::format("{} stoğu negatif olamaz.", label));
+        if (variant.stock_quantity > import::kMaxVariantStock)
+            throw Error(fmt::format("{} stoğu en fazla 1000000 olabilir.", label));
         // Negative measures are refused here as for the product's own fields.
         if (variant.weight && *variant.weight < 0)
             throw Error(fmt::format("{} ağırlığı negatif olamaz.", label));

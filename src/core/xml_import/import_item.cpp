@@ -325,6 +325,12 @@ WrittenItem ItemImporter::import_mapped_item(import::XmlNode node, MappedRow row
                                  import::kMaxFeedValueBytes));
     }
     warnings.dropped_nul_bytes(read.dropped_nul_bytes());
+    if (variants.empty()) {
+        settle_feed_stock(row, target_.in_stock_quantity, warnings);
+    } else {
+        for (MappedRow& variant_row : variants)
+            settle_feed_stock(variant_row, target_.in_stock_quantity, warnings);
+    }
 
     if (const auto brand = import::row_text(row, "brand")) {
         const LocalEntry entry = resolve_brand(*brand, stamp);

@@ -188,8 +188,9 @@ struct BatchRun {
             pruner.remove(connection, kPrunedPerChunk);
         };
         begin_chunk();
-        ItemImporter importer(connection, ProductTarget{config.id, config.supplier_id, batch_id}, mappings,
-                              product_node_path, std::move(decisions));
+        ItemImporter importer(
+            connection, ProductTarget{config.id, config.supplier_id, batch_id, config.in_stock_quantity},
+            mappings, product_node_path, std::move(decisions));
 
         // A chunk's items are written without a savepoint each: an item that fails after
         // writing rolls the chunk back, and the chunk is written again from its held nodes,

@@ -73,6 +73,31 @@ void bound_feed_texts(import::MappedRow& row, std::vector<std::string>& reasons)
     }
 }
 
+void settle_feed_stock(import::MappedRow& row, std::int64_t in_stock_quantity, ItemWarnings& warnings) {
+    const auto text = import::row_text(row, "stock_quantity");
+    if (!text) return;
+    const auto stock = import::read_feed_stock(*text, in_stock_quantity);
+    if (!stock) {
+        warnings.add(fmt::format("Stok \"{}\" okunamadı; stok değiştirilmedi.", shown(*text)));
+        return;
+    }
+    std::int64_t quantity = stock->quantity;
+    if (stock->form != import::FeedStockForm::number) {
+        warnings.add(fmt::format("Stok \"{}\" olarak geldi; {} adet sayıldı.", shown(*text),
+                                 std::min(quantity, import::kMaxVariantStock)));
+    }
+    if (quantity > import::kMaxVariantStock) {
+        if (stock->form == import::FeedStockForm::number) {
+            warnings.add(fmt::format("Stok {} geldi; bir varyant için en fazla {} olabilir, {} adet alındı.",
+                                     shown(*text), import::kMaxVariantStock, import::kMaxVariantStock));
+        }
+        quantity = import::kMaxVariantStock;
+    }
+    if (quantity < 0)
+        warnings.add(fmt::format("Stok negatif geldi ({}); yayına hazır sayılmaz.", shown(*text)));
+    import::set_row_text(row, "stock_quantity", std::to_string(quantity));
+}
+
 bool is_valid_barcode(std::string_view barcode) {
     const std::size_t n = barcode.size();
     if (n != 8 && n != 12 && n != 13 && n != 14) return false;
@@ -94,7 +119,9 @@ void ItemWarnings::add(std::string reason) {
 
 void ItemWarnings::check_variant(db::Connection& connection, std::int64_t product_id,
                                  const import::MappedRow& row) {
-    if (!import::parse_xml_price(import::row_text(row, "sale_price"))) ++missing_prices_;
+    const auto price = import::parse_xml_price(import::row_text(row, "sale_price"));
+    if (!price) ++missing_prices_;
+    if (price && *price == 0) ++zero_prices_;
     const auto barcode = import::row_text(row, "barcode");
     if (!barcode) return;
     // Two reasons per item at most: a feed that gets every barcode wrong says so once.
@@ -118,6 +145,9 @@ std::optional<std::string> ItemWarnings::text() const {
     if (missing_prices_ == 1) all.emplace_back("Satış fiyatı yok; fiyatsız aktarıldı.");
     if (missing_prices_ > 1)
         all.push_back(fmt::format("{} varyantın satış fiyatı yok; fiyatsız aktarıldı.", missing_prices_));
+    if (zero_prices_ == 1) all.emplace_back("Satış fiyatı 0 geldi; yayına hazır sayılmaz.");
+    if (zero_prices_ > 1)
+        all.push_back(fmt::format("{} varyantın satış fiyatı 0 geldi; yayına hazır sayılmaz.", zero_prices_));
     all.insert(all.end(), reasons_.begin(), reasons_.end());
     if (nul_bytes_ > 0) all.push_back(fmt::format("XML'deki {} NUL baytı atıldı.", nul_bytes_));
     if (all.empty()) return std::nullopt;

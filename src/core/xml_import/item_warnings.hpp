@@ -25,6 +25,14 @@ bool cut_code_points(std::string& text, std::size_t max);
 //! `reasons`, each once.
 void bound_feed_texts(import::MappedRow& row, std::vector<std::string>& reasons);
 
+class ItemWarnings;
+
+//! Reads the row's stock as the feed wrote it (read_feed_stock) and stores the quantity as
+//! digits: a word or a figure is named in the warnings with what it was read as, a stock
+//! past kMaxVariantStock is cut to it and a negative one noted. An unreadable stock is
+//! noted and left, so that the import keeps the stored one.
+void settle_feed_stock(import::MappedRow& row, std::int64_t in_stock_quantity, ItemWarnings& warnings);
+
 //! True when `barcode` is 8, 12, 13 or 14 digits and its last digit is the GTIN check digit
 //! of the others.
 bool is_valid_barcode(std::string_view barcode);
@@ -34,7 +42,8 @@ class ItemWarnings {
 public:
     //! Adds a reason unless the item already has it.
     void add(std::string reason);
-    //! Checks one variant row as written under `product_id`: its sale price and barcode.
+    //! Checks one variant row as written under `product_id`: its sale price (none, or 0)
+    //! and barcode.
     void check_variant(db::Connection& connection, std::int64_t product_id, const import::MappedRow& row);
     //! Counts NUL bytes the reader dropped from the item.
     void dropped_nul_bytes(std::uint64_t count) { nul_bytes_ += count; }
@@ -46,6 +55,7 @@ public:
 private:
     std::vector<std::string> reasons_;
     std::uint64_t missing_prices_ = 0;
+    std::uint64_t zero_prices_ = 0;
     std::uint64_t nul_bytes_ = 0;
     std::size_t barcode_reasons_ = 0;
 };

@@ -35,8 +35,10 @@ std::optional<std::int64_t> integer_of(const MappedRow& row, std::string_view ke
     return parse_stock_text(present(row, key));
 }
 
+// An option's name, only beside its value: a variant without the option has no name of it.
 std::optional<std::string> option_name(const MappedRow& row, int k) {
     static constexpr std::string_view kDefaults[] = {"Renk", "Beden", ""};
+    if (!import::row_text(row, import::kOptionValueKeys[k])) return std::nullopt;
     return row_value_or(row, import::kOptionNameKeys[k], import::kOptionValueKeys[k], kDefaults[k]);
 }
 
@@ -579,11 +581,13 @@ WrittenRow upsert_import_variant(db::Connection& connection, std::int64_t produc
     // see one currency.
     const std::string currency_code = products::canonical_currency(present(row, "currency").value_or("TRY"));
     const std::string_view currency = currency_code;
-    const std::int64_t stock = parse_stock_text(present(row, "stock_quantity")).value_or(0);
+    const std::optional<std::int64_t> feed_stock = parse_stock_text(present(row, "stock_quantity"));
+    const std::int64_t stock = feed_stock.value_or(0);
     const std::optional<double> purchase_price = parse_xml_price(present(row, "purchase_price"));
     const std::optional<double> weight = parse_xml_price(present(row, "weight"));
     const std::optional<double> desi = parse_xml_price(present(row, "desi"));
-    const double tax_rate = parse_xml_price(present(row, "tax_rate")).value_or(20.0);
+    const std::optional<double> feed_tax_rate = parse_xml_price(present(row, "tax_rate"));
+    const double tax_rate = feed_tax_rate.value_or(20.0);
     const auto option_1 = option_name(row, 0);
     const auto option_2 = option_name(row, 1);
     const auto option_3 = option_name(row, 2);
@@ -646,17 +650,36 @@ WrittenRow upsert_import_variant(db::Connection& connection, std::int64_t produc
     ChangedColumns update("product_variants", kVariantUpdateColumns);
     update.compare(*lookup, values);
     lookup.reset();
+    // A value the feed does not give keeps the stored one: a price fixed by hand survives
+    // an item without a price.
+    const auto keep_unless_given = [&](std::string_view column, bool given) {
+        if (!given) update.keep_stored(*variant_update_column(column));
+    };
+    keep_unless_given("sku", sku.has_value());
+    keep_unless_given("barcode", barcode.has_value());
+    keep_unless_given("purchase_price", purchase_price.has_value());
+    keep_unless_given("sale_price", sale_price.has_value());
+    keep_unless_given("calculated_price", sale_price.has_value());
+    keep_unless_given("currency", present(row, "currency").has_value());
+    keep_unless_given("tax_rate", feed_tax_rate.has_value());
+    keep_unless_given("stock_quantity", feed_stock.has_value());
+    keep_unless_given("weight", weight.has_value());
+    keep_unless_given("desi", desi.has_value());
     if (hand) apply_hand_edits(connection, *hand, id, row, update);
 
+    const std::optional<double> new_price = sale_price ? sale_price : stored_price;
+    const std::int64_t new_stock = feed_stock ? stock : stored_stock;
+    const std::string_view new_currency =
+        present(row, "currency") ? currency : std::string_view(stored_currency);
     if (const auto change = import::classify_price_stock_change(stored_price, stored_stock, stored_currency,
-                                                                sale_price, stock, currency)) {
+                                                                new_price, new_stock, new_currency)) {
         connection.execute(
             R"sql(
                 INSERT INTO product_changes (product_id, variant_id, change_type, old_value, new_value,
                 detected_at, status, import_batch_id) VALUES (?, ?, ?, ?, ?, ?, 'pending', ?)
             )sql",
             product_id, id, *change, price_stock_value_json(stored_currency, stored_price, stored_stock),
-            price_stock_value_json(currency, sale_price, stock), time_stamp, import_batch_id);
+            price_stock_value_json(new_currency, new_price, new_stock), time_stamp, import_batch_id);
     }
     update.write(connection, values);
     return {id, false};

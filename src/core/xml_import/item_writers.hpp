@@ -25,6 +25,8 @@ struct ProductTarget {
     std::int64_t supplier_id = 0;
     //! The run whose items are written: each price/stock change names it.
     std::optional<std::int64_t> import_batch_id;
+    //! The stock a feed's "in stock" word ("Var", "Stokta", "in stock") stands for.
+    std::int64_t in_stock_quantity = 1;
 };
 
 struct WrittenRow {

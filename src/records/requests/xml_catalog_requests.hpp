@@ -62,10 +62,13 @@ struct UpdateXmlSourceMissingPolicyRequest {
     std::string price_stock_update_policy;
     bool price_stock_check_enabled = false;
     std::int64_t price_stock_check_interval_minutes = 0;
+    //! The stock a feed's "in stock" words stand for; absent keeps the stored one.
+    std::optional<std::int64_t> in_stock_quantity;
 };
 VELMORA_RECORD(UpdateXmlSourceMissingPolicyRequest, xml_source_id, missing_product_policy, missing_grace_days,
                missing_drop_threshold_percent, missing_send_stock_zero, missing_auto_passive,
-               price_stock_update_policy, price_stock_check_enabled, price_stock_check_interval_minutes)
+               price_stock_update_policy, price_stock_check_enabled, price_stock_check_interval_minutes,
+               in_stock_quantity)
 
 //! `list_xml_price_stock_changes`.
 struct ListXmlPriceStockChangesRequest {

@@ -66,19 +66,13 @@ TEST(ParseStockText, ReadsStockTexts) {
         std::optional<std::int64_t> expected;
     };
     const Case cases[] = {
-        {"Stokta", 1},
-        {"Var", 1},
-        {"Yok", 0},
         {" 7 ", 7},
         {"+5", 5},
-        {"15+", 15},
         {"-2", -2},
-        {"9223372036854775807", INT64_MAX},
-        {"var", std::nullopt},
-        {"Stokta Var", std::nullopt},
+        {"9223372036854775807", kMaxVariantStock},
+        {"9223372036854775808", kMaxVariantStock},
         {"3.0", std::nullopt},
         {"10 adet", std::nullopt},
-        {"9223372036854775808", std::nullopt},
         {"-", std::nullopt},
         {"", std::nullopt},
         {std::nullopt, std::nullopt},
@@ -88,6 +82,53 @@ TEST(ParseStockText, ReadsStockTexts) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.input.value_or("<none>"));
         EXPECT_EQ(parse_stock_text(c.input), c.expected);
+    }
+}
+
+TEST(ReadFeedStock, FiguresAndWordsAsSuppliersWriteThem) {
+    using Form = FeedStockForm;
+    struct Case {
+        std::string input;
+        std::optional<std::pair<std::int64_t, Form>> expected;
+    };
+    const Case cases[] = {
+        {"12", {{12, Form::number}}},
+        {"-3", {{-3, Form::number}}},
+        {">10", {{10, Form::figure}}},
+        {"> 10", {{10, Form::figure}}},
+        {">=4", {{4, Form::figure}}},
+        {"15+", {{15, Form::figure}}},
+        {"10-20", {{10, Form::figure}}},
+        {"10 - 20", {{10, Form::figure}}},
+        {"Var", {{25, Form::in_stock}}},
+        {"var", {{25, Form::in_stock}}},
+        {"Stokta", {{25, Form::in_stock}}},
+        {"STOKTA VAR", {{25, Form::in_stock}}},
+        {"in stock", {{25, Form::in_stock}}},
+        {"in_stock", {{25, Form::in_stock}}},
+        {"In Stock", {{25, Form::in_stock}}},
+        {"available", {{25, Form::in_stock}}},
+        {"Yok", {{0, Form::sold_out}}},
+        {"Tükendi", {{0, Form::sold_out}}},
+        {"TÜKENDİ", {{0, Form::sold_out}}},
+        {"out of stock", {{0, Form::sold_out}}},
+        {"out_of_stock", {{0, Form::sold_out}}},
+        // Past 64 bits: the largest, for the caller to bound.
+        {"99999999999999999999", {{INT64_MAX, Form::number}}},
+        {"20-10", std::nullopt},
+        {"-5+", std::nullopt},
+        {">", std::nullopt},
+        {"10>", std::nullopt},
+        {"Varmı", std::nullopt},
+        {"preorder", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.input);
+        const auto read = read_feed_stock(c.input, 25);
+        ASSERT_EQ(read.has_value(), c.expected.has_value());
+        if (!read) continue;
+        EXPECT_EQ(read->quantity, c.expected->first);
+        EXPECT_EQ(read->form, c.expected->second);
     }
 }
 

@@ -76,10 +76,13 @@ TEST(ApplyFieldMappings, ImageListsSpreadOverFiveFields) {
               (MappedRow{{"image_url", ","}}));
     EXPECT_EQ(apply_field_mappings(node, std::vector{rule("/a/p/none", "image_url", "d.jpg")}),
               (MappedRow{{"image_url", "d.jpg"}}));
-    // A later separate mapping of a numbered image replaces a spread piece.
+    // A numbered image follows the images before it, and repeats none of them.
     EXPECT_EQ(apply_field_mappings(
                   node, std::vector{rule("/a/p/img", "image_url"), rule("/a/p/comma", "image_url_2")}),
-              (MappedRow{{"image_url", "a.jpg"}, {"image_url_2", ","}, {"image_url_3", "c.jpg"}}));
+              (MappedRow{{"image_url", "a.jpg"},
+                         {"image_url_2", "b.jpg"},
+                         {"image_url_3", "c.jpg"},
+                         {"image_url_4", ","}}));
 }
 
 TEST(ExtractXmlProduct, CodeFromFixedTagsOutsideVariantLists) {
@@ -162,7 +165,8 @@ TEST(ApplyFieldMappings, GooglePrefixedFields) {
                               {"sale_price", "199.90 TRY"},
                               {"currency", "TRY"},
                               {"image_url", "m.jpg"},
-                              {"image_url_2", "y.jpg"}}));
+                              {"image_url_2", "x.jpg"},
+                              {"image_url_3", "y.jpg"}}));
     EXPECT_DOUBLE_EQ(*parse_xml_price(row_text(row, "sale_price")), 199.9);
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/import/variant_extraction.hpp"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "core/import/product_fields.hpp"
@@ -81,28 +82,78 @@ TEST(ExtractXmlVariants, OptionLayouts) {
     }
 }
 
-TEST(ExtractXmlVariants, FixedNameTagsReplaceMappedValues) {
+// The seller's mapped paths fill their fields first; the fixed tag names fill the rest.
+TEST(ExtractXmlVariants, MappedPathsWinOverFixedNameTags) {
     const MappedRow product{{"sale_price", "50"}, {"currency", "TRY"}, {"name", "Ürün"}};
     const std::vector<FieldMappingRule> mappings{rule("/a/p/vs/v/code", "sku"),
-                                                 rule("/a/p/vs/v/fiyat", "sale_price"),
+                                                 rule("/a/p/vs/v/IndirimliFiyat", "sale_price"),
                                                  rule("/a/p/vs/v/img", "variant_image_url")};
     const auto rows = variants_of(
         "<v><code>MAP</code><StokKodu>ST-1</StokKodu><Barkod>869</Barkod><EAN>123</EAN><Stok>15+</Stok>"
-        "<satisFiyati>19,90</satisFiyati><ParaBirimi>USD</ParaBirimi><KDV>20</KDV><Desi>2</Desi>"
-        "<Ağırlık>1,5</Ağırlık><varyantResim>r.jpg</varyantResim><img>m.jpg</img></v>",
+        "<Fiyat>200,00</Fiyat><IndirimliFiyat>150,00</IndirimliFiyat><ParaBirimi>USD</ParaBirimi><KDV>20</"
+        "KDV>"
+        "<Desi>2</Desi><Ağırlık>1,5</Ağırlık><varyantResim>r.jpg</varyantResim><img>m.jpg</img></v>",
         product, mappings);
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0], (MappedRow{{"name", "Ürün"},
-                                  {"sku", "ST-1"},
+                                  {"sku", "MAP"},
                                   {"barcode", "869"},
                                   {"gtin", "123"},
                                   {"stock_quantity", "15+"},
-                                  {"sale_price", "19,90"},
+                                  {"sale_price", "150,00"},
                                   {"currency", "USD"},
                                   {"tax_rate", "20"},
                                   {"desi", "2"},
                                   {"weight", "1,5"},
-                                  {"variant_image_url", "r.jpg"}}));
+                                  {"variant_image_url", "m.jpg"}}));
+
+    // A mapped SKU beside a barcode is kept; a variant without it is told apart by its barcode.
+    const auto coded = variants_of(
+        "<v><VaryantKodu>VK-1</VaryantKodu><Barkod>8690000000011</Barkod></v>"
+        "<v><VaryantKodu></VaryantKodu><Barkod>8690000000028</Barkod></v>",
+        {}, {rule("/a/p/vs/v/VaryantKodu", "sku")});
+    ASSERT_EQ(coded.size(), 2u);
+    EXPECT_EQ(coded[0].at("sku"), "VK-1");
+    EXPECT_EQ(coded[1].at("sku"), "8690000000028");
+}
+
+// Options held as repeated elements named by an attribute, any naming attribute, read
+// both through the fixed names and through the keyed paths a seller maps.
+TEST(ExtractXmlVariants, OptionsNamedByAnAttribute) {
+    const std::string variant =
+        "<v><sku>S1</sku><Secenek><Ozellik ad=\"Renk\">Kırmızı</Ozellik><Ozellik ad=\"Beden\">M</Ozellik>"
+        "</Secenek></v><v><sku>S2</sku><Secenek><Ozellik ad=\"Renk\">Mavi</Ozellik>"
+        "<Ozellik ad=\"Beden\">L</Ozellik></Secenek></v>";
+    const MappedRow first{{"option_1_name", "Renk"},
+                          {"option_1_value", "Kırmızı"},
+                          {"option_2_name", "Beden"},
+                          {"option_2_value", "M"}};
+    const auto guessed = variants_of(variant);
+    ASSERT_EQ(guessed.size(), 2u);
+    EXPECT_EQ(options_of(guessed[0]), first);
+    EXPECT_EQ(options_of(guessed[1]).at("option_1_value"), "Mavi");
+
+    FieldMappingRule colour_name = rule("", "option_1_name");
+    colour_name.default_value = "Renk";
+    FieldMappingRule size_name = rule("", "option_2_name");
+    size_name.default_value = "Beden";
+    const std::vector<FieldMappingRule> mappings{
+        rule("/a/p/vs/v/Secenek/Ozellik[@ad='Renk']", "option_1_value"), colour_name,
+        rule("/a/p/vs/v/Secenek/Ozellik[@ad='Beden']", "option_2_value"), size_name};
+    const auto mapped = variants_of(variant, {}, mappings);
+    ASSERT_EQ(mapped.size(), 2u);
+    EXPECT_EQ(options_of(mapped[0]), first);
+    EXPECT_EQ(options_of(mapped[1]), (MappedRow{{"option_1_name", "Renk"},
+                                                {"option_1_value", "Mavi"},
+                                                {"option_2_name", "Beden"},
+                                                {"option_2_value", "L"}}));
+    for (const char* attribute : {"name", "isim", "adi"}) {
+        const auto rows =
+            variants_of(fmt::format("<v><sku>S</sku><Secenek><Ozellik {0}=\"Renk\">Siyah</Ozellik>"
+                                    "<Ozellik {0}=\"Beden\">S</Ozellik></Secenek></v>",
+                                    attribute));
+        EXPECT_EQ(options_of(rows.at(0)).at("option_2_value"), "S") << attribute;
+    }
 }
 
 TEST(ExtractXmlVariants, SalePriceTagMustBePositive) {
@@ -173,7 +224,9 @@ TEST(ExtractXmlVariants, RowsWithoutIdentityKeepTheirPosition) {
     EXPECT_EQ(variant_identity_key(MappedRow{{"barcode", " B "}, {"sku", " "}}, 0), "barcode:B");
 }
 
-TEST(ExtractXmlVariants, MissingTagCarriesTheLastVariantsValue) {
+// A variant without a mapped tag does not take a sibling's value (the last variant's, which
+// the product row holds).
+TEST(ExtractXmlVariants, MissingTagTakesNoSiblingsValue) {
     const std::vector<FieldMappingRule> mappings{rule("/a/p/vs/v/color", "option_1_value"),
                                                  rule("/a/p/vs/v/sku", "sku")};
     const auto node =
@@ -183,8 +236,9 @@ TEST(ExtractXmlVariants, MissingTagCarriesTheLastVariantsValue) {
     const auto rows = extract_xml_variants(product, node, mappings);
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0].at("sku"), "A");
-    EXPECT_EQ(rows[0].at("option_1_value"), "Mavi");
+    EXPECT_EQ(rows[0].count("option_1_value"), 0u);
     EXPECT_EQ(rows[1].at("sku"), "B");
+    EXPECT_EQ(rows[1].at("option_1_value"), "Mavi");
 }
 
 TEST(VariantOptions, NamesAndPreviewFields) {

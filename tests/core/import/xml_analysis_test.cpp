@@ -230,6 +230,34 @@ TEST(XmlAnalysis, KeysAttributesPerVariantAndQuotesValuesWithApostrophes) {
     }
 }
 
+// A first product without options does not hide the options of the products after it.
+TEST(XmlAnalysis, KeysAttributesOfALaterProductWhenTheFirstHasNone) {
+    const std::string plain =
+        "<Urun><UrunAdi>Çanta</UrunAdi><Varyantlar><Varyant><Stok>1</Stok></Varyant>"
+        "</Varyantlar></Urun>";
+    std::string text = "<Urunler>" + plain;
+    for (const char* size : {"S", "M"}) {
+        text += std::string("<Urun><UrunAdi>Tişört</UrunAdi><Varyantlar><Varyant><Stok>2</Stok><Secenek>") +
+                "<Ozellik ad=\"Renk\">Gri</Ozellik><Ozellik ad=\"Beden\">" + size +
+                "</Ozellik></Secenek></Varyant></Varyantlar></Urun>";
+    }
+    const XmlStructureAnalysis result = analyze_xml_structure(text + "</Urunler>");
+    const std::vector<std::string> names = field_names(result);
+    for (const std::string name : {"Varyantlar/Varyant/Secenek/Ozellik[@ad='Renk']",
+                                   "Varyantlar/Varyant/Secenek/Ozellik[@ad='Beden']"}) {
+        EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
+    }
+    for (const std::string name :
+         {"Varyantlar/Varyant/Secenek/Ozellik", "Varyantlar/Varyant/Secenek/Ozellik/@ad"})
+        EXPECT_EQ(std::find(names.begin(), names.end(), name), names.end()) << name;
+    // The samples stay the first product's.
+    for (const XmlSampleField& field : result.sample_fields) {
+        if (field.path == "/Urunler/Urun/UrunAdi") {
+            EXPECT_EQ(field.value, "Çanta");
+        }
+    }
+}
+
 TEST(XmlAnalysis, KeepsTheFirstEightyFieldsAndWarnsOnABrokenFeed) {
     std::string product = "<p>";
     for (int i = 0; i < 90; ++i)

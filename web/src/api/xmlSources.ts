@@ -48,6 +48,8 @@ export interface XmlSourceRow {
   price_stock_update_policy: string | null;
   price_stock_check_enabled: number;
   price_stock_check_interval_minutes: number | null;
+  /** The stock a feed's "in stock" words ("Var", "Stokta") stand for. */
+  in_stock_quantity: number;
   last_price_stock_checked_at: string | null;
   last_import_status: string | null;
   pending_price_stock_changes: number;
@@ -250,6 +252,8 @@ export interface UpdateXmlSourceMissingPolicyRequest {
   price_stock_update_policy: string;
   price_stock_check_enabled: boolean;
   price_stock_check_interval_minutes: number | null;
+  /** Absent keeps the stored one. */
+  in_stock_quantity?: number;
 }
 
 /** The requests that name only a source. */

@@ -5,6 +5,8 @@ export interface XmlFieldCandidate {
   path: string;
   name: string;
   repeat_count: number;
+  /** How often the field occurs per product over the feed, in percent (at most 100). */
+  item_percent?: number;
 }
 
 export interface XmlSampleField {

@@ -148,6 +148,18 @@ export function PolicyModal({ xml }: { xml: XmlSourcesState }) {
           />
           <small>15 dakika ile 7 gün arasında değer girilebilir. Örn. 240 = 4 saatte bir.</small>
         </label>
+        <label>
+          Stok yerine &quot;Var&quot; / &quot;Stokta&quot; yazan ürünlerin stoğu
+          <input
+            type="number"
+            min={0}
+            max={1000000}
+            step={1}
+            value={draft.in_stock_quantity}
+            onChange={(event) => set('in_stock_quantity', event.target.value)}
+          />
+          <small>XML adet yerine yalnızca stokta olduğunu söylüyorsa bu adet kaydedilir.</small>
+        </label>
       </form>
     </Dialog>
   );

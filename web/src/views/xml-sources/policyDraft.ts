@@ -12,6 +12,7 @@ export interface MissingPolicyDraft {
   price_stock_update_policy: string;
   price_stock_check_enabled: boolean;
   price_stock_check_interval_minutes: string;
+  in_stock_quantity: string;
 }
 
 export const DEFAULT_MISSING_POLICY_DRAFT: MissingPolicyDraft = {
@@ -23,6 +24,7 @@ export const DEFAULT_MISSING_POLICY_DRAFT: MissingPolicyDraft = {
   price_stock_update_policy: 'auto_price_stock',
   price_stock_check_enabled: false,
   price_stock_check_interval_minutes: '240',
+  in_stock_quantity: '1',
 };
 
 /** The form's values for a source, with the defaults where the source has none. */
@@ -36,6 +38,7 @@ export function draftFromSource(source: XmlSourceRow): MissingPolicyDraft {
     price_stock_update_policy: source.price_stock_update_policy || 'auto_price_stock',
     price_stock_check_enabled: source.price_stock_check_enabled === 1,
     price_stock_check_interval_minutes: String(source.price_stock_check_interval_minutes ?? 240),
+    in_stock_quantity: String(source.in_stock_quantity ?? 1),
   };
 }
 
@@ -62,5 +65,6 @@ export function policyRequest(sourceId: number, draft: MissingPolicyDraft): Upda
     price_stock_update_policy: draft.price_stock_update_policy,
     price_stock_check_enabled: draft.price_stock_check_enabled,
     price_stock_check_interval_minutes: wholeOrNull(draft.price_stock_check_interval_minutes),
+    in_stock_quantity: wholeOrNull(draft.in_stock_quantity) ?? undefined,
   };
 }

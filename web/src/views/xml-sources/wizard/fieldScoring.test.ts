@@ -18,6 +18,12 @@ const field = (path: string, repeat_count = 1): XmlFieldCandidate => ({
 });
 const pathOf = (rows: DraftFieldMapping[], target: string) => rows.find((row) => row.target_field === target)?.source_field_path;
 const rowOf = (rows: DraftFieldMapping[], target: string) => rows.find((row) => row.target_field === target)!;
+const optionRows = (rows: DraftFieldMapping[]) =>
+  Object.fromEntries(
+    rows
+      .filter((r) => r.target_field.startsWith('option_') && (r.source_field_path !== '' || r.default_value !== ''))
+      .map((r) => [r.target_field, r.source_field_path || `= ${r.default_value}`]),
+  );
 
 
 describe('field proposal', () => {
@@ -69,12 +75,6 @@ describe('field proposal', () => {
     expect(rows.filter((r) => r.target_field.startsWith('option_') && r.source_field_path === barcode.path)).toEqual([]);
   });
 
-  const optionRows = (rows: DraftFieldMapping[]) =>
-    Object.fromEntries(
-      rows
-        .filter((r) => r.target_field.startsWith('option_') && (r.source_field_path !== '' || r.default_value !== ''))
-        .map((r) => [r.target_field, r.source_field_path || `= ${r.default_value}`]),
-    );
 
   it.each([
     [
@@ -170,5 +170,56 @@ describe('field proposal', () => {
       option_2_name: '= Beden',
       option_2_value: "/products/product/attribute[@name='Beden']",
     });
+  });
+});
+
+describe('field proposal for merchant and nested supplier feeds', () => {
+  const item = '/rss/channel/item';
+  const merchant = (percent: Record<string, number> = {}): XmlFieldCandidate[] =>
+    [
+      'g:id', 'title', 'description', 'link', 'g:image_link', 'g:additional_image_link', 'g:availability', 'g:price',
+      'g:sale_price', 'g:brand', 'g:gtin', 'g:google_product_category', 'g:product_type', 'g:color', 'g:size',
+    ].map((name) => ({ path: `${item}/${name}`, name, repeat_count: name === 'g:additional_image_link' ? 3 : 1, item_percent: percent[name] ?? 100 }));
+  const samples = [
+    { path: `${item}/g:google_product_category`, name: 'g:google_product_category', value: '2271', values: ['2271'], repeat_count: 1 },
+    { path: `${item}/g:product_type`, name: 'g:product_type', value: 'Giyim > Gömlek', values: ['Giyim > Gömlek'], repeat_count: 1 },
+  ];
+
+  it('takes the fields most items hold, the category path, the barcode, images in order and named options', () => {
+    const rows = proposeFieldMappings(merchant({ 'g:sale_price': 20 }), samples);
+    expect(pathOf(rows, 'sale_price')).toBe(`${item}/g:price`);
+    expect(pathOf(rows, 'category_path')).toBe(`${item}/g:product_type`);
+    expect(pathOf(rows, 'gtin')).toBe(`${item}/g:gtin`);
+    expect(pathOf(rows, 'barcode')).toBe(`${item}/g:gtin`);
+    expect(pathOf(rows, 'image_url')).toBe(`${item}/g:image_link`);
+    expect(pathOf(rows, 'image_url_2')).toBe(`${item}/g:additional_image_link`);
+    expect(pathOf(rows, 'stock_quantity')).toBe(`${item}/g:availability`);
+    expect(optionRows(rows)).toEqual({
+      option_1_name: '= Renk',
+      option_1_value: `${item}/g:color`,
+      option_2_name: '= Beden',
+      option_2_value: `${item}/g:size`,
+    });
+    // A sale price on most items is the sale price; a number-only category stays out.
+    expect(pathOf(proposeFieldMappings(merchant(), samples), 'category_path')).toBe(`${item}/g:product_type`);
+    const numbered = proposeFieldMappings(merchant().filter((entry) => entry.name !== 'g:product_type'), samples);
+    expect(pathOf(numbered, 'category_path')).toBe('');
+  });
+
+  it('offers one option per attribute-named element inside variants, never the naming attribute', () => {
+    const variant = '/Urunler/Urun/Varyantlar/Varyant';
+    const rows = proposeFieldMappings(
+      [
+        '/Urunler/Urun/UrunAdi', `${variant}/Fiyat`, `${variant}/Stok`, `${variant}/Barkod`,
+        `${variant}/Secenek/Ozellik[@ad='Renk']`, `${variant}/Secenek/Ozellik[@ad='Beden']`, `${variant}/Secenek/Ozellik/@ad`,
+      ].map((path) => field(path)),
+    );
+    expect(optionRows(rows)).toEqual({
+      option_1_name: '= Renk',
+      option_1_value: `${variant}/Secenek/Ozellik[@ad='Renk']`,
+      option_2_name: '= Beden',
+      option_2_value: `${variant}/Secenek/Ozellik[@ad='Beden']`,
+    });
+    for (const row of rows) expect(row.source_field_path).not.toBe(`${variant}/Secenek/Ozellik/@ad`);
   });
 });

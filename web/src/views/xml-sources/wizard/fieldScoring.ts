@@ -2,7 +2,7 @@
 // against each target, the image fields are spread over the five image targets by their
 // number, and stored mappings are rescored against a fresh analysis.
 
-import type { FieldMappingRow, XmlFieldCandidate } from '../../../api/xmlTemplates';
+import type { FieldMappingRow, XmlFieldCandidate, XmlSampleField } from '../../../api/xmlTemplates';
 import {
   emptyRow,
   IMAGE_TARGETS,
@@ -34,9 +34,9 @@ const IMAGE_COUNTS = [2, 3, 4, 5];
 const RAW_ALIASES: Record<string, string[]> = {
   name: ['name', 'productname', 'product_name', 'urunadi', 'urun_adi', 'title', 'baslik', 'urunbasligi'],
   brand: ['brand', 'marka', 'manufacturer', 'uretici'],
-  category_path: ['category', 'categorypath', 'kategori', 'kategoriadi', 'category_name', 'kategori_yolu'],
+  category_path: ['category', 'categorypath', 'kategori', 'kategoriadi', 'category_name', 'kategori_yolu', 'product_type', 'urun_tipi'],
   barcode: ['barcode', 'barkod', 'gtin', 'ean', 'ean13'],
-  sku: ['sku', 'stockcode', 'stok_kodu', 'stokkodu', 'model', 'modelkodu', 'stokno', 'stok_no'],
+  sku: ['sku', 'stockcode', 'stok_kodu', 'stokkodu', 'model', 'modelkodu', 'stokno', 'stok_no', 'mpn'],
   sale_price: ['price', 'saleprice', 'sale_price', 'satisfiyati', 'satis_fiyati', 'fiyat', 'indirimlifiyat', 'kdvlifiyat', 'piyasa_fiyati'],
   purchase_price: ['purchaseprice', 'purchase_price', 'alisfiyati', 'maliyet', 'bayifiyat', 'bayi_fiyat'],
   stock_quantity: ['stock', 'quantity', 'qty', 'stok', 'stokadedi', 'stokmiktari', 'stock_quantity', 'adet'],
@@ -68,6 +68,7 @@ const ALIASES: Record<string, string[]> = Object.fromEntries(
 
 const TECHNICAL_WORDS = ['barcode', 'barkod', 'gtin', 'ean', 'sku', 'stock', 'stok', 'quantity', 'qty', 'price', 'fiyat', 'tax', 'kdv', 'currency', 'parabirimi', 'desi', 'weight', 'agirlik'];
 const IMAGE_WORDS = ['image', 'img', 'resim', 'foto', 'picture', 'photo', 'gorsel', 'pic', 'pict', 'media'];
+const ADDITIONAL_IMAGE_WORDS = ['additional', 'extra', 'other', 'diger', 'ekgorsel', 'ekresim'];
 const IMAGE_NUMBER = /(image|img|resim|foto|picture|photo|gorsel|pic|pict|media)(\d+)/;
 
 const containsAny = (text: string, words: readonly string[]) => words.some((word) => text.includes(word));
@@ -83,12 +84,33 @@ export function attributeValueField(path: string): { element: string; attribute:
   return { element: match[1]!, attribute: match[2]!, value: match[3] ?? match[4] ?? '' };
 }
 
+/** A field name or path without the namespace prefixes of its segments ("g:price" is "price"). */
+export const withoutPrefixes = (text: string) => text.replace(/(^|\/|@)[A-Za-z_][\w.-]*:/g, '$1');
+
 /** The name a field path gives its value: the attribute value it names, else its last segment. */
 export function ownFieldName(path: string): string {
   const named = attributeValueField(path);
   if (named) return named.value;
   const last = path.split('/').filter((part) => part !== '').pop() ?? '';
   return last.startsWith('@') ? last.slice(1) : last;
+}
+
+// Option names said the way sellers and marketplaces say them.
+const OPTION_NAMES: Record<string, string> = { color: 'Renk', colour: 'Renk', renk: 'Renk', size: 'Beden', beden: 'Beden' };
+
+/** The option name a field proposes: its own name, colour and size words as "Renk" and "Beden". */
+export function optionNameOf(path: string): string {
+  const own = withoutPrefixes(ownFieldName(path));
+  return OPTION_NAMES[foldFieldText(own)] ?? own;
+}
+
+// Attributes that name an element rather than hold a value of its own.
+const NAMING_ATTRIBUTES = new Set(['name', 'ad', 'adi', 'isim', 'key']);
+
+/** A path ending in a naming attribute ("…/Ozellik/@ad"): the name of an option, never its value. */
+export function isNamingAttribute(path: string): boolean {
+  const last = path.split('/').pop() ?? '';
+  return last.startsWith('@') && NAMING_ATTRIBUTES.has(foldFieldText(last.slice(1)));
 }
 
 const PRICE_WORDS = ['price', 'fiyat', 'tutar', 'ucret'];
@@ -141,10 +163,11 @@ export function scoreFieldCandidate(candidate: XmlFieldCandidate, target: string
   const imageIndex = imageTargetIndex(target);
   if (imageIndex !== null) return scoreImageCandidate(candidate, imageIndex);
   if (CODE_TARGETS.has(target) && isPriceField(candidate.path)) return 0;
+  if (isOptionTarget(target) && target.endsWith('_value') && isNamingAttribute(candidate.path)) return 0;
   // A field of one attribute value is named by that value ("Renk"), not by its element.
   const named = attributeValueField(candidate.path);
-  const n = foldFieldText(named ? named.value : candidate.name);
-  const p = foldFieldText(named ? `${named.element}/${named.value}` : candidate.path);
+  const n = foldFieldText(named ? named.value : withoutPrefixes(candidate.name));
+  const p = foldFieldText(named ? `${named.element}/${named.value}` : withoutPrefixes(candidate.path));
   const t = foldFieldText(target);
   let score = 0;
   if (n === t) score += 100;
@@ -155,6 +178,8 @@ export function scoreFieldCandidate(candidate: XmlFieldCandidate, target: string
     else if (p.includes(alias)) score += 25;
   }
   if (target === 'group_code' && containsAny(p, ['parent', 'anaurun', 'mainproduct', 'group', 'grup'])) score += 35;
+  // A stock state ("in stock") when the feed gives no count.
+  if (target === 'stock_quantity' && ['availability', 'stokdurumu', 'stockstatus'].includes(n)) score += 60;
   if (target === 'external_variant_code') {
     if (containsAny(p, ['variant', 'varyant'])) score += 35;
     if (/^name\d$/.test(n)) score -= 120;
@@ -183,15 +208,42 @@ export function scoreFieldCandidate(candidate: XmlFieldCandidate, target: string
  * The field score among the other candidates: where a plain price field and a market, list
  * or crossed-out price both score for the sale price, the marked one scores below the plain one.
  */
-export function scoreInContext(candidate: XmlFieldCandidate, target: string, candidates: readonly XmlFieldCandidate[]): number {
+export function scoreInContext(
+  candidate: XmlFieldCandidate,
+  target: string,
+  candidates: readonly XmlFieldCandidate[],
+  samples: readonly XmlSampleField[] = [],
+): number {
   const score = scoreFieldCandidate(candidate, target);
-  if (target !== 'sale_price' || score <= 0 || !isMarkedPriceField(candidate.path)) return score;
+  if (score <= 0) return score;
+  if (target === 'category_path' && hasOnlyNumbers(candidate.path, samples)) return 0;
+  if (isRare(candidate)) {
+    // A field on few items scores below a sure one on most items.
+    let common = 0;
+    for (const other of candidates) {
+      if (other.path === candidate.path || isRare(other)) continue;
+      const otherScore = scoreFieldCandidate(other, target);
+      if (otherScore >= 80) common = Math.max(common, otherScore);
+    }
+    if (common > 0) return Math.max(1, Math.min(score, common - 1));
+  }
+  if (target !== 'sale_price' || !isMarkedPriceField(candidate.path)) return score;
   let plain = 0;
   for (const other of candidates) {
     if (!isPriceField(other.path) || isMarkedPriceField(other.path)) continue;
     plain = Math.max(plain, scoreFieldCandidate(other, target));
   }
   return plain > 0 ? Math.max(1, Math.min(score, plain - 1)) : score;
+}
+
+// Present on fewer than half of the products.
+const isRare = (candidate: XmlFieldCandidate) => (candidate.item_percent ?? 100) < 50;
+
+/** The sample of the first product holds only numbers at the path ("2271": a category id, not a path). */
+function hasOnlyNumbers(path: string, samples: readonly XmlSampleField[]): boolean {
+  const sample = samples.find((entry) => entry.path === path);
+  const values = sample ? (sample.values.length > 0 ? sample.values : [sample.value]) : [];
+  return values.length > 0 && values.every((value) => /^\s*\d+\s*$/.test(value));
 }
 
 /** A sure status needs a score of 80 or more and no close rival. */
@@ -278,12 +330,15 @@ const optionNameTarget = (target: string): string | null => {
  * the highest-scoring free target and candidate first; an option value row whose name row has
  * no sure field gets the element's own name as the option name.
  */
-export function proposeFieldMappings(candidates: readonly XmlFieldCandidate[]): DraftFieldMapping[] {
+export function proposeFieldMappings(
+  candidates: readonly XmlFieldCandidate[],
+  samples: readonly XmlSampleField[] = [],
+): DraftFieldMapping[] {
   const pairs: ScoredPair[] = [];
   targetFieldOptions.forEach((target, index) => {
     const image = imageTargetIndex(target.value) !== null;
     for (const candidate of candidates) {
-      const score = scoreInContext(candidate, target.value, candidates);
+      const score = scoreInContext(candidate, target.value, candidates, samples);
       if (score > 0) pairs.push({ target: index, image, candidate, score });
     }
   });
@@ -307,7 +362,7 @@ export function proposeFieldMappings(candidates: readonly XmlFieldCandidate[]): 
   const named = rows.map((row) => {
     const nameTarget = optionNameTarget(row.target_field);
     if (nameTarget === null || row.source_field_path === '') return null;
-    return { nameTarget, name: ownFieldName(row.source_field_path) };
+    return { nameTarget, name: optionNameOf(row.source_field_path) };
   });
   for (const entry of named) {
     if (entry === null || entry.name === '') continue;
@@ -315,6 +370,13 @@ export function proposeFieldMappings(candidates: readonly XmlFieldCandidate[]): 
     const current = rows[at];
     if (current === undefined || current.confidence_status === 'matched') continue;
     rows[at] = { ...emptyRow(entry.nameTarget, current.is_required), default_value: entry.name, confidence_status: 'review' };
+  }
+  // A GTIN or EAN field is the barcode too when no other field is.
+  const barcode = rows.findIndex((row) => row.target_field === 'barcode');
+  const gtin = rows.find((row) => row.target_field === 'gtin');
+  const barcodeRow = rows[barcode];
+  if (barcodeRow && barcodeRow.source_field_path === '' && gtin && gtin.source_field_path !== '') {
+    rows[barcode] = { ...barcodeRow, source_field_path: gtin.source_field_path, confidence_score: gtin.confidence_score, confidence_status: 'review' };
   }
   return markRivals(distributeImageFields(rows, candidates), candidates);
 }
@@ -331,8 +393,11 @@ export function distributeImageFields(
   const listed = candidates
     .filter(isImageLike)
     .map((candidate) => ({ candidate, index: imageIndexOf(candidate.name) ?? imageIndexOf(candidate.path) }));
+  // Unnumbered: the main image before the additional ones ("additional_image_link").
+  const unnumbered = (entry: (typeof listed)[number]) =>
+    entry.index ?? (containsAny(foldFieldText(entry.candidate.name), ADDITIONAL_IMAGE_WORDS) ? 999 : 998);
   listed.sort((a, b) => {
-    const byIndex = (a.index ?? 999) - (b.index ?? 999);
+    const byIndex = unnumbered(a) - unnumbered(b);
     if (byIndex !== 0) return byIndex;
     return a.candidate.path < b.candidate.path ? -1 : a.candidate.path > b.candidate.path ? 1 : 0;
   });

@@ -38,7 +38,7 @@ export function useCatalogReview({ session, template, decisions, clearSession }:
       setAnalysis(result);
       if (saved.length === 0) {
         message('Önce alan şablonunu onaylayın; ardından kategori eşleştirmesine geçebilirsiniz.');
-        const rows = proposeFieldMappings(result.field_candidates);
+        const rows = proposeFieldMappings(result.field_candidates, result.sample_fields);
         setDraftMappings(rows);
         setXmlTemplateStep('fields');
         if (nodePath) {

@@ -28,7 +28,7 @@ export function useSourceOpening({ session, template, decisions, clearSession }:
     try {
       const result = await call('analyze_xml_source', { sourceId: source.id });
       setAnalysis(result);
-      let rows = proposeFieldMappings(result.field_candidates);
+      let rows = proposeFieldMappings(result.field_candidates, result.sample_fields);
       setDraftMappings(rows);
       const nodePath = result.suggested_product_node_path;
       if (nodePath) {
@@ -90,7 +90,7 @@ export function useSourceOpening({ session, template, decisions, clearSession }:
       try {
         const result = await call('analyze_xml_url', { request: { source_url: sourceUrl } });
         setAnalysis(result);
-        const rows = proposeFieldMappings(result.field_candidates);
+        const rows = proposeFieldMappings(result.field_candidates, result.sample_fields);
         setDraftMappings(rows);
         const nodePath = result.suggested_product_node_path;
         setProductNodePath(nodePath ?? '');
