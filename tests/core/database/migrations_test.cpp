@@ -117,7 +117,8 @@ TEST(ProfileMigrations, EmbedsEveryFileWithCrLfLineEnds) {
         {45, "product value counts"},
         {46, "product search terms"},
         {47, "order states"},
-        {48, "order times every form"}};
+        {48, "order times every form"},
+        {49, "source in stock quantity"}};
     ASSERT_EQ(list.size(), expected.size());
     for (std::size_t i = 0; i < list.size(); ++i) {
         EXPECT_EQ(list[i].version, expected[i].first);

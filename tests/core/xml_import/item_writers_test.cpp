@@ -146,13 +146,19 @@ TEST_F(ItemWritersTest, VariantChangeDetectionAndJsonValues) {
         text(R"sql(SELECT change_type || ' ' || old_value || ' ' || new_value FROM product_changes)sql"),
         R"(price {"currency":"TRY","sale_price":100.00005,"stock_quantity":5} )"
         R"({"currency":"TRY","sale_price":100.0002,"stock_quantity":5})");
+    // A value the feed does not give keeps the stored one: the SKU, then the stock.
     EXPECT_EQ(text(R"sql(SELECT COALESCE(sku, 'null') || '|' || calculated_price FROM product_variants)sql"),
-              "null|100.0002");
+              "S1|100.0002");
     row.erase("stock_quantity");
     row["currency"] = "try";
     upsert_import_variant(connection, product, row, "h", ts);
-    EXPECT_EQ(text(R"sql(SELECT change_type FROM product_changes ORDER BY id DESC LIMIT 1)sql"),
-              "price_stock");
+    EXPECT_EQ(
+        text(R"sql(SELECT change_type || ' ' || new_value FROM product_changes ORDER BY id DESC LIMIT 1)sql"),
+        R"(price {"currency":"try","sale_price":100.0002,"stock_quantity":5})");
+    EXPECT_EQ(text(R"sql(SELECT stock_quantity FROM product_variants)sql"), "5");
+    row["stock_quantity"] = "0";
+    upsert_import_variant(connection, product, row, "h", ts);
+    EXPECT_EQ(text(R"sql(SELECT change_type FROM product_changes ORDER BY id DESC LIMIT 1)sql"), "stock");
     // An unknown variant code inserts, even when the SKU matches.
     row["external_variant_code"] = "V2";
     EXPECT_TRUE(upsert_import_variant(connection, product, row, "h", ts).created);
@@ -175,10 +181,10 @@ TEST_F(ItemWritersTest, NewProductSkipsOnlyTheLookupsThatCannotFind) {
     const WrittenRow first = write({{"external_variant_code", "V1"}, {"sku", "S1"}, {"barcode", "B1"}});
     EXPECT_TRUE(first.created);
     EXPECT_EQ(write({{"external_variant_code", "V1"}, {"sale_price", "5"}}).id, first.id);
-    // The update cleared the first one's SKU, so that SKU now finds nothing and inserts.
-    const WrittenRow by_sku = write({{"sku", "S1"}, {"barcode", "B2"}});
-    EXPECT_TRUE(by_sku.created);
-    EXPECT_EQ(write({{"barcode", "B2"}, {"stock_quantity", "3"}}).id, by_sku.id);
+    // The update kept the first one's SKU (the feed gave none), so that SKU still finds it.
+    EXPECT_EQ(write({{"sku", "S1"}, {"barcode", "B2"}}).id, first.id);
+    EXPECT_EQ(write({{"barcode", "B2"}, {"stock_quantity", "3"}}).id, first.id);
+    EXPECT_TRUE(write({{"sku", "S2"}}).created);
     EXPECT_TRUE(write({{"barcode", "B3"}}).created);
     EXPECT_EQ(write({{"option_1_value", "Kırmızı"}}).created, true);
     EXPECT_EQ(count("SELECT COUNT(*) FROM product_variants WHERE product_id = " + std::to_string(product)),
@@ -213,6 +219,7 @@ TEST_F(ItemWritersTest, UpdatesStampUnchangedRowsAndPutBackEditedValues) {
         const char* name;
         const char* edit_product;
         const char* edit_variant;
+        const char* tax_rate = "20.0";
     };
     const Case cases[] = {
         {"nothing changed", nullptr, nullptr},
@@ -224,7 +231,9 @@ TEST_F(ItemWritersTest, UpdatesStampUnchangedRowsAndPutBackEditedValues) {
         {"edited by hand", R"sql(UPDATE products SET brand = 'El', gtin = NULL, name = 'Eski')sql",
          R"sql(
              UPDATE product_variants SET tax_rate = 18, barcode = 'X', option_1_name = NULL, weight = 2
-         )sql"},
+         )sql",
+         // The feed gives no tax rate: the seller's stays.
+         "18.0"},
     };
     int round = 0;
     for (const Case& c : cases) {
@@ -236,8 +245,8 @@ TEST_F(ItemWritersTest, UpdatesStampUnchangedRowsAndPutBackEditedValues) {
                   product.id);
         EXPECT_EQ(upsert_import_variant(connection, product.id, variant_row, "hv2", stamp).id, variant.id);
         EXPECT_EQ(text(product_columns), "Kazak|Marka|869|hp2|" + stamp + "|" + stamp + "|null|0|null");
-        EXPECT_EQ(text(variant_columns),
-                  "B1|Renk|Mavi|100.0|100.0|20.0|5|1.5|hv2|" + stamp + "|" + stamp + "|null|0|null");
+        EXPECT_EQ(text(variant_columns), "B1|Renk|Mavi|100.0|100.0|" + std::string(c.tax_rate) +
+                                             "|5|1.5|hv2|" + stamp + "|" + stamp + "|null|0|null");
     }
     EXPECT_EQ(count(R"sql(SELECT COUNT(*) FROM product_changes)sql"), 0);
 }
