@@ -201,10 +201,10 @@ TEST(RequestRecordsTest, EveryRecordReadsByItsTable) {
         records);
 #ifdef VELMORA_HAS_PROFILE_RECORDS
     EXPECT_EQ(count, 60u);
-    EXPECT_EQ(fields, 265u);
+    EXPECT_EQ(fields, 266u);
 #else
     EXPECT_EQ(count, 56u);
-    EXPECT_EQ(fields, 258u);
+    EXPECT_EQ(fields, 259u);
 #endif
 }
 
