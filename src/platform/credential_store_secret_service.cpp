@@ -54,12 +54,16 @@ struct ErrorHolder {
         if (!error) return detail;
         if (no_secret_service(*error)) {
             return "sistem anahtarlığına (Secret Service) ulaşılamadı. API bilgilerini saklamak için "
-                   "oturumda "
-                   "çalışan bir masaüstü anahtarlığı (GNOME Keyring veya KWallet) gerekir (ayrıntı: " +
+                   "oturumda çalışan bir masaüstü anahtarlığı (GNOME Keyring veya KWallet) gerekir: bu "
+                   "bilgisayarda masaüstü oturumuna giriş yapın ya da anahtarlık uygulamasını başlatın "
+                   "(ör. \"gnome-keyring-daemon --start\"), sonra yeniden deneyin (ayrıntı: " +
                    detail + ")";
         }
-        if (error->domain == SECRET_ERROR && error->code == SECRET_ERROR_IS_LOCKED)
-            return "sistem anahtarlığı kilitli; kilidini açıp yeniden deneyin (ayrıntı: " + detail + ")";
+        if (error->domain == SECRET_ERROR && error->code == SECRET_ERROR_IS_LOCKED) {
+            return "sistem anahtarlığı kilitli: bu bilgisayarda anahtarlığın kilidini açın (\"Parolalar ve "
+                   "Anahtarlar\" uygulamasından ya da oturum parolanızla), sonra yeniden deneyin (ayrıntı: " +
+                   detail + ")";
+        }
         return detail;
     }
 };

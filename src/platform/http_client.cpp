@@ -271,6 +271,24 @@ std::string_view transport_cause(CURLcode code) {
     }
 }
 
+TransportCause transport_cause_kind(CURLcode code) {
+    switch (code) {
+        case CURLE_COULDNT_RESOLVE_HOST:
+            return TransportCause::NameNotResolved;
+        case CURLE_COULDNT_CONNECT:
+            return TransportCause::NotConnected;
+        case CURLE_OPERATION_TIMEDOUT:
+            return TransportCause::TimedOut;
+        case CURLE_SSL_CONNECT_ERROR:
+        case CURLE_PEER_FAILED_VERIFICATION:
+        case CURLE_SSL_CACERT_BADFILE:
+        case CURLE_SSL_CERTPROBLEM:
+            return TransportCause::Tls;
+        default:
+            return TransportCause::Other;
+    }
+}
+
 std::string transport_text(const std::string& url, CURLcode code, const char* buffer) {
     std::string detail = (buffer && *buffer) ? std::string(buffer) : std::string(curl_easy_strerror(code));
     return "HTTP isteği gönderilemedi (" + redact_url(url) + "): " + std::string(transport_cause(code)) +
@@ -367,7 +385,7 @@ void throw_hop_failure(CURL* curl, const Exchange& exchange, const Request& requ
         throw TransportError(stall_text(hop.url, *request.stall_timeout), true, request_sent);
     if (code != CURLE_OK) {
         throw TransportError(transport_text(hop.url, code, error_buffer), code == CURLE_OPERATION_TIMEDOUT,
-                             request_sent);
+                             request_sent, transport_cause_kind(code));
     }
 }
 

@@ -61,19 +61,28 @@ struct ResponseHead {
     std::string url;
 };
 
+//! What kind of transport failure ended an exchange, for callers that explain it.
+enum class TransportCause { Other, TimedOut, NameNotResolved, NotConnected, Tls };
+
 //! A failure of the exchange itself (name resolution, connection, TLS, time-out, a refused
 //! URL or header, or a sink that gave up). `what()` is the client's description.
 class TransportError : public std::runtime_error {
 public:
-    explicit TransportError(const std::string& text, bool timed_out = false, bool request_sent = false)
-        : std::runtime_error(text), timed_out_(timed_out), request_sent_(request_sent) {}
+    explicit TransportError(const std::string& text, bool timed_out = false, bool request_sent = false,
+                            TransportCause cause = TransportCause::Other)
+        : std::runtime_error(text),
+          timed_out_(timed_out),
+          request_sent_(request_sent),
+          cause_(timed_out ? TransportCause::TimedOut : cause) {}
     bool timed_out() const { return timed_out_; }
     //! Bytes of the request went out before the failure: the peer may have acted on it.
     bool request_sent() const { return request_sent_; }
+    TransportCause cause() const { return cause_; }
 
 private:
     bool timed_out_;
     bool request_sent_;
+    TransportCause cause_;
 };
 
 //! Called once with the final head before any body chunk; return false to stop the

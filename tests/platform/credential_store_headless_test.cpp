@@ -32,6 +32,9 @@ TEST(HeadlessCredentialStore, SavingSaysADesktopKeyringIsNeeded) {
                              "ulaşılamadı."))
             << text;
         EXPECT_NE(text.find("masaüstü anahtarlığı"), std::string::npos) << text;
+        // what to do on this computer, not only what is missing
+        EXPECT_NE(text.find("bu bilgisayarda"), std::string::npos) << text;
+        EXPECT_NE(text.find("başlatın"), std::string::npos) << text;
         EXPECT_EQ(text.find("api_key"), std::string::npos) << text;
     }
     EXPECT_THROW((void)read_app_secret(std::string("keyring:v1:marketplace-account:p1:1")), Error);

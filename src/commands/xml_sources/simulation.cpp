@@ -49,7 +49,8 @@ XmlPreview simulate_xml_products(const XmlSourceConfigRow& config,
     // shown; a file feed is read in place.
     std::unique_ptr<import::ByteSource> stream;
     if (source.source_type == "url" && source.source_url) {
-        stream = std::make_unique<xml_sources::StreamedFeed>(*source.source_url, settings.download_timeout);
+        stream = std::make_unique<xml_sources::StreamedFeed>(*source.source_url, settings.download_timeout,
+                                                             settings.stall_timeout);
     } else {
         stream = std::move(import::download_xml_to_file(source, settings).reader);
     }

@@ -9,6 +9,7 @@
 #include <charconv>
 
 #include "core/import/feed_encoding.hpp"
+#include "core/import/feed_errors.hpp"
 #include "platform/clock.hpp"
 #include "platform/error.hpp"
 #include "platform/http_client.hpp"
@@ -147,9 +148,9 @@ std::string fetch_xml_text(const std::string& url, const FeedFetchSettings& sett
     try {
         response = http::send(feed_request(url, kAnalyzerAgent, settings.analysis_timeout, settings));
     } catch (const http::TransportError& error) {
-        throw Error(error.what());
+        throw Error(feed_transport_error_text(error));
     }
-    if (http::is_error_status(response.status)) throw Error(http::status_error_text(response.status, url));
+    if (http::is_error_status(response.status)) throw Error(feed_status_error_text(response.status, url));
     return decode_feed_bytes(response.body);
 }
 
@@ -171,14 +172,13 @@ XmlFeedFile download_xml_to_file(const FeedSource& source, const FeedFetchSettin
         http::send_streaming(
             feed_request(url, kImporterAgent, settings.download_timeout, settings),
             [&](const http::ResponseHead& head) {
-                if (http::is_error_status(head.status))
-                    throw Error(http::status_error_text(head.status, url));
+                if (http::is_error_status(head.status)) throw Error(feed_status_error_text(head.status, url));
                 out.fd = create_temp_feed_file(settings.temp_base, temp);
                 return true;
             },
             [&](std::string_view chunk) { write_all(out.fd, chunk); });
     } catch (const http::TransportError& error) {
-        throw Error(error.what());
+        throw Error(feed_transport_error_text(error));
     }
     out.close_checked();
     feed.reader = open_buffered_file(temp.path().string());

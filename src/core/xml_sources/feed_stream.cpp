@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/import/feed_errors.hpp"
 #include "platform/error.hpp"
 #include "platform/http_client.hpp"
 
@@ -15,7 +16,8 @@ struct Cancelled {};
 
 }  // namespace
 
-StreamedFeed::StreamedFeed(const std::string& url, std::chrono::milliseconds timeout)
+StreamedFeed::StreamedFeed(const std::string& url, std::chrono::milliseconds timeout,
+                           std::optional<std::chrono::milliseconds> stall_timeout)
     : shared_(std::make_shared<Shared>()) {
     http::Request request;
     request.url = url;
@@ -23,6 +25,7 @@ StreamedFeed::StreamedFeed(const std::string& url, std::chrono::milliseconds tim
                        {"Accept", "application/xml,text/xml,*/*"},
                        {"Accept-Encoding", "identity"}};
     request.timeout = timeout;
+    request.stall_timeout = stall_timeout;
     thread_ = std::thread([shared = shared_, request = std::move(request)] {
         std::optional<std::string> error;
         try {
@@ -31,7 +34,7 @@ StreamedFeed::StreamedFeed(const std::string& url, std::chrono::milliseconds tim
                 [&](const http::ResponseHead& head) {
                     std::lock_guard lock(shared->mutex);
                     if (http::is_error_status(head.status)) {
-                        shared->error = http::status_error_text(head.status, request.url);
+                        shared->error = import::feed_status_error_text(head.status, request.url);
                         return false;
                     }
                     shared->head_seen = true;
@@ -48,6 +51,8 @@ StreamedFeed::StreamedFeed(const std::string& url, std::chrono::milliseconds tim
                     shared->changed.notify_all();
                 });
         } catch (const Cancelled&) {
+        } catch (const http::TransportError& failure) {
+            error = import::feed_transport_error_text(failure);
         } catch (const std::exception& failure) {
             error = failure.what();
         }

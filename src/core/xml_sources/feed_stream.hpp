@@ -17,10 +17,11 @@ namespace velmora::xml_sources {
 
 class StreamedFeed : public import::ByteSource {
 public:
-    //! Starts the GET (importer headers, `timeout` in total) and waits for the response
-    //! head. Throws `velmora::Error` with the client's text for a transport failure before
-    //! the head or a status from 400 to 599.
-    StreamedFeed(const std::string& url, std::chrono::milliseconds timeout);
+    //! Starts the GET (importer headers, `timeout` in total, `stall_timeout` at most between
+    //! bytes) and waits for the response head. Throws `velmora::Error` with the feed's
+    //! failure text for a transport failure before the head or a status from 400 to 599.
+    StreamedFeed(const std::string& url, std::chrono::milliseconds timeout,
+                 std::optional<std::chrono::milliseconds> stall_timeout = std::nullopt);
     //! Stops the download and waits for its thread.
     ~StreamedFeed() override;
     StreamedFeed(const StreamedFeed&) = delete;

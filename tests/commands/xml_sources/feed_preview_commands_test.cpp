@@ -44,7 +44,8 @@ TEST_F(FeedPreviewCommands, UrlAnalysisProposesTheProductNodeAndWarnsOnlyForABro
 
     EXPECT_EQ(error("analyze_xml_url", {{"request", {{"source_url", "   "}}}}), "XML URL bos olamaz.");
     EXPECT_EQ(error("analyze_xml_url", {{"request", {{"source_url", feeds_.url("/missing")}}}}),
-              "HTTP status client error (404 Not Found) for url (" + feeds_.url("/missing") + ")");
+              "XML adresi bulunamadı (HTTP 404): HTTP status client error (404 Not Found) for url (" +
+                  feeds_.url("/missing") + "). Adresi kontrol edin.");
 }
 
 TEST_F(FeedPreviewCommands, AnalysisKeysComeInTheirOrder) {
@@ -137,7 +138,8 @@ TEST_F(FeedPreviewCommands, BrokenOrEmptyFeedsPreviewWithWarnings) {
     EXPECT_EQ(ok("simulate_xml_template", request)["warnings"],
               json::array({"Seçilen ürün node path ile örnek ürün bulunamadı."}));
     EXPECT_EQ(error("simulate_xml_template", template_request(feeds_.url("/missing"), 5)),
-              "HTTP status client error (404 Not Found) for url (" + feeds_.url("/missing") + ")");
+              "XML adresi bulunamadı (HTTP 404): HTTP status client error (404 Not Found) for url (" +
+                  feeds_.url("/missing") + "). Adresi kontrol edin.");
 }
 
 TEST_F(FeedPreviewCommands, PreviewStopsTheDownloadAfterItsLastProduct) {

@@ -45,7 +45,7 @@ protected:
                 read_whole_file(kFixtures + "truncated_third_product.xml") + "</name></product></catalog>",
                 "application/xml");
         });
-        for (const int status : {204, 404, 500}) {
+        for (const int status : {204, 403, 404, 429, 500, 503}) {
             server.Get("/s" + std::to_string(status),
                        [status](const httplib::Request&, httplib::Response& res) { res.status = status; });
         }
@@ -121,15 +121,44 @@ TEST_F(FeedFetchTest, StatusesGiveTheClientTextsOrEmptyFeeds) {
     ASSERT_TRUE(empty.temp_path);
     EXPECT_EQ(fs::file_size(*empty.temp_path), 0u);
 
-    const std::string not_found = loopback.url("/s404");
-    EXPECT_EQ(error_of([&] { fetch_xml_text(not_found, settings); }),
-              "HTTP status client error (404 Not Found) for url (" + not_found + ")");
-    const std::string failing = loopback.url("/s500");
-    EXPECT_EQ(error_of([&] { download_xml_to_file(url_source("/s500"), settings); }),
-              "HTTP status server error (500 Internal Server Error) for url (" + failing + ")");
+    // A refused status is a Turkish sentence, the client's words after a colon, a next step.
+    const std::vector<std::pair<int, std::string>> refusals = {
+        {404, "XML adresi bulunamadı (HTTP 404): HTTP status client error (404 Not Found) for url (" +
+                  loopback.url("/s404") + "). Adresi kontrol edin."},
+        {403,
+         "XML adresine erişim izni verilmedi (HTTP 403): HTTP status client error (403 Forbidden) for url (" +
+             loopback.url("/s403") + "). Adresin erişim bilgilerini tedarikçinizden isteyin."},
+        {429,
+         "XML sunucusu isteği şu an karşılamadı (HTTP 429): HTTP status client error (429 Too Many "
+         "Requests) for url (" +
+             loopback.url("/s429") + "). Birkaç dakika sonra yeniden deneyin."},
+        {500,
+         "XML sunucusunda hata oluştu (HTTP 500): HTTP status server error (500 Internal Server Error) for "
+         "url (" +
+             loopback.url("/s500") + "). Bir süre sonra yeniden deneyin; sürerse tedarikçinize bildirin."},
+        {503,
+         "XML sunucusunda hata oluştu (HTTP 503): HTTP status server error (503 Service Unavailable) for "
+         "url (" +
+             loopback.url("/s503") + "). Bir süre sonra yeniden deneyin; sürerse tedarikçinize bildirin."},
+    };
+    for (const auto& [status, text] : refusals) {
+        const std::string path = "/s" + std::to_string(status);
+        EXPECT_EQ(error_of([&] { fetch_xml_text(loopback.url(path), settings); }), text);
+        EXPECT_EQ(error_of([&] { download_xml_to_file(url_source(path), settings); }), text);
+    }
+    EXPECT_EQ(files_left().size(), 1u);  // only the empty feed, still held
+
+    // Nothing listens on port 1: the connection failure is explained too.
+    const std::string refused = error_of([&] { fetch_xml_text("http://127.0.0.1:1/feed.xml", settings); });
+    EXPECT_TRUE(
+        refused.starts_with("XML sunucusuna bağlanılamadı: HTTP isteği gönderilemedi (http://127.0.0.1:1/"
+                            "feed.xml): sunucuya bağlanılamadı"))
+        << refused;
+    EXPECT_TRUE(refused.ends_with(". Adresi ve internet bağlantınızı kontrol edip yeniden deneyin."))
+        << refused;
     EXPECT_TRUE(error_of([&] {
                     fetch_xml_text("ftp://127.0.0.1/feed.xml", settings);
-                }).starts_with("Desteklenmeyen URL şeması"));
+                }).starts_with("XML adresi okunamadı: Desteklenmeyen URL şeması"));
     EXPECT_NE(error_of([&] { fetch_xml_text("", settings); }), kNoError);
 }
 
@@ -206,14 +235,16 @@ TEST_F(FeedFetchTest, ARedirectLoopAndAStalledServerAreClearErrors) {
     for (const std::string& text : {error_of([&] { fetch_xml_text(loop, settings); }), error_of([&] {
                                         download_xml_to_file(url_source("/loop.xml"), settings);
                                     })}) {
-        EXPECT_EQ(text, "Yönlendirme izlenemedi (" + loop + "): çok fazla yönlendirme (en fazla 10).");
+        EXPECT_EQ(text, "XML adresi okunamadı: Yönlendirme izlenemedi (" + loop +
+                            "): çok fazla yönlendirme (en fazla 10). Adresi kontrol edip yeniden deneyin.");
     }
 
     settings.stall_timeout = 200ms;
     settings.download_timeout = 60s;
     EXPECT_EQ(error_of([&] { download_xml_to_file(url_source("/stalled.xml"), settings); }),
-              "Sunucu 200 milisaniye boyunca veri göndermedi; bağlantı kesildi (" +
-                  loopback.url("/stalled.xml") + ").");
+              "XML adresi zamanında cevap vermedi: Sunucu 200 milisaniye boyunca veri göndermedi; bağlantı "
+              "kesildi (" +
+                  loopback.url("/stalled.xml") + "). İnternet bağlantınızı kontrol edip yeniden deneyin.");
     EXPECT_TRUE(files_left().empty());
     stop = true;
 }
