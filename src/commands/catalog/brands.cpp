@@ -20,7 +20,8 @@ constexpr std::string_view kBrandColumns =
 
 std::vector<LocalBrandRow> brand_list(const db::Pool& pool) {
     return query_rows<LocalBrandRow>(
-        pool, std::string(kBrandColumns) + R"sql(WHERE b.is_active = 1 ORDER BY b.name, b.id LIMIT 500)sql");
+        pool, std::string(kBrandColumns) +
+                  R"sql(WHERE b.is_active = 1 ORDER BY b.name COLLATE turkish, b.id LIMIT 500)sql");
 }
 
 }  // namespace
@@ -35,7 +36,7 @@ std::vector<LocalBrandRow> search_local_brands(const AppState& state, const std:
     const std::string sql = std::string(kBrandColumns) + R"sql(
         WHERE b.is_active = 1 AND (b.normalized_name LIKE ?2 OR lower(b.name) LIKE ?2)
         ORDER BY CASE WHEN b.normalized_name = ?1 THEN 0 WHEN b.normalized_name LIKE ?3 THEN 1 ELSE 2 END,
-        b.name, b.id LIMIT 40
+        b.name COLLATE turkish, b.id LIMIT 40
     )sql";
     return query_rows<LocalBrandRow>(state.active_pool(), sql, text, "%" + text + "%", text + "%");
 }
@@ -105,7 +106,7 @@ std::vector<SourceBrandCount> list_source_brands(const AppState& state) {
                                         R"sql(
                                             SELECT brand, product_count FROM product_brand_counts
                                             WHERE TRIM(brand) != ''
-                                            ORDER BY product_count DESC, brand LIMIT 200
+                                            ORDER BY product_count DESC, brand COLLATE turkish LIMIT 200
                                         )sql");
 }
 

@@ -35,7 +35,7 @@ constexpr std::string_view kUnderPrefix = "substr(full_path, 1, length(?)) = ?";
 std::vector<LocalCategoryRow> category_list(const db::Pool& pool) {
     return query_rows<LocalCategoryRow>(
         pool, std::string(kCategoryColumns) +
-                  R"sql(WHERE c.is_active = 1 ORDER BY c.full_path, c.id LIMIT 500)sql");
+                  R"sql(WHERE c.is_active = 1 ORDER BY c.full_path COLLATE turkish, c.id LIMIT 500)sql");
 }
 
 std::optional<LocalCategoryPathRow> active_category(db::Connection& connection, std::int64_t id) {
@@ -72,7 +72,7 @@ std::vector<LocalCategoryRow> search_local_categories(const AppState& state, con
     const std::string sql = std::string(kCategoryColumns) + R"sql(
         WHERE c.is_active = 1 AND (c.normalized_path LIKE ?2 OR lower(c.full_path) LIKE ?2
         OR lower(c.name) LIKE ?2) ORDER BY CASE WHEN c.normalized_path = ?1 THEN 0
-        WHEN c.normalized_path LIKE ?3 THEN 1 ELSE 2 END, c.full_path, c.id LIMIT 40
+        WHEN c.normalized_path LIKE ?3 THEN 1 ELSE 2 END, c.full_path COLLATE turkish, c.id LIMIT 40
     )sql";
     return query_rows<LocalCategoryRow>(state.active_pool(), sql, text, "%" + text + "%", text + "%");
 }
@@ -197,7 +197,7 @@ std::vector<SourceCategoryCount> list_source_categories(const AppState& state) {
                                            R"sql(
                                                SELECT category_path, product_count FROM product_category_counts
                                                WHERE TRIM(category_path) != ''
-                                               ORDER BY product_count DESC, category_path LIMIT 200
+                                               ORDER BY product_count DESC, category_path COLLATE turkish LIMIT 200
                                            )sql");
 }
 

@@ -16,7 +16,7 @@ std::vector<LocalOptionRow> option_list(const db::Pool& pool) {
                                           SELECT o.id, o.name, COUNT(v.id) AS value_count, o.is_active,
                                           o.created_at, o.updated_at FROM local_options o LEFT
                                           JOIN local_option_values v ON v.option_id = o.id AND v.is_active = 1
-                                          WHERE o.is_active = 1 GROUP BY o.id ORDER BY o.name, o.id
+                                          WHERE o.is_active = 1 GROUP BY o.id ORDER BY o.name COLLATE turkish, o.id
                                       )sql");
 }
 
@@ -28,7 +28,7 @@ std::vector<LocalOptionValueRow> option_value_list(const db::Pool& pool,
             FROM local_option_values v JOIN local_options o ON o.id = v.option_id WHERE v.is_active = 1
             AND o.is_active = 1
         )sql";
-    const char* order = "ORDER BY o.name, v.value, v.id";
+    const char* order = "ORDER BY o.name COLLATE turkish, o.id, v.value COLLATE turkish, v.id";
     if (!option_id) return query_rows<LocalOptionValueRow>(pool, sql + order);
     return query_rows<LocalOptionValueRow>(pool, sql + "AND v.option_id = ? " + order, *option_id);
 }

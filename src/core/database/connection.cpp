@@ -23,6 +23,7 @@
 #include "platform/clock.hpp"
 #include "platform/text.hpp"
 #include "platform/time_text.hpp"
+#include "platform/turkish_order.hpp"
 
 namespace velmora::db {
 
@@ -253,6 +254,18 @@ void order_time_function(sqlite3_context* context, int, sqlite3_value** values) 
     sqlite3_result_text(context, stamp.data(), static_cast<int>(stamp.size()), SQLITE_TRANSIENT);
 }
 
+// `COLLATE turkish`: names in Turkish alphabetical order.
+int turkish_collation(void*, int left_size, const void* left, int right_size, const void* right) {
+    try {
+        return text::compare_turkish(std::string_view(static_cast<const char*>(left), left_size),
+                                     std::string_view(static_cast<const char*>(right), right_size));
+    } catch (...) {
+        // no collator: byte order rather than an exception through the engine
+        return std::string_view(static_cast<const char*>(left), left_size)
+            .compare(std::string_view(static_cast<const char*>(right), right_size));
+    }
+}
+
 // Opens one connection with the connection settings.
 std::unique_ptr<RawConnection> open_connection(const PoolState& state, bool query_only) {
     auto raw = std::make_unique<RawConnection>();
@@ -284,6 +297,9 @@ std::unique_ptr<RawConnection> open_connection(const PoolState& state, bool quer
         sqlite3_create_function_v2(raw->db, "velmora_order_time", 1,
                                    SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
                                    order_time_function, nullptr, nullptr, nullptr) != SQLITE_OK)
+        raw->fail();
+    if (sqlite3_create_collation_v2(raw->db, text::kTurkishCollation, SQLITE_UTF8, nullptr, turkish_collation,
+                                    nullptr) != SQLITE_OK)
         raw->fail();
     if (query_only) {
         raw->exec(R"sql(PRAGMA query_only = ON;)sql");

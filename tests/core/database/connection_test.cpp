@@ -75,6 +75,12 @@ TEST(Pool, EveryConnectionHasTheSettings) {
         EXPECT_EQ(pragma_text(connection, R"sql(PRAGMA foreign_keys)sql"), "1");
         EXPECT_EQ(pragma_text(connection, R"sql(PRAGMA synchronous)sql"), "1");  // NORMAL
         EXPECT_EQ(pragma_text(connection, R"sql(PRAGMA busy_timeout)sql"), "5000");
+        // names sort in Turkish order: ç after c, ı before i, ş after s
+        EXPECT_EQ(pragma_text(connection, R"sql(
+            SELECT group_concat(name, ',') FROM (SELECT column1 AS name FROM (VALUES ('Şahin'), ('Zara'),
+            ('Çağdaş'), ('İpek'), ('Işık'), ('Cem'), ('Sude')) ORDER BY name COLLATE turkish)
+        )sql"),
+                  "Cem,Çağdaş,Işık,İpek,Sude,Şahin,Zara");
     }
 }
 
