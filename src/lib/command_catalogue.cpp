@@ -6,7 +6,7 @@ namespace velmora {
 
 namespace {
 
-constexpr std::array<std::string_view, 117> kCatalogue = {
+constexpr std::array<std::string_view, 118> kCatalogue = {
     // application core
     "health_check",
     "restart_app",
@@ -96,6 +96,7 @@ constexpr std::array<std::string_view, 117> kCatalogue = {
     "sync_trendyol_categories_to_local",
     "list_marketplace_categories",
     "list_marketplace_publication_matrix",
+    "count_failed_publications",
     "list_marketplace_publish_syncs",
     "list_product_marketplace_syncs",
     "update_product_marketplace_management",

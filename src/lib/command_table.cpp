@@ -59,6 +59,7 @@ constexpr std::array kTable = {
     CommandRoute{"save_published_product_manual_match", entries::save_published_product_manual_match},
     // publication matrix, sync listings, management and variant links
     CommandRoute{"list_marketplace_publication_matrix", entries::list_marketplace_publication_matrix},
+    CommandRoute{"count_failed_publications", entries::count_failed_publications},
     CommandRoute{"list_marketplace_publish_syncs", entries::list_marketplace_publish_syncs},
     CommandRoute{"list_product_marketplace_syncs", entries::list_product_marketplace_syncs},
     CommandRoute{"update_product_marketplace_management", entries::update_product_marketplace_management},

@@ -19,6 +19,10 @@ namespace velmora {
 //! product and column from the product's sync record with the column's marketplace.
 MarketplacePublicationMatrix list_marketplace_publication_matrix(const AppState& state);
 
+//! `count_failed_publications`: the publications whose last send was refused in whole or
+//! in part, for the dashboard's critical figures.
+FailedPublicationCounts count_failed_publications(const AppState& state);
+
 //! `list_marketplace_publish_syncs`: the publish records of one marketplace, optionally
 //! of one publish status (any letter case), newest first, 1 to 500 rows (100 by default).
 std::vector<PublishSyncRow> list_marketplace_publish_syncs(const AppState& state,

@@ -50,12 +50,25 @@ inline constexpr std::string_view kEntityWorkflow = "orders_invoice_workflow";
 inline constexpr std::string_view kLogSource = "job_runner";
 
 //! SELECT list and joins that give a `JobRow` (alias `j` for `jobs`); callers append
-//! their WHERE, ORDER and LIMIT. The names are looked up from the payload on every read.
+//! their WHERE, ORDER and LIMIT. The names are looked up from the payload on every read, and
+//! so are the refused items of a finished batch check, while its batch is the product's last.
 inline constexpr std::string_view kJobRowSelect =
     R"sql(
         SELECT j.id, j.job_type, j.status, j.priority, j.payload, j.related_entity_type, j.related_entity_id,
         j.attempt_count, j.max_attempts, j.next_run_at, j.locked_at, j.locked_by, j.error_message, p.name AS
-        product_name, m.name AS marketplace_name, s.name AS xml_source_name, j.created_at, j.updated_at
+        product_name, m.name AS marketplace_name, s.name AS xml_source_name, j.created_at, j.updated_at,
+        CASE WHEN j.job_type = 'check_marketplace_batch' AND j.status = 'success' THEN (
+            SELECT CASE WHEN json_extract(j.payload, '$.operation') = 'sync_price_stock'
+            THEN (CASE WHEN y.last_price_stock_status = 'failed' THEN 1 ELSE 0 END)
+            ELSE MAX((SELECT COUNT(*) FROM product_marketplace_sync_variants v WHERE v.product_id = y.product_id
+            AND v.marketplace_id = y.marketplace_id AND v.batch_id = json_extract(j.payload, '$.batch_request_id')
+            AND v.status = 'failed'), CASE WHEN y.last_publish_status = 'failed' THEN 1 ELSE 0 END) END
+            FROM product_marketplace_syncs y
+            WHERE y.product_id = CAST(json_extract(j.payload, '$.product_id') AS INTEGER)
+            AND y.marketplace_id = CAST(json_extract(j.payload, '$.marketplace_id') AS INTEGER)
+            AND json_extract(j.payload, '$.batch_request_id') = CASE
+            WHEN json_extract(j.payload, '$.operation') = 'sync_price_stock' THEN y.last_price_stock_batch_id
+            ELSE y.last_publish_batch_id END) END AS failed_item_count
         FROM jobs j LEFT JOIN products p ON p.id = CAST(json_extract(j.payload, '$.product_id') AS INTEGER)
         LEFT JOIN marketplaces m ON m.id = CAST(json_extract(j.payload, '$.marketplace_id') AS INTEGER) LEFT
         JOIN xml_sources s ON s.id = CAST(json_extract(j.payload, '$.source_id') AS INTEGER)

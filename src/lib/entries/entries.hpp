@@ -94,6 +94,7 @@ std::string save_published_product_manual_match(const CommandCall& call);
 
 // publication matrix, sync listings, management and variant links (publication_entries.cpp)
 std::string list_marketplace_publication_matrix(const CommandCall& call);
+std::string count_failed_publications(const CommandCall& call);
 std::string list_marketplace_publish_syncs(const CommandCall& call);
 std::string list_product_marketplace_syncs(const CommandCall& call);
 std::string update_product_marketplace_management(const CommandCall& call);

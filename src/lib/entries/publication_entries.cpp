@@ -8,6 +8,10 @@ std::string list_marketplace_publication_matrix(const CommandCall& call) {
     return write_json(velmora::list_marketplace_publication_matrix(call.state));
 }
 
+std::string count_failed_publications(const CommandCall& call) {
+    return write_json(velmora::count_failed_publications(call.state));
+}
+
 std::string list_marketplace_publish_syncs(const CommandCall& call) {
     const auto request = call.args.request<ListMarketplacePublishSyncsRequest>();
     return write_json(velmora::list_marketplace_publish_syncs(call.state, request));

@@ -29,10 +29,13 @@ struct JobRow {
     std::optional<std::string> xml_source_name;
     std::string created_at;
     std::string updated_at;
+    //! For a finished batch check, the items of its batch that the marketplace refused (its
+    //! refused variants, or 1 for a refused product or price/stock update); null otherwise.
+    std::optional<std::int64_t> failed_item_count;
 };
 VELMORA_RECORD(JobRow, id, job_type, status, priority, payload, related_entity_type, related_entity_id,
                attempt_count, max_attempts, next_run_at, locked_at, locked_by, error_message, product_name,
-               marketplace_name, xml_source_name, created_at, updated_at)
+               marketplace_name, xml_source_name, created_at, updated_at, failed_item_count)
 
 //! One invoice provider account; in the account list `credentials_encrypted` only
 //! names where the credentials are kept.

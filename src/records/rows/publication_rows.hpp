@@ -104,6 +104,14 @@ VELMORA_RECORD(ProductMarketplaceSyncBriefRow, id, product_id, marketplace_id, e
                last_price_stock_synced_at, updated_at, sent_variant_count, accepted_variant_count,
                refused_variant_count)
 
+//! How many publications the marketplaces refused at the last send: in whole (`failed`)
+//! and in part (`partial`), over every product and marketplace of the profile.
+struct FailedPublicationCounts {
+    std::int64_t failed_count = 0;
+    std::int64_t partial_count = 0;
+};
+VELMORA_RECORD(FailedPublicationCounts, failed_count, partial_count)
+
 //! One connected marketplace account: a column of the publication matrix.
 struct MarketplaceAccountOptionRow {
     std::int64_t marketplace_id = 0;

@@ -246,6 +246,20 @@ TEST_F(PublicationCommands, PublishSyncsFilterLimitAndOrder) {
         std::string::npos);
 }
 
+TEST_F(PublicationCommands, FailedPublicationsAreCountedWholeAndInPart) {
+    EXPECT_EQ(ok("count_failed_publications", json::object()),
+              json({{"failed_count", 0}, {"partial_count", 0}}));
+    const std::int64_t a = seed().product(source_, "A");
+    const std::int64_t b = seed().product(source_, "B");
+    sync(a, kTrendyol, "failed", stamp(1));
+    sync(a, kPazarama, "partial", stamp(1));
+    sync(b, kTrendyol, "failed", stamp(1));
+    sync(b, kPazarama, "FAILED", stamp(1));  // stored states are exact words
+    sync(seed().product(source_, "C"), kTrendyol, "unknown", stamp(1));
+    EXPECT_EQ(ok("count_failed_publications", json::object()),
+              json({{"failed_count", 2}, {"partial_count", 1}}));
+}
+
 TEST_F(PublicationCommands, PublishSyncLimitsAndProductSyncs) {
     const std::int64_t product = seed().product(source_, "Kupa");
     // More records than any limit: one product per record on one marketplace.

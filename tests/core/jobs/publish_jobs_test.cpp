@@ -267,6 +267,7 @@ TEST_F(PublishJobs, ACompletedBatchWithARejectedItemEndsFailedAndNamesItsBarcode
         EXPECT_TRUE(side.starts_with("failed|Hatalı kalemler (1): 8690001; batchRequestId=b-")) << side;
         EXPECT_NE(side.find(c.summary_end + "|-|b-"), std::string::npos) << side;
         EXPECT_NE(side.find("|COMPLETED|"), std::string::npos) << side;
+        EXPECT_EQ(jobs::get_job(pool, last_job.id).failed_item_count, 1);
     }
     EXPECT_EQ(batches->create_count(), 2u);
 }
@@ -686,6 +687,10 @@ TEST_F(PublishJobs, APartlyAcceptedBatchKeepsEachVariantsOutcomeAndResendsTheRef
     EXPECT_TRUE(publish_side().starts_with("partial|Hatalı kalemler (1): 8690009; ")) << publish_side();
     EXPECT_EQ(variants(), "8690001:success:-, 8690009:failed:Beden değeri geçersiz");
     EXPECT_EQ(cell(), "partial 2/1/1");
+    // The finished check says how many of its items were refused; the send itself says nothing.
+    const std::int64_t check_id = last_job.id;
+    EXPECT_EQ(jobs::get_job(pool, check_id).failed_item_count, 1);
+    EXPECT_EQ(jobs::get_job(pool, check_id - 1).failed_item_count, std::nullopt);
 
     // The resend carries the refused variant only; once it is taken the product is published.
     batches->rejected.clear();
@@ -699,6 +704,7 @@ TEST_F(PublishJobs, APartlyAcceptedBatchKeepsEachVariantsOutcomeAndResendsTheRef
     run();
     EXPECT_TRUE(publish_side().starts_with("success|")) << publish_side();
     EXPECT_EQ(cell(), "success 2/2/0");
+    EXPECT_EQ(jobs::get_job(pool, last_job.id).failed_item_count, 0);
 
     // A product published whole goes again whole.
     enqueue_publish(kTrendyol);

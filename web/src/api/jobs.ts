@@ -19,6 +19,8 @@ export interface JobRow {
   xml_source_name: string | null;
   created_at: string;
   updated_at: string;
+  /** A finished batch check's refused items; null for every other job. */
+  failed_item_count?: number | null;
 }
 
 /** `run_next_job`: one run, the job as it stands after it. */

@@ -52,6 +52,12 @@ export interface MarketplacePublicationProductRow {
   marketplaces: MarketplacePublicationCell[];
 }
 
+/** `count_failed_publications`: publications whose last send was refused in whole or in part. */
+export interface FailedPublicationCounts {
+  failed_count: number;
+  partial_count: number;
+}
+
 /** `list_marketplace_publication_matrix`. */
 export interface MarketplacePublicationMatrix {
   columns: MarketplaceAccountOptionRow[];
@@ -125,6 +131,7 @@ type ProductOnMarketplace = { productId: number; marketplaceId: number };
 
 export interface ListingCommands {
   list_marketplace_publication_matrix: { args: Record<string, never>; answer: MarketplacePublicationMatrix };
+  count_failed_publications: { args: Record<string, never>; answer: FailedPublicationCounts };
   list_marketplace_publish_syncs: {
     args: { request: ListMarketplacePublishSyncsRequest };
     answer: PublishSyncRow[];

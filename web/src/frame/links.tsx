@@ -42,6 +42,8 @@ export interface ViewLinks {
   reloadCatalogMappingLists(): void;
   refreshMarketplaceAccounts(): Promise<void>;
   resetMarketplaceAccountForm(): void;
+  /** Asks the marketplaces view to open the Trendyol management on a tab; the caller opens the view. */
+  openMarketplaceTab(tab: 'publish-readiness'): void;
   /** Forgets the listed-product import's counts and result (another profile came into use). */
   resetPublishedImport(): void;
   /** Whether the price/stock report is the view asked for at this moment. */
@@ -78,6 +80,7 @@ const UNFILLED: ViewLinks = {
   reloadCatalogMappingLists: nothing,
   refreshMarketplaceAccounts: resolved,
   resetMarketplaceAccountForm: nothing,
+  openMarketplaceTab: nothing,
   resetPublishedImport: nothing,
   isPriceStockReportShown: () => false,
   refreshOrdersInvoices: resolved,

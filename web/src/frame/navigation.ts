@@ -176,6 +176,8 @@ export function focusPlan(target: string, catalogReadOnly = false): FocusPlan {
       return { view: 'products', slot: 'productPool', reset: { kind: 'products' } };
     case 'marketplaces':
       return { view: 'marketplaces', slot: null, reset: null };
+    case 'publications':
+      return { view: 'marketplace-publications', slot: null, reset: null };
     case 'settings':
       return { view: 'settings', slot: null, reset: null };
     default:

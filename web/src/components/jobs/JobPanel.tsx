@@ -23,7 +23,7 @@ import {
   scopeLabel,
   type JobFilters,
 } from './jobPanel';
-import { jobStatusLabel, jobStatusTone, jobTypeLabel } from './jobLabels';
+import { jobBadge, jobTypeLabel } from './jobLabels';
 import type { JobRow } from '../../api/jobs';
 import type { JobsState } from './useJobs';
 import './jobPanel.css';
@@ -206,6 +206,7 @@ interface ItemProps {
 
 function JobItem({ job, jobs, isOpen, onToggle }: ItemProps) {
   const detail = jobDetailCell(job);
+  const badge = jobBadge(job);
   const retrying = jobs.retryingJobId === job.id;
   return (
     <article className="job-item" aria-label={`Job #${job.id}`}>
@@ -213,7 +214,9 @@ function JobItem({ job, jobs, isOpen, onToggle }: ItemProps) {
         <strong>#{job.id}</strong>
         <span className="job-type-label text-wrap">{jobTypeLabel(job.job_type)}</span>
         <span>
-          <span className={`status-pill job-status-badge ${jobStatusTone(job.status)}`}>{jobStatusLabel(job.status)}</span>
+          <span className={`status-pill job-status-badge ${badge.tone}`} title={badge.label}>
+            {badge.label}
+          </span>
         </span>
         <span className="job-attempt-pill">
           {job.attempt_count}/{job.max_attempts}

@@ -1,5 +1,7 @@
 // Labels and badge tones of jobs, shared by every view that shows a job or its status.
 
+import { formatCount } from '../../format';
+
 const JOB_TYPE_LABELS: Record<string, string> = {
   import_xml: 'XML Import',
   publish_product: 'Ürün Gönder',
@@ -19,7 +21,7 @@ const JOB_STATUSES: Record<string, { label: string; tone: JobStatusTone }> = {
   failed: { label: 'Hatalı', tone: 'danger' },
 };
 
-export type JobStatusTone = 'muted' | 'active' | 'success' | 'danger';
+export type JobStatusTone = 'muted' | 'active' | 'success' | 'warning' | 'danger';
 
 /** A job type's label; an unknown type as it stands. */
 export function jobTypeLabel(type: string): string {
@@ -34,4 +36,16 @@ export function jobStatusLabel(status: string): string {
 /** A job status's badge tone; `muted` for an unknown status. */
 export function jobStatusTone(status: string): JobStatusTone {
   return JOB_STATUSES[status]?.tone ?? 'muted';
+}
+
+/**
+ * A job's badge: its status, except that a finished job whose items the marketplace partly
+ * refused says how many, in the warning tone ("Tamamlandı · 2 hatalı kalem").
+ */
+export function jobBadge(job: { status: string; failed_item_count?: number | null }): { label: string; tone: JobStatusTone } {
+  const failed = job.failed_item_count ?? 0;
+  if (job.status === 'success' && failed > 0) {
+    return { label: `${jobStatusLabel(job.status)} · ${formatCount(failed)} hatalı kalem`, tone: 'warning' };
+  }
+  return { label: jobStatusLabel(job.status), tone: jobStatusTone(job.status) };
 }

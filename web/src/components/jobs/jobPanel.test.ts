@@ -10,6 +10,7 @@ import {
   RUNNING_IMPORT_FILTERS,
   SHOWN_JOB_LIMIT,
 } from './jobPanel';
+import { jobBadge } from './jobLabels';
 import type { JobRow } from '../../api/jobs';
 
 function job(overrides: Partial<JobRow> = {}): JobRow {
@@ -154,5 +155,17 @@ describe('the detail cell and the payload box', () => {
     expect(formatPayload('bozuk {')).toBe('bozuk {');
     expect(formatPayload(null)).toBe('-');
     expect(formatPayload('')).toBe('-');
+  });
+});
+
+describe('job badge', () => {
+  it.each([
+    [{ status: 'success', failed_item_count: 3 }, 'Tamamlandı · 3 hatalı kalem', 'warning'],
+    [{ status: 'success', failed_item_count: 0 }, 'Tamamlandı', 'success'],
+    [{ status: 'success', failed_item_count: null }, 'Tamamlandı', 'success'],
+    [{ status: 'success' }, 'Tamamlandı', 'success'],
+    [{ status: 'failed', failed_item_count: 2 }, 'Hatalı', 'danger'],
+  ])('%o', (job, label, tone) => {
+    expect(jobBadge(job)).toEqual({ label, tone });
   });
 });

@@ -160,6 +160,9 @@ describe('dashboard product figures of a cut list', () => {
 describe('dashboard critical signal names what is critical', () => {
   const cases: [string, Partial<DashboardInputs>, string][] = [
     ['failed job', { jobs: [{ status: 'failed' }] }, 'Hatalı iş var'],
+    // refused publications are critical even while no job has failed for good
+    ['refused publications', { failedPublications: { failed_count: 7, partial_count: 2 } }, 'Hatalı yayın var'],
+    ['no refused publication', { failedPublications: { failed_count: 0, partial_count: 0 } }, 'Temiz'],
     ['failed price/stock only', { xmlSources: [source({ failed_price_stock_changes: 1 })] }, 'Fiyat/stok hatası var'],
     ['catalogue only', { xmlSources: [source({ catalog_pending_count: 1 })] }, 'Katalog bekliyor'],
     ['nothing', {}, 'Temiz'],
@@ -168,6 +171,10 @@ describe('dashboard critical signal names what is critical', () => {
     const f = figures(inputs);
     const signal = dashboardSignals(f)[0];
     expect(signal?.detail).toBe(detail);
+    if (inputs.failedPublications?.failed_count) {
+      expect(signal?.value).toBe(9);
+      expect(dashboardNextAction(f)).toMatchObject({ title: 'Reddedilen yayınları incele', target: 'publications' });
+    }
     expect(signal?.tone === 'ready').toBe(detail === 'Temiz');
   });
 });

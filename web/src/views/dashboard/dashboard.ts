@@ -25,6 +25,8 @@ export interface DashboardInputs {
   }[];
   marketplaceAccounts: readonly { marketplace_code: string; is_active: number; credentials_encrypted: string | null }[];
   jobs: readonly { status: string }[];
+  /** Publications refused at their last send, null until counted. */
+  failedPublications?: { failed_count: number; partial_count: number } | null;
 }
 
 export interface DashboardFigures {
@@ -46,6 +48,8 @@ export interface DashboardFigures {
   runningJobCount: number;
   catalogPendingSourceCount: number;
   failedPriceStockSourceCount: number;
+  /** Publications refused in whole or in part at their last send. */
+  failedPublicationCount: number;
   readyToImportSourceCount: number;
   importingSourceCount: number;
   criticalCount: number;
@@ -59,7 +63,13 @@ const STORED_CREDENTIALS = 'local-db';
 const countWhere = <T>(rows: readonly T[], test: (row: T) => boolean) => rows.filter(test).length;
 const sumOf = <T>(rows: readonly T[], value: (row: T) => number) => rows.reduce((sum, row) => sum + (value(row) || 0), 0);
 
-export function dashboardFigures({ products, xmlSources: allSources, marketplaceAccounts, jobs }: DashboardInputs): DashboardFigures {
+export function dashboardFigures({
+  products,
+  xmlSources: allSources,
+  marketplaceAccounts,
+  jobs,
+  failedPublications = null,
+}: DashboardInputs): DashboardFigures {
   // The figures count the sources the XML sources view lists (not the manual source).
   const xmlSources = allSources.filter(isListedXmlSource);
   // The product list answers its newest rows; its rows carry the totals of the whole pool.
@@ -79,6 +89,7 @@ export function dashboardFigures({ products, xmlSources: allSources, marketplace
   const catalogPendingSourceCount = countWhere(xmlSources, (s) => s.catalog_pending_count > 0);
   const failedPriceStockSourceCount = countWhere(xmlSources, (s) => s.failed_price_stock_changes > 0);
   const importingSourceCount = countWhere(xmlSources, (s) => s.active_import_job_count > 0);
+  const failedPublicationCount = failedPublications ? failedPublications.failed_count + failedPublications.partial_count : 0;
   return {
     productsCounted: totals.counted,
     listedProductCount: totals.shown,
@@ -96,12 +107,13 @@ export function dashboardFigures({ products, xmlSources: allSources, marketplace
     runningJobCount,
     catalogPendingSourceCount,
     failedPriceStockSourceCount,
+    failedPublicationCount,
     readyToImportSourceCount: countWhere(
       xmlSources,
       (s) => s.is_active === 1 && s.product_count === 0 && s.catalog_pending_count === 0,
     ),
     importingSourceCount,
-    criticalCount: failedJobCount + failedPriceStockSourceCount + catalogPendingSourceCount,
+    criticalCount: failedJobCount + failedPriceStockSourceCount + catalogPendingSourceCount + failedPublicationCount,
     waitingCount: waitingJobCount + priceStockChangeCount,
     activeWorkCount: importingSourceCount + runningJobCount,
   };
@@ -149,6 +161,7 @@ export interface Signal {
 // Names the first kind of critical record there is; "Temiz" only when there is none.
 function criticalDetail(f: DashboardFigures): string {
   if (f.failedJobCount > 0) return 'Hatalı iş var';
+  if (f.failedPublicationCount > 0) return 'Hatalı yayın var';
   if (f.failedPriceStockSourceCount > 0) return 'Fiyat/stok hatası var';
   if (f.catalogPendingSourceCount > 0) return 'Katalog bekliyor';
   return 'Temiz';
@@ -197,6 +210,7 @@ export type DashboardTarget =
   | 'xml_ready_import'
   | 'xml_sources'
   | 'marketplaces'
+  | 'publications'
   | 'products';
 
 export interface NextAction {
@@ -214,6 +228,14 @@ export function dashboardNextAction(f: DashboardFigures): NextAction {
       detail: `${n(f.failedJobCount)} arka plan işi hata aldı. Önce bunları inceleyin.`,
       buttonLabel: 'İşlem Durumuna Git',
       target: 'jobs',
+    };
+  }
+  if (f.failedPublicationCount > 0) {
+    return {
+      title: 'Reddedilen yayınları incele',
+      detail: `${n(f.failedPublicationCount)} yayın pazaryerince reddedildi. Yayın Yönetimi'nde "Hatalı gönderim" filtresi nedenlerini gösterir.`,
+      buttonLabel: 'Yayın Yönetimine Git',
+      target: 'publications',
     };
   }
   if (f.failedPriceStockSourceCount > 0) {

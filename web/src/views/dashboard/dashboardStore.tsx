@@ -7,6 +7,7 @@ import { useAccountList, useProductList, useSourceList, useViewPlace } from '../
 import { jobPanelView, type FocusRequest } from '../../frame/navigation';
 import { Dashboard, type DashboardProps } from './Dashboard';
 import { DashboardJobs } from './DashboardJobs';
+import { useFailedPublications } from './useFailedPublications';
 
 type RouteProps = Pick<DashboardProps, 'databaseStatus' | 'profileOverview' | 'onNavigateFocus'> & {
   /** The dashboard's last request for its job panel; it stands until the next one. */
@@ -16,6 +17,7 @@ type RouteProps = Pick<DashboardProps, 'databaseStatus' | 'profileOverview' | 'o
 export function DashboardRoute({ databaseStatus, profileOverview, onNavigateFocus, jobsFocus = null }: RouteProps) {
   const jobs = useJobsStore();
   const place = useViewPlace();
+  const failedPublications = useFailedPublications(jobs.jobs);
   return (
     <>
       <Dashboard
@@ -25,6 +27,7 @@ export function DashboardRoute({ databaseStatus, profileOverview, onNavigateFocu
         xmlSources={useSourceList()}
         marketplaceAccounts={useAccountList()}
         jobs={jobs.jobs}
+        failedPublications={failedPublications.counts}
         onNavigate={place.navigate}
         onNavigateFocus={onNavigateFocus}
       />

@@ -1,7 +1,7 @@
 // The marketplace accounts view: the channel list, and the Trendyol management with its
 // tabs. Every tab but the connection opens only while the account is verified.
 
-import { useState } from 'react';
+import { useEffect, useRef, useState } from 'react';
 import type { MarketplaceRow } from '../../api/catalogMappings';
 import { ChannelList } from './ChannelList';
 import { ConnectionForm } from './ConnectionForm';
@@ -19,9 +19,11 @@ interface Props {
   marketplaces: readonly MarketplaceRow[];
   profileName: string | null;
   profileCode: string | null;
+  /** A tab another view asked to open, once per token. */
+  askedTab?: { tab: ManagementTab; token: number } | null;
 }
 
-export function Marketplaces({ accounts, marketplaces, profileName, profileCode }: Props) {
+export function Marketplaces({ accounts, marketplaces, profileName, profileCode, askedTab = null }: Props) {
   const [tab, setTab] = useState<ManagementTab>('connection');
   const [openedChannel, setOpenedChannel] = useState<string | null>(null);
   const [setup, setSetup] = useState(false);
@@ -48,6 +50,14 @@ export function Marketplaces({ accounts, marketplaces, profileName, profileCode 
     setSetup(!verified);
     setTab(openingTab(verified, asked));
   };
+  // Another view's request for a tab opens the management on it, once per request.
+  const handledToken = useRef(0);
+  useEffect(() => {
+    if (!askedTab || askedTab.token === handledToken.current) return;
+    handledToken.current = askedTab.token;
+    openTrendyolManagement(askedTab.tab);
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [askedTab]);
   const closeChannel = () => {
     setOpenedChannel(null);
     setSetup(false);

@@ -3,9 +3,10 @@
 
 import { Ban, Send, ToggleLeft, ToggleRight, Trash2, Upload } from 'lucide-react';
 import type { MarketplacePublicationCell, MarketplacePublicationProductRow } from '../../api/listings';
+import { notReadyRefusal } from '../../components/notReadyRefusal';
 import { listingStatusText } from '../../components/stateWords';
 import { formatDateTime } from '../../format';
-import { cellPriceText, cellState, publishStateText } from './publications';
+import { cellPriceText, cellState, publishFailureReason, publishStateText } from './publications';
 import type { PublicationsState } from './usePublications';
 
 interface CellProps {
@@ -27,6 +28,7 @@ function cellStatusText(cell: MarketplacePublicationCell): string {
 export function PublicationMatrixCell(props: CellProps) {
   const { product, cell } = props;
   const s = cellState(cell, product);
+  const reason = publishFailureReason(cell);
   return (
     <div
       className={`publication-marketplace-cell ${s.tone}`}
@@ -37,6 +39,11 @@ export function PublicationMatrixCell(props: CellProps) {
         {cell.marketplace_listing_status && <small>{listingStatusText(cell.marketplace_listing_status)}</small>}
         {s.awaitingApproval && <small>Onay bekliyor</small>}
       </div>
+      {reason && (
+        <p className="publication-cell-reason" title={reason} data-testid="publish-failure-reason">
+          {reason}
+        </p>
+      )}
       {s.linked ? (
         <>
           <dl className="publication-cell-figures">
@@ -73,8 +80,8 @@ export function CellActions({ product, cell, state, onRemove }: CellProps) {
   const keys = [`publish-${pair}`, `price-stock-${pair}`, `open-sale-${pair}`, `close-sale-${pair}`, `management-${cell.sync_id}`];
   const error = state.actionError !== null && keys.includes(state.actionError.key) ? state.actionError.text : null;
   const canAct = s.linked && s.managed && !anyRunning;
-  const actTitle = !s.linked ? 'Önce ürün pazaryerine gönderilmeli.' : !s.managed ? 'Yönetim dışı yayın güncellenmez.' : undefined;
-  const saleTitle = !s.linked ? 'Önce ürün pazaryerine gönderilmeli.' : !s.managed ? 'Yönetim dışı yayın değiştirilemez.' : undefined;
+  const actTitle = s.managed ? undefined : 'Yönetim dışı yayın güncellenmez.';
+  const saleTitle = s.managed ? undefined : 'Yönetim dışı yayın değiştirilemez.';
   const id = product.product_id;
   const marketplaceId = cell.marketplace_id;
   const syncId = cell.sync_id;
@@ -105,26 +112,31 @@ export function CellActions({ product, cell, state, onRemove }: CellProps) {
           {s.managed ? 'Yönetim Dışı' : 'Yönetime Al'}
         </button>
       )}
-      <button
-        type="button"
-        className="small-action"
-        disabled={!canAct}
-        title={actTitle}
-        onClick={() => state.onSyncPriceStock(id, marketplaceId)}
-      >
-        <Upload size={13} aria-hidden className={syncing ? 'spin' : undefined} />
-        Fiyat/Stok
-      </button>
-      <button
-        type="button"
-        className="small-action"
-        disabled={!canAct}
-        title={saleTitle}
-        onClick={() => (s.onSale ? state.onCloseSale(id, marketplaceId) : state.onOpenSale(id, marketplaceId))}
-      >
-        <Ban size={13} aria-hidden className={changingSale ? 'spin' : undefined} />
-        {s.onSale ? 'Satışa Kapat' : 'Satışa Aç'}
-      </button>
+      {/* price/stock and sale act on a listing: an unsent or refused product has none */}
+      {s.listed && (
+        <>
+          <button
+            type="button"
+            className="small-action"
+            disabled={!canAct}
+            title={actTitle}
+            onClick={() => state.onSyncPriceStock(id, marketplaceId)}
+          >
+            <Upload size={13} aria-hidden className={syncing ? 'spin' : undefined} />
+            Fiyat/Stok
+          </button>
+          <button
+            type="button"
+            className="small-action"
+            disabled={!canAct}
+            title={saleTitle}
+            onClick={() => (s.onSale ? state.onCloseSale(id, marketplaceId) : state.onOpenSale(id, marketplaceId))}
+          >
+            <Ban size={13} aria-hidden className={changingSale ? 'spin' : undefined} />
+            {s.onSale ? 'Satışa Kapat' : 'Satışa Aç'}
+          </button>
+        </>
+      )}
       <button
         type="button"
         className="small-action muted danger"
@@ -135,11 +147,34 @@ export function CellActions({ product, cell, state, onRemove }: CellProps) {
         <Trash2 size={13} aria-hidden />
         Kaldır
       </button>
-      {error && (
-        <p className="publication-cell-error text-wrap" role="alert">
-          {error}
-        </p>
+      {error && <ActionError text={error} onOpenReadiness={state.onOpenReadiness} />}
+    </div>
+  );
+}
+
+/** A refused action of the cell; a not-ready refusal lists what is missing and leads to the readiness tab. */
+function ActionError({ text, onOpenReadiness }: { text: string; onOpenReadiness: () => void }) {
+  const refusal = notReadyRefusal(text);
+  if (!refusal) {
+    return (
+      <p className="publication-cell-error text-wrap" role="alert">
+        {text}
+      </p>
+    );
+  }
+  return (
+    <div className="publication-cell-error text-wrap" role="alert">
+      <p>{refusal.reasons.length > 0 ? `${refusal.lead}:` : `${refusal.lead}.`}</p>
+      {refusal.reasons.length > 0 && (
+        <ul>
+          {refusal.reasons.map((reason, index) => (
+            <li key={index}>{reason}</li>
+          ))}
+        </ul>
       )}
+      <button type="button" className="link-action" onClick={onOpenReadiness}>
+        Gönderim Hazırlığı sekmesini aç
+      </button>
     </div>
   );
 }

@@ -6,6 +6,7 @@ import {
   cellState,
   lastOperation,
   matrixCounts,
+  publishFailureReason,
   matrixScope,
   priceStockStatusText,
   publishStateText,
@@ -89,6 +90,15 @@ describe('matrix cells', () => {
     ['partly created, not seen since', { ...NEW_LISTING, last_publish_status: 'partial', accepted_variant_count: 1 }, { awaitingApproval: true, closed: false }],
     ['refused, not seen', { ...NEW_LISTING, last_publish_status: 'failed' }, { awaitingApproval: false, closed: true }],
     ['created, then seen closed', { ...NEW_LISTING, marketplace_listing_status: 'not_on_sale', marketplace_last_seen_at: '2026-03-02T10:00:00+00:00' }, { awaitingApproval: false, closed: true }],
+    // a first send the marketplace refused has no listing to price or open; a refused update still has one
+    [
+      'refused before it was ever listed',
+      { last_publish_status: 'failed', marketplace_sale_price: null, marketplace_stock_quantity: null, marketplace_listing_status: null },
+      { linked: true, listed: false, publishFailed: true },
+    ],
+    ['refused update of a listing', { last_publish_status: 'failed', external_product_id: 'TY-1' }, { listed: true, publishFailed: true }],
+    ['partly refused', { last_publish_status: 'partial', marketplace_listing_status: null }, { listed: true, publishFailed: true }],
+    ['outcome unknown is no refusal', { last_publish_status: 'unknown' }, { publishFailed: false, listed: true }],
   ];
   it.each(cases)('%s', (_name, over, expected) => {
     const base = over.sync_id === null ? cell(trendyol) : linked(trendyol, 7, over);
@@ -108,6 +118,7 @@ describe('matrix counts and filters', () => {
       linked: 3,
       notSent: 2,
       difference: 1,
+      failed: 0,
       unmanaged: 1,
       onSale: 3,
       awaiting: 0,
@@ -133,6 +144,20 @@ describe('matrix counts and filters', () => {
     expect(ids('not_sent', '1')).toEqual([3]);
     expect(ids('diff', 'all')).toEqual([2]);
     expect(ids('managed_off', '2')).toEqual([]);
+  });
+
+  it('finds the refused and the partly refused products with their reasons', () => {
+    const withFailures = [
+      ...products,
+      product(4, [linked(trendyol, 14, { last_publish_status: 'failed', last_publish_message: 'Marka geçersiz' })]),
+      product(5, [linked(trendyol, 15), linked(pazarama, 25, { last_publish_status: 'partial', last_publish_message: ' ' })]),
+      product(6, [linked(trendyol, 16, { last_publish_status: 'unknown' })]),
+    ];
+    expect(shownProducts(withFailures, 'failed', 'all').map((p) => p.product_id)).toEqual([4, 5]);
+    expect(shownProducts(withFailures, 'failed', '1').map((p) => p.product_id)).toEqual([4]);
+    expect(matrixCounts({ columns: [trendyol, pazarama], products: withFailures }).failed).toBe(2);
+    const reasons = withFailures.flatMap((p) => p.marketplaces.map(publishFailureReason)).filter((r) => r !== null);
+    expect(reasons).toEqual(['Marka geçersiz', 'Pazaryeri ret nedenini bildirmedi.']);
   });
 });
 

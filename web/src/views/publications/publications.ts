@@ -31,6 +31,13 @@ export interface CellState {
   publishProblem: boolean;
   /** The marketplace took the last publish but its answer could not be read. */
   publishUnconfirmed: boolean;
+  /** The last publish was refused in whole (`failed`) or in part (`partial`): what the failure pill shows. */
+  publishFailed: boolean;
+  /**
+   * The product stands on the marketplace: linked, and not only by a publish that failed
+   * before the marketplace ever knew it (no listing, no marketplace id, no figures).
+   */
+  listed: boolean;
   tone: CellTone;
 }
 
@@ -61,6 +68,14 @@ export function cellState(cell: MarketplacePublicationCell, product: Local): Cel
   const closed = linked && !listedOnSale && stock <= 0 && !awaitingApproval;
   const publishProblem = publish === 'failed' || publish === 'unknown' || publish === 'partial';
   const publishUnconfirmed = publish === 'unconfirmed';
+  const publishFailed = publish === 'failed' || publish === 'partial';
+  const listed =
+    linked &&
+    (publish !== 'failed' ||
+      cell.external_product_id !== null ||
+      cell.marketplace_listing_status !== null ||
+      cell.marketplace_stock_quantity !== null ||
+      cell.marketplace_sale_price !== null);
   const tone: CellTone = !linked
     ? 'idle'
     : !managed
@@ -70,7 +85,21 @@ export function cellState(cell: MarketplacePublicationCell, product: Local): Cel
         : publishUnconfirmed
           ? 'warning'
           : 'success';
-  return { linked, managed, priceDiff, stockDiff, differs, onSale, closed, awaitingApproval, publishProblem, publishUnconfirmed, tone };
+  return {
+    linked,
+    managed,
+    priceDiff,
+    stockDiff,
+    differs,
+    onSale,
+    closed,
+    awaitingApproval,
+    publishProblem,
+    publishUnconfirmed,
+    publishFailed,
+    listed,
+    tone,
+  };
 }
 
 type PublishFields = Pick<
@@ -85,7 +114,7 @@ export function publishStateText(cell: PublishFields): string | null {
   return cell.last_publish_status ? publishStatusText(cell.last_publish_status) : null;
 }
 
-export type StatusFilter = 'all' | 'not_sent' | 'linked' | 'diff' | 'managed_off' | 'on_sale' | 'awaiting' | 'closed';
+export type StatusFilter = 'all' | 'not_sent' | 'linked' | 'diff' | 'failed' | 'managed_off' | 'on_sale' | 'awaiting' | 'closed';
 
 /** Whether a cell passes a status pill. */
 function cellPasses(state: CellState, filter: StatusFilter): boolean {
@@ -98,6 +127,8 @@ function cellPasses(state: CellState, filter: StatusFilter): boolean {
       return state.linked;
     case 'diff':
       return state.linked && state.managed && state.differs;
+    case 'failed':
+      return state.publishFailed;
     case 'managed_off':
       return state.linked && !state.managed;
     case 'on_sale':
@@ -114,6 +145,8 @@ export interface MatrixCounts {
   linked: number;
   notSent: number;
   difference: number;
+  /** Cells whose last publish was refused in whole or in part. */
+  failed: number;
   unmanaged: number;
   onSale: number;
   awaiting: number;
@@ -122,7 +155,16 @@ export interface MatrixCounts {
 
 /** Counts over every cell of every product, whatever the filters. */
 export function matrixCounts(matrix: MarketplacePublicationMatrix | null): MatrixCounts {
-  const counts = { products: matrix?.products.length ?? 0, linked: 0, notSent: 0, difference: 0, unmanaged: 0, onSale: 0, awaiting: 0 };
+  const counts = {
+    products: matrix?.products.length ?? 0,
+    linked: 0,
+    notSent: 0,
+    difference: 0,
+    failed: 0,
+    unmanaged: 0,
+    onSale: 0,
+    awaiting: 0,
+  };
   for (const product of matrix?.products ?? []) {
     for (const cell of product.marketplaces) {
       const s = cellState(cell, product);
@@ -134,6 +176,7 @@ export function matrixCounts(matrix: MarketplacePublicationMatrix | null): Matri
         else if (s.awaitingApproval) counts.awaiting += 1;
       }
       if (s.differs && s.managed && s.linked) counts.difference += 1;
+      if (s.publishFailed) counts.failed += 1;
     }
   }
   return { ...counts, closed: Math.max(0, counts.linked - counts.onSale - counts.awaiting) };
@@ -179,6 +222,7 @@ export const STATUS_PILLS: readonly { key: StatusFilter; label: string; count: k
   { key: 'not_sent', label: 'Gönderilmemiş', count: 'notSent' },
   { key: 'linked', label: 'Bağlı', count: 'linked' },
   { key: 'diff', label: 'Fiyat/Stok farklı', count: 'difference' },
+  { key: 'failed', label: 'Hatalı gönderim', count: 'failed' },
   { key: 'managed_off', label: 'Yönetim dışı', count: 'unmanaged' },
   { key: 'on_sale', label: 'Satışta', count: 'onSale' },
   { key: 'awaiting', label: 'Onay bekliyor', count: 'awaiting' },
@@ -377,6 +421,15 @@ export function lastOperation(cell: OperationFields): LastOperation | null {
     date: chosen.date || null,
     tone: operationTone(chosen.status),
   };
+}
+
+/**
+ * The stored reason of a refused publish, shown on the cell: the marketplace's message, or
+ * a plain sentence when it gave none; null for a cell whose last publish was not refused.
+ */
+export function publishFailureReason(cell: Pick<MarketplacePublicationCell, 'last_publish_status' | 'last_publish_message'>): string | null {
+  if (cell.last_publish_status !== 'failed' && cell.last_publish_status !== 'partial') return null;
+  return cell.last_publish_message?.trim() || 'Pazaryeri ret nedenini bildirmedi.';
 }
 
 /** The money text of a cell's marketplace price: its own currency, else the product's, else TRY. */

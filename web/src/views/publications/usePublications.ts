@@ -6,7 +6,7 @@ import { useCallback, useRef, useState } from 'react';
 import { call } from '../../api/commands';
 import type { MarketplacePublicationMatrix } from '../../api/listings';
 import { errorText } from '../../bridge';
-import { useLinks } from '../../frame/links';
+import { useLinks, useViewPlace } from '../../frame/links';
 import { formatCount } from '../../format';
 import { PRODUCT_LIST_LIMIT } from '../../components/productTotals';
 import { bulkPublishMessage, loopEndMessage } from './publications';
@@ -15,6 +15,7 @@ const NO_PRODUCT_FILTERS = { query: null, status: null, marketplace_status: null
 
 export function usePublications() {
   const links = useLinks();
+  const { navigate } = useViewPlace();
   const [matrix, setMatrix] = useState<MarketplacePublicationMatrix | null>(null);
   const [isLoading, setIsLoading] = useState(false);
   const [message, setMessage] = useState<string | null>(null);
@@ -93,6 +94,11 @@ export function usePublications() {
   const queued = (text: string) => (job: { id: number }) => `${text} Job #${job.id}.`;
   const ids = (productId: number, marketplaceId: number) => ({ productId, marketplaceId });
 
+  // A not-ready refusal leads to the readiness tab, where what is missing is fixed.
+  const onOpenReadiness = () => {
+    links.call.openMarketplaceTab('publish-readiness');
+    navigate('marketplaces');
+  };
   const onPublishProduct = (productId: number, marketplaceId: number) =>
     void runSingle(`publish-${productId}-${marketplaceId}`, () =>
       call('enqueue_publish_product', ids(productId, marketplaceId)).then(queued('Ürün gönderimi kuyruğa alındı.')),
@@ -245,6 +251,7 @@ export function usePublications() {
     bulkActionKey,
     onRefresh,
     onPublishProduct,
+    onOpenReadiness,
     onSyncPriceStock,
     onOpenSale,
     onCloseSale,
