@@ -357,12 +357,13 @@ TEST_F(ProfileCommandsTest, DeleteRefusals) {
     delete_profile(state, DeleteProfileRequest{main});
     EXPECT_EQ(state.registry_pool().query_int64(R"sql(SELECT COUNT(*) FROM profiles)sql"), 1);
 
-    // An inactive row whose path names the running database, component by component.
+    // An inactive row whose stored path names the running database: the path is only a
+    // record, its own database is its folder's, and the running one stays.
     const std::int64_t twin = create("Eş");
     state.registry_pool().execute(R"sql(UPDATE profiles SET database_path = ? WHERE id = ?)sql",
                                   (folder / "profiles" / "." / "default" / "quorrin.sqlite").string(), twin);
-    EXPECT_EQ(error_of([&] { delete_profile(state, DeleteProfileRequest{twin}); }),
-              "Şu an kullanılan profil silinemez. Önce başka bir profile geçin.");
+    delete_profile(state, DeleteProfileRequest{twin});
+    EXPECT_TRUE(std::filesystem::exists(folder / "profiles" / "default" / "quorrin.sqlite"));
 }
 
 TEST_F(ProfileCommandsTest, DeleteNeverRemovesTheFolderOfAPathOutsideProfiles) {

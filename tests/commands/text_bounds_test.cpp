@@ -131,9 +131,10 @@ TEST_F(TextBoundsTest, OverlongTextsAreRefusedBeforeAnythingIsStored) {
         {"create_profile", {{"name", letters(251)}}, "Profil adı en fazla 250 karakter olabilir.", ""},
     };
     for (const Case& c : cases) {
+        const std::int64_t before = c.table.empty() ? 0 : rows(c.table);
         EXPECT_EQ(error(c.command, {{"request", c.request}}), c.text) << c.command;
         if (!c.table.empty()) {
-            EXPECT_EQ(rows(c.table), 0) << c.command;
+            EXPECT_EQ(rows(c.table), before) << c.command;
         }
     }
 }
@@ -145,9 +146,10 @@ TEST_F(TextBoundsTest, TextsAtTheirBoundAreSaved) {
     ok("save_marketplace_account",
        {{"request", {{"marketplace_id", 1}, {"name", letters(250)}, {"is_active", true}}}});
     ok("create_manual_product", {{"request", {{"name", letters(250)}}}});
+    const std::int64_t suppliers = rows("suppliers");
     ok("create_supplier",
        {{"request", {{"name", letters(250)}, {"code", letters(1000)}, {"website", std::string(2048, 'w')}}}});
-    EXPECT_EQ(rows("suppliers"), 1);
+    EXPECT_EQ(rows("suppliers"), suppliers + 1);
     EXPECT_EQ(rows("brand_mappings"), 1);
     EXPECT_EQ(rows("marketplace_accounts"), 1);
     EXPECT_EQ(rows("products"), 1);
