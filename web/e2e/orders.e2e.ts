@@ -71,7 +71,7 @@ test('imports orders with progress and reads one order\'s lines', async ({ page,
   await expect(orders.progress).toContainText('Sipariş importu tamamlandı');
   await expect(orders.progress).toContainText('%100 · 2 / 2');
   await expect(orders.message).toHaveText(
-    "1 aktif pazaryeri hesabından 2 sipariş ve 3 kalem içeri alındı. Kalemsiz veya id'siz 1 sipariş atlandı: Opencart OC-1003. Pazaryeri: 1",
+    "1 aktif pazaryeri hesabından 2 sipariş ve 3 kalem içeri alındı. Okunamayan, kalemsiz veya id'siz 1 sipariş atlandı: Opencart OC-1003. Pazaryeri: 1",
   );
   expect(shop.reads).toBe(1);
   await expect(orders.metric('Toplam sipariş')).toHaveText('2');

@@ -40,7 +40,7 @@ OrdersInvoicesOverview orders_invoices_overview(const AppState& state) {
                    o.invoice_status, o.gross_total, o.currency, o.ordered_at, o.updated_at,
                    COUNT(i.id) AS item_count,
                    COALESCE(SUM(CASE WHEN i.product_id IS NOT NULL OR i.variant_id IS NOT NULL THEN 1 ELSE 0 END),
-                            0) AS matched_item_count
+                            0) AS matched_item_count, o.ordered_at_text
             FROM marketplace_orders o
             JOIN marketplaces m ON m.id = o.marketplace_id
             LEFT JOIN marketplace_order_items i ON i.order_id = o.id

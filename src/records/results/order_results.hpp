@@ -66,9 +66,13 @@ struct MarketplaceOrderListItem {
     std::string updated_at;
     std::int64_t item_count = 0;
     std::int64_t matched_item_count = 0;
+    //! The order time as the marketplace wrote it when no form reads it (`ordered_at` is
+    //! null then).
+    std::optional<std::string> ordered_at_text;
 };
 VELMORA_RECORD(MarketplaceOrderListItem, id, marketplace_name, marketplace_order_id, order_number, status,
-               invoice_status, gross_total, currency, ordered_at, updated_at, item_count, matched_item_count)
+               invoice_status, gross_total, currency, ordered_at, updated_at, item_count, matched_item_count,
+               ordered_at_text)
 
 //! One invoice of the overview's recent invoices.
 struct InvoiceListItem {

@@ -255,6 +255,44 @@ TEST_F(OrderStates, NothingReadFromAnyAccountFailsTheImport) {
               std::string::npos);
 }
 
+TEST_F(OrderStates, EveryTimeFormIsStoredAsItsInstantAndAnUnreadableOneBesideTheOrder) {
+    const std::vector<std::pair<Json, std::optional<std::string>>> forms = {
+        {1765965600, "2025-12-17T10:00:00+00:00"},  // epoch seconds, as a number
+        {"1765965600", "2025-12-17T10:00:00+00:00"},
+        {"2026-12-17 10:00", "2026-12-17T07:00:00+00:00"},  // Türkiye's local time
+        {"17.12.2026 13:00", "2026-12-17T10:00:00+00:00"},
+        {"17/12/2026", "2026-12-16T21:00:00+00:00"},
+        {"Thu, 17 Dec 2026 10:00:00 GMT", "2026-12-17T10:00:00+00:00"},
+        {"Thu, 17 Dec 2026 13:00:00 +0300", "2026-12-17T10:00:00+00:00"},
+        {"2026-12-17T10:00", "2026-12-17T07:00:00+00:00"},
+        {"20261217T100000Z", "2026-12-17T10:00:00+00:00"},
+        {"2026-02-30T10:00:00Z", std::nullopt},
+    };
+    Json list = Json::array();
+    for (std::size_t i = 0; i < forms.size(); ++i) {
+        Json order = generic_order("T-" + std::to_string(i), "processing");
+        order["orderDate"] = forms[i].first;
+        list.push_back(order);
+    }
+    script_generic_orders(fake_, list);
+    fake_.start();
+    orders().account(kOpencart, R"({"base_url":")" + fake_.base() + R"(","order_mode":"live"})");
+
+    EXPECT_EQ(ok("import_marketplace_orders")["order_count"], static_cast<int>(forms.size()));
+    for (std::size_t i = 0; i < forms.size(); ++i) {
+        const std::string key = "T-" + std::to_string(i);
+        EXPECT_EQ(text_of("ordered_at", key), forms[i].second.value_or("<null>")) << forms[i].first;
+    }
+    EXPECT_EQ(text_of("ordered_at_text", "T-9"), "2026-02-30T10:00:00Z");
+    EXPECT_EQ(text_of("ordered_at_text", "T-0"), "<null>");
+    const Json recent = ok("orders_invoices_overview")["recent_orders"];
+    const auto unread = std::find_if(recent.begin(), recent.end(),
+                                     [](const Json& o) { return o["marketplace_order_id"] == "T-9"; });
+    ASSERT_NE(unread, recent.end());
+    EXPECT_EQ((*unread)["ordered_at"], nullptr);
+    EXPECT_EQ((*unread)["ordered_at_text"], "2026-02-30T10:00:00Z");
+}
+
 TEST_F(OrderStates, GenericPagesFollowTheAnswerAndTheWindowReachesTheMarketplace) {
     fake_.on("GET", "/orders", [](const RecordedRequest& request) {
         const std::string page = request.param("sayfa");

@@ -59,6 +59,8 @@ export interface MarketplaceOrderListItem {
   updated_at: string;
   item_count: number;
   matched_item_count: number;
+  /** The order time as the marketplace wrote it when it could not be read; `ordered_at` is null then. */
+  ordered_at_text: string | null;
 }
 
 export interface InvoiceListItem {

@@ -12,6 +12,7 @@ import {
   importStartProgress,
   invoiceRowAction,
   invoiceStatusPill,
+  orderDate,
   orderImportRequest,
   orderTitle,
   progressTitle,
@@ -37,6 +38,7 @@ const order = (fields: Partial<MarketplaceOrderListItem>): MarketplaceOrderListI
   updated_at: '2026-03-01T00:00:00+00:00',
   item_count: 1,
   matched_item_count: 0,
+  ordered_at_text: null,
   ...fields,
 });
 
@@ -125,6 +127,14 @@ describe('order times', () => {
     ['9999999999999999', '9999999999999999'],
   ])('shows %s as %s', (text, shown) => {
     expect(formatOrderTime(text)).toBe(shown);
+  });
+});
+
+describe('order date', () => {
+  it('shows a time no form read as the marketplace wrote it', () => {
+    expect(orderDate({ ordered_at: null, ordered_at_text: 'yarın öğlen', updated_at: '2026-03-01T10:00:00+00:00' })).toBe(
+      'Okunamayan tarih: yarın öğlen',
+    );
   });
 });
 

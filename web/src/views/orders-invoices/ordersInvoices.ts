@@ -177,9 +177,12 @@ export function formatOrderTime(text: string | null | undefined): string {
 export const orderTitle = (order: { order_number: string | null; marketplace_order_id: string }) =>
   order.order_number ?? order.marketplace_order_id;
 
-/** When an order was placed, else when it last changed, as a short date and time. */
-export const orderDate = (order: { ordered_at: string | null; updated_at: string }) =>
-  formatOrderTime(order.ordered_at ?? order.updated_at);
+/** When an order was placed, else the time text no form read (as the marketplace wrote
+ *  it), else when it last changed, as a short date and time. */
+export const orderDate = (order: { ordered_at: string | null; ordered_at_text?: string | null; updated_at: string }) => {
+  if (order.ordered_at === null && order.ordered_at_text) return `Okunamayan tarih: ${order.ordered_at_text}`;
+  return formatOrderTime(order.ordered_at ?? order.updated_at);
+};
 
 export interface BusyFlags {
   isLoading: boolean;
