@@ -240,7 +240,7 @@ TEST_F(TestServer, StopsOnASignalSentAsSoonAsItListens) {
 
 TEST_F(TestServer, LongProfileNamesAnswerAndTheServerStillStops) {
     start();
-    const std::string name(256, 'a');
+    const std::string name(250, 'a');  // the longest name a profile may have
     const std::string body = R"({"request":{"name":")" + name + R"("}})";
     json overview = value("create_profile", body);
     ASSERT_EQ(overview["profiles"].size(), 2u);
