@@ -7,6 +7,7 @@
 // are thrown as velmora::Error with the text the user sees.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "core/app_state.hpp"
@@ -36,6 +37,11 @@ std::vector<MarketplaceAccountRow> list_marketplace_accounts(const AppState& sta
 //! or the adapter's catalogue for every other marketplace. Writes nothing.
 MarketplaceAccountTestResult test_marketplace_account(const AppState& state,
                                                       const TestMarketplaceAccountRequest& request);
+
+//! Reads the attributes of one mapped leaf category from the marketplace and stores them,
+//! when the marketplace's active account lists attributes; otherwise does nothing.
+void refresh_category_attributes(const AppState& state, std::int64_t marketplace_id,
+                                 const std::string& marketplace_category_id);
 
 //! `sync_marketplace_catalog`: the adapter's catalogue into the marketplace's category,
 //! brand and default attribute rows, in one transaction.

@@ -8,7 +8,8 @@
 //   has <JSON>      the value holds these keys (recursively; arrays by position, same length)
 //   error <text>    the error text, exactly
 //   fake <name>     starts a loopback peer for the rest of the file ($FAKE = its base URL):
-//                   `trendyol_catalogue`, the Trendyol fake with its large catalogues
+//                   `trendyol_catalogue`, the Trendyol fake with its large catalogues and
+//                   the attributes of its leaves 9101, 9102 and 10500
 //
 // A command with no expectation after it (a set-up call) must answer ok.
 
@@ -23,6 +24,7 @@
 #include "core/app_state.hpp"
 #include "core/event_sink.hpp"
 #include "fakes/trendyol_catalogue.hpp"
+#include "fakes/trendyol_categories.hpp"
 #include "lib/command_router.hpp"
 #include "lib/restart.hpp"
 #include "lib/startup.hpp"
@@ -80,6 +82,11 @@ std::unique_ptr<testing::FakeMarketplace> start_fake(const std::string& name) {
     if (name == "trendyol_catalogue") {
         testing::script_trendyol_catalogue(*fake, testing::trendyol_large_brands(),
                                            testing::trendyol_large_categories());
+        auto categories = testing::trendyol_dress_and_shirt();
+        categories->by_category[10500] = {
+            "Ürün Bakım Ürünü 10500",
+            {{.id = 47, .name = "Renk", .allow_custom = true, .values_on_own_path = true}}};
+        testing::script_trendyol_category_attributes(*fake, categories);
     } else {
         return nullptr;
     }

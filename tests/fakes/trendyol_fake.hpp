@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "fakes/fake_marketplace.hpp"
+#include "fakes/trendyol_categories.hpp"
 
 namespace velmora::testing {
 
@@ -27,11 +28,22 @@ inline int query_int(const RecordedRequest& request, const std::string& name, in
     return value.empty() ? fallback : std::atoi(value.c_str());
 }
 
-//! GET /integration/product/brands?page=N&size=S over `total` brands.
-inline void script_trendyol_brands(FakeMarketplace& fake, int total) {
-    fake.on("GET", "/integration/product/brands", [total](const RecordedRequest& request) {
-        const int page = query_int(request, "page", 0);
+//! GET /integration/product/brands?page=N&size=S over `total` brands. Each page number in
+//! `repeat_pages` is answered as the page before it, as many times as it is listed there
+//! (a list that moved under the reader, or a cache that answered stale).
+inline void script_trendyol_brands(FakeMarketplace& fake, int total, std::multiset<int> repeat_pages = {}) {
+    auto repeats = std::make_shared<std::multiset<int>>(std::move(repeat_pages));
+    auto mutex = std::make_shared<std::mutex>();
+    fake.on("GET", "/integration/product/brands", [total, repeats, mutex](const RecordedRequest& request) {
+        int page = query_int(request, "page", 0);
         const int size = query_int(request, "size", 1000);
+        {
+            std::lock_guard lock(*mutex);
+            if (const auto found = repeats->find(page); found != repeats->end()) {
+                repeats->erase(found);
+                page -= 1;
+            }
+        }
         nlohmann::json brands = nlohmann::json::array();
         for (int i = page * size; i < std::min(total, (page + 1) * size); ++i)
             brands.push_back({{"id", i + 1}, {"name", "Marka " + std::to_string(i + 1)}});
@@ -179,17 +191,22 @@ inline std::shared_ptr<TrendyolListing> script_trendyol_listing(FakeMarketplace&
     return listing;
 }
 
-//! The product create and its batch status as Trendyol answers them for one seller:
-//!   POST /integration/product/sellers/{supplier}/products {"items":[…]} → {"batchRequestId":"b-N"}
+//! The product create (the V2 product service) and its batch status as Trendyol answers
+//! them for one seller:
+//!   POST /integration/product/sellers/{supplier}/v2/products {"items":[…]} → {"batchRequestId":"b-N"}
 //!   GET  …/products/batch-requests/b-N → {"batchRequestId","status","items":[{requestItem,
 //!        status,failureReasons}]}, one item per sent item in the order sent.
-//! An item is SUCCESS with no reasons unless its barcode is in `rejected`: then FAILED with
-//! that reason, or with none. `create_answer`, when set, is answered to a create in place
-//! of a batch id (a gateway's HTML page, a slow answer). Every create is counted.
+//! An item is SUCCESS with no reasons unless its barcode is in `rejected` (then FAILED with
+//! that reason, or with none) or, with `categories`, its attributes are not what the
+//! category lists: an attribute id or value id it never gave, a text for an attribute
+//! without custom values, or a required attribute missing (then FAILED with the reason).
+//! `create_answer`, when set, is answered to a create in place of a batch id (a gateway's
+//! HTML page, a slow answer). Every create is counted.
 struct TrendyolBatches {
     std::string status = "COMPLETED";
     std::map<std::string, std::optional<std::string>> rejected;
     std::optional<FakeAnswer> create_answer;
+    std::shared_ptr<const TrendyolCategories> categories;
 
     std::mutex mutex;
     std::vector<nlohmann::json> creates;  // the bodies of the create requests, in order
@@ -203,13 +220,15 @@ inline std::shared_ptr<TrendyolBatches> script_trendyol_batches(
     FakeMarketplace& fake, const std::string& supplier,
     std::shared_ptr<TrendyolBatches> batches = std::make_shared<TrendyolBatches>()) {
     const std::string products = "/integration/product/sellers/" + supplier + "/products";
-    fake.on("POST", products, [batches](const RecordedRequest& request) {
-        std::lock_guard lock(batches->mutex);
-        batches->creates.push_back(nlohmann::json::parse(request.body, nullptr, false));
-        if (batches->create_answer) return *batches->create_answer;
-        return FakeAnswer(
-            nlohmann::json{{"batchRequestId", "b-" + std::to_string(batches->creates.size())}}.dump());
-    });
+    fake.on(
+        "POST", "/integration/product/sellers/" + supplier + "/v2/products",
+        [batches](const RecordedRequest& request) {
+            std::lock_guard lock(batches->mutex);
+            batches->creates.push_back(nlohmann::json::parse(request.body, nullptr, false));
+            if (batches->create_answer) return *batches->create_answer;
+            return FakeAnswer(
+                nlohmann::json{{"batchRequestId", "b-" + std::to_string(batches->creates.size())}}.dump());
+        });
     // Batch ids are b-1, b-2, …: one route per create that may have been answered with one.
     for (int n = 1; n <= 20; ++n) {
         fake.on(
@@ -223,10 +242,16 @@ inline std::shared_ptr<TrendyolBatches> script_trendyol_batches(
                     for (const nlohmann::json& sent : body["items"]) {
                         const std::string barcode = sent.value("barcode", "");
                         const auto found = batches->rejected.find(barcode);
-                        const bool failed =
-                            batches->status == "COMPLETED" && found != batches->rejected.end();
+                        const std::optional<std::string> attribute_fault =
+                            batches->categories ? batches->categories->item_fault(sent) : std::nullopt;
+                        const bool failed = batches->status == "COMPLETED" &&
+                                            (found != batches->rejected.end() || attribute_fault);
                         nlohmann::json reasons = nlohmann::json::array();
-                        if (failed && found->second) reasons.push_back(*found->second);
+                        if (attribute_fault) {
+                            reasons.push_back(*attribute_fault);
+                        } else if (failed && found->second) {
+                            reasons.push_back(*found->second);
+                        }
                         const std::string item_status = failed                           ? "FAILED"
                                                         : batches->status == "COMPLETED" ? "SUCCESS"
                                                                                          : batches->status;
@@ -314,10 +339,18 @@ inline std::shared_ptr<TrendyolInventory> script_trendyol_inventory(
     return inventory;
 }
 
-//! POST /integration/order/sellers/invoice-links: accepts every invoice link.
-inline void script_trendyol_invoice_links(FakeMarketplace& fake) {
-    fake.on("POST", "/integration/order/sellers/invoice-links",
-            FakeAnswer(R"({"message":"Fatura linki kaydedildi"})"));
+//! POST /integration/sellers/{supplier}/seller-invoice-links {"invoiceLink","shipmentPackageId"}:
+//! 201 with no body for a link with a numeric package id, else 400 as the service refuses it.
+inline void script_trendyol_invoice_links(FakeMarketplace& fake, const std::string& supplier) {
+    fake.on("POST", "/integration/sellers/" + supplier + "/seller-invoice-links",
+            [](const RecordedRequest& request) {
+                const nlohmann::json body = nlohmann::json::parse(request.body, nullptr, false);
+                if (!body.is_object() || !body.contains("invoiceLink") || !body["invoiceLink"].is_string() ||
+                    !body.contains("shipmentPackageId") || !body["shipmentPackageId"].is_number_integer())
+                    return FakeAnswer(
+                        R"({"errors":[{"message":"invoiceLink ve shipmentPackageId gerekli"}]})", 400);
+                return FakeAnswer("", 201);
+            });
 }
 
 }  // namespace velmora::testing

@@ -27,6 +27,7 @@ test.beforeEach(async () => {
     apiSecret: SECRET,
     categories: largeTrendyolCategories(),
     brands: largeTrendyolBrands(),
+    categoryAttributes: { 10500: [{ id: 47, name: 'Renk', required: true, allowCustom: true }] },
   });
 });
 

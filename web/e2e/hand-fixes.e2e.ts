@@ -16,7 +16,7 @@ import { ProductPoolPage } from './pages/ProductPoolPage';
 import { ReadinessPage } from './pages/ReadinessPage';
 import { XmlSourcesPage } from './pages/XmlSourcesPage';
 import { runQueue } from './marketplaceSteps';
-import { mapAttributes, saveTrendyolDraft } from './trendyolSetup';
+import { KADIN_GIYIM_ATTRIBUTES, mapTrendyolAttributes, saveTrendyolDraft } from './trendyolSetup';
 
 test.use({ keyring: true });
 
@@ -53,21 +53,9 @@ const FIELDS: [string, string][] = [
   ['Varyantlar/Varyant/Stok', 'stock_quantity'],
 ];
 
-/** The category, the brand, and the colour and both sizes mapped to Trendyol's. */
+/** The category with Trendyol's own attributes, the brand, and the colour and both sizes mapped to Trendyol's. */
 async function mapCatalogue(server: TestServer) {
-  await mapAttributes(server);
-  const base = { marketplace_id: 1, marketplace_category_id: '101', marketplace_attribute_id: 'size' };
-  const values = await server.invoke<{ marketplace_value_id: string | null; value_name: string }[]>(
-    'list_marketplace_attribute_values',
-    { marketplaceId: 1, marketplaceAttributeId: 'size' },
-  );
-  const small = values.find((row) => row.value_name === 'S')!;
-  await server.invoke('save_attribute_value_mapping', {
-    request: { ...base, source_value: 'S', marketplace_value_id: small.marketplace_value_id, marketplace_value_name: 'S' },
-  });
-  await server.invoke('save_category_mapping', {
-    request: { marketplace_id: 1, source_category_path: 'Giyim > Kadın Giyim', marketplace_category_id: '101' },
-  });
+  await mapTrendyolAttributes(server, ['S', 'M']);
   await server.invoke('save_brand_mapping', { request: { marketplace_id: 1, source_brand: 'Nike', marketplace_brand_id: '5001' } });
 }
 
@@ -80,6 +68,7 @@ test.beforeEach(async () => {
     apiSecret: SECRET,
     categories: [{ id: 100, name: 'Giyim', subCategories: [{ id: 101, name: 'Kadın Giyim', subCategories: [] }] }],
     brands: [{ id: 5001, name: 'Nike' }],
+    categoryAttributes: KADIN_GIYIM_ATTRIBUTES,
     refuseUnknownBarcodes: true,
   });
 });

@@ -41,6 +41,23 @@ test.beforeEach(async () => {
       { id: 5001, name: 'Nike' },
       { id: 5002, name: 'Mavi' },
     ],
+    categoryAttributes: {
+      101: [
+        {
+          id: 338,
+          name: 'Beden',
+          required: true,
+          varianter: true,
+          valuesOnOwnPath: true,
+          values: [
+            { id: 6980, name: 'S' },
+            { id: 6981, name: 'M' },
+          ],
+        },
+        { id: 47, name: 'Renk', required: true, allowCustom: true },
+      ],
+      102: [{ id: 343, name: 'Cinsiyet', required: true, values: [{ id: 4294, name: 'Erkek' }] }],
+    },
   });
 });
 
@@ -186,20 +203,27 @@ test('the catalogue cache syncs with its progress and takes the four mappings', 
   await mapping.expectMessage('Marka eşleştirmesi kaydedildi.');
   await expect(mapping.table('Marka Eşleşmeleri')).toContainText('Nike5001');
 
-  // The attribute form opens on the first leaf category (by path), not on its parent.
+  // The attribute form opens on the first leaf category (by path), not on its parent; the
+  // mapped category's attributes are Trendyol's own, read when it was mapped.
   const attribute = mapping.form('Attribute Eşleştir');
   await expect(attribute.getByLabel('Pazaryeri kategori')).toHaveValue('102');
-  await attribute.getByLabel('Pazaryeri attribute').selectOption({ label: 'Renk * / varyant' });
+  await attribute.getByLabel('Pazaryeri kategori').selectOption('101');
+  await expect(attribute.getByLabel('Pazaryeri attribute').locator('option')).toHaveText([
+    'Beden * / varyant',
+    'Renk * / serbest değer',
+  ]);
+  await expect(attribute).toContainText(/Özellikler pazaryerinden okundu: \d\d\.\d\d\.\d{4} \d\d:\d\d/);
+  await attribute.getByLabel('Pazaryeri attribute').selectOption({ label: 'Beden * / varyant' });
   await attribute.getByRole('button', { name: 'Kaydet' }).click();
   await mapping.expectMessage('Attribute eşleştirmesi kaydedildi.');
-  await expect(mapping.table('Attribute Eşleşmeleri')).toContainText('Seçenek 1Renkrequired / variant');
+  await expect(mapping.table('Attribute Eşleşmeleri')).toContainText('Seçenek 1Bedenrequired / variant');
 
   const values = mapping.form('Attribute Değerleri');
-  await values.getByLabel('Kaynak değer').fill('Lacivert');
-  await values.getByLabel('Pazaryeri value').selectOption({ label: 'Mavi' });
+  await values.getByLabel('Kaynak değer').fill('Medium');
+  await values.getByLabel('Pazaryeri value').selectOption({ label: 'M' });
   await values.getByRole('button', { name: 'Value Kaydet' }).click();
   await mapping.expectMessage('Attribute value eşleştirmesi kaydedildi.');
-  await expect(mapping.table('Value Eşleşmeleri')).toContainText('LacivertMaviRenk');
+  await expect(mapping.table('Value Eşleşmeleri')).toContainText('MediumMBeden');
   await expectNoSidewaysScroll(page);
 });
 

@@ -1,6 +1,7 @@
 // From a fresh XML import to a Trendyol publish: the readiness list with its reasons, a
-// reason followed to its catalogue mapping, the product turning ready, a bulk queue run
-// from the job panel against a loopback Trendyol, and the send's batch status.
+// reason followed to its catalogue mapping, where the category's own Trendyol attributes
+// are mapped, the product turning ready, a bulk queue run from the job panel against a
+// loopback Trendyol that takes only the ids it gave, and the send's batch status.
 
 import type { Page } from '@playwright/test';
 import { expect, test } from './fixtures';
@@ -12,7 +13,7 @@ import { JobPanelPage } from './pages/JobPanelPage';
 import { MarketplacesPage } from './pages/MarketplacesPage';
 import { ReadinessPage } from './pages/ReadinessPage';
 import { XmlSourcesPage } from './pages/XmlSourcesPage';
-import { createKetenSource, mapAttributes, saveTrendyolDraft } from './trendyolSetup';
+import { createKetenSource, saveTrendyolDraft } from './trendyolSetup';
 
 test.use({ keyring: true });
 
@@ -49,6 +50,23 @@ test.beforeEach(async () => {
     apiSecret: SECRET,
     categories: [{ id: 100, name: 'Giyim', subCategories: [{ id: 101, name: 'Kadın Giyim', subCategories: [] }] }],
     brands: [{ id: 5001, name: 'Nike' }],
+    categoryAttributes: {
+      101: [
+        {
+          id: 338,
+          name: 'Beden',
+          required: true,
+          varianter: true,
+          valuesOnOwnPath: true,
+          values: [
+            { id: 6980, name: 'S' },
+            { id: 6981, name: 'M' },
+          ],
+        },
+        { id: 47, name: 'Renk', required: true, slicer: true, allowCustom: true },
+        { id: 14, name: 'Materyal', values: [{ id: 82, name: 'Pamuk' }] },
+      ],
+    },
   });
 });
 
@@ -75,8 +93,8 @@ test('an imported product is fixed in the catalogue mapping, queued, sent and it
 }) => {
   const feed = await startXmlFeed(
     feedOf([
-      { code: 'K1', name: 'Keten Gömlek', barcode: '8690000000011', image: 'https://cdn.example.com/k1.jpg' },
-      { code: 'K2', name: 'Yün Kazak', barcode: '8690000000028', image: null },
+      { code: 'K1', name: 'Keten Gömlek', barcode: '8690000000012', image: 'https://cdn.example.com/k1.jpg' },
+      { code: 'K2', name: 'Yün Kazak', barcode: '8690000000029', image: null },
     ]),
   );
   try {
@@ -115,7 +133,6 @@ test('an imported product is fixed in the catalogue mapping, queued, sent and it
     await marketplaces.defaultsForm.getByLabel('Varsayılan KDV %').fill('20');
     await marketplaces.defaultsForm.getByRole('button', { name: 'Varsayılanları Kaydet' }).click();
     await marketplaces.expectMessage('Pazaryeri hesabı güncellendi.');
-    await mapAttributes(server);
 
     // Both products wait for their mappings; the one without an image also for that.
     await marketplaces.tab('Gönderim Hazırlığı').click();
@@ -137,6 +154,8 @@ test('an imported product is fixed in the catalogue mapping, queued, sent and it
     await readiness.fix('Keten Gömlek', 'Pazaryeri marka eşleşmesi eksik.').click();
     await expect(page.getByRole('heading', { name: 'Katalog Eşleştirme', level: 1 })).toBeVisible();
     await mapping.chooseMarketplace('Trendyol');
+    await mapping.syncButton.click();
+    await expect(mapping.message).toHaveText(/^Trendyol katalog cache güncellendi: 2 kategori, 1 marka\./);
     const category = mapping.form('Kategori Eşleştir');
     await expect(category.getByLabel('Kaynak kategori')).toHaveValue('Giyim > Kadın Giyim');
     await category.getByLabel('Pazaryeri kategori ID / adı').fill('101');
@@ -147,6 +166,30 @@ test('an imported product is fixed in the catalogue mapping, queued, sent and it
     await brand.getByRole('button', { name: 'Kaydet' }).click();
     await mapping.expectMessage('Marka eşleştirmesi kaydedildi.');
     await expect(mapping.table('Marka Eşleşmeleri')).toContainText('Nike5001');
+
+    // The mapped category's attributes are Trendyol's own: size (its values on their own
+    // path) from the feed's Beden, colour as free text from its Renk.
+    const attribute = mapping.form('Attribute Eşleştir');
+    await attribute.getByLabel('Pazaryeri kategori').selectOption('101');
+    await expect(attribute.getByLabel('Pazaryeri attribute').locator('option')).toHaveText([
+      'Beden * / varyant',
+      'Renk * / serbest değer',
+      'Materyal',
+    ]);
+    await attribute.getByLabel('Kaynak alan').selectOption({ label: 'Seçenek 2' });
+    await attribute.getByLabel('Pazaryeri attribute').selectOption({ label: 'Beden * / varyant' });
+    await attribute.getByRole('button', { name: 'Kaydet' }).click();
+    await mapping.expectMessage('Attribute eşleştirmesi kaydedildi.');
+    const values = mapping.form('Attribute Değerleri');
+    await values.getByLabel('Kaynak değer').fill('M');
+    await values.getByLabel('Pazaryeri value').selectOption({ label: 'M' });
+    await values.getByRole('button', { name: 'Value Kaydet' }).click();
+    await mapping.expectMessage('Attribute value eşleştirmesi kaydedildi.');
+    await attribute.getByLabel('Kaynak alan').selectOption({ label: 'Seçenek 1' });
+    await attribute.getByLabel('Pazaryeri attribute').selectOption({ label: 'Renk * / serbest değer' });
+    await attribute.getByRole('button', { name: 'Kaydet' }).click();
+    await mapping.expectMessage('Attribute eşleştirmesi kaydedildi.');
+    await expect(mapping.table('Attribute Eşleşmeleri')).toContainText('Seçenek 1Renkrequired');
 
     // Back in the readiness tab the shirt is ready; the sweater still lacks its image.
     await openReadiness(frame, marketplaces);
@@ -169,12 +212,18 @@ test('an imported product is fixed in the catalogue mapping, queued, sent and it
     await runQueue(page, jobs);
     await expect.poll(() => trendyol.createdItems.length).toBe(1);
     expect(trendyol.createdItems[0]).toMatchObject({
-      barcode: '8690000000011',
+      barcode: '8690000000012',
       title: 'Keten Gömlek',
       brandId: 5001,
       categoryId: 101,
       cargoCompanyId: 10,
+      attributes: [
+        { attributeId: 338, attributeValueIds: [6981] },
+        { attributeId: 47, attributeValue: 'Beyaz' },
+      ],
     });
+    expect(trendyol.requests).toContain(`/integration/product/sellers/${SELLER}/v2/products`);
+    expect(trendyol.requests).toContain('/integration/product/categories/101/attributes/338/values');
 
     // The send waits on its batch; once Trendyol completes it, a check records the success.
     await openReadiness(frame, marketplaces);

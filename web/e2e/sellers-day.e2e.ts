@@ -6,7 +6,7 @@
 
 import { execFileSync } from 'node:child_process';
 import { expect, test } from './fixtures';
-import { largeTrendyolBrands, largeTrendyolCategories } from './fakes/trendyolCatalogue';
+import { dressAndShirtAttributes, largeTrendyolBrands, largeTrendyolCategories } from './fakes/trendyolCatalogue';
 import { startTrendyol, type FakeTrendyol, type TrendyolListing } from './fakes/trendyol';
 import { startXmlFeed } from './fakes/xmlFeed';
 import { AppFrame } from './pages/AppFrame';
@@ -85,6 +85,7 @@ test.beforeEach(async () => {
     apiSecret: SECRET,
     categories: largeTrendyolCategories(),
     brands: largeTrendyolBrands(),
+    categoryAttributes: dressAndShirtAttributes(),
     listings,
     orders: [
       {
@@ -166,18 +167,26 @@ test("a seller's day: feed, account, mappings, publish, price, listings, orders 
     await mapping.expectMessage('Kategori eşleştirmesi kaydedildi.');
     await expect(mapping.table('Kategori Eşleşmeleri')).toContainText('Kadın > Elbise9101active');
 
-    // The dress category's colour and size come from the variants' options.
+    // The dress category's own Trendyol attributes, read when it was mapped: its size from the
+    // variants' second option onto Trendyol's values, its colour as free text from the first.
     const attribute = mapping.form('Attribute Eşleştir');
     const values = mapping.form('Attribute Değerleri');
     await attribute.getByLabel('Pazaryeri kategori').selectOption({ label: 'Kadın Giyim > Elbise' });
+    await expect(attribute.getByLabel('Pazaryeri attribute').locator('option')).toHaveText([
+      'Beden * / varyant',
+      'Renk * / serbest değer',
+      'Materyal',
+      'Yaş Grubu',
+    ]);
     for (const [name, field, value] of [
-      ['Renk * / varyant', 'Seçenek 1', 'Beyaz'],
+      ['Renk * / serbest değer', 'Seçenek 1', null],
       ['Beden * / varyant', 'Seçenek 2', 'M'],
     ] as const) {
       await attribute.getByLabel('Kaynak alan').selectOption({ label: field });
       await attribute.getByLabel('Pazaryeri attribute').selectOption({ label: name });
       await attribute.getByRole('button', { name: 'Kaydet' }).click();
       await mapping.expectMessage('Attribute eşleştirmesi kaydedildi.');
+      if (value === null) continue;
       await values.getByLabel('Kaynak değer').fill(value);
       await values.getByLabel('Pazaryeri value').selectOption({ label: value });
       await values.getByRole('button', { name: 'Value Kaydet' }).click();
@@ -197,7 +206,15 @@ test("a seller's day: feed, account, mappings, publish, price, listings, orders 
     await jobs.runDue();
     await expect(jobs.message).toHaveText(/^2 job calistirildi\./);
     await expect.poll(() => trendyol.createdItems.length).toBe(12);
-    expect(trendyol.createdItems[0]).toMatchObject({ barcode: DRESSES[0]!.barcode, brandId: 9001, categoryId: 9101 });
+    expect(trendyol.createdItems[0]).toMatchObject({
+      barcode: DRESSES[0]!.barcode,
+      brandId: 9001,
+      categoryId: 9101,
+      attributes: [
+        { attributeId: 338, attributeValueIds: [6981] },
+        { attributeId: 47, attributeValue: 'Beyaz' },
+      ],
+    });
     expect(trendyol.createdItems.map((item) => item.brandId)).toEqual(Array(12).fill(9001));
 
     // Trendyol completes the batches; the rejected dress's check records the failure with its barcode.
@@ -290,9 +307,9 @@ test("a seller's day: feed, account, mappings, publish, price, listings, orders 
     await expect(orders.invoiceCells(invoice).nth(4)).toHaveText('Gönderildi');
     await expect(invoice.getByRole('button', { name: 'Gönder' })).toBeDisabled();
     expect(trendyol.invoiceLinks).toHaveLength(1);
-    expect(trendyol.invoiceLinks[0]).toMatchObject({
-      marketplace_order_id: '3300001',
-      document_url: 'https://fatura.example/ty-1',
+    expect(trendyol.invoiceLinks[0]).toEqual({
+      invoiceLink: 'https://fatura.example/ty-1',
+      shipmentPackageId: 3300001,
     });
   } finally {
     await feed.close();

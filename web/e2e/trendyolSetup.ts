@@ -38,6 +38,58 @@ export async function saveTrendyolDraft(server: TestServer, baseUrl: string, set
   });
 }
 
+/** The attributes Trendyol lists for the leaf "Kadın Giyim" (101) in the flows that read
+ *  them live: size varies the product (its values on their own path), colour is free text. */
+export const KADIN_GIYIM_ATTRIBUTES = {
+  101: [
+    {
+      id: 338,
+      name: 'Beden',
+      required: true,
+      varianter: true,
+      valuesOnOwnPath: true,
+      values: [
+        { id: 6980, name: 'S' },
+        { id: 6981, name: 'M' },
+      ],
+    },
+    { id: 47, name: 'Renk', required: true, slicer: true, allowCustom: true },
+  ],
+};
+
+/** For an account that reads its catalogue live: the catalogue cache, the category mapped
+ *  (which reads its attributes from Trendyol), size from the second option with `sizes`
+ *  mapped to Trendyol's values, and colour from the first option as free text. */
+export async function mapTrendyolAttributes(server: TestServer, sizes: string[]) {
+  await server.invoke('sync_marketplace_catalog', { marketplaceId: 1 });
+  await server.invoke('save_category_mapping', {
+    request: { marketplace_id: 1, source_category_path: 'Giyim > Kadın Giyim', marketplace_category_id: '101' },
+  });
+  const base = { marketplace_id: 1, marketplace_category_id: '101' };
+  await server.invoke('save_attribute_mapping', {
+    request: { ...base, marketplace_attribute_id: '47', source_field: 'option_1_value' },
+  });
+  await server.invoke('save_attribute_mapping', {
+    request: { ...base, marketplace_attribute_id: '338', source_field: 'option_2_value' },
+  });
+  const values = await server.invoke<{ marketplace_value_id: string | null; value_name: string }[]>(
+    'list_marketplace_attribute_values',
+    { marketplaceId: 1, marketplaceAttributeId: '338' },
+  );
+  for (const size of sizes) {
+    const target = values.find((row) => row.value_name === size)!;
+    await server.invoke('save_attribute_value_mapping', {
+      request: {
+        ...base,
+        marketplace_attribute_id: '338',
+        source_value: size,
+        marketplace_value_id: target.marketplace_value_id,
+        marketplace_value_name: target.value_name,
+      },
+    });
+  }
+}
+
 /** The catalogue cache and the colour and size mappings of the leaf category, so that only
  *  the brand and the category stand between the complete product and its send. */
 export async function mapAttributes(server: TestServer) {

@@ -1,6 +1,7 @@
 #include <fmt/format.h>
 
 #include "commands/catalog.hpp"
+#include "commands/marketplace_accounts.hpp"
 #include "core/catalog/catalog_writes.hpp"
 #include "core/catalog/marketplace_catalog_search.hpp"
 #include "core/database/known_ids.hpp"
@@ -192,10 +193,11 @@ std::vector<CategoryMappingRow> save_category_mapping(const AppState& state,
     require_at_most(typed, "Pazaryeri kategori", kMappingText);
     const std::string now = clock::now_rfc3339();
     const db::Pool pool = state.active_pool();
+    std::string target;
     {
         db::Transaction tx = pool.begin_write();
         known_ids::require(tx.connection(), known_ids::Kind::Marketplace, request.marketplace_id);
-        const std::string target = stored_category(tx.connection(), request.marketplace_id, typed);
+        target = stored_category(tx.connection(), request.marketplace_id, typed);
         refuse_non_leaf(tx.connection(), request.marketplace_id, target);
         const auto id = query_optional_id(tx.connection(),
                                           R"sql(
@@ -219,6 +221,13 @@ std::vector<CategoryMappingRow> save_category_mapping(const AppState& state,
                 request.marketplace_id, source, target, now, now);
         }
         tx.commit();
+    }
+    // A newly mapped category gets the marketplace's own attributes at once.
+    try {
+        refresh_category_attributes(state, request.marketplace_id, target);
+    } catch (const Error& error) {
+        throw Error(fmt::format("Kategori eşleşmesi kaydedildi, ancak kategori özellikleri okunamadı: {}",
+                                error.what()));
     }
     return category_mappings(pool, request.marketplace_id);
 }

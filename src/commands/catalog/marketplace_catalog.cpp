@@ -37,7 +37,8 @@ std::vector<MarketplaceCategoryAttributeRow> list_marketplace_category_attribute
                                                            SELECT id, marketplace_id, marketplace_category_id,
                                                            marketplace_attribute_id, name, is_required,
                                                            is_variant_attribute, allows_custom_value,
-                                                           last_synced_at FROM marketplace_category_attributes
+                                                           last_synced_at, origin
+                                                           FROM marketplace_category_attributes
                                                            WHERE marketplace_id = ? AND
                                                            marketplace_category_id = ?
                                                            ORDER BY is_required DESC, is_variant_attribute

@@ -1,4 +1,7 @@
+#include <set>
+
 #include "commands/marketplace_accounts.hpp"
+#include "core/catalog/marketplace_attribute_writes.hpp"
 #include "core/catalog/marketplace_catalog_search.hpp"
 #include "core/database/known_ids.hpp"
 #include "core/database/row_queries.hpp"
@@ -9,12 +12,17 @@
 
 namespace velmora {
 
-MarketplaceCatalogSyncResult sync_marketplace_catalog(const AppState& state, std::int64_t marketplace_id,
-                                                      catalog::CatalogProgress& progress) {
-    // One profile throughout: its scope, its rows, its credentials and its transaction.
-    const ActiveCatalogLink active = state.active_catalog_link();
-    ensure_catalog_scope_editable(active.catalog_scope);
+namespace {
 
+struct MarketplaceWithAccount {
+    MarketplaceRow marketplace;
+    marketplace::MarketplaceAccountCredentialsRow account;
+};
+
+// The marketplace and its newest active account as its adapter takes it, credentials
+// resolved; without an active account the record carries no settings.
+MarketplaceWithAccount load_marketplace_account(const ActiveCatalogLink& active,
+                                                std::int64_t marketplace_id) {
     MarketplaceRow marketplace;
     std::optional<marketplace::ActiveMarketplaceAccount> account;
     {
@@ -37,16 +45,98 @@ MarketplaceCatalogSyncResult sync_marketplace_catalog(const AppState& state, std
             account->credentials_encrypted, active.profile_code, account->id);
         adapter_row.settings = account->settings;
     }
+    return {std::move(marketplace), std::move(adapter_row)};
+}
+
+struct MappedCategoryAttributes {
+    std::string category_id;
+    marketplace::MarketplaceCategoryAttributes attributes;
+};
+
+// The attributes of every mapped category that is a leaf of the fetched catalogue, read
+// one category after another before anything is written.
+std::vector<MappedCategoryAttributes> read_mapped_category_attributes(
+    const db::Pool& pool, const marketplace::MarketplaceAdapter& adapter,
+    const marketplace::MarketplaceAccountCredentialsRow& account,
+    const marketplace::MarketplaceCatalog& catalog, catalog::CatalogProgress& progress) {
+    std::vector<std::string> mapped;
+    {
+        db::Connection connection = pool.acquire();
+        mapped = catalog::mapped_marketplace_categories(connection, account.marketplace_id);
+    }
+    std::set<std::string> leaves;
+    for (const marketplace::MarketplaceCatalogCategory& category : catalog.categories)
+        if (category.is_leaf) leaves.insert(category.marketplace_category_id);
+    std::erase_if(mapped, [&](const std::string& id) { return !leaves.contains(id); });
+
+    std::vector<MappedCategoryAttributes> read;
+    std::uint64_t done = 0;
+    for (const std::string& id : mapped) {
+        progress.step("attributes", done++, mapped.size());
+        if (auto attributes = adapter.fetch_category_attributes(account, id))
+            read.push_back({id, std::move(*attributes)});
+    }
+    progress.step("attributes", done, mapped.size());
+    return read;
+}
+
+}  // namespace
+
+void refresh_category_attributes(const AppState& state, std::int64_t marketplace_id,
+                                 const std::string& marketplace_category_id) {
+    const ActiveCatalogLink active = state.active_catalog_link();
+    const auto [marketplace, account] = load_marketplace_account(active, marketplace_id);
+    const marketplace::MarketplaceAdapter& adapter = marketplace::adapter_for_code(marketplace.code);
+    if (!adapter.lists_category_attributes(account)) return;
+    {
+        db::Connection connection = active.pool.acquire();
+        const std::int64_t leaf = connection.query_int64(R"sql(
+            SELECT COUNT(*) FROM marketplace_categories
+            WHERE marketplace_id = ? AND marketplace_category_id = ? AND is_leaf = 1
+        )sql",
+                                                         marketplace.id, marketplace_category_id);
+        if (leaf == 0) return;
+    }
+    auto attributes = adapter.fetch_category_attributes(account, marketplace_category_id);
+    if (!attributes) return;
+    const std::string stamp = clock::now_rfc3339();
+    db::Transaction tx = active.pool.begin_write();
+    catalog::remove_default_attributes(tx.connection(), marketplace.id);
+    catalog::write_category_attributes(tx.connection(), marketplace.id, marketplace_category_id, *attributes,
+                                       stamp);
+    tx.commit();
+}
+
+MarketplaceCatalogSyncResult sync_marketplace_catalog(const AppState& state, std::int64_t marketplace_id,
+                                                      catalog::CatalogProgress& progress) {
+    // One profile throughout: its scope, its rows, its credentials and its transaction.
+    const ActiveCatalogLink active = state.active_catalog_link();
+    ensure_catalog_scope_editable(active.catalog_scope);
+
+    const auto [marketplace, adapter_row] = load_marketplace_account(active, marketplace_id);
     const marketplace::MarketplaceAdapter& adapter = marketplace::adapter_for_code(marketplace.code);
     const marketplace::MarketplaceCatalog catalog = adapter.fetch_catalog(adapter_row);
+    const bool lists_attributes = adapter.lists_category_attributes(adapter_row);
+    const std::vector<MappedCategoryAttributes> attributes =
+        lists_attributes
+            ? read_mapped_category_attributes(active.pool, adapter, adapter_row, catalog, progress)
+            : std::vector<MappedCategoryAttributes>{};
     const std::string stamp = clock::now_rfc3339();
 
     db::Transaction tx = active.pool.begin_write();
     catalog::write_marketplace_categories(tx.connection(), marketplace.id, catalog.categories, stamp,
                                           progress);
     catalog::write_marketplace_brands(tx.connection(), marketplace.id, catalog.brands, stamp, progress);
-    catalog::seed_default_leaf_attributes(tx.connection(), marketplace.id, catalog.categories, stamp,
-                                          progress);
+    if (lists_attributes) {
+        // The marketplace's own attributes replace the built-in set, which is never sent to it.
+        catalog::remove_default_attributes(tx.connection(), marketplace.id);
+        for (const MappedCategoryAttributes& read : attributes)
+            catalog::write_category_attributes(tx.connection(), marketplace.id, read.category_id,
+                                               read.attributes, stamp);
+    } else {
+        catalog::seed_default_leaf_attributes(tx.connection(), marketplace.id, catalog.categories, stamp,
+                                              progress);
+    }
     tx.commit();
 
     return {.marketplace_id = marketplace.id,

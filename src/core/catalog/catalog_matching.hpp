@@ -59,6 +59,14 @@ std::optional<std::string> product_attribute_value(std::string_view field, const
     return std::nullopt;
 }
 
+//! True for a field each variant holds its own value of: an attribute mapped to it takes
+//! each variant's value, whether or not the marketplace varies products by it (a colour
+//! that makes a product card of its own is still read from each variant's option).
+inline bool is_variant_attribute_field(std::string_view field) {
+    return field == "sku" || field == "barcode" || field == "option_1_value" || field == "option_2_value" ||
+           field == "option_3_value" || field == "tax_rate";
+}
+
 //! The value one variant field gives an attribute (exact field names), trimmed.
 template <typename Variant>
 std::optional<std::string> variant_attribute_value(std::string_view field, const Variant& variant) {

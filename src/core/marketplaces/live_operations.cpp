@@ -316,12 +316,31 @@ std::optional<MarketplaceCatalog> fetch_catalog_live(const MarketplaceHttpClient
 
     MarketplaceCatalog catalog;
     if (account.code == "trendyol" && brand_path.find("/integration/product/brands") != std::string::npos) {
-        // Brands come in pages of 1000, one request after another, up to a short page.
+        // Brands come in pages of 1000, one request after another, up to a short page. A
+        // page that repeats the page before is asked once more; repeated again, the read
+        // stops, so no brand is lost behind a count that says otherwise.
+        std::vector<MarketplaceCatalogBrand> previous;
+        const auto same_ids = [](const std::vector<MarketplaceCatalogBrand>& a,
+                                 const std::vector<MarketplaceCatalogBrand>& b) {
+            return !a.empty() && a.size() == b.size() &&
+                   std::equal(a.begin(), a.end(), b.begin(), [](const auto& x, const auto& y) {
+                       return x.marketplace_brand_id == y.marketplace_brand_id;
+                   });
+        };
         for (std::uint64_t page = 0; page < kBrandPageLimit; ++page) {
-            const Json answer =
-                get(append_query_pairs(brand_path, {{"page", page}, {"size", kBrandPageSize}}));
-            std::vector<MarketplaceCatalogBrand> brands =
-                parse_marketplace_brands(json_array_at_single_path(answer, "brands"));
+            const auto read_page = [&] {
+                const Json answer =
+                    get(append_query_pairs(brand_path, {{"page", page}, {"size", kBrandPageSize}}));
+                return parse_marketplace_brands(json_array_at_single_path(answer, "brands"));
+            };
+            std::vector<MarketplaceCatalogBrand> brands = read_page();
+            if (same_ids(brands, previous)) brands = read_page();
+            if (same_ids(brands, previous))
+                throw Error(fmt::format(
+                    "Trendyol marka listesinin {}. sayfası bir önceki sayfanın aynısı geldi; markalar "
+                    "kaydedilmedi. Biraz sonra yeniden deneyin.",
+                    page + 1));
+            previous = brands;
             const std::size_t count = brands.size();
             catalog.brands.insert(catalog.brands.end(), std::make_move_iterator(brands.begin()),
                                   std::make_move_iterator(brands.end()));
@@ -372,7 +391,14 @@ std::optional<MarketplacePriceStockResult> submit_price_stock_live(const Marketp
 std::optional<MarketplaceInvoiceLinkResult> submit_invoice_link_live(
     const MarketplaceHttpClient& client, const Account& account, const MarketplaceInvoiceLinkPayload& payload,
     std::string_view default_path) {
-    auto sent = send_if_live(client, account, kInvoiceLinkSend, write_json(payload), default_path);
+    return submit_invoice_link_live(client, account, write_json(payload), default_path);
+}
+
+std::optional<MarketplaceInvoiceLinkResult> submit_invoice_link_live(const MarketplaceHttpClient& client,
+                                                                     const Account& account,
+                                                                     const std::string& body,
+                                                                     std::string_view default_path) {
+    auto sent = send_if_live(client, account, kInvoiceLinkSend, body, default_path);
     if (!sent) return std::nullopt;
     return MarketplaceInvoiceLinkResult{.marketplace_code = account.code, .message = sent->second.message};
 }

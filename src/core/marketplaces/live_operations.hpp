@@ -68,5 +68,10 @@ std::optional<MarketplacePriceStockResult> submit_price_stock_live(const Marketp
 std::optional<MarketplaceInvoiceLinkResult> submit_invoice_link_live(
     const MarketplaceHttpClient& client, const Account& account, const MarketplaceInvoiceLinkPayload& payload,
     std::string_view default_path);
+//! The same with a marketplace's own body in place of the payload's JSON.
+std::optional<MarketplaceInvoiceLinkResult> submit_invoice_link_live(const MarketplaceHttpClient& client,
+                                                                     const Account& account,
+                                                                     const std::string& body,
+                                                                     std::string_view default_path);
 
 }  // namespace velmora::marketplace

@@ -60,6 +60,13 @@ bool MarketplaceAdapter::fetches_catalog_live(const Account& account) const {
     return settings && is_live_mode(settings->catalog_mode);
 }
 
+std::optional<MarketplaceCategoryAttributes> MarketplaceAdapter::fetch_category_attributes(
+    const Account&, const std::string&) const {
+    return std::nullopt;
+}
+
+bool MarketplaceAdapter::lists_category_attributes(const Account&) const { return false; }
+
 const MarketplaceAdapter& adapter_for_code(std::string_view code) {
     if (code == "trendyol") return kTrendyol;
     if (code == "pazarama") return kPazarama;

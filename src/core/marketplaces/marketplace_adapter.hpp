@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/marketplaces/category_attributes.hpp"
 #include "core/marketplaces/marketplace_records.hpp"
 
 namespace velmora::marketplace {
@@ -40,6 +41,14 @@ public:
     //! True when `fetch_catalog` asks the marketplace for this account; otherwise it answers
     //! demo data. Default: the settings read and their `catalog_mode` is live.
     virtual bool fetches_catalog_live(const Account& account) const;
+    //! The attributes of one leaf category with their values, read from the marketplace;
+    //! none when this marketplace or account cannot list them (the catalogue then keeps
+    //! its built-in default set). Default: none.
+    virtual std::optional<MarketplaceCategoryAttributes> fetch_category_attributes(
+        const Account& account, const std::string& marketplace_category_id) const;
+    //! True when `fetch_category_attributes` reads from the marketplace for this account.
+    //! Default: false.
+    virtual bool lists_category_attributes(const Account& account) const;
     //! Orders of one plain read; `limit` is carried but not applied.
     virtual OrderList fetch_orders(const Account& account, std::int64_t limit) const = 0;
     //! True when the order fetches ask the marketplace for this account; otherwise they

@@ -70,6 +70,8 @@ struct MarketplaceHttpSettings {
     std::optional<std::string> order_start_date_param;
     std::optional<std::string> order_end_date_param;
     std::optional<std::string> order_status_param;
+    std::optional<std::string> category_attribute_path;
+    std::optional<std::string> category_attribute_values_path;
 };
 VELMORA_RECORD(MarketplaceHttpSettings, supplier_id, catalog_mode, submit_mode, base_url, category_path,
                brand_path, submit_path, submit_method, price_stock_mode, price_stock_path, price_stock_method,
@@ -79,7 +81,8 @@ VELMORA_RECORD(MarketplaceHttpSettings, supplier_id, catalog_mode, submit_mode, 
                submit_response_message_path, price_stock_response_message_path, batch_result_mode,
                batch_result_path, batch_result_status_path, batch_result_message_path, order_page_param,
                order_total_pages_path, order_current_page_path, order_next_path, order_start_date_param,
-               order_end_date_param, order_status_param)
+               order_end_date_param, order_status_param, category_attribute_path,
+               category_attribute_values_path)
 
 //! The secrets of an account, used by the request authentication.
 struct MarketplaceCredentials {
@@ -103,9 +106,10 @@ struct ReadinessMarketplaceSettings {
     std::optional<std::string> default_cargo_company_id;
     std::optional<double> default_dimensional_weight;
     std::optional<double> default_vat_rate;
+    std::optional<std::string> catalog_mode;
 };
 VELMORA_RECORD(ReadinessMarketplaceSettings, default_cargo_company_id, default_dimensional_weight,
-               default_vat_rate)
+               default_vat_rate, catalog_mode)
 
 // ---- adapter inputs (also wire bodies) ----
 

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "core/catalog/catalog_matching.hpp"
 #include "core/database/row_queries.hpp"
 #include "core/marketplaces/marketplace_adapter.hpp"
 #include "core/products/currency.hpp"
@@ -136,8 +137,9 @@ MarketplaceProductPayload build_marketplace_product_payload(const AppState& stat
     payload.category_path = product.category_path;
     payload.marketplace_category_id = product.marketplace_category_id;
 
+    // A mapping takes its value from where its source field lives: the product, or each variant.
     for (const auto& mapping : mappings) {
-        if (mapping.is_variant_attribute != 0) continue;
+        if (catalog::is_variant_attribute_field(mapping.source_field)) continue;
         if (auto value = product_field_by_key(mapping.source_field, product)) {
             payload.attributes.push_back(build_attribute_payload(
                 catalog, marketplace_id, product.marketplace_category_id, mapping, std::move(*value)));
@@ -165,7 +167,7 @@ MarketplaceProductPayload build_marketplace_product_payload(const AppState& stat
     for (const PayloadVariantRow& variant : variants) {
         std::vector<MarketplaceAttributePayload> attributes;
         for (const auto& mapping : mappings) {
-            if (mapping.is_variant_attribute != 1) continue;
+            if (!catalog::is_variant_attribute_field(mapping.source_field)) continue;
             if (auto value = variant_field_by_key(mapping.source_field, variant)) {
                 attributes.push_back(build_attribute_payload(
                     catalog, marketplace_id, product.marketplace_category_id, mapping, std::move(*value)));

@@ -96,21 +96,22 @@ MarketplaceImportSource prepare_marketplace_import_source(db::Connection& connec
 
 std::optional<LocalVariantMatch> match_local_variant(db::Connection& connection,
                                                      const PublishedMarketplaceProduct& product) {
-    if (const auto barcode = trimmed_value(product.barcode)) {
+    // Codes match as a seller reads them: blanks, leading zeros and letter case aside.
+    if (const auto barcode = variant_code_match_key(product.barcode)) {
         if (auto found = db::query_first_row<LocalVariantMatch>(connection, R"sql(
                 SELECT v.product_id, v.id AS variant_id FROM product_variants v
                 JOIN products p ON p.id = v.product_id LEFT JOIN xml_sources s ON s.id = p.xml_source_id
-                WHERE v.barcode = ? AND (s.id IS NULL OR s.source_type <> 'marketplace')
+                WHERE ltrim(lower(trim(v.barcode)), '0') = ? AND (s.id IS NULL OR s.source_type <> 'marketplace')
                 ORDER BY v.updated_at DESC, v.id DESC LIMIT 1
             )sql",
                                                                 *barcode))
             return found;
     }
-    if (const auto sku = trimmed_value(product.stock_code)) {
+    if (const auto sku = variant_code_match_key(product.stock_code)) {
         return db::query_first_row<LocalVariantMatch>(connection, R"sql(
             SELECT v.product_id, v.id AS variant_id FROM product_variants v
             JOIN products p ON p.id = v.product_id LEFT JOIN xml_sources s ON s.id = p.xml_source_id
-            WHERE v.sku = ? AND (s.id IS NULL OR s.source_type <> 'marketplace')
+            WHERE ltrim(lower(trim(v.sku)), '0') = ? AND (s.id IS NULL OR s.source_type <> 'marketplace')
             ORDER BY v.updated_at DESC, v.id DESC LIMIT 1
         )sql",
                                                       *sku);

@@ -81,12 +81,11 @@ PublishedProductRow failed_row(const PublishedMarketplaceProduct& product, std::
 
 std::optional<LocalVariantMatch> PublishedPageWriter::PageMatches::find(
     const PublishedMarketplaceProduct& product) const {
-    if (const auto barcode = trimmed_value(product.barcode)) {
-        if (const auto found = by_barcode.find(std::string(*barcode)); found != by_barcode.end())
-            return found->second;
+    if (const auto barcode = variant_code_match_key(product.barcode)) {
+        if (const auto found = by_barcode.find(*barcode); found != by_barcode.end()) return found->second;
     }
-    if (const auto sku = trimmed_value(product.stock_code)) {
-        if (const auto found = by_sku.find(std::string(*sku)); found != by_sku.end()) return found->second;
+    if (const auto sku = variant_code_match_key(product.stock_code)) {
+        if (const auto found = by_sku.find(*sku); found != by_sku.end()) return found->second;
     }
     return std::nullopt;
 }
@@ -137,10 +136,12 @@ PublishedPageWriter::PageMatches PublishedPageWriter::load_matches(
     nlohmann::json barcodes = nlohmann::json::array();
     for (const PublishedMarketplaceProduct& product : listings) {
         if (published_product_is_inactive(product)) continue;
-        if (const auto barcode = trimmed_value(product.barcode)) barcodes.push_back(std::string(*barcode));
+        if (const auto barcode = variant_code_match_key(product.barcode)) barcodes.push_back(*barcode);
     }
+    // Codes match as a seller reads them: blanks, leading zeros and letter case aside.
     read_matches(connection_, R"sql(
-        SELECT k.value, v.product_id, v.id FROM json_each(?) k JOIN product_variants v ON v.barcode = k.value
+        SELECT k.value, v.product_id, v.id FROM json_each(?) k
+        JOIN product_variants v ON ltrim(lower(trim(v.barcode)), '0') = k.value
         JOIN products p ON p.id = v.product_id LEFT JOIN xml_sources s ON s.id = p.xml_source_id
         WHERE s.id IS NULL OR s.source_type <> 'marketplace' ORDER BY v.updated_at DESC, v.id DESC
     )sql",
@@ -149,13 +150,14 @@ PublishedPageWriter::PageMatches PublishedPageWriter::load_matches(
     nlohmann::json skus = nlohmann::json::array();
     for (const PublishedMarketplaceProduct& product : listings) {
         if (published_product_is_inactive(product)) continue;
-        if (const auto barcode = trimmed_value(product.barcode);
-            barcode && matches.by_barcode.contains(std::string(*barcode)))
+        if (const auto barcode = variant_code_match_key(product.barcode);
+            barcode && matches.by_barcode.contains(*barcode))
             continue;
-        if (const auto sku = trimmed_value(product.stock_code)) skus.push_back(std::string(*sku));
+        if (const auto sku = variant_code_match_key(product.stock_code)) skus.push_back(*sku);
     }
     read_matches(connection_, R"sql(
-        SELECT k.value, v.product_id, v.id FROM json_each(?) k JOIN product_variants v ON v.sku = k.value
+        SELECT k.value, v.product_id, v.id FROM json_each(?) k
+        JOIN product_variants v ON ltrim(lower(trim(v.sku)), '0') = k.value
         JOIN products p ON p.id = v.product_id LEFT JOIN xml_sources s ON s.id = p.xml_source_id
         WHERE s.id IS NULL OR s.source_type <> 'marketplace' ORDER BY v.updated_at DESC, v.id DESC
     )sql",

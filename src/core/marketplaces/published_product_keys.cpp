@@ -40,6 +40,15 @@ std::string code_key(std::string_view text) {
     return out;
 }
 
+std::optional<std::string> variant_code_match_key(const std::optional<std::string>& code) {
+    if (!code) return std::nullopt;
+    std::string key(text::trim(*code));
+    for (char& c : key) c = text::ascii_lower(c);
+    key.erase(0, key.find_first_not_of('0') == std::string::npos ? key.size() : key.find_first_not_of('0'));
+    if (key.empty()) return std::nullopt;
+    return key;
+}
+
 std::optional<std::string> published_marketplace_product_id(const PublishedMarketplaceProduct& product) {
     return first_present({&product.content_id, &product.variant_id, &product.product_main_id,
                           &product.barcode, &product.stock_code});

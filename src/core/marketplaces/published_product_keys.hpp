@@ -19,6 +19,12 @@ namespace velmora::marketplace {
 //! point once) a separator; runs of separators become one "-", none at either end.
 std::string code_key(std::string_view text);
 
+//! The key by which a listing's barcode or stock code finds a local variant's: trimmed of
+//! white space, ASCII letters lower-cased, leading zeros dropped; none when nothing is
+//! left. A stored code's key is the SQL expression ltrim(lower(trim(code)), '0'), on
+//! which the variants' barcode and SKU key indexes are built.
+std::optional<std::string> variant_code_match_key(const std::optional<std::string>& code);
+
 //! The first present of content id, variant id, product main id, barcode, stock code.
 std::optional<std::string> published_marketplace_product_id(const PublishedMarketplaceProduct& product);
 

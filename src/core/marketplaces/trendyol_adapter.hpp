@@ -12,6 +12,13 @@ class TrendyolAdapter final : public MarketplaceAdapter {
 public:
     std::string_view code() const override { return "trendyol"; }
     MarketplaceCatalog fetch_catalog(const Account& account) const override;
+    //! GET /integration/product/categories/{categoryId}/attributes, and the values path of
+    //! every attribute the answer lists without values; live when `catalog_mode` is live.
+    std::optional<MarketplaceCategoryAttributes> fetch_category_attributes(
+        const Account& account, const std::string& marketplace_category_id) const override;
+    bool lists_category_attributes(const Account& account) const override {
+        return fetches_catalog_live(account);
+    }
     OrderList fetch_orders(const Account& account, std::int64_t limit) const override;
     //! Live whenever the account has settings at all, as `fetch_order_pages` reads.
     bool reads_orders_live(const Account& account) const override;

@@ -20,15 +20,18 @@ void append_attribute(std::string& out, const TrendyolItemAttribute& attribute) 
     out += '{';
     key(out, "attributeId");
     append_json(out, attribute.attribute_id);
-    if (attribute.attribute_value_id) {
-        out += ',';
-        key(out, "attributeValueId");
-        append_json(out, *attribute.attribute_value_id);
-    }
-    if (attribute.custom_attribute_value) {
-        out += ',';
-        key(out, "customAttributeValue");
-        append_json(out, *attribute.custom_attribute_value);
+    out += ',';
+    if (attribute.attribute_value) {
+        key(out, "attributeValue");
+        append_json(out, *attribute.attribute_value);
+    } else {
+        key(out, "attributeValueIds");
+        out += '[';
+        for (std::size_t i = 0; i < attribute.attribute_value_ids.size(); ++i) {
+            if (i > 0) out += ',';
+            append_json(out, attribute.attribute_value_ids[i]);
+        }
+        out += ']';
     }
     out += '}';
 }
@@ -85,12 +88,36 @@ TrendyolItemAttribute to_trendyol_attribute(const MarketplaceAttributePayload& a
     TrendyolItemAttribute out;
     out.attribute_id = id_text_to_json(attribute.marketplace_attribute_id);
     if (attribute.marketplace_value_id) {
-        out.attribute_value_id = id_text_to_json(*attribute.marketplace_value_id);
+        out.attribute_value_ids.push_back(id_text_to_json(*attribute.marketplace_value_id));
     } else {
-        out.custom_attribute_value = attribute.marketplace_value_name.value_or(attribute.value);
+        out.attribute_value = attribute.marketplace_value_name.value_or(attribute.value);
     }
     return out;
 }
+
+namespace {
+
+// One entry per attribute id (the list is sorted by id): value ids of later entries join
+// the first entry with ids; a free text stands only where no value id was mapped.
+std::vector<TrendyolItemAttribute> merge_attributes(std::vector<TrendyolItemAttribute> sorted) {
+    std::vector<TrendyolItemAttribute> merged;
+    for (TrendyolItemAttribute& attribute : sorted) {
+        if (!merged.empty() && merged.back().attribute_id == attribute.attribute_id) {
+            TrendyolItemAttribute& kept = merged.back();
+            for (Json& id : attribute.attribute_value_ids) {
+                if (std::find(kept.attribute_value_ids.begin(), kept.attribute_value_ids.end(), id) ==
+                    kept.attribute_value_ids.end())
+                    kept.attribute_value_ids.push_back(std::move(id));
+            }
+            if (!kept.attribute_value_ids.empty()) kept.attribute_value.reset();
+            continue;
+        }
+        merged.push_back(std::move(attribute));
+    }
+    return merged;
+}
+
+}  // namespace
 
 bool attribute_id_less(const TrendyolItemAttribute& a, const TrendyolItemAttribute& b) {
     // std::string compares bytes as unsigned char through char_traits<char>::compare.
@@ -124,6 +151,7 @@ std::vector<TrendyolProductItem> build_trendyol_product_items(const MarketplaceP
         for (const auto& attribute : variant.attributes)
             item.attributes.push_back(to_trendyol_attribute(attribute));
         std::stable_sort(item.attributes.begin(), item.attributes.end(), attribute_id_less);
+        item.attributes = merge_attributes(std::move(item.attributes));
         items.push_back(std::move(item));
     }
     return items;

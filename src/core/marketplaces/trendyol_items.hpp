@@ -19,11 +19,13 @@ Json id_text_to_json(std::string_view text);
 //! The text by which an id value sorts: its digits or its text; empty otherwise.
 std::string id_value_text(const Json& id);
 
+//! One attribute of a product item as the product create takes it: the marketplace's
+//! value ids ("attributeValueIds") or, for an attribute that takes free text, the text
+//! ("attributeValue"). Exactly one of the two is written.
 struct TrendyolItemAttribute {
     Json attribute_id;
-    //! Exactly one of the two is present; an absent one is left out of the JSON.
-    std::optional<Json> attribute_value_id;
-    std::optional<std::string> custom_attribute_value;
+    std::vector<Json> attribute_value_ids;
+    std::optional<std::string> attribute_value;
 };
 
 struct TrendyolProductItem {
@@ -56,7 +58,8 @@ TrendyolItemAttribute to_trendyol_attribute(const MarketplaceAttributePayload& a
 //! Byte-wise order of the id texts; the shorter of a prefix pair first.
 bool attribute_id_less(const TrendyolItemAttribute& a, const TrendyolItemAttribute& b);
 //! One item per variant, in variant order, with the defaults 1.0 (dimensional weight)
-//! and 20.0 (VAT rate); attributes product-first, then stably sorted by id text.
+//! and 20.0 (VAT rate); attributes product-first, then stably sorted by id text, one
+//! entry per attribute id: the value ids of its entries gathered in order, without repeats.
 std::vector<TrendyolProductItem> build_trendyol_product_items(const MarketplaceProductPayload& product);
 std::vector<TrendyolPriceStockItem> build_trendyol_price_stock_items(
     const MarketplacePriceStockPayload& payload);

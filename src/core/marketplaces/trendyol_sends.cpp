@@ -3,6 +3,9 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <iterator>
+
 #include "core/marketplaces/batch_evaluation.hpp"
 #include "core/marketplaces/live_operations.hpp"
 #include "core/marketplaces/local_answers.hpp"
@@ -18,6 +21,38 @@ namespace {
 
 constexpr std::string_view kBatchPath =
     "/integration/product/sellers/{supplierId}/products/batch-requests/{batchRequestId}";
+// Products are created through the V2 product service; the V1 create path is retired.
+constexpr std::string_view kCreatePath = "/integration/product/sellers/{supplierId}/v2/products";
+constexpr std::string_view kRetiredCreatePaths[] = {"/integration/product/sellers/{supplierId}/products",
+                                                    "/integration/product/sellers/{sellerId}/products"};
+
+// The seller's invoice links are taken by the seller service; the order-service path is gone.
+constexpr std::string_view kInvoiceLinkPath = "/integration/sellers/{supplierId}/seller-invoice-links";
+constexpr std::string_view kRetiredInvoiceLinkPaths[] = {"/integration/order/sellers/invoice-links"};
+
+// An account whose settings still name a retired path sends to today's path instead.
+template <std::size_t N>
+Account with_current_path(const Account& account, std::string_view key,
+                          const std::string_view (&retired)[N]) {
+    if (!account.settings) return account;
+    Json settings = Json::parse(*account.settings, nullptr, false);
+    const std::string name(key);
+    if (!settings.is_object() || !settings.contains(name) || !settings[name].is_string()) return account;
+    const std::string path = settings[name].get<std::string>();
+    if (std::find(std::begin(retired), std::end(retired), path) == std::end(retired)) return account;
+    settings.erase(name);
+    Account current = account;
+    current.settings = settings.dump();
+    return current;
+}
+
+// Trendyol's invoice link: the document's address and the shipment package it belongs to.
+std::string trendyol_invoice_link_body(const MarketplaceInvoiceLinkPayload& payload) {
+    Json body = Json::object();
+    body["invoiceLink"] = payload.document_url;
+    body["shipmentPackageId"] = id_text_to_json(payload.marketplace_order_id);
+    return body.dump();
+}
 
 std::string first_product_item_text(const std::vector<TrendyolProductItem>& items) {
     if (items.empty()) return "-";
@@ -43,8 +78,9 @@ MarketplaceSubmitResult TrendyolAdapter::publish_products(const Account& account
                                                           MarketplaceProductPayload payload) const {
     const std::vector<TrendyolProductItem> items = build_trendyol_product_items(payload);
     const MarketplaceHttpClient client = build_marketplace_http_client();
-    if (auto sent = submit_product_live(client, account, write_trendyol_items_body(items),
-                                        "/integration/product/sellers/{supplierId}/products"))
+    if (auto sent =
+            submit_product_live(client, with_current_path(account, "submit_path", kRetiredCreatePaths),
+                                write_trendyol_items_body(items), kCreatePath))
         return std::move(*sent);
     return {.marketplace_code = "trendyol",
             .message = fmt::format(
@@ -106,8 +142,9 @@ BatchQuery TrendyolAdapter::batch_query(const Account& account) const {
 MarketplaceInvoiceLinkResult TrendyolAdapter::send_invoice_link(const Account& account,
                                                                 MarketplaceInvoiceLinkPayload payload) const {
     const MarketplaceHttpClient client = build_marketplace_http_client();
-    if (auto sent =
-            submit_invoice_link_live(client, account, payload, "/integration/order/sellers/invoice-links"))
+    if (auto sent = submit_invoice_link_live(
+            client, with_current_path(account, "invoice_submission_path", kRetiredInvoiceLinkPaths),
+            trendyol_invoice_link_body(payload), kInvoiceLinkPath))
         return std::move(*sent);
     return {
         .marketplace_code = "trendyol",

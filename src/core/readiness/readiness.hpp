@@ -28,6 +28,8 @@ namespace velmora::readiness {
 
 inline constexpr std::string_view kReady = "ready";
 inline constexpr std::string_view kBlocked = "blocked";
+//! Begins an entry of `missing_fields` that warns and does not block.
+inline constexpr std::string_view kWarningPrefix = "Uyarı: ";
 
 //! The product as the rules read it, with its source type (a marketplace source marks a
 //! watch-only product) and its count of images with an address, read in the same row.
@@ -68,6 +70,7 @@ struct ReadinessLookupCache {
     std::map<std::string, std::optional<std::string>> categories;
     std::map<std::string, bool> brands;
     std::map<std::string, SyncedCategory> synced_categories;
+    std::map<std::string, bool> read_attributes;
     std::map<std::string, std::vector<RequiredAttributeRow>> attributes;
     std::map<std::string, std::int64_t> published_values;
     std::map<std::tuple<std::string, std::string, std::string>, bool> value_mappings;
@@ -93,6 +96,9 @@ bool has_active_category_mapping(db::Connection& catalog, std::int64_t marketpla
 //! `not_leaf` when the id is synced only as a category with sub-categories.
 SyncedCategory synced_category_state(db::Connection& catalog, std::int64_t marketplace_id,
                                      const std::string& category_id);
+//! True when the category's attributes were read from the marketplace (not the built-in set).
+bool category_attributes_read(db::Connection& catalog, std::int64_t marketplace_id,
+                              const std::string& category_id);
 //! The issues of the mapped category's required attributes (empty without a mapping).
 std::vector<std::string> check_required_attributes(
     db::Connection& catalog, std::int64_t marketplace_id, std::string_view path,
@@ -145,6 +151,8 @@ public:
 private:
     struct MarketplaceRules {
         bool trendyol = false;
+        //! The account reads its catalogue (and so the category attributes) from Trendyol.
+        bool reads_attributes = false;
         marketplace::ReadinessMarketplaceSettings settings;
     };
     const MarketplaceRules& rules();

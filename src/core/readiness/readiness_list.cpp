@@ -49,6 +49,7 @@ std::unordered_map<std::int64_t, std::vector<PublishVariantRow>> load_listed_var
 
 bool any_contains(const std::vector<std::string>& issues, std::initializer_list<std::string_view> words) {
     for (const std::string& issue : issues) {
+        if (issue.starts_with(kWarningPrefix)) continue;
         for (std::string_view word : words) {
             if (issue.find(word) != std::string::npos) return true;
         }
@@ -98,7 +99,9 @@ ProductReadinessSummary list_product_readiness(db::Connection& active, db::Conne
             found != variants.end() ? found->second : no_variants;
         ReadinessOutcome outcome = evaluator.evaluate(product, {product_variants, product.image_count});
         const std::vector<std::string>& issues = outcome.missing_fields;
-        if (issues.empty()) {
+        // A warning stays among the issues but leaves the product ready.
+        const bool ready = outcome.status == kReady;
+        if (ready) {
             ++summary.ready_count;
         } else {
             ++summary.blocked_count;
@@ -110,7 +113,7 @@ ProductReadinessSummary list_product_readiness(db::Connection& active, db::Conne
         if (any_contains(issues, {"görsel"})) ++summary.missing_image_count;
         if (any_contains(issues, {"Varyant", "varyant"})) ++summary.invalid_variant_count;
 
-        const std::string status(issues.empty() ? kReady : kBlocked);
+        const std::string status(ready ? kReady : kBlocked);
         if (!readiness_filter_matches(filter, status, issues)) continue;
         const std::int64_t position = summary.filtered_count++;
         if (position < offset || static_cast<std::int64_t>(summary.items.size()) >= item_limit) continue;

@@ -112,6 +112,15 @@ std::vector<std::string> attribute_source_values(std::string_view field, const R
     return values;
 }
 
+bool category_attributes_read(db::Connection& catalog, std::int64_t marketplace_id,
+                              const std::string& category_id) {
+    return catalog.query_int64(R"sql(
+        SELECT COUNT(*) FROM marketplace_category_attributes
+        WHERE marketplace_id = ? AND marketplace_category_id = ? AND origin = 'marketplace'
+    )sql",
+                               marketplace_id, category_id) > 0;
+}
+
 std::vector<std::string> check_required_attributes(
     db::Connection& catalog, std::int64_t marketplace_id, std::string_view path,
     const ReadinessProduct& product, const std::vector<const PublishVariantRow*>& active_variants) {
@@ -154,8 +163,9 @@ std::vector<std::string> required_attribute_issues(
             issues.push_back(fmt::format("Zorunlu attribute eşleşmesi eksik: {}.", attribute.name));
             continue;
         }
-        const std::vector<std::string> values = attribute_source_values(
-            *attribute.source_field, product, active_variants, attribute.is_variant_attribute == 1);
+        const std::vector<std::string> values =
+            attribute_source_values(*attribute.source_field, product, active_variants,
+                                    catalog::is_variant_attribute_field(*attribute.source_field));
         if (values.empty()) {
             issues.push_back(fmt::format("Zorunlu attribute kaynak değeri eksik: {}.", attribute.name));
             continue;
@@ -224,6 +234,7 @@ bool readiness_filter_matches(std::string_view filter, std::string_view readines
         return true;
     }
     for (const std::string& message : missing_fields) {
+        if (message.starts_with(kWarningPrefix)) continue;
         const std::string lower = text::to_lower(message);
         for (std::string_view word : words) {
             if (lower.find(word) != std::string::npos) return true;

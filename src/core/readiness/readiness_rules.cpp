@@ -2,6 +2,7 @@
 
 #include "core/catalog/catalog_matching.hpp"
 #include "core/database/row_queries.hpp"
+#include "core/marketplaces/marketplace_adapter.hpp"
 #include "core/products/currency.hpp"
 #include "core/readiness/readiness.hpp"
 #include "platform/clock.hpp"
@@ -25,6 +26,31 @@ std::string currency_issue(int n, std::string_view currency) {
     return fmt::format("Varyant {}: para birimi \"{}\" tanınmıyor; TRY, USD veya EUR olmalı.", n, currency);
 }
 
+// Trendyol takes a title of at most 100 characters.
+constexpr std::size_t kTrendyolTitleLimit = 100;
+
+std::size_t code_point_count(std::string_view text) {
+    std::size_t count = 0;
+    for (const char c : text)
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++count;
+    return count;
+}
+
+// A barcode of 8, 12, 13 or 14 digits is a GTIN: its last digit is the check digit of
+// the others (weights 3 and 1 from the right). Other barcodes are not judged.
+bool fails_gtin_check_digit(std::string_view barcode) {
+    const std::string_view code = text::trim(barcode);
+    if (code.size() != 8 && code.size() != 12 && code.size() != 13 && code.size() != 14) return false;
+    for (const char c : code)
+        if (c < '0' || c > '9') return false;
+    int sum = 0;
+    for (std::size_t i = 0; i + 1 < code.size(); ++i) {
+        const int digit = code[code.size() - 2 - i] - '0';
+        sum += i % 2 == 0 ? digit * 3 : digit;
+    }
+    return (10 - sum % 10) % 10 != code.back() - '0';
+}
+
 ReadinessOutcome watch_only_outcome() {
     ReadinessOutcome outcome;
     outcome.missing_fields.emplace_back(kWatchOnlyText);
@@ -39,7 +65,12 @@ const ReadinessEvaluator::MarketplaceRules& ReadinessEvaluator::rules() {
     if (!rules_) {
         MarketplaceRules rules;
         rules.trendyol = marketplace_code_by_id(active_, marketplace_id_) == "trendyol";
-        if (rules.trendyol) rules.settings = load_readiness_settings(active_, marketplace_id_);
+        if (rules.trendyol) {
+            rules.settings = load_readiness_settings(active_, marketplace_id_);
+            // An account that reads its catalogue live reads category attributes too: the
+            // built-in set, whose ids Trendyol never gave, does not stand for it.
+            rules.reads_attributes = marketplace::is_live_mode(rules.settings.catalog_mode);
+        }
         rules_ = std::move(rules);
     }
     return *rules_;
@@ -64,6 +95,15 @@ ReadinessOutcome ReadinessEvaluator::apply_rules(const ReadinessProduct& product
     }
     const MarketplaceRules& marketplace = rules();
     std::vector<std::string>& issues = outcome.missing_fields;
+    const auto has_marketplace_attributes = [this](const std::string& category_id) {
+        auto known = cache_.read_attributes.find(category_id);
+        if (known == cache_.read_attributes.end())
+            known =
+                cache_.read_attributes
+                    .emplace(category_id, category_attributes_read(catalog_, marketplace_id_, category_id))
+                    .first;
+        return known->second;
+    };
     const auto synced_category = [this](const std::string& category_id) {
         auto known = cache_.synced_categories.find(category_id);
         if (known == cache_.synced_categories.end())
@@ -75,6 +115,14 @@ ReadinessOutcome ReadinessEvaluator::apply_rules(const ReadinessProduct& product
 
     if (product.status != "active") issues.emplace_back("Ürün aktif değil.");
     if (text::trim(product.name).empty()) issues.emplace_back("Ürün adı eksik.");
+    if (marketplace.trendyol) {
+        if (const std::size_t length = code_point_count(text::trim(product.name));
+            length > kTrendyolTitleLimit)
+            issues.push_back(
+                fmt::format("Ürün adı {} karakter; Trendyol en fazla {} karakter kabul ediyor. Adı kısaltın.",
+                            length, kTrendyolTitleLimit));
+    }
+    std::vector<std::string> warnings;
 
     if (const auto path = catalog::catalog_match_key(product.category_path)) {
         // One lookup serves the mapping rule and its required attributes.
@@ -95,6 +143,12 @@ ReadinessOutcome ReadinessEvaluator::apply_rules(const ReadinessProduct& product
                 "Pazaryeri kategori eşleşmesi geçersiz: {} yaprak kategori değil; alt kategorisi olmayan bir "
                 "kategoriye eşleyin.",
                 *category_id));
+        } else if (marketplace.reads_attributes && !has_marketplace_attributes(*category_id)) {
+            issues.push_back(
+                fmt::format("Trendyol kategori özellikleri okunmadı: {}. Hesapta canlı katalog modu açıkken "
+                            "katalog eşitlemesini "
+                            "çalıştırın.",
+                            *category_id));
         } else {
             for (std::string& issue : required_attribute_issues(catalog_, marketplace_id_, *category_id,
                                                                 product, active, &cache_)) {
@@ -131,7 +185,14 @@ ReadinessOutcome ReadinessEvaluator::apply_rules(const ReadinessProduct& product
     for (const PublishVariantRow* variant : active) {
         const int n = ++number;
         if (is_blank(variant->sku)) issues.push_back(fmt::format("Varyant {}: SKU eksik.", n));
-        if (is_blank(variant->barcode)) issues.push_back(fmt::format("Varyant {}: barkod eksik.", n));
+        if (is_blank(variant->barcode)) {
+            issues.push_back(fmt::format("Varyant {}: barkod eksik.", n));
+        } else if (marketplace.trendyol && fails_gtin_check_digit(*variant->barcode)) {
+            warnings.push_back(
+                fmt::format("{}Varyant {}: barkod {} kontrol hanesi tutmuyor; barkodu ürünün etiketindeki "
+                            "ile karşılaştırın.",
+                            kWarningPrefix, n, text::trim(*variant->barcode)));
+        }
         if (!positive(variant->sale_price))
             issues.push_back(fmt::format("Varyant {}: satış fiyatı geçersiz.", n));
         if (!products::is_known_currency(variant->currency))
@@ -148,6 +209,8 @@ ReadinessOutcome ReadinessEvaluator::apply_rules(const ReadinessProduct& product
     }
 
     outcome.status = issues.empty() ? kReady : kBlocked;
+    // Warnings follow the issues and do not block.
+    for (std::string& warning : warnings) issues.push_back(std::move(warning));
     return outcome;
 }
 

@@ -184,10 +184,12 @@ struct MarketplaceCategoryAttributeRow {
     std::int64_t is_variant_attribute = 0;
     std::int64_t allows_custom_value = 0;
     std::optional<std::string> last_synced_at;
+    //! "marketplace" when read from the marketplace, "default" for the built-in set.
+    std::string origin;
 };
 VELMORA_RECORD(MarketplaceCategoryAttributeRow, id, marketplace_id, marketplace_category_id,
                marketplace_attribute_id, name, is_required, is_variant_attribute, allows_custom_value,
-               last_synced_at)
+               last_synced_at, origin)
 
 //! One allowed value of a marketplace attribute.
 struct MarketplaceAttributeValueRow {

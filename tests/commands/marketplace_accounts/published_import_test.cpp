@@ -374,6 +374,33 @@ TEST_F(PublishedImportTest, PaddedBarcodesAreStoredAsTheyAreLookedUpSoAReRunMake
     EXPECT_EQ(count(R"sql(SELECT COUNT(*) FROM product_variants WHERE barcode = 'BC-1-0')sql"), 1);
 }
 
+TEST_F(PublishedImportTest, CodesMatchAsASellerReadsThemAndAMatchNeverBecomesASecondProduct) {
+    // Listings with leading zeros, blanks and another letter case than the local codes.
+    list(3);
+    listing_->products[0]["variants"][0]["barcode"] = "08690010002402";
+    listing_->products[1]["variants"][0]["barcode"] = "  0000 ";  // nothing left: no barcode key
+    listing_->products[1]["variants"][0]["stockCode"] = " abc-7 ";
+    listing_->products[2]["variants"][0]["barcode"] = "0042";
+    const std::int64_t source = seed().source();
+    const std::int64_t gtin = seed().variant(seed().product(source, "Yerel 1"), "yerel-1");
+    active_.execute(R"sql(UPDATE product_variants SET barcode = '8690010002402' WHERE id = ?)sql", gtin);
+    const std::int64_t sku = seed().variant(seed().product(source, "Yerel 2"), "ABC-7");
+    // "0042" and "42" are one code; "420" is not.
+    const std::int64_t other = seed().variant(seed().product(source, "Yerel 3"), "yerel-3");
+    active_.execute(R"sql(UPDATE product_variants SET barcode = '420' WHERE id = ?)sql", other);
+
+    const json preview = import(false);
+    EXPECT_EQ(preview["items"][0]["local_variant_id"], gtin);
+    EXPECT_EQ(preview["items"][1]["local_variant_id"], sku);
+    EXPECT_EQ(preview["items"][2]["status"], "manual_review");
+
+    const json result = import(true);
+    EXPECT_EQ(result["auto_matched_variants"], 2);
+    EXPECT_EQ(result["created_products"], 1);  // only the listing nothing matched
+    EXPECT_EQ(marketplace_products(), 1);
+    EXPECT_EQ(count(R"sql(SELECT COUNT(*) FROM product_variants WHERE barcode = '8690010002402')sql"), 1);
+}
+
 TEST_F(PublishedImportTest, TheLimitNoticeAndTheLastEventOfEachPhaseAlwaysArrive) {
     list(500);
     const json result =

@@ -59,16 +59,21 @@ TEST_F(InvoiceSubmission, ALiveSendMarksTheInvoiceAndTheOrderSubmitted) {
 }
 
 TEST_F(InvoiceSubmission, TrendyolTakesTheLinkAtItsInvoiceLinkEndpoint) {
-    script_trendyol_invoice_links(fake_);
+    script_trendyol_invoice_links(fake_, "77");
     fake_.start();
-    orders().account(1, live_settings(R"(,"invoice_submission_response_message_path":"message")"),
-                     R"({"api_key":"k","api_secret":"s"})");
-    const std::int64_t id =
-        orders().issued_invoice(orders().ready_order({.marketplace_id = 1, .marketplace_code = "trendyol"}));
-    EXPECT_EQ(
-        ok("submit_invoice_to_marketplace", {{"invoiceId", id}})["message"],
-        "trendyol: Canlı fatura link gönderim HTTP isteği başarılı. API mesajı: Fatura linki kaydedildi");
-    EXPECT_EQ(fake_.last().path, "/integration/order/sellers/invoice-links");
+    // A stored setting that names the retired order-service path goes to today's one.
+    orders().account(
+        1,
+        live_settings(
+            R"(,"supplier_id":"77","invoice_submission_path":"/integration/order/sellers/invoice-links")"),
+        R"({"api_key":"k","api_secret":"s"})");
+    const std::int64_t id = orders().issued_invoice(orders().ready_order(
+        {.marketplace_id = 1, .marketplace_code = "trendyol", .marketplace_order_id = "3300192"}));
+    const Json sent = ok("submit_invoice_to_marketplace", {{"invoiceId", id}});
+    EXPECT_EQ(sent["status"], "submitted") << sent;
+    EXPECT_EQ(fake_.last().path, "/integration/sellers/77/seller-invoice-links");
+    EXPECT_EQ(Json::parse(fake_.last().body),
+              Json::parse(R"({"invoiceLink":"https://fatura.example/1","shipmentPackageId":3300192})"));
     EXPECT_EQ(orders().order_status(1), "submitted");
 }
 

@@ -118,7 +118,9 @@ TEST(ProfileMigrations, EmbedsEveryFileWithCrLfLineEnds) {
         {46, "product search terms"},
         {47, "order states"},
         {48, "order times every form"},
-        {49, "source in stock quantity"}};
+        {49, "source in stock quantity"},
+        {50, "marketplace attribute origin"},
+        {51, "variant code keys"}};
     ASSERT_EQ(list.size(), expected.size());
     for (std::size_t i = 0; i < list.size(); ++i) {
         EXPECT_EQ(list[i].version, expected[i].first);

@@ -153,7 +153,7 @@ protected:
 
 TEST_F(PublishJobs, ALiveTrendyolPublishFollowsItsBatchUntilItSucceeds) {
     add_account(kTrendyol);
-    fake.on("POST", "/integration/product/sellers/77/products", FakeAnswer(R"({"batchRequestId":"b-1"})"));
+    fake.on("POST", "/integration/product/sellers/77/v2/products", FakeAnswer(R"({"batchRequestId":"b-1"})"));
     const std::int64_t id = enqueue_publish(kTrendyol);
 
     EXPECT_EQ(run(),
@@ -336,7 +336,7 @@ TEST_F(PublishJobs, ASendUnderWayIsRecordedBeforeItLeaves) {
     std::promise<void> release;
     std::shared_future<void> released = release.get_future().share();
     std::promise<void> arrived;
-    fake.on("POST", "/integration/product/sellers/77/products", [&](const RecordedRequest&) {
+    fake.on("POST", "/integration/product/sellers/77/v2/products", [&](const RecordedRequest&) {
         arrived.set_value();
         released.wait();
         return FakeAnswer(R"({"batchRequestId":"b-1"})");
@@ -423,7 +423,7 @@ TEST_F(PublishJobs, TwoBatchesRunSideBySideUntilEachChainEnds) {
                  product);
     mark_ready(kTrendyol);
     // The product with barcode ...1 gets batch b-1, which never finishes; ...2 gets b-2.
-    fake.on("POST", "/integration/product/sellers/77/products", [](const RecordedRequest& request) {
+    fake.on("POST", "/integration/product/sellers/77/v2/products", [](const RecordedRequest& request) {
         const bool one = request.body.find("8690001") != std::string::npos;
         return FakeAnswer(one ? R"({"batchRequestId":"b-1"})" : R"({"batchRequestId":"b-2"})");
     });
@@ -459,7 +459,7 @@ TEST_F(PublishJobs, AFreshSendSupersedesAnOpenBatchWhoseChecksThenChangeNothing)
     add_account(kTrendyol);
     open_batch();
     enqueue_check(kTrendyol, 3);  // still queued from the earlier send
-    fake.on("POST", "/integration/product/sellers/77/products", FakeAnswer("{}"));
+    fake.on("POST", "/integration/product/sellers/77/v2/products", FakeAnswer("{}"));
     enqueue_publish(kTrendyol);
     script_batch(R"({"status":"FAILED"})");
 
@@ -542,7 +542,7 @@ TEST_F(PublishJobs, SendFailuresAreRetriedAndMarkTheSyncRow) {
             add_account(kTrendyol, {{"submit_mode", "live"}, {"base_url", "http://127.0.0.1:9"}});
         } else {
             add_account(kTrendyol);
-            fake.on("POST", "/integration/product/sellers/77/products", FakeAnswer(c.body, c.status));
+            fake.on("POST", "/integration/product/sellers/77/v2/products", FakeAnswer(c.body, c.status));
         }
         enqueue_publish(kTrendyol);
         const std::string error = run();
@@ -715,7 +715,7 @@ TEST_F(PublishJobs, APartlyAcceptedBatchKeepsEachVariantsOutcomeAndResendsTheRef
 TEST_F(PublishJobs, AJobKeepsTheProfileItWasTakenFromWhenAnotherIsActivated) {
     add_account(kTrendyol);
     const db::Pool other = db::open_profile_database(folder.path() / "other.sqlite");
-    fake.on("POST", "/integration/product/sellers/77/products", [&](const RecordedRequest&) {
+    fake.on("POST", "/integration/product/sellers/77/v2/products", [&](const RecordedRequest&) {
         state.replace_active_profile(ActiveProfileRuntime{other, folder.path() / "other.sqlite",
                                                           "own_catalog", std::nullopt, "other"});
         return FakeAnswer(R"({"batchRequestId":"b-1"})");
@@ -734,7 +734,7 @@ TEST_F(PublishJobs, AJobKeepsTheProfileItWasTakenFromWhenAnotherIsActivated) {
 
 TEST_F(PublishJobs, AMainCatalogProfileRefusesBeforeAnythingIsSent) {
     add_account(kTrendyol);
-    fake.on("POST", "/integration/product/sellers/77/products", FakeAnswer(R"({"batchRequestId":"b-1"})"));
+    fake.on("POST", "/integration/product/sellers/77/v2/products", FakeAnswer(R"({"batchRequestId":"b-1"})"));
     use_main_catalog();
     enqueue_publish(kTrendyol);
     EXPECT_EQ(run(),

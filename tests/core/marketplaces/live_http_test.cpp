@@ -9,6 +9,7 @@
 #include "fakes/dropping_server.hpp"
 #include "fakes/generic_fake.hpp"
 #include "fakes/pazarama_fake.hpp"
+#include "fakes/trendyol_categories.hpp"
 #include "fakes/trendyol_fake.hpp"
 #include "platform/error.hpp"
 #include "records/json_writer.hpp"
@@ -287,7 +288,7 @@ TEST_F(LiveHttpTest, SendsWithUnreadableAnswersOrUnknownOutcomes) {
     const std::string html = "<html><body>Gateway OK</body></html>";
     fake.on("POST", "/products", FakeAnswer(html, 200, "text/html"));
     fake.on("POST", "/products/price-stock", FakeAnswer(html, 202, "text/html"));
-    fake.on("POST", "/integration/product/sellers/5/products", FakeAnswer(html, 200, "text/html"));
+    fake.on("POST", "/integration/product/sellers/5/v2/products", FakeAnswer(html, 200, "text/html"));
     fake.on("POST", "/big", FakeAnswer("{" + std::string(4000, ' ') + "}"));
     FakeAnswer slow(R"({"batchRequestId":"late"})");
     slow.delay_before_head = 1500ms;
@@ -400,8 +401,48 @@ TEST_F(LiveHttpTest, GenericSendsBodiesMethodsAndAnswers) {
         R"({"invoice_id":7,"order_id":3,"marketplace_order_id":"M-1","invoice_number":"INV-1","document_url":"https://d"})");
 }
 
+// The V2 create of the fake takes only attribute and value ids its category list gave.
+TEST_F(LiveHttpTest, TrendyolCreatesThroughTheV2ServiceWithTheCategorysOwnIds) {
+    auto batches = std::make_shared<testing::TrendyolBatches>();
+    batches->categories = testing::trendyol_dress_and_shirt();
+    testing::script_trendyol_batches(fake, "5", batches);
+    fake.start();
+    const MarketplaceAdapter& trendyol = adapter_for_code("trendyol");
+    const auto attribute = [](std::string id, std::optional<std::string> value_id, std::string text = "") {
+        return MarketplaceAttributePayload{std::move(id),       "n",          text,
+                                           std::move(value_id), std::nullopt, false};
+    };
+    MarketplaceProductPayload product;
+    product.product_id = 42;
+    product.name = "Elbise";
+    product.marketplace_brand_id = "9001";
+    product.marketplace_category_id = "9101";
+    product.attributes = {attribute("47", std::nullopt, "Lacivert"), attribute("346", "4293")};
+    MarketplaceVariantPayload variant{
+        .variant_id = 1, .sku = "S-1", .barcode = "869-1", .sale_price = 10, .currency = "TRY"};
+    variant.attributes = {attribute("338", "6981")};
+    product.variants = {variant};
+    variant.barcode = "869-2";
+    variant.attributes = {attribute("338", "color-siyah")};  // an id of the built-in set
+    product.variants.push_back(variant);
+
+    // A stored setting that still names the retired V1 path sends to today's path.
+    const Json settings = {{"submit_mode", "live"},
+                           {"supplier_id", "5"},
+                           {"submit_path", "/integration/product/sellers/{supplierId}/products"}};
+    const auto sent = trendyol.publish_products(account("trendyol", settings), product);
+    EXPECT_EQ(fake.last().path, "/integration/product/sellers/5/v2/products");
+    ASSERT_TRUE(sent.batch_request_id);
+    const auto batch = trendyol.check_batch_result(account("trendyol", settings), *sent.batch_request_id);
+    EXPECT_TRUE(batch.is_completed);
+    EXPECT_FALSE(batch.is_success);
+    EXPECT_NE(batch.message.find("Özellik Beden için geçersiz değer: \"color-siyah\""), std::string::npos)
+        << batch.message;
+    EXPECT_EQ(batch.message.find("869-1"), std::string::npos) << batch.message;
+}
+
 TEST_F(LiveHttpTest, TrendyolSendsItsItemsAndChecksBatches) {
-    fake.on("POST", "/integration/product/sellers/5/products", FakeAnswer(R"({"batchRequestId":"b-1"})"));
+    fake.on("POST", "/integration/product/sellers/5/v2/products", FakeAnswer(R"({"batchRequestId":"b-1"})"));
     fake.on("GET", "/integration/product/sellers/5/products/batch-requests/a/b c",
             FakeAnswer(R"({"status":"COMPLETED","items":[{"status":"SUCCESS","barcode":"869"}]})"));
     fake.start();

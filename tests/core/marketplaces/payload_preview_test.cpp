@@ -125,9 +125,8 @@ TEST_F(PayloadPreviewTest, PreviewAnswersTheTrendyolBodyWithAccountDefaults) {
     EXPECT_EQ(items[0]["cargoCompanyId"], 17);
     EXPECT_EQ(items[0]["dimensionalWeight"], 2.5);
     EXPECT_EQ(items[1]["vatRate"], 10.0);
-    EXPECT_EQ(
-        items[0]["attributes"].dump(),
-        R"([{"attributeId":12,"customAttributeValue":"Mavi"},{"attributeId":47,"attributeValueId":901}])");
+    EXPECT_EQ(items[0]["attributes"].dump(),
+              R"([{"attributeId":12,"attributeValue":"Mavi"},{"attributeId":47,"attributeValueIds":[901]}])");
     EXPECT_EQ(write_json(preview_product_marketplace_payload(state, 7, 1)), first);
 }
 

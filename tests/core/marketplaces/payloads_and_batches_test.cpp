@@ -64,8 +64,7 @@ TEST(TrendyolItems, BodyKeepsKeyOrderDefaultsAndOmittedKeys) {
         R"({"items":[{"barcode":"869","title":"Elbise","productMainId":"42","brandId":42,"categoryId":"cat-7",)"
         R"("quantity":-2,"stockCode":"SKU-1","dimensionalWeight":1.0,"description":"Elbise","currencyType":"TRY",)"
         R"("listPrice":149.9,"salePrice":149.9,"vatRate":20.0,"cargoCompanyId":"","images":[{"url":"https://img/1.jpg"}],)"
-        R"("attributes":[{"attributeId":10,"customAttributeValue":""},{"attributeId":10,"customAttributeValue":"v"},)"
-        R"({"attributeId":9,"attributeValueId":"x"}]}]})");
+        R"("attributes":[{"attributeId":10,"attributeValue":""},{"attributeId":9,"attributeValueIds":["x"]}]}]})");
 
     MarketplaceProductPayload p = sample_product();
     p.description = " d ";
@@ -96,6 +95,20 @@ TEST(TrendyolItems, AttributeOrderIsTextual) {
     std::vector<std::string> ids;
     for (const auto& a : item.attributes) ids.push_back(id_value_text(a.attribute_id));
     EXPECT_EQ(ids, (std::vector<std::string>{"10", "100", "9"}));
+}
+
+TEST(TrendyolItems, OneEntryPerAttributeWithItsValueIdsGathered) {
+    MarketplaceProductPayload p = sample_product();
+    // Two sources mapped to one multiple-value attribute, one of them twice to the same value;
+    // a text stands only where no value id was mapped.
+    p.attributes = {attribute("14", "82"), attribute("47", std::nullopt, "Lacivert"), attribute("14", "109"),
+                    attribute("14", "82"), attribute("346", std::nullopt, "Yetişkin")};
+    p.variants[0].attributes = {attribute("346", "4293"), attribute("338", "6981")};
+    const Json item = build_trendyol_product_body(p)["items"][0];
+    EXPECT_EQ(item["attributes"], j(R"([{"attributeId":14,"attributeValueIds":[82,109]},
+                                          {"attributeId":338,"attributeValueIds":[6981]},
+                                          {"attributeId":346,"attributeValueIds":[4293]},
+                                          {"attributeId":47,"attributeValue":"Lacivert"}])"));
 }
 
 TEST(PayloadRecords, InputRecordsWriteEveryKey) {
@@ -161,7 +174,7 @@ TEST(LocalAnswers, TrendyolPreviewsDescribeTheirItems) {
     EXPECT_TRUE(message.starts_with(
         "Trendyol gönderim payload'u hazırlandı: trendyol_item_count=1 first_item=barcode=869 "
         "stock_code=SKU-1 "
-        "category_id=\"cat-7\" brand_id=42 image_count=1 vat_rate=20 dimensional_weight=1 attribute_count=3; "
+        "category_id=\"cat-7\" brand_id=42 image_count=1 vat_rate=20 dimensional_weight=1 attribute_count=2; "
         "name=Elbise "))
         << message;
     product.variants.clear();

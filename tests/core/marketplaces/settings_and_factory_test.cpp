@@ -50,14 +50,14 @@ TEST(SettingsReader, RefusalsCarryTheReadersTextAndPosition) {
     for (const Case& c : cases) {
         EXPECT_EQ(error_of([&] { parse_marketplace_http_settings(c.text); }), c.error) << c.text;
     }
-    // One element short of the record's 36, and one too many.
-    std::string array35 = "[";
-    for (int i = 0; i < 35; ++i) array35 += i ? ",null" : "null";
-    EXPECT_EQ(error_of([&] { parse_marketplace_http_settings(array35 + "]"); }),
-              "Pazaryeri HTTP ayarlari gecersiz: invalid length 35, expected struct MarketplaceHttpSettings "
-              "with 36 "
-              "elements at line 1 column 176");
-    EXPECT_EQ(error_of([&] { parse_marketplace_http_settings(array35 + ",null,null]"); }).substr(0, 54),
+    // One element short of the record's 38, and one too many.
+    std::string array37 = "[";
+    for (int i = 0; i < 37; ++i) array37 += i ? ",null" : "null";
+    EXPECT_EQ(error_of([&] { parse_marketplace_http_settings(array37 + "]"); }),
+              "Pazaryeri HTTP ayarlari gecersiz: invalid length 37, expected struct MarketplaceHttpSettings "
+              "with 38 "
+              "elements at line 1 column 186");
+    EXPECT_EQ(error_of([&] { parse_marketplace_http_settings(array37 + ",null,null]"); }).substr(0, 54),
               "Pazaryeri HTTP ayarlari gecersiz: trailing characters ");
     EXPECT_EQ(error_of([] { parse_marketplace_credentials(std::string("{")); }).substr(0, 36),
               "Pazaryeri credential JSON gecersiz: ");

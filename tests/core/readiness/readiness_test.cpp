@@ -7,6 +7,8 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core/marketplaces/product_payload_builder.hpp"
 #include "support/error_of.hpp"
 #include "support/readiness_session.hpp"
@@ -111,6 +113,67 @@ TEST_F(ReadinessTest, RequiredAttributesComeBeforeTheBrandAndCheckEachSourceValu
         (Texts{"Zorunlu attribute eşleşmesi eksik: Beden.", "Zorunlu attribute kaynak değeri eksik: Desen.",
                "Attribute value eşleşmesi eksik: Kod = B.", "Attribute value eşleşmesi eksik: Oran = 18.5.",
                "Pazaryeri marka eşleşmesi eksik."}));
+}
+
+TEST_F(ReadinessTest, TrendyolRefusesALongTitleAndWarnsOfABadCheckDigit) {
+    trendyol_setup();
+    // 100 characters pass, however many bytes they take; 101 do not.
+    std::string hundred;
+    for (int i = 0; i < 100; ++i) hundred += "ş";
+    const std::int64_t at_limit = ready_trendyol_product({.name = hundred});
+    EXPECT_EQ(issues(at_limit, kTrendyol), Texts{});
+    const std::int64_t long_title = ready_trendyol_product({.name = hundred + "a"});
+    EXPECT_EQ(issues(long_title, kTrendyol),
+              Texts{"Ürün adı 101 karakter; Trendyol en fazla 100 karakter kabul ediyor. Adı kısaltın."});
+    EXPECT_EQ(issues(long_title, kPazarama).size(), 2u);  // unmapped there, the title is no rule
+
+    // A GTIN whose check digit is wrong warns and does not block; other codes are not judged.
+    const std::int64_t id = product();
+    seed().image(id, "https://img/1");
+    variant(id, {.barcode = "8690010002402"});
+    variant(id, {.barcode = " 8690010002403 "});
+    variant(id, {.barcode = "12345670"});
+    variant(id, {.barcode = "12345671"});
+    variant(id, {.barcode = "TYB-8690010002403"});
+    const nlohmann::json checked = check(id, kTrendyol);
+    EXPECT_EQ(checked["status"], "ready");
+    EXPECT_EQ(
+        checked["missing_fields"],
+        nlohmann::json({"Uyarı: Varyant 2: barkod 8690010002403 kontrol hanesi tutmuyor; barkodu ürünün "
+                        "etiketindeki ile karşılaştırın.",
+                        "Uyarı: Varyant 4: barkod 12345671 kontrol hanesi tutmuyor; barkodu ürünün "
+                        "etiketindeki ile karşılaştırın."}));
+    // A warning counts in no list counter and passes no reason filter.
+    const nlohmann::json listed = list({{"marketplace_id", kTrendyol}, {"filter", "variant"}});
+    EXPECT_EQ(listed["invalid_variant_count"], 0);
+    EXPECT_EQ(listed["items"], nlohmann::json::array());
+    // The list counts and shows the warned product as ready, its warnings beside it.
+    const nlohmann::json ready = list({{"marketplace_id", kTrendyol}, {"filter", "ready"}});
+    EXPECT_EQ(ready["ready_count"], 2);
+    const auto warned = std::find_if(ready["items"].begin(), ready["items"].end(),
+                                     [&](const nlohmann::json& item) { return item["product_id"] == id; });
+    ASSERT_NE(warned, ready["items"].end()) << ready.dump();
+    EXPECT_EQ((*warned)["readiness_status"], "ready");
+    EXPECT_EQ((*warned)["missing_fields"], checked["missing_fields"]);
+}
+
+TEST_F(ReadinessTest, ALiveTrendyolAccountTakesOnlyAttributesReadFromTrendyol) {
+    trendyol_setup();
+    const std::int64_t id = ready_trendyol_product();
+    required_attribute("338", "Beden", 1, "sku", 1);
+    EXPECT_EQ(issues(id, kTrendyol), Texts{});  // a demo account keeps the built-in set
+    account(kTrendyol, R"({"default_cargo_company_id":"17","catalog_mode":"live"})",
+            "2026-03-02T10:00:00+00:00");
+    EXPECT_EQ(issues(id, kTrendyol),
+              Texts{"Trendyol kategori özellikleri okunmadı: 411. Hesapta canlı katalog modu açıkken katalog "
+                    "eşitlemesini çalıştırın."});
+    account(kTrendyol, R"({"default_cargo_company_id":"17","submit_mode":"live"})",
+            "2026-03-03T10:00:00+00:00");
+    EXPECT_EQ(issues(id, kTrendyol), Texts{});  // a demo catalogue's account keeps the set it has
+    account(kTrendyol, R"({"default_cargo_company_id":"17","catalog_mode":"live"})",
+            "2026-03-04T10:00:00+00:00");
+    active_.execute(R"sql(UPDATE marketplace_category_attributes SET origin = 'marketplace')sql");
+    EXPECT_EQ(issues(id, kTrendyol), Texts{});
 }
 
 TEST_F(ReadinessTest, AMappedCategoryMustBeInTheSyncedCacheOnceThereIsOne) {

@@ -6,7 +6,16 @@
 //       first variant's `onSale`
 //   GET /integration/product/product-categories   {"categories":[{id,name,subCategories}]}
 //   GET /integration/product/brands?page&size      {"brands":[{id,name}]}, pages of `size`
-//   POST /integration/product/sellers/{supplierId}/products  {"items":[…]} → {"batchRequestId"}
+//   GET /integration/product/categories/{categoryId}/attributes
+//                                                  {"id","name","categoryAttributes":[{attribute:{id,name},required,
+//                                                  varianter,slicer,allowCustom,allowMultipleAttributeValues,
+//                                                  attributeValues?}]} for the categories of `categoryAttributes`
+//   GET /integration/product/categories/{categoryId}/attributes/{attributeId}/values?page&size
+//                                                  {"totalPages","page","content":[{attributeValueId,attributeValue}]}
+//   POST /integration/product/sellers/{supplierId}/v2/products  {"items":[…]} → {"batchRequestId"};
+//       with `categoryAttributes` an item whose attributes are not what its category lists
+//       (an id or value id never given, a text where no custom value is taken, a required
+//       attribute missing) is FAILED in its batch with the reason
 //   POST /integration/inventory/sellers/{supplierId}/products/price-and-inventory
 //                                                  {"items":[{barcode,quantity,salePrice,listPrice}]} → {"batchRequestId"}
 //   GET /integration/product/sellers/{supplierId}/products/batch-requests/{id}
@@ -18,7 +27,7 @@
 //       listing and no accepted create holds its barcode, as Trendyol refuses such updates
 //   GET /integration/order/sellers/{supplierId}/orders?page&size
 //                                                  the seller's packages under "content" with "totalPages"
-//   POST /integration/order/sellers/invoice-links  an invoice link → 201 with no body
+//   POST /integration/sellers/{supplierId}/seller-invoice-links  {invoiceLink, shipmentPackageId} → 201 with no body
 // A request with other credentials is answered 401, as Trendyol does.
 
 import { createServer, type Server } from 'node:http';
@@ -30,12 +39,52 @@ export interface TrendyolCategory {
   subCategories: TrendyolCategory[];
 }
 
+/** One attribute of a category as the attribute list gives it. */
+export interface TrendyolAttributeSpec {
+  id: number;
+  name: string;
+  required?: boolean;
+  varianter?: boolean;
+  slicer?: boolean;
+  allowCustom?: boolean;
+  multiple?: boolean;
+  values?: { id: number; name: string }[];
+  /** The values are left out of the attribute list and answered only on the values path. */
+  valuesOnOwnPath?: boolean;
+}
+
+/** Why the create refuses an item's attributes against its category's; null when it takes them. */
+function attributeFault(item: Record<string, unknown>, categories: Record<number, TrendyolAttributeSpec[]>): string | null {
+  const specs = categories[Number(item.categoryId)];
+  if (!specs) return `Kategori bulunamadı: ${String(item.categoryId)}`;
+  const sent = new Set<number>();
+  for (const attribute of (item.attributes ?? []) as Record<string, unknown>[]) {
+    const spec = specs.find((s) => s.id === attribute.attributeId);
+    if (!spec) return `Kategoride olmayan özellik: ${String(attribute.attributeId)}`;
+    sent.add(spec.id);
+    if (typeof attribute.attributeValue === 'string') {
+      if (!spec.allowCustom) return `Özellik ${spec.name} serbest değer almaz.`;
+      continue;
+    }
+    const ids = attribute.attributeValueIds;
+    if (!Array.isArray(ids) || ids.length === 0) return `Özellik ${spec.name}: değer yok.`;
+    if (ids.length > 1 && !spec.multiple) return `Özellik ${spec.name} tek değer alır.`;
+    for (const id of ids) {
+      if (!(spec.values ?? []).some((v) => v.id === id)) return `Özellik ${spec.name} için geçersiz değer: ${String(id)}`;
+    }
+  }
+  const missing = specs.find((s) => s.required && !sent.has(s.id));
+  return missing ? `Zorunlu özellik eksik: ${missing.name}` : null;
+}
+
 export interface FakeTrendyolOptions {
   supplierId: string;
   apiKey: string;
   apiSecret: string;
   categories: TrendyolCategory[];
   brands: { id: number; name: string }[];
+  /** The attributes of leaf categories by category id, as the category attribute list answers them. */
+  categoryAttributes?: Record<number, TrendyolAttributeSpec[]>;
   /** The seller's approved products, as Trendyol lists them (each with its `variants`). */
   listings?: TrendyolListing[];
   /** Answers the listings' barcodes and stock codes with blanks around them, as some sellers' listings carry them. */
@@ -135,8 +184,9 @@ export async function startTrendyol(options: FakeTrendyolOptions): Promise<FakeT
   let heldListings: Promise<void> = Promise.resolve();
   const expected = `Basic ${Buffer.from(`${options.apiKey}:${options.apiSecret}`).toString('base64')}`;
   const approved = `/integration/product/sellers/${options.supplierId}/products/approved`;
-  const products = `/integration/product/sellers/${options.supplierId}/products`;
-  const batchPrefix = `${products}/batch-requests/`;
+  const products = `/integration/product/sellers/${options.supplierId}/v2/products`;
+  const batchPrefix = `/integration/product/sellers/${options.supplierId}/products/batch-requests/`;
+  const attributeFaults = new Map<string, string>();
   const priceAndInventory = `/integration/inventory/sellers/${options.supplierId}/products/price-and-inventory`;
 
   const server: Server = createServer((request, response) => {
@@ -158,6 +208,12 @@ export async function startTrendyol(options: FakeTrendyolOptions): Promise<FakeT
         if (url.pathname === products) {
           state.createCount += 1;
           creates.push(items);
+          if (options.categoryAttributes) {
+            for (const item of items) {
+              const fault = attributeFault(item, options.categoryAttributes);
+              if (fault) attributeFaults.set(String(item.barcode), fault);
+            }
+          }
           if (state.createAnswer === 'drop') return request.socket.destroy();
           if (state.createAnswer === 'html') {
             return response.writeHead(200, { 'Content-Type': 'text/html' }).end('<html><body>Gateway OK</body></html>');
@@ -169,7 +225,7 @@ export async function startTrendyol(options: FakeTrendyolOptions): Promise<FakeT
       });
       return;
     }
-    if (request.method === 'POST' && url.pathname === '/integration/order/sellers/invoice-links') {
+    if (request.method === 'POST' && url.pathname === `/integration/sellers/${options.supplierId}/seller-invoice-links`) {
       const chunks: Buffer[] = [];
       request.on('data', (chunk: Buffer) => chunks.push(chunk));
       request.on('end', () => {
@@ -191,6 +247,9 @@ export async function startTrendyol(options: FakeTrendyolOptions): Promise<FakeT
           const barcode = typeof item.barcode === 'string' ? item.barcode : '';
           if (completed && batch.priceStock && options.refuseUnknownBarcodes && !catalogueHolds(barcode)) {
             return { status: 'FAILED', requestItem: item, failureReasons: ['Ürün bulunamadı.'] };
+          }
+          if (completed && !batch.priceStock && attributeFaults.has(barcode)) {
+            return { status: 'FAILED', requestItem: item, failureReasons: [attributeFaults.get(barcode)] };
           }
           if (completed && rejectedBarcodes.has(barcode)) {
             const reason = rejectedBarcodes.get(barcode);
@@ -221,6 +280,41 @@ export async function startTrendyol(options: FakeTrendyolOptions): Promise<FakeT
       if (size === 1) return answer(200, body);
       void heldListings.then(() => answer(200, body));
       return;
+    }
+    const attributePath = /^\/integration\/product\/categories\/(\d+)\/attributes(?:\/(\d+)\/values)?$/.exec(url.pathname);
+    if (attributePath) {
+      const category = Number(attributePath[1]);
+      const specs = options.categoryAttributes?.[category];
+      if (!specs) return answer(404, { errors: [{ message: 'Kategori bulunamadı' }] });
+      if (attributePath[2] !== undefined) {
+        const spec = specs.find((s) => s.id === Number(attributePath[2]));
+        if (!spec) return answer(404, { errors: [{ message: 'Özellik bulunamadı' }] });
+        const values = spec.values ?? [];
+        const page = Number(url.searchParams.get('page') ?? '0');
+        const size = Math.max(1, Math.min(1000, Number(url.searchParams.get('size') ?? '10')));
+        return answer(200, {
+          totalElements: values.length,
+          totalPages: Math.ceil(values.length / size),
+          page,
+          size,
+          content: values.slice(page * size, (page + 1) * size).map((v) => ({ attributeValueId: v.id, attributeValue: v.name })),
+        });
+      }
+      return answer(200, {
+        id: category,
+        name: String(category),
+        displayName: String(category),
+        categoryAttributes: specs.map((spec) => ({
+          allowCustom: spec.allowCustom ?? false,
+          attribute: { id: spec.id, name: spec.name },
+          categoryId: category,
+          required: spec.required ?? false,
+          varianter: spec.varianter ?? false,
+          slicer: spec.slicer ?? false,
+          allowMultipleAttributeValues: spec.multiple ?? false,
+          ...(spec.valuesOnOwnPath ? {} : { attributeValues: spec.values ?? [] }),
+        })),
+      });
     }
     if (url.pathname === '/integration/product/product-categories') {
       return answer(200, { categories: options.categories });

@@ -6,7 +6,7 @@
 // "Kadın Giyim" (100) > "Elbise" (9101) and "Erkek Giyim" (101) > "Gömlek" (9102). The
 // small catalogues the other flows pass stay their default.
 
-import type { TrendyolCategory } from './trendyol';
+import type { TrendyolAttributeSpec, TrendyolCategory } from './trendyol';
 
 const INITIALS = ['A', 'B', 'C', 'Ç', 'D', 'E', 'F', 'G', 'H', 'I', 'İ', 'K', 'L', 'M', 'N', 'O', 'Ö', 'P', 'R', 'S', 'Ş', 'T', 'U', 'Ü', 'V', 'Y', 'Z'];
 const STEMS = ['ark', 'elik', 'ınar', 'oğan', 'ücel', 'ıldız', 'aşar'];
@@ -41,4 +41,36 @@ export function largeTrendyolCategories(leavesPerRoot = 55): TrendyolCategory[] 
     }
     return { id: 100 + r, name: root, subCategories: leaves };
   });
+}
+
+/**
+ * The attributes of the two fixed leaves, different in what they require: "Elbise" (9101)
+ * varies by Beden (338, values only on their own path) and requires Renk (47, custom
+ * values); "Gömlek" (9102) requires only Cinsiyet (343).
+ */
+export function dressAndShirtAttributes(): Record<number, TrendyolAttributeSpec[]> {
+  return {
+    9101: [
+      {
+        id: 338,
+        name: 'Beden',
+        required: true,
+        varianter: true,
+        valuesOnOwnPath: true,
+        values: [
+          { id: 6980, name: 'S' },
+          { id: 6981, name: 'M' },
+          { id: 6982, name: 'L' },
+          { id: 6983, name: 'XL' },
+        ],
+      },
+      { id: 47, name: 'Renk', required: true, slicer: true, allowCustom: true, valuesOnOwnPath: true },
+      { id: 346, name: 'Yaş Grubu', values: [{ id: 4290, name: 'Bebek' }, { id: 4293, name: 'Yetişkin' }] },
+      { id: 14, name: 'Materyal', multiple: true, values: [{ id: 82, name: 'Pamuk' }, { id: 109, name: 'Polyester' }] },
+    ],
+    9102: [
+      { id: 343, name: 'Cinsiyet', required: true, values: [{ id: 4294, name: 'Erkek' }, { id: 4295, name: 'Kadın' }] },
+      { id: 14, name: 'Materyal', values: [{ id: 82, name: 'Pamuk' }, { id: 85, name: 'Keten' }] },
+    ],
+  };
 }

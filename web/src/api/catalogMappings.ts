@@ -92,6 +92,8 @@ export interface MarketplaceCategoryAttributeRow {
   is_variant_attribute: number;
   allows_custom_value: number;
   last_synced_at: string | null;
+  /** 'marketplace' when read from the marketplace's own list, 'default' for the built-in set. */
+  origin: string;
 }
 
 export interface MarketplaceAttributeValueRow {

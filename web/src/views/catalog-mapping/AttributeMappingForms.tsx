@@ -3,13 +3,14 @@
 
 import type { Ref } from 'react';
 import { ClippedText } from '../../components/ClippedText';
-import { SOURCE_FIELDS, attributeLabel, categoryLabel, encodeAttributeValue } from './catalogMapping';
+import { SOURCE_FIELDS, attributeLabel, attributeOriginText, categoryLabel, encodeAttributeValue } from './catalogMapping';
 import { MappingForm, submitted } from './MappingParts';
 import type { CatalogMappingState } from './useCatalogMapping';
 
 export function AttributeMappingForm(props: { mapping: CatalogMappingState; focused: boolean; formRef: Ref<HTMLFormElement> }) {
   const { mapping: m } = props;
   const { attributeCategory, attributeTarget } = m.forms;
+  const origin = attributeOriginText(m.attributes);
   return (
     <MappingForm title="Attribute Eşleştir" focused={props.focused} onSubmit={m.handleSaveAttributeMapping} formRef={props.formRef}>
       <label>
@@ -44,6 +45,7 @@ export function AttributeMappingForm(props: { mapping: CatalogMappingState; focu
           ))}
         </select>
       </label>
+      {origin && <ClippedText className="muted-text attribute-origin" text={origin} />}
       <button
         type="submit"
         className="primary-action"

@@ -4,6 +4,7 @@ import {
   attributeCategory,
   attributeLabel,
   attributeMappingType,
+  attributeOriginText,
   cacheSummaryText,
   chosenMarketplaceId,
   decodeAttributeValue,
@@ -68,6 +69,9 @@ it('chooses the selected marketplace, else the first, else none', () => {
 it('labels attributes and attribute mappings by their flags', () => {
   expect(attributeLabel({ name: 'Renk', is_required: 1, is_variant_attribute: 1 })).toBe('Renk * / varyant');
   expect(attributeLabel({ name: 'Materyal', is_required: 0, is_variant_attribute: 0 })).toBe('Materyal');
+  expect(attributeLabel({ name: 'Renk', is_required: 1, is_variant_attribute: 0, allows_custom_value: 1 })).toBe(
+    'Renk * / serbest değer',
+  );
   expect(attributeMappingType({ is_required: 1, is_variant_attribute: 1 })).toBe('required / variant');
   expect(attributeMappingType({ is_required: null, is_variant_attribute: null })).toBe('optional');
   expect(sourceFieldLabel('option_1_value')).toBe('Seçenek 1');
@@ -121,4 +125,17 @@ describe('the catalogue cache summary', () => {
   it.each(cases)('%i categories and %i brands listed', (categories, brands, text) => {
     expect(cacheSummaryText(categories, brands)).toBe(text);
   });
+});
+
+it('says where a category\'s attributes came from', () => {
+  expect(attributeOriginText([])).toBeNull();
+  expect(attributeOriginText([{ origin: 'default', last_synced_at: '2026-12-17T06:00:00+00:00' }])).toBe(
+    'Varsayılan özellik seti: bu hesap kategori özelliklerini pazaryerinden okumuyor.',
+  );
+  const read = attributeOriginText([
+    { origin: 'marketplace', last_synced_at: '2026-12-16T06:00:00+00:00' },
+    { origin: 'marketplace', last_synced_at: '2026-12-17T06:00:00+00:00' },
+  ]);
+  expect(read).toMatch(/^Özellikler pazaryerinden okundu: 17\.12\.2026 \d\d:\d\d$/);
+  expect(attributeOriginText([{ origin: 'marketplace', last_synced_at: null }])).toBe('Özellikler pazaryerinden okundu.');
 });

@@ -3,7 +3,7 @@
 
 import type { MarketplaceRow } from '../../api/catalogMappings';
 import type { MarketplaceCatalogSyncResult, MarketplaceCategoryRow } from '../../api/marketplaceAccounts';
-import { formatCount } from '../../format';
+import { formatCount, formatDateTime } from '../../format';
 
 /** The product fields an attribute can be fed from, in the order offered. */
 export const SOURCE_FIELDS: readonly { value: string; label: string }[] = [
@@ -76,8 +76,25 @@ export function attributeCategory(
 export const categoryLabel = (c: MarketplaceCategoryRow) => c.full_path || c.name;
 
 /** The label of an attribute in its select. */
-export function attributeLabel(a: { name: string; is_required: number; is_variant_attribute: number }): string {
-  return `${a.name}${a.is_required === 1 ? ' *' : ''}${a.is_variant_attribute === 1 ? ' / varyant' : ''}`;
+export function attributeLabel(a: {
+  name: string;
+  is_required: number;
+  is_variant_attribute: number;
+  allows_custom_value?: number;
+}): string {
+  return `${a.name}${a.is_required === 1 ? ' *' : ''}${a.is_variant_attribute === 1 ? ' / varyant' : ''}${a.allows_custom_value === 1 ? ' / serbest değer' : ''}`;
+}
+
+/**
+ * Where the category's attribute list came from: read from the marketplace (with when),
+ * or the built-in set of a marketplace whose account cannot list attributes.
+ */
+export function attributeOriginText(rows: { origin: string; last_synced_at: string | null }[]): string | null {
+  if (rows.length === 0) return null;
+  const read = rows.filter((r) => r.origin === 'marketplace');
+  if (read.length === 0) return 'Varsayılan özellik seti: bu hesap kategori özelliklerini pazaryerinden okumuyor.';
+  const newest = read.map((r) => r.last_synced_at ?? '').sort().at(-1) ?? '';
+  return newest === '' ? 'Özellikler pazaryerinden okundu.' : `Özellikler pazaryerinden okundu: ${formatDateTime(newest)}`;
 }
 
 /** The type column of an attribute mapping. */

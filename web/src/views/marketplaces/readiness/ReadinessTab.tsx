@@ -23,6 +23,7 @@ import {
   issueTargetLabel,
   productFix,
   readinessFix,
+  readinessNotes,
   type ReadinessFix,
 } from './readinessText';
 import { followFix } from './followFix';
@@ -241,6 +242,7 @@ export function ReadinessTab({
           <ul className="readiness-list">
             {items.map((item) => {
               const ready = isReady(item);
+              const notes = readinessNotes(item.missing_fields);
               const line = brandAndCategory(item);
               return (
                 <li
@@ -276,10 +278,10 @@ export function ReadinessTab({
                   </div>
                   <div className="readiness-issues">
                     <span className={ready ? 'chip' : 'chip danger'}>{ready ? 'Hazır' : 'Eksik var'}</span>
-                    {item.missing_fields.length === 0 ? (
+                    {notes.issues.length === 0 ? (
                       <span className="muted-note">Trendyol gönderimi için temel kontroller tamam.</span>
                     ) : (
-                      item.missing_fields.slice(0, 4).map((text, index) => (
+                      notes.issues.slice(0, 4).map((text, index) => (
                         <div key={index} className="readiness-issue">
                           <span className="text-wrap">{text}</span>
                           <button type="button" className="secondary-soft-action" onClick={() => followText(text, item)}>
@@ -288,8 +290,17 @@ export function ReadinessTab({
                         </div>
                       ))
                     )}
-                    {item.missing_fields.length > 4 && (
-                      <span className="muted-note">+{item.missing_fields.length - 4} eksik daha</span>
+                    {notes.issues.length > 4 && <span className="muted-note">+{notes.issues.length - 4} eksik daha</span>}
+                    {notes.warnings.slice(0, 2).map((text, index) => (
+                      <div key={`w${index}`} className="readiness-issue readiness-warning">
+                        <span className="text-wrap">{text}</span>
+                        <button type="button" className="secondary-soft-action" onClick={() => followText(text, item)}>
+                          {issueActionLabel(text)}
+                        </button>
+                      </div>
+                    ))}
+                    {notes.warnings.length > 2 && (
+                      <span className="muted-note">+{notes.warnings.length - 2} uyarı daha</span>
                     )}
                   </div>
                   <div className="readiness-actions">

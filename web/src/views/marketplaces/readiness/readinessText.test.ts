@@ -10,6 +10,7 @@ import {
   readinessFix,
   readinessFixHint,
   readinessIssueArea,
+  readinessNotes,
 } from './readinessText';
 
 // The system's own readiness texts, each with its area, hint kind and button.
@@ -27,7 +28,18 @@ const TEXTS: [string, string, string, string][] = [
   ['Varyant 1: stok negatif.', 'Stok', 'satış, stok, KDV', 'Ürün Havuzunda Aç'],
   ['Varsayılan kargo şirketi eksik.', 'Pazaryeri hatası', 'tekrar gönderime alın', 'Varsayılanları Aç'],
   ['Ürün aktif değil.', 'Pazaryeri hatası', 'tekrar gönderime alın', 'Ürün Havuzunda Aç'],
+  ['Ürün adı 101 karakter; Trendyol en fazla 100 karakter kabul ediyor. Adı kısaltın.', 'Pazaryeri hatası', 'tekrar gönderime alın', 'Ürün Havuzunda Aç'],
+  ['Uyarı: Varyant 2: barkod 8690010002403 kontrol hanesi tutmuyor; barkodu ürünün etiketindeki ile karşılaştırın.', 'Barkod', 'SKU ve barkod', 'Ürün Havuzunda Aç'],
+  ['Trendyol kategori özellikleri okunmadı: 411. Hesapta canlı katalog modu açıkken katalog eşitlemesini çalıştırın.', 'Kategori', 'Katalog Eşleştirme ekranında en uç', 'Katalog Eşleştirme’ye Git'],
 ];
+
+describe('readiness notes', () => {
+  it('keeps the warnings apart from what blocks the send', () => {
+    const warning = 'Uyarı: Varyant 1: barkod 869 kontrol hanesi tutmuyor; barkodu ürünün etiketindeki ile karşılaştırın.';
+    expect(readinessNotes(['Ürün görseli eksik.', warning])).toEqual({ issues: ['Ürün görseli eksik.'], warnings: [warning] });
+    expect(firstEnqueueIssue('refused', { missing_fields: [warning] })).not.toBe(warning);
+  });
+});
 
 describe('readiness text classification', () => {
   it('folds Turkish letters and drops everything but letters and digits', () => {

@@ -135,9 +135,19 @@ export function findSourceBrand(
   return found ? found.brand : brand;
 }
 
+/** Begins a readiness note that warns and does not block. */
+export const READINESS_WARNING_PREFIX = 'Uyarı: ';
+
+/** A check's notes apart: what blocks the send, and the warnings that do not. */
+export function readinessNotes(fields: string[]): { issues: string[]; warnings: string[] } {
+  const warnings = fields.filter((text) => text.startsWith(READINESS_WARNING_PREFIX));
+  return { issues: fields.filter((text) => !text.startsWith(READINESS_WARNING_PREFIX)), warnings };
+}
+
 /** The first problem behind a refused enqueue: the item's own first text, else the refusal's list. */
 export function firstEnqueueIssue(error: string, item?: { missing_fields: string[] } | null): string {
-  if (item && item.missing_fields.length > 0) return item.missing_fields[0] ?? '';
+  const issues = item ? readinessNotes(item.missing_fields).issues : [];
+  if (issues.length > 0) return issues[0] ?? '';
   const open = error.indexOf('[');
   const close = error.lastIndexOf(']');
   if (open >= 0 && close > open) {
