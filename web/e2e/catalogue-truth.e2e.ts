@@ -189,7 +189,8 @@ test('an import without field mappings says why beside its button, with the way 
   const error = card.getByTestId('xml-source-action-error');
   await expect(error).toContainText('Katalog eşleştirmesi için önce alan eşleştirmesi yapılmalıdır.');
   await expect(error).toBeInViewport();
-  await expect(error.getByRole('button', { name: 'Alan eşleştirmesine git' })).toBeVisible();
+  // The card's own state button leads to the field mapping, so the error does not repeat it.
+  await expect(card.getByRole('button', { name: 'Alan eşleştirmesine git' })).toBeVisible();
   await expect(page.getByTestId('xml-sources-message')).toHaveCount(0);
 });
 
@@ -225,7 +226,8 @@ test('work queued while the worker is off says it waits, with the run at hand', 
   await refused.getByRole('button', { name: 'Gönder', exact: true }).click();
   const refusal = refused.getByRole('alert');
   await expect(refusal).toBeInViewport();
-  await expect(matrix.message).toHaveText(await refusal.innerText());
+  await expect(matrix.message).toHaveText(await refusal.innerText(), { useInnerText: true });
+  await expect(matrix.message).not.toContainText('["');
   await matrix.cell(249, 1).getByRole('button', { name: 'Fiyat/Stok', exact: true }).click();
   await expect(matrix.message).toContainText('Fiyat/stok güncellemesi kuyruğa alındı.');
   const note = page.getByTestId('worker-off-note');

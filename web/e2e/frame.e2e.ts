@@ -37,9 +37,12 @@ test('start-up loads leave in their order and the page opens on the dashboard', 
   // (suppliers and XML sources), each once; the chosen marketplace's mapping lists may come
   // between, as their answers arrive. The first database in use adds only what the start
   // did not load.
-  const loads = () => commands.filter((command) => !MAPPING_LISTS.has(command));
-  await expect.poll(() => loads().length).toBeGreaterThanOrEqual(13);
-  expect(loads().slice(0, 13)).toEqual([
+  // The dashboard's count of refused publications follows the job list, so it may come anywhere.
+  const loads = () =>
+    commands.filter((command) => !MAPPING_LISTS.has(command) && command !== 'count_failed_publications');
+  await expect.poll(() => loads().length).toBeGreaterThanOrEqual(14);
+  expect(commands).toContain('count_failed_publications');
+  expect(loads().slice(0, 14)).toEqual([
     'database_status',
     'list_jobs',
     'orders_invoices_overview',
@@ -49,6 +52,7 @@ test('start-up loads leave in their order and the page opens on the dashboard', 
     'list_source_categories',
     'list_source_brands',
     'get_bunny_settings',
+    'check_profile_folders',
     'list_profiles',
     'list_marketplace_accounts',
     'list_suppliers',

@@ -75,14 +75,14 @@ test('an option "Renk" takes the value "Siyah"', async ({ page, server }) => {
   await expect(catalog.optionCard('Mevsim')).toContainText('Yaz');
 });
 
-test('a 300-letter unbroken category name clips in its row at 1,120 px', async ({ page, server }) => {
+test('a 250-letter unbroken category name, the longest it may be, clips in its row at 1,120 px', async ({ page, server }) => {
   await page.setViewportSize({ width: 1120, height: 720 });
   const frame = new AppFrame(page);
   const catalog = new LocalCatalogPage(page);
   await frame.open(server.url);
   await frame.navEntry('Kategoriler').click();
 
-  const name = 'A'.repeat(300);
+  const name = 'A'.repeat(250);
   await catalog.addCategory(name);
   await catalog.expectMessage('Kategori kaydedildi.');
   await expect(catalog.row(name).locator(`[title="${name}"]`)).toBeVisible();

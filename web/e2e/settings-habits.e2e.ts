@@ -7,13 +7,13 @@ import { SettingsPage } from './pages/SettingsPage';
 
 const CREATED = 'Profil oluşturuldu. İsterseniz bu profili aktif profil olarak seçebilirsiniz.';
 
-test('a 300-letter unbroken name fits the minimum window', async ({ page, server }) => {
+test('a 250-letter unbroken name, the longest a profile may have, fits the minimum window', async ({ page, server }) => {
   await page.setViewportSize({ width: 1120, height: 720 });
   const frame = new AppFrame(page);
   const settings = new SettingsPage(page);
   await frame.openSettings(server.url);
 
-  const long = 'Ş'.repeat(40) + 'a'.repeat(260);
+  const long = 'Ş'.repeat(40) + 'a'.repeat(210);
   await settings.createProfile(long);
   await settings.expectMessage(CREATED);
   const row = settings.page.locator('.profile-row').filter({ hasText: 'Bu profile geçilebilir' });

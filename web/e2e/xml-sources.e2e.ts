@@ -33,7 +33,7 @@ async function seedSource(server: TestServer, name: string, url: string, supplie
 }
 
 test('saved sources show their figures, state and detail within the page', async ({ page, server }) => {
-  const long = 'Ş'.repeat(300);
+  const long = 'Ş'.repeat(250); // the longest name a source may have
   await seedSource(server, 'Yaz Koleksiyonu XML', 'http://127.0.0.1:9/yaz.xml');
   await seedSource(server, long, `http://127.0.0.1:9/${'u'.repeat(300)}.xml`, 'Uzun Tedarik');
   const frame = new AppFrame(page);

@@ -154,8 +154,7 @@ export function CellActions({ product, cell, state, onRemove }: CellProps) {
 
 /** A refused action of the cell; a not-ready refusal lists what is missing and leads to the readiness tab. */
 function ActionError({ text, onOpenReadiness }: { text: string; onOpenReadiness: () => void }) {
-  const refusal = notReadyRefusal(text);
-  if (!refusal) {
+  if (!notReadyRefusal(text)) {
     return (
       <p className="publication-cell-error text-wrap" role="alert">
         {text}
@@ -164,6 +163,17 @@ function ActionError({ text, onOpenReadiness }: { text: string; onOpenReadiness:
   }
   return (
     <div className="publication-cell-error text-wrap" role="alert">
+      <RefusalText text={text} onOpenReadiness={onOpenReadiness} />
+    </div>
+  );
+}
+
+/** A refusal's text; a not-ready refusal as its lead sentence, the list of what is missing and the way to it. */
+export function RefusalText({ text, onOpenReadiness }: { text: string; onOpenReadiness: () => void }) {
+  const refusal = notReadyRefusal(text);
+  if (!refusal) return <>{text}</>;
+  return (
+    <>
       <p>{refusal.reasons.length > 0 ? `${refusal.lead}:` : `${refusal.lead}.`}</p>
       {refusal.reasons.length > 0 && (
         <ul>
@@ -175,6 +185,6 @@ function ActionError({ text, onOpenReadiness }: { text: string; onOpenReadiness:
       <button type="button" className="link-action" onClick={onOpenReadiness}>
         Gönderim Hazırlığı sekmesini aç
       </button>
-    </div>
+    </>
   );
 }

@@ -12,6 +12,7 @@ import { formatCount } from '../../format';
 import { BulkConfirmDialog } from './BulkConfirmDialog';
 import { EmptyState } from './EmptyState';
 import { MatrixTable } from './MatrixTable';
+import { RefusalText } from './PublicationCell';
 import { PublicationDetail } from './PublicationDetail';
 import { bulkPlan, matrixCounts, matrixScope, shownProducts, STATUS_PILLS, type BulkPlan, type StatusFilter } from './publications';
 import { RemovalDialog, type Removal } from './RemovalDialog';
@@ -78,7 +79,7 @@ export function PublicationMatrix({ state, setActiveView }: PublicationMatrixPro
 
       {message && (
         <div className="inline-message text-wrap" role="status" data-testid="publication-message">
-          {message}
+          <RefusalText text={message} onOpenReadiness={state.onOpenReadiness} />
         </div>
       )}
       {message && <WorkerOffNote />}
