@@ -303,6 +303,22 @@ std::string header_text(const Header& header) {
 
 }  // namespace
 
+std::optional<std::int64_t> retry_after_seconds(std::string_view value, std::int64_t now_unix_seconds) {
+    std::size_t begin = value.find_first_not_of(" \t");
+    if (begin == std::string_view::npos) return std::nullopt;
+    const std::size_t end = value.find_last_not_of(" \t");
+    const std::string trimmed(value.substr(begin, end - begin + 1));
+    if (trimmed.find_first_not_of("0123456789") == std::string::npos) {
+        // A delay longer than any wait we would keep is as good as the longest.
+        if (trimmed.size() > 9) return 999'999'999;
+        return std::stoll(trimmed);
+    }
+    // libcurl reads the IMF-fixdate, RFC 850 and asctime forms.
+    const time_t at = curl_getdate(trimmed.c_str(), nullptr);
+    if (at == static_cast<time_t>(-1)) return std::nullopt;
+    return std::max<std::int64_t>(0, static_cast<std::int64_t>(at) - now_unix_seconds);
+}
+
 std::optional<std::string_view> Response::header(std::string_view name) const {
     for (const Header& entry : headers) {
         if (equals_ascii_ci(entry.name, name)) return std::string_view(entry.value);

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -119,6 +120,11 @@ bool is_web_url(std::string_view url);
 
 //! The URL without its user-info part, for texts shown to the user.
 std::string redact_url(std::string_view url);
+
+//! Seconds to wait by a Retry-After value: delay-seconds ("120") or an HTTP date (any of
+//! the three forms HTTP allows), counted from `now_unix_seconds`; a date in the past is 0.
+//! None for a value that is neither.
+std::optional<std::int64_t> retry_after_seconds(std::string_view value, std::int64_t now_unix_seconds);
 
 //! Percent-encodes one path segment (everything but RFC 3986 unreserved characters).
 std::string encode_path_segment(std::string_view segment);

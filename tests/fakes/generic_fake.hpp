@@ -1,8 +1,16 @@
 #pragma once
 // Scripts a FakeMarketplace with a plain JSON marketplace API: orders under "orders",
-// and the product, price/stock and invoice-link sends.
+// and the product, price/stock and invoice-link sends, with per-item results in the
+// shapes such APIs answer (items under "data.items" or "result.list", codes as text or
+// as numbers, an overall "status" of PARTIAL when some items failed).
 
+#include <map>
+#include <memory>
+#include <mutex>
 #include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "fakes/fake_marketplace.hpp"
 
@@ -15,6 +23,71 @@ inline void script_generic_orders(FakeMarketplace& fake, const nlohmann::json& o
 inline void script_generic_sends(FakeMarketplace& fake, const std::string& method = "POST") {
     for (const char* path : {"/products", "/products/price-stock", "/orders/invoice-link"})
         fake.on(method, path, FakeAnswer(R"({"id":"ext-9","batchRequestId":123,"message":"accepted"})"));
+}
+
+//! Where the generic API puts its item results and how it writes their codes.
+struct GenericShape {
+    std::string container = "data";  // "data" → data.items, "result" → result.list
+    bool numeric_codes = false;      // items named by barcode, as a JSON number; else by stock code
+};
+
+//! POST /products and /products/price-stock (and PUT /products/{id}) answered with one
+//! result per variant sent (named by stock code, or by barcode as a number; a barcode in
+//! `rejected` fails with its reason), an "id" of the listing (text, or a number), and
+//! "status" SUCCESS, or PARTIAL when any item failed.
+struct GenericSends {
+    GenericShape shape;
+    std::map<std::string, std::string> rejected;
+    std::optional<FakeAnswer> answer;
+
+    std::mutex mutex;
+    std::vector<RecordedRequest> requests;
+};
+
+inline nlohmann::json generic_code(const std::string& code, bool numeric) {
+    if (numeric && !code.empty() && code.find_first_not_of("0123456789") == std::string::npos)
+        return std::stoll(code);
+    return code;
+}
+
+inline std::shared_ptr<GenericSends> script_generic_results(
+    FakeMarketplace& fake, std::shared_ptr<GenericSends> sends = std::make_shared<GenericSends>()) {
+    const auto handler = [sends](const RecordedRequest& request) {
+        std::lock_guard lock(sends->mutex);
+        sends->requests.push_back(request);
+        if (sends->answer) return *sends->answer;
+        const nlohmann::json body = nlohmann::json::parse(request.body, nullptr, false);
+        nlohmann::json items = nlohmann::json::array();
+        bool any_failed = false;
+        for (const nlohmann::json& variant : body.value("variants", nlohmann::json::array())) {
+            const std::string barcode = variant.value("barcode", "");
+            const auto refused = sends->rejected.find(barcode);
+            nlohmann::json item = {{"status", refused == sends->rejected.end() ? "SUCCESS" : "FAILED"}};
+            if (sends->shape.numeric_codes)
+                item["barcode"] = generic_code(barcode, true);
+            else
+                item["sku"] = variant.value("sku", "");
+            if (refused != sends->rejected.end()) {
+                item["errors"] = {refused->second};
+                any_failed = true;
+            }
+            items.push_back(item);
+        }
+        const std::string list = sends->shape.container == "result" ? "list" : "items";
+        nlohmann::json answer = {{"status", any_failed ? "PARTIAL" : "SUCCESS"},
+                                 {sends->shape.container, {{list, items}}}};
+        answer["id"] = sends->shape.numeric_codes ? nlohmann::json(9001) : nlohmann::json("ext-9001");
+        return FakeAnswer(answer.dump());
+    };
+    for (const char* path : {"/products", "/products/price-stock"}) {
+        fake.on("POST", path, handler);
+        fake.on("PUT", path, handler);
+    }
+    fake.otherwise([handler](const RecordedRequest& request) {
+        if (request.method == "PUT" && request.path.rfind("/products/", 0) == 0) return handler(request);
+        return FakeAnswer(R"({"message":"not scripted"})", 404);
+    });
+    return sends;
 }
 
 }  // namespace velmora::testing

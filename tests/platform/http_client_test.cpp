@@ -310,5 +310,23 @@ TEST(HttpTexts, StatusErrorAndRedaction) {
     EXPECT_EQ(encode_path_segment("a b/ç"), "a%20b%2F%C3%A7");
 }
 
+TEST(HttpTexts, RetryAfterInSecondsOrAsAnHttpDate) {
+    constexpr std::int64_t kNow = 1'445'412'480;  // Wed, 21 Oct 2015 07:28:00 GMT
+    const std::vector<std::pair<std::string, std::optional<std::int64_t>>> cases = {
+        {"5", 5},
+        {" 120 ", 120},
+        {"0", 0},
+        {"Wed, 21 Oct 2015 07:30:00 GMT", 120},     // IMF-fixdate
+        {"Wednesday, 21-Oct-15 07:29:00 GMT", 60},  // RFC 850
+        {"Wed Oct 21 07:28:30 2015", 30},           // asctime
+        {"Wed, 21 Oct 2015 07:00:00 GMT", 0},       // already past
+        {"12345678901234", 999'999'999},
+        {"", std::nullopt},
+        {"-5", std::nullopt},
+        {"bald", std::nullopt},
+    };
+    for (const auto& [value, seconds] : cases) EXPECT_EQ(retry_after_seconds(value, kNow), seconds) << value;
+}
+
 }  // namespace
 }  // namespace velmora::http

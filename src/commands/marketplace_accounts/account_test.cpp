@@ -90,8 +90,19 @@ std::optional<MarketplaceAccountTestResult> verify_marketplace_account(
     const marketplace::MarketplaceAccountCredentialsRow& account, std::string_view marketplace_name) {
     if (account.code == "trendyol") return check_trendyol_account(account, marketplace_name);
     const marketplace::MarketplaceAdapter& adapter = marketplace::adapter_for_code(account.code);
-    // Demo data read without a request says nothing about the account.
-    if (!adapter.fetches_catalog_live(account)) return std::nullopt;
+    // Demo data read without a request says nothing about the account: the test reads
+    // what the settings make live, the catalogue first, else the orders.
+    if (!adapter.fetches_catalog_live(account)) {
+        const auto settings = marketplace::parse_marketplace_http_settings(account.settings);
+        if (!settings || !marketplace::is_live_mode(settings->order_mode)) return std::nullopt;
+        const marketplace::OrderList orders = adapter.fetch_orders(account, 1);
+        return MarketplaceAccountTestResult{
+            .success = true,
+            .marketplace_name = std::string(marketplace_name),
+            .message = fmt::format("Bağlantı başarılı. Sipariş adresi okundu: {} sipariş.", orders.size()),
+            .category_count = 0,
+            .brand_count = 0};
+    }
     const marketplace::MarketplaceCatalog catalog = adapter.fetch_catalog(account);
     return MarketplaceAccountTestResult{
         .success = true,
@@ -116,6 +127,12 @@ MarketplaceAccountTestResult test_marketplace_account(const AppState& state,
     auto result = account_verification::verify_marketplace_account(
         marketplace::adapter_account(account, active.profile_code), account.marketplace_name);
     if (!result) {
+        // The generic API has no catalogue to read: only its orders can be.
+        if (marketplace::adapter_for_code(account.marketplace_code).code() == "generic") {
+            // clang-format off
+            throw Error("Bağlantı testi yapılmadı: bu hesabın ayarlarında canlı okunacak bir adres yok; API bilgileri doğrulanmadı. Bağlantıyı sınamak için order_mode ayarını live yapın (sipariş adresi order_path, yoksa /orders okunur).");
+            // clang-format on
+        }
         // clang-format off
         throw Error("Bağlantı testi yapılmadı: hesap yerel modda bağlantı denenmedi; API bilgileri doğrulanmadı. Canlı bağlantı için catalog_mode ayarını live yapın.");
         // clang-format on

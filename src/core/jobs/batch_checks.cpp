@@ -104,27 +104,28 @@ bool is_current_batch(const ActiveCatalogLink& link, std::string_view operation,
 }
 
 void note_batch_unanswered(const ActiveCatalogLink& link, std::string_view operation,
-                           const std::string& batch_id, std::string_view message,
-                           const std::string& batch_status, std::int64_t product_id,
-                           std::int64_t marketplace_id) {
+                           const std::string& batch_id, const std::string& batch_status,
+                           std::int64_t product_id, std::int64_t marketplace_id) {
     ensure_sync_rows_owned(link);
     const std::string now = clock::now_rfc3339();
     if (operation == kBatchPublish) {
         link.pool.execute(
             R"sql(
-                UPDATE product_marketplace_syncs SET last_publish_message = ?1, last_publish_batch_status = ?2,
-                last_publish_batch_checked_at = ?3, updated_at = ?3 WHERE product_id = ?4 AND marketplace_id = ?5
-                AND last_publish_batch_id = ?6
+                UPDATE product_marketplace_syncs SET last_publish_status = CASE WHEN last_publish_status = 'pending'
+                THEN 'unconfirmed' ELSE last_publish_status END, last_publish_batch_status = ?1,
+                last_publish_batch_checked_at = ?2, updated_at = ?2 WHERE product_id = ?3 AND marketplace_id = ?4
+                AND last_publish_batch_id = ?5
             )sql",
-            message, batch_status, now, product_id, marketplace_id, batch_id);
+            batch_status, now, product_id, marketplace_id, batch_id);
     } else if (operation == kBatchPriceStock) {
         link.pool.execute(
             R"sql(
-                UPDATE product_marketplace_syncs SET last_price_stock_message = ?1,
-                last_price_stock_batch_status = ?2, last_price_stock_batch_checked_at = ?3, updated_at = ?3
-                WHERE product_id = ?4 AND marketplace_id = ?5 AND last_price_stock_batch_id = ?6
+                UPDATE product_marketplace_syncs SET last_price_stock_status = CASE WHEN last_price_stock_status =
+                'pending' THEN 'unconfirmed' ELSE last_price_stock_status END, last_price_stock_batch_status = ?1,
+                last_price_stock_batch_checked_at = ?2, updated_at = ?2 WHERE product_id = ?3 AND marketplace_id = ?4
+                AND last_price_stock_batch_id = ?5
             )sql",
-            message, batch_status, now, product_id, marketplace_id, batch_id);
+            batch_status, now, product_id, marketplace_id, batch_id);
     } else {
         throw Error(unsupported_operation(operation));
     }

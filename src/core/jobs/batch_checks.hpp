@@ -44,13 +44,14 @@ void apply_batch_operation_result(const ActiveCatalogLink& link, std::string_vie
 bool is_current_batch(const ActiveCatalogLink& link, std::string_view operation, const std::string& batch_id,
                       std::int64_t product_id, std::int64_t marketplace_id);
 
-//! For a marketplace that answers no batch queries: the side keeps the send's own status;
-//! only its message, batch status and check time take the answer. Only the row that still
-//! holds the batch changes.
+//! For a marketplace that answers no batch queries (a check queued before its sends were
+//! judged by their own answers): nothing more can be learnt, so the side keeps its
+//! message (the send's reasons stay); a side still pending becomes unconfirmed, and the
+//! batch status and check time take the answer. Only the row that still holds the batch
+//! changes.
 void note_batch_unanswered(const ActiveCatalogLink& link, std::string_view operation,
-                           const std::string& batch_id, std::string_view message,
-                           const std::string& batch_status, std::int64_t product_id,
-                           std::int64_t marketplace_id);
+                           const std::string& batch_id, const std::string& batch_status,
+                           std::int64_t product_id, std::int64_t marketplace_id);
 
 //! A check chain that failed for good closes what its send opened: the operation's side
 //! is marked failed with `message` (batch id and status kept, so the user may check again),

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <exception>
@@ -16,6 +17,7 @@
 #include "core/jobs/job_table.hpp"
 #include "core/jobs/publish_sync.hpp"
 #include "core/jobs/sync_records.hpp"
+#include "core/marketplaces/marketplace_http_client.hpp"
 #include "platform/clock.hpp"
 #include "records/requests/job_payloads.hpp"
 
@@ -43,6 +45,8 @@ struct Outcome {
     bool waits = false;
     std::string message;
     bool unknown = false;  // failed for good: what it did may have taken effect
+    //! The wait the marketplace asked for (Retry-After), in seconds.
+    std::optional<std::int64_t> retry_after;
 };
 
 Outcome dispatch(const AppState& state, const ActiveCatalogLink& link, const JobRow& job) {
@@ -52,6 +56,8 @@ Outcome dispatch(const AppState& state, const ActiveCatalogLink& link, const Job
         return {false, true, wait.what()};
     } catch (const JobOutcomeUnknown& unknown) {
         return {false, false, unknown.what(), true};
+    } catch (const marketplace::MarketplaceStatusError& refused) {
+        return {false, false, refused.what(), false, refused.retry_after_seconds()};
     } catch (const std::exception& error) {
         return {false, false, error.what()};
     }
@@ -177,7 +183,8 @@ Completion complete_unknown(const db::Pool& pool, const JobRow& job, const std::
     return completion;
 }
 
-Completion complete_failure(const ActiveCatalogLink& link, const JobRow& job, const std::string& error_text) {
+Completion complete_failure(const ActiveCatalogLink& link, const JobRow& job, const std::string& error_text,
+                            std::optional<std::int64_t> retry_after) {
     const db::Pool& pool = link.pool;
     const std::int64_t attempt = job.attempt_count + 1;
     const bool final = attempt >= job.max_attempts;
@@ -188,9 +195,12 @@ Completion complete_failure(const ActiveCatalogLink& link, const JobRow& job, co
         mark_sync_row_failed(link, job, error_text);
 
     std::optional<std::string> next_run_at;
-    if (!final)
-        next_run_at = clock::format_rfc3339(
-            clock::now() + std::chrono::seconds(retry_delay_seconds(attempt, is_rate_limited(error_text))));
+    if (!final) {
+        // The marketplace's own word on when to come back wins, within the job's bounds.
+        const std::int64_t delay = retry_after ? std::clamp<std::int64_t>(*retry_after, 1, kMaxDelay)
+                                               : retry_delay_seconds(attempt, is_rate_limited(error_text));
+        next_run_at = clock::format_rfc3339(clock::now() + std::chrono::seconds(delay));
+    }
     const std::string_view status = final ? kFailed : kPending;
     const Completion completion = complete_job(pool, job, {status, error_text, next_run_at});
     if (completion != Completion::written) return completion;
@@ -252,8 +262,9 @@ std::optional<JobRun> run_due_job(const AppState& state, const ActiveCatalogLink
     const Outcome outcome = dispatch(state, link, *job);
     const Completion completion = outcome.succeeded ? complete_success(pool, *job, outcome.message)
                                   : outcome.waits   ? complete_wait(pool, *job, outcome.message)
-                                  : outcome.unknown ? complete_unknown(pool, *job, outcome.message)
-                                                    : complete_failure(link, *job, outcome.message);
+                                  : outcome.unknown
+                                      ? complete_unknown(pool, *job, outcome.message)
+                                      : complete_failure(link, *job, outcome.message, outcome.retry_after);
     const bool rate_limited = !outcome.succeeded && !outcome.waits && is_rate_limited(outcome.message);
     if (completion == Completion::vanished) {
         log_vanished_job(pool, *job, outcome.message);

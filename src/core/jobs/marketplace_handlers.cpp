@@ -8,6 +8,7 @@
 #include "core/jobs/job_handlers.hpp"
 #include "core/jobs/job_table.hpp"
 #include "core/jobs/marketplace_lookup.hpp"
+#include "core/jobs/price_stock_handler.hpp"
 #include "core/jobs/publish_sync.hpp"
 #include "core/jobs/sync_records.hpp"
 #include "core/jobs/variant_outcomes.hpp"
@@ -32,6 +33,46 @@ std::optional<std::string> batch_id_of(const std::optional<std::string>& answere
     return std::string(trimmed);
 }
 
+// The marketplace's id of the product's listing, when an earlier live send got one (a
+// local preview's id names nothing on the marketplace).
+std::optional<std::string> stored_listing_id(db::Connection& connection, std::int64_t product_id,
+                                             std::int64_t marketplace_id) {
+    db::Statement stmt = connection.prepare(R"sql(
+        SELECT external_product_id FROM product_marketplace_syncs WHERE product_id = ? AND marketplace_id = ?
+        AND last_publish_status <> 'local_only'
+    )sql");
+    stmt.bind_all(product_id, marketplace_id);
+    if (!stmt.step() || stmt.is_null(0)) return std::nullopt;
+    std::string id(text::trim(stmt.column_text(0)));
+    for (std::string_view local : {"generic-local-", "pz-local-", "ty-local-"})
+        if (id.starts_with(local)) return std::nullopt;
+    if (id.empty()) return std::nullopt;
+    return id;
+}
+
+// How a live send's answer is recorded before any batch check.
+struct SendJudgement {
+    std::string_view status;
+    std::string message;
+    bool per_variant = false;  // the answer's verdict decides each variant's row
+};
+
+SendJudgement judge_publish_send(const marketplace::MarketplaceSubmitResult& answer,
+                                 const std::optional<std::string>& batch_id, bool batch_asked) {
+    // An answer that could not be read, or none: taken, but nothing tells whether it is listed.
+    if (answer.unconfirmed)
+        return {kSyncUnconfirmed, fmt::format("{} {}", answer.message, kUnconfirmedAdvice)};
+    if (batch_id && batch_asked) return {kSyncPending, answer.message};
+    if (!batch_asked && answer.verdict) {
+        const marketplace::MarketplaceBatchResult& verdict = *answer.verdict;
+        if (!verdict.is_completed)
+            return {kSyncUnconfirmed, fmt::format("{} {}", answer.message, kUnjudgedAdvice)};
+        if (!verdict.is_success || !verdict.items.empty())
+            return {kSyncSuccess, verdict.is_success ? answer.message : verdict.message, true};
+    }
+    return {kSyncSuccess, answer.message};
+}
+
 }  // namespace
 
 std::string handle_publish_product_job(const AppState& state, const ActiveCatalogLink& link,
@@ -46,6 +87,8 @@ std::string handle_publish_product_job(const AppState& state, const ActiveCatalo
     // Refused before anything is sent: a send that cannot be recorded would be lost.
     ensure_sync_rows_owned(link);
     const marketplace::Account account = load_marketplace_with_account(link, marketplace_id);
+    // Without an account nothing can be sent, and a preview would pass for a publish.
+    if (!account.account_id) throw Error(std::string(kNoActiveAccountText));
     const marketplace::MarketplaceAdapter& adapter = marketplace::adapter_for_code(account.code);
     marketplace::MarketplaceProductPayload product =
         marketplace::build_marketplace_product_payload(state, link, product_id, marketplace_id);
@@ -66,9 +109,11 @@ std::string handle_publish_product_job(const AppState& state, const ActiveCatalo
     for (const marketplace::MarketplaceVariantPayload& variant : product.variants)
         sent_codes.push_back({variant.variant_id, variant.barcode, variant.sku});
     bool listed_before = false;
+    std::optional<std::string> listing_id;
     if (live) {
         db::Connection connection = link.pool.acquire();
         listed_before = marketplace::product_listed(connection, product_id, marketplace_id);
+        if (listed_before) listing_id = stored_listing_id(connection, product_id, marketplace_id);
     }
     // Marked before the send, so a process that ends during it leaves a record of the send.
     if (live)
@@ -76,7 +121,9 @@ std::string handle_publish_product_job(const AppState& state, const ActiveCatalo
                             std::nullopt, std::nullopt, std::nullopt, BatchColumns::Replace);
     marketplace::MarketplaceSubmitResult answer;
     try {
-        answer = adapter.publish_products(account, std::move(product));
+        // A listing the marketplace gave an id is sent to as an update, never created again.
+        answer = listing_id ? adapter.update_product(account, *listing_id, std::move(product))
+                            : adapter.publish_products(account, std::move(product));
     } catch (const marketplace::SendOutcomeUnknown& unknown) {
         const std::string text = fmt::format("{} {}", unknown.what(), kUnknownOutcomeAdvice);
         record_publish_sync(link, account.code, kSyncUnknown, text, product_id, marketplace_id, std::nullopt,
@@ -100,29 +147,42 @@ std::string handle_publish_product_job(const AppState& state, const ActiveCatalo
                                                !listed_before, clock::now_rfc3339());
     }
     const std::optional<std::string> batch_id = batch_id_of(answer.batch_request_id);
-    // An answer that could not be read: taken, but nothing tells whether the product is listed.
-    const std::string_view status = batch_id             ? kSyncPending
-                                    : answer.unconfirmed ? kSyncUnconfirmed
-                                                         : kSyncSuccess;
-    const std::string message =
-        answer.unconfirmed ? fmt::format("{} {}", answer.message, kUnconfirmedAdvice) : answer.message;
+    // A batch is followed only where the marketplace answers batch queries; elsewhere the
+    // send's own answer is all there will be, and it is judged now.
+    const bool batch_asked = adapter.batch_query(account) != marketplace::BatchQuery::Unsupported;
+    const SendJudgement judged = judge_publish_send(answer, batch_id, batch_asked);
+    const std::optional<std::string> kept_batch = batch_id;
+    const std::optional<std::string> batch_status =
+        !batch_id ? std::nullopt
+                  : std::optional<std::string>(batch_asked ? kBatchSubmitted : kBatchUnsupported);
     // A fresh send replaces an earlier send's batch, so no check of that batch overwrites it.
+    record_sent_variants(link, product_id, marketplace_id, sent_codes,
+                         judged.per_variant ? kSyncPending : judged.status, kept_batch);
+    std::string_view status = judged.status;
+    if (judged.per_variant)
+        status = apply_send_outcomes(link, product_id, marketplace_id, sent_codes, *answer.verdict);
+    std::string message = judged.message;
+    if (status == kSyncUnconfirmed && judged.per_variant)
+        message = fmt::format("{} {}", message, kUnjudgedAdvice);
     record_publish_sync(link, answer.marketplace_code, status, message, product_id, marketplace_id,
-                        answer.external_product_id, batch_id,
-                        batch_id ? std::optional<std::string>(kBatchSubmitted) : std::nullopt,
-                        BatchColumns::Replace);
-    record_sent_variants(link, product_id, marketplace_id, sent_codes, status, batch_id);
-    if (batch_id) enqueue_batch_check_job(link.pool, kBatchPublish, *batch_id, product_id, marketplace_id, 1);
-    return fmt::format(
-        "Ürün #{} {} adapterına teslim edildi{}. {}{}", product_id, answer.marketplace_code,
+                        answer.external_product_id, kept_batch, batch_status, BatchColumns::Replace);
+    if (batch_id && batch_asked)
+        enqueue_batch_check_job(link.pool, kBatchPublish, *batch_id, product_id, marketplace_id, 1);
+    const std::string only_refused =
         accepted.empty() ? std::string()
-                         : fmt::format(" (yalnız kabul edilmeyen {} varyant)", sent_codes.size()),
-        message,
-        answer.external_product_id ? fmt::format(" Harici ürün id: {}.", *answer.external_product_id)
-                                   : std::string());
+                         : fmt::format(" (yalnız kabul edilmeyen {} varyant)", sent_codes.size());
+    const std::string external = answer.external_product_id
+                                     ? fmt::format(" Harici ürün id: {}.", *answer.external_product_id)
+                                     : std::string();
+    if (status == kSyncFailed || status == kSyncPartial)
+        return fmt::format("Ürün #{} {} tarafından {}{}. {}{}", product_id, answer.marketplace_code,
+                           status == kSyncFailed ? "reddedildi" : "kısmen kabul edildi", only_refused,
+                           message, external);
+    return fmt::format("Ürün #{} {} adapterına teslim edildi{}. {}{}", product_id, answer.marketplace_code,
+                       only_refused, message, external);
 }
 
-std::string handle_check_marketplace_batch_job(const AppState&, const ActiveCatalogLink& link,
+std::string handle_check_marketplace_batch_job(const AppState& state, const ActiveCatalogLink& link,
                                                const JobRow& job) {
     const auto payload =
         read_job_payload<CheckMarketplaceBatchJobPayload>(job, "Batch kontrol job payload bulunamadi.");
@@ -145,8 +205,8 @@ std::string handle_check_marketplace_batch_job(const AppState&, const ActiveCata
             // Nothing can be learnt about the batch: the send's own result stands.
             const marketplace::MarketplaceBatchResult answer =
                 adapter.check_batch_result(account, payload.batch_request_id);
-            note_batch_unanswered(link, payload.operation, payload.batch_request_id, answer.message,
-                                  answer.status, payload.product_id, payload.marketplace_id);
+            note_batch_unanswered(link, payload.operation, payload.batch_request_id, answer.status,
+                                  payload.product_id, payload.marketplace_id);
             return fmt::format("Batch {} sorgulanamadı: {}", payload.batch_request_id, answer.message);
         }
         case marketplace::BatchQuery::Live:
@@ -169,19 +229,12 @@ std::string handle_check_marketplace_batch_job(const AppState&, const ActiveCata
     const std::string_view status =
         payload.operation == kBatchPublish
             ? apply_variant_outcomes(link, payload.product_id, payload.marketplace_id,
-                                     payload.batch_request_id, answer, answer.is_success)
-            : (answer.is_success ? kSyncSuccess : kSyncFailed);
+                                     payload.batch_request_id, answer)
+            : close_price_stock_batch(state, link, job.id, payload.product_id, payload.marketplace_id,
+                                      answer);
     apply_batch_operation_result(link, answer.marketplace_code, payload.operation, status, answer.message,
                                  answer.batch_request_id, answer.status, payload.product_id,
                                  payload.marketplace_id);
-    if (payload.operation == kBatchPriceStock) {
-        const std::string_view outcome = answer.is_success ? "completed" : "failed";
-        update_price_stock_change_status(link.pool, job.id, payload.marketplace_id, outcome, answer.message,
-                                         payload.product_id);
-        record_price_stock_history(link.pool, job.id, payload.marketplace_id, "batch_result", outcome,
-                                   answer.message, payload.product_id, answer.batch_request_id,
-                                   answer.status);
-    }
     if (answer.is_completed)
         return fmt::format("Batch {} tamamlandı: status={} message={}", answer.batch_request_id,
                            answer.status, answer.message);

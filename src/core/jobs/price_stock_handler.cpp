@@ -11,12 +11,15 @@
 #include "core/jobs/marketplace_lookup.hpp"
 #include "core/jobs/price_stock_gates.hpp"
 #include "core/jobs/publish_sync.hpp"
+#include "core/jobs/variant_outcomes.hpp"
+#include "core/marketplaces/answer_verdicts.hpp"
 #include "core/marketplaces/credential_reference.hpp"
 #include "core/marketplaces/marketplace_accounts.hpp"
 #include "core/marketplaces/marketplace_adapter.hpp"
 #include "core/marketplaces/price_stock_items.hpp"
 #include "core/readiness/readiness.hpp"
 #include "platform/clock.hpp"
+#include "platform/text.hpp"
 #include "records/json_writer.hpp"
 #include "records/requests/job_payloads.hpp"
 
@@ -25,6 +28,9 @@ namespace velmora::jobs {
 namespace {
 
 constexpr std::string_view kStockOnly = "stock_only";
+constexpr std::string_view kNotListedText =
+    "Ürün bu pazaryerinde yayında değil (pazaryeri ürünü kabul etmedi ya da ürün yalnız yerel kaydedildi); "
+    "fiyat/stok, satış açma ve kapatma gönderilmedi. Önce ürünü pazaryerine gönderin.";
 
 // True when the adapter will call the marketplace: an active account whose price/stock
 // mode is exactly "live".
@@ -70,7 +76,94 @@ bool sale_closed(db::Connection& connection, std::int64_t product_id, std::int64
     return stmt.step();
 }
 
+// The variants of the product as a price/stock send names them: by its listing's codes
+// where the listing is known, else by their own.
+std::vector<marketplace::SentVariantCodes> sent_codes_of(const AppState& state, const ActiveCatalogLink& link,
+                                                         std::int64_t product_id,
+                                                         std::int64_t marketplace_id) {
+    std::vector<marketplace::PriceStockVariantRow> rows;
+    {
+        const db::Pool catalog = resolve_catalog_database(state, link);
+        db::Connection connection = catalog.acquire();
+        rows = db::query_rows<marketplace::PriceStockVariantRow>(connection, R"sql(
+            SELECT id AS variant_id, sku, barcode, sale_price, currency, stock_quantity FROM product_variants
+            WHERE product_id = ?1 ORDER BY id
+        )sql",
+                                                                 product_id);
+    }
+    {
+        db::Connection connection = link.pool.acquire();
+        marketplace::use_listing_codes(
+            rows, marketplace::load_listing_codes(connection, product_id, marketplace_id));
+    }
+    std::vector<marketplace::SentVariantCodes> codes;
+    for (const marketplace::PriceStockVariantRow& row : rows)
+        codes.push_back({row.variant_id, std::string(text::trim(row.barcode.value_or(""))),
+                         std::string(text::trim(row.sku.value_or("")))});
+    return codes;
+}
+
+std::vector<marketplace::SentVariantCodes> codes_of(
+    const std::vector<marketplace::MarketplacePriceStockItem>& items) {
+    std::vector<marketplace::SentVariantCodes> codes;
+    for (const marketplace::MarketplacePriceStockItem& item : items)
+        codes.push_back({item.variant_id, item.barcode, item.sku});
+    return codes;
+}
+
 }  // namespace
+
+std::string_view close_price_stock_changes(
+    const db::Pool& pool, std::int64_t job_id, std::int64_t marketplace_id, std::int64_t product_id,
+    const std::vector<marketplace::SentVariantCodes>& sent, const marketplace::MarketplaceBatchResult& answer,
+    std::string_view event_type, const std::optional<std::string>& batch_id,
+    const std::optional<std::string>& batch_status, bool close_changes) {
+    std::vector<std::int64_t> accepted;
+    std::vector<std::int64_t> unconfirmed;
+    std::vector<std::pair<std::int64_t, std::string>> refused;
+    for (const marketplace::SentVariantCodes& variant : sent) {
+        const marketplace::VariantJudgement judged =
+            marketplace::judge_variant(answer, variant.barcode, variant.sku);
+        switch (judged.verdict) {
+            case marketplace::VariantVerdict::Accepted:
+                accepted.push_back(variant.variant_id);
+                break;
+            case marketplace::VariantVerdict::Refused:
+                refused.emplace_back(variant.variant_id, judged.reason);
+                break;
+            case marketplace::VariantVerdict::Unconfirmed:
+                unconfirmed.push_back(variant.variant_id);
+                break;
+        }
+    }
+    const auto close = [&](std::string_view outcome, std::string_view message, ChangeScope scope) {
+        if (!close_changes) return;
+        update_price_stock_change_status(pool, job_id, marketplace_id, outcome, message, product_id, scope);
+        record_price_stock_history(pool, job_id, marketplace_id, event_type, outcome, message, product_id,
+                                   batch_id, batch_status, scope);
+    };
+    for (const auto& [variant_id, reason] : refused)
+        close("failed", reason, {std::vector<std::int64_t>{variant_id}, false});
+    if (!unconfirmed.empty()) close("unconfirmed", kUnmentionedVariantMessage, {unconfirmed, false});
+    if (!accepted.empty()) close("completed", answer.message, {accepted, false});
+    // Changes of no one variant follow the product.
+    const std::string_view product = !refused.empty()       ? "failed"
+                                     : !unconfirmed.empty() ? "unconfirmed"
+                                                            : "completed";
+    close(product, answer.message, {std::vector<std::int64_t>{}, true});
+    if (!refused.empty()) return accepted.empty() && unconfirmed.empty() ? kSyncFailed : kSyncPartial;
+    if (!unconfirmed.empty()) return kSyncUnconfirmed;
+    return answer.is_success ? kSyncSuccess : kSyncFailed;
+}
+
+std::string_view close_price_stock_batch(const AppState& state, const ActiveCatalogLink& link,
+                                         std::int64_t job_id, std::int64_t product_id,
+                                         std::int64_t marketplace_id,
+                                         const marketplace::MarketplaceBatchResult& answer) {
+    return close_price_stock_changes(link.pool, job_id, marketplace_id, product_id,
+                                     sent_codes_of(state, link, product_id, marketplace_id), answer,
+                                     "batch_result", answer.batch_request_id, answer.status, true);
+}
 
 MarketplaceLiveSnapshot variant_stock_summary(
     const std::vector<marketplace::MarketplacePriceStockItem>& items) {
@@ -138,6 +231,15 @@ std::string handle_sync_price_stock_job(const AppState& state, const ActiveCatal
     const MarketplaceLiveSnapshot snapshot = variant_stock_summary(items);
 
     const bool live = sends_live(account);
+    if (live) {
+        // A product the marketplace never took has no listing to update, open or close.
+        db::Connection connection = pool.acquire();
+        if (!marketplace::product_listed(connection, product_id, marketplace_id)) {
+            if (!automatic) throw Error(std::string(kNotListedText));
+            return fmt::format("Ürün #{} {}: {}", product_id, account.code, kNotListedText);
+        }
+    }
+    const std::vector<marketplace::MarketplacePriceStockItem> sent_items = items;
     const auto answer = adapter.update_price_stock(account, {product_id, std::move(items)});
 
     if (!live) {
@@ -152,28 +254,54 @@ std::string handle_sync_price_stock_job(const AppState& state, const ActiveCatal
                            product_id, answer.marketplace_code, answer.message, difference_note);
     }
 
-    const std::optional<std::string>& batch_id = answer.batch_request_id;
-    // An answer that could not be read: taken, never sent again by itself, but unconfirmed.
-    const std::string_view status = batch_id ? "pending" : answer.unconfirmed ? kSyncUnconfirmed : "success";
+    std::optional<std::string> batch_id;
+    if (answer.batch_request_id && !text::trim(*answer.batch_request_id).empty())
+        batch_id = std::string(text::trim(*answer.batch_request_id));
+    // Batches are followed only where the marketplace answers batch queries; elsewhere the
+    // send's own answer is judged now, variant by variant.
+    const bool batch_asked = adapter.batch_query(account) != marketplace::BatchQuery::Unsupported;
+    const bool follow = batch_id && batch_asked && !answer.unconfirmed;
+    const bool judge_now =
+        !follow && !answer.unconfirmed && !batch_asked && answer.verdict && answer.verdict->is_completed;
+    std::string_view status = follow ? kSyncPending : kSyncSuccess;
+    std::string message = answer.message;
+    if (answer.unconfirmed) {
+        status = kSyncUnconfirmed;
+        message = fmt::format("{} {}", answer.message, kUnconfirmedAdvice);
+    } else if (!follow && !batch_asked && answer.verdict && !answer.verdict->is_completed) {
+        status = kSyncUnconfirmed;
+        message = fmt::format("{} {}", answer.message, kUnjudgedAdvice);
+    } else if (judge_now && !answer.verdict->is_success) {
+        message = answer.verdict->message;
+    }
     const std::optional<std::string> batch_status =
-        batch_id ? std::optional<std::string>("submitted") : std::nullopt;
-    const std::string message =
-        answer.unconfirmed ? fmt::format("{} {}", answer.message, kUnconfirmedAdvice) : answer.message;
+        !batch_id || answer.unconfirmed
+            ? std::nullopt
+            : std::optional<std::string>(batch_asked ? kBatchSubmitted : kBatchUnsupported);
+    if (judge_now) {
+        status = close_price_stock_changes(pool, job.id, marketplace_id, product_id, codes_of(sent_items),
+                                           *answer.verdict, "submitted", batch_id, batch_status, !stock_zero);
+        if (status == kSyncUnconfirmed) message = fmt::format("{} {}", message, kUnjudgedAdvice);
+    }
+    // A fresh send's batch, or none, replaces an earlier send's.
     record_price_stock_sync(pool, answer.marketplace_code, status, message + difference_note, product_id,
-                            marketplace_id, batch_id, batch_status, snapshot);
+                            marketplace_id, answer.unconfirmed ? std::nullopt : batch_id, batch_status,
+                            snapshot, true);
     // Only the user closes or opens a sale; an automatic stock-zero send (a product gone
     // from its feed) leaves the next automatic send free to put it back.
     if (trigger) record_sale_closed(pool, product_id, marketplace_id, *trigger == kTriggerCloseSale);
-    record_price_stock_history(pool, job.id, marketplace_id, "submitted", status, message, product_id,
-                               batch_id, batch_status);
-    if (batch_id) {
+    if (!judge_now)
+        record_price_stock_history(pool, job.id, marketplace_id, "submitted", status, message, product_id,
+                                   batch_id, batch_status);
+    if (follow) {
         enqueue_batch_check_job(pool, kBatchPriceStock, *batch_id, product_id, marketplace_id, 1);
-    } else if (!stock_zero) {
+    } else if (!stock_zero && !judge_now) {
         // A closed sale sent stock 0 with held prices: the queued changes wait for its opening.
+        // A send the marketplace took without saying how it came out leaves them queued.
         update_price_stock_change_status(
-            pool, job.id, marketplace_id, "completed",
-            answer.unconfirmed ? "Fiyat/stok değişimi pazaryerine gönderildi; sonucu doğrulanamadı."
-                               : "Fiyat/stok değişimi pazaryerine gönderildi.",
+            pool, job.id, marketplace_id, status == kSyncUnconfirmed ? "unconfirmed" : "completed",
+            status == kSyncUnconfirmed ? "Fiyat/stok değişimi pazaryerine gönderildi; sonucu doğrulanamadı."
+                                       : "Fiyat/stok değişimi pazaryerine gönderildi.",
             product_id);
     }
     return fmt::format("Ürün #{} {} fiyat/stok sync kuyruğunda işlendi. {}{}", product_id,

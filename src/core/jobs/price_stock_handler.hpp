@@ -8,6 +8,7 @@
 
 #include "core/app_state.hpp"
 #include "core/jobs/sync_records.hpp"
+#include "core/marketplaces/listing_codes.hpp"
 #include "core/marketplaces/marketplace_records.hpp"
 #include "records/rows/job_rows.hpp"
 
@@ -26,5 +27,25 @@ MarketplaceLiveSnapshot variant_stock_summary(
 //! the sync row says so ("local") and the queued changes stay queued.
 std::string handle_sync_price_stock_job(const AppState& state, const ActiveCatalogLink& link,
                                         const JobRow& job);
+
+//! Closes the product's queued price/stock changes after a completed answer (a batch's,
+//! or the send's own where batches cannot be asked for), variant by variant as
+//! `judge_variant` rules for the variants `sent`: a refused variant's changes fail with its
+//! reasons, an unconfirmed one's stay queued, an accepted one's complete; changes of no
+//! one variant follow the product. Writes their history rows under `event_type` (only
+//! with `close_changes`: a closed sale's changes wait for its opening) and answers the
+//! side's status: `success`, `partial`, `failed` or `unconfirmed`.
+std::string_view close_price_stock_changes(
+    const db::Pool& pool, std::int64_t job_id, std::int64_t marketplace_id, std::int64_t product_id,
+    const std::vector<marketplace::SentVariantCodes>& sent, const marketplace::MarketplaceBatchResult& answer,
+    std::string_view event_type, const std::optional<std::string>& batch_id,
+    const std::optional<std::string>& batch_status, bool close_changes);
+
+//! The same for a closed price/stock batch: the variants are named by the codes the send
+//! goes out with (the listing's, else their own).
+std::string_view close_price_stock_batch(const AppState& state, const ActiveCatalogLink& link,
+                                         std::int64_t job_id, std::int64_t product_id,
+                                         std::int64_t marketplace_id,
+                                         const marketplace::MarketplaceBatchResult& answer);
 
 }  // namespace velmora::jobs

@@ -42,8 +42,22 @@ inline constexpr std::string_view kUnconfirmedAdvice =
     "kontrol edilemeyecek. Gönderim kendiliğinden yinelenmez; pazaryerinde kontrol edin, gerekiyorsa "
     "yeniden gönderin.";
 
+//! Why a publish is refused when the marketplace has no active account.
+inline constexpr std::string_view kNoActiveAccountText =
+    "Bu pazaryeri için aktif hesap yok; ürün gönderilmedi. Önce pazaryeri hesabını ekleyin ya da "
+    "etkinleştirin.";
+
 //! Batch status stored with a batch id the send answered.
 inline constexpr std::string_view kBatchSubmitted = "submitted";
+//! Batch status stored with a batch id of a marketplace that answers no batch queries:
+//! the send was judged by its own answer, and the batch is not open.
+inline constexpr std::string_view kBatchUnsupported = "unsupported";
+
+//! What follows the send's own text where its answer left its outcome open and the
+//! marketplace's batches cannot be asked for.
+inline constexpr std::string_view kUnjudgedAdvice =
+    "Pazaryeri cevabı gönderimin sonucunu bildirmedi ve bu pazaryerinde batch sonucu sorgulanamıyor; "
+    "pazaryerinde kontrol edin, gerekiyorsa yeniden gönderin.";
 
 //! Refuses a profile on the main catalogue: its sync rows would point at products of its
 //! own database, which are not the catalogue's products.

@@ -20,6 +20,17 @@ void mark_sync_failed(const db::Pool& pool, std::string_view sql, std::int64_t p
     pool.execute(sql, product_id, marketplace_id, marketplace_code, message, now);
 }
 
+// The scope's variant ids as a JSON array text; none for every change.
+std::optional<std::string> scope_ids(const ChangeScope& scope) {
+    if (!scope.variant_ids) return std::nullopt;
+    std::string ids = "[";
+    for (const std::int64_t id : *scope.variant_ids) {
+        if (ids.size() > 1) ids += ',';
+        ids += std::to_string(id);
+    }
+    return ids + "]";
+}
+
 }  // namespace
 
 std::string marketplace_code_by_id(const db::Pool& pool, std::int64_t marketplace_id) {
@@ -61,7 +72,7 @@ void mark_price_stock_sync_failed(const db::Pool& pool, std::int64_t product_id,
 void record_price_stock_sync(const db::Pool& pool, std::string_view marketplace_code, std::string_view status,
                              std::string_view message, std::int64_t product_id, std::int64_t marketplace_id,
                              std::optional<std::string> batch_id, std::optional<std::string> batch_status,
-                             std::optional<MarketplaceLiveSnapshot> snapshot) {
+                             std::optional<MarketplaceLiveSnapshot> snapshot, bool replace_batch) {
     const std::string now = clock::now_rfc3339();
     const bool seen = snapshot.has_value();
     const MarketplaceLiveSnapshot live = snapshot.value_or(MarketplaceLiveSnapshot{});
@@ -80,9 +91,10 @@ void record_price_stock_sync(const db::Pool& pool, std::string_view marketplace_
             last_price_stock_status = excluded.last_price_stock_status,
             last_price_stock_message = excluded.last_price_stock_message,
             last_price_stock_synced_at = excluded.last_price_stock_synced_at,
-            last_price_stock_batch_id = COALESCE(excluded.last_price_stock_batch_id, last_price_stock_batch_id),
-            last_price_stock_batch_status = COALESCE(excluded.last_price_stock_batch_status,
-            last_price_stock_batch_status),
+            last_price_stock_batch_id = CASE WHEN ?14 THEN excluded.last_price_stock_batch_id
+            ELSE COALESCE(excluded.last_price_stock_batch_id, last_price_stock_batch_id) END,
+            last_price_stock_batch_status = CASE WHEN ?14 THEN excluded.last_price_stock_batch_status
+            ELSE COALESCE(excluded.last_price_stock_batch_status, last_price_stock_batch_status) END,
             last_price_stock_batch_checked_at = excluded.last_price_stock_batch_checked_at,
             marketplace_sale_price = CASE WHEN ?9 THEN excluded.marketplace_sale_price
             ELSE marketplace_sale_price END,
@@ -96,7 +108,7 @@ void record_price_stock_sync(const db::Pool& pool, std::string_view marketplace_
             updated_at = excluded.updated_at
         )sql",
         product_id, marketplace_id, marketplace_code, status, message, now, batch_id, batch_status, seen,
-        live.sale_price, live.stock_quantity, live.currency, live.listing_status);
+        live.sale_price, live.stock_quantity, live.currency, live.listing_status, replace_batch);
 }
 
 void record_sale_closed(const db::Pool& pool, std::int64_t product_id, std::int64_t marketplace_id,
@@ -112,8 +124,10 @@ void record_sale_closed(const db::Pool& pool, std::int64_t product_id, std::int6
 
 void update_price_stock_change_status(const db::Pool& pool, std::optional<std::int64_t> job_id,
                                       std::int64_t marketplace_id, std::string_view status,
-                                      std::string_view message, std::int64_t product_id) {
-    if (status != "completed" && status != "failed") throw Error("Desteklenmeyen fiyat/stok değişim durumu.");
+                                      std::string_view message, std::int64_t product_id,
+                                      const ChangeScope& scope) {
+    if (status != "completed" && status != "failed" && status != "unconfirmed")
+        throw Error("Desteklenmeyen fiyat/stok değişim durumu.");
     const bool failed = status == "failed";
     db::Connection connection = pool.acquire();
     std::string code = std::to_string(marketplace_id);
@@ -140,23 +154,26 @@ void update_price_stock_change_status(const db::Pool& pool, std::optional<std::i
     // of the product is still to come; a failure for good closes them at once.
     connection.execute(
         R"sql(
-            UPDATE product_changes SET status = ?1, processed_at = ?2, queued_job_id = COALESCE(queued_job_id,
-            ?3), queued_job_status = ?1, queued_job_message = ?4, queued_job_updated_at = ?2, new_value =
+            UPDATE product_changes SET status = CASE WHEN ?1 = 'unconfirmed' THEN status ELSE ?1 END,
+            processed_at = CASE WHEN ?1 = 'unconfirmed' THEN processed_at ELSE ?2 END,
+            queued_job_id = COALESCE(queued_job_id, ?3), queued_job_status = ?1, queued_job_message = ?4,
+            queued_job_updated_at = ?2, new_value =
             json_set(COALESCE(new_value, '{}'), '$.marketplace_result', json(?5)) WHERE product_id = ?6
             AND status = 'queued' AND change_type IN ('price', 'stock', 'price_stock')
-            AND (?7 OR NOT EXISTS (SELECT 1 FROM jobs j WHERE j.id IS NOT ?3 AND j.status IN ('pending',
+            AND (?8 IS NULL OR (variant_id IS NULL AND ?9) OR variant_id IN (SELECT value FROM json_each(?8)))
+            AND (?7 OR ?1 = 'unconfirmed' OR NOT EXISTS (SELECT 1 FROM jobs j WHERE j.id IS NOT ?3 AND j.status IN ('pending',
             'running') AND CAST(json_extract(j.payload, '$.product_id') AS INTEGER) = ?6 AND (j.job_type =
             'sync_price_stock' OR (j.job_type = 'check_marketplace_batch' AND json_extract(j.payload,
             '$.operation') = 'sync_price_stock'))))
         )sql",
-        status, now, job_id, stored, result, product_id, failed);
+        status, now, job_id, stored, result, product_id, failed, scope_ids(scope), scope.product_level);
 }
 
 void record_price_stock_history(const db::Pool& pool, std::optional<std::int64_t> job_id,
                                 std::optional<std::int64_t> marketplace_id, std::string_view event_type,
                                 std::string_view status, std::string_view message, std::int64_t product_id,
-                                std::optional<std::string> batch_id,
-                                std::optional<std::string> batch_status) {
+                                std::optional<std::string> batch_id, std::optional<std::string> batch_status,
+                                const ChangeScope& scope) {
     const std::string now = clock::now_rfc3339();
     pool.execute(
         R"sql(
@@ -165,9 +182,12 @@ void record_price_stock_history(const db::Pool& pool, std::optional<std::int64_t
             SELECT id, product_id, variant_id, ?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8 FROM product_changes
             WHERE product_id = ?9 AND status IN ('queued', 'completed', 'failed')
             AND change_type IN ('price', 'stock', 'price_stock') AND (?1 IS NULL OR queued_job_id = ?1
-            OR queued_job_id IS NULL) ORDER BY id
+            OR queued_job_id IS NULL)
+            AND (?10 IS NULL OR (variant_id IS NULL AND ?11) OR variant_id IN (SELECT value FROM json_each(?10)))
+            ORDER BY id
         )sql",
-        job_id, marketplace_id, event_type, status, message, batch_id, batch_status, now, product_id);
+        job_id, marketplace_id, event_type, status, message, batch_id, batch_status, now, product_id,
+        scope_ids(scope), scope.product_level);
 }
 
 }  // namespace velmora::jobs

@@ -19,6 +19,10 @@ namespace velmora::jobs {
 //! Per-variant outcomes: the marketplace took the variant, or refused it.
 inline constexpr std::string_view kVariantAccepted = "success";
 inline constexpr std::string_view kVariantRefused = "failed";
+//! The answer named other variants of the send and left this one out.
+inline constexpr std::string_view kVariantUnconfirmed = "unconfirmed";
+inline constexpr std::string_view kUnmentionedVariantMessage =
+    "Pazaryeri cevabı bu varyanttan söz etmedi; sonucu doğrulanamadı.";
 
 //! The variants of a `partial` product that the marketplace accepted; empty for any other
 //! product, whose next send goes out whole.
@@ -31,15 +35,21 @@ void record_sent_variants(const ActiveCatalogLink& link, std::int64_t product_id
                           const std::vector<marketplace::SentVariantCodes>& sent, std::string_view status,
                           const std::optional<std::string>& batch_id);
 
-//! Writes a closed batch's outcome into the rows of the variants it answers for: an item
-//! of the answer names a variant by the barcode (else stock code) it went out with; a
-//! variant the answer does not name takes the batch's own verdict, with `message`. The
-//! product's status follows: `success` when no variant of it stays refused, `partial`
-//! when some were accepted and some refused, else `failed`. Without rows for the batch
-//! (a send recorded before the rows were kept) the batch's verdict stands.
+//! Writes a closed batch's outcome into the rows of the variants it answers for, by the
+//! rule of `judge_variant`: an item names a variant by the barcode, else the stock code,
+//! it went out with. The product's status follows from all its rows: `partial` when some
+//! were refused and others not, `failed` when all were, else `unconfirmed` while any
+//! variant is unconfirmed, else the batch's own verdict. Without rows for the batch (a
+//! send recorded before the rows were kept) the batch's verdict stands.
 std::string_view apply_variant_outcomes(const ActiveCatalogLink& link, std::int64_t product_id,
                                         std::int64_t marketplace_id, const std::string& batch_id,
-                                        const marketplace::MarketplaceBatchResult& answer,
-                                        bool batch_success);
+                                        const marketplace::MarketplaceBatchResult& answer);
+
+//! The same for a send judged by its own answer (no batch to ask): the rows of `sent`
+//! (recorded by `record_sent_variants` before) take the answer's verdicts.
+std::string_view apply_send_outcomes(const ActiveCatalogLink& link, std::int64_t product_id,
+                                     std::int64_t marketplace_id,
+                                     const std::vector<marketplace::SentVariantCodes>& sent,
+                                     const marketplace::MarketplaceBatchResult& answer);
 
 }  // namespace velmora::jobs

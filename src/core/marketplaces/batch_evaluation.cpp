@@ -33,10 +33,13 @@ const Keys kItemContainers = {"item",
                               "content",
                               "response",
                               "batchrequestresult",
-                              "batchrequestresults"};
+                              "batchrequestresults",
+                              "list"};
 const Keys kErrorContainers = {"item", "data", "items", "result", "results", "response"};
 const Keys kErrorTextKeys = {"error", "errors", "message", "messages", "description", "failureReasons"};
 const Keys kStatusContainers = {"item", "data", "items", "result", "results", "response"};
+// Failure keys that an answer also uses for plain news.
+const Keys kPlainMessageKeys = {"message", "messages", "description"};
 
 // One summary line with the marketplace's own texts it shows; only those take part in
 // the failure test of the message.
@@ -161,9 +164,13 @@ void parse_batch_result_items(const Json& value, std::vector<Line>& lines, int d
     const bool is_item = status || has_any_key_ignore_case(value, kFailureKeys) ||
                          has_any_key_ignore_case(value, kIdentityKeys);
     if (is_item) {
+        // An item that succeeded carries its message as news, not as a reason it failed.
+        const bool succeeded = status ? classify_batch_status(*status, "") == BatchStatusClass::Success
+                                      : json_first_boolean(value, {"success"}).value_or(false);
         std::vector<std::string> messages;
         for (const auto& [key, member] : value.items()) {
-            if (is_one_of_ci(key, kFailureKeys)) collect_value_texts(member, messages);
+            if (is_one_of_ci(key, kFailureKeys) && !(succeeded && is_one_of_ci(key, kPlainMessageKeys)))
+                collect_value_texts(member, messages);
         }
         std::vector<std::string> parts;
         std::vector<std::string> sources;

@@ -24,6 +24,7 @@ const PlainAdapterProfile kGenericProfile{
     .invoice_link_text = "Generic fatura link payload'u hazırlandı: ",
     .local_id_prefix = "generic-local-",
     .local_catalog = generic_catalog,
+    .updates_listings = true,
 };
 
 }  // namespace velmora::marketplace

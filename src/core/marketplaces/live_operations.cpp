@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "core/marketplaces/answer_verdicts.hpp"
 #include "core/marketplaces/batch_evaluation.hpp"
 #include "core/marketplaces/order_normalizer.hpp"
 #include "platform/error.hpp"
@@ -27,6 +28,7 @@ struct SendKind {
     std::string_view label;
     std::string_view success;
     bool summary_fallback;
+    bool judged;  // its answer says how the send came out
 };
 
 constexpr SendKind kProductSend{&MarketplaceHttpSettings::submit_mode,
@@ -35,6 +37,7 @@ constexpr SendKind kProductSend{&MarketplaceHttpSettings::submit_mode,
                                 &MarketplaceHttpSettings::submit_response_message_path,
                                 "ürün gönderim",
                                 "Canlı ürün gönderim HTTP isteği başarılı.",
+                                true,
                                 true};
 constexpr SendKind kPriceStockSend{&MarketplaceHttpSettings::price_stock_mode,
                                    &MarketplaceHttpSettings::price_stock_path,
@@ -42,6 +45,7 @@ constexpr SendKind kPriceStockSend{&MarketplaceHttpSettings::price_stock_mode,
                                    &MarketplaceHttpSettings::price_stock_response_message_path,
                                    "fiyat/stok",
                                    "Canlı fiyat/stok HTTP isteği başarılı.",
+                                   true,
                                    true};
 constexpr SendKind kInvoiceLinkSend{&MarketplaceHttpSettings::invoice_submission_mode,
                                     &MarketplaceHttpSettings::invoice_submission_path,
@@ -49,6 +53,7 @@ constexpr SendKind kInvoiceLinkSend{&MarketplaceHttpSettings::invoice_submission
                                     &MarketplaceHttpSettings::invoice_submission_response_message_path,
                                     "fatura link gönderim",
                                     "Canlı fatura link gönderim HTTP isteği başarılı.",
+                                    false,
                                     false};
 
 struct SendOutcome {
@@ -66,10 +71,15 @@ std::string upper_ascii(std::string_view text) {
 
 // Sends `body` by the send kind's settings and reads its answer and message.
 SendOutcome send_live(const MarketplaceHttpClient& client, const LiveGate& gate, const SendKind& kind,
-                      const std::string& body) {
+                      const std::string& body, const std::optional<std::string>& update_id = std::nullopt) {
     const MarketplaceHttpSettings& settings = gate.settings;
-    const std::string method_text = (settings.*kind.method).value_or("POST");
-    const std::string path = fill_path_placeholders(gate.path, settings.supplier_id);
+    // An update goes to the listing's own address, by PUT.
+    const std::string method_text = update_id ? "PUT" : (settings.*kind.method).value_or("POST");
+    std::string path = fill_path_placeholders(gate.path, settings.supplier_id);
+    if (update_id) {
+        while (!path.empty() && path.back() == '/') path.pop_back();
+        path += "/" + http::encode_path_segment(*update_id);
+    }
     const std::string url = marketplace_url(gate.base_url, path);
     const std::string method = upper_ascii(method_text);
     if (method != "PUT" && method != "POST" && method != "PATCH")
@@ -111,9 +121,10 @@ SendOutcome send_live(const MarketplaceHttpClient& client, const LiveGate& gate,
             detail = summarize_batch_answer(parse_json_text(answer.body));
         } catch (const Error&) {
         }
-        throw Error(fmt::format("Pazaryeri {} isteği hata döndü: {}. Detay: {}", kind.label,
-                                status_text(answer.status),
-                                detail ? *detail : truncate_error_body(answer.body)));
+        throw_status_error(
+            fmt::format("Pazaryeri {} isteği hata döndü: {}. Detay: {}", kind.label,
+                        status_text(answer.status), detail ? *detail : truncate_error_body(answer.body)),
+            answer);
     }
     SendOutcome outcome;
     if (!text::trim(answer.body).empty()) {
@@ -127,6 +138,15 @@ SendOutcome send_live(const MarketplaceHttpClient& client, const LiveGate& gate,
             return outcome;
         }
     }
+    // Nothing at all on a product or price/stock send: taken, but nothing says how.
+    const bool empty = outcome.answer.is_null() ||
+                       ((outcome.answer.is_object() || outcome.answer.is_array()) && outcome.answer.empty());
+    if (empty && kind.judged) {
+        outcome.message =
+            fmt::format("{} Pazaryeri boş cevap döndü; gönderim kabul edildi sayıldı.", kind.success);
+        outcome.unread = true;
+        return outcome;
+    }
     std::optional<std::string> api_message;
     if (const auto& message_path = settings.*kind.message_path)
         api_message = json_text_at_path(outcome.answer, *message_path);
@@ -135,13 +155,13 @@ SendOutcome send_live(const MarketplaceHttpClient& client, const LiveGate& gate,
     return outcome;
 }
 
-std::optional<std::pair<LiveGate, SendOutcome>> send_if_live(const MarketplaceHttpClient& client,
-                                                             const Account& account, const SendKind& kind,
-                                                             const std::string& body,
-                                                             std::string_view default_path) {
+std::optional<std::pair<LiveGate, SendOutcome>> send_if_live(
+    const MarketplaceHttpClient& client, const Account& account, const SendKind& kind,
+    const std::string& body, std::string_view default_path,
+    const std::optional<std::string>& update_id = std::nullopt) {
     auto gate = open_live_gate(account, kind.mode, kind.path, default_path);
     if (!gate) return std::nullopt;
-    SendOutcome outcome = send_live(client, *gate, kind, body);
+    SendOutcome outcome = send_live(client, *gate, kind, body, update_id);
     return std::pair{std::move(*gate), std::move(outcome)};
 }
 
@@ -358,8 +378,9 @@ std::optional<MarketplaceCatalog> fetch_catalog_live(const MarketplaceHttpClient
 
 std::optional<MarketplaceSubmitResult> submit_product_live(const MarketplaceHttpClient& client,
                                                            const Account& account, const std::string& body,
-                                                           std::string_view default_path) {
-    auto sent = send_if_live(client, account, kProductSend, body, default_path);
+                                                           std::string_view default_path,
+                                                           const std::optional<std::string>& update_id) {
+    auto sent = send_if_live(client, account, kProductSend, body, default_path, update_id);
     if (!sent) return std::nullopt;
     const auto& [gate, outcome] = *sent;
     MarketplaceSubmitResult result{.marketplace_code = account.code,
@@ -371,6 +392,7 @@ std::optional<MarketplaceSubmitResult> submit_product_live(const MarketplaceHttp
         result.external_product_id =
             json_text_at_path(outcome.answer, *gate.settings.submit_response_id_path);
     result.batch_request_id = json_text_at_path(outcome.answer, "batchRequestId");
+    if (!outcome.unread) result.verdict = judge_send_answer(account.code, outcome.answer);
     return result;
 }
 
@@ -385,7 +407,9 @@ std::optional<MarketplacePriceStockResult> submit_price_stock_live(const Marketp
         .marketplace_code = account.code,
         .message = outcome.message,
         .batch_request_id = json_text_at_path(outcome.answer, "batchRequestId"),
-        .unconfirmed = outcome.unread};
+        .unconfirmed = outcome.unread,
+        .verdict =
+            outcome.unread ? std::nullopt : std::optional(judge_send_answer(account.code, outcome.answer))};
 }
 
 std::optional<MarketplaceInvoiceLinkResult> submit_invoice_link_live(

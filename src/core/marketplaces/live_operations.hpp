@@ -57,10 +57,12 @@ std::optional<MarketplaceCatalog> fetch_catalog_live(const MarketplaceHttpClient
                                                      std::string_view default_category_path,
                                                      std::string_view default_brand_path);
 
-//! The product send with `body` (the payload's JSON, or a marketplace's own form).
-std::optional<MarketplaceSubmitResult> submit_product_live(const MarketplaceHttpClient& client,
-                                                           const Account& account, const std::string& body,
-                                                           std::string_view default_path);
+//! The product send with `body` (the payload's JSON, or a marketplace's own form). With
+//! `update_id` the send updates that listing: PUT to the path followed by "/" and the id
+//! (one encoded segment), whatever method the settings name.
+std::optional<MarketplaceSubmitResult> submit_product_live(
+    const MarketplaceHttpClient& client, const Account& account, const std::string& body,
+    std::string_view default_path, const std::optional<std::string>& update_id = std::nullopt);
 std::optional<MarketplacePriceStockResult> submit_price_stock_live(const MarketplaceHttpClient& client,
                                                                    const Account& account,
                                                                    const std::string& body,

@@ -48,6 +48,11 @@ MarketplaceBatchResult MarketplaceAdapter::check_batch_result(const Account&,
             .is_success = true};
 }
 
+MarketplaceSubmitResult MarketplaceAdapter::update_product(const Account& account, const std::string&,
+                                                           MarketplaceProductPayload payload) const {
+    return publish_products(account, std::move(payload));
+}
+
 BatchQuery MarketplaceAdapter::batch_query(const Account&) const { return BatchQuery::Unsupported; }
 
 bool MarketplaceAdapter::reads_orders_live(const Account& account) const {

@@ -61,6 +61,11 @@ public:
     //! Sends one product with all its variants.
     virtual MarketplaceSubmitResult publish_products(const Account& account,
                                                      MarketplaceProductPayload payload) const = 0;
+    //! Sends again a product the marketplace lists under `external_product_id`. Default:
+    //! `publish_products` (the marketplace's create takes care of a listing it knows).
+    virtual MarketplaceSubmitResult update_product(const Account& account,
+                                                   const std::string& external_product_id,
+                                                   MarketplaceProductPayload payload) const;
     //! Sends new prices and stock of one product's variants.
     virtual MarketplacePriceStockResult update_price_stock(const Account& account,
                                                            MarketplacePriceStockPayload payload) const = 0;

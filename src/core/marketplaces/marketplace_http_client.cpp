@@ -5,6 +5,7 @@
 
 #include <cerrno>
 
+#include "platform/clock.hpp"
 #include "platform/error.hpp"
 #include "platform/secret_scrubber.hpp"
 #include "platform/text.hpp"
@@ -202,10 +203,10 @@ MarketplaceAnswer exchange(const MarketplaceHttpClient& client, http::Request re
                 head_received = true;
                 head_status = h.status;
                 for (const http::Header& header : h.headers) {
-                    if (text::equals_ascii_ci(header.name, "Content-Type")) {
+                    if (text::equals_ascii_ci(header.name, "Content-Type") && !charset)
                         charset = content_type_charset(header.value);
-                        break;
-                    }
+                    else if (text::equals_ascii_ci(header.name, "Retry-After") && !answer.retry_after)
+                        answer.retry_after = header.value;
                 }
                 return true;
             },
@@ -219,6 +220,15 @@ MarketplaceAnswer exchange(const MarketplaceHttpClient& client, http::Request re
     }
     answer.body = scrubber.scrub(decode_body(raw, charset));
     return answer;
+}
+
+void throw_status_error(const std::string& text, const MarketplaceAnswer& answer) {
+    std::optional<std::int64_t> wait;
+    if (answer.retry_after) {
+        const auto now = std::chrono::duration_cast<std::chrono::seconds>(clock::now().time_since_epoch());
+        wait = http::retry_after_seconds(*answer.retry_after, now.count());
+    }
+    throw MarketplaceStatusError(text, answer.status, wait);
 }
 
 Json parse_json_text(std::string_view text) {
@@ -249,8 +259,9 @@ Json marketplace_request_json(const MarketplaceHttpClient& client,
         fail_read_side(e);
     }
     if (answer.status < 200 || answer.status > 299) {
-        throw Error(fmt::format("Pazaryeri HTTP istegi hata dondu: {}. Govde: {}", status_text(answer.status),
-                                truncate_error_body(answer.body)));
+        throw_status_error(fmt::format("Pazaryeri HTTP istegi hata dondu: {}. Govde: {}",
+                                       status_text(answer.status), truncate_error_body(answer.body)),
+                           answer);
     }
     try {
         return parse_json_text(answer.body);

@@ -21,6 +21,7 @@
 
 #include "core/marketplaces/answer_readers.hpp"
 #include "core/marketplaces/marketplace_records.hpp"
+#include "platform/error.hpp"
 #include "platform/http_client.hpp"
 
 namespace velmora::marketplace {
@@ -43,7 +44,27 @@ struct MarketplaceHttpClient {
 struct MarketplaceAnswer {
     long status = 0;
     std::string body;
+    //! The answer's Retry-After header, as sent.
+    std::optional<std::string> retry_after;
 };
+
+//! A marketplace answered a request with a status outside 2xx. `what()` is the text the
+//! user sees; `retry_after_seconds` is the wait its Retry-After header asked for (seconds
+//! or an HTTP date), when it sent one that reads.
+class MarketplaceStatusError : public Error {
+public:
+    MarketplaceStatusError(const std::string& text, long status, std::optional<std::int64_t> retry_after)
+        : Error(text), status_(status), retry_after_(retry_after) {}
+    long status() const { return status_; }
+    std::optional<std::int64_t> retry_after_seconds() const { return retry_after_; }
+
+private:
+    long status_;
+    std::optional<std::int64_t> retry_after_;
+};
+
+//! Throws MarketplaceStatusError with `text` for the answer's status and Retry-After.
+[[noreturn]] void throw_status_error(const std::string& text, const MarketplaceAnswer& answer);
 
 //! Why an exchange failed: before the answer's head (the request failed) or while its
 //! body was read.

@@ -246,34 +246,6 @@ struct NormalizedMarketplaceOrder : OrderInvoiceFigures {
 VELMORA_RECORD_EXTENDS(NormalizedMarketplaceOrder, OrderInvoiceFigures, marketplace_order_id, status,
                        ordered_at, lines, last_modified_at, unreadable_reason, ordered_at_text)
 
-//! Result of `publish_products`. A present `batch_request_id` names a batch whose outcome
-//! is asked for later with `check_batch_result`; without one the submission is finished.
-//! `unconfirmed`: the marketplace took the send (a 2xx) but its answer could not be read,
-//! so neither a batch id nor its outcome is known.
-struct MarketplaceSubmitResult {
-    std::string marketplace_code;
-    std::string message;
-    std::optional<std::string> external_product_id;
-    std::optional<std::string> batch_request_id;
-    bool unconfirmed = false;
-};
-VELMORA_RECORD(MarketplaceSubmitResult, marketplace_code, message, external_product_id, batch_request_id,
-               unconfirmed)
-
-struct MarketplacePriceStockResult {
-    std::string marketplace_code;
-    std::string message;
-    std::optional<std::string> batch_request_id;
-    bool unconfirmed = false;
-};
-VELMORA_RECORD(MarketplacePriceStockResult, marketplace_code, message, batch_request_id, unconfirmed)
-
-struct MarketplaceInvoiceLinkResult {
-    std::string marketplace_code;
-    std::string message;
-};
-VELMORA_RECORD(MarketplaceInvoiceLinkResult, marketplace_code, message)
-
 //! One item of a batch answer that names its variant by barcode or stock code: refused
 //! (a failed status or failure reasons, joined by " | " in `reason`) or not.
 struct MarketplaceBatchItemResult {
@@ -297,5 +269,39 @@ struct MarketplaceBatchResult {
 };
 VELMORA_RECORD(MarketplaceBatchResult, marketplace_code, batch_request_id, status, message, is_completed,
                is_success, items)
+
+//! Result of `publish_products`. A present `batch_request_id` names a batch whose outcome
+//! is asked for later with `check_batch_result`; without one the submission is finished.
+//! `unconfirmed`: the marketplace took the send (a 2xx) but its answer could not be read,
+//! so neither a batch id nor its outcome is known.
+//! `verdict`: what a live answer that could be read says of the send itself (its items,
+//! its status, its success flag), for a marketplace whose batches cannot be asked for.
+//! `unconfirmed` is also set for an empty answer (no body, `{}` or `[]`): silence is no
+//! word of success.
+struct MarketplaceSubmitResult {
+    std::string marketplace_code;
+    std::string message;
+    std::optional<std::string> external_product_id;
+    std::optional<std::string> batch_request_id;
+    bool unconfirmed = false;
+    std::optional<MarketplaceBatchResult> verdict;
+};
+VELMORA_RECORD(MarketplaceSubmitResult, marketplace_code, message, external_product_id, batch_request_id,
+               unconfirmed, verdict)
+
+struct MarketplacePriceStockResult {
+    std::string marketplace_code;
+    std::string message;
+    std::optional<std::string> batch_request_id;
+    bool unconfirmed = false;
+    std::optional<MarketplaceBatchResult> verdict;
+};
+VELMORA_RECORD(MarketplacePriceStockResult, marketplace_code, message, batch_request_id, unconfirmed, verdict)
+
+struct MarketplaceInvoiceLinkResult {
+    std::string marketplace_code;
+    std::string message;
+};
+VELMORA_RECORD(MarketplaceInvoiceLinkResult, marketplace_code, message)
 
 }  // namespace velmora::marketplace

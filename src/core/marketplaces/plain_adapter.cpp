@@ -34,8 +34,21 @@ OrderList PlainAdapter::fetch_order_pages(const Account& account,
 
 MarketplaceSubmitResult PlainAdapter::publish_products(const Account& account,
                                                        MarketplaceProductPayload payload) const {
+    return send_product(account, std::move(payload), std::nullopt);
+}
+
+MarketplaceSubmitResult PlainAdapter::update_product(const Account& account,
+                                                     const std::string& external_product_id,
+                                                     MarketplaceProductPayload payload) const {
+    if (!profile_.updates_listings) return send_product(account, std::move(payload), std::nullopt);
+    return send_product(account, std::move(payload), external_product_id);
+}
+
+MarketplaceSubmitResult PlainAdapter::send_product(const Account& account, MarketplaceProductPayload payload,
+                                                   const std::optional<std::string>& update_id) const {
     const MarketplaceHttpClient client = build_marketplace_http_client();
-    if (auto sent = submit_product_live(client, account, write_json(payload), profile_.submit_path))
+    if (auto sent =
+            submit_product_live(client, account, write_json(payload), profile_.submit_path, update_id))
         return std::move(*sent);
     return {.marketplace_code = std::string(profile_.code),
             .message = std::string(profile_.product_text) + describe_product_payload(payload),

@@ -25,6 +25,8 @@ struct PlainAdapterProfile {
     std::string_view invoice_link_text;  // followed by the invoice-link summary
     std::string_view local_id_prefix;    // followed by the product id
     MarketplaceCatalog (*local_catalog)();
+    //! A listing the marketplace knows is updated at its own address, never created again.
+    bool updates_listings = false;
 };
 
 class PlainAdapter : public MarketplaceAdapter {
@@ -41,12 +43,17 @@ public:
                                 const MarketplaceOrderPageRequest& window) const override;
     MarketplaceSubmitResult publish_products(const Account& account,
                                              MarketplaceProductPayload payload) const override;
+    MarketplaceSubmitResult update_product(const Account& account, const std::string& external_product_id,
+                                           MarketplaceProductPayload payload) const override;
     MarketplacePriceStockResult update_price_stock(const Account& account,
                                                    MarketplacePriceStockPayload payload) const override;
     MarketplaceInvoiceLinkResult send_invoice_link(const Account& account,
                                                    MarketplaceInvoiceLinkPayload payload) const override;
 
 private:
+    MarketplaceSubmitResult send_product(const Account& account, MarketplaceProductPayload payload,
+                                         const std::optional<std::string>& update_id) const;
+
     const PlainAdapterProfile& profile_;
 };
 

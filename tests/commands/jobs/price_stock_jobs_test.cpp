@@ -12,6 +12,7 @@
 #include "fakes/fake_marketplace.hpp"
 #include "fakes/generic_fake.hpp"
 #include "fakes/pazarama_fake.hpp"
+#include "fakes/trendyol_fake.hpp"
 #include "platform/clock.hpp"
 #include "support/product_session.hpp"
 
@@ -76,6 +77,17 @@ protected:
             updated_at) VALUES (?, 'Hesap', '{"token":"t"}', ?, ?, ?)
         )sql",
                         marketplace_id, settings.dump(), kSeedTime, kSeedTime);
+        listed(marketplace_id);
+    }
+
+    //! The product as the marketplace took it: only a listed product's price and stock go out live.
+    void listed(std::int64_t marketplace_id, const std::string& publish_status = "success") {
+        active_.execute(R"sql(
+            INSERT INTO product_marketplace_syncs (product_id, marketplace_id, marketplace_code, last_publish_status,
+            created_at, updated_at) SELECT ?, id, code, ?, ?, ? FROM marketplaces WHERE id = ?
+            ON CONFLICT (product_id, marketplace_id) DO UPDATE SET last_publish_status = excluded.last_publish_status
+        )sql",
+                        product_, publish_status, kSeedTime, kSeedTime, marketplace_id);
     }
 
     //! A queued price change of a variant whose price before the change was `old_price`.
@@ -269,7 +281,7 @@ TEST_F(PriceStockJobs, AnUpdateTakenWithAnUnreadableAnswerIsUnconfirmedAndNotSen
               std::string::npos)
         << result["message"];
     EXPECT_EQ(price_stock_row(kTrendyol), "unconfirmed|-|-|80.0|5|on_sale");
-    EXPECT_EQ(changes(), "completed");
+    EXPECT_EQ(changes(), "queued");  // not done until the marketplace says so
     EXPECT_EQ(text(R"sql(SELECT queued_job_message FROM product_changes)sql"),
               "Fiyat/stok değişimi pazaryerine gönderildi; sonucu doğrulanamadı.");
     EXPECT_EQ(text(R"sql(SELECT status FROM product_change_price_stock_history)sql"), "unconfirmed");
@@ -277,7 +289,7 @@ TEST_F(PriceStockJobs, AnUpdateTakenWithAnUnreadableAnswerIsUnconfirmedAndNotSen
     EXPECT_EQ(trendyol_.count(), 1u);
 }
 
-TEST_F(PriceStockJobs, ABatchAnswerWaitsForItsCheckOnEveryMarketplace) {
+TEST_F(PriceStockJobs, ABatchAnswerWaitsForItsCheckWhereBatchesCanBeAskedFor) {
     testing::script_pazarama_sends(pazarama_);
     FakeMarketplace generic;
     testing::script_generic_sends(generic);
@@ -289,20 +301,23 @@ TEST_F(PriceStockJobs, ABatchAnswerWaitsForItsCheckOnEveryMarketplace) {
     change(v1_, 90.0, "2026-03-01T09:00:00+00:00");
     struct Case {
         std::int64_t marketplace_id;
-        std::string batch_id;
+        std::string row;
     };
-    for (const Case& c : {Case{kTrendyol, "ty-b-1"}, Case{kPazarama, "pz-b-1"}, Case{kOpencart, "123"}}) {
+    // Pazarama and the generic API answer no batch queries: their answer is judged at once.
+    for (const Case& c : {Case{kTrendyol, "pending|ty-b-1|submitted|80.0|5|on_sale"},
+                          Case{kPazarama, "success|pz-b-1|unsupported|80.0|5|on_sale"},
+                          Case{kOpencart, "success|123|unsupported|80.0|5|on_sale"}}) {
         enqueue("enqueue_sync_price_stock", c.marketplace_id);
         EXPECT_EQ(run()["job"]["status"], "success") << c.marketplace_id;
-        EXPECT_EQ(price_stock_row(c.marketplace_id), "pending|" + c.batch_id + "|submitted|80.0|5|on_sale");
-        const json check = json::parse(text(R"sql(SELECT payload FROM jobs WHERE job_type =
-            'check_marketplace_batch' ORDER BY id DESC LIMIT 1)sql"));
-        EXPECT_EQ(check, (json{{"product_id", product_},
-                               {"marketplace_id", c.marketplace_id},
-                               {"operation", "sync_price_stock"},
-                               {"batch_request_id", c.batch_id},
-                               {"check_count", 1}}));
+        EXPECT_EQ(price_stock_row(c.marketplace_id), c.row);
     }
+    const json check = json::parse(text(R"sql(SELECT payload FROM jobs WHERE job_type =
+        'check_marketplace_batch')sql"));
+    EXPECT_EQ(check, (json{{"product_id", product_},
+                           {"marketplace_id", kTrendyol},
+                           {"operation", "sync_price_stock"},
+                           {"batch_request_id", "ty-b-1"},
+                           {"check_count", 1}}));
     EXPECT_EQ(changes(), "queued");
     EXPECT_EQ(pazarama_.last().target, "/product/updateStockPrice");
     EXPECT_EQ(generic.last().target, "/products/price-stock");
@@ -320,7 +335,7 @@ TEST_F(PriceStockJobs, ABatchAnswerWaitsForItsCheckOnEveryMarketplace) {
 TEST_F(PriceStockJobs, AChangeIsDoneOnlyWhenEveryMarketplaceAcceptedIt) {
     account(kTrendyol, trendyol_);
     account(kPazarama, pazarama_);
-    trendyol_.on("POST", kTrendyolPath, FakeAnswer(R"({})"));
+    trendyol_.on("POST", kTrendyolPath, FakeAnswer(R"({"message":"ok"})"));
 
     // Both accept: the first success leaves the change queued for the other marketplace.
     pazarama_.on("POST", "/product/updateStockPrice", FakeAnswer(R"({"success":true})"));
@@ -387,8 +402,8 @@ TEST_F(PriceStockJobs, WithoutALiveAccountNothingCountsAsSent) {
 
 TEST_F(PriceStockJobs, AListingTakenOutOfManagementRefusesItsQueuedJob) {
     account(kTrendyol, trendyol_);
-    trendyol_.on("POST", kTrendyolPath, FakeAnswer(R"({})"));
-    const std::int64_t sync = seed().sync(product_, kTrendyol);
+    trendyol_.on("POST", kTrendyolPath, FakeAnswer(R"({"message":"ok"})"));
+    const std::int64_t sync = active_.query_int64(R"sql(SELECT id FROM product_marketplace_syncs)sql");
     enqueue("enqueue_sync_price_stock", kTrendyol);
     ok("update_product_marketplace_management", {{"request", {{"sync_id", sync}, {"is_managed", false}}}});
     const json result = run();
@@ -399,8 +414,7 @@ TEST_F(PriceStockJobs, AListingTakenOutOfManagementRefusesItsQueuedJob) {
 
 TEST_F(PriceStockJobs, AClosedSaleHoldsItsPricesAgainstAutomaticSends) {
     account(kTrendyol, trendyol_);
-    trendyol_.on("POST", kTrendyolPath, FakeAnswer(R"({})"));
-    seed().sync(product_, kTrendyol);
+    trendyol_.on("POST", kTrendyolPath, FakeAnswer(R"({"message":"ok"})"));
     // v1: the newest queued change holds 90 (an older one 70); v2: the newest has no old
     // price, so its own price goes out although an older change holds 50.
     change(v1_, 70.0, "2026-03-01T08:00:00+00:00");
@@ -463,7 +477,7 @@ TEST_F(PriceStockJobs, IncompleteVariantsStopTheWholeSend) {
 
 TEST_F(PriceStockJobs, AJobWorksInTheProfileItWasTakenFrom) {
     account(kTrendyol, trendyol_);
-    trendyol_.on("POST", kTrendyolPath, FakeAnswer(R"({})"));
+    trendyol_.on("POST", kTrendyolPath, FakeAnswer(R"({"message":"ok"})"));
     enqueue("enqueue_sync_price_stock", kTrendyol);
     const ActiveCatalogLink taken = state_->active_catalog_link();
     const json created = ok("create_profile", {{"request", {{"name", "İkinci"}}}});
@@ -479,6 +493,78 @@ TEST_F(PriceStockJobs, AJobWorksInTheProfileItWasTakenFrom) {
     EXPECT_EQ(price_stock_row(kTrendyol), "success|-|-|80.0|5|on_sale");
     EXPECT_EQ(state_->active_pool().query_int64(R"sql(SELECT COUNT(*) FROM product_marketplace_syncs)sql"),
               0);
+}
+
+TEST_F(PriceStockJobs, ABatchIsJudgedVariantByVariant) {
+    account(kTrendyol, trendyol_);
+    const auto inventory = testing::script_trendyol_inventory(trendyol_, "5");
+    inventory->known = {"B1"};  // B2 has no listing: refused
+    change(v1_, 90.0, "2026-03-01T09:00:00+00:00");
+    change(v2_, 70.0, "2026-03-01T09:00:00+00:00");
+    enqueue("enqueue_sync_price_stock", kTrendyol);
+    run();
+    EXPECT_EQ(price_stock_row(kTrendyol), "pending|pi-1|submitted|80.0|5|on_sale");
+    active_.execute(R"sql(UPDATE jobs SET next_run_at = NULL WHERE status = 'pending')sql");
+    run();
+    EXPECT_EQ(price_stock_row(kTrendyol), "partial|pi-1|COMPLETED|80.0|5|on_sale");
+    EXPECT_EQ(text(R"sql(SELECT group_concat(status || ':' || queued_job_message, ', ') FROM
+                          (SELECT * FROM product_changes ORDER BY id))sql"),
+              "completed:" + text(R"sql(SELECT last_price_stock_message FROM product_marketplace_syncs)sql") +
+                  ", failed:Trendyol: Ürün bulunamadı.");
+}
+
+TEST_F(PriceStockJobs, ARefusedItemOfASendWithoutBatchQueriesFailsItsVariantOnly) {
+    account(kPazarama, pazarama_);
+    const auto sends = testing::script_pazarama_results(pazarama_);
+    sends->rejected = {{"B2", "Stok kodu eşleşmedi"}};
+    change(v1_, 90.0, "2026-03-01T09:00:00+00:00");
+    change(v2_, 70.0, "2026-03-01T09:00:00+00:00");
+    enqueue("enqueue_sync_price_stock", kPazarama);
+    EXPECT_EQ(run()["job"]["status"], "success");
+    EXPECT_EQ(price_stock_row(kPazarama), "partial|-|-|80.0|5|on_sale");
+    EXPECT_EQ(changes(), "completed,failed");
+    EXPECT_EQ(text(R"sql(SELECT queued_job_message FROM product_changes WHERE id = 2)sql"),
+              "Pazarama: Stok kodu eşleşmedi");
+    EXPECT_EQ(text(R"sql(SELECT COUNT(*) FROM jobs WHERE job_type = 'check_marketplace_batch')sql"), "0");
+}
+
+TEST_F(PriceStockJobs, AnEmptyAnswerIsNoSuccessAndLeavesNoEarlierBatchBehind) {
+    account(kTrendyol, trendyol_);
+    active_.execute(R"sql(
+        UPDATE product_marketplace_syncs SET last_price_stock_status = 'success', last_price_stock_batch_id = 'old',
+        last_price_stock_batch_status = 'COMPLETED'
+    )sql");
+    for (const char* body : {"{}", ""}) {
+        trendyol_.on("POST", kTrendyolPath, FakeAnswer(body));
+        change(v1_, 90.0, "2026-03-01T09:00:00+00:00");
+        enqueue("enqueue_sync_price_stock", kTrendyol);
+        run();
+        EXPECT_EQ(price_stock_row(kTrendyol), "unconfirmed|-|-|80.0|5|on_sale") << body;
+        EXPECT_EQ(text(R"sql(SELECT group_concat(DISTINCT status) FROM product_changes)sql"), "queued")
+            << body;
+    }
+}
+
+TEST_F(PriceStockJobs, AProductTheMarketplaceNeverTookGetsNoLiveSend) {
+    account(kTrendyol, trendyol_);
+    listed(kTrendyol, "local_only");
+    trendyol_.on("POST", kTrendyolPath, FakeAnswer(R"({"message":"ok"})"));
+    change(v1_, 90.0, "2026-03-01T09:00:00+00:00");
+    for (const char* command : {"enqueue_sync_price_stock", "enqueue_open_marketplace_product_sale",
+                                "enqueue_close_marketplace_product_sale"}) {
+        active_.execute(R"sql(DELETE FROM jobs)sql");
+        enqueue(command, kTrendyol);
+        const std::string message = run()["message"];
+        EXPECT_TRUE(message.starts_with("Ürün bu pazaryerinde yayında değil")) << command << ": " << message;
+    }
+    // The import's own send passes it over without a failure.
+    active_.execute(R"sql(DELETE FROM jobs)sql");
+    ASSERT_TRUE(xml_import::queue_sync_price_stock_job(active_, product_, kTrendyol, std::nullopt, false,
+                                                       clock::now_rfc3339()));
+    const json automatic = run();
+    EXPECT_EQ(automatic["job"]["status"], "success");
+    EXPECT_EQ(trendyol_.count(), 0u);
+    EXPECT_EQ(changes(), "queued");
 }
 
 TEST(VariantStockSummary, LowestPriceStockSumFirstCurrency) {

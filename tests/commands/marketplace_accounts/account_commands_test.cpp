@@ -276,29 +276,42 @@ TEST_F(AccountCommandsTest, TrendyolTestThatGetsNoAnswerFails) {
     EXPECT_TRUE(text.starts_with("Trendyol API doğrulama isteği başarısız: ")) << text;
 }
 
-TEST_F(AccountCommandsTest, OtherMarketplacesAreTestedOnlyThroughTheirLiveCatalogue) {
+TEST_F(AccountCommandsTest, OtherMarketplacesAreTestedThroughWhatTheirSettingsMakeLive) {
     testing::script_pazarama_catalog(fake_);
+    fake_.on("GET", "/orders", FakeAnswer(R"({"orders":[]})"));
     fake_.start();
     const std::string not_tried =
         "Bağlantı testi yapılmadı: hesap yerel modda bağlantı denenmedi; API bilgileri doğrulanmadı. Canlı "
         "bağlantı için catalog_mode ayarını live yapın.";
-    // The generic adapter's catalogue is always its demo one, whatever the settings say,
-    // and unreadable credentials are never read for it.
+    // The generic adapter has no catalogue to read, whatever catalog_mode says: the test
+    // names the setting that would make it read something, and reads nothing.
     save({{"marketplace_id", 3},
           {"name", "OC"},
           {"settings", R"({"catalog_mode":"live"})"},
           {"is_active", true}});
     active_.execute(R"sql(UPDATE marketplace_accounts SET credentials_encrypted = '{bozuk' WHERE id = 1)sql");
-    EXPECT_EQ(error("test_marketplace_account", {{"request", {{"account_id", 1}}}}), not_tried);
+    EXPECT_EQ(
+        error("test_marketplace_account", {{"request", {{"account_id", 1}}}}),
+        "Bağlantı testi yapılmadı: bu hesabın ayarlarında canlı okunacak bir adres yok; API bilgileri "
+        "doğrulanmadı. Bağlantıyı sınamak için order_mode ayarını live yapın (sipariş adresi order_path, "
+        "yoksa /orders okunur).");
+    // With its orders live, it reads them.
+    active_.execute(
+        R"sql(UPDATE marketplace_accounts SET credentials_encrypted = NULL, settings = ? WHERE id = 1)sql",
+        R"({"base_url":")" + fake_.base() + R"(","order_mode":"live"})");
+    EXPECT_EQ(ok("test_marketplace_account", {{"request", {{"account_id", 1}}}})["message"],
+              "Bağlantı başarılı. Sipariş adresi okundu: 0 sipariş.");
+    EXPECT_EQ(fake_.last().path, "/orders");
+    const std::size_t generic_requests = fake_.count();
     save({{"marketplace_id", 2}, {"name", "PZ"}, {"is_active", true}});
     EXPECT_EQ(error("test_marketplace_account", {{"request", {{"account_id", 2}}}}), not_tried);
-    EXPECT_EQ(fake_.count(), 0u);
+    EXPECT_EQ(fake_.count(), generic_requests);
 
     active_.execute(R"sql(UPDATE marketplace_accounts SET settings = ? WHERE id = 2)sql",
                     R"({"base_url":")" + fake_.base() +
                         R"(","catalog_mode":"live","category_array_path":"data","brand_array_path":"data"})");
     const json passed = ok("test_marketplace_account", {{"request", {{"account_id", 2}}}});
-    EXPECT_EQ(fake_.count(), 2u);
+    EXPECT_EQ(fake_.count(), generic_requests + 2);
     EXPECT_EQ(passed["success"], true);
     EXPECT_EQ(passed["marketplace_name"], "Pazarama");
     EXPECT_GT(passed["category_count"].get<int>(), 0);

@@ -224,6 +224,13 @@ TEST_P(EchoedCredentials, NoRoadShowsStoresOrLogsThem) {
          }},
         {"price/stock job",
          [&] {
+             // Only a listing the marketplace took gets live price/stock.
+             active_.execute(R"sql(
+                 INSERT INTO product_marketplace_syncs (product_id, marketplace_id, marketplace_code,
+                 last_publish_status, created_at, updated_at) VALUES (?, 1, 'trendyol', 'success', 't', 't')
+                 ON CONFLICT (product_id, marketplace_id) DO UPDATE SET last_publish_status = 'success'
+             )sql",
+                             product_);
              queue("sync_price_stock", 70,
                    R"({"product_id":)" + std::to_string(product_) + R"(,"marketplace_id":1})");
              return run_jobs();

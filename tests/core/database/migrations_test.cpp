@@ -120,7 +120,8 @@ TEST(ProfileMigrations, EmbedsEveryFileWithCrLfLineEnds) {
         {48, "order times every form"},
         {49, "source in stock quantity"},
         {50, "marketplace attribute origin"},
-        {51, "variant code keys"}};
+        {51, "variant code keys"},
+        {52, "sync variant stock codes"}};
     ASSERT_EQ(list.size(), expected.size());
     for (std::size_t i = 0; i < list.size(); ++i) {
         EXPECT_EQ(list[i].version, expected[i].first);

@@ -379,7 +379,11 @@ TEST_F(LiveHttpTest, GenericSendsBodiesMethodsAndAnswers) {
 
     settings["submit_method"] = "Patch";
     const MarketplaceSubmitResult empty = generic.publish_products(account("woocommerce", settings), product);
-    EXPECT_EQ(empty.message, "Canlı ürün gönderim HTTP isteği başarılı.");
+    // An empty 2xx confirms nothing.
+    EXPECT_EQ(empty.message,
+              "Canlı ürün gönderim HTTP isteği başarılı. Pazaryeri boş cevap döndü; gönderim kabul edildi "
+              "sayıldı.");
+    EXPECT_TRUE(empty.unconfirmed);
     EXPECT_FALSE(empty.batch_request_id || empty.external_product_id);
 
     settings["submit_method"] = "delete";

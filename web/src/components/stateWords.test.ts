@@ -42,6 +42,7 @@ describe('publish outcomes', () => {
     ['unknown', 'Sonuç bilinmiyor', 'unknown'],
     ['unconfirmed', 'Gönderildi, sonucu doğrulanamadı', 'pending'],
     ['partial', 'Kısmen yayında', 'failed'],
+    ['local_only', 'Yerel kayıt, pazaryerine gönderilmedi', 'unknown'],
     ['sending', 'Gönderiliyor', 'pending'],
     ['matched', 'Eşleşti', 'success'],
     ['manual_matched', 'Elle eşleşti', 'success'],

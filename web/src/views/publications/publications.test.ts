@@ -84,6 +84,7 @@ describe('matrix cells', () => {
     ['publish taken, answer unreadable', { last_publish_status: 'unconfirmed' }, { publishProblem: false, publishUnconfirmed: true, tone: 'warning' }],
     ['some variants refused', { last_publish_status: 'partial' }, { publishProblem: true, tone: 'danger' }],
     ['published', { last_publish_status: 'success' }, { publishProblem: false, tone: 'success' }],
+    ['kept locally only', { last_publish_status: 'local_only' }, { publishProblem: false, tone: 'idle' }],
     ['passive without stock is closed', { marketplace_listing_status: 'passive', marketplace_stock_quantity: null }, { onSale: false, closed: true }],
     // Taken by the marketplace and not seen there since: waiting for its approval, not closed.
     ['created, not seen since', NEW_LISTING, { onSale: false, closed: false, awaitingApproval: true, tone: 'success' }],
@@ -238,6 +239,8 @@ describe('last operation of a cell', () => {
     ['failed', 'Hatalı'],
     ['pending', 'Batch bekliyor'],
     ['unconfirmed', 'Gönderildi, sonucu doğrulanamadı'],
+    ['partial', 'Kısmen yayında'],
+    ['local', 'Yerel hazırlandı, pazaryerine gönderilmedi'],
     ['running', 'Çalışıyor'],
     ['odd', 'odd'],
   ])('price/stock status %s reads %s', (status, text) => {

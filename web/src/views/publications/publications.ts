@@ -8,7 +8,7 @@ import type {
   MarketplacePublicationProductRow,
 } from '../../api/listings';
 import { jobStatusLabel } from '../../components/jobs/jobLabels';
-import { isOnSale, publishStatusText, variantOutcomeText } from '../../components/stateWords';
+import { isOnSale, publishStatusText, stateWordText, variantOutcomeText } from '../../components/stateWords';
 import { formatCount, formatMoney, parseTimestamp } from '../../format';
 
 export type CellTone = 'idle' | 'warning' | 'danger' | 'success';
@@ -76,7 +76,8 @@ export function cellState(cell: MarketplacePublicationCell, product: Local): Cel
       cell.marketplace_listing_status !== null ||
       cell.marketplace_stock_quantity !== null ||
       cell.marketplace_sale_price !== null);
-  const tone: CellTone = !linked
+  // A product kept only locally is on no marketplace: no success colour for it.
+  const tone: CellTone = !linked || publish === 'local_only'
     ? 'idle'
     : !managed
       ? 'warning'
@@ -355,7 +356,9 @@ export function priceStockStatusText(status: string): string {
     case 'pending':
       return 'Batch bekliyor';
     case 'unconfirmed':
-      return publishStatusText(status);
+    case 'partial':
+    case 'local':
+      return stateWordText(status);
     default:
       return jobStatusLabel(status);
   }

@@ -1,0 +1,257 @@
+// What each marketplace's answer makes of a publish, by one rule for all: refused items
+// are refusals (the send's own answer where batches cannot be asked for), a variant the
+// answer leaves out is unconfirmed, an empty 2xx confirms nothing, and only an active
+// account sends at all.
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "core/jobs/publish_sync.hpp"
+#include "fakes/generic_fake.hpp"
+#include "fakes/pazarama_fake.hpp"
+#include "support/publish_fixture.hpp"
+
+namespace velmora::testing {
+namespace {
+
+using nlohmann::json;
+
+class SendVerdicts : public PublishJobs {
+protected:
+    SendVerdicts() {
+        pool.execute(R"sql(
+            INSERT INTO product_variants (product_id, sku, barcode, sale_price, stock_quantity, status, created_at,
+            updated_at) VALUES (?, 'SKU-M', '8690009', 149.9, 2, 'active', 't', 't')
+        )sql",
+                     product);
+    }
+
+    //! barcode:status:message of each variant's row, in variant order.
+    std::string variants() {
+        return text(R"sql(
+            SELECT coalesce(group_concat(barcode || ':' || status || ':' || coalesce(message, '-'), ', '), '-')
+            FROM (SELECT * FROM product_marketplace_sync_variants ORDER BY variant_id)
+        )sql");
+    }
+    std::string status_and_batch() {
+        return text(R"sql(
+            SELECT last_publish_status || '|' || coalesce(last_publish_batch_id, '-') || '|' ||
+            coalesce(last_publish_batch_status, '-') FROM product_marketplace_syncs
+        )sql");
+    }
+    void reset() {
+        pool.execute("DELETE FROM jobs");
+        pool.execute("DELETE FROM product_marketplace_sync_variants");
+        pool.execute("DELETE FROM product_marketplace_syncs");
+        pool.execute("DELETE FROM marketplace_listing_codes");
+        pool.execute("DELETE FROM marketplace_accounts");
+    }
+};
+
+TEST_F(SendVerdicts, ARefusedItemIsARefusalOnMarketplacesWithoutBatchQueries) {
+    const auto pazarama = script_pazarama_results(fake);
+    const auto generic = script_generic_results(fake);
+    struct Case {
+        std::int64_t marketplace;
+        std::string code;
+        GenericShape shape;  // generic only
+        std::string batch;   // what the send's answer names, "-" for none
+    };
+    const std::vector<Case> cases = {
+        {kPazarama, "pazarama", {}, "-"},  // Pazarama's batch id sits under "data"
+        {kOpencart, "opencart", {"data", false}, "-"},
+        {kOpencart, "opencart", {"result", true}, "-"},
+    };
+    for (const Case& c : cases) {
+        const std::string label = c.code + "/" + c.shape.container;
+        reset();
+        generic->shape = c.shape;
+        // One variant refused, the other taken: partial, the refusal's reason kept.
+        pazarama->rejected = generic->rejected = {{"8690009", "Barkod zaten kayıtlı"}};
+        add_account(c.marketplace);
+        enqueue_publish(c.marketplace);
+        const std::string message = run();
+        EXPECT_TRUE(
+            message.starts_with(fmt::format("Ürün #{} {} tarafından kısmen kabul edildi. Hatalı kalemler "
+                                            "(1): ",
+                                            product, c.code)))
+            << label << ": " << message;
+        EXPECT_EQ(last_job.status, "success") << label;
+        EXPECT_TRUE(publish_side().starts_with("partial|Hatalı kalemler (1): "))
+            << label << ": " << publish_side();
+        EXPECT_EQ(variants(), "8690001:success:-, 8690009:failed:Barkod zaten kayıtlı") << label;
+        EXPECT_EQ(pending_checks(), "-") << label;  // nothing to ask later, and nothing pending
+
+        // Every variant refused: failed.
+        pool.execute("DELETE FROM product_marketplace_syncs");
+        pazarama->rejected =
+            generic->rejected = {{"8690001", "Kategori geçersiz"}, {"8690009", "Barkod zaten kayıtlı"}};
+        enqueue_publish(c.marketplace);
+        EXPECT_TRUE(run().starts_with(fmt::format("Ürün #{} {} tarafından reddedildi.", product, c.code)))
+            << label;
+        EXPECT_TRUE(publish_side().starts_with("failed|Hatalı kalemler (2): "))
+            << label << ": " << publish_side();
+        EXPECT_EQ(variants(), "8690001:failed:Kategori geçersiz, 8690009:failed:Barkod zaten kayıtlı")
+            << label;
+    }
+}
+
+TEST_F(SendVerdicts, APazaramaSuccessIsRecordedAsSuccessWithItsMessageOnce) {
+    const auto pazarama = script_pazarama_results(fake);
+    add_account(kPazarama);
+    enqueue_publish(kPazarama);
+    run();
+    const std::string side = publish_side();
+    EXPECT_TRUE(side.starts_with("success|Canlı ürün gönderim HTTP isteği başarılı. API mesajı: ")) << side;
+    EXPECT_EQ(side.find("hata="), std::string::npos) << side;
+    const std::size_t first = side.find("Ürün kuyruğa alındı");
+    ASSERT_NE(first, std::string::npos) << side;
+    EXPECT_EQ(side.find("Ürün kuyruğa alındı", first + 1), std::string::npos) << side;
+    EXPECT_EQ(variants(), "8690001:success:-, 8690009:success:-");
+
+    // A 2xx that says success is false refuses the send, with Pazarama's reason.
+    pazarama->answer = FakeAnswer(R"({"success":false,"message":"Kategori bulunamadı"})");
+    enqueue_publish(kPazarama);
+    run();
+    EXPECT_TRUE(publish_side().starts_with("failed|")) << publish_side();
+    EXPECT_NE(publish_side().find("Kategori bulunamadı"), std::string::npos) << publish_side();
+}
+
+TEST_F(SendVerdicts, ACheckOfABatchThatCannotBeQueriedKeepsTheSendsReasons) {
+    // A check queued by an earlier version of the send, for a row it left pending.
+    add_account(kPazarama);
+    pool.execute(R"sql(
+        INSERT INTO product_marketplace_syncs (product_id, marketplace_id, marketplace_code, last_publish_status,
+        last_publish_message, last_publish_batch_id, last_publish_batch_status, created_at, updated_at)
+        VALUES (?, 2, 'pazarama', 'pending', 'Kalem sonucu: barkod=8690001, durum=FAILED, hata=Barkod zaten kayıtlı',
+        'b-1', 'submitted', 't', 't')
+    )sql",
+                 product);
+    enqueue_check(kPazarama, 1);
+    EXPECT_EQ(run(), "Batch b-1 sorgulanamadı: Bu pazaryeri için batch sonuç sorgulama desteklenmiyor.");
+    EXPECT_EQ(
+        text("SELECT last_publish_status || '|' || last_publish_message || '|' || last_publish_batch_status "
+             "FROM product_marketplace_syncs"),
+        "unconfirmed|Kalem sonucu: barkod=8690001, durum=FAILED, hata=Barkod zaten kayıtlı|unsupported");
+    EXPECT_EQ(fake.count(), 0u);
+}
+
+TEST_F(SendVerdicts, AVariantTheBatchLeavesOutIsUnconfirmedAndItemsMatchByStockCode) {
+    add_account(kTrendyol);
+    fake.on("POST", "/integration/product/sellers/77/v2/products", FakeAnswer(R"({"batchRequestId":"b-1"})"));
+    const json taken = {{"requestItem", {{"product", {{"barcode", "8690001"}}}}}, {"status", "SUCCESS"}};
+    struct Case {
+        json items;
+        std::string side_start;
+        std::string variants;
+    };
+    const std::vector<Case> cases = {
+        {json::array({taken}), "unconfirmed|",
+         "8690001:success:-, 8690009:unconfirmed:Pazaryeri cevabı bu varyanttan söz etmedi; sonucu "
+         "doğrulanamadı."},
+        // The refused item names its variant by stock code only.
+        {json::array({taken,
+                      {{"requestItem", {{"stockCode", "SKU-M"}}},
+                       {"status", "FAILED"},
+                       {"failureReasons", {"Beden geçersiz"}}}}),
+         "partial|", "8690001:success:-, 8690009:failed:Beden geçersiz"},
+    };
+    for (const Case& c : cases) {
+        pool.execute("DELETE FROM jobs");
+        pool.execute("DELETE FROM product_marketplace_sync_variants");
+        pool.execute("DELETE FROM product_marketplace_syncs");
+        script_batch(json{{"batchRequestId", "b-1"}, {"status", "COMPLETED"}, {"items", c.items}}.dump());
+        enqueue_publish(kTrendyol);
+        run();
+        advance(30s);
+        run();
+        EXPECT_TRUE(publish_side().starts_with(c.side_start)) << publish_side();
+        EXPECT_EQ(variants(), c.variants);
+    }
+}
+
+TEST_F(SendVerdicts, AnEmptyOrUnreadable2xxConfirmsNothing) {
+    const auto generic = script_generic_results(fake);
+    add_account(kOpencart);
+    const std::vector<std::pair<FakeAnswer, std::string>> cases = {
+        {FakeAnswer(""), "Pazaryeri boş cevap döndü"},
+        {FakeAnswer("{}"), "Pazaryeri boş cevap döndü"},
+        {FakeAnswer("[]"), "Pazaryeri boş cevap döndü"},
+        {FakeAnswer("<html>OK</html>", 200, "text/html"), "Pazaryeri cevabı JSON olarak okunamadı"},
+    };
+    for (const auto& [answer, said] : cases) {
+        pool.execute("DELETE FROM product_marketplace_syncs");
+        generic->answer = answer;
+        enqueue_publish(kOpencart);
+        run();
+        const std::string side = publish_side();
+        EXPECT_TRUE(side.starts_with("unconfirmed|Canlı ürün gönderim HTTP isteği başarılı. " + said))
+            << side;
+        EXPECT_NE(side.find(jobs::kUnconfirmedAdvice), std::string::npos) << side;
+    }
+}
+
+TEST_F(SendVerdicts, AGenericListingWithAnIdIsUpdatedNeverCreatedAgain) {
+    const auto generic = script_generic_results(fake);
+    for (const bool numeric : {false, true}) {
+        reset();
+        generic->shape = {"data", numeric};
+        add_account(kOpencart, {{"submit_mode", "live"}, {"submit_response_id_path", "id"}});
+        enqueue_publish(kOpencart);
+        run();
+        enqueue_publish(kOpencart);
+        run();
+        std::lock_guard lock(generic->mutex);
+        ASSERT_GE(generic->requests.size(), 2u);
+        const RecordedRequest& created = generic->requests[generic->requests.size() - 2];
+        const RecordedRequest& updated = generic->requests.back();
+        const std::string id = numeric ? "9001" : "ext-9001";
+        EXPECT_EQ(created.method + " " + created.path, "POST /products");
+        EXPECT_EQ(updated.method + " " + updated.path, "PUT /products/" + id);
+        EXPECT_EQ(text("SELECT external_product_id FROM product_marketplace_syncs"), id);
+    }
+}
+
+TEST_F(SendVerdicts, WithoutAnActiveAccountAPublishIsRefused) {
+    enqueue_publish(kPazarama);
+    const std::string error = run();
+    EXPECT_EQ(error, std::string(jobs::kNoActiveAccountText));
+    EXPECT_EQ(publish_side(), "failed|" + error + "|-|-|-|-");
+    EXPECT_EQ(fake.count(), 0u);
+}
+
+TEST_F(SendVerdicts, ARetryWaitsAsLongAsTheMarketplaceAsks) {
+    add_account(kOpencart);
+    const auto at = [&](std::chrono::seconds offset) {
+        // IMF-fixdate of now + offset.
+        const std::time_t t = std::chrono::system_clock::to_time_t(
+            std::chrono::time_point_cast<std::chrono::system_clock::duration>(now + offset));
+        char out[64];
+        std::tm tm{};
+        gmtime_r(&t, &tm);
+        std::strftime(out, sizeof out, "%a, %d %b %Y %H:%M:%S GMT", &tm);
+        return std::string(out);
+    };
+    struct Case {
+        std::optional<std::string> retry_after;
+        std::chrono::seconds wait;
+    };
+    const std::vector<Case> cases = {
+        {"5", 5s}, {at(120s), 120s}, {"7200", 1800s}, {"soon", 300s}, {std::nullopt, 300s},
+    };
+    for (const Case& c : cases) {
+        pool.execute("DELETE FROM jobs");
+        FakeAnswer limited(R"({"errors":["Çok fazla istek"]})", 429);
+        if (c.retry_after) limited.headers.push_back({"Retry-After", *c.retry_after});
+        fake.on("POST", "/products", limited);
+        enqueue_publish(kOpencart);
+        run();
+        EXPECT_EQ(last_job.status, "pending");
+        EXPECT_EQ(last_job.next_run_at, stamp(c.wait)) << c.retry_after.value_or("-");
+    }
+}
+
+}  // namespace
+}  // namespace velmora::testing
