@@ -17,14 +17,13 @@ import { ReadinessPage } from './pages/ReadinessPage';
 import { XmlSourcesPage } from './pages/XmlSourcesPage';
 import { openManagementTab, runQueue } from './marketplaceSteps';
 import { reportOnly } from './feedSource';
-import { createKetenSource, mapAttributes, saveTrendyolDraft } from './trendyolSetup';
+import { createKetenSource, KADIN_GIYIM_ATTRIBUTES, mapTrendyolAttributes, saveTrendyolDraft } from './trendyolSetup';
 
 test.use({ keyring: true });
 
 const SELLER = '895613';
 const KEY = 'ty-key-123';
 const SECRET = 'ty-secret-456';
-const CATEGORY = 'Giyim > Kadın Giyim';
 
 interface FeedProduct {
   code: string;
@@ -80,10 +79,8 @@ async function sourceOf(server: TestServer, url: string) {
 
 /** The leaf category, the brand and the colour and size values mapped to Trendyol's. */
 async function mapCatalogue(server: TestServer) {
-  await mapAttributes(server);
-  await server.invoke('save_category_mapping', {
-    request: { marketplace_id: 1, source_category_path: CATEGORY, marketplace_category_id: '101' },
-  });
+  // Trendyol's own attributes of the leaf: size M mapped to its value, colour sent as text.
+  await mapTrendyolAttributes(server, ['M']);
   await server.invoke('save_brand_mapping', {
     request: { marketplace_id: 1, source_brand: 'Nike', marketplace_brand_id: '5001' },
   });
@@ -98,6 +95,7 @@ test.beforeEach(async () => {
     apiSecret: SECRET,
     categories: [{ id: 100, name: 'Giyim', subCategories: [{ id: 101, name: 'Kadın Giyim', subCategories: [] }] }],
     brands: [{ id: 5001, name: 'Nike' }],
+    categoryAttributes: KADIN_GIYIM_ATTRIBUTES,
     listings: [listingOf(SHIRT, 7001), listingOf(SKIRT, 7002)],
   });
 });

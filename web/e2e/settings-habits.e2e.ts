@@ -29,7 +29,9 @@ test('a 250-letter unbroken name, the longest a profile may have, fits the minim
   await expect(settings.activeProfileCard.locator('strong')).toHaveAttribute('title', long);
   await expect(frame.profileCard.locator('strong')).toHaveAttribute('title', long);
 
-  // Each row's buttons stay inside the row and are not covered by its text.
+  // Each row's buttons stay inside the row and are not covered by its text (nor by the
+  // switch's notice, closed first).
+  for (const close of await page.getByRole('button', { name: 'Bildirimi kapat' }).all()) await close.click();
   for (const profileRow of await page.locator('.profile-row').all()) {
     await profileRow.scrollIntoViewIfNeeded();
     const rowBox = (await profileRow.boundingBox())!;

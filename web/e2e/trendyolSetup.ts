@@ -90,28 +90,3 @@ export async function mapTrendyolAttributes(server: TestServer, sizes: string[])
   }
 }
 
-/** The catalogue cache and the colour and size mappings of the leaf category, so that only
- *  the brand and the category stand between the complete product and its send. */
-export async function mapAttributes(server: TestServer) {
-  await server.invoke('sync_marketplace_catalog', { marketplaceId: 1 });
-  for (const [attribute, field, value] of [
-    ['color', 'option_1_value', 'Beyaz'],
-    ['size', 'option_2_value', 'M'],
-  ] as const) {
-    const base = { marketplace_id: 1, marketplace_category_id: '101', marketplace_attribute_id: attribute };
-    await server.invoke('save_attribute_mapping', { request: { ...base, source_field: field } });
-    const values = await server.invoke<{ marketplace_value_id: string | null; value_name: string }[]>(
-      'list_marketplace_attribute_values',
-      { marketplaceId: 1, marketplaceAttributeId: attribute },
-    );
-    const target = values.find((row) => row.value_name === value)!;
-    await server.invoke('save_attribute_value_mapping', {
-      request: {
-        ...base,
-        source_value: value,
-        marketplace_value_id: target.marketplace_value_id,
-        marketplace_value_name: target.value_name,
-      },
-    });
-  }
-}
