@@ -47,8 +47,8 @@ struct TrendyolCategories {
     const TrendyolAttributeSpec* attribute(int category, int id) const {
         const auto found = by_category.find(category);
         if (found == by_category.end()) return nullptr;
-        for (const TrendyolAttributeSpec& spec : found->second.second)
-            if (spec.id == id) return &spec;
+        for (const TrendyolAttributeSpec& offered : found->second.second)
+            if (offered.id == id) return &offered;
         return nullptr;
     }
 
@@ -65,31 +65,31 @@ struct TrendyolCategories {
             if (!attribute.contains("attributeId") || !attribute["attributeId"].is_number_integer())
                 return "attributeId sayı olmalı.";
             const int id = attribute["attributeId"].get<int>();
-            const TrendyolAttributeSpec* spec = this->attribute(category, id);
-            if (!spec) return "Kategoride olmayan özellik: " + std::to_string(id);
+            const TrendyolAttributeSpec* offered = this->attribute(category, id);
+            if (!offered) return "Kategoride olmayan özellik: " + std::to_string(id);
             sent.push_back(id);
             const bool has_ids = attribute.contains("attributeValueIds");
             const bool has_text = attribute.contains("attributeValue");
             if (has_ids == has_text)
-                return "Özellik " + spec->name + ": attributeValueIds ya da attributeValue.";
+                return "Özellik " + offered->name + ": attributeValueIds ya da attributeValue.";
             if (has_text) {
-                if (!spec->allow_custom) return "Özellik " + spec->name + " serbest değer almaz.";
+                if (!offered->allow_custom) return "Özellik " + offered->name + " serbest değer almaz.";
                 if (!attribute["attributeValue"].is_string()) return "attributeValue metin olmalı.";
                 continue;
             }
             const nlohmann::json& ids = attribute["attributeValueIds"];
-            if (!ids.is_array() || ids.empty()) return "Özellik " + spec->name + ": değer yok.";
-            if (ids.size() > 1 && !spec->multiple) return "Özellik " + spec->name + " tek değer alır.";
+            if (!ids.is_array() || ids.empty()) return "Özellik " + offered->name + ": değer yok.";
+            if (ids.size() > 1 && !offered->multiple) return "Özellik " + offered->name + " tek değer alır.";
             for (const nlohmann::json& value : ids) {
                 const bool known = value.is_number_integer() &&
-                                   std::any_of(spec->values.begin(), spec->values.end(),
+                                   std::any_of(offered->values.begin(), offered->values.end(),
                                                [&](const auto& v) { return v.first == value.get<int>(); });
-                if (!known) return "Özellik " + spec->name + " için geçersiz değer: " + value.dump();
+                if (!known) return "Özellik " + offered->name + " için geçersiz değer: " + value.dump();
             }
         }
-        for (const TrendyolAttributeSpec& spec : found->second.second) {
-            if (spec.required && std::find(sent.begin(), sent.end(), spec.id) == sent.end())
-                return "Zorunlu özellik eksik: " + spec.name;
+        for (const TrendyolAttributeSpec& offered : found->second.second) {
+            if (offered.required && std::find(sent.begin(), sent.end(), offered.id) == sent.end())
+                return "Zorunlu özellik eksik: " + offered.name;
         }
         return std::nullopt;
     }
@@ -132,17 +132,17 @@ inline std::shared_ptr<TrendyolCategories> trendyol_dress_and_shirt() {
 inline nlohmann::json trendyol_attribute_list(const TrendyolCategories& categories, int category) {
     const auto& entry = categories.by_category.at(category);
     nlohmann::json list = nlohmann::json::array();
-    for (const TrendyolAttributeSpec& spec : entry.second) {
-        nlohmann::json attribute{{"allowCustom", spec.allow_custom},
-                                 {"attribute", {{"id", spec.id}, {"name", spec.name}}},
+    for (const TrendyolAttributeSpec& offered : entry.second) {
+        nlohmann::json attribute{{"allowCustom", offered.allow_custom},
+                                 {"attribute", {{"id", offered.id}, {"name", offered.name}}},
                                  {"categoryId", category},
-                                 {"required", spec.required},
-                                 {"varianter", spec.varianter},
-                                 {"slicer", spec.slicer},
-                                 {"allowMultipleAttributeValues", spec.multiple}};
-        if (!spec.values_on_own_path) {
+                                 {"required", offered.required},
+                                 {"varianter", offered.varianter},
+                                 {"slicer", offered.slicer},
+                                 {"allowMultipleAttributeValues", offered.multiple}};
+        if (!offered.values_on_own_path) {
             nlohmann::json values = nlohmann::json::array();
-            for (const auto& [id, name] : spec.values) values.push_back({{"id", id}, {"name", name}});
+            for (const auto& [id, name] : offered.values) values.push_back({{"id", id}, {"name", name}});
             attribute["attributeValues"] = values;
         }
         list.push_back(attribute);
@@ -159,17 +159,17 @@ inline void script_trendyol_category_attributes(FakeMarketplace& fake,
         fake.on("GET", base, [categories, category = category](const RecordedRequest&) {
             return FakeAnswer(trendyol_attribute_list(*categories, category).dump());
         });
-        for (const TrendyolAttributeSpec& spec : entry.second) {
-            fake.on("GET", base + "/" + std::to_string(spec.id) + "/values",
-                    [categories, spec](const RecordedRequest& request) {
+        for (const TrendyolAttributeSpec& offered : entry.second) {
+            fake.on("GET", base + "/" + std::to_string(offered.id) + "/values",
+                    [categories, offered](const RecordedRequest& request) {
                         const int page = std::max(0, std::atoi(request.param("page").c_str()));
                         const int asked =
                             request.param("size").empty() ? 10 : std::atoi(request.param("size").c_str());
                         const int size = std::clamp(asked, 1, std::min(1000, categories->value_page_size));
-                        const int total = static_cast<int>(spec.values.size());
+                        const int total = static_cast<int>(offered.values.size());
                         nlohmann::json content = nlohmann::json::array();
                         for (int i = page * size; i < std::min(total, (page + 1) * size); ++i) {
-                            const auto& [id, name] = spec.values[static_cast<std::size_t>(i)];
+                            const auto& [id, name] = offered.values[static_cast<std::size_t>(i)];
                             content.push_back({{"attributeValueId", id}, {"attributeValue", name}});
                         }
                         return FakeAnswer(nlohmann::json{

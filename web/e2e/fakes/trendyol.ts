@@ -55,25 +55,25 @@ export interface TrendyolAttributeSpec {
 
 /** Why the create refuses an item's attributes against its category's; null when it takes them. */
 function attributeFault(item: Record<string, unknown>, categories: Record<number, TrendyolAttributeSpec[]>): string | null {
-  const specs = categories[Number(item.categoryId)];
-  if (!specs) return `Kategori bulunamadı: ${String(item.categoryId)}`;
+  const offeredAttributes = categories[Number(item.categoryId)];
+  if (!offeredAttributes) return `Kategori bulunamadı: ${String(item.categoryId)}`;
   const sent = new Set<number>();
   for (const attribute of (item.attributes ?? []) as Record<string, unknown>[]) {
-    const spec = specs.find((s) => s.id === attribute.attributeId);
-    if (!spec) return `Kategoride olmayan özellik: ${String(attribute.attributeId)}`;
-    sent.add(spec.id);
+    const offered = offeredAttributes.find((s) => s.id === attribute.attributeId);
+    if (!offered) return `Kategoride olmayan özellik: ${String(attribute.attributeId)}`;
+    sent.add(offered.id);
     if (typeof attribute.attributeValue === 'string') {
-      if (!spec.allowCustom) return `Özellik ${spec.name} serbest değer almaz.`;
+      if (!offered.allowCustom) return `Özellik ${offered.name} serbest değer almaz.`;
       continue;
     }
     const ids = attribute.attributeValueIds;
-    if (!Array.isArray(ids) || ids.length === 0) return `Özellik ${spec.name}: değer yok.`;
-    if (ids.length > 1 && !spec.multiple) return `Özellik ${spec.name} tek değer alır.`;
+    if (!Array.isArray(ids) || ids.length === 0) return `Özellik ${offered.name}: değer yok.`;
+    if (ids.length > 1 && !offered.multiple) return `Özellik ${offered.name} tek değer alır.`;
     for (const id of ids) {
-      if (!(spec.values ?? []).some((v) => v.id === id)) return `Özellik ${spec.name} için geçersiz değer: ${String(id)}`;
+      if (!(offered.values ?? []).some((v) => v.id === id)) return `Özellik ${offered.name} için geçersiz değer: ${String(id)}`;
     }
   }
-  const missing = specs.find((s) => s.required && !sent.has(s.id));
+  const missing = offeredAttributes.find((s) => s.required && !sent.has(s.id));
   return missing ? `Zorunlu özellik eksik: ${missing.name}` : null;
 }
 
@@ -284,12 +284,12 @@ export async function startTrendyol(options: FakeTrendyolOptions): Promise<FakeT
     const attributePath = /^\/integration\/product\/categories\/(\d+)\/attributes(?:\/(\d+)\/values)?$/.exec(url.pathname);
     if (attributePath) {
       const category = Number(attributePath[1]);
-      const specs = options.categoryAttributes?.[category];
-      if (!specs) return answer(404, { errors: [{ message: 'Kategori bulunamadı' }] });
+      const offeredAttributes = options.categoryAttributes?.[category];
+      if (!offeredAttributes) return answer(404, { errors: [{ message: 'Kategori bulunamadı' }] });
       if (attributePath[2] !== undefined) {
-        const spec = specs.find((s) => s.id === Number(attributePath[2]));
-        if (!spec) return answer(404, { errors: [{ message: 'Özellik bulunamadı' }] });
-        const values = spec.values ?? [];
+        const offered = offeredAttributes.find((s) => s.id === Number(attributePath[2]));
+        if (!offered) return answer(404, { errors: [{ message: 'Özellik bulunamadı' }] });
+        const values = offered.values ?? [];
         const page = Number(url.searchParams.get('page') ?? '0');
         const size = Math.max(1, Math.min(1000, Number(url.searchParams.get('size') ?? '10')));
         return answer(200, {
@@ -304,15 +304,15 @@ export async function startTrendyol(options: FakeTrendyolOptions): Promise<FakeT
         id: category,
         name: String(category),
         displayName: String(category),
-        categoryAttributes: specs.map((spec) => ({
-          allowCustom: spec.allowCustom ?? false,
-          attribute: { id: spec.id, name: spec.name },
+        categoryAttributes: offeredAttributes.map((offered) => ({
+          allowCustom: offered.allowCustom ?? false,
+          attribute: { id: offered.id, name: offered.name },
           categoryId: category,
-          required: spec.required ?? false,
-          varianter: spec.varianter ?? false,
-          slicer: spec.slicer ?? false,
-          allowMultipleAttributeValues: spec.multiple ?? false,
-          ...(spec.valuesOnOwnPath ? {} : { attributeValues: spec.values ?? [] }),
+          required: offered.required ?? false,
+          varianter: offered.varianter ?? false,
+          slicer: offered.slicer ?? false,
+          allowMultipleAttributeValues: offered.multiple ?? false,
+          ...(offered.valuesOnOwnPath ? {} : { attributeValues: offered.values ?? [] }),
         })),
       });
     }
