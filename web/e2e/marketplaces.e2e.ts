@@ -227,6 +227,43 @@ test('the catalogue cache syncs with its progress and takes the four mappings', 
   await expectNoSidewaysScroll(page);
 });
 
+test('a key Trendyol refuses shows on its card until a call is taken again', async ({ page, server }) => {
+  await saveTrendyolDraft(server, trendyol.baseUrl);
+  const frame = new AppFrame(page);
+  const marketplaces = new MarketplacesPage(page);
+  const mapping = new CatalogMappingPage(page);
+  await frame.open(server.url);
+  await frame.navEntry('Pazaryerleri').click();
+  await connect(page, marketplaces);
+
+  // The seller renews the key in Trendyol's panel: the next call is refused.
+  trendyol.rotateKey('ty-key-new', SECRET);
+  await frame.navEntry('Katalog Eşleştirme').click();
+  await mapping.chooseMarketplace('Trendyol');
+  await mapping.syncButton.click();
+  await expect(page.getByRole('alert')).toContainText('401');
+
+  await frame.navEntry('Pazaryerleri').click();
+  const card = marketplaces.channel('trendyol');
+  await expect(card.locator('.marketplace-card-status')).toHaveText('Anahtar reddedildi');
+  await expect(card.getByTestId('channel-trendyol-refusal')).toContainText(
+    /^Trendyol API anahtarını reddetti \(Katalog eşitleme, \d\d\.\d\d\.\d{4} \d\d:\d\d\)\. /,
+  );
+  await expect(card.getByTestId('channel-trendyol-refusal')).toContainText('Bağlantı sekmesinde yeni API bilgilerini kaydedin');
+  await expectNoSidewaysScroll(page);
+
+  // The new key saved and verified: the card is active again.
+  await marketplaces.openTrendyol();
+  await expect(marketplaces.accountState).toHaveText('API anahtarı reddedildi');
+  await marketplaces.tab('Bağlantı Bilgileri').click();
+  await marketplaces.connect({ key: 'ty-key-new', secret: SECRET });
+  await marketplaces.expectMessage('API bilgileri doğrulandı. Varsayılan ayarları tamamlayın.');
+  await expect(marketplaces.accountState).toHaveText('API doğrulandı');
+  await page.getByRole('button', { name: 'Pazaryerlerine Dön' }).click();
+  await expect(card.locator('.marketplace-card-status')).toHaveText('Aktif');
+  await expect(card.getByTestId('channel-trendyol-refusal')).toHaveCount(0);
+});
+
 test('the local brands and categories fill from the Trendyol catalogue', async ({ page, server }) => {
   await saveTrendyolDraft(server, trendyol.baseUrl);
   const frame = new AppFrame(page);

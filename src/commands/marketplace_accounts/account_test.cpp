@@ -2,6 +2,7 @@
 
 #include "commands/marketplace_accounts.hpp"
 #include "commands/marketplace_accounts/account_verification.hpp"
+#include "core/marketplaces/account_key_state.hpp"
 #include "core/marketplaces/marketplace_accounts.hpp"
 #include "core/marketplaces/marketplace_adapter.hpp"
 #include "core/marketplaces/marketplace_http_client.hpp"
@@ -124,8 +125,12 @@ MarketplaceAccountTestResult test_marketplace_account(const AppState& state,
         db::Connection connection = active.pool.acquire();
         account = marketplace::load_marketplace_account(connection, request.account_id);
     }
-    auto result = account_verification::verify_marketplace_account(
-        marketplace::adapter_account(account, active.profile_code), account.marketplace_name);
+    const marketplace::MarketplaceAccountCredentialsRow adapter_row =
+        marketplace::adapter_account(account, active.profile_code);
+    auto result = marketplace::watch_account_key(
+        active.pool, account.account_id, marketplace::kKeyRoadAccountTest, [&] {
+            return account_verification::verify_marketplace_account(adapter_row, account.marketplace_name);
+        });
     if (!result) {
         // The generic API has no catalogue to read: only its orders can be.
         if (marketplace::adapter_for_code(account.marketplace_code).code() == "generic") {

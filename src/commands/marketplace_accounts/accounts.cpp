@@ -278,6 +278,13 @@ std::optional<WrittenSave> write_account_rows(const db::Pool& pool,
                                  save.name, stored, save.settings, request.is_active, save.now, written.id);
         }
         if (changed != 1) throw Error("Pazaryeri hesabı bulunamadı.");
+        // A refusal was of the key it replaces (a replacing key is tested before it is kept).
+        if (save.credentials) {
+            tx.execute(R"sql(
+                UPDATE marketplace_accounts SET key_refused_at = NULL, key_refused_road = NULL WHERE id = ?
+            )sql",
+                       written.id);
+        }
     } else {
         tx.execute(R"sql(
             INSERT INTO marketplace_accounts
@@ -380,7 +387,8 @@ std::vector<MarketplaceAccountRow> list_marketplace_accounts(const AppState& sta
         db::Connection connection = active.pool.acquire();
         rows = db::query_rows<MarketplaceAccountRow>(connection, R"sql(
             SELECT ma.id, ma.marketplace_id, m.name AS marketplace_name, m.code AS marketplace_code, ma.name,
-                   ma.credentials_encrypted, ma.settings, ma.is_active, ma.created_at, ma.updated_at
+                   ma.credentials_encrypted, ma.settings, ma.is_active, ma.created_at, ma.updated_at,
+                   ma.key_refused_at, ma.key_refused_road
             FROM marketplace_accounts ma JOIN marketplaces m ON m.id = ma.marketplace_id
             ORDER BY ma.updated_at DESC, ma.id DESC
         )sql");

@@ -5,6 +5,7 @@
 #include "core/catalog/marketplace_catalog_search.hpp"
 #include "core/database/known_ids.hpp"
 #include "core/database/row_queries.hpp"
+#include "core/marketplaces/account_key_state.hpp"
 #include "core/marketplaces/credential_reference.hpp"
 #include "core/marketplaces/marketplace_accounts.hpp"
 #include "core/marketplaces/marketplace_adapter.hpp"
@@ -97,7 +98,9 @@ void refresh_category_attributes(const AppState& state, std::int64_t marketplace
                                                          marketplace.id, marketplace_category_id);
         if (leaf == 0) return;
     }
-    auto attributes = adapter.fetch_category_attributes(account, marketplace_category_id);
+    auto attributes = marketplace::watch_account_key(
+        active.pool, account.account_id, marketplace::kKeyRoadCategoryAttributes,
+        [&] { return adapter.fetch_category_attributes(account, marketplace_category_id); });
     if (!attributes) return;
     const std::string stamp = clock::now_rfc3339();
     db::Transaction tx = active.pool.begin_write();
@@ -115,12 +118,18 @@ MarketplaceCatalogSyncResult sync_marketplace_catalog(const AppState& state, std
 
     const auto [marketplace, adapter_row] = load_marketplace_account(active, marketplace_id);
     const marketplace::MarketplaceAdapter& adapter = marketplace::adapter_for_code(marketplace.code);
-    const marketplace::MarketplaceCatalog catalog = adapter.fetch_catalog(adapter_row);
+    const marketplace::MarketplaceCatalog catalog =
+        marketplace::watch_account_key(active.pool, adapter_row.account_id, marketplace::kKeyRoadCatalogSync,
+                                       [&] { return adapter.fetch_catalog(adapter_row); });
     const bool lists_attributes = adapter.lists_category_attributes(adapter_row);
     const std::vector<MappedCategoryAttributes> attributes =
-        lists_attributes
-            ? read_mapped_category_attributes(active.pool, adapter, adapter_row, catalog, progress)
-            : std::vector<MappedCategoryAttributes>{};
+        lists_attributes ? marketplace::watch_account_key(
+                               active.pool, adapter_row.account_id, marketplace::kKeyRoadCategoryAttributes,
+                               [&] {
+                                   return read_mapped_category_attributes(active.pool, adapter, adapter_row,
+                                                                          catalog, progress);
+                               })
+                         : std::vector<MappedCategoryAttributes>{};
     const std::string stamp = clock::now_rfc3339();
 
     db::Transaction tx = active.pool.begin_write();

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "commands/marketplace_accounts.hpp"
+#include "core/marketplaces/account_key_state.hpp"
 #include "core/marketplaces/marketplace_accounts.hpp"
 #include "core/marketplaces/marketplace_http_client.hpp"
 #include "core/marketplaces/published_page_reading.hpp"
@@ -197,29 +198,33 @@ PublishedProductImportResult import_published_products(const AppState& state, Ev
                          result, progress);
     std::uint64_t read = 0;
     try {
-        progress.always("counts", "Pazaryerindeki ürün sayıları okunuyor.", 0, 1);
-        result.counts = marketplace::count_published_products(reader, client);
-        const std::uint64_t total = result.counts->total;
-        progress.always("fetch", "Trendyol ürün sayıları okundu, ürün sayfaları çekiliyor.", 0, total);
-        read = marketplace::read_published_product_pages(
-            total, request.max_pages,
-            [&](std::uint64_t page, const std::optional<std::string>& token) {
-                return marketplace::fetch_published_products_page(
-                    reader, client, page, marketplace::kPublishedPageSize, std::nullopt, token);
-            },
-            [&](marketplace::PublishedProductsPage&& page) { writer.write_page(page, total); },
-            [&](const std::string& message, std::uint64_t current, std::uint64_t shown,
-                marketplace::ReadReport report) {
-                // Pages are written as they arrive: once writing has begun the process
-                // events tell the progress, and the run never goes back to "fetch".
-                if (progress.started("process")) {
-                    if (report == marketplace::ReadReport::notice)
-                        progress.always("process", message, current, shown);
-                } else if (report == marketplace::ReadReport::notice) {
-                    progress.always("fetch", message, current, shown);
-                } else {
-                    progress.maybe("fetch", message, current, shown);
-                }
+        read = marketplace::watch_account_key(
+            link.pool, reader.account_id, marketplace::kKeyRoadPublishedProducts, [&] {
+                progress.always("counts", "Pazaryerindeki ürün sayıları okunuyor.", 0, 1);
+                result.counts = marketplace::count_published_products(reader, client);
+                const std::uint64_t total = result.counts->total;
+                progress.always("fetch", "Trendyol ürün sayıları okundu, ürün sayfaları çekiliyor.", 0,
+                                total);
+                return marketplace::read_published_product_pages(
+                    total, request.max_pages,
+                    [&](std::uint64_t page, const std::optional<std::string>& token) {
+                        return marketplace::fetch_published_products_page(
+                            reader, client, page, marketplace::kPublishedPageSize, std::nullopt, token);
+                    },
+                    [&](marketplace::PublishedProductsPage&& page) { writer.write_page(page, total); },
+                    [&](const std::string& message, std::uint64_t current, std::uint64_t shown,
+                        marketplace::ReadReport report) {
+                        // Pages are written as they arrive: once writing has begun the process
+                        // events tell the progress, and the run never goes back to "fetch".
+                        if (progress.started("process")) {
+                            if (report == marketplace::ReadReport::notice)
+                                progress.always("process", message, current, shown);
+                        } else if (report == marketplace::ReadReport::notice) {
+                            progress.always("fetch", message, current, shown);
+                        } else {
+                            progress.maybe("fetch", message, current, shown);
+                        }
+                    });
             });
     } catch (const std::exception& error) {
         std::string text = error.what();
@@ -266,7 +271,11 @@ PublishedProductCounts get_published_product_counts(const AppState& state,
     const ActiveCatalogLink link = state.active_catalog_link();
     const marketplace::MarketplaceAccountCredentialsRow reader = trendyol_account(
         link, request.account_id, "Yayındaki ürün sayısı şu an sadece Trendyol için okunuyor.");
-    return marketplace::count_published_products(reader, marketplace::build_marketplace_http_client());
+    return marketplace::watch_account_key(link.pool, reader.account_id,
+                                          marketplace::kKeyRoadPublishedProducts, [&] {
+                                              return marketplace::count_published_products(
+                                                  reader, marketplace::build_marketplace_http_client());
+                                          });
 }
 
 }  // namespace velmora

@@ -11,6 +11,7 @@
 #include "core/database/row_queries.hpp"
 #include "core/invoices/invoice_drafts.hpp"
 #include "core/invoices/invoice_status.hpp"
+#include "core/marketplaces/account_key_state.hpp"
 #include "core/marketplaces/credential_reference.hpp"
 #include "core/marketplaces/live_operations.hpp"
 #include "core/marketplaces/marketplace_adapter.hpp"
@@ -199,11 +200,14 @@ InvoiceStatusResult submit_invoice(const SubmissionScope& scope, std::int64_t in
     };
     marketplace::MarketplaceInvoiceLinkResult answer;
     try {
-        answer = adapter.send_invoice_link(account, {.invoice_id = row.invoice_id,
-                                                     .order_id = row.order_id,
-                                                     .marketplace_order_id = row.marketplace_order_id,
-                                                     .invoice_number = *row.invoice_number,
-                                                     .document_url = *row.document_url});
+        answer =
+            marketplace::watch_account_key(pool, account.account_id, marketplace::kKeyRoadInvoiceLink, [&] {
+                return adapter.send_invoice_link(account, {.invoice_id = row.invoice_id,
+                                                           .order_id = row.order_id,
+                                                           .marketplace_order_id = row.marketplace_order_id,
+                                                           .invoice_number = *row.invoice_number,
+                                                           .document_url = *row.document_url});
+            });
     } catch (const marketplace::SendOutcomeUnknown& e) {
         record_outcome(kOutcomeUnknown, e.what());
         throw;

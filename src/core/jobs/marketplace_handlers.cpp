@@ -12,6 +12,7 @@
 #include "core/jobs/publish_sync.hpp"
 #include "core/jobs/sync_records.hpp"
 #include "core/jobs/variant_outcomes.hpp"
+#include "core/marketplaces/account_key_state.hpp"
 #include "core/marketplaces/listing_codes.hpp"
 #include "core/marketplaces/live_operations.hpp"
 #include "core/marketplaces/marketplace_adapter.hpp"
@@ -122,8 +123,11 @@ std::string handle_publish_product_job(const AppState& state, const ActiveCatalo
     marketplace::MarketplaceSubmitResult answer;
     try {
         // A listing the marketplace gave an id is sent to as an update, never created again.
-        answer = listing_id ? adapter.update_product(account, *listing_id, std::move(product))
-                            : adapter.publish_products(account, std::move(product));
+        answer =
+            marketplace::watch_account_key(link.pool, account.account_id, marketplace::kKeyRoadPublish, [&] {
+                return listing_id ? adapter.update_product(account, *listing_id, std::move(product))
+                                  : adapter.publish_products(account, std::move(product));
+            });
     } catch (const marketplace::SendOutcomeUnknown& unknown) {
         const std::string text = fmt::format("{} {}", unknown.what(), kUnknownOutcomeAdvice);
         record_publish_sync(link, account.code, kSyncUnknown, text, product_id, marketplace_id, std::nullopt,
@@ -213,8 +217,9 @@ std::string handle_check_marketplace_batch_job(const AppState& state, const Acti
             break;
     }
 
-    const marketplace::MarketplaceBatchResult answer =
-        adapter.check_batch_result(account, payload.batch_request_id);
+    const marketplace::MarketplaceBatchResult answer = marketplace::watch_account_key(
+        link.pool, account.account_id, marketplace::kKeyRoadBatchCheck,
+        [&] { return adapter.check_batch_result(account, payload.batch_request_id); });
     if (!answer.is_completed && payload.check_count < kMaxBatchChecks) {
         apply_batch_operation_result(link, answer.marketplace_code, payload.operation, kSyncPending,
                                      answer.message, answer.batch_request_id, answer.status,

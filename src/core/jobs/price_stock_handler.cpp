@@ -12,6 +12,7 @@
 #include "core/jobs/price_stock_gates.hpp"
 #include "core/jobs/publish_sync.hpp"
 #include "core/jobs/variant_outcomes.hpp"
+#include "core/marketplaces/account_key_state.hpp"
 #include "core/marketplaces/answer_verdicts.hpp"
 #include "core/marketplaces/credential_reference.hpp"
 #include "core/marketplaces/marketplace_accounts.hpp"
@@ -240,7 +241,10 @@ std::string handle_sync_price_stock_job(const AppState& state, const ActiveCatal
         }
     }
     const std::vector<marketplace::MarketplacePriceStockItem> sent_items = items;
-    const auto answer = adapter.update_price_stock(account, {product_id, std::move(items)});
+    const auto answer =
+        marketplace::watch_account_key(pool, account.account_id, marketplace::kKeyRoadPriceStock, [&] {
+            return adapter.update_price_stock(account, {product_id, std::move(items)});
+        });
 
     if (!live) {
         // Prepared only: the marketplace has not seen it, so nothing counts as sent.

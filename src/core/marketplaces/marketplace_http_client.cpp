@@ -5,6 +5,7 @@
 
 #include <cerrno>
 
+#include "core/marketplaces/key_answers.hpp"
 #include "platform/clock.hpp"
 #include "platform/error.hpp"
 #include "platform/secret_scrubber.hpp"
@@ -202,6 +203,7 @@ MarketplaceAnswer exchange(const MarketplaceHttpClient& client, http::Request re
             [&](const http::ResponseHead& h) {
                 head_received = true;
                 head_status = h.status;
+                note_key_answer(h.status);
                 for (const http::Header& header : h.headers) {
                     if (text::equals_ascii_ci(header.name, "Content-Type") && !charset)
                         charset = content_type_charset(header.value);

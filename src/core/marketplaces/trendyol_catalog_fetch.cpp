@@ -1,6 +1,7 @@
 #include "core/marketplaces/trendyol_catalog_fetch.hpp"
 
 #include "core/database/row_queries.hpp"
+#include "core/marketplaces/account_key_state.hpp"
 #include "core/marketplaces/credential_reference.hpp"
 #include "core/marketplaces/marketplace_accounts.hpp"
 #include "core/marketplaces/marketplace_adapter.hpp"
@@ -29,7 +30,9 @@ catalog::TrendyolCatalogFetch fetch_trendyol_catalog(const db::Pool& pool, std::
             resolve_marketplace_credentials(account->credentials_encrypted, profile_code, account->id),
         .settings = account->settings,
         .marketplace_id = trendyol.id};
-    MarketplaceCatalog catalog = adapter_for_code("trendyol").fetch_catalog(adapter_row);
+    MarketplaceCatalog catalog = watch_account_key(pool, account->id, kKeyRoadCatalogSync, [&] {
+        return adapter_for_code("trendyol").fetch_catalog(adapter_row);
+    });
     return {std::move(trendyol), std::move(catalog), clock::now_rfc3339()};
 }
 

@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "core/database/row_queries.hpp"
+#include "core/marketplaces/account_key_state.hpp"
 #include "core/marketplaces/credential_reference.hpp"
 #include "core/marketplaces/marketplace_adapter.hpp"
 #include "core/orders/order_status.hpp"
@@ -483,7 +484,9 @@ OrderImportResult import_orders_for_accounts(const ActiveCatalogLink& link, cons
                      "demo siparişler kaydedilmedi."});
                 continue;
             }
-            orders = adapter.fetch_order_pages(adapter_account, window);
+            orders = marketplace::watch_account_key(
+                link.pool, account.account_id, marketplace::kKeyRoadOrders,
+                [&] { return adapter.fetch_order_pages(adapter_account, window); });
         } catch (const Error& e) {
             result.failed_accounts.push_back({account.marketplace_name, account.account_name, e.what()});
             emit_order_import_progress(events, "fetch",

@@ -20,7 +20,9 @@ struct IdLabelRow {
 VELMORA_RECORD(IdLabelRow, id, label)
 
 //! One marketplace account with its marketplace; `credentials_encrypted` only names
-//! where the credentials are kept ("legacy-keychain", "local-db" or none).
+//! where the credentials are kept ("legacy-keychain", "local-db" or none). `key_refused_at`
+//! and `key_refused_road`: when and on which road the marketplace last refused the key,
+//! until a call is taken again.
 struct MarketplaceAccountRow {
     std::int64_t id = 0;
     std::int64_t marketplace_id = 0;
@@ -32,9 +34,12 @@ struct MarketplaceAccountRow {
     std::int64_t is_active = 0;
     std::string created_at;
     std::string updated_at;
+    std::optional<std::string> key_refused_at;
+    std::optional<std::string> key_refused_road;
 };
 VELMORA_RECORD(MarketplaceAccountRow, id, marketplace_id, marketplace_name, marketplace_code, name,
-               credentials_encrypted, settings, is_active, created_at, updated_at)
+               credentials_encrypted, settings, is_active, created_at, updated_at, key_refused_at,
+               key_refused_road)
 
 //! One marketplace account loaded by id with its marketplace's code and name; the raw
 //! `credentials_encrypted` of the row, resolved before any marketplace call.

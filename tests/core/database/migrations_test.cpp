@@ -121,7 +121,8 @@ TEST(ProfileMigrations, EmbedsEveryFileWithCrLfLineEnds) {
         {49, "source in stock quantity"},
         {50, "marketplace attribute origin"},
         {51, "variant code keys"},
-        {52, "sync variant stock codes"}};
+        {52, "sync variant stock codes"},
+        {53, "account key refusal"}};
     ASSERT_EQ(list.size(), expected.size());
     for (std::size_t i = 0; i < list.size(); ++i) {
         EXPECT_EQ(list[i].version, expected[i].first);

@@ -154,6 +154,8 @@ export interface FakeTrendyol {
   /** Product-create requests received. */
   readonly createCount: number;
   /** Holds the brand answers until the returned release is called. */
+  /** Takes only this key from now on, as after the seller renewed it in Trendyol's seller panel. */
+  rotateKey(apiKey: string, apiSecret: string): void;
   holdBrands(): () => void;
   /** Holds the listing pages (not the one-row count answers) until the returned release is called. */
   holdListings(): () => void;
@@ -182,7 +184,8 @@ export async function startTrendyol(options: FakeTrendyolOptions): Promise<FakeT
     (!rejectedBarcodes.has(barcode) && createdItems.some((item) => item.barcode === barcode));
   let held: Promise<void> = Promise.resolve();
   let heldListings: Promise<void> = Promise.resolve();
-  const expected = `Basic ${Buffer.from(`${options.apiKey}:${options.apiSecret}`).toString('base64')}`;
+  const basic = (key: string, secret: string) => `Basic ${Buffer.from(`${key}:${secret}`).toString('base64')}`;
+  let expected = basic(options.apiKey, options.apiSecret);
   const approved = `/integration/product/sellers/${options.supplierId}/products/approved`;
   const products = `/integration/product/sellers/${options.supplierId}/v2/products`;
   const batchPrefix = `/integration/product/sellers/${options.supplierId}/products/batch-requests/`;
@@ -366,6 +369,9 @@ export async function startTrendyol(options: FakeTrendyolOptions): Promise<FakeT
     },
     get createCount() {
       return state.createCount;
+    },
+    rotateKey: (apiKey, apiSecret) => {
+      expected = basic(apiKey, apiSecret);
     },
     holdBrands: () => {
       let release = () => {};

@@ -1,7 +1,9 @@
 // Commands of the marketplace accounts: argument and answer types, named as the native records.
 
 /** One account with its marketplace; `credentials_encrypted` only says where the keys are
- *  kept ("local-db", "legacy-keychain" or none), never the keys (`MarketplaceAccountRow`). */
+ *  kept ("local-db", "legacy-keychain" or none), never the keys (`MarketplaceAccountRow`).
+ *  `key_refused_at` / `key_refused_road`: when and on which road the marketplace last refused
+ *  the key (a 401), until one of its calls is taken again. */
 export interface MarketplaceAccountRow {
   id: number;
   marketplace_id: number;
@@ -13,6 +15,8 @@ export interface MarketplaceAccountRow {
   is_active: number;
   created_at: string;
   updated_at: string;
+  key_refused_at: string | null;
+  key_refused_road: string | null;
 }
 
 /** `credentials` and `settings` are JSON texts; null credentials keep the stored ones. */

@@ -43,6 +43,16 @@ describe('dashboard figures', () => {
     expect(f.trendyolConnectionCount).toBe(1);
   });
 
+  it('shows a connected marketplace whose key was refused as refused, not active', () => {
+    const card = (accounts: DashboardInputs['marketplaceAccounts']) =>
+      dashboardCards(figures({ marketplaceAccounts: accounts })).find((c) => c.label === 'Pazaryeri');
+    expect(card([{ ...connected, key_refused_at: '2026-03-02T09:00:00+00:00' }])).toMatchObject({
+      status: 'Anahtar reddedildi',
+      tone: 'danger',
+    });
+    expect(card([{ ...connected, key_refused_at: null }])).toMatchObject({ status: 'Aktif', tone: 'ready' });
+  });
+
   it('counts the feeds the XML sources view lists, not the built-in manual source', () => {
     const manual = source({ source_type: 'manual', source_url: null, product_count: 4, pending_price_stock_changes: 1 });
     const f = figures({ xmlSources: [source(), manual, source({ source_url: null })] });

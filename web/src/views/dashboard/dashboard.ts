@@ -23,7 +23,12 @@ export interface DashboardInputs {
     catalog_pending_count: number;
     active_import_job_count: number;
   }[];
-  marketplaceAccounts: readonly { marketplace_code: string; is_active: number; credentials_encrypted: string | null }[];
+  marketplaceAccounts: readonly {
+    marketplace_code: string;
+    is_active: number;
+    credentials_encrypted: string | null;
+    key_refused_at?: string | null;
+  }[];
   jobs: readonly { status: string }[];
   /** Publications refused at their last send, null until counted. */
   failedPublications?: { failed_count: number; partial_count: number } | null;
@@ -43,6 +48,8 @@ export interface DashboardFigures {
   priceStockChangeCount: number;
   connectedMarketplaceCount: number;
   trendyolConnectionCount: number;
+  /** Connected marketplaces whose key the marketplace refused at its last word on it. */
+  refusedKeyCount: number;
   waitingJobCount: number;
   failedJobCount: number;
   runningJobCount: number;
@@ -74,10 +81,12 @@ export function dashboardFigures({
   const xmlSources = allSources.filter(isListedXmlSource);
   // The product list answers its newest rows; its rows carry the totals of the whole pool.
   const totals = productTotals(products);
-  const connectedCodes = new Set(
-    marketplaceAccounts
-      .filter((account) => account.is_active === 1 && account.credentials_encrypted === STORED_CREDENTIALS)
-      .map((account) => account.marketplace_code),
+  const connectedAccounts = marketplaceAccounts.filter(
+    (account) => account.is_active === 1 && account.credentials_encrypted === STORED_CREDENTIALS,
+  );
+  const connectedCodes = new Set(connectedAccounts.map((account) => account.marketplace_code));
+  const refusedCodes = new Set(
+    connectedAccounts.filter((account) => account.key_refused_at).map((account) => account.marketplace_code),
   );
   const failedJobCount = countWhere(jobs, (job) => job.status === 'failed');
   const runningJobCount = countWhere(jobs, (job) => job.status === 'running');
@@ -102,6 +111,7 @@ export function dashboardFigures({
     priceStockChangeCount,
     connectedMarketplaceCount: connectedCodes.size,
     trendyolConnectionCount: connectedCodes.has('trendyol') ? 1 : 0,
+    refusedKeyCount: refusedCodes.size,
     waitingJobCount,
     failedJobCount,
     runningJobCount,
@@ -327,6 +337,7 @@ export function dashboardCards(f: DashboardFigures): OperationCard[] {
   const noSource = f.activeSourceCount === 0;
   const changesWait = f.priceStockChangeCount > 0;
   const connected = f.connectedMarketplaceCount > 0;
+  const refused = f.refusedKeyCount > 0;
   const p = (value: number) => productFigureText(f, value);
   return [
     {
@@ -362,11 +373,13 @@ export function dashboardCards(f: DashboardFigures): OperationCard[] {
       label: 'Pazaryeri',
       value: f.connectedMarketplaceCount,
       valueText: n(f.connectedMarketplaceCount),
-      detail: connected
-        ? `${n(f.trendyolConnectionCount)} Trendyol bağlantısı bu profilde aktif`
-        : 'Bu profilde doğrulanmış pazaryeri bağlantısı yok',
-      status: connected ? 'Aktif' : 'Bağlan',
-      tone: connected ? 'ready' : 'warning',
+      detail: refused
+        ? 'Pazaryeri API anahtarını reddetti: Pazaryerleri ekranında yeni API bilgilerini kaydedin.'
+        : connected
+          ? `${n(f.trendyolConnectionCount)} Trendyol bağlantısı bu profilde aktif`
+          : 'Bu profilde doğrulanmış pazaryeri bağlantısı yok',
+      status: refused ? 'Anahtar reddedildi' : connected ? 'Aktif' : 'Bağlan',
+      tone: refused ? 'danger' : connected ? 'ready' : 'warning',
       target: 'marketplaces',
     },
   ];

@@ -54,6 +54,11 @@ function Card({ card, onOpen }: { card: ChannelCard; onOpen: () => void }) {
           <span key={module}>{module}</span>
         ))}
       </div>
+      {card.refusal && (
+        <p className="marketplace-card-refusal text-wrap" data-testid={`channel-${channel.code}-refusal`}>
+          {card.refusal}
+        </p>
+      )}
       <div className="marketplace-card-readiness">
         <span>Hazırlık</span>
         <span>

@@ -9,7 +9,7 @@ import { DefaultsForm } from './DefaultsForm';
 import { PLUGGED_TABS } from './managementTabs';
 import { MappingsTab } from './MappingsTab';
 import { formMarketplace } from './accountForm';
-import { channelAccount, isVerified } from './channels';
+import { channelAccount, isVerified, keyRefusalText } from './channels';
 import { MANAGEMENT_TABS, openingTab, type ManagementTab } from './marketplaces';
 import type { MarketplaceAccountsState } from './useMarketplaceAccounts';
 import './marketplaces.css';
@@ -33,6 +33,7 @@ export function Marketplaces({ accounts, marketplaces, profileName, profileCode,
   const trendyolMarketplace = marketplaces.find((m) => m.code === 'trendyol') ?? null;
   const trendyolAccount = channelAccount(accounts.marketplaceAccounts, 'trendyol');
   const verified = isVerified(trendyolAccount, verifiedId);
+  const keyRefusal = verified ? keyRefusalText(trendyolAccount, 'Trendyol') : null;
   const managing = openedChannel === 'trendyol' && (setup || verified);
   const name = profileName ?? 'Ana Profil';
   const formIsTrendyol = formMarketplace(accounts.form.marketplaceId, marketplaces)?.code === 'trendyol';
@@ -137,8 +138,10 @@ export function Marketplaces({ accounts, marketplaces, profileName, profileCode,
         </div>
         <div>
           <span className="section-kicker">Hesap durumu</span>
-          <strong data-testid="account-state">{verified ? 'API doğrulandı' : 'API doğrulaması bekliyor'}</strong>
-          <p className="text-wrap">Doğrulama tamamlanmadan diğer yönetim sekmeleri kilitli kalır.</p>
+          <strong data-testid="account-state" className={keyRefusal ? 'marketplace-key-refused' : undefined}>
+            {keyRefusal ? 'API anahtarı reddedildi' : verified ? 'API doğrulandı' : 'API doğrulaması bekliyor'}
+          </strong>
+          <p className="text-wrap">{keyRefusal ?? 'Doğrulama tamamlanmadan diğer yönetim sekmeleri kilitli kalır.'}</p>
         </div>
       </section>
       {tab === 'connection' && (

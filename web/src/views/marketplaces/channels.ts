@@ -2,6 +2,7 @@
 // account each stands for, whether it is verified, the defaults it lacks, and its card.
 
 import type { MarketplaceAccountRow } from '../../api/marketplaceAccounts';
+import { formatDateTime } from '../../format';
 import { settingsObject } from './accountSettings';
 
 export interface Channel {
@@ -81,6 +82,17 @@ export function channelCounts(accounts: readonly MarketplaceAccountRow[]): { con
   return { connected, verified };
 }
 
+/** The card's sentence for a key the marketplace refused, until one of its calls is taken again. */
+export function keyRefusalText(account: MarketplaceAccountRow | null, marketplaceName: string): string | null {
+  if (!account?.key_refused_at) return null;
+  const road = account.key_refused_road ? `${account.key_refused_road}, ` : '';
+  return (
+    `${marketplaceName} API anahtarını reddetti (${road}${formatDateTime(account.key_refused_at)}). ` +
+    'Anahtar değişmiş olabilir: Bağlantı sekmesinde yeni API bilgilerini kaydedin. ' +
+    'Bir pazaryeri çağrısı başarılı olunca bu uyarı kalkar.'
+  );
+}
+
 const isFilledText = (value: unknown) => typeof value === 'string' && value.trim() !== '';
 const isNumberish = (value: unknown) => (typeof value === 'number' && Number.isFinite(value)) || isFilledText(value);
 
@@ -96,12 +108,15 @@ export function missingDefaults(account: MarketplaceAccountRow | null): string[]
   return missing;
 }
 
-/** How many of the Trendyol channel's five readiness steps are done. */
+/** How many of the Trendyol channel's five readiness steps are done; a refused key undoes
+ *  the verification step. */
 export function readinessDone(account: MarketplaceAccountRow | null, verified: boolean): number {
   if (!verified || !account) return 0;
   const settings = settingsObject(account.settings);
   const live = (key: string) => settings[key] === 'live';
-  return [true, true, live('catalog_mode'), live('submit_mode'), live('price_stock_mode')].filter(Boolean).length;
+  const keyTaken = !account.key_refused_at;
+  return [true, keyTaken, live('catalog_mode'), live('submit_mode'), live('price_stock_mode')].filter(Boolean)
+    .length;
 }
 
 export type CardState = 'enabled' | 'setup' | 'disabled';
@@ -112,7 +127,9 @@ export interface ChannelCard {
   account: MarketplaceAccountRow | null;
   state: CardState;
   status: string;
-  statusTone: 'active' | 'pending' | 'passive';
+  statusTone: 'active' | 'pending' | 'passive' | 'danger';
+  /** The marketplace refused the account's key: what happened and what to do. */
+  refusal: string | null;
   done: number;
   total: number;
   button: string;
@@ -136,11 +153,14 @@ export function channelCard(
       total: channel.modules.length,
       button: 'Yakında',
       buttonEnabled: false,
+      refusal: null,
     };
   }
   const enabled = account !== null && verified && account.is_active === 1;
+  const refusal = enabled ? keyRefusalText(account, channel.name) : null;
   let status = 'Bağlı değil';
-  if (enabled) status = 'Aktif';
+  if (refusal) status = 'Anahtar reddedildi';
+  else if (enabled) status = 'Aktif';
   else if (account?.credentials_encrypted === 'legacy-keychain') status = 'API tekrar girilmeli';
   else if (account?.credentials_encrypted === 'local-db') status = 'Doğrulanmalı';
   else if (account) status = 'API eksik';
@@ -149,10 +169,11 @@ export function channelCard(
     account,
     state: enabled ? 'enabled' : 'setup',
     status,
-    statusTone: enabled ? 'active' : 'pending',
+    statusTone: refusal ? 'danger' : enabled ? 'active' : 'pending',
     done: readinessDone(account, verified),
     total: 5,
     button: account ? 'Yönet' : 'Bağlan',
     buttonEnabled: true,
+    refusal,
   };
 }

@@ -25,6 +25,8 @@ function account(fields: Partial<MarketplaceAccountRow> = {}): MarketplaceAccoun
     is_active: 0,
     created_at: 't',
     updated_at: 't',
+    key_refused_at: null,
+    key_refused_road: null,
     ...fields,
   };
 }
@@ -106,6 +108,21 @@ describe('channel cards', () => {
   ])('%s', (_, rows, verified, status, button, state) => {
     const card = channelCard(trendyol, rows, verified);
     expect([card.status, card.button, card.state, card.total]).toEqual([status, button, state, 5]);
+  });
+
+  it('a refused key shows on the verified card until a call is taken again', () => {
+    const refused = account({
+      is_active: 1,
+      settings: '{"catalog_mode":"live","submit_mode":"live","price_stock_mode":"live"}',
+      key_refused_at: '2026-03-02T09:00:00+00:00',
+      key_refused_road: 'Fiyat/stok gönderimi',
+    });
+    const card = channelCard(trendyol, [refused], true);
+    expect([card.status, card.statusTone, card.state, card.done]).toEqual(['Anahtar reddedildi', 'danger', 'enabled', 4]);
+    expect(card.refusal).toMatch(/^Trendyol API anahtarını reddetti \(Fiyat\/stok gönderimi, 02\.03\.2026 \d\d:00\)\. /);
+    expect(card.refusal).toContain('Bağlantı sekmesinde yeni API bilgilerini kaydedin');
+    const taken = channelCard(trendyol, [{ ...refused, key_refused_at: null, key_refused_road: null }], true);
+    expect([taken.status, taken.refusal, taken.done]).toEqual(['Aktif', null, 5]);
   });
 
   it('every other channel comes later with nothing done of its modules', () => {
