@@ -5,7 +5,7 @@
 import { execFileSync } from 'node:child_process';
 import path from 'node:path';
 import type { Page } from '@playwright/test';
-import { expect, test } from './fixtures';
+import { expect, test, type TestServer } from './fixtures';
 import { startTrendyol, type FakeTrendyol } from './fakes/trendyol';
 import { AppFrame } from './pages/AppFrame';
 import { CatalogMappingPage } from './pages/CatalogMappingPage';
@@ -81,6 +81,17 @@ async function connect(page: Page, marketplaces: MarketplacesPage) {
   await marketplaces.connect({ seller: SELLER, key: KEY, secret: SECRET });
   await marketplaces.expectMessage('API bilgileri doğrulandı. Varsayılan ayarları tamamlayın.');
   await expect(page.getByRole('form', { name: 'Trendyol Varsayılanları' })).toBeVisible();
+}
+
+/** The app opened on a Trendyol draft the seller then connects with the right key. */
+async function openConnected(page: Page, server: TestServer) {
+  await saveTrendyolDraft(server, trendyol.baseUrl);
+  const frame = new AppFrame(page);
+  const marketplaces = new MarketplacesPage(page);
+  await frame.open(server.url);
+  await frame.navEntry('Pazaryerleri').click();
+  await connect(page, marketplaces);
+  return { frame, marketplaces, mapping: new CatalogMappingPage(page) };
 }
 
 test('without an account the Trendyol card connects from the Trendyol draft', async ({ page, server }) => {
@@ -170,13 +181,7 @@ test('the catalogue cache syncs with its progress and takes the four mappings', 
     path.join(server.dataDir, 'profiles', 'default', 'quorrin.sqlite'),
     `UPDATE products SET brand = 'Nike', category_path = 'Giyim > Kadın Giyim';`,
   ]);
-  await saveTrendyolDraft(server, trendyol.baseUrl);
-  const frame = new AppFrame(page);
-  const marketplaces = new MarketplacesPage(page);
-  const mapping = new CatalogMappingPage(page);
-  await frame.open(server.url);
-  await frame.navEntry('Pazaryerleri').click();
-  await connect(page, marketplaces);
+  const { frame, mapping } = await openConnected(page, server);
 
   await frame.navEntry('Katalog Eşleştirme').click();
   await mapping.chooseMarketplace('Trendyol');
@@ -228,13 +233,7 @@ test('the catalogue cache syncs with its progress and takes the four mappings', 
 });
 
 test('a key Trendyol refuses shows on its card until a call is taken again', async ({ page, server }) => {
-  await saveTrendyolDraft(server, trendyol.baseUrl);
-  const frame = new AppFrame(page);
-  const marketplaces = new MarketplacesPage(page);
-  const mapping = new CatalogMappingPage(page);
-  await frame.open(server.url);
-  await frame.navEntry('Pazaryerleri').click();
-  await connect(page, marketplaces);
+  const { frame, marketplaces, mapping } = await openConnected(page, server);
 
   // The seller renews the key in Trendyol's panel: the next call is refused.
   trendyol.rotateKey('ty-key-new', SECRET);
@@ -293,12 +292,7 @@ test('the logs tab lists the publish records with their fix cards', async ({ pag
        (2, 1, 'trendyol', 'success', 'batchRequestId=abc; status=SUCCESS', '2026-03-01T08:00:00+00:00', 't',
         '2026-03-01T08:00:00+00:00');`,
   ]);
-  await saveTrendyolDraft(server, trendyol.baseUrl);
-  const frame = new AppFrame(page);
-  const marketplaces = new MarketplacesPage(page);
-  await frame.open(server.url);
-  await frame.navEntry('Pazaryerleri').click();
-  await connect(page, marketplaces);
+  const { marketplaces } = await openConnected(page, server);
 
   await marketplaces.tab('Loglar').click();
   const logs = page.getByRole('region', { name: 'Pazaryeri Logları' });

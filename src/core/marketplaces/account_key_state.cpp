@@ -1,5 +1,8 @@
 #include "core/marketplaces/account_key_state.hpp"
 
+#include <cstdio>
+#include <exception>
+
 #include "platform/clock.hpp"
 
 namespace velmora::marketplace {
@@ -13,10 +16,13 @@ void store_key_answer(const db::Pool& pool, std::optional<std::int64_t> account_
                 UPDATE marketplace_accounts SET key_refused_at = ?, key_refused_road = ? WHERE id = ?
             )sql",
                          clock::now_rfc3339(), road, *account_id);
-        } else {
+        } else if (pool.query_int64(R"sql(
+                       SELECT COUNT(*) FROM marketplace_accounts WHERE id = ? AND key_refused_at IS NOT NULL
+                   )sql",
+                                    *account_id) > 0) {
+            // Taken calls are the common case: they read, and write only to end a refusal.
             pool.execute(R"sql(
-                UPDATE marketplace_accounts SET key_refused_at = NULL, key_refused_road = NULL
-                WHERE id = ? AND key_refused_at IS NOT NULL
+                UPDATE marketplace_accounts SET key_refused_at = NULL, key_refused_road = NULL WHERE id = ?
             )sql",
                          *account_id);
         }

@@ -7,8 +7,6 @@
 //                                                  [&] { return adapter.fetch_catalog(account); });
 
 #include <cstdint>
-#include <cstdio>
-#include <exception>
 #include <optional>
 #include <string_view>
 #include <type_traits>
@@ -32,8 +30,9 @@ inline constexpr std::string_view kKeyRoadOrders = "Sipariş içeri alma";
 inline constexpr std::string_view kKeyRoadInvoiceLink = "Fatura linki gönderimi";
 
 //! Writes what the answers said of the account's key: a refusal with its time and road,
-//! or the end of a kept refusal once a call is taken. Nothing for no account or no
-//! answer. A write that fails is reported on stderr only: the road's own outcome stands.
+//! or the end of a kept refusal once a call is taken (a taken call of an account with no
+//! refusal only reads). Nothing for no account or no answer. A write that fails is reported on stderr only:
+//! the road's own outcome stands.
 void store_key_answer(const db::Pool& pool, std::optional<std::int64_t> account_id, std::string_view road,
                       KeyAnswer answer) noexcept;
 

@@ -24,10 +24,12 @@ protected:
         seed_live_account({{"api_key", "k"}, {"api_secret", "s"}});
     }
 
-    //! The account's refusal as the account list shows it: "road|time", or "-".
-    std::string refusal() {
+    //! The refusal of account `id` as the account list shows it: "road|time", or "-".
+    std::string refusal(std::int64_t id = 1) {
         const nlohmann::json list = ok("list_marketplace_accounts");
-        const nlohmann::json& account = list.at(0);
+        nlohmann::json account;
+        for (const nlohmann::json& row : list)
+            if (row.at("id") == id) account = row;
         if (account.at("key_refused_at").is_null())
             return account.at("key_refused_road").is_null() ? "-" : "?";
         return account.at("key_refused_road").get<std::string>() + "|" +
@@ -90,6 +92,24 @@ TEST_F(KeyRefusal, OnlyACallTakenAgainOrANewKeyEndsIt) {
     request["settings"] = ok("list_marketplace_accounts")[0]["settings"];
     ok("save_marketplace_account", {{"request", request}});
     EXPECT_EQ(refusal(), "-");
+}
+
+TEST_F(KeyRefusal, ARefusalBelongsToTheAccountThatWasRefused) {
+    // A Pazarama account beside the Trendyol one: Pazarama refuses, Trendyol takes the call.
+    ok("save_marketplace_account",
+       {{"request",
+         {{"marketplace_id", 2},
+          {"name", "Pazarama"},
+          {"settings", nlohmann::json{{"base_url", fake_.base()}, {"order_mode", "live"}}.dump()},
+          {"is_active", true}}}});
+    fake_.on("GET", kOrdersPath, FakeAnswer(R"({"content":[],"totalPages":1})"));
+    active_.execute(
+        R"sql(UPDATE marketplace_accounts SET key_refused_at = 't', key_refused_road = 'Bağlantı testi' WHERE id = 1)sql");
+    const nlohmann::json imported = ok("import_marketplace_orders");
+    ASSERT_EQ(imported["failed_accounts"].size(), 1u);
+    EXPECT_EQ(imported["failed_accounts"][0]["marketplace_name"], "Pazarama");
+    EXPECT_EQ(refusal(2), "Sipariş içeri alma|" + std::string(kInvoiceClock));
+    EXPECT_EQ(refusal(1), "-");
 }
 
 }  // namespace

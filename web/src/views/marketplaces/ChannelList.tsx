@@ -38,7 +38,11 @@ function OperationCard({ label, value, detail, tone }: { label: string; value: s
 function Card({ card, onOpen }: { card: ChannelCard; onOpen: () => void }) {
   const { channel } = card;
   return (
-    <article className={`marketplace-card-box ${card.state}`} aria-label={channel.name} data-testid={`channel-${channel.code}`}>
+    <article
+      className={`marketplace-card-box ${card.state}${card.refusal ? ' refused' : ''}`}
+      aria-label={channel.name}
+      data-testid={`channel-${channel.code}`}
+    >
       <div className="marketplace-card-head">
         <span className={`marketplace-logo marketplace-logo-${channel.code}`} aria-hidden="true">
           {channel.shortName}
