@@ -223,3 +223,45 @@ describe('field proposal for merchant and nested supplier feeds', () => {
     for (const row of rows) expect(row.source_field_path).not.toBe(`${variant}/Secenek/Ozellik/@ad`);
   });
 });
+
+describe('money, names and categories a seller would choose', () => {
+  it('never proposes a VAT or tax field as a price, while a VAT-inclusive price stays one', () => {
+    for (const tax of ['KDV', 'KdvOrani', 'Vergi', 'VergiTutari', 'VAT', 'TaxAmount', 'Fiyat/@KDV']) {
+      const rows = proposeFieldMappings(['UrunAdi', tax, 'Stok'].map((name) => field(`Urunler/Urun/${name}`)));
+      expect(pathOf(rows, 'sale_price'), tax).toBe('');
+      expect(pathOf(rows, 'purchase_price'), tax).toBe('');
+      expect(scoreFieldCandidate(field(`Urunler/Urun/${tax}`), 'sale_price'), tax).toBe(0);
+    }
+    const rows = proposeFieldMappings(['UrunAdi', 'KDV', 'KdvDahilFiyat'].map((name) => field(`Urunler/Urun/${name}`)));
+    expect(pathOf(rows, 'sale_price')).toBe('Urunler/Urun/KdvDahilFiyat');
+    expect(pathOf(rows, 'tax_rate')).toBe('Urunler/Urun/KDV');
+  });
+
+  it('takes "Ad" of the product itself as its name, never the brand\'s or an option\'s', () => {
+    const rows = proposeFieldMappings(
+      ['Ad', 'Marka/Ad', 'Secenekler/Secenek/Ad', 'Fiyat'].map((name) => field(`Urunler/Urun/${name}`)),
+    );
+    expect(pathOf(rows, 'name')).toBe('Urunler/Urun/Ad');
+    expect(rowOf(rows, 'name').confidence_score).toBeGreaterThanOrEqual(80);
+    const grouped = proposeFieldMappings(['Bilgi/Ad', 'Marka/Ad', 'Fiyat'].map((name) => field(`Urunler/Urun/${name}`)));
+    expect(pathOf(grouped, 'name')).toBe('Urunler/Urun/Bilgi/Ad');
+  });
+
+  it('proposes the whole category path or its leaf, never a middle level alone', () => {
+    const levels = proposeFieldMappings(
+      ['UrunAdi', 'AnaKategori', 'Kategori', 'AltKategori'].map((name) => field(`Urunler/Urun/${name}`)),
+    );
+    expect(pathOf(levels, 'category_path')).toBe('Urunler/Urun/AltKategori');
+    const numbered = proposeFieldMappings(
+      ['UrunAdi', 'Kategori1', 'Kategori2', 'Kategori3'].map((name) => field(`Urunler/Urun/${name}`)),
+    );
+    expect(pathOf(numbered, 'category_path')).toBe('Urunler/Urun/Kategori3');
+    const paths = ['UrunAdi', 'AnaKategori', 'Kategori', 'KategoriYolu'].map((name) => field(`Urunler/Urun/${name}`));
+    const samples = [
+      { path: 'Urunler/Urun/AnaKategori', name: 'AnaKategori', value: 'Giyim', values: ['Giyim'], repeat_count: 1 },
+      { path: 'Urunler/Urun/Kategori', name: 'Kategori', value: 'Erkek', values: ['Erkek'], repeat_count: 1 },
+      { path: 'Urunler/Urun/KategoriYolu', name: 'KategoriYolu', value: 'Giyim > Erkek > Tişört', values: [], repeat_count: 1 },
+    ];
+    expect(pathOf(proposeFieldMappings(paths, samples), 'category_path')).toBe('Urunler/Urun/KategoriYolu');
+  });
+});

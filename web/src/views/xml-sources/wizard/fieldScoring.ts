@@ -118,6 +118,36 @@ const PRICE_WORDS = ['price', 'fiyat', 'tutar', 'ucret'];
 const MARKED_PRICE_WORDS = ['piyasa', 'liste', 'list', 'eski', 'old', 'market', 'cizili', 'strike', 'crossed', 'compare', 'msrp', 'rrp', 'tavsiye', 'onceki', 'regular'];
 const CODE_TARGETS = new Set(['sku', 'barcode', 'gtin', 'group_code', 'external_product_code', 'external_variant_code']);
 
+// A field named for VAT or tax holds a rate or an amount of tax, never the price; a price
+// that names its tax ("KdvDahilFiyat", "FiyatKdvsiz") is still a price.
+const TAX_WORDS = ['kdv', 'vergi', 'vat', 'tax'];
+const TAX_QUALIFIER_WORDS = ['kdvli', 'kdvsiz', 'vergili', 'vergisiz', 'dahil', 'haric', 'incl', 'excl', 'with', 'net'];
+const PRICE_TARGETS = new Set(['sale_price', 'purchase_price']);
+
+/** A field whose own name says VAT or tax, unless it names a price with or without its tax. */
+export function isTaxField(path: string): boolean {
+  const own = foldFieldText(withoutPrefixes(ownFieldName(path)));
+  if (!containsAny(own, TAX_WORDS)) return false;
+  return !(containsAny(own, PRICE_WORDS) && containsAny(own, TAX_QUALIFIER_WORDS));
+}
+
+// A product's own name said plainly ("Ad") under the product or a group of its own, not
+// under its brand, category, supplier or a variant.
+const PLAIN_NAME_WORDS = new Set(['ad', 'adi', 'isim', 'isim1']);
+const FOREIGN_NAME_GROUPS = [
+  'marka', 'brand', 'kategori', 'category', 'secenek', 'option', 'varyant', 'variant', 'ozellik', 'attribute',
+  'tedarikci', 'supplier', 'kargo', 'cargo', 'resim', 'image', 'gorsel', 'uretici', 'manufacturer', 'satici',
+  'seller', 'magaza', 'store', 'renk', 'beden',
+];
+
+function plainNameScore(candidate: XmlFieldCandidate): number {
+  const segments = withoutPrefixes(candidate.name).split('/').filter((part) => part !== '');
+  const own = segments.pop() ?? '';
+  if (own.startsWith('@') || !PLAIN_NAME_WORDS.has(foldFieldText(own))) return 0;
+  if (segments.some((segment) => containsAny(foldFieldText(segment), FOREIGN_NAME_GROUPS))) return 0;
+  return segments.length === 0 ? 90 : 80;
+}
+
 /** A field whose own name says it holds a price. */
 export const isPriceField = (path: string) => containsAny(foldFieldText(ownFieldName(path)), PRICE_WORDS);
 
@@ -163,6 +193,7 @@ export function scoreFieldCandidate(candidate: XmlFieldCandidate, target: string
   const imageIndex = imageTargetIndex(target);
   if (imageIndex !== null) return scoreImageCandidate(candidate, imageIndex);
   if (CODE_TARGETS.has(target) && isPriceField(candidate.path)) return 0;
+  if (PRICE_TARGETS.has(target) && isTaxField(candidate.path)) return 0;
   if (isOptionTarget(target) && target.endsWith('_value') && isNamingAttribute(candidate.path)) return 0;
   // A field of one attribute value is named by that value ("Renk"), not by its element.
   const named = attributeValueField(candidate.path);
@@ -177,6 +208,7 @@ export function scoreFieldCandidate(candidate: XmlFieldCandidate, target: string
     else if (n.includes(alias)) score += 55;
     else if (p.includes(alias)) score += 25;
   }
+  if (target === 'name') score += plainNameScore(candidate);
   if (target === 'group_code' && containsAny(p, ['parent', 'anaurun', 'mainproduct', 'group', 'grup'])) score += 35;
   // A stock state ("in stock") when the feed gives no count.
   if (target === 'stock_quantity' && ['availability', 'stokdurumu', 'stockstatus'].includes(n)) score += 60;
@@ -216,7 +248,19 @@ export function scoreInContext(
 ): number {
   const score = scoreFieldCandidate(candidate, target);
   if (score <= 0) return score;
-  if (target === 'category_path' && hasOnlyNumbers(candidate.path, samples)) return 0;
+  if (target === 'category_path') {
+    if (hasOnlyNumbers(candidate.path, samples)) return 0;
+    const level = categoryLevel(candidate, samples);
+    if (level === WHOLE_PATH) return score + 20;
+    // Among fields of several levels only the deepest stands for the category.
+    let deepest = level;
+    for (const other of candidates) {
+      if (other.path === candidate.path || scoreFieldCandidate(other, target) <= 0) continue;
+      if (hasOnlyNumbers(other.path, samples)) continue;
+      deepest = Math.max(deepest, categoryLevel(other, samples));
+    }
+    if (deepest !== WHOLE_PATH && level < deepest) return 0;
+  }
   if (isRare(candidate)) {
     // A field on few items scores below a sure one on most items.
     let common = 0;
@@ -234,6 +278,29 @@ export function scoreInContext(
     plain = Math.max(plain, scoreFieldCandidate(other, target));
   }
   return plain > 0 ? Math.max(1, Math.min(score, plain - 1)) : score;
+}
+
+const WHOLE_PATH = 1000;
+const PATH_NAME_WORDS = ['yol', 'path', 'breadcrumb', 'tree', 'agac', 'hiyerarsi', 'hierarchy', 'full'];
+const TOP_LEVEL_WORDS = ['ana', 'main', 'top', 'ust', 'root', 'parent'];
+const SUB_LEVEL_WORD = /alt|sub|child/g;
+const PATH_SEPARATOR = /\s[>/»|\\]\s|>/;
+
+/**
+ * The level a category field names: a whole path (its name says so, or its sample holds a
+ * separator), else 0 for the top level, 2 and more for sub-levels, a number it carries, 1.
+ */
+function categoryLevel(candidate: XmlFieldCandidate, samples: readonly XmlSampleField[]): number {
+  const own = foldFieldText(withoutPrefixes(ownFieldName(candidate.path)));
+  if (containsAny(own, PATH_NAME_WORDS)) return WHOLE_PATH;
+  const sample = samples.find((entry) => entry.path === candidate.path);
+  const values = sample ? (sample.values.length > 0 ? sample.values : [sample.value]) : [];
+  if (values.some((value) => PATH_SEPARATOR.test(value))) return WHOLE_PATH;
+  const number = /(\d+)$/.exec(own);
+  if (number) return Number(number[1]);
+  const subs = own.match(SUB_LEVEL_WORD)?.length ?? 0;
+  if (subs > 0) return 1 + subs;
+  return containsAny(own, TOP_LEVEL_WORDS) ? 0 : 1;
 }
 
 // Present on fewer than half of the products.
