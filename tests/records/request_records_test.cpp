@@ -147,8 +147,8 @@ TEST(RequestRecordsTest, EveryRecordReadsByItsTable) {
         Expect<CreateManualProductRequest>{"CreateManualProductRequest", 31, "name"},
         Expect<CreateManualProductVariantRequest>{"CreateManualProductVariantRequest", 15, "sale_price"},
         Expect<UpdateProductRequest>{"UpdateProductRequest", 18, "id"},
-        Expect<CreateProductVariantRequest>{"CreateProductVariantRequest", 16, "product_id"},
-        Expect<UpdateProductVariantRequest>{"UpdateProductVariantRequest", 17, "id"},
+        Expect<CreateProductVariantRequest>{"CreateProductVariantRequest", 19, "product_id"},
+        Expect<UpdateProductVariantRequest>{"UpdateProductVariantRequest", 20, "id"},
         Expect<ProductListRequest>{"ProductListRequest", 6, ""},
         Expect<UploadProductImageRequest>{"UploadProductImageRequest", 3, "file_name"},
         Expect<DeleteProductsRequest>{"DeleteProductsRequest", 1, "ids"},
@@ -201,10 +201,10 @@ TEST(RequestRecordsTest, EveryRecordReadsByItsTable) {
         records);
 #ifdef VELMORA_HAS_PROFILE_RECORDS
     EXPECT_EQ(count, 60u);
-    EXPECT_EQ(fields, 266u);
+    EXPECT_EQ(fields, 272u);
 #else
     EXPECT_EQ(count, 56u);
-    EXPECT_EQ(fields, 259u);
+    EXPECT_EQ(fields, 265u);
 #endif
 }
 

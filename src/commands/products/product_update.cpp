@@ -25,6 +25,7 @@ void update_product(const AppState& state, const UpdateProductRequest& request) 
     if (c.query_int64(R"sql(SELECT COUNT(*) FROM products WHERE id = ?)sql", request.id) == 0) {
         throw Error("Ürün bulunamadı.");
     }
+    const ProductOptionNames before = load_product_option_names(c, request.id);
     std::optional<std::int64_t> brand_id;
     if (brand) brand_id = find_or_create_local_brand(c, *brand, now);
     std::optional<std::int64_t> category_id;
@@ -51,17 +52,30 @@ void update_product(const AppState& state, const UpdateProductRequest& request) 
         non_empty_trimmed_text(request.cargo_payment_type), non_empty_trimmed_text(request.product_condition),
         non_empty_trimmed_text(request.origin_country), non_empty_trimmed_text(request.gtin), brand_id,
         category_id, status, now, request.id);
-    // An option's name is the product's: every variant of the product carries it.
-    c.execute(
-        R"sql(
-            UPDATE product_variants SET option_1_name = p.option_1_name, option_2_name = p.option_2_name,
-            option_3_name = p.option_3_name, updated_at = ?
-            FROM (SELECT option_1_name, option_2_name, option_3_name FROM products WHERE id = ?) AS p
-            WHERE product_variants.product_id = ? AND (product_variants.option_1_name IS NOT p.option_1_name
-            OR product_variants.option_2_name IS NOT p.option_2_name
-            OR product_variants.option_3_name IS NOT p.option_3_name)
-        )sql",
-        now, request.id, request.id);
+    // Renaming an option renames it on every variant of the product. A name left empty or
+    // as it was changes no variant: imports leave the product's names empty while the
+    // variants carry theirs.
+    const auto rename = [&](std::string_view sql, const std::optional<std::string>& asked,
+                            const std::optional<std::string>& old_name) {
+        const auto name = non_empty_trimmed_text(asked);
+        if (!name || name == old_name) return;
+        c.execute(sql, *name, now, request.id, *name);
+    };
+    rename(R"sql(
+        UPDATE product_variants SET option_1_name = ?, updated_at = ? WHERE product_id = ?
+        AND option_1_name IS NOT ?
+    )sql",
+           request.option_1_name, before.option_1_name);
+    rename(R"sql(
+        UPDATE product_variants SET option_2_name = ?, updated_at = ? WHERE product_id = ?
+        AND option_2_name IS NOT ?
+    )sql",
+           request.option_2_name, before.option_2_name);
+    rename(R"sql(
+        UPDATE product_variants SET option_3_name = ?, updated_at = ? WHERE product_id = ?
+        AND option_3_name IS NOT ?
+    )sql",
+           request.option_3_name, before.option_3_name);
     tx.commit();
 }
 

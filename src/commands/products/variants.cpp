@@ -1,6 +1,7 @@
 #include <fmt/format.h>
 
 #include "commands/products/products.hpp"
+#include "core/database/row_queries.hpp"
 #include "core/import/feed_values.hpp"
 #include "core/products/product_rules.hpp"
 #include "core/products/variant_hand_edits.hpp"
@@ -47,10 +48,20 @@ ManualVariantInput checked_variant(const Request& request) {
     return input;
 }
 
-void take_option_names(ManualVariantInput& input, ProductOptionNames names) {
-    input.option_1_name = std::move(names.option_1_name);
-    input.option_2_name = std::move(names.option_2_name);
-    input.option_3_name = std::move(names.option_3_name);
+// A variant's option names: those the request names, else the variant's own as stored,
+// else the product's. A product without names (as imports leave it) never clears them.
+template <typename Request>
+void take_option_names(ManualVariantInput& input, const Request& request, const ProductOptionNames& stored,
+                       const ProductOptionNames& product) {
+    const auto pick = [](const std::optional<std::string>& asked, const std::optional<std::string>& own,
+                         const std::optional<std::string>& common) {
+        if (auto name = non_empty_trimmed_text(asked)) return name;
+        if (own && !own->empty()) return own;
+        return common;
+    };
+    input.option_1_name = pick(request.option_1_name, stored.option_1_name, product.option_1_name);
+    input.option_2_name = pick(request.option_2_name, stored.option_2_name, product.option_2_name);
+    input.option_3_name = pick(request.option_3_name, stored.option_3_name, product.option_3_name);
 }
 
 // Code, SKU and barcode are each unique among the variants of one product.
@@ -73,7 +84,8 @@ ProductVariantRow create_product_variant(const AppState& state, const CreateProd
         0) {
         throw Error("Ürün bulunamadı.");
     }
-    take_option_names(input, load_product_option_names(connection, request.product_id));
+    take_option_names(input, request, ProductOptionNames{},
+                      load_product_option_names(connection, request.product_id));
     check_identities(connection, input, std::nullopt);
 
     const std::string now = clock::now_rfc3339();
@@ -93,7 +105,11 @@ ProductVariantRow update_product_variant(const AppState& state, const UpdateProd
             request.product_id) == 0) {
         throw Error("Varyant bulunamadı.");
     }
-    take_option_names(input, load_product_option_names(connection, request.product_id));
+    const auto stored = db::query_one_row<ProductOptionNames>(
+        connection,
+        R"sql(SELECT option_1_name, option_2_name, option_3_name FROM product_variants WHERE id = ?)sql",
+        request.id);
+    take_option_names(input, request, stored, load_product_option_names(connection, request.product_id));
     check_identities(connection, input, request.id);
 
     const std::string now = clock::now_rfc3339();

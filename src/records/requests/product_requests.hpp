@@ -117,10 +117,15 @@ struct CreateProductVariantRequest {
     std::optional<double> desi;
     std::optional<std::string> status;
     std::optional<std::string> image_url;
+    // The variant's own option names; absent ones come from the variant as stored, then
+    // from the product.
+    std::optional<std::string> option_1_name;
+    std::optional<std::string> option_2_name;
+    std::optional<std::string> option_3_name;
 };
 VELMORA_RECORD(CreateProductVariantRequest, product_id, external_variant_code, sku, barcode, option_1_value,
                option_2_value, option_3_value, purchase_price, sale_price, currency, tax_rate, stock_quantity,
-               weight, desi, status, image_url)
+               weight, desi, status, image_url, option_1_name, option_2_name, option_3_name)
 
 //! `update_product_variant`.
 struct UpdateProductVariantRequest {
@@ -141,9 +146,12 @@ struct UpdateProductVariantRequest {
     std::optional<double> desi;
     std::optional<std::string> status;
     std::optional<std::string> image_url;
+    std::optional<std::string> option_1_name;
+    std::optional<std::string> option_2_name;
+    std::optional<std::string> option_3_name;
 };
 VELMORA_RECORD(UpdateProductVariantRequest, id, product_id, external_variant_code, sku, barcode,
                option_1_value, option_2_value, option_3_value, purchase_price, sale_price, currency, tax_rate,
-               stock_quantity, weight, desi, status, image_url)
+               stock_quantity, weight, desi, status, image_url, option_1_name, option_2_name, option_3_name)
 
 }  // namespace velmora

@@ -224,8 +224,8 @@ TEST_F(ProductVariantsTest, ProductUpdateRewritesEveryFieldAndLinksTheLocalCatal
                   )sql",
                   product),
               1);
-    // The product's option names are its variants' names: cleared here, cleared there.
-    EXPECT_EQ(active_.query_int64(R"sql(SELECT option_1_name IS NULL FROM product_variants WHERE id = ?)sql",
+    // An option name left empty on the product is not "no option": the variant keeps its name.
+    EXPECT_EQ(active_.query_int64(R"sql(SELECT option_1_name = 'Renk' FROM product_variants WHERE id = ?)sql",
                                   passive),
               1);
     json again = base;
@@ -262,18 +262,71 @@ TEST_F(ProductVariantsTest, ARenamedOptionIsRenamedOnEveryVariantOfTheProduct) {
         EXPECT_EQ(active_.query_int64(
                       R"sql(
                           SELECT COUNT(*) FROM product_variants WHERE id = ? AND option_1_name = 'Renk Adı'
-                          AND option_1_value = 'Siyah' AND option_2_name = 'Beden' AND option_3_name IS NULL
+                          AND option_1_value = 'Siyah' AND option_2_name IS NULL AND option_3_name IS NULL
                       )sql",
                       id),
                   1)
             << id;
     }
-    // The other product's variants keep their names.
+    // "Beden" stood as it was: no variant took it. The other product's variants keep their names.
     EXPECT_EQ(
         active_.query_int64(
             R"sql(SELECT COUNT(*) FROM product_variants WHERE product_id = ? AND option_1_name = 'Renk')sql",
             other),
         1);
+}
+
+// Imports leave the product's option names empty while its variants carry theirs: a save
+// that leaves a name empty or as it was keeps every variant's names and values.
+TEST_F(ProductVariantsTest, AnEmptyProductOptionNameKeepsTheVariantsNames) {
+    const std::int64_t second = seed().variant(other, "X-2");
+    active_.execute(R"sql(
+        UPDATE product_variants SET option_1_name = 'Renk', option_1_value = 'Siyah', option_2_name = 'Beden',
+        option_2_value = 'M' WHERE product_id = ?
+    )sql",
+                    other);
+    const auto names = [&](std::int64_t id) {
+        for (const json& row : ok("list_product_variants", {{"productId", other}})) {
+            if (row["id"] != id) continue;
+            const auto part = [&](const char* key) {
+                return row[key].is_null() ? std::string("-") : row[key].get<std::string>();
+            };
+            return part("option_1_name") + "=" + part("option_1_value") + "/" + part("option_2_name") + "=" +
+                   part("option_2_value") + "/" + part("option_3_name");
+        }
+        return std::string("yok");
+    };
+    const std::int64_t first =
+        active_.query_int64(R"sql(SELECT MIN(id) FROM product_variants WHERE product_id = ?)sql", other);
+
+    // A product save with every option field empty, then a price change of the first variant.
+    ok("update_product", {{"request", {{"id", other}, {"name", "Gömlek"}, {"option_3_name", " "}}}});
+    json update = create({{"product_id", other},
+                          {"id", first},
+                          {"sku", "X-1"},
+                          {"sale_price", 80},
+                          {"option_1_value", "Siyah"},
+                          {"option_2_value", "M"}});
+    json row = ok("update_product_variant", update);
+    EXPECT_EQ(row["sale_price"], 80.0);
+    for (const std::int64_t id : {first, second}) EXPECT_EQ(names(id), "Renk=Siyah/Beden=M/-") << id;
+
+    // The variant dialog names its own options; a product rename then reaches every variant.
+    update["request"]["option_3_name"] = " Materyal ";
+    update["request"]["option_2_name"] = "Numara";
+    ok("update_product_variant", update);
+    EXPECT_EQ(names(first), "Renk=Siyah/Numara=M/Materyal");
+    ok("update_product", {{"request", {{"id", other}, {"name", "Gömlek"}, {"option_2_name", "Ölçü"}}}});
+    EXPECT_EQ(names(first), "Renk=Siyah/Ölçü=M/Materyal");
+    EXPECT_EQ(names(second), "Renk=Siyah/Ölçü=M/-");
+
+    // A new variant takes the names it is given, else the product's.
+    row = ok(
+        "create_product_variant",
+        create(
+            {{"product_id", other}, {"sku", "X-3"}, {"option_1_name", "Renk"}, {"option_1_value", "Mavi"}}));
+    EXPECT_EQ(row["option_1_name"], "Renk");
+    EXPECT_EQ(row["option_2_name"], "Ölçü");
 }
 
 }  // namespace

@@ -139,6 +139,10 @@ export interface CreateProductVariantRequest {
   desi: number | null;
   status: string | null;
   image_url: string | null;
+  /** The variant's own option names; left out, it keeps the stored ones (else the product's). */
+  option_1_name?: string | null;
+  option_2_name?: string | null;
+  option_3_name?: string | null;
 }
 
 /** `update_product_variant`: a variant's id beside the same fields. */

@@ -6,6 +6,7 @@ import type { ProductListRow } from '../../api/products';
 import { Dialog } from '../../components/Dialog';
 import { ImageUrlField, MarketplaceDetailsFields, SalesFields, StatusSelect } from './fields/FieldGroups';
 import { TextAreaField, TextField } from './fields/TextFields';
+import { optionNameHint } from './productForms';
 import { useProductDialog } from './useProductDialog';
 
 interface Props {
@@ -14,6 +15,13 @@ interface Props {
   /** Reloads the pool and selects the product after a save. */
   onSaved: (productId: number) => Promise<void>;
 }
+
+/** The option fields with the example each shows when its variants carry no name either. */
+const OPTION_FIELDS: [1 | 2 | 3, string][] = [
+  [1, 'Renk'],
+  [2, 'Beden'],
+  [3, 'Materyal'],
+];
 
 export function ProductDialog({ row, onClose, onSaved }: Props) {
   const { form, patch, variant, patchVariant, message, ...dialog } = useProductDialog(row, onSaved, onClose);
@@ -60,14 +68,18 @@ export function ProductDialog({ row, onClose, onSaved }: Props) {
         />
         <TextField label="Grup kodu" value={form.group_code} onChange={(v) => patch({ group_code: v })} />
         <StatusSelect value={form.status} onChange={(v) => patch({ status: v })} />
-        <TextField label="Seçenek 1" placeholder="Renk" value={form.option_1_name} onChange={(v) => patch({ option_1_name: v })} />
-        <TextField label="Seçenek 2" placeholder="Beden" value={form.option_2_name} onChange={(v) => patch({ option_2_name: v })} />
-        <TextField
-          label="Seçenek 3"
-          placeholder="Materyal"
-          value={form.option_3_name}
-          onChange={(v) => patch({ option_3_name: v })}
-        />
+        {OPTION_FIELDS.map(([slot, fallback]) => {
+          const key = `option_${slot}_name` as const;
+          return (
+            <TextField
+              key={slot}
+              label={`Seçenek ${slot}`}
+              placeholder={optionNameHint(slot, fallback, dialog.firstVariant)}
+              value={form[key]}
+              onChange={(v) => patch({ [key]: v })}
+            />
+          );
+        })}
         <MarketplaceDetailsFields form={form} onChange={patch} conditionLabel="Pazaryeri ürün durumu" hints={false} />
 
         <h3 className="full-field form-subtitle">Satış ve Stok Bilgileri</h3>

@@ -1,9 +1,9 @@
 // The variant dialog: adds a variant to a product or edits one.
 
-import type { FormEvent } from 'react';
+import { Fragment, type FormEvent } from 'react';
 import type { ProductListRow, ProductVariantRow } from '../../api/products';
 import { Dialog } from '../../components/Dialog';
-import { ImageUrlField, OptionValueField, SalesFields, StatusSelect } from './fields/FieldGroups';
+import { ImageUrlField, SalesFields, StatusSelect } from './fields/FieldGroups';
 import { TextField } from './fields/TextFields';
 import type { VariantForm } from './productForms';
 import { useVariantDialog } from './useVariantDialog';
@@ -17,6 +17,7 @@ interface Props {
 }
 
 const OPTION_SLOTS = [1, 2, 3] as const;
+const OPTION_PLACEHOLDERS = ['Renk', 'Beden', 'Materyal'];
 
 /**
  * What the variant's codes are elsewhere: the feed's own SKU and barcode beside those set
@@ -98,10 +99,25 @@ export function VariantDialog({ product, variant, onClose, onSaved }: Props) {
         <TextField label="Barkod" value={form.barcode} onChange={(v) => patch({ barcode: v })} />
         {variant && <CodeNotes variant={variant} onTake={patch} />}
         {OPTION_SLOTS.map((slot) => {
-          const name = product[`option_${slot}_name`];
-          if (!name) return null;
-          const key = `option_${slot}_value` as const;
-          return <OptionValueField key={slot} name={name} value={form[key]} onChange={(v) => patch({ [key]: v })} />;
+          const nameKey = `option_${slot}_name` as const;
+          const valueKey = `option_${slot}_value` as const;
+          const name = form[nameKey].trim();
+          return (
+            <Fragment key={slot}>
+              <TextField
+                label={`Seçenek ${slot} adı`}
+                placeholder={OPTION_PLACEHOLDERS[slot - 1]}
+                value={form[nameKey]}
+                onChange={(v) => patch({ [nameKey]: v })}
+              />
+              <TextField
+                label={name || `Seçenek ${slot} değeri`}
+                placeholder={`${name || `Seçenek ${slot}`} değeri`}
+                value={form[valueKey]}
+                onChange={(v) => patch({ [valueKey]: v })}
+              />
+            </Fragment>
+          );
         })}
         <SalesFields form={form} onChange={patch} />
         <StatusSelect value={form.status} onChange={(v) => patch({ status: v })} />

@@ -4,10 +4,13 @@ import {
   copySalesData,
   currencyChoices,
   editedVariantRequest,
+  newVariantForm,
+  optionNameHint,
   productDialogVariantRequest,
   productFormFromRow,
   statusLabel,
   updateProductRequest,
+  variantDialogRequest,
   variantFormFromRow,
   variantOptionsText,
 } from './productForms';
@@ -131,6 +134,47 @@ describe('the product dialog save of a stored variant', () => {
 
   it('stops on a changed field that does not read', () => {
     expect(() => editedVariantRequest(4, stored, loaded, { ...loaded, stock_quantity: '2,5' })).toThrow('Stok tam sayı olmalı.');
+  });
+});
+
+// Imports leave the product's option names empty while the variants carry theirs: no save
+// may read an empty product field as "no options".
+describe('option names of an imported product', () => {
+  const imported = { ...row, option_1_name: null, option_2_name: null, option_3_name: null, currency: 'TRY', min_sale_price: 10 } as ProductListRow;
+  const first = { ...variant, option_1_name: 'Renk', option_1_value: 'Beyaz', option_2_name: 'Beden', option_2_value: 'S' } as ProductVariantRow;
+
+  it('leaves the names out of the product dialog variant save, changed price or not', () => {
+    const loaded = variantFormFromRow(first);
+    for (const form of [{ ...loaded, sale_price: '99,90' }, { ...loaded, option_1_value: 'Siyah' }]) {
+      const request = editedVariantRequest(4, first, loaded, form);
+      expect(request).not.toBeNull();
+      for (const key of ['option_1_name', 'option_2_name', 'option_3_name']) expect(request).not.toHaveProperty(key);
+    }
+  });
+
+  it.each<[string, Partial<typeof INITIAL_VARIANT_FORM>, (string | null)[]]>([
+    ['sends the names the variant shows', {}, ['Renk', 'Beden', null]],
+    ['sends a renamed option trimmed', { option_2_name: ' Numara ' }, ['Renk', 'Numara', null]],
+    ['sends an emptied name as none, which keeps the stored one', { option_1_name: ' ' }, [null, 'Beden', null]],
+    ['sends a third name the seller adds', { option_3_name: 'Materyal' }, ['Renk', 'Beden', 'Materyal']],
+  ])('the variant dialog %s', (_, change, names) => {
+    const request = variantDialogRequest(imported, { ...variantFormFromRow(first), ...change });
+    expect([request.option_1_name, request.option_2_name, request.option_3_name]).toEqual(names);
+    expect(request).toMatchObject({ option_1_value: 'Beyaz', option_2_value: 'S' });
+  });
+
+  it('starts a new variant with the product names, else the first variant names', () => {
+    const fresh = copySalesData(newVariantForm(imported), first);
+    expect([fresh.option_1_name, fresh.option_2_name, fresh.option_3_name]).toEqual(['Renk', 'Beden', '']);
+    expect(fresh.option_1_value).toBe('');
+    const named = copySalesData(newVariantForm({ ...imported, option_1_name: 'Renk Adı' }), first);
+    expect([named.option_1_name, named.option_2_name]).toEqual(['Renk Adı', 'Beden']);
+  });
+
+  it('shows the variants names in the empty product fields', () => {
+    expect(optionNameHint(1, 'Renk', first)).toBe('Varyantlarda: Renk');
+    expect(optionNameHint(3, 'Materyal', first)).toBe('Materyal');
+    expect(optionNameHint(2, 'Beden', null)).toBe('Beden');
   });
 });
 

@@ -212,14 +212,27 @@ export function productDialogVariantForm(row: ProductListRow): VariantForm {
   };
 }
 
-/** A new variant's form: the product's currency and lowest price. */
+/** A new variant's form: the product's currency, lowest price and option names. */
 export function newVariantForm(row: ProductListRow): VariantForm {
-  return { ...INITIAL_VARIANT_FORM, currency: formCurrency(row.currency), sale_price: moneyFieldText(row.min_sale_price) };
+  return {
+    ...INITIAL_VARIANT_FORM,
+    option_1_name: text(row.option_1_name),
+    option_2_name: text(row.option_2_name),
+    option_3_name: text(row.option_3_name),
+    currency: formCurrency(row.currency),
+    sale_price: moneyFieldText(row.min_sale_price),
+  };
 }
 
-/** A new variant takes the sales data of the product's first variant; codes and options stay empty. */
+const OPTION_NAME_KEYS = ['option_1_name', 'option_2_name', 'option_3_name'] as const;
+
+/**
+ * A new variant takes the sales data of the product's first variant, and its option names
+ * where the product has none (imports leave them on the variants); codes and values stay empty.
+ */
 export function copySalesData(form: VariantForm, first: ProductVariantRow): VariantForm {
   const next = { ...form };
+  for (const key of OPTION_NAME_KEYS) if (next[key] === '' && first[key]) next[key] = text(first[key]);
   if (first.purchase_price !== null) next.purchase_price = moneyFieldText(first.purchase_price);
   if (first.sale_price !== null) next.sale_price = moneyFieldText(first.sale_price);
   if (first.tax_rate !== null) next.tax_rate = plainNumberText(first.tax_rate);
@@ -387,16 +400,28 @@ export function sameForm<T extends object>(a: T, b: T): boolean {
   return (Object.keys(a) as (keyof T)[]).every((key) => a[key] === b[key]);
 }
 
-/** The variant dialog's request, with the product's option names beside the values. */
-export function variantDialogRequest(product: ProductListRow, form: VariantForm) {
+/**
+ * The variant dialog's request, with the variant's own option names beside the values (an
+ * empty name keeps the stored one).
+ */
+export function variantDialogRequest(product: ProductListRow, form: VariantForm): CreateProductVariantRequest {
   return {
     product_id: product.id,
     external_variant_code: optionalText(form.external_variant_code),
-    option_1_name: optionalText(product.option_1_name),
-    option_2_name: optionalText(product.option_2_name),
-    option_3_name: optionalText(product.option_3_name),
     ...variantSalesFields(form),
+    option_1_name: optionalText(form.option_1_name),
+    option_2_name: optionalText(form.option_2_name),
+    option_3_name: optionalText(form.option_3_name),
   };
+}
+
+/**
+ * The hint of a product's empty option field: the name its variants carry, so an empty
+ * field is not read as "no option" (a save keeps the variants' names).
+ */
+export function optionNameHint(slot: 1 | 2 | 3, fallback: string, first: ProductVariantRow | null): string {
+  const name = first?.[`option_${slot}_name`];
+  return name ? `Varyantlarda: ${name}` : fallback;
 }
 
 /** "{name}: {value}" for each set value (the value alone without a name), or "-". */

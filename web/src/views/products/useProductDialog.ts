@@ -106,6 +106,8 @@ export function useProductDialog(row: ProductListRow, onSaved: (productId: numbe
     patch,
     variant,
     patchVariant,
+    /** The stored first variant, whose option names stand in the product's empty option fields. */
+    firstVariant: stored?.row ?? null,
     imageUrl,
     setImageUrl,
     message,
