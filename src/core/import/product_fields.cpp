@@ -108,17 +108,21 @@ std::optional<std::string_view> mapped_path_value(XmlNode node, std::string_view
     if (element == values.end() || attribute == values.end()) return std::nullopt;
     const std::uint32_t element_id = element.group().id;
     const std::uint32_t attribute_id = attribute.group().id;
-    // An element's attributes are recorded before its text, so a text belongs to the
-    // attribute value met last; the text closes it.
+    // The first text of each element whose attribute holds the value: an element's
+    // attributes are recorded before its text, with the same element number.
     std::optional<std::string_view> found;
-    bool open = false;
+    std::optional<std::uint32_t> keyed_element;
+    bool taken = false;
     for (std::size_t i = 0; i < node.size(); ++i) {
         const XmlNodeValue& value = node.value(i);
         if (value.path == attribute_id) {
-            open = node.text(value) == keyed->value;
-        } else if (value.path == element_id) {
-            if (open) found = node.text(value);
-            open = false;
+            if (node.text(value) == keyed->value) {
+                keyed_element = value.element;
+                taken = false;
+            }
+        } else if (value.path == element_id && keyed_element == value.element && !taken) {
+            found = node.text(value);
+            taken = true;
         }
     }
     return found;

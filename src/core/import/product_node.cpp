@@ -162,6 +162,42 @@ std::vector<std::string_view> node_values_by_name(XmlNode node, std::string_view
     return result;
 }
 
+std::vector<XmlNamedElement> named_elements(XmlNode node, std::span<const std::string_view> name_suffixes,
+                                            std::uint32_t test) {
+    std::vector<XmlNamedElement> found;
+    std::vector<std::uint32_t> elements;  // the element of each entry of `found`
+    const std::size_t count = node.size();
+    if (count == 0 || name_suffixes.empty()) return found;
+    XmlPathTable::Answers answers = node.paths().answers(test);
+    constexpr std::uint64_t kText = std::uint64_t{1} << 62;  // an element path, not an attribute
+    for (std::size_t i = 0; i < count; ++i) {
+        const XmlNodeValue& value = node.value(i);
+        const std::uint64_t mask = answers.mask(value.path, [&] {
+            const std::string_view path = node.path(value.path);
+            const std::size_t slash = path.rfind('/');
+            if (slash == std::string_view::npos || path.substr(slash + 1).starts_with('@')) {
+                std::uint64_t forms = 0;
+                for (std::size_t k = 0; k < name_suffixes.size() && k < 62; ++k) {
+                    if (ends_with_ascii_ci(path, name_suffixes[k])) forms |= std::uint64_t{1} << k;
+                }
+                return forms;
+            }
+            return kText;
+        });
+        if (mask == kText) {
+            // The text of an element named earlier: its attributes come before its text.
+            for (std::size_t k = found.size(); k-- > 0;) {
+                if (elements[k] != value.element) continue;
+                if (!found[k].text) found[k].text = node.text(value);
+            }
+        } else if (mask != 0) {
+            found.push_back({node.text(value), std::nullopt, mask});
+            elements.push_back(value.element);
+        }
+    }
+    return found;
+}
+
 std::optional<std::string_view> find_value_outside_containers(XmlNode node, std::string_view suffix,
                                                               std::span<const std::string_view> containers,
                                                               std::string_view product_node_path) {

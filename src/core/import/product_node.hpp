@@ -74,10 +74,14 @@ private:
 inline constexpr std::size_t kMaxFeedValueBytes = 128 * 1024;
 
 //! One recorded value: `length` bytes of its node's text arena from `offset`, at `path`.
+//! `element` tells the element occurrences of one product apart (numbered from its start
+//! tag on): an element's attributes and its own text share it, so a name given in an
+//! attribute is read with the text of the same element and of no other.
 struct XmlNodeValue {
     std::uint32_t path = 0;
     std::uint32_t offset = 0;
     std::uint32_t length = 0;
+    std::uint32_t element = 0;
 };
 
 class XmlProductNode;
@@ -392,6 +396,20 @@ std::vector<std::string_view> node_values_by_name(XmlNode node, std::string_view
 //! every node.
 std::vector<std::string_view> node_values_by_name(XmlNode node, std::string_view suffix, std::uint32_t test);
 std::uint32_t name_suffix_test(std::string_view suffix);
+
+//! One element that carries a naming attribute, with its own text.
+struct XmlNamedElement {
+    std::string_view name;                 // the attribute's value (trimmed, non-blank)
+    std::optional<std::string_view> text;  // the element's first text; absent when it held none
+    std::uint64_t forms = 0;               // bit i: its attribute path ends with `name_suffixes[i]`
+};
+
+//! The elements of a node whose attribute path ends (ASCII case-insensitively) with one of
+//! `name_suffixes` ("/spec/@name", at most 63), in document order, each with the text of
+//! that same element: an empty element keeps its name and gets no text. `test` names the
+//! suffix list once (`XmlPathTable::test_number`). The views borrow from the node.
+std::vector<XmlNamedElement> named_elements(XmlNode node, std::span<const std::string_view> name_suffixes,
+                                            std::uint32_t test);
 
 //! The last value of a path ending (ASCII case-insensitively) with `suffix`, skipping paths
 //! that contain "/" + container + "/" for any of `containers`. Only the part of a path below

@@ -220,6 +220,7 @@ std::uint32_t ProductNodeReader::open_element(std::string_view name) {
         }
     }
     open_.push_back(id);
+    occurrence_.push_back(++occurrences_);
     last_closed_[depth + 1] = kNone;
     return id;
 }
@@ -235,6 +236,17 @@ void ProductNodeReader::begin_product(XmlProductNode& node) {
     node.slices_.emplace_back();  // the product's own slice, filled at its end
     product_open_ = true;
     variant_open_ = false;
+    occurrences_ = 0;
+    occurrence_.back() = 0;
+}
+
+void ProductNodeReader::end_variant(XmlProductNode& node) {
+    variant_open_ = false;
+    if (!product_open_) return;
+    XmlProductNode::Slice slice;
+    slice.value_begin = variant_begin_;
+    slice.value_end = static_cast<std::uint32_t>(node.values_.size());
+    node.slices_.push_back(slice);
 }
 
 void ProductNodeReader::record_attributes(XmlProductNode& node, std::uint32_t element, std::string_view raw) {
@@ -268,7 +280,8 @@ void ProductNodeReader::record_attributes(XmlProductNode& node, std::uint32_t el
             id = attribute_path(element, name);
         }
         if (cut) note_cut(node, id);
-        node.values_.push_back({id, static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(kept)});
+        node.values_.push_back(
+            {id, static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(kept), occurrence_.back()});
     }
 }
 
@@ -312,8 +325,8 @@ void ProductNodeReader::record_piece(XmlProductNode& node, std::uint32_t path, s
     if (continuation) {
         node.values_.back().length += static_cast<std::uint32_t>(piece.size());
     } else {
-        node.values_.push_back(
-            {path, static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(piece.size())});
+        node.values_.push_back({path, static_cast<std::uint32_t>(start),
+                                static_cast<std::uint32_t>(piece.size()), occurrence_.back()});
     }
     last_text_path_ = path;
     has_last_text_path_ = true;
@@ -458,9 +471,18 @@ bool ProductNodeReader::next(XmlProductNode& node) {
             case XmlEventKind::EmptyTag: {
                 has_last_text_path_ = false;
                 const std::uint32_t id = open_element(reader_.current_name());
+                // A variant written as one tag is a variant of its attributes; a product
+                // element written so holds nothing and is none.
+                const bool variant = (entries_[id].flags & kIsVariant) && product_open_ && !variant_open_;
+                if (variant) {
+                    variant_open_ = true;
+                    variant_begin_ = static_cast<std::uint32_t>(node.values_.size());
+                }
                 if (!event.text.empty()) record_attributes(node, id, event.text);
+                if (variant) end_variant(node);
                 last_closed_[open_.size() - 1] = id;
                 open_.pop_back();
+                occurrence_.pop_back();
                 note_text_need();
                 break;
             }
@@ -469,16 +491,9 @@ bool ProductNodeReader::next(XmlProductNode& node) {
                 const std::uint32_t id = open_.back();
                 const std::uint8_t flags = entries_[id].flags;
                 open_.pop_back();
+                occurrence_.pop_back();
                 last_closed_[open_.size()] = id;
-                if ((flags & kIsVariant) && variant_open_) {
-                    variant_open_ = false;
-                    if (product_open_) {
-                        XmlProductNode::Slice slice;
-                        slice.value_begin = variant_begin_;
-                        slice.value_end = static_cast<std::uint32_t>(node.values_.size());
-                        node.slices_.push_back(slice);
-                    }
-                }
+                if ((flags & kIsVariant) && variant_open_) end_variant(node);
                 if ((flags & kIsProduct) && product_open_) {
                     finish(node);
                     note_text_need();

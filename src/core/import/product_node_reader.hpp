@@ -79,6 +79,7 @@ private:
     std::uint32_t open_element(std::string_view name);
     std::uint32_t attribute_path(std::uint32_t element, std::string_view name);
     void begin_product(XmlProductNode& node);
+    void end_variant(XmlProductNode& node);
     void record_attributes(XmlProductNode& node, std::uint32_t element, std::string_view raw);
     void record_piece(XmlProductNode& node, std::uint32_t path, std::string_view bytes, bool reference);
     static void note_cut(XmlProductNode& node, std::uint32_t path);
@@ -100,6 +101,8 @@ private:
     std::vector<PathEntry> entries_;
     std::unordered_map<ChildKey, std::uint32_t, ChildHash> children_;
     std::vector<std::uint32_t> open_;         // ids of the open elements, root first
+    std::vector<std::uint32_t> occurrence_;   // per open element: its number inside the product
+    std::uint32_t occurrences_ = 0;           // elements started inside the current product
     std::vector<std::uint32_t> last_closed_;  // per depth: the element closed last under the open parent
     bool product_open_ = false;
     bool variant_open_ = false;

@@ -65,18 +65,17 @@ constexpr std::string_view kSingleValueAliases[] = {"/optionValue",     "/option
                                                     "/attribute_value", "/secenekDeger", "/SecenekDeger",
                                                     "/ozellikDeger"};
 
-struct ContainerPair {
-    std::string_view name_suffix;
-    std::string_view value_suffix;
-};
-// Each element named by any of the naming attributes ("name", "ad", "adi", "isim").
-constexpr ContainerPair kOptionContainers[] = {
-    {"/spec/@name", "/spec"},          {"/option/@name", "/option"},     {"/attribute/@name", "/attribute"},
-    {"/secenek/@name", "/secenek"},    {"/ozellik/@name", "/ozellik"},   {"/spec/@ad", "/spec"},
-    {"/option/@ad", "/option"},        {"/attribute/@ad", "/attribute"}, {"/secenek/@ad", "/secenek"},
-    {"/ozellik/@ad", "/ozellik"},      {"/secenek/@adi", "/secenek"},    {"/ozellik/@adi", "/ozellik"},
-    {"/secenek/@isim", "/secenek"},    {"/ozellik/@isim", "/ozellik"},   {"/option/@isim", "/option"},
-    {"/attribute/@isim", "/attribute"}};
+// The option containers, in the order they are tried: each element name with each of the
+// naming attributes ("name", "ad", "adi", "isim"), by the attribute path's suffix. Suffixes
+// are matched ASCII case-insensitively, so a spelling with Turkish letters is its own entry.
+constexpr std::string_view kOptionContainers[] = {
+    "/spec/@name",      "/option/@name",  "/attribute/@name", "/secenek/@name", "/ozellik/@name",
+    "/spec/@ad",        "/option/@ad",    "/attribute/@ad",   "/secenek/@ad",   "/ozellik/@ad",
+    "/secenek/@adi",    "/ozellik/@adi",  "/secenek/@isim",   "/ozellik/@isim", "/option/@isim",
+    "/attribute/@isim", "/seçenek/@name", "/Seçenek/@name",   "/özellik/@name", "/Özellik/@name",
+    "/seçenek/@ad",     "/Seçenek/@ad",   "/özellik/@ad",     "/Özellik/@ad",   "/seçenek/@adi",
+    "/Seçenek/@adi",    "/özellik/@adi",  "/Özellik/@adi",    "/seçenek/@isim", "/Seçenek/@isim",
+    "/özellik/@isim",   "/Özellik/@isim"};
 
 constexpr std::string_view kOptionNameWords[] = {
     "renk",  "size",     "color",    "colour",  "beden",  "boy",   "boyut", "numara", "desen",
@@ -153,17 +152,20 @@ struct VariantAliases {
     AliasList single_value = alias_list(kSingleValueAliases);
     std::array<AliasList, 3> numbered_names;
     std::array<AliasList, 3> numbered_values;
-    // The name and value look-up tests of each option container.
-    std::array<std::pair<std::uint32_t, std::uint32_t>, std::size(kOptionContainers)> containers;
+    // The look-up test of the option containers.
+    std::uint32_t containers = [] {
+        std::string key = "named-elements";
+        for (const std::string_view suffix : kOptionContainers) {
+            key += '\0';
+            key += suffix;
+        }
+        return XmlPathTable::test_number(key);
+    }();
 
     VariantAliases() {
         for (int k = 0; k < 3; ++k) {
             numbered_names[k] = alias_list(numbered_suffixes()[k].names);
             numbered_values[k] = alias_list(numbered_suffixes()[k].values);
-        }
-        for (std::size_t i = 0; i < containers.size(); ++i) {
-            containers[i] = {name_suffix_test(kOptionContainers[i].name_suffix),
-                             name_suffix_test(kOptionContainers[i].value_suffix)};
         }
     }
 };
@@ -198,21 +200,27 @@ void read_variant_options(MappedRow& row, XmlNode variant) {
         return;
     }
 
-    for (std::size_t i = 0; i < std::size(kOptionContainers); ++i) {
-        const ContainerPair& container = kOptionContainers[i];
-        const std::vector<std::string_view> names =
-            node_values_by_name(variant, container.name_suffix, aliases.containers[i].first);
-        if (names.empty()) continue;
-        const std::vector<std::string_view> values =
-            node_values_by_name(variant, container.value_suffix, aliases.containers[i].second);
-        if (values.empty()) continue;
+    // Each option is one element's name and text: an empty element names an option that
+    // has no value, and the options after it keep their own texts.
+    const std::vector<XmlNamedElement> named = named_elements(variant, kOptionContainers, aliases.containers);
+    for (std::size_t i = 0; i < std::size(kOptionContainers) && !named.empty(); ++i) {
+        const std::uint64_t form = std::uint64_t{1} << i;
+        const auto in_form = [form](const XmlNamedElement& element) { return (element.forms & form) != 0; };
+        if (std::none_of(named.begin(), named.end(),
+                         [&](const XmlNamedElement& element) { return in_form(element) && element.text; })) {
+            continue;
+        }
         clear_option_fields(row);
-        const std::size_t pairs = std::min({names.size(), values.size(), std::size_t{3}});
-        for (std::size_t j = 0; j < pairs; ++j) {
-            const std::string_view name = text::trim(names[j]);
-            const std::string_view value = text::trim(values[j]);
-            if (!name.empty()) set_row_text(row, kOptionNameKeys[j], name);
-            if (!value.empty()) set_row_text(row, kOptionValueKeys[j], value);
+        std::size_t slot = 0;
+        for (const XmlNamedElement& element : named) {
+            if (!in_form(element)) continue;
+            if (slot == 3) break;
+            set_row_text(row, kOptionNameKeys[slot], element.name);
+            if (element.text) {
+                if (const std::string_view value = text::trim(*element.text); !value.empty())
+                    set_row_text(row, kOptionValueKeys[slot], value);
+            }
+            ++slot;
         }
         break;
     }

@@ -114,6 +114,33 @@ TEST(ProductNodeReader, FlattensVariantsIntoTheirOwnNodesAndTheProduct) {
     EXPECT_TRUE(read_text(doc, "/a/p", "/a/vs/v").nodes.at(0).variants().empty());
 }
 
+// A variant written as one tag carries its values in its attributes; a self-closing element
+// elsewhere (a product, a child) begins no node.
+TEST(ProductNodeReader, ASelfClosingVariantIsAVariantOfItsAttributes) {
+    const std::string doc =
+        "<a><p><vs><v barcode='869' color='K\u0131rm\u0131z\u0131' size='M' stock='3'/>"
+        "<v barcode='870' color='Mavi' size='L' stock='0'/><v><size>S</size></v><v/></vs><x a='1'/></p>"
+        "<p/><p><vs><v barcode='871'/></vs></p></a>";
+    for (const std::size_t step : {std::size_t{1}, std::size_t{4096}}) {
+        SCOPED_TRACE(step);
+        const Pass pass = read_stream(doc, "/a/p", "/a/p/vs/v", step);
+        ASSERT_EQ(pass.nodes.size(), 2u);
+        const XmlProductNode& node = pass.nodes[0];
+        ASSERT_EQ(node.variants().size(), 4u);
+        EXPECT_EQ(values_of(node.variants()[0]), (Values{{"/a/p/vs/v/@barcode", "869"},
+                                                         {"/a/p/vs/v/@color", "K\u0131rm\u0131z\u0131"},
+                                                         {"/a/p/vs/v/@size", "M"},
+                                                         {"/a/p/vs/v/@stock", "3"}}));
+        EXPECT_EQ(values_of(node.variants()[1]).at("/a/p/vs/v/@color"), "Mavi");
+        EXPECT_EQ(values_of(node.variants()[2]), (Values{{"/a/p/vs/v/size", "S"}}));
+        EXPECT_TRUE(values_of(node.variants()[3]).empty());
+        EXPECT_EQ(node.repeated().at("/a/p/vs/v/@barcode").to_strings(), (Strings{"869", "870"}));
+        EXPECT_EQ(node.values().at("/a/p/x/@a"), "1");
+        ASSERT_EQ(pass.nodes[1].variants().size(), 1u);
+        EXPECT_EQ(values_of(pass.nodes[1].variants()[0]), (Values{{"/a/p/vs/v/@barcode", "871"}}));
+    }
+}
+
 TEST(ProductNodeReader, BrokenFeedKeepsCompletedProductsAndReportsWhere) {
     const Pass pass = read_fixture("truncated_third_product.xml", "/catalog/product");
     ASSERT_EQ(pass.nodes.size(), 2u);
