@@ -57,6 +57,27 @@ std::string from_unicode(const icu::UnicodeString& value) {
 
 bool is_white_space(char32_t code_point) { return u_isUWhiteSpace(static_cast<UChar32>(code_point)); }
 
+std::string ascii_digits(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        const auto byte = static_cast<unsigned char>(text[pos]);
+        if (byte < 0x80) {
+            out.push_back(text[pos++]);
+            continue;
+        }
+        const std::size_t start = pos;
+        const char32_t code_point = next_code_point(text, pos);
+        if (u_charType(static_cast<UChar32>(code_point)) == U_DECIMAL_DIGIT_NUMBER) {
+            out.push_back(static_cast<char>('0' + u_charDigitValue(static_cast<UChar32>(code_point))));
+        } else {
+            out.append(text.substr(start, pos - start));
+        }
+    }
+    return out;
+}
+
 namespace {
 
 // The White_Space code points below U+0080: tab, line feed, vertical tab, form feed,

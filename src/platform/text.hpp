@@ -43,6 +43,10 @@ constexpr char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast
 bool equals_ascii_ci(std::string_view a, std::string_view b);
 bool ends_with_ascii_ci(std::string_view text, std::string_view suffix);
 
+//! The text with every decimal digit of another script (full-width, Arabic-Indic, …: the
+//! Unicode Nd characters) written as its ASCII digit; everything else unchanged.
+std::string ascii_digits(std::string_view text);
+
 //! Replaces every occurrence of `needle` by `with`, left to right, non-overlapping.
 void replace_all(std::string& text, std::string_view needle, std::string_view with);
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <system_error>
+#include <vector>
 
 #include "platform/text.hpp"
 
@@ -145,6 +146,11 @@ constexpr std::string_view kInStockWords[] = {"var",      "stokta",  "stokta var
 constexpr std::string_view kSoldOutWords[] = {"yok",        "stokta yok", "tukendi", "out of stock",
                                               "outofstock", "sold out",   "stok yok"};
 
+// Unit words a count may carry after it, folded, longest first among those that share a
+// beginning.
+constexpr std::string_view kUnitWords[] = {"adet",   "adt",   "ad", "tane",  "pcs",
+                                           "pieces", "piece", "pc", "units", "unit"};
+
 // The leading decimal digits of `text` (at least one), saturating at the largest int64.
 std::optional<std::int64_t> leading_count(std::string_view& text) {
     std::size_t i = 0;
@@ -160,12 +166,90 @@ std::optional<std::int64_t> leading_count(std::string_view& text) {
     return value;
 }
 
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+std::int64_t saturating_join(std::int64_t high, std::int64_t low, std::int64_t scale) {
+    constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+    if (high > (kMax - low) / scale) return kMax;
+    return high * scale + low;
+}
+
+// A count at the start of `text`: digits, thousands in groups of three behind one kind of
+// separator, and a decimal part behind the other kind (or behind a lone separator that no
+// group of three follows). Sets `decimal` when a decimal mark was read; the decimal part
+// is dropped.
+std::optional<std::int64_t> leading_number(std::string_view& text, bool& decimal) {
+    std::string_view rest = text;
+    const std::size_t lead_digits = static_cast<std::size_t>(
+        std::find_if(rest.begin(), rest.end(), [](char c) { return !is_digit(c); }) - rest.begin());
+    auto value = leading_count(rest);
+    if (!value) return std::nullopt;
+    // The separator groups that follow: (separator, digit count, value).
+    struct Group {
+        char separator;
+        std::size_t digits;
+        std::int64_t value;
+    };
+    std::vector<Group> groups;
+    while (rest.size() >= 2 && (rest[0] == '.' || rest[0] == ',') && is_digit(rest[1])) {
+        const char separator = rest[0];
+        std::string_view digits = rest.substr(1);
+        const std::size_t before = digits.size();
+        const auto group = leading_count(digits);
+        groups.push_back({separator, before - digits.size(), *group});
+        rest = digits;
+    }
+    if (groups.empty()) {
+        text = rest;
+        return value;
+    }
+    // Thousands: a lead of one to three digits, then groups of three behind one separator;
+    // a last group behind the other separator is the decimal part.
+    std::size_t thousands = 0;
+    if (lead_digits <= 3) {
+        while (thousands < groups.size() && groups[thousands].separator == groups[0].separator &&
+               groups[thousands].digits == 3) {
+            ++thousands;
+        }
+    }
+    std::int64_t whole = *value;
+    for (std::size_t i = 0; i < thousands; ++i) whole = saturating_join(whole, groups[i].value, 1000);
+    const std::size_t left = groups.size() - thousands;
+    if (left == 0) {
+        text = rest;
+        return whole;
+    }
+    if (left == 1 && (thousands == 0 || groups.back().separator != groups[0].separator)) {
+        decimal = true;
+        text = rest;
+        return whole;
+    }
+    return std::nullopt;
+}
+
+// The text without a unit word after its count ("7 adet", "3 ad.", "5pcs").
+std::string_view without_unit(std::string_view folded) {
+    std::string_view text = folded;
+    for (const std::string_view unit : kUnitWords) {
+        std::string_view rest = text;
+        if (rest.ends_with('.')) rest.remove_suffix(1);
+        if (!rest.ends_with(unit)) continue;
+        rest.remove_suffix(unit.size());
+        const std::string_view before = text::trim_end(rest);
+        if (before.empty()) continue;
+        const char last = before.back();
+        if (!is_digit(last) && last != '+') continue;
+        return before;
+    }
+    return text;
+}
+
 }  // namespace
 
 std::optional<FeedStock> read_feed_stock(std::string_view value, std::int64_t in_stock_quantity) {
-    std::string_view text = text::trim(value);
-    if (text.empty()) return std::nullopt;
-    std::string folded = text::fold_turkish(text);
+    std::string_view trimmed = text::trim(value);
+    if (trimmed.empty()) return std::nullopt;
+    std::string folded = text::fold_turkish(text::ascii_digits(trimmed));
     std::replace(folded.begin(), folded.end(), '_', ' ');
     for (const std::string_view word : kInStockWords) {
         if (folded == word) return FeedStock{in_stock_quantity, FeedStockForm::in_stock};
@@ -173,27 +257,32 @@ std::optional<FeedStock> read_feed_stock(std::string_view value, std::int64_t in
     for (const std::string_view word : kSoldOutWords) {
         if (folded == word) return FeedStock{0, FeedStockForm::sold_out};
     }
+    std::string_view text = without_unit(folded);
+    bool decimal = false;
     // ">10", "> 10", ">=10"
     if (text.front() == '>') {
         text.remove_prefix(1);
         if (!text.empty() && text.front() == '=') text.remove_prefix(1);
         text = text::trim(text);
-        const auto count = leading_count(text);
+        const auto count = leading_number(text, decimal);
         if (!count || !text.empty()) return std::nullopt;
         return FeedStock{*count, FeedStockForm::figure};
     }
     const bool negative = text.front() == '-';
     if (negative || text.front() == '+') text.remove_prefix(1);
-    const auto count = leading_count(text);
+    const auto count = leading_number(text, decimal);
     if (!count) return std::nullopt;
     text = text::trim(text);
-    if (text.empty()) return FeedStock{negative ? -*count : *count, FeedStockForm::number};
+    if (text.empty())
+        return FeedStock{negative ? -*count : *count,
+                         decimal ? FeedStockForm::decimal : FeedStockForm::number};
     if (negative) return std::nullopt;
     // "15+", "10-20" (the least of the range)
     if (text == "+") return FeedStock{*count, FeedStockForm::figure};
     if (text.front() == '-') {
         std::string_view upper = text::trim(text.substr(1));
-        const auto high = leading_count(upper);
+        bool upper_decimal = false;
+        const auto high = leading_number(upper, upper_decimal);
         if (high && upper.empty() && *high >= *count) return FeedStock{*count, FeedStockForm::figure};
     }
     return std::nullopt;

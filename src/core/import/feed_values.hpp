@@ -45,10 +45,11 @@ inline constexpr std::int64_t kMaxVariantStock = 1'000'000;
 
 //! How a feed wrote its stock.
 enum class FeedStockForm {
-    number,    // "7", "-2"
+    number,    // "7", "-2", "1.000", "12 Adet", "７"
     figure,    // ">10", "15+", "10-20": the least it promises
     in_stock,  // "Var", "Stokta", "in stock", "available"
     sold_out,  // "Yok", "Tükendi", "out of stock"
+    decimal,   // "1,5", "2.50", "1.000,00": a decimal mark, read as its whole units
 };
 
 //! A feed stock as read: the quantity (not yet bounded; a figure too long for 64 bits
@@ -60,6 +61,10 @@ struct FeedStock {
 
 //! A feed stock text: an integer, ">N", "N+" or "N-M" (read as N), a word that says the
 //! item is in stock (read as `in_stock_quantity`) or sold out (0). Absent when unreadable.
+//! A number may group its thousands ("1.000", "1,000", "12.500": groups of three digits
+//! behind one kind of separator), be followed by a unit word ("7 adet", "5 pcs", "3 ad.")
+//! and be written in the digits of any script. A separator that is a decimal mark ("1,5",
+//! "2.50", "1.000,00") gives the whole units, toward zero, in the `decimal` form.
 std::optional<FeedStock> read_feed_stock(std::string_view value, std::int64_t in_stock_quantity);
 
 //! `read_feed_stock` with 1 for the in-stock words, cut to kMaxVariantStock; absent when

@@ -82,12 +82,16 @@ void settle_feed_stock(import::MappedRow& row, std::int64_t in_stock_quantity, I
         return;
     }
     std::int64_t quantity = stock->quantity;
-    if (stock->form != import::FeedStockForm::number) {
+    if (stock->form == import::FeedStockForm::decimal) {
+        // The separator was taken for a decimal mark: a guess the seller should see.
+        warnings.add(fmt::format("Stok \"{}\" ondalık sayı olarak okundu; {} adet sayıldı.", shown(*text),
+                                 std::min(quantity, import::kMaxVariantStock)));
+    } else if (stock->form != import::FeedStockForm::number) {
         warnings.add(fmt::format("Stok \"{}\" olarak geldi; {} adet sayıldı.", shown(*text),
                                  std::min(quantity, import::kMaxVariantStock)));
     }
     if (quantity > import::kMaxVariantStock) {
-        if (stock->form == import::FeedStockForm::number) {
+        if (stock->form == import::FeedStockForm::number || stock->form == import::FeedStockForm::decimal) {
             warnings.add(fmt::format("Stok {} geldi; bir varyant için en fazla {} olabilir, {} adet alındı.",
                                      shown(*text), import::kMaxVariantStock, import::kMaxVariantStock));
         }
