@@ -33,10 +33,13 @@ TEST(ApplyFieldMappings, ValuesDefaultsAndAbsentFields) {
     EXPECT_EQ(row_value(row, "brand"), std::nullopt);
 }
 
+// The text of the element that carries the value, never a sibling's: an empty Materyal
+// element takes nothing from the nameless one after it.
 TEST(ApplyFieldMappings, AnAttributeValuePathReadsTheTextOfThatElement) {
     const auto node = read_node(
         "<a><p><attribute name=\"Renk\">Haki</attribute><attribute name=\" Beden \">M</attribute>"
-        "<attribute>unnamed</attribute><attribute name=\"Renk\"/><attribute name=\"Desen\"> </attribute>"
+        "<attribute name=\"Materyal\"></attribute><attribute>unnamed</attribute><attribute "
+        "name=\"Renk\"/><attribute name=\"Desen\"> </attribute>"
         "<attribute name='Yaka&apos;sı'>V</attribute></p></a>",
         "/a/p");
     const std::vector<FieldMappingRule> mappings{
