@@ -83,16 +83,29 @@ test('the product dialog keeps its save button in view and scrolls on its own', 
   await expect(pool.field('Satış fiyatı')).toHaveValue('499,90');
   await expect(pool.dialogButton('Ürünü Kaydet')).toBeInViewport({ ratio: 1 });
 
-  // Scrolling inside the dialog moves its body, not the page behind it.
+  // Scrolling inside the dialog moves its body to its end, and the page behind stays where
+  // the seller left it: the row stands at the same place, and the page never scrolled.
   const body = pool.dialog.locator('.modal-body');
-  const pageTop = await page.evaluate(() => window.scrollY);
+  const row = pool.row('Keten Gömlek');
+  const rowTop = () => row.evaluate((element) => element.getBoundingClientRect().top);
+  const before = await rowTop();
+  await page.evaluate(() => {
+    const moves = { count: 0 };
+    (window as unknown as { pageMoves: typeof moves }).pageMoves = moves;
+    window.addEventListener('scroll', () => (moves.count += 1));
+  });
   await body.hover();
+  await expect
+    .poll(async () => {
+      await page.mouse.wheel(0, 600);
+      return body.evaluate((element) => element.scrollTop + element.clientHeight >= element.scrollHeight - 1);
+    })
+    .toBe(true);
   await page.mouse.wheel(0, 2000);
-  await expect.poll(() => body.evaluate((element) => element.scrollTop)).toBeGreaterThan(0);
-  await page.mouse.wheel(0, 2000);
-  expect(await page.evaluate(() => window.scrollY)).toBe(pageTop);
   await expect(pool.dialogButton('Ürünü Kaydet')).toBeInViewport({ ratio: 1 });
   await expect(pool.field('Ürün görseli')).toBeInViewport();
+  expect(await rowTop()).toBe(before);
+  expect(await page.evaluate(() => (window as unknown as { pageMoves: { count: number } }).pageMoves.count)).toBe(0);
 });
 
 test('a notice floats over the page and moves nothing under the pointer', async ({ page, server }) => {

@@ -36,13 +36,14 @@ export function useProductPool(pool: ProductsState, readOnly: boolean) {
     setTicked((current) => keepListed(current, products));
   }, [products]);
 
-  // The selected row pulses and scrolls into the middle of the table once it is drawn.
+  // The selected row pulses and, once it is drawn, scrolls into view when it is out of it.
+  // A row in view stays where it is: a dialog opened from it must not move the page behind.
   useEffect(() => {
     if (selectedProductId === null || !selectedDrawn) return;
     const element = rowRefs.current.get(selectedProductId);
     if (!element) return;
     setPulseId(selectedProductId);
-    const frame = requestAnimationFrame(() => element.scrollIntoView({ block: 'center', behavior: 'smooth' }));
+    const frame = requestAnimationFrame(() => element.scrollIntoView({ block: 'nearest', behavior: 'smooth' }));
     const id = selectedProductId;
     const timer = window.setTimeout(() => setPulseId((current) => (current === id ? null : current)), 1800);
     return () => {
