@@ -1,5 +1,7 @@
 // The stylesheet's breakpoints as the browser applies them, and the layout of every view.
 
+import { execFileSync } from 'node:child_process';
+import path from 'node:path';
 import { expect, test } from './fixtures';
 import { AppFrame } from './pages/AppFrame';
 import { startXmlFeed } from './fakes/wizardFeed';
@@ -7,6 +9,7 @@ import { MarketplacesPage } from './pages/MarketplacesPage';
 import { SettingsPage } from './pages/SettingsPage';
 import { probeActionRows, probeLayout, RAW_WORDS } from './layoutProbe';
 import { seedEveryView, VARIANT_FEED } from './seed';
+import { sqliteFold } from './sqliteShell';
 import { XmlWizardPage } from './pages/XmlWizardPage';
 import { ProductPoolPage } from './pages/ProductPoolPage';
 import type { Locator, Page } from '@playwright/test';
@@ -31,9 +34,10 @@ async function probeVariantDialogs(page: Page, findings: string[]) {
   await product.getByRole('button', { name: 'Vazgeç' }).click();
   await pool.rowButton('Keten Gömlek', 'Varyantlar').click();
   const list = page.getByRole('dialog', { name: 'Varyantlar' });
-  await expect(list.locator('.variant-table tbody tr')).toContainText(['İlan: Trendyol: 8690000000055123']);
+  const seeded = list.locator('.variant-table tbody tr').filter({ hasText: 'İlan: Trendyol: 8690000000055123' });
+  await expect(seeded).toHaveCount(1);
   await probeModal(page, findings, 'Varyantlar');
-  await list.getByRole('button', { name: 'Düzenle' }).click();
+  await seeded.getByRole('button', { name: 'Düzenle' }).click();
   const form = page.getByRole('dialog', { name: 'Varyant Düzenle' });
   await expect(form.getByRole('note', { name: 'Kod farkları' })).toBeVisible();
   await probeModal(page, findings, 'Varyant Düzenle');
@@ -122,6 +126,10 @@ for (const [width, height] of [
   test(`every view lays out cleanly at ${width} × ${height}`, async ({ page, server }) => {
     test.setTimeout(180_000);
     seedEveryView(server.dataDir);
+    // A second variant gives the seeded shirt a price range with a five-digit amount.
+    execFileSync('sqlite3', [...sqliteFold, path.join(server.dataDir, 'profiles', 'default', 'quorrin.sqlite'),
+      `INSERT INTO product_variants (product_id, external_variant_code, sku, sale_price, currency, stock_quantity, status,
+         created_at, updated_at) VALUES (1, 'KG-1-XL', 'KG-XL', 12345.5, 'TRY', 1, 'active', 'c', 'u');`]);
     await page.setViewportSize({ width, height });
     const frame = new AppFrame(page);
     await frame.open(server.url);

@@ -1,10 +1,19 @@
 // What the layout check looks for on the shown page, run inside the browser: sideways
 // scroll, text cut without an ellipsis (or cut by an ellipsis without its full text in a
 // title), text cut at the top or bottom (the dots of İ and Ö), text-bearing elements that
-// overlap one another, and raw state or identifier words. Each finding names the element.
+// overlap one another, an amount or a whole word broken over two lines ("1.234," above
+// "50 TL"), and raw state or identifier words. Each finding names the element.
 
 export interface LayoutFinding {
-  kind: 'sideways-scroll' | 'cut' | 'cut-without-title' | 'cut-vertically' | 'overlap' | 'raw-word' | 'action-row-out-of-view';
+  kind:
+    | 'sideways-scroll'
+    | 'cut'
+    | 'cut-without-title'
+    | 'cut-vertically'
+    | 'overlap'
+    | 'raw-word'
+    | 'broken-text'
+    | 'action-row-out-of-view';
   element: string;
   detail: string;
 }
@@ -104,6 +113,21 @@ export function probeLayout([rawWords, rootSelector]: [string[], string]): Layou
       const lines = style.webkitLineClamp && style.webkitLineClamp !== 'none';
       if (!lines) {
         findings.push({ kind: 'cut-vertically', element: name(element), detail: `${element.scrollHeight} > ${element.clientHeight}` });
+      }
+    }
+    // An amount ("1.234,50 TL", "499,90") stands on one line: its pieces share one top. So
+    // does a word where the sheet breaks words only when they do not fit (`break-word`), and
+    // in a `.text-clip`, which cuts with an ellipsis rather than break.
+    const wholeWords = (style.overflowWrap === 'break-word' && style.wordBreak === 'normal') || element.classList.contains('text-clip');
+    const pieces = wholeWords ? /\d{1,3}(?:\.\d{3})*,\d{2}(?: (?:TL|USD|EUR))?|[\p{L}\p{N}_()]+/gu : /\d{1,3}(?:\.\d{3})*,\d{2}(?: (?:TL|USD|EUR))?/g;
+    for (const node of element.childNodes) {
+      if (node.nodeType !== Node.TEXT_NODE) continue;
+      for (const match of (node.textContent ?? '').matchAll(pieces)) {
+        const range = document.createRange();
+        range.setStart(node, match.index);
+        range.setEnd(node, match.index + match[0].length);
+        const tops = new Set([...range.getClientRects()].filter((r) => r.width > 0).map((r) => Math.round(r.top)));
+        if (tops.size > 1) findings.push({ kind: 'broken-text', element: name(element), detail: match[0] });
       }
     }
     for (const word of rawWords) {

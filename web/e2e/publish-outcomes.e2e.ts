@@ -104,6 +104,11 @@ test('an unreadable create is unconfirmed; a partly taken batch resends its refu
   await matrix.open();
   await expect(cardigan).toContainText('1/2 varyant yayında, 1 hatalı');
   await expect(cardigan).toHaveClass(/(^|\s)danger(\s|$)/);
+  // The card reads Trendyol's reason first, never the batch's bookkeeping or a status word.
+  const reason = cardigan.getByTestId('publish-failure-reason');
+  await expect(reason).toHaveText(new RegExp(`^${REFUSAL.replace('.', '\\.')}`));
+  await expect(reason).not.toContainText('batchRequestId');
+  await expect(reason).not.toContainText('COMPLETED');
 
   // Sending it again sends M alone; once Trendyol takes it the whole product is published.
   trendyol.rejectedBarcodes.clear();

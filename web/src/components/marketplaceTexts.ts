@@ -3,17 +3,25 @@
 
 import { formatMoney } from '../format';
 
-export function localPriceRange(row: {
+interface PriceRangeRow {
   min_sale_price: number | null;
   max_sale_price: number | null;
   currency: string | null;
-}): string {
+}
+
+/** The amounts of a product's local price range: none, one, or the lowest and the highest. */
+export function localPriceAmounts(row: PriceRangeRow): string[] {
   const currency = row.currency ?? 'TRY';
-  if (row.min_sale_price === null && row.max_sale_price === null) return '-';
+  if (row.min_sale_price === null && row.max_sale_price === null) return [];
   if (row.max_sale_price === null || row.min_sale_price === row.max_sale_price) {
-    return formatMoney(row.min_sale_price ?? 0, currency);
+    return [formatMoney(row.min_sale_price ?? 0, currency)];
   }
-  return `${formatMoney(row.min_sale_price ?? 0, currency)} - ${formatMoney(row.max_sale_price, currency)}`;
+  return [formatMoney(row.min_sale_price ?? 0, currency), formatMoney(row.max_sale_price, currency)];
+}
+
+export function localPriceRange(row: PriceRangeRow): string {
+  const amounts = localPriceAmounts(row);
+  return amounts.length === 0 ? '-' : amounts.join(' - ');
 }
 
 export function shortMarketplaceCode(code: string): string {

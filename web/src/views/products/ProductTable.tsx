@@ -3,13 +3,13 @@
 // variants, add variant, delete).
 
 import { Eye, ListTree, Pencil, Plus, RefreshCw, Trash2 } from 'lucide-react';
-import { memo, useLayoutEffect, useMemo, useRef } from 'react';
+import { Fragment, memo, useLayoutEffect, useMemo, useRef } from 'react';
 import type { ProductListRow } from '../../api/products';
 import { ClippedText } from '../../components/ClippedText';
 import { formatCount } from '../../format';
 import { MarketplaceSummary } from './MarketplaceSummary';
 import { allListedTicked, poolListPlaceholder, productCode, stockTone } from './productPool';
-import { hasManagedDifference, localPriceRange } from './productSummary';
+import { hasManagedDifference, localPriceAmounts } from './productSummary';
 import type { PriceStockDiffState } from './usePriceStockDiff';
 import type { ProductPoolState } from './useProductPool';
 
@@ -158,6 +158,21 @@ interface RowProps {
 }
 
 /** The totals' answer carries every row again with the selection's totals, which no row shows. */
+/** A price range that wraps between its amounts, never inside one. */
+function PriceRange({ amounts }: { amounts: string[] }) {
+  if (amounts.length === 0) return <span>-</span>;
+  return (
+    <span className="amount-range">
+      {amounts.map((amount, index) => (
+        <Fragment key={index}>
+          {index > 0 && ' - '}
+          <span className="amount">{amount}</span>
+        </Fragment>
+      ))}
+    </span>
+  );
+}
+
 function sameRowProps(before: RowProps, after: RowProps): boolean {
   for (const key of Object.keys(after) as (keyof RowProps)[]) {
     if (key !== 'row' && before[key] !== after[key]) return false;
@@ -214,7 +229,7 @@ const ProductTableRow = memo(function ProductTableRow(props: RowProps) {
         <span className={`status-pill ${stockTone(row.total_stock)}`}>{formatCount(row.total_stock)}</span>
       </td>
       <td>
-        <span className="text-wrap">{localPriceRange(row)}</span>
+        <PriceRange amounts={localPriceAmounts(row)} />
       </td>
       <td>
         <MarketplaceSummary row={row} />

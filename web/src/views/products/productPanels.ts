@@ -2,6 +2,7 @@
 // sync record of the selected product, the batch a re-check asks about, and the newest
 // price/stock jobs of the product with their summary, filter and lines.
 
+import { reasonFirstText } from '../../components/marketplaceReason';
 import type { JobRow } from '../../api/jobs';
 import type { ProductMarketplaceSyncRow } from '../../api/listings';
 import type { ProductListRow } from '../../api/products';
@@ -72,7 +73,11 @@ export function syncCard(sync: ProductMarketplaceSyncRow, product: CardProduct):
     ],
     priceDiff: hasPriceDifference(sync.marketplace_sale_price, product),
     stockDiff: hasStockDifference(sync.marketplace_stock_quantity, product),
-    message: sync.management_note || sync.last_publish_message || sync.last_price_stock_message || 'Son işlem mesajı yok.',
+    message:
+      sync.management_note ||
+      reasonFirstText(sync.last_publish_message) ||
+      reasonFirstText(sync.last_price_stock_message) ||
+      'Son işlem mesajı yok.',
     priceStockTitle: managed ? 'Bu yayına fiyat/stok güncellemesi gönder' : 'Yönetim dışı yayına fiyat/stok gönderilmez',
     managementLabel: managed ? 'Yönetim Dışı Bırak' : 'Yönetime Al',
     hasBatchId,

@@ -3,7 +3,7 @@
 
 import type { ProductListRow } from '../../api/products';
 
-export { localPriceRange, shortMarketplaceCode } from '../../components/marketplaceTexts';
+export { localPriceAmounts, localPriceRange, shortMarketplaceCode } from '../../components/marketplaceTexts';
 export { isOnSale, listingStatusText, publishStatusText, publishStatusTone } from '../../components/stateWords';
 
 /** The local figures a marketplace price and stock are held against. */

@@ -1,6 +1,7 @@
 // Pure decisions of the publication matrix: the state of a cell against its product, the
 // counts, the status filter, the bulk plans of a column and the action messages.
 
+import { marketplaceReason } from '../../components/marketplaceReason';
 import type {
   MarketplaceAccountOptionRow,
   MarketplacePublicationCell,
@@ -427,12 +428,12 @@ export function lastOperation(cell: OperationFields): LastOperation | null {
 }
 
 /**
- * The stored reason of a refused publish, shown on the cell: the marketplace's message, or
- * a plain sentence when it gave none; null for a cell whose last publish was not refused.
+ * The stored reason of a refused publish, shown on the cell: the marketplace's own words
+ * (never its batch id or status word alone), or a plain sentence when it gave none; null for a cell whose last publish was not refused.
  */
 export function publishFailureReason(cell: Pick<MarketplacePublicationCell, 'last_publish_status' | 'last_publish_message'>): string | null {
   if (cell.last_publish_status !== 'failed' && cell.last_publish_status !== 'partial') return null;
-  return cell.last_publish_message?.trim() || 'Pazaryeri ret nedenini bildirmedi.';
+  return marketplaceReason(cell.last_publish_message).reason || 'Pazaryeri ret nedenini bildirmedi.';
 }
 
 /** The money text of a cell's marketplace price: its own currency, else the product's, else TRY. */

@@ -4,6 +4,7 @@
 import { RefreshCw } from 'lucide-react';
 import type { PublishSyncRow } from '../../../api/listings';
 import { ClippedText } from '../../../components/ClippedText';
+import { reasonFirstText } from '../../../components/marketplaceReason';
 import { publishStatusText, publishStatusTone } from '../../../components/stateWords';
 import { formatDateTime } from '../../../format';
 import { issueActionLabel, issueTarget, issueTargetLabel, readinessFixHint } from '../readiness/readinessText';
@@ -37,7 +38,7 @@ export function PublishLogRow({ r, logs }: { r: PublishSyncRow; logs: PublishLog
       </div>
       <div className="log-row-message">
         <small>Trendyol kayıt {r.external_product_id ?? '-'}</small>
-        <p className="text-wrap">{r.last_publish_message || 'Mesaj yok'}</p>
+        <p className="text-wrap">{reasonFirstText(r.last_publish_message) || 'Mesaj yok'}</p>
         {publishIssueCards(r).map((card, index) => (
           <div key={index} className={`publish-issue-card ${card.tone}`}>
             <strong>{card.field}</strong>
