@@ -2,8 +2,11 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <array>
+#include <span>
 #include <utility>
+#include <vector>
 
 #include "platform/text.hpp"
 
@@ -15,13 +18,13 @@ constexpr std::string_view kCancelled = "iptal edilmiş";
 constexpr std::string_view kReturned = "iade edilmiş";
 constexpr std::string_view kUndelivered = "teslim edilememiş";
 
-// Stems of folded status words (Turkish folding, then letters and digits only).
-// A request or a partial change is the seller's call, even with a closing stem in it.
-// ("talebi" is "talep" with its ending.)
-constexpr std::array<std::string_view, 8> kSellerDecisionStems{"talep",   "taleb",  "request", "kismi",
-                                                               "partial", "onhold", "askida",  "beklemede"};
+// Stems of folded status words (Turkish folding, then letters and digits only). A stem
+// decides only where a word of the status begins: "Returned" closes, "Nonreturnable"
+// does not. Words begin after a blank or a mark, or at a capital after a small letter
+// ("CustomerCancelled", "UnDelivered").
 
-// What closes an order, and what it says; the first stem found names it.
+// What closes an order, and what it says; the first stem found names it. A stem may run
+// over several words ("Teslim Edilemedi").
 constexpr std::array<std::pair<std::string_view, std::string_view>, 18> kClosedStems{{
     {"iade", kReturned},
     {"return", kReturned},
@@ -43,30 +46,117 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 18> kClosedS
     {"teslimatbasarisiz", kUndelivered},
 }};
 
+// A word that takes back the closing word beside it: "İade Reddedildi", "Cancel
+// Rejected", "İptal Edilemedi" leave the order open. The last two count only as whole
+// words.
+constexpr std::array<std::string_view, 7> kNegationStems{"redded",   "reddet",    "reject",   "declin",
+                                                         "edilmedi", "edilemedi", "yapilmadi"};
+constexpr std::array<std::string_view, 2> kNegationWords{"not", "degil"};
+
+// A request for, or a part of, a cancellation or return is the seller's call ("İptal
+// Talebi", "Cancel Requested", "Kısmi İade"); beside no closing word it says nothing
+// ("Kargo Talebi Oluşturuldu", "Partially Shipped"). ("talebi" is "talep" with its
+// ending.)
+constexpr std::array<std::string_view, 5> kRequestStems{"talep", "taleb", "request", "kismi", "partial"};
+
+// An order held for the seller, with or without a closing word ("on-hold", "Askıda").
+constexpr std::array<std::string_view, 3> kHoldStems{"onhold", "askida", "beklemede"};
+
 // Payment not confirmed yet. "awaiting" alone is Trendyol's word; other shops' "Awaiting
 // Shipment" is paid, so only the whole word counts there.
 constexpr std::array<std::string_view, 6> kAwaitingPaymentStems{
     "awaitingpayment", "pendingpayment", "paymentpending", "odemebekle", "odemeonay", "unpaid"};
 
-std::string folded_key(std::string_view status) {
-    const std::string folded = text::fold_turkish(text::trim(status));
+// A status word folded to its letters and digits, and where each of its words begins.
+struct StatusKey {
     std::string key;
-    key.reserve(folded.size());
-    for (const char c : folded) {
-        if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) key += c;
+    std::vector<bool> word_start;  // one per character of `key`
+
+    bool starts_word(std::size_t at) const { return at >= key.size() || word_start[at]; }
+
+    // Every place where `stem` begins a word.
+    template <typename Visit>
+    void each_at_word_start(std::string_view stem, Visit&& visit) const {
+        for (std::size_t at = key.find(stem); at != std::string::npos; at = key.find(stem, at + 1))
+            if (word_start[at]) visit(at);
     }
-    return key;
+    bool has(std::string_view stem) const {
+        bool found = false;
+        each_at_word_start(stem, [&](std::size_t) { found = true; });
+        return found;
+    }
+};
+
+StatusKey status_key(std::string_view status) {
+    const std::string_view trimmed = text::trim(status);
+    StatusKey out;
+    out.key.reserve(trimmed.size());
+    out.word_start.reserve(trimmed.size());
+    bool after_gap = true;
+    bool after_small_letter = false;
+    std::size_t pos = 0;
+    while (pos < trimmed.size()) {
+        const std::size_t start = pos;
+        const char32_t cp = text::next_code_point(trimmed, pos);
+        std::string folded;
+        bool capital = false;
+        if (cp < 0x80) {
+            const char c = static_cast<char>(cp);
+            capital = c >= 'A' && c <= 'Z';
+            folded = text::ascii_lower(c);
+        } else {
+            const std::string_view piece = trimmed.substr(start, pos - start);
+            folded = text::fold_turkish(piece);
+            capital = text::to_lower(piece) != piece;
+        }
+        bool first = true;
+        bool letter = false;
+        for (const char c : folded) {
+            const bool small = c >= 'a' && c <= 'z';
+            if (!small && !(c >= '0' && c <= '9')) continue;
+            out.key += c;
+            out.word_start.push_back(first && (after_gap || (capital && after_small_letter)));
+            first = false;
+            letter = small;
+        }
+        if (first) {
+            after_gap = true;
+            after_small_letter = false;
+            continue;
+        }
+        after_gap = false;
+        after_small_letter = letter && !capital;
+    }
+    return out;
 }
 
-bool has_stem(std::string_view key, std::string_view stem) {
-    return key.find(stem) != std::string_view::npos;
+// Whether a negation stands in a word of its own beside [at, at + size).
+bool negated(const StatusKey& status, std::size_t at, std::size_t size) {
+    bool found = false;
+    const auto outside = [&](std::size_t where) {
+        if (where < at || where >= at + size) found = true;
+    };
+    for (const std::string_view stem : kNegationStems) status.each_at_word_start(stem, outside);
+    for (const std::string_view word : kNegationWords)
+        status.each_at_word_start(word, [&](std::size_t where) {
+            if (status.starts_word(where + word.size())) outside(where);
+        });
+    return found;
 }
 
-std::optional<std::string_view> closing_of(std::string_view key) {
+std::optional<std::string_view> closing_of(const StatusKey& status) {
     for (const auto& [stem, state] : kClosedStems) {
-        if (has_stem(key, stem)) return state;
+        bool closes = false;
+        status.each_at_word_start(stem, [&](std::size_t at) {
+            if (!negated(status, at, stem.size())) closes = true;
+        });
+        if (closes) return state;
     }
     return std::nullopt;
+}
+
+bool has_any(const StatusKey& status, std::span<const std::string_view> stems) {
+    return std::any_of(stems.begin(), stems.end(), [&](std::string_view stem) { return status.has(stem); });
 }
 
 }  // namespace
@@ -93,20 +183,20 @@ OrderState order_state_of_word(std::string_view word) {
 }
 
 OrderState order_state(std::string_view status) {
-    const std::string key = folded_key(status);
-    if (key.empty()) return OrderState::Open;
-    for (const std::string_view stem : kSellerDecisionStems)
-        if (has_stem(key, stem)) return OrderState::SellerDecision;
-    if (closing_of(key)) return OrderState::Closed;
-    if (key == "awaiting") return OrderState::AwaitingPayment;
-    for (const std::string_view stem : kAwaitingPaymentStems)
-        if (has_stem(key, stem)) return OrderState::AwaitingPayment;
+    const StatusKey key = status_key(status);
+    if (key.key.empty()) return OrderState::Open;
+    const bool closing = closing_of(key).has_value();
+    if (closing && (has_any(key, kRequestStems) || has_any(key, kHoldStems)))
+        return OrderState::SellerDecision;
+    if (closing) return OrderState::Closed;
+    if (key.key == "awaiting" || has_any(key, kAwaitingPaymentStems)) return OrderState::AwaitingPayment;
+    if (has_any(key, kHoldStems)) return OrderState::SellerDecision;
     return OrderState::Open;
 }
 
 std::optional<std::string_view> closed_order_state(std::string_view status) {
     if (order_state(status) != OrderState::Closed) return std::nullopt;
-    return closing_of(folded_key(status));
+    return closing_of(status_key(status));
 }
 
 std::optional<std::string> closed_order_reason(std::string_view status) {

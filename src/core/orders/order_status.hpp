@@ -41,8 +41,11 @@ std::string_view order_state_word(OrderState state);
 OrderState order_state_of_word(std::string_view word);
 
 //! The state a status word says, on its Turkish-folded, trimmed text with everything but
-//! letters and digits set aside (case, blanks, punctuation and "_" do not matter). A
-//! request or partial word wins over a closing stem inside it ("İptal Talebi").
+//! letters and digits set aside (case, blanks, punctuation and "_" do not matter). A stem
+//! counts only where a word begins, and a closing word only when no word beside it takes
+//! it back ("İade Reddedildi", "Cancel Rejected" stay open). A request, a partial change or
+//! a hold beside a closing word is the seller's call ("İptal Talebi", "Kısmi İade"); on
+//! its own a request word says nothing ("Kargo Talebi Oluşturuldu").
 OrderState order_state(std::string_view status);
 
 //! The state of a stored order: its status word's, or the stored `order_state` (which

@@ -129,6 +129,48 @@ TEST_F(OrderStates, EveryClosedWordIsNeverInvoicedAndHeldOrdersAreNotIssuedByABa
         "Taslak fatura belgeye çevrilmedi: sipariş iptal edilmiş (durum: Cancelled); faturası kesilmez.");
 }
 
+TEST_F(OrderStates, StateWordsCountAsWholeWordsAndARejectedReturnStaysASale) {
+    struct Case {
+        const char* status;
+        const char* state;
+        const char* invoice_status;
+    };
+    const Case cases[] = {
+        {"İade Reddedildi", "open", "pending"},
+        {"Return Rejected", "open", "pending"},
+        {"Cancel Rejected", "open", "pending"},
+        {"İptal Reddedildi", "open", "pending"},
+        {"Ödeme Beklemede", "awaiting_payment", "awaiting_payment"},
+        {"Ödeme Bekleniyor", "awaiting_payment", "awaiting_payment"},
+        {"Awaiting Payment", "awaiting_payment", "awaiting_payment"},
+        {"Pending Payment", "awaiting_payment", "awaiting_payment"},
+        {"İptal Talebi", "seller_decision", "pending"},
+        {"İade Talebi", "seller_decision", "pending"},
+        {"Cancel Requested", "seller_decision", "pending"},
+        {"Kargo Talebi Oluşturuldu", "open", "pending"},
+        {"Partially Shipped", "open", "pending"},
+    };
+    Json list = Json::array();
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        list.push_back(generic_order("W-" + std::to_string(i), cases[i].status));
+    script_generic_orders(fake_, list);
+    fake_.start();
+    orders().account(kOpencart, R"({"base_url":")" + fake_.base() + R"(","order_mode":"live"})");
+
+    EXPECT_EQ(ok("import_marketplace_orders")["order_count"], static_cast<int>(std::size(cases)));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const std::string key = "W-" + std::to_string(i);
+        EXPECT_EQ(text_of("order_state", key), cases[i].state) << cases[i].status;
+        EXPECT_EQ(text_of("invoice_status", key), cases[i].invoice_status) << cases[i].status;
+    }
+    // A rejected return is a sale: drafted and issued by the batches like any open order.
+    const Json drafts = ok("create_invoice_drafts_for_pending_orders", {{"limit", 100}});
+    EXPECT_EQ(drafts["created_count"], 9);
+    const Json issued = ok("issue_draft_invoices", {{"limit", 100}});
+    EXPECT_EQ(issued["issued_count"], 6);
+    EXPECT_EQ(text_of("invoice_status", "W-0"), "issued");
+}
+
 TEST_F(OrderStates, AReturnAfterTheInvoiceStopsItsLinkSend) {
     script_generic_orders(fake_, Json::array({generic_order("O-1", "Delivered")}));
     fake_.start();

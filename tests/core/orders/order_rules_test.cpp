@@ -167,6 +167,25 @@ TEST(OrderStateTest, EachMarketplacesWordsForClosedUnpaidAndHeldOrders) {
         {"processing", S::Open, std::nullopt},
         {"Awaiting Shipment", S::Open, std::nullopt},
         {"", S::Open, std::nullopt},
+        // a stem counts where a word begins, and a closing word taken back stays open
+        {"İade Reddedildi", S::Open, std::nullopt},
+        {"Return Rejected", S::Open, std::nullopt},
+        {"Cancel Rejected", S::Open, std::nullopt},
+        {"İptal Reddedildi", S::Open, std::nullopt},
+        {"İade Talebi Reddedildi", S::Open, std::nullopt},
+        {"İptal Edilemedi", S::Open, std::nullopt},
+        {"Nonreturnable", S::Open, std::nullopt},
+        {"Ödeme Beklemede", S::AwaitingPayment, std::nullopt},
+        {"Ödeme Bekleniyor", S::AwaitingPayment, std::nullopt},
+        {"Awaiting Payment", S::AwaitingPayment, std::nullopt},
+        {"Pending Payment", S::AwaitingPayment, std::nullopt},
+        {"İptal Talebi", S::SellerDecision, std::nullopt},
+        {"İade Talebi", S::SellerDecision, std::nullopt},
+        {"Cancel Requested", S::SellerDecision, std::nullopt},
+        {"Beklemede", S::SellerDecision, std::nullopt},
+        {"Kargo Talebi Oluşturuldu", S::Open, std::nullopt},
+        {"Partially Shipped", S::Open, std::nullopt},
+        {"Partially Refunded", S::SellerDecision, std::nullopt},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(order_state(c.status), c.state) << c.status;
