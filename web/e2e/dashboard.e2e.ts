@@ -145,3 +145,23 @@ test('a main-catalogue profile opens on the dashboard and follows the job queue 
   await jobs.clearQueue();
   await expect(jobs.message).toHaveText('2 job kaydı temizlendi.');
 });
+
+test('a product count that fails says so with a retry, never "sayılıyor…" for good', async ({ page, server }) => {
+  const frame = new AppFrame(page);
+  const dashboard = new DashboardPage(page);
+  await frame.open(server.url);
+  await expect(dashboard.view).toBeVisible();
+  // The product table goes away under the running program: the next count fails.
+  sql(server.dataDir, 'ALTER TABLE products RENAME TO products_away');
+  await frame.navEntry('XML Kaynakları').click();
+  await frame.navEntry('Dashboard').click();
+  const failure = page.getByTestId('dashboard-count-failure');
+  await expect(failure).toContainText('Ürün toplamları sayılamadı.');
+  await expect(dashboard.card('Ürün Havuzu')).toContainText('sayılamadı');
+  await expect(dashboard.view).not.toContainText('sayılıyor');
+
+  sql(server.dataDir, 'ALTER TABLE products_away RENAME TO products');
+  await failure.getByRole('button', { name: 'Tekrar dene' }).click();
+  await expect(failure).toHaveCount(0);
+  await expect(dashboard.card('Ürün Havuzu')).not.toContainText('sayılamadı');
+});

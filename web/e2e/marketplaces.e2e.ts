@@ -184,6 +184,9 @@ test('the catalogue cache syncs with its progress and takes the four mappings', 
   const { frame, mapping } = await openConnected(page, server);
 
   await frame.navEntry('Katalog Eşleştirme').click();
+  // The view opens on the marketplace the seller has an account on.
+  const chosen = page.getByRole('region', { name: 'Pazaryeri seçimi' }).getByLabel('Pazaryeri').locator('option:checked');
+  await expect(chosen).toHaveText('Trendyol');
   await mapping.chooseMarketplace('Trendyol');
   const release = trendyol.holdBrands();
   await mapping.syncButton.click();

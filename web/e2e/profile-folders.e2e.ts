@@ -29,7 +29,11 @@ test('folders no profile owns are offered back, and a damaged profile is marked'
   await expect(offers).toContainText('Kayıtlı olmayan profil klasörü bulundu: default-yedek (');
   await expect(offers).toContainText('0 ürün)');
   await expect(settings.row('bozuk')).toContainText('Bu profilin veritabanı açılamadı:');
+  // A damaged profile is never offered to switch to.
+  await expect(settings.row('bozuk')).toContainText('Bu profil açılamıyor');
+  await expect(settings.row('bozuk')).not.toContainText('Bu profile geçilebilir');
   await expect(settings.row('arsiv')).not.toContainText('açılamadı');
+  await expect(settings.row('arsiv')).toContainText('Bu profile geçilebilir');
 
   const offer = (name: string) => page.locator(`.profile-folder-offer[data-folder-name="${name}"]`);
   await offer('eski-kopya').getByRole('button', { name: 'Bırak' }).click();
@@ -70,8 +74,25 @@ test('a damaged database of the profile in use opens the program on the profile 
       const settings = new SettingsPage(page);
       await page.goto(second.url);
       await expect(settings.heading).toBeVisible();
-      await expect(settings.message).toContainText(`Bu profilin veritabanı açılamadı: ${database}`);
+      const problem = page.getByTestId('active-profile-problem');
+      await expect(problem).toContainText(`Bu profilin veritabanı açılamadı: ${database}`);
       await expect(settings.row('default')).toContainText('Bu profilin veritabanı açılamadı:');
+      // The notice stands in the page's flow: no button that mends it lies under it.
+      for (const size of [
+        { width: 1120, height: 720 },
+        { width: 1280, height: 800 },
+      ]) {
+        await page.setViewportSize(size);
+        for (const button of await page.locator('.profile-row-actions button').all()) {
+          await button.scrollIntoViewIfNeeded();
+          const covered = await button.evaluate((element) => {
+            const box = element.getBoundingClientRect();
+            const top = document.elementFromPoint(box.left + box.width / 2, box.top + box.height / 2);
+            return top !== null && !element.contains(top);
+          });
+          expect(covered, `${await button.textContent()} at ${size.width}px`).toBe(false);
+        }
+      }
       await settings.rowButton('yedek-magaza', 'Seç').click();
       await expect(settings.message).toHaveText(/^(Profil değiştirildi|Aktif profil değişti)/);
       await expect(settings.row('yedek-magaza')).toContainText('Şu an kullanılan profil');

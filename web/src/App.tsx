@@ -74,15 +74,14 @@ export function App() {
   const renderedView = admission.renderedView(activeView, isCatalogReadOnly);
 
   // A profile whose database could not be opened at start: the program opens on the
-  // profile list, which says so, so that another profile can be chosen.
+  // profile list, which says so above the profiles, so that another profile can be chosen.
   const activeProblem = frame.folderFindings?.active_database_problem ?? null;
   const shownProblem = useRef<string | null>(null);
   useEffect(() => {
     if (activeProblem === null || shownProblem.current === activeProblem) return;
     shownProblem.current = activeProblem;
     setActiveView('settings');
-    setProfileMessage(activeProblem, 'danger');
-  }, [activeProblem, setProfileMessage]);
+  }, [activeProblem]);
 
   // Each view opens at its top; a layout effect, so that a view's own scrolling to what it
   // was asked to show (a later, passive effect) still wins.

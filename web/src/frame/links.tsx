@@ -120,6 +120,7 @@ const LinksContext = createContext<LinkBoard | null>(null);
 const PlaceContext = createContext<ViewPlace | null>(null);
 const SourceListContext = createContext<XmlSourceRow[]>([]);
 const MarketplaceListContext = createContext<readonly MarketplaceRow[]>([]);
+const ProductCountErrorContext = createContext<string | null>(null);
 const ProductListContext = createContext<readonly ProductListRow[]>([]);
 const AccountListContext = createContext<readonly MarketplaceAccountRow[]>([]);
 
@@ -176,6 +177,9 @@ export const useSourceValueLists = () => useContext(SourceValueListsContext);
 /** The product pool's rows, as its store last loaded them (with the pool's filters). */
 export const ProductListProvider = ProductListContext.Provider;
 export const useProductList = () => useContext(ProductListContext);
+/** Why the product list or its totals could not be read (null when they were). */
+export const ProductCountErrorProvider = ProductCountErrorContext.Provider;
+export const useProductCountError = () => useContext(ProductCountErrorContext);
 /** The profile's marketplace accounts, as the accounts' store last loaded them. */
 export const AccountListProvider = AccountListContext.Provider;
 export const useAccountList = () => useContext(AccountListContext);

@@ -11,6 +11,7 @@ import {
   encodeAttributeValue,
   focusMessage,
   focusedSourceForm,
+  openingMarketplaceId,
   sourceFieldLabel,
   syncMessage,
 } from './catalogMapping';
@@ -138,4 +139,16 @@ it('says where a category\'s attributes came from', () => {
   ]);
   expect(read).toMatch(/^Özellikler pazaryerinden okundu: 17\.12\.2026 \d\d:\d\d$/);
   expect(attributeOriginText([{ origin: 'marketplace', last_synced_at: null }])).toBe('Özellikler pazaryerinden okundu.');
+});
+
+describe('the marketplace the view opens on', () => {
+  const markets = [1, 2, 3].map((id) => ({ id, code: `m${id}`, name: `M${id}`, is_active: 1 }));
+  it.each([
+    ['an active account wins', [{ marketplace_id: 3, is_active: 0 }, { marketplace_id: 2, is_active: 1 }], '2'],
+    ['else any account', [{ marketplace_id: 3, is_active: 0 }], '3'],
+    ['else the first marketplace', [], '1'],
+  ])('%s', (_, accounts, expected) => {
+    expect(openingMarketplaceId(markets, accounts)).toBe(expected);
+  });
+  it('is empty without marketplaces', () => expect(openingMarketplaceId([], [])).toBe(''));
 });

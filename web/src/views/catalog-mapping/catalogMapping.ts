@@ -2,7 +2,11 @@
 // choices the marketplace data load makes, and the texts of its tables and messages.
 
 import type { MarketplaceRow } from '../../api/catalogMappings';
-import type { MarketplaceCatalogSyncResult, MarketplaceCategoryRow } from '../../api/marketplaceAccounts';
+import type {
+  MarketplaceAccountRow,
+  MarketplaceCatalogSyncResult,
+  MarketplaceCategoryRow,
+} from '../../api/marketplaceAccounts';
 import { formatCount, formatDateTime } from '../../format';
 
 /** The product fields an attribute can be fed from, in the order offered. */
@@ -53,6 +57,18 @@ export function decodeAttributeValue(text: string): { id: string | null; name: s
 }
 
 /** The marketplace the view works on: the chosen one, else the first. */
+/** The marketplace the view opens on: the first with an active account, else the first
+ *  with any account, else the first one; '' when there is none. */
+export function openingMarketplaceId(
+  marketplaces: readonly MarketplaceRow[],
+  accounts: readonly Pick<MarketplaceAccountRow, 'marketplace_id' | 'is_active'>[],
+): string {
+  const having = (active: boolean) =>
+    marketplaces.find((m) => accounts.some((a) => a.marketplace_id === m.id && (!active || a.is_active === 1)));
+  const opening = having(true) ?? having(false) ?? marketplaces[0];
+  return opening ? String(opening.id) : '';
+}
+
 export function chosenMarketplaceId(selected: string, marketplaces: readonly MarketplaceRow[]): number | null {
   const id = Number(selected);
   if (selected !== '' && Number.isFinite(id) && id > 0) return id;

@@ -12,10 +12,16 @@ const chosen: MappingForms = {
 };
 
 describe('mappingForms', () => {
-  it('fills only the choices a refresh finds empty', () => {
+  it('fills only the choices a refresh finds empty, and keeps a marketplace the seller chose', () => {
     const loaded = { type: 'sourcesLoaded', marketplaceId: '1', categorySource: 'Ev', brandSource: 'Acme' } as const;
-    expect(mappingForms(chosen, loaded)).toEqual(chosen);
+    const byHand = mappingForms({ ...chosen, selectedMarketplaceId: '' }, { type: 'set', field: 'selectedMarketplaceId', value: '2' });
+    expect(mappingForms(byHand, loaded)).toEqual(byHand);
     expect(mappingForms(INITIAL_FORMS, loaded)).toMatchObject({ selectedMarketplaceId: '1', categorySource: 'Ev', brandSource: 'Acme' });
+  });
+
+  it('opens again on the marketplace the lists name when the seller chose none', () => {
+    const loaded = { type: 'sourcesLoaded', marketplaceId: '3', categorySource: 'Ev', brandSource: 'Acme' } as const;
+    expect(mappingForms(chosen, loaded)).toEqual({ ...chosen, selectedMarketplaceId: '3' });
   });
 
   it('lets go of the attribute when the category changes, and keeps one chosen while the lists loaded', () => {

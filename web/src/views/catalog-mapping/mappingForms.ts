@@ -11,12 +11,17 @@ export interface MappingForms {
   attributeTarget: string;
   attributeSourceValue: string;
   attributeMarketplaceValue: string;
+  /** The seller chose the marketplace: a reload of the lists keeps it. */
+  marketplaceChosenByHand?: boolean;
 }
+
+export type FormField = Exclude<keyof MappingForms, 'marketplaceChosenByHand'>;
 
 export type MappingFormAction =
   /** The user changed one field, or a save cleared it. */
-  | { type: 'set'; field: keyof MappingForms; value: string }
-  /** The marketplaces and source lists arrived: their first entries fill the empty choices. */
+  | { type: 'set'; field: FormField; value: string }
+  /** The marketplaces and source lists arrived: their first entries fill the empty choices, and
+   *  the marketplace the view opens on replaces one the seller did not choose. */
   | { type: 'sourcesLoaded'; marketplaceId: string; categorySource: string; brandSource: string }
   /** Another attribute category: its first attribute is chosen when its lists arrive. */
   | { type: 'attributeCategoryChosen'; category: string }
@@ -39,11 +44,17 @@ export const INITIAL_FORMS: MappingForms = {
 export function mappingForms(forms: MappingForms, action: MappingFormAction): MappingForms {
   switch (action.type) {
     case 'set':
-      return { ...forms, [action.field]: action.value };
+      return {
+        ...forms,
+        [action.field]: action.value,
+        ...(action.field === 'selectedMarketplaceId' ? { marketplaceChosenByHand: true } : {}),
+      };
     case 'sourcesLoaded':
       return {
         ...forms,
-        selectedMarketplaceId: forms.selectedMarketplaceId || action.marketplaceId,
+        selectedMarketplaceId: forms.marketplaceChosenByHand
+          ? forms.selectedMarketplaceId || action.marketplaceId
+          : action.marketplaceId || forms.selectedMarketplaceId,
         categorySource: forms.categorySource || action.categorySource,
         brandSource: forms.brandSource || action.brandSource,
       };

@@ -6,7 +6,7 @@ import { useCallback, useReducer, useState } from 'react';
 import { call } from '../../api/commands';
 import { nextFocusToken } from '../../frame/navigation';
 import { chosenMarketplaceId, focusedSourceForm, type CatalogFocusTarget } from './catalogMapping';
-import { INITIAL_FORMS, mappingForms, type MappingForms } from './mappingForms';
+import { INITIAL_FORMS, mappingForms, type FormField } from './mappingForms';
 import { useCatalogSync } from './useCatalogSync';
 import { useMappingSaves } from './useMappingSaves';
 import { useMarketplaceLists } from './useMarketplaceLists';
@@ -26,7 +26,7 @@ export function useCatalogMapping() {
   const [forms, dispatch] = useReducer(mappingForms, INITIAL_FORMS);
   const [catalogMessage, setCatalogMessage] = useState<MappingMessage | null>(null);
   const [catalogFocusTarget, setCatalogFocusTarget] = useState<CatalogFocusTarget | null>(null);
-  const setForm = useCallback((field: keyof MappingForms, value: string) => dispatch({ type: 'set', field, value }), []);
+  const setForm = useCallback((field: FormField, value: string) => dispatch({ type: 'set', field, value }), []);
 
   const sources = useSourceLists(dispatch);
   const marketplaceId = chosenMarketplaceId(forms.selectedMarketplaceId, sources.marketplaces);

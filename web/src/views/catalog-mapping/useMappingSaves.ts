@@ -5,7 +5,7 @@ import type { Dispatch } from 'react';
 import { call } from '../../api/commands';
 import { errorText } from '../../bridge';
 import { decodeAttributeValue } from './catalogMapping';
-import type { MappingFormAction, MappingForms } from './mappingForms';
+import type { FormField, MappingFormAction, MappingForms } from './mappingForms';
 import type { MappingMessage } from './useCatalogMapping';
 import type { useMarketplaceLists } from './useMarketplaceLists';
 
@@ -16,7 +16,7 @@ export function useMappingSaves(
   storeSaved: ReturnType<typeof useMarketplaceLists>['storeSaved'],
   setCatalogMessage: (message: MappingMessage | null) => void,
 ) {
-  const clear = (field: keyof MappingForms) => dispatch({ type: 'set', field, value: '' });
+  const clear = (field: FormField) => dispatch({ type: 'set', field, value: '' });
 
   // Runs one save: clears the message, needs a marketplace, shows the outcome.
   const save = async (action: (marketplaceId: number) => Promise<string | null>) => {

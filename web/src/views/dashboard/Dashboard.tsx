@@ -35,6 +35,8 @@ export interface DashboardProps extends DashboardInputs {
   profileOverview: { active_profile: { name: string; code: string; catalog_scope: string } | null } | null;
   onNavigate: (view: 'settings') => void;
   onNavigateFocus: (target: DashboardTarget) => void;
+  /** Reads the products and their totals again after a failed count. */
+  onRetryCount?: () => void;
 }
 
 const CARD_ICONS: LucideIcon[] = [Boxes, Package, GitBranch, Store];
@@ -92,6 +94,17 @@ export function Dashboard(props: DashboardProps) {
           </button>
         </div>
       </section>
+
+      {figures.productsCountFailed && (
+        <div className="inline-message danger text-wrap dashboard-count-failure" role="alert" data-testid="dashboard-count-failure">
+          <span>Ürün toplamları sayılamadı. Ayrıntı: {props.productsCountError}</span>
+          {props.onRetryCount && (
+            <button type="button" className="small-action" onClick={props.onRetryCount}>
+              Tekrar dene
+            </button>
+          )}
+        </div>
+      )}
 
       <section className="dashboard-operation-grid" aria-label="Operasyon kartları">
         {dashboardCards(figures).map((card, index) => {

@@ -167,6 +167,16 @@ describe('dashboard product figures of a cut list', () => {
   });
 });
 
+describe('dashboard product figures after a failed count', () => {
+  it('say so instead of counting for good', () => {
+    const listed = Array.from({ length: 200 }, () => ({ status: 'active', variant_count: 1, total_stock: 2 }));
+    const f = figures({ products: listed, xmlSources: [source()], productsCountError: 'disk I/O error' });
+    expect(f.productsCountFailed).toBe(true);
+    const [pool, stockCard] = dashboardCards(f);
+    expect([pool?.valueText, pool?.detail, stockCard?.valueText]).toEqual(['sayılamadı', 'Ürünler sayılamadı; yeniden deneyin.', 'sayılamadı']);
+  });
+});
+
 describe('dashboard critical signal names what is critical', () => {
   const cases: [string, Partial<DashboardInputs>, string][] = [
     ['failed job', { jobs: [{ status: 'failed' }] }, 'Hatalı iş var'],

@@ -32,11 +32,15 @@ export interface DashboardInputs {
   jobs: readonly { status: string }[];
   /** Publications refused at their last send, null until counted. */
   failedPublications?: { failed_count: number; partial_count: number } | null;
+  /** Why the product list or its totals could not be read. */
+  productsCountError?: string | null;
 }
 
 export interface DashboardFigures {
   /** False while a cut product list's totals are being counted: the product figures are then unknown. */
   productsCounted: boolean;
+  /** The products could not be counted: the figures stay unknown until a retry. */
+  productsCountFailed: boolean;
   /** Rows of the product list (the first ones of a cut list). */
   listedProductCount: number;
   productCount: number;
@@ -76,6 +80,7 @@ export function dashboardFigures({
   marketplaceAccounts,
   jobs,
   failedPublications = null,
+  productsCountError = null,
 }: DashboardInputs): DashboardFigures {
   // The figures count the sources the XML sources view lists (not the manual source).
   const xmlSources = allSources.filter(isListedXmlSource);
@@ -100,7 +105,8 @@ export function dashboardFigures({
   const importingSourceCount = countWhere(xmlSources, (s) => s.active_import_job_count > 0);
   const failedPublicationCount = failedPublications ? failedPublications.failed_count + failedPublications.partial_count : 0;
   return {
-    productsCounted: totals.counted,
+    productsCounted: totals.counted && productsCountError === null,
+    productsCountFailed: productsCountError !== null,
     listedProductCount: totals.shown,
     productCount: totals.products,
     activeProductCount: totals.active,
@@ -179,6 +185,7 @@ function criticalDetail(f: DashboardFigures): string {
 
 /** A product figure, or "sayılıyor…" while the totals of a cut list are being counted. */
 export function productFigureText(f: DashboardFigures, value: number): string {
+  if (f.productsCountFailed) return 'sayılamadı';
   return f.productsCounted ? formatCount(value) : COUNTING_TEXT;
 }
 
@@ -346,7 +353,9 @@ export function dashboardCards(f: DashboardFigures): OperationCard[] {
       valueText: p(f.productCount),
       detail: f.productsCounted
         ? `${n(f.activeProductCount)} aktif ürün · ${n(f.variantCount)} varyant`
-        : `ilk ${n(f.listedProductCount)} ürün listelendi; toplamlar ${COUNTING_TEXT}`,
+        : f.productsCountFailed
+          ? 'Ürünler sayılamadı; yeniden deneyin.'
+          : `ilk ${n(f.listedProductCount)} ürün listelendi; toplamlar ${COUNTING_TEXT}`,
       status: noProduct ? 'Başlat' : 'Hazır',
       tone: noProduct ? 'warning' : 'ready',
       target: 'products',
@@ -410,7 +419,9 @@ export function dashboardCheckList(f: DashboardFigures): CheckRow[] {
         ? 'Manuel ürün ekleyin veya XML import akışını başlatın.'
         : f.productsCounted
           ? `${n(f.productCount)} ürün bu profilde yönetiliyor.`
-          : `Ürün toplamları ${COUNTING_TEXT}`,
+          : f.productsCountFailed
+            ? 'Ürün toplamları sayılamadı.'
+            : `Ürün toplamları ${COUNTING_TEXT}`,
       status: noProduct ? 'Dikkat' : 'Hazır',
       callToAction: noProduct ? 'Başlat' : 'Aç',
       tone: noProduct ? 'warning' : 'ready',

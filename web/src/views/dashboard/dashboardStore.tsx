@@ -3,7 +3,14 @@
 // that may not open the XML sources view, the job panel follows the dashboard.
 
 import { useJobsStore } from '../../components/jobs/JobsStore';
-import { useAccountList, useProductList, useSourceList, useViewPlace } from '../../frame/links';
+import {
+  useAccountList,
+  useLinks,
+  useProductCountError,
+  useProductList,
+  useSourceList,
+  useViewPlace,
+} from '../../frame/links';
 import { jobPanelView, type FocusRequest } from '../../frame/navigation';
 import { Dashboard, type DashboardProps } from './Dashboard';
 import { DashboardJobs } from './DashboardJobs';
@@ -18,12 +25,15 @@ export function DashboardRoute({ databaseStatus, profileOverview, onNavigateFocu
   const jobs = useJobsStore();
   const place = useViewPlace();
   const failedPublications = useFailedPublications(jobs.jobs);
+  const links = useLinks();
   return (
     <>
       <Dashboard
         databaseStatus={databaseStatus}
         profileOverview={profileOverview}
         products={useProductList()}
+        productsCountError={useProductCountError()}
+        onRetryCount={() => void links.call.refreshProducts()}
         xmlSources={useSourceList()}
         marketplaceAccounts={useAccountList()}
         jobs={jobs.jobs}

@@ -60,6 +60,15 @@ export function OrderImportPanel({ state, busy }: { state: OrdersInvoicesState; 
 
 export function ImportProgressCard({ progress }: { progress: OrderImportProgress }) {
   const width = progressWidth(progress);
+  if (progress.phase === 'failed') {
+    // A failed import reads nothing any more: its reason stands in place of the bar.
+    return (
+      <div className="panel orders-progress-card failed" role="alert" data-testid="orders-progress">
+        <strong>{progressTitle(progress)}</strong>
+        <p className="text-wrap">{progress.message}</p>
+      </div>
+    );
+  }
   return (
     <div className="panel orders-progress-card" aria-live="polite" data-testid="orders-progress">
       <strong>{progressTitle(progress)}</strong>

@@ -95,7 +95,7 @@ describe('order import', () => {
     expect(done).toEqual({ phase: 'complete', message: 'm', current: 0, total: 1, percent: 100 });
     expect(progressTitle(done)).toBe('Sipariş importu tamamlandı');
     const failed = importFailedProgress('Sipariş importu için aktif pazaryeri hesabı yok.');
-    expect(progressTitle(failed)).toBe('Siparişler okunuyor');
+    expect(progressTitle(failed)).toBe('Sipariş importu başarısız');
     expect(progressWidth(failed)).toBe(0);
     expect(progressWidth({ ...failed, percent: 140 })).toBe(100);
     expect(progressWidth({ ...failed, percent: Number.NaN })).toBe(0);

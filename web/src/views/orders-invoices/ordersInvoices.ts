@@ -80,6 +80,7 @@ export function importFailedProgress(error: string): OrderImportProgress {
 }
 
 export function progressTitle(progress: OrderImportProgress): string {
+  if (progress.phase === 'failed') return 'Sipariş importu başarısız';
   return progress.phase === 'complete' ? 'Sipariş importu tamamlandı' : 'Siparişler okunuyor';
 }
 

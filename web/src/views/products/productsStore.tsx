@@ -6,7 +6,7 @@ import { createContext, useContext, useEffect, type ReactNode, type ComponentPro
 import { useJobsStore } from '../../components/jobs/JobsStore';
 import { useProductFilters } from '../../components/productFilters';
 import type { FocusRequest } from '../../frame/navigation';
-import { ProductListProvider, useLinks, useLocalCatalogLists, useViewPlace } from '../../frame/links';
+import { ProductCountErrorProvider, ProductListProvider, useLinks, useLocalCatalogLists, useViewPlace } from '../../frame/links';
 import type { ManualProduct as ManualProductView } from './ManualProduct';
 import type { ProductPool as ProductPoolView } from './ProductPool';
 import { lazyView } from '../../components/lazyView';
@@ -61,7 +61,9 @@ export function ProductsStore({ children }: { children: ReactNode }) {
 
   return (
     <ProductsContext.Provider value={pool}>
-      <ProductListProvider value={pool.products}>{children}</ProductListProvider>
+      <ProductListProvider value={pool.products}>
+        <ProductCountErrorProvider value={pool.productsError ?? pool.totalsError}>{children}</ProductCountErrorProvider>
+      </ProductListProvider>
     </ProductsContext.Provider>
   );
 }

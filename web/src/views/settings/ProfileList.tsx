@@ -16,6 +16,13 @@ interface Props {
   onDelete: (profile: ProfileRecord) => void;
 }
 
+/** A profile's state line; a profile whose database cannot be opened is never offered to switch to. */
+function profileRowState(inUse: boolean, registryActive: boolean, unopenable: boolean): string {
+  if (inUse) return 'Şu an kullanılan profil';
+  if (unopenable) return 'Bu profil açılamıyor';
+  return registryActive ? 'Aktif profil olarak seçildi' : 'Bu profile geçilebilir';
+}
+
 export function ProfileList(props: Props) {
   const { profiles, inUseId, registryActiveId, activatingProfileId, deletingProfileId } = props;
   const busy = activatingProfileId !== null || deletingProfileId !== null;
@@ -28,17 +35,18 @@ export function ProfileList(props: Props) {
           .filter(Boolean)
           .join(' ');
         const mainCatalog = profile.catalog_scope === 'main_catalog';
+        const problem = props.unopenable.get(profile.id);
         return (
           <div key={profile.id} className={rowClass} data-profile-code={profile.code}>
             <div className="profile-row-text">
               <ClippedText as="strong" text={profile.name} />
               <ClippedText text={`${profile.code} · ${mainCatalog ? 'Ana katalog bağlı' : 'Kendi ürün havuzu'}`} />
               <span className="profile-row-state">
-                {inUse ? 'Şu an kullanılan profil' : registryActive ? 'Aktif profil olarak seçildi' : 'Bu profile geçilebilir'}
+                {profileRowState(inUse, registryActive, problem !== undefined)}
               </span>
-              {props.unopenable.has(profile.id) && (
+              {problem !== undefined && (
                 <span className="profile-row-problem text-wrap" role="alert">
-                  {props.unopenable.get(profile.id)}
+                  {problem}
                 </span>
               )}
               <small>

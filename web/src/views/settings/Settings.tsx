@@ -115,6 +115,12 @@ export function Settings(props: SettingsProps) {
               <p>Profil ürün havuzu bağımsız olabilir veya ana katalogdan beslenebilir.</p>
             </div>
           </div>
+          {folderFindings?.active_database_problem && (
+            // In the page's flow, above the list whose buttons mend it: an overlay would cover them.
+            <div className="inline-message danger text-wrap" role="alert" data-testid="active-profile-problem">
+              {folderFindings.active_database_problem}
+            </div>
+          )}
           <ProfileCreateForm
             name={settings.profileName}
             scope={settings.profileCatalogScope}
