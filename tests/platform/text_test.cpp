@@ -49,6 +49,13 @@ TEST(Text, FoldsTurkishLetters) {
     EXPECT_EQ(text::fold_turkish("İSTANBUL Iğdır"), "istanbul igdir");
 }
 
+TEST(Text, WritesTheDigitsOfEveryScriptInAscii) {
+    // Full-width, Arabic-Indic, Extended Arabic-Indic and Devanagari digits; other letters,
+    // superscripts and fractions stay as they are.
+    EXPECT_EQ(text::ascii_digits("\uFF11\uFF12 \u0663\u0660 \u06F5 \u0967"), "12 30 5 1");
+    EXPECT_EQ(text::ascii_digits("Beden 42, \u00B2 \u00BD \u0130"), "Beden 42, \u00B2 \u00BD \u0130");
+}
+
 TEST(Text, LossyUtf8ReplacesMaximalSubparts) {
     EXPECT_EQ(text::lossy_utf8("a\xFF"
                                "b"),
