@@ -7,16 +7,12 @@ import { call } from '../../api/commands';
 import { nextFocusToken } from '../../frame/navigation';
 import { chosenMarketplaceId, focusedSourceForm, type CatalogFocusTarget } from './catalogMapping';
 import { INITIAL_FORMS, mappingForms, type FormField } from './mappingForms';
+import type { MappingMessage } from './mappingTypes';
 import { useCatalogSync } from './useCatalogSync';
 import { useMappingSaves } from './useMappingSaves';
 import { useMarketplaceLists } from './useMarketplaceLists';
 import { useSourceLists } from './useSourceLists';
 import { useTypedSearch } from './useTypedSearch';
-
-export interface MappingMessage {
-  text: string;
-  tone: 'success' | 'danger';
-}
 
 // The typed targets search the whole cache, beyond the first 500 entries the lists hold.
 const searchBrands = (id: number, query: string) => call('list_marketplace_brands', { marketplaceId: id, query });

@@ -6,7 +6,7 @@ import { call } from '../../api/commands';
 import { MARKETPLACE_CATALOG_SYNC_PROGRESS, type MarketplaceCatalogSyncProgress } from '../../api/marketplaceAccounts';
 import { errorText, hasBridge, listen } from '../../bridge';
 import { syncMessage } from './catalogMapping';
-import type { MappingMessage } from './useCatalogMapping';
+import type { MappingMessage } from './mappingTypes';
 
 export function useCatalogSync(
   marketplaceId: number | null,

@@ -6,7 +6,7 @@ import { call } from '../../api/commands';
 import { errorText } from '../../bridge';
 import { decodeAttributeValue } from './catalogMapping';
 import type { FormField, MappingFormAction, MappingForms } from './mappingForms';
-import type { MappingMessage } from './useCatalogMapping';
+import type { MappingMessage } from './mappingTypes';
 import type { useMarketplaceLists } from './useMarketplaceLists';
 
 export function useMappingSaves(

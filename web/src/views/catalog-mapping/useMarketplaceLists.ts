@@ -3,31 +3,12 @@
 // after a sync; only the latest load of a list is kept, and a save newer than a load wins.
 
 import { useCallback, useEffect, useRef, useState, type Dispatch } from 'react';
-import type {
-  AttributeMappingRow,
-  AttributeValueMappingRow,
-  BrandMappingRow,
-  CategoryMappingRow,
-  MarketplaceAttributeValueRow,
-  MarketplaceBrandRow,
-  MarketplaceCategoryAttributeRow,
-} from '../../api/catalogMappings';
+import type { MarketplaceAttributeValueRow } from '../../api/catalogMappings';
 import { call } from '../../api/commands';
-import type { MarketplaceCategoryRow } from '../../api/marketplaceAccounts';
 import { attributeCategory, encodeAttributeValue } from './catalogMapping';
 import type { MappingFormAction, MappingForms } from './mappingForms';
+import type { MarketplaceData } from './mappingTypes';
 import { useNewerWrites } from './useNewerWrites';
-
-export interface MarketplaceData {
-  categoryMappings: CategoryMappingRow[];
-  brandMappings: BrandMappingRow[];
-  marketplaceCategories: MarketplaceCategoryRow[];
-  marketplaceBrands: MarketplaceBrandRow[];
-  attributes: MarketplaceCategoryAttributeRow[];
-  attributeMappings: AttributeMappingRow[];
-  attributeValues: MarketplaceAttributeValueRow[];
-  valueMappings: AttributeValueMappingRow[];
-}
 
 const EMPTY_DATA: MarketplaceData = {
   categoryMappings: [],

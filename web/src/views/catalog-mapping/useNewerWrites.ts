@@ -2,7 +2,7 @@
 // load that started before it, so such a load keeps the saved list as the save left it.
 
 import { useCallback, useRef, type Dispatch, type SetStateAction } from 'react';
-import type { MarketplaceData } from './useMarketplaceLists';
+import type { MarketplaceData } from './mappingTypes';
 
 export function useNewerWrites(setData: Dispatch<SetStateAction<MarketplaceData>>) {
   const writeSeq = useRef(0);
