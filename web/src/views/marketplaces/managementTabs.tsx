@@ -5,21 +5,9 @@ import type { ComponentType } from 'react';
 import { useLinks } from '../../frame/links';
 import { PublishLogs } from './logs/PublishLogs';
 import type { ManagementTab } from './marketplaces';
+import type { ManagementTabProps } from './managementTypes';
 import { PublishedImport } from './published-import/PublishedImport';
 import { ReadinessTab } from './readiness/ReadinessTab';
-
-/** What every plugged-in tab is given. */
-export interface ManagementTabProps {
-  /** The Trendyol account, or null while there is none. */
-  accountId: number | null;
-  /** The Trendyol marketplace, or null while the marketplace list lacks it. */
-  marketplaceId: number | null;
-  verified: boolean;
-  /** The account view's last message, when it has one. */
-  accountMessage?: string | null;
-  /** Opens the Trendyol defaults of the management. */
-  openDefaults?: () => void;
-}
 
 function PublishReadinessTab({ marketplaceId, verified, openDefaults }: ManagementTabProps) {
   return <ReadinessTab marketplaceId={marketplaceId} verified={verified} openDefaults={openDefaults} />;

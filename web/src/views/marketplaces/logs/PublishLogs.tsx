@@ -4,7 +4,7 @@
 
 import { RefreshCw } from 'lucide-react';
 import { formatCount } from '../../../format';
-import type { ManagementTabProps } from '../managementTabs';
+import type { ManagementTabProps } from '../managementTypes';
 import { LOG_FILTERS, logCounters, passesFilter, type LogFilter } from './publishLogs';
 import { PublishLogRow } from './PublishLogRow';
 import { usePublishLogs } from './usePublishLogs';
