@@ -10,7 +10,7 @@ import {
   variantModeLabel,
   type OperationState,
 } from './sourceState';
-import type { XmlSourcesViewActions } from './XmlSources';
+import type { XmlSourcesViewActions } from './sourceViewActions';
 import type { XmlSourceRow } from '../../api/xmlSources';
 
 interface ActionProps {

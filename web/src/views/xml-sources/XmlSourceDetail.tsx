@@ -5,7 +5,7 @@ import { MetricCard } from '../../components/MetricCard';
 import { formatDateTime } from '../../format';
 import { StateActionButton } from './XmlSourceCard';
 import { describeSourceCheck, importStatusWord, lastImportSummary, sourceOperationState } from './sourceState';
-import type { XmlSourcesViewActions } from './XmlSources';
+import type { XmlSourcesViewActions } from './sourceViewActions';
 import type { XmlSourceRow } from '../../api/xmlSources';
 
 interface Props {

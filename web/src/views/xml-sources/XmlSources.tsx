@@ -16,32 +16,10 @@ import { XmlSourceCard } from './XmlSourceCard';
 import { XmlSourceDetail } from './XmlSourceDetail';
 import { FOCUS_SCROLL_DELAY_MS, focusSection, isFocusCard, sourcesFocusPlan } from './sourceFocus';
 import { isListedXmlSource, sourceFigures } from './sourceState';
-import type { XmlSourcesState } from './useXmlSources';
-import type { XmlSourceRow } from '../../api/xmlSources';
+import type { XmlSourcesViewActions } from './sourceViewActions';
 import './wizard/wizard.css';
 import './xmlSources.css';
 import { ActionAnswer } from '../../components/ActionAnswer';
-
-/** What the cards and the detail panel act with. */
-export interface XmlSourcesViewActions {
-  xml: XmlSourcesState;
-  /** Opens the price/stock report filtered to the source. */
-  onViewChanges?: (sourceId: number) => void;
-  /** Opens the product pool filtered to the source (with an optional issue filter). */
-  onOpenProducts?: (source: XmlSourceRow, issueFilter?: string) => void;
-  /** The wizard's "Analiz" of a saved source; `isAnalyzing` disables it and the deletions. */
-  onAnalyze?: (source: XmlSourceRow) => void;
-  isAnalyzing?: boolean;
-  /** Opens the catalogue decision steps of a source. */
-  onReviewCatalog?: (source: XmlSourceRow) => void;
-  /** Opens the health report of a source; `isLoadingHealth` disables its buttons. */
-  onOpenHealth?: (source: XmlSourceRow) => void;
-  isLoadingHealth?: boolean;
-  /** The catalogue-readiness block of the detail panel. */
-  renderReadiness?: (source: XmlSourceRow) => ReactNode;
-  /** Sets the job panel's filters to the running XML imports. */
-  onFollowJobs?: () => void;
-}
 
 export interface XmlSourcesProps extends XmlSourcesViewActions {
   /** The analysing band, guide and entry form of the wizard, above the saved sources. */

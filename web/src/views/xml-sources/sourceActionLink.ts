@@ -2,7 +2,7 @@
 
 import type { RefObject } from 'react';
 import type { XmlSourceRow } from '../../api/xmlSources';
-import type { FormMessage, XmlSourcesOptions, XmlWizardLink } from './useXmlSources';
+import type { FormMessage, XmlSourcesOptions, XmlWizardLink } from './xmlSourcesTypes';
 
 export interface SourceActionLink {
   setFormMessage: (text: string | null, tone?: FormMessage['tone']) => void;

@@ -6,42 +6,13 @@
 import { useCallback, useRef, useState } from 'react';
 import { call } from '../../api/commands';
 import { errorText } from '../../bridge';
-import { firstUndecidedStep, importResultMessage, type CatalogStep } from './sourceState';
+import { firstUndecidedStep, importResultMessage } from './sourceState';
 import { sourceActionError, type SourceActionError } from './xmlErrors';
 import type { SourceActionLink } from './sourceActionLink';
+import type { FormMessage, XmlSourcesOptions, XmlWizardLink } from './xmlSourcesTypes';
 import { useSourceDeletion } from './useSourceDeletion';
 import { useSourcePolicy } from './useSourcePolicy';
 import type { SupplierRow, XmlImportResult, XmlSourceRow } from '../../api/xmlSources';
-import type { XmlCatalogMatchAnalysis } from '../../api/xmlCatalogMatches';
-
-export interface FormMessage {
-  text: string;
-  tone: 'success' | 'danger';
-  /** `scan` for the answer of the new-source scan, shown beside its button. */
-  place?: 'scan';
-}
-
-/** What the source wizard offers the import and the deletion. */
-export interface XmlWizardLink {
-  /**
-   * Opens the catalogue decision steps of a source at `step` with the pre-check's
-   * analysis; completing them starts `importXmlSource(id, title, true)`.
-   */
-  openCatalogPreparation(source: XmlSourceRow, analysis: XmlCatalogMatchAnalysis, step: CatalogStep): Promise<void>;
-  /** Forgets a deleted source when the wizard worked on it. */
-  forgetSource(sourceId: number): void;
-}
-
-export interface XmlSourcesOptions {
-  /** Reloads the product pool (after an import or a product deletion). */
-  refreshProducts?: () => Promise<void>;
-  /** Clears the product pool's selected product. */
-  clearSelectedProduct?: () => void;
-  /** Reloads the job list (after queueing a price/stock check). */
-  refreshJobs?: () => Promise<void>;
-  /** Clears the job panel's message line. */
-  clearJobMessage?: () => void;
-}
 
 const CATALOG_PRECHECK_MESSAGE =
   'XML içinde şablonda onaylanmamış yeni kategori, marka veya seçenek bulundu. Önce eşleştirmeleri onaylayın; ardından ürün aktarımı otomatik devam edecek.';
