@@ -5,7 +5,7 @@ import { useRef, useState } from 'react';
 import type { XmlStructureAnalysis } from '../../../api/xmlTemplates';
 import type { useCatalogDecisions, MessageTone } from './useCatalogDecisions';
 import type { useFieldTemplate } from './useFieldTemplate';
-import type { XmlWizardDeps } from './useXmlWizard';
+import type { XmlWizardDeps } from './wizardTypes';
 import type { XmlTemplateStep } from './wizardSteps';
 
 export function useWizardSession(deps: XmlWizardDeps) {

@@ -5,24 +5,15 @@
 // import belong to the XML sources view and come in as dependencies.
 
 import { useCallback } from 'react';
-import type { SupplierRow, XmlSourceSummary } from '../../../api/xmlSources';
 import { useCatalogReview } from './useCatalogReview';
-import { useCatalogDecisions, type CatalogDecisionDeps } from './useCatalogDecisions';
+import { useCatalogDecisions } from './useCatalogDecisions';
 import { useFieldTemplate } from './useFieldTemplate';
 import { useSourceOpening } from './useSourceOpening';
 import { useTemplateSave } from './useTemplateSave';
 import { useWizardSession } from './useWizardSession';
+import type { XmlWizardDeps } from './wizardTypes';
 
 export type { MessageTone } from './useCatalogDecisions';
-
-export interface XmlWizardDeps extends CatalogDecisionDeps {
-  xmlSources: readonly XmlSourceSummary[];
-  suppliers: readonly SupplierRow[];
-  /** Reloads the supplier and XML source lists. */
-  refreshXmlSources: () => Promise<void>;
-  /** Starts the import of a source whose template is complete, without the catalogue pre-check. */
-  startImport?: (sourceId: number, fallbackTitle: string) => void;
-}
 
 export function useXmlWizard(deps: XmlWizardDeps) {
   const session = useWizardSession(deps);
