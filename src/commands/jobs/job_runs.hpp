@@ -15,7 +15,8 @@ std::optional<JobRunResult> run_next_job(const AppState& state);
 
 //! `run_due_jobs`: queues the due XML price/stock checks, then runs up to `limit`
 //! (default 5, clamped to 1..25) due jobs, stopping after a failed run whose error
-//! reports rate limiting.
+//! reports rate limiting; a limit that holds one account (a 429 or 503 with Retry-After)
+//! holds that account's jobs only, and the run goes on with the others.
 RunDueJobsResult run_due_jobs(const AppState& state, std::optional<std::int64_t> limit);
 
 }  // namespace velmora

@@ -28,6 +28,14 @@ public:
     using Error::Error;
 };
 
+//! A handler's answer that the marketplace refused what the job sent: the job fails at
+//! once (a retry would send the same refused figures again), and the records the handler
+//! wrote, the marketplace's reasons among them, stay as they are.
+class JobRefused : public Error {
+public:
+    using Error::Error;
+};
+
 //! `import_xml`: one import run of the payload's source into `link`'s profile; waits
 //! while another run of the source is under way.
 std::string handle_import_xml_job(const ActiveCatalogLink& link, const JobRow& job);

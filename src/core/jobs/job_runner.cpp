@@ -7,6 +7,7 @@
 #include <chrono>
 #include <exception>
 #include <iostream>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
 
@@ -17,6 +18,7 @@
 #include "core/jobs/job_table.hpp"
 #include "core/jobs/publish_sync.hpp"
 #include "core/jobs/sync_records.hpp"
+#include "core/marketplaces/account_request_hold.hpp"
 #include "core/marketplaces/marketplace_http_client.hpp"
 #include "platform/clock.hpp"
 #include "records/requests/job_payloads.hpp"
@@ -44,20 +46,47 @@ struct Outcome {
     bool succeeded = false;
     bool waits = false;
     std::string message;
-    bool unknown = false;  // failed for good: what it did may have taken effect
+    bool unknown = false;  // failed for good: what it did may have taken effect, or was refused
     //! The wait the marketplace asked for (Retry-After), in seconds.
     std::optional<std::int64_t> retry_after;
+    //! A wait until the job's account may be called again.
+    std::optional<clock::TimePoint> wait_until;
+    //! The marketplace asked to hold the job's account: its other jobs wait, others go on.
+    bool account_held = false;
 };
+
+// The marketplace a job of a marketplace road talks to; none for other jobs.
+std::optional<std::int64_t> job_marketplace(const JobRow& job) {
+    if (job.job_type != kPublishProduct && job.job_type != kSyncPriceStock &&
+        job.job_type != kCheckMarketplaceBatch)
+        return std::nullopt;
+    if (!job.payload) return std::nullopt;
+    const nlohmann::json payload = nlohmann::json::parse(*job.payload, nullptr, false);
+    const auto found = payload.is_object() ? payload.find("marketplace_id") : payload.end();
+    if (!payload.is_object() || found == payload.end() || !found->is_number_integer()) return std::nullopt;
+    return found->get<std::int64_t>();
+}
 
 Outcome dispatch(const AppState& state, const ActiveCatalogLink& link, const JobRow& job) {
     try {
+        // A held account's job waits before it writes or sends anything.
+        if (const auto marketplace_id = job_marketplace(job))
+            if (const auto until = marketplace::marketplace_held_until(link.pool, *marketplace_id))
+                throw marketplace::AccountRequestsHeld(*until);
         return {true, false, run_job_handler(state, link, job)};
+    } catch (const marketplace::AccountRequestsHeld& held) {
+        return {.waits = true, .message = held.what(), .wait_until = held.until()};
     } catch (const JobMustWait& wait) {
         return {false, true, wait.what()};
     } catch (const JobOutcomeUnknown& unknown) {
         return {false, false, unknown.what(), true};
+    } catch (const JobRefused& refused) {
+        return {false, false, refused.what(), true};
     } catch (const marketplace::MarketplaceStatusError& refused) {
-        return {false, false, refused.what(), false, refused.retry_after_seconds()};
+        const bool holds =
+            (refused.status() == 429 || refused.status() == 503) && refused.retry_after_seconds();
+        return {
+            .message = refused.what(), .retry_after = refused.retry_after_seconds(), .account_held = holds};
     } catch (const std::exception& error) {
         return {false, false, error.what()};
     }
@@ -166,16 +195,20 @@ Completion complete_success(const db::Pool& pool, const JobRow& job, const std::
     return completion;
 }
 
-// A job that cannot run yet goes back to the queue as it was, due again after the base delay.
-Completion complete_wait(const db::Pool& pool, const JobRow& job, const std::string& reason) {
-    const std::string next_run_at = clock::format_rfc3339(clock::now() + std::chrono::seconds(kBaseDelay));
+// A job that cannot run yet goes back to the queue as it was, due again at `until`, else
+// after the base delay.
+Completion complete_wait(const db::Pool& pool, const JobRow& job, const std::string& reason,
+                         std::optional<clock::TimePoint> until) {
+    const std::string next_run_at =
+        clock::format_rfc3339(until.value_or(clock::now() + std::chrono::seconds(kBaseDelay)));
     const Completion completion = complete_job(pool, job, {kPending, job.error_message, next_run_at, true});
     if (completion == Completion::written)
         write_app_log(pool, "info", kLogSource, fmt::format("Job #{} bekliyor", job.id), reason);
     return completion;
 }
 
-// A job whose outcome is unknown fails for good at once; the handler has written its records.
+// A job whose outcome is unknown, or whose send was refused, fails for good at once; the
+// handler has written its records.
 Completion complete_unknown(const db::Pool& pool, const JobRow& job, const std::string& error_text) {
     const Completion completion = complete_job(pool, job, {kFailed, error_text, std::nullopt});
     if (completion == Completion::written)
@@ -260,12 +293,14 @@ std::optional<JobRun> run_due_job(const AppState& state, const ActiveCatalogLink
     if (!claim_job(pool, job->id)) return std::nullopt;
 
     const Outcome outcome = dispatch(state, link, *job);
-    const Completion completion = outcome.succeeded ? complete_success(pool, *job, outcome.message)
-                                  : outcome.waits   ? complete_wait(pool, *job, outcome.message)
-                                  : outcome.unknown
-                                      ? complete_unknown(pool, *job, outcome.message)
-                                      : complete_failure(link, *job, outcome.message, outcome.retry_after);
-    const bool rate_limited = !outcome.succeeded && !outcome.waits && is_rate_limited(outcome.message);
+    const Completion completion =
+        outcome.succeeded ? complete_success(pool, *job, outcome.message)
+        : outcome.waits   ? complete_wait(pool, *job, outcome.message, outcome.wait_until)
+        : outcome.unknown ? complete_unknown(pool, *job, outcome.message)
+                          : complete_failure(link, *job, outcome.message, outcome.retry_after);
+    // A limit on one account holds that account's jobs only: the run goes on with the others.
+    const bool rate_limited =
+        !outcome.succeeded && !outcome.waits && !outcome.account_held && is_rate_limited(outcome.message);
     if (completion == Completion::vanished) {
         log_vanished_job(pool, *job, outcome.message);
         // The row as read before the run is the last one there was.

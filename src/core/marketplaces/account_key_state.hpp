@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "core/database/connection.hpp"
+#include "core/marketplaces/account_request_hold.hpp"
 #include "core/marketplaces/key_answers.hpp"
 #include "core/marketplaces/marketplace_http_client.hpp"
 
@@ -36,26 +37,38 @@ inline constexpr std::string_view kKeyRoadInvoiceLink = "Fatura linki gönderimi
 void store_key_answer(const db::Pool& pool, std::optional<std::int64_t> account_id, std::string_view road,
                       KeyAnswer answer) noexcept;
 
-//! Runs `call` under a watch and stores what its answers said of the account's key, also
-//! when it throws; a 401 read on another thread and rethrown here counts as a refusal.
+//! Runs `call` under a watch and stores what its answers said of the account: of its key,
+//! also when it throws (a 401 read on another thread and rethrown here counts as a
+//! refusal), and the hold a 429 or 503 asked for by its Retry-After. An account still
+//! held refuses the call before it starts (AccountRequestsHeld).
 template <class Call>
 decltype(auto) watch_account_key(const db::Pool& pool, std::optional<std::int64_t> account_id,
                                  std::string_view road, Call&& call) {
+    ensure_account_not_held(pool, account_id);
     KeyAnswerWatch watch;
+    const auto keep_hold = [&] {
+        if (const auto seconds = watch.hold_seconds()) hold_account_requests(pool, account_id, *seconds);
+    };
     try {
         if constexpr (std::is_void_v<std::invoke_result_t<Call>>) {
             std::forward<Call>(call)();
             store_key_answer(pool, account_id, road, watch.last());
+            keep_hold();
         } else {
             auto result = std::forward<Call>(call)();
             store_key_answer(pool, account_id, road, watch.last());
+            keep_hold();
             return result;
         }
     } catch (const MarketplaceStatusError& refused) {
         store_key_answer(pool, account_id, road, refused.status() == 401 ? KeyAnswer::refused : watch.last());
+        keep_hold();
+        if ((refused.status() == 429 || refused.status() == 503) && refused.retry_after_seconds())
+            hold_account_requests(pool, account_id, *refused.retry_after_seconds());
         throw;
     } catch (...) {
         store_key_answer(pool, account_id, road, watch.last());
+        keep_hold();
         throw;
     }
 }

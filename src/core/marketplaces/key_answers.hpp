@@ -1,7 +1,11 @@
 #pragma once
-// What the marketplaces said of the credentials sent on this thread. Every exchange tells
-// the watches alive on its thread the status it was answered with; a road opens a watch
-// around the calls it makes for one account (watch_account_key) and keeps what it saw.
+// What the marketplaces said of the account whose calls run on this thread: of its
+// credentials, and how long it must be left alone. Every exchange tells the watches alive
+// on its thread the status it was answered with; a road opens a watch around the calls it
+// makes for one account (watch_account_key) and keeps what it saw.
+
+#include <cstdint>
+#include <optional>
 
 namespace velmora::marketplace {
 
@@ -19,15 +23,20 @@ public:
 
     //! The last answer that said something of the key.
     KeyAnswer last() const { return last_; }
-    //! Takes one answer's status into account; others than 2xx and 401 say nothing.
-    void note(long status);
+    //! The longest wait a 429 or 503 asked for by its Retry-After, in seconds.
+    std::optional<std::int64_t> hold_seconds() const { return hold_seconds_; }
+    //! Takes one answer's status into account; others than 2xx and 401 say nothing of
+    //! the key, and only a 429 or 503 with a wait asks to hold the account.
+    void note(long status, std::optional<std::int64_t> retry_after_seconds);
 
 private:
     KeyAnswer last_ = KeyAnswer::none;
+    std::optional<std::int64_t> hold_seconds_;
     KeyAnswerWatch* outer_;
 };
 
-//! Tells every watch of this thread the status an answer came with.
-void note_key_answer(long status);
+//! Tells every watch of this thread the status an answer came with, and the wait its
+//! Retry-After asked for (seconds, when it read).
+void note_key_answer(long status, std::optional<std::int64_t> retry_after_seconds = std::nullopt);
 
 }  // namespace velmora::marketplace

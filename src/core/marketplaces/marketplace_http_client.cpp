@@ -181,6 +181,16 @@ std::string status_text(long status) {
                        reason.empty() ? std::string_view("<unknown status code>") : reason);
 }
 
+namespace {
+
+// The wait a Retry-After value asks for from now, in seconds.
+std::optional<std::int64_t> retry_after_wait(std::string_view value) {
+    const auto now = std::chrono::duration_cast<std::chrono::seconds>(clock::now().time_since_epoch());
+    return http::retry_after_seconds(value, now.count());
+}
+
+}  // namespace
+
 MarketplaceAnswer exchange(const MarketplaceHttpClient& client, http::Request request) {
     bool has_agent = false;
     for (const http::Header& header : request.headers)
@@ -203,13 +213,14 @@ MarketplaceAnswer exchange(const MarketplaceHttpClient& client, http::Request re
             [&](const http::ResponseHead& h) {
                 head_received = true;
                 head_status = h.status;
-                note_key_answer(h.status);
                 for (const http::Header& header : h.headers) {
                     if (text::equals_ascii_ci(header.name, "Content-Type") && !charset)
                         charset = content_type_charset(header.value);
                     else if (text::equals_ascii_ci(header.name, "Retry-After") && !answer.retry_after)
                         answer.retry_after = header.value;
                 }
+                note_key_answer(h.status,
+                                answer.retry_after ? retry_after_wait(*answer.retry_after) : std::nullopt);
                 return true;
             },
             [&raw](std::string_view chunk) { raw.append(chunk); });
@@ -225,12 +236,8 @@ MarketplaceAnswer exchange(const MarketplaceHttpClient& client, http::Request re
 }
 
 void throw_status_error(const std::string& text, const MarketplaceAnswer& answer) {
-    std::optional<std::int64_t> wait;
-    if (answer.retry_after) {
-        const auto now = std::chrono::duration_cast<std::chrono::seconds>(clock::now().time_since_epoch());
-        wait = http::retry_after_seconds(*answer.retry_after, now.count());
-    }
-    throw MarketplaceStatusError(text, answer.status, wait);
+    throw MarketplaceStatusError(text, answer.status,
+                                 answer.retry_after ? retry_after_wait(*answer.retry_after) : std::nullopt);
 }
 
 Json parse_json_text(std::string_view text) {

@@ -122,7 +122,8 @@ TEST(ProfileMigrations, EmbedsEveryFileWithCrLfLineEnds) {
         {50, "marketplace attribute origin"},
         {51, "variant code keys"},
         {52, "sync variant stock codes"},
-        {53, "account key refusal"}};
+        {53, "account key refusal"},
+        {54, "account request hold"}};
     ASSERT_EQ(list.size(), expected.size());
     for (std::size_t i = 0; i < list.size(); ++i) {
         EXPECT_EQ(list[i].version, expected[i].first);

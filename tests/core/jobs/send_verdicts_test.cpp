@@ -243,6 +243,8 @@ TEST_F(SendVerdicts, ARetryWaitsAsLongAsTheMarketplaceAsks) {
     };
     for (const Case& c : cases) {
         pool.execute("DELETE FROM jobs");
+        // Each case starts with the account no earlier case held.
+        pool.execute("UPDATE marketplace_accounts SET requests_held_until = NULL");
         FakeAnswer limited(R"({"errors":["Çok fazla istek"]})", 429);
         if (c.retry_after) limited.headers.push_back({"Retry-After", *c.retry_after});
         fake.on("POST", "/products", limited);
