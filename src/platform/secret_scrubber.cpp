@@ -186,6 +186,93 @@ std::string html_escape(std::string_view text, bool hex_apostrophe) {
     return out;
 }
 
+constexpr std::string_view kAuthorizationLine = "authorization:";
+
+bool is_hex_digit(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+std::optional<std::string> hex_decode(std::string_view digits) {
+    const auto value = [](char c) { return c <= '9' ? c - '0' : (text::ascii_lower(c) - 'a' + 10); };
+    std::string out;
+    out.reserve(digits.size() / 2);
+    for (std::size_t i = 0; i + 1 < digits.size(); i += 2)
+        out += static_cast<char>((value(digits[i]) << 4) | value(digits[i + 1]));
+    return out;
+}
+
+enum class RunKind { Base64, Hex };
+
+// One encoded run of a text: where it stands and its digits, escapes undone.
+struct EncodedRun {
+    RunKind kind;
+    std::size_t begin;
+    std::size_t end;
+    std::string digits;
+};
+
+// The base64 digit at `at` and its length in the text ("\/" and %2B, %2F, %3D count as one
+// digit); 0 when none stands there.
+std::size_t base64_digit_at(std::string_view text, std::size_t at, char& digit) {
+    const char c = text[at];
+    if (kBase64Alphabet.find(c) != std::string_view::npos || c == '-' || c == '_' || c == '=') {
+        digit = c;
+        return 1;
+    }
+    if (c == '\\' && at + 1 < text.size() && text[at + 1] == '/') {
+        digit = '/';
+        return 2;
+    }
+    if (c == '%' && at + 2 < text.size()) {
+        const char high = text[at + 1];
+        const char low = text::ascii_lower(text[at + 2]);
+        if (high == '2' && low == 'b')
+            digit = '+';
+        else if (high == '2' && low == 'f')
+            digit = '/';
+        else if (high == '3' && low == 'd')
+            digit = '=';
+        else
+            return 0;
+        return 3;
+    }
+    return 0;
+}
+
+// Every maximal run of base64 digits (padding only at its end) and of hex digits.
+std::vector<EncodedRun> encoded_runs(std::string_view text) {
+    std::vector<EncodedRun> runs;
+    for (std::size_t at = 0; at < text.size();) {
+        char digit = 0;
+        if (base64_digit_at(text, at, digit) == 0 || digit == '=') {
+            ++at;
+            continue;
+        }
+        EncodedRun run{RunKind::Base64, at, at, {}};
+        bool padded = false;
+        while (at < text.size()) {
+            const std::size_t length = base64_digit_at(text, at, digit);
+            if (length == 0 || (padded && digit != '=')) break;
+            padded = padded || digit == '=';
+            if (!padded) run.digits += digit;
+            at += length;
+        }
+        run.end = at;
+        runs.push_back(std::move(run));
+    }
+    // Hex digits may stand inside a longer base64 run ("0x…"): their runs are read on their own.
+    for (std::size_t at = 0; at < text.size();) {
+        if (!is_hex_digit(text[at])) {
+            ++at;
+            continue;
+        }
+        const std::size_t begin = at;
+        while (at < text.size() && is_hex_digit(text[at])) ++at;
+        runs.push_back({RunKind::Hex, begin, at, std::string(text.substr(begin, at - begin))});
+    }
+    return runs;
+}
+
 bool is_credential_header(const http::Request& request, std::string_view name) {
     for (std::string_view known : {"Authorization", "Proxy-Authorization", "Cookie"}) {
         if (text::equals_ascii_ci(name, known)) return true;
@@ -247,6 +334,9 @@ void SecretScrubber::add(std::string_view secret) {
     const std::string_view trimmed = text::trim(secret);
     if (trimmed.empty()) return;
     const std::string raw(trimmed);
+    if (raw.size() >= kMinimumSecretLength &&
+        std::find(secrets_.begin(), secrets_.end(), raw) == secrets_.end())
+        secrets_.push_back(raw);
     add_escaped(raw);
     // The secret encoded on its own, as a peer may echo it back: base64 (padded, unpadded,
     // URL-safe) and hex in either case. A Basic token or value added here thus brings its
@@ -303,8 +393,56 @@ void SecretScrubber::add_form(std::string form) {
 }
 
 std::string SecretScrubber::scrub(std::string_view text) const {
-    std::string out(text);
+    if (forms_.empty()) return std::string(text);
+    // Runs first: a form masked inside a run would split it and hide what the rest decodes to.
+    std::string out = mask_encoded_runs(text);
     for (const std::string& form : forms_) text::replace_all(out, form, kSecretMask);
+    return out;
+}
+
+bool SecretScrubber::reveals_secret(std::string_view decoded) const {
+    if (std::any_of(secrets_.begin(), secrets_.end(), [&](const std::string& secret) {
+            return decoded.find(secret) != std::string_view::npos;
+        }))
+        return true;
+    std::string lower(decoded);
+    for (char& c : lower) c = text::ascii_lower(c);
+    return lower.find(kAuthorizationLine) != std::string::npos;
+}
+
+std::string SecretScrubber::mask_encoded_runs(std::string_view text) const {
+    if (secrets_.empty()) return std::string(text);
+    // The shortest decoding worth reading holds the shortest secret or an authorization line.
+    std::size_t shortest = kAuthorizationLine.size();
+    for (const std::string& secret : secrets_) shortest = std::min(shortest, secret.size());
+    std::vector<std::pair<std::size_t, std::size_t>> masked;  // [begin, end) of the text
+    for (const EncodedRun& run : encoded_runs(text)) {
+        const bool hex = run.kind == RunKind::Hex;
+        const std::size_t needed = hex ? shortest * 2 : (shortest * 4 + 2) / 3;
+        if (run.digits.size() < needed) continue;
+        bool reveals = false;
+        // The run may start anywhere in the peer's encoding: try each alignment.
+        for (std::size_t skip = 0; skip < (hex ? 2u : 4u) && !reveals; ++skip) {
+            const std::string_view digits = std::string_view(run.digits).substr(skip);
+            const std::optional<std::string> decoded = hex ? hex_decode(digits) : base64_decode(digits);
+            reveals = decoded && reveals_secret(*decoded);
+        }
+        if (reveals) masked.emplace_back(run.begin, run.end);
+    }
+    if (masked.empty()) return std::string(text);
+    std::sort(masked.begin(), masked.end());
+    std::string out;
+    std::size_t at = 0;
+    for (const auto& [begin, end] : masked) {
+        if (end <= at) continue;
+        // A run that overlaps the one masked before extends its mask.
+        if (begin >= at) {
+            out.append(text.substr(at, begin - at));
+            out += kSecretMask;
+        }
+        at = end;
+    }
+    out.append(text.substr(at));
     return out;
 }
 

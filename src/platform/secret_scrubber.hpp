@@ -13,6 +13,12 @@
 // into its user and password too, so each of them is masked in all those forms. A form shorter than
 // kMinimumSecretLength is left alone: it cannot be told apart from ordinary text, and
 // masking it would corrupt the answer.
+//
+// A peer may also encode a larger text that holds a secret (its whole header block, say),
+// where no encoded form of the secret itself appears. So every run of base64 (padded,
+// unpadded, URL-safe, with "\/" or %2B, %2F, %3D inside) and every run of hex digits is
+// decoded, at each alignment its start may have; a run whose decoding holds a secret, a
+// Basic token or an "Authorization:" line is masked whole.
 
 #include <cstddef>
 #include <string>
@@ -53,8 +59,13 @@ public:
 private:
     void add_escaped(const std::string& form);
     void add_form(std::string form);
+    //! True when `decoded` holds a secret or an authorization line.
+    bool reveals_secret(std::string_view decoded) const;
+    //! `text` with every encoded run that reveals a secret masked whole.
+    std::string mask_encoded_runs(std::string_view text) const;
 
     std::vector<std::string> forms_;
+    std::vector<std::string> secrets_;  // as added, each at least kMinimumSecretLength bytes
 };
 
 //! Standard base64 (with padding) of `bytes`.

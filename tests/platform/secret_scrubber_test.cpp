@@ -1,5 +1,6 @@
 #include "platform/secret_scrubber.hpp"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -146,4 +147,48 @@ TEST(SecretScrubber, AnExcerptIsMaskedBeforeItIsCut) {
     // A cut never splits a character.
     EXPECT_EQ(SecretScrubber().excerpt(std::string(kPeerExcerptLength - 1, 'a') + "ç"),
               std::string(kPeerExcerptLength - 1, 'a') + "...");
+}
+
+// A peer that echoes its whole request head encoded: the secret's own encoded forms do not
+// appear in it, at whatever offset the header stands, but the run's decoding holds it.
+TEST(SecretScrubber, MasksEncodedHeaderBlocksAtEveryAlignment) {
+    const http::Request request = basic_request();
+    const SecretScrubber scrubber = SecretScrubber::for_request(request);
+    const std::string authorization = "Authorization: " + request.headers.front().value;
+    const auto url_safe = [](std::string text, bool padded) {
+        for (char& c : text) c = c == '+' ? '-' : c == '/' ? '_' : c;
+        while (!padded && !text.empty() && text.back() == '=') text.pop_back();
+        return text;
+    };
+    const auto hex = [](std::string_view bytes) {
+        std::string out;
+        for (unsigned char c : bytes) out += fmt::format("{:02x}", c);
+        return out;
+    };
+    for (std::size_t offset = 0; offset < 3; ++offset) {
+        const std::string head = "POST /v1 HTTP/1.1\r\nHost: api" + std::string(offset, 'x') + "\r\n" +
+                                 authorization + "\r\nAccept: application/json\r\n\r\n";
+        const std::string b64 = base64_encode(head);
+        std::string php_json = b64;  // "\/" as PHP writes a "/" in JSON
+        for (std::size_t at = 0; (at = php_json.find('/', at)) != std::string::npos; at += 2)
+            php_json.replace(at, 1, "\\/");
+        const std::vector<std::string> runs = {b64,
+                                               url_safe(b64, true),
+                                               url_safe(b64, false),
+                                               php_json,
+                                               b64.substr(4 + offset),  // cut inside a group
+                                               hex(head),
+                                               "0x" + hex(head)};
+        for (const std::string& run : runs) {
+            const std::string scrubbed = scrubber.scrub("{\"echo\":\"" + run + "\",\"ok\":true}");
+            const std::string kept = run.starts_with("0x") ? "0x" : "";
+            EXPECT_EQ(scrubbed, "{\"echo\":\"" + kept + "***\",\"ok\":true}") << offset << ": " << run;
+        }
+    }
+    // The Authorization line alone, with a token that is no secret of this request.
+    EXPECT_EQ(scrubber.scrub(base64_encode("authorization: Bearer other-token")), "***");
+    // Ordinary text and encodings that hold no secret stay as they are.
+    const std::string plain =
+        "Barkod 8690001 kayitli; id deadbeef " + base64_encode("Accept: */*\r\nHost: x");
+    EXPECT_EQ(scrubber.scrub(plain), plain);
 }
