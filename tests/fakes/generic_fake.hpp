@@ -25,16 +25,19 @@ inline void script_generic_sends(FakeMarketplace& fake, const std::string& metho
         fake.on(method, path, FakeAnswer(R"({"id":"ext-9","batchRequestId":123,"message":"accepted"})"));
 }
 
-//! Where the generic API puts its item results and how it writes their codes.
+//! Where the generic API puts its item results, how it writes their codes and its verdicts.
 struct GenericShape {
-    std::string container = "data";  // "data" → data.items, "result" → result.list
+    std::string container = "data";  // "data" → data.items, "result" → result.list, "array" → a bare array
     bool numeric_codes = false;      // items named by barcode, as a JSON number; else by stock code
+    std::string verdict_key = "status";  // or "state", "result"
+    std::string accepted = "SUCCESS";    // or "ACCEPTED", "Başarılı", …
+    std::string refused = "FAILED";      // or "REJECTED", "başarısız", "Reddedildi", …
 };
 
 //! POST /products and /products/price-stock (and PUT /products/{id}) answered with one
 //! result per variant sent (named by stock code, or by barcode as a number; a barcode in
 //! `rejected` fails with its reason), an "id" of the listing (text, or a number), and
-//! "status" SUCCESS, or PARTIAL when any item failed.
+//! "status" SUCCESS, or PARTIAL when any item failed; or, as a bare array, the items alone.
 struct GenericSends {
     GenericShape shape;
     std::map<std::string, std::string> rejected;
@@ -62,7 +65,9 @@ inline std::shared_ptr<GenericSends> script_generic_results(
         for (const nlohmann::json& variant : body.value("variants", nlohmann::json::array())) {
             const std::string barcode = variant.value("barcode", "");
             const auto refused = sends->rejected.find(barcode);
-            nlohmann::json item = {{"status", refused == sends->rejected.end() ? "SUCCESS" : "FAILED"}};
+            const GenericShape& shape = sends->shape;
+            nlohmann::json item = {
+                {shape.verdict_key, refused == sends->rejected.end() ? shape.accepted : shape.refused}};
             if (sends->shape.numeric_codes)
                 item["barcode"] = generic_code(barcode, true);
             else
@@ -73,6 +78,7 @@ inline std::shared_ptr<GenericSends> script_generic_results(
             }
             items.push_back(item);
         }
+        if (sends->shape.container == "array") return FakeAnswer(items.dump());
         const std::string list = sends->shape.container == "result" ? "list" : "items";
         nlohmann::json answer = {{"status", any_failed ? "PARTIAL" : "SUCCESS"},
                                  {sends->shape.container, {{list, items}}}};

@@ -280,6 +280,8 @@ inline std::shared_ptr<TrendyolBatches> script_trendyol_batches(
 struct TrendyolInventory {
     std::set<std::string> known;
     std::shared_ptr<TrendyolBatches> batches;
+    //! Answers every update as it stands when set (a refusal in a 200, say).
+    std::optional<FakeAnswer> update_answer;
 
     std::mutex mutex;
     std::vector<nlohmann::json> updates;  // the bodies of the update requests, in order
@@ -306,6 +308,7 @@ inline std::shared_ptr<TrendyolInventory> script_trendyol_inventory(
         [inventory](const RecordedRequest& request) {
             std::lock_guard lock(inventory->mutex);
             inventory->updates.push_back(nlohmann::json::parse(request.body, nullptr, false));
+            if (inventory->update_answer) return *inventory->update_answer;
             return FakeAnswer(
                 nlohmann::json{{"batchRequestId", "pi-" + std::to_string(inventory->updates.size())}}.dump());
         });

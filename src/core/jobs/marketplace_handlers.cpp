@@ -63,8 +63,10 @@ SendJudgement judge_publish_send(const marketplace::MarketplaceSubmitResult& ans
     // An answer that could not be read, or none: taken, but nothing tells whether it is listed.
     if (answer.unconfirmed)
         return {kSyncUnconfirmed, fmt::format("{} {}", answer.message, kUnconfirmedAdvice)};
-    if (batch_id && batch_asked) return {kSyncPending, answer.message};
-    if (!batch_asked && answer.verdict) {
+    // A refusal in the answer's own words stands at once, also where a batch could be asked.
+    const bool refused_now = answer.verdict && answer.verdict->is_completed && !answer.verdict->is_success;
+    if (batch_id && batch_asked && !refused_now) return {kSyncPending, answer.message};
+    if (answer.verdict) {
         const marketplace::MarketplaceBatchResult& verdict = *answer.verdict;
         if (!verdict.is_completed)
             return {kSyncUnconfirmed, fmt::format("{} {}", answer.message, kUnjudgedAdvice)};
@@ -155,10 +157,10 @@ std::string handle_publish_product_job(const AppState& state, const ActiveCatalo
     // send's own answer is all there will be, and it is judged now.
     const bool batch_asked = adapter.batch_query(account) != marketplace::BatchQuery::Unsupported;
     const SendJudgement judged = judge_publish_send(answer, batch_id, batch_asked);
+    const bool follow = batch_id && judged.status == kSyncPending;
     const std::optional<std::string> kept_batch = batch_id;
     const std::optional<std::string> batch_status =
-        !batch_id ? std::nullopt
-                  : std::optional<std::string>(batch_asked ? kBatchSubmitted : kBatchUnsupported);
+        !batch_id ? std::nullopt : std::optional<std::string>(follow ? kBatchSubmitted : kBatchUnsupported);
     // A fresh send replaces an earlier send's batch, so no check of that batch overwrites it.
     record_sent_variants(link, product_id, marketplace_id, sent_codes,
                          judged.per_variant ? kSyncPending : judged.status, kept_batch);
@@ -170,8 +172,7 @@ std::string handle_publish_product_job(const AppState& state, const ActiveCatalo
         message = fmt::format("{} {}", message, kUnjudgedAdvice);
     record_publish_sync(link, answer.marketplace_code, status, message, product_id, marketplace_id,
                         answer.external_product_id, kept_batch, batch_status, BatchColumns::Replace);
-    if (batch_id && batch_asked)
-        enqueue_batch_check_job(link.pool, kBatchPublish, *batch_id, product_id, marketplace_id, 1);
+    if (follow) enqueue_batch_check_job(link.pool, kBatchPublish, *batch_id, product_id, marketplace_id, 1);
     const std::string only_refused =
         accepted.empty() ? std::string()
                          : fmt::format(" (yalnız kabul edilmeyen {} varyant)", sent_codes.size());
@@ -240,6 +241,10 @@ std::string handle_check_marketplace_batch_job(const AppState& state, const Acti
     apply_batch_operation_result(link, answer.marketplace_code, payload.operation, status, answer.message,
                                  answer.batch_request_id, answer.status, payload.product_id,
                                  payload.marketplace_id);
+    // Refused prices and stock are no completed work: the check says so, as the send would have.
+    if (payload.operation == kBatchPriceStock && status == kSyncFailed && answer.is_completed)
+        throw JobRefused(fmt::format("Batch {}: pazaryeri fiyat/stok güncellemesini reddetti. {}",
+                                     answer.batch_request_id, answer.message));
     if (answer.is_completed)
         return fmt::format("Batch {} tamamlandı: status={} message={}", answer.batch_request_id,
                            answer.status, answer.message);

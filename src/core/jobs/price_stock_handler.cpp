@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <chrono>
 
+#include "core/collection_rules.hpp"
 #include "core/database/row_queries.hpp"
 #include "core/jobs/batch_checks.hpp"
+#include "core/jobs/job_handlers.hpp"
 #include "core/jobs/job_table.hpp"
 #include "core/jobs/marketplace_lookup.hpp"
 #include "core/jobs/price_stock_gates.hpp"
@@ -29,6 +31,9 @@ namespace velmora::jobs {
 namespace {
 
 constexpr std::string_view kStockOnly = "stock_only";
+constexpr std::string_view kNothingTakenText =
+    "Pazaryeri bu ürünün hiçbir varyantını kabul etmedi (reddedildi ya da sonucu doğrulanamadı); fiyat/stok "
+    "gönderilmedi. Önce ürünü pazaryerine yeniden gönderin.";
 constexpr std::string_view kNotListedText =
     "Ürün bu pazaryerinde yayında değil (pazaryeri ürünü kabul etmedi ya da ürün yalnız yerel kaydedildi); "
     "fiyat/stok, satış açma ve kapatma gönderilmedi. Önce ürünü pazaryerine gönderin.";
@@ -104,6 +109,20 @@ std::vector<marketplace::SentVariantCodes> sent_codes_of(const AppState& state, 
     return codes;
 }
 
+// The variants whose last send the marketplace refused or never confirmed: they have no
+// listing there to update.
+std::vector<std::int64_t> untaken_variants(db::Connection& connection, std::int64_t product_id,
+                                           std::int64_t marketplace_id) {
+    std::vector<std::int64_t> ids;
+    db::Statement stmt = connection.prepare(R"sql(
+        SELECT variant_id FROM product_marketplace_sync_variants WHERE product_id = ?1 AND marketplace_id = ?2
+        AND status IN (?3, ?4)
+    )sql");
+    stmt.bind_all(product_id, marketplace_id, kVariantRefused, kVariantUnconfirmed);
+    while (stmt.step()) ids.push_back(stmt.column_int64(0));
+    return ids;
+}
+
 std::vector<marketplace::SentVariantCodes> codes_of(
     const std::vector<marketplace::MarketplacePriceStockItem>& items) {
     std::vector<marketplace::SentVariantCodes> codes;
@@ -118,22 +137,22 @@ std::string_view close_price_stock_changes(
     const db::Pool& pool, std::int64_t job_id, std::int64_t marketplace_id, std::int64_t product_id,
     const std::vector<marketplace::SentVariantCodes>& sent, const marketplace::MarketplaceBatchResult& answer,
     std::string_view event_type, const std::optional<std::string>& batch_id,
-    const std::optional<std::string>& batch_status, bool close_changes) {
+    const std::optional<std::string>& batch_status, bool close_changes, std::string* reasons) {
     std::vector<std::int64_t> accepted;
     std::vector<std::int64_t> unconfirmed;
     std::vector<std::pair<std::int64_t, std::string>> refused;
-    for (const marketplace::SentVariantCodes& variant : sent) {
-        const marketplace::VariantJudgement judged =
-            marketplace::judge_variant(answer, variant.barcode, variant.sku);
+    const std::vector<marketplace::VariantJudgement> judgements = marketplace::judge_variants(answer, sent);
+    for (std::size_t i = 0; i < sent.size(); ++i) {
+        const marketplace::VariantJudgement& judged = judgements[i];
         switch (judged.verdict) {
             case marketplace::VariantVerdict::Accepted:
-                accepted.push_back(variant.variant_id);
+                accepted.push_back(sent[i].variant_id);
                 break;
             case marketplace::VariantVerdict::Refused:
-                refused.emplace_back(variant.variant_id, judged.reason);
+                refused.emplace_back(sent[i].variant_id, judged.reason);
                 break;
             case marketplace::VariantVerdict::Unconfirmed:
-                unconfirmed.push_back(variant.variant_id);
+                unconfirmed.push_back(sent[i].variant_id);
                 break;
         }
     }
@@ -143,8 +162,12 @@ std::string_view close_price_stock_changes(
         record_price_stock_history(pool, job_id, marketplace_id, event_type, outcome, message, product_id,
                                    batch_id, batch_status, scope);
     };
-    for (const auto& [variant_id, reason] : refused)
+    std::vector<std::string> distinct;
+    for (const auto& [variant_id, reason] : refused) {
         close("failed", reason, {std::vector<std::int64_t>{variant_id}, false});
+        push_unique_text({reason}, distinct);
+    }
+    if (reasons) *reasons = fmt::format("{}", fmt::join(distinct, " | "));
     if (!unconfirmed.empty()) close("unconfirmed", kUnmentionedVariantMessage, {unconfirmed, false});
     if (!accepted.empty()) close("completed", answer.message, {accepted, false});
     // Changes of no one variant follow the product.
@@ -161,9 +184,16 @@ std::string_view close_price_stock_batch(const AppState& state, const ActiveCata
                                          std::int64_t job_id, std::int64_t product_id,
                                          std::int64_t marketplace_id,
                                          const marketplace::MarketplaceBatchResult& answer) {
-    return close_price_stock_changes(link.pool, job_id, marketplace_id, product_id,
-                                     sent_codes_of(state, link, product_id, marketplace_id), answer,
-                                     "batch_result", answer.batch_request_id, answer.status, true);
+    // The variants the send named, as it kept them; a send kept before that names all.
+    std::vector<marketplace::SentVariantCodes> sent =
+        pending_price_stock_variants(link.pool, product_id, marketplace_id)
+            .value_or(std::vector<marketplace::SentVariantCodes>{});
+    if (sent.empty()) sent = sent_codes_of(state, link, product_id, marketplace_id);
+    const std::string_view status =
+        close_price_stock_changes(link.pool, job_id, marketplace_id, product_id, sent, answer, "batch_result",
+                                  answer.batch_request_id, answer.status, true);
+    close_pending_price_stock(link.pool, product_id, marketplace_id, status == kSyncSuccess);
+    return status;
 }
 
 MarketplaceLiveSnapshot variant_stock_summary(
@@ -223,6 +253,15 @@ std::string handle_sync_price_stock_job(const AppState& state, const ActiveCatal
     std::vector<marketplace::ListingBarcodeDifference> differences;
     {
         db::Connection connection = pool.acquire();
+        // Only the variants the marketplace took have a price and stock there.
+        const std::vector<std::int64_t> untaken = untaken_variants(connection, product_id, marketplace_id);
+        std::erase_if(rows, [&untaken](const marketplace::PriceStockVariantRow& row) {
+            return std::find(untaken.begin(), untaken.end(), row.variant_id) != untaken.end();
+        });
+        if (rows.empty()) {
+            if (!automatic) throw Error(std::string(kNothingTakenText));
+            return fmt::format("Ürün #{} {}: {}", product_id, account.code, kNothingTakenText);
+        }
         differences = marketplace::use_listing_codes(
             rows, marketplace::load_listing_codes(connection, product_id, marketplace_id));
     }
@@ -261,18 +300,23 @@ std::string handle_sync_price_stock_job(const AppState& state, const ActiveCatal
     std::optional<std::string> batch_id;
     if (answer.batch_request_id && !text::trim(*answer.batch_request_id).empty())
         batch_id = std::string(text::trim(*answer.batch_request_id));
-    // Batches are followed only where the marketplace answers batch queries; elsewhere the
-    // send's own answer is judged now, variant by variant.
+    // The send's own answer is judged on every marketplace: a refusal in its own words
+    // stands at once; otherwise a batch is followed where the marketplace answers batch
+    // queries, and elsewhere the answer is judged now, variant by variant.
     const bool batch_asked = adapter.batch_query(account) != marketplace::BatchQuery::Unsupported;
-    const bool follow = batch_id && batch_asked && !answer.unconfirmed;
-    const bool judge_now =
-        !follow && !answer.unconfirmed && !batch_asked && answer.verdict && answer.verdict->is_completed;
+    const bool refused_now =
+        !answer.unconfirmed && answer.verdict && answer.verdict->is_completed && !answer.verdict->is_success;
+    const bool follow = batch_id && batch_asked && !answer.unconfirmed && !refused_now;
+    // Where batches can be asked for, an answer without one is judged now only when it
+    // refuses or names its items; a plain acceptance is recorded as sent.
+    const bool judge_now = !follow && !answer.unconfirmed && answer.verdict && answer.verdict->is_completed &&
+                           (!batch_asked || refused_now || !answer.verdict->items.empty());
     std::string_view status = follow ? kSyncPending : kSyncSuccess;
     std::string message = answer.message;
     if (answer.unconfirmed) {
         status = kSyncUnconfirmed;
         message = fmt::format("{} {}", answer.message, kUnconfirmedAdvice);
-    } else if (!follow && !batch_asked && answer.verdict && !answer.verdict->is_completed) {
+    } else if (!follow && answer.verdict && !answer.verdict->is_completed) {
         status = kSyncUnconfirmed;
         message = fmt::format("{} {}", answer.message, kUnjudgedAdvice);
     } else if (judge_now && !answer.verdict->is_success) {
@@ -281,19 +325,31 @@ std::string handle_sync_price_stock_job(const AppState& state, const ActiveCatal
     const std::optional<std::string> batch_status =
         !batch_id || answer.unconfirmed
             ? std::nullopt
-            : std::optional<std::string>(batch_asked ? kBatchSubmitted : kBatchUnsupported);
+            : std::optional<std::string>(follow ? kBatchSubmitted : kBatchUnsupported);
     if (judge_now) {
+        std::string reasons;
         status = close_price_stock_changes(pool, job.id, marketplace_id, product_id, codes_of(sent_items),
-                                           *answer.verdict, "submitted", batch_id, batch_status, !stock_zero);
+                                           *answer.verdict, "submitted", batch_id, batch_status, !stock_zero,
+                                           &reasons);
         if (status == kSyncUnconfirmed) message = fmt::format("{} {}", message, kUnjudgedAdvice);
+        // The marketplace's own reasons stand on the row, not only the names of the refused items.
+        if (!reasons.empty() && message.find(reasons) == std::string::npos)
+            message = fmt::format("{} Pazaryerinin gerekçesi: {}", message, reasons);
     }
+    // The figures sent become the marketplace's only once it took every variant (or took
+    // the send without a readable answer); a refusal keeps the figures it last took, and a
+    // batch's figures wait for its verdict.
+    const bool figures_taken = status == kSyncSuccess || answer.unconfirmed;
     // A fresh send's batch, or none, replaces an earlier send's.
     record_price_stock_sync(pool, answer.marketplace_code, status, message + difference_note, product_id,
                             marketplace_id, answer.unconfirmed ? std::nullopt : batch_id, batch_status,
-                            snapshot, true);
+                            figures_taken ? std::optional(snapshot) : std::nullopt, true);
+    stash_pending_price_stock(pool, product_id, marketplace_id,
+                              follow ? std::optional(snapshot) : std::nullopt, codes_of(sent_items));
     // Only the user closes or opens a sale; an automatic stock-zero send (a product gone
     // from its feed) leaves the next automatic send free to put it back.
-    if (trigger) record_sale_closed(pool, product_id, marketplace_id, *trigger == kTriggerCloseSale);
+    if (trigger && status != kSyncFailed)
+        record_sale_closed(pool, product_id, marketplace_id, *trigger == kTriggerCloseSale);
     if (!judge_now)
         record_price_stock_history(pool, job.id, marketplace_id, "submitted", status, message, product_id,
                                    batch_id, batch_status);
@@ -308,6 +364,9 @@ std::string handle_sync_price_stock_job(const AppState& state, const ActiveCatal
                                        : "Fiyat/stok değişimi pazaryerine gönderildi.",
             product_id);
     }
+    if (status == kSyncFailed)
+        throw JobRefused(fmt::format("Ürün #{} {} fiyat/stok güncellemesini reddetti. {}{}", product_id,
+                                     answer.marketplace_code, message, difference_note));
     return fmt::format("Ürün #{} {} fiyat/stok sync kuyruğunda işlendi. {}{}", product_id,
                        answer.marketplace_code, message, difference_note);
 }

@@ -30,16 +30,17 @@ std::string handle_sync_price_stock_job(const AppState& state, const ActiveCatal
 
 //! Closes the product's queued price/stock changes after a completed answer (a batch's,
 //! or the send's own where batches cannot be asked for), variant by variant as
-//! `judge_variant` rules for the variants `sent`: a refused variant's changes fail with its
+//! `judge_variants` rules for the variants `sent`: a refused variant's changes fail with its
 //! reasons, an unconfirmed one's stay queued, an accepted one's complete; changes of no
 //! one variant follow the product. Writes their history rows under `event_type` (only
 //! with `close_changes`: a closed sale's changes wait for its opening) and answers the
-//! side's status: `success`, `partial`, `failed` or `unconfirmed`.
+//! side's status: `success`, `partial`, `failed` or `unconfirmed`; `reasons`, when given,
+//! receives the refused variants' distinct reasons joined by " | ".
 std::string_view close_price_stock_changes(
     const db::Pool& pool, std::int64_t job_id, std::int64_t marketplace_id, std::int64_t product_id,
     const std::vector<marketplace::SentVariantCodes>& sent, const marketplace::MarketplaceBatchResult& answer,
     std::string_view event_type, const std::optional<std::string>& batch_id,
-    const std::optional<std::string>& batch_status, bool close_changes);
+    const std::optional<std::string>& batch_status, bool close_changes, std::string* reasons = nullptr);
 
 //! The same for a closed price/stock batch: the variants are named by the codes the send
 //! goes out with (the listing's, else their own).

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <nlohmann/json.hpp>
+
 #include "core/database/connection.hpp"
 #include "core/readiness/readiness.hpp"
 #include "platform/clock.hpp"
@@ -109,6 +111,69 @@ void record_price_stock_sync(const db::Pool& pool, std::string_view marketplace_
         )sql",
         product_id, marketplace_id, marketplace_code, status, message, now, batch_id, batch_status, seen,
         live.sale_price, live.stock_quantity, live.currency, live.listing_status, replace_batch);
+}
+
+void stash_pending_price_stock(const db::Pool& pool, std::int64_t product_id, std::int64_t marketplace_id,
+                               const std::optional<MarketplaceLiveSnapshot>& snapshot,
+                               const std::vector<marketplace::SentVariantCodes>& sent) {
+    std::optional<std::string> kept;
+    if (snapshot) {
+        nlohmann::json json = {{"sale_price", snapshot->sale_price},
+                               {"stock_quantity", snapshot->stock_quantity},
+                               {"currency", snapshot->currency},
+                               {"listing_status", snapshot->listing_status},
+                               {"variants", nlohmann::json::array()}};
+        for (const marketplace::SentVariantCodes& variant : sent)
+            json["variants"].push_back(
+                {{"variant_id", variant.variant_id}, {"barcode", variant.barcode}, {"sku", variant.sku}});
+        kept = json.dump();
+    }
+    pool.execute(R"sql(
+        UPDATE product_marketplace_syncs SET pending_price_stock_snapshot = ? WHERE product_id = ? AND marketplace_id = ?
+    )sql",
+                 kept, product_id, marketplace_id);
+}
+
+std::optional<std::vector<marketplace::SentVariantCodes>> pending_price_stock_variants(
+    const db::Pool& pool, std::int64_t product_id, std::int64_t marketplace_id) {
+    std::optional<std::string> kept;
+    {
+        db::Connection connection = pool.acquire();
+        db::Statement stmt = connection.prepare(R"sql(
+            SELECT pending_price_stock_snapshot FROM product_marketplace_syncs WHERE product_id = ? AND marketplace_id = ?
+        )sql");
+        stmt.bind_all(product_id, marketplace_id);
+        if (stmt.step()) kept = stmt.column_optional_text(0);
+    }
+    if (!kept) return std::nullopt;
+    const nlohmann::json json = nlohmann::json::parse(*kept, nullptr, false);
+    if (!json.is_object() || !json.contains("variants") || !json["variants"].is_array()) return std::nullopt;
+    std::vector<marketplace::SentVariantCodes> sent;
+    for (const nlohmann::json& variant : json["variants"]) {
+        if (!variant.is_object()) continue;
+        sent.push_back({variant.value("variant_id", std::int64_t{0}), variant.value("barcode", std::string()),
+                        variant.value("sku", std::string())});
+    }
+    return sent;
+}
+
+void close_pending_price_stock(const db::Pool& pool, std::int64_t product_id, std::int64_t marketplace_id,
+                               bool taken) {
+    pool.execute(R"sql(
+        UPDATE product_marketplace_syncs SET
+        marketplace_sale_price = CASE WHEN ?1 THEN json_extract(pending_price_stock_snapshot, '$.sale_price')
+        ELSE marketplace_sale_price END,
+        marketplace_stock_quantity = CASE WHEN ?1 THEN json_extract(pending_price_stock_snapshot,
+        '$.stock_quantity') ELSE marketplace_stock_quantity END,
+        marketplace_currency = CASE WHEN ?1 THEN json_extract(pending_price_stock_snapshot, '$.currency')
+        ELSE marketplace_currency END,
+        marketplace_listing_status = CASE WHEN ?1 THEN json_extract(pending_price_stock_snapshot,
+        '$.listing_status') ELSE marketplace_listing_status END,
+        marketplace_last_seen_at = CASE WHEN ?1 THEN ?2 ELSE marketplace_last_seen_at END,
+        pending_price_stock_snapshot = NULL
+        WHERE product_id = ?3 AND marketplace_id = ?4 AND pending_price_stock_snapshot IS NOT NULL
+    )sql",
+                 taken, clock::now_rfc3339(), product_id, marketplace_id);
 }
 
 void record_sale_closed(const db::Pool& pool, std::int64_t product_id, std::int64_t marketplace_id,

@@ -11,6 +11,7 @@
 
 #include "core/database/connection.hpp"
 #include "core/jobs/live_snapshot.hpp"
+#include "core/marketplaces/listing_codes.hpp"
 
 namespace velmora::jobs {
 
@@ -33,6 +34,21 @@ void record_price_stock_sync(const db::Pool& pool, std::string_view marketplace_
                              std::string_view message, std::int64_t product_id, std::int64_t marketplace_id,
                              std::optional<std::string> batch_id, std::optional<std::string> batch_status,
                              std::optional<MarketplaceLiveSnapshot> snapshot, bool replace_batch = false);
+
+//! Keeps the figures a send awaiting its batch went out with, and the variants it named,
+//! in place of any kept before (none clears them); the row must exist.
+void stash_pending_price_stock(const db::Pool& pool, std::int64_t product_id, std::int64_t marketplace_id,
+                               const std::optional<MarketplaceLiveSnapshot>& snapshot,
+                               const std::vector<marketplace::SentVariantCodes>& sent);
+
+//! The variants the send awaiting its batch named; none when nothing is kept.
+std::optional<std::vector<marketplace::SentVariantCodes>> pending_price_stock_variants(
+    const db::Pool& pool, std::int64_t product_id, std::int64_t marketplace_id);
+
+//! Closes the kept figures of a batch: with `taken` they become the marketplace's live
+//! figures (seen now); either way they are kept no longer.
+void close_pending_price_stock(const db::Pool& pool, std::int64_t product_id, std::int64_t marketplace_id,
+                               bool taken);
 
 //! Marks the listing's sale closed by the user (`closed`) or open again; a product never
 //! synced with the marketplace has no row and nothing changes.

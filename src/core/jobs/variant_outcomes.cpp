@@ -23,8 +23,12 @@ std::string_view judge_rows(db::Transaction& tx, std::int64_t product_id, std::i
                             const std::vector<SentRow>& rows,
                             const marketplace::MarketplaceBatchResult& answer) {
     const std::string now = clock::now_rfc3339();
-    for (const SentRow& row : rows) {
-        const marketplace::VariantJudgement judged = marketplace::judge_variant(answer, row.barcode, row.sku);
+    std::vector<marketplace::SentVariantCodes> sent;
+    for (const SentRow& row : rows) sent.push_back({row.variant_id, row.barcode, row.sku});
+    const std::vector<marketplace::VariantJudgement> judgements = marketplace::judge_variants(answer, sent);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const SentRow& row = rows[i];
+        const marketplace::VariantJudgement& judged = judgements[i];
         std::optional<std::string> message;
         std::string_view status = kVariantAccepted;
         if (judged.verdict == marketplace::VariantVerdict::Refused) {
@@ -32,7 +36,7 @@ std::string_view judge_rows(db::Transaction& tx, std::int64_t product_id, std::i
             message = judged.reason;
         } else if (judged.verdict == marketplace::VariantVerdict::Unconfirmed) {
             status = kVariantUnconfirmed;
-            message = std::string(kUnmentionedVariantMessage);
+            message = judged.reason.empty() ? std::string(kUnmentionedVariantMessage) : judged.reason;
         }
         tx.execute(R"sql(
             UPDATE product_marketplace_sync_variants SET status = ?1, message = ?2, updated_at = ?3

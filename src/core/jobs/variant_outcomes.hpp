@@ -36,7 +36,7 @@ void record_sent_variants(const ActiveCatalogLink& link, std::int64_t product_id
                           const std::optional<std::string>& batch_id);
 
 //! Writes a closed batch's outcome into the rows of the variants it answers for, by the
-//! rule of `judge_variant`: an item names a variant by the barcode, else the stock code,
+//! rule of `judge_variants`: an item names a variant by the barcode, else the stock code,
 //! it went out with. The product's status follows from all its rows: `partial` when some
 //! were refused and others not, `failed` when all were, else `unconfirmed` while any
 //! variant is unconfirmed, else the batch's own verdict. Without rows for the batch (a

@@ -7,6 +7,7 @@
 
 #include "core/collection_rules.hpp"
 #include "core/marketplaces/marketplace_http_client.hpp"
+#include "core/marketplaces/verdict_words.hpp"
 #include "platform/text.hpp"
 
 namespace velmora::marketplace {
@@ -15,7 +16,10 @@ namespace {
 
 using text::equals_ascii_ci;
 
-const Keys kItemStatusKeys = {"status", "state", "requestStatus", "itemStatus"};
+// Where an item writes its verdict; a `result` that is an object is a container instead.
+const Keys kItemStatusKeys = {"status", "state", "result", "requestStatus", "itemStatus"};
+// A flag that says the item or the answer went through.
+const Keys kSuccessFlagKeys = {"success", "isSuccess", "succeeded", "ok"};
 const Keys kFailureKeys = {"failureReasons", "failureReason", "failures",    "errors",        "error",
                            "messages",       "message",       "description", "rejectReasons", "rejectReason"};
 const Keys kIdentityKeys = {"barcode",       "barCode",   "gtin",        "ean",         "stockCode",
@@ -60,12 +64,6 @@ bool has_any_key_ignore_case(const Json& value, Keys keys) {
         if (is_one_of_ci(key, keys)) return true;
     }
     return false;
-}
-
-std::string lower_ascii(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) c = text::ascii_lower(c);
-    return out;
 }
 
 // A leaf under a failure or error key is read as a reason: `false`, a zero and a blank
@@ -117,7 +115,8 @@ void collect_status_texts(const Json& value, std::vector<std::string>& texts, in
         }
     } else if (value.is_object()) {
         for (const auto& [key, member] : value.items()) {
-            if (equals_ascii_ci(key, "status")) {
+            if (equals_ascii_ci(key, "status") || equals_ascii_ci(key, "state") ||
+                (equals_ascii_ci(key, "result") && member.is_string())) {
                 if (member.is_string()) texts.push_back(member.get<std::string>());
             } else if (is_one_of_ci(key, kStatusContainers)) {
                 collect_status_texts(member, texts, depth + 1);
@@ -258,10 +257,6 @@ std::optional<std::string> join_lines(const std::vector<Line>& lines) {
     return out;
 }
 
-bool contains(std::string_view haystack, std::string_view needle) {
-    return haystack.find(needle) != std::string_view::npos;
-}
-
 // The items of a batch: every item of the answer counts, so this scan walks all elements
 // of every item list (the summary's walks stop early).
 struct ScannedItems {
@@ -283,6 +278,18 @@ std::vector<std::string> failure_reasons(const Json& item) {
     std::vector<std::string> texts;
     for (const auto& [key, member] : item.items()) {
         if (is_one_of_ci(key, kFailureReasonKeys)) collect_value_texts(member, texts);
+    }
+    std::vector<std::string> unique;
+    push_unique_text(std::move(texts), unique);
+    if (unique.size() > kReasonsPerItem) unique.resize(kReasonsPerItem);
+    return unique;
+}
+
+// The item's distinct message texts, at most three.
+std::vector<std::string> plain_reasons(const Json& item) {
+    std::vector<std::string> texts;
+    for (const auto& [key, member] : item.items()) {
+        if (is_one_of_ci(key, kPlainMessageKeys)) collect_value_texts(member, texts);
     }
     std::vector<std::string> unique;
     push_unique_text(std::move(texts), unique);
@@ -339,6 +346,8 @@ ScannedItems scan_items(const Json& answer) {
         }
     };
     if (answer.is_object()) push_containers(answer, 0);
+    // A bare array is the item list itself.
+    if (answer.is_array()) stack.push_back({&answer, 1, 0});
     while (!stack.empty()) {
         const Step step = stack.back();
         stack.pop_back();
@@ -358,9 +367,12 @@ ScannedItems scan_items(const Json& answer) {
             const std::vector<const Json*> levels = item_levels(value);
             MarketplaceBatchItemResult item{.barcode = first_code(levels, kBarcodeKeys),
                                             .sku = first_code(levels, kSkuKeys)};
-            const std::vector<std::string> reasons = failure_reasons(value);
-            item.failed = !reasons.empty() ||
+            std::vector<std::string> reasons = failure_reasons(value);
+            const std::optional<bool> went_through = json_first_boolean(value, kSuccessFlagKeys);
+            item.failed = !reasons.empty() || (went_through && !*went_through) ||
                           (status && classify_batch_status(*status, "") == BatchStatusClass::Failed);
+            // A refused item that gives no reasons of its own says why in its message.
+            if (item.failed && reasons.empty()) reasons = plain_reasons(value);
             item.reason = fmt::format("{}", fmt::join(reasons, " | "));
             if (item.failed) note_failed(item_name(levels, step.position));
             if ((item.barcode || item.sku) && scanned.items.size() < kKeptItems)
@@ -382,13 +394,9 @@ std::string failed_items_text(const ScannedItems& scanned) {
 }  // namespace
 
 BatchStatusClass classify_batch_status(std::string_view status, std::string_view message) {
-    const std::string s = lower_ascii(status);
-    const std::string m = lower_ascii(message);
-    if (contains(s, "fail") || contains(s, "reject") || contains(s, "error") ||
-        contains(m, "failurereason") || contains(m, "hata")) {
-        return BatchStatusClass::Failed;
-    }
-    if (contains(s, "success") || contains(s, "complete") || s == "done") return BatchStatusClass::Success;
+    const VerdictWord said = verdict_of_words(status);
+    if (said == VerdictWord::refused || has_refusal_word(message)) return BatchStatusClass::Failed;
+    if (said == VerdictWord::accepted) return BatchStatusClass::Success;
     return BatchStatusClass::Pending;
 }
 

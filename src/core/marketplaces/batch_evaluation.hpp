@@ -13,9 +13,8 @@ namespace velmora::marketplace {
 
 enum class BatchStatusClass { Pending, Success, Failed };
 
-//! Failed when the status holds "fail", "reject" or "error" or the message holds
-//! "failurereason" or "hata" (ASCII case ignored, nothing trimmed); success when the
-//! status holds "success" or "complete" or is "done"; otherwise pending.
+//! Failed when a word of the status or of the message is a refusal word; success when a
+//! word of the status is a word of success; otherwise pending (verdict_words.hpp).
 BatchStatusClass classify_batch_status(std::string_view status, std::string_view message);
 
 //! At most 8 distinct lines joined by "; ": the batch id, the status, item counts and

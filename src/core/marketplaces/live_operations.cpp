@@ -392,7 +392,9 @@ std::optional<MarketplaceSubmitResult> submit_product_live(const MarketplaceHttp
         result.external_product_id =
             json_text_at_path(outcome.answer, *gate.settings.submit_response_id_path);
     result.batch_request_id = json_text_at_path(outcome.answer, "batchRequestId");
-    if (!outcome.unread) result.verdict = judge_send_answer(account.code, outcome.answer);
+    if (!outcome.unread)
+        result.verdict =
+            judge_send_answer(account.code, outcome.answer, gate.settings.submit_response_message_path);
     return result;
 }
 
@@ -402,14 +404,16 @@ std::optional<MarketplacePriceStockResult> submit_price_stock_live(const Marketp
                                                                    std::string_view default_path) {
     auto sent = send_if_live(client, account, kPriceStockSend, body, default_path);
     if (!sent) return std::nullopt;
-    const SendOutcome& outcome = sent->second;
+    const auto& [gate, outcome] = *sent;
     return MarketplacePriceStockResult{
         .marketplace_code = account.code,
         .message = outcome.message,
         .batch_request_id = json_text_at_path(outcome.answer, "batchRequestId"),
         .unconfirmed = outcome.unread,
-        .verdict =
-            outcome.unread ? std::nullopt : std::optional(judge_send_answer(account.code, outcome.answer))};
+        .verdict = outcome.unread
+                       ? std::nullopt
+                       : std::optional(judge_send_answer(account.code, outcome.answer,
+                                                         gate.settings.price_stock_response_message_path))};
 }
 
 std::optional<MarketplaceInvoiceLinkResult> submit_invoice_link_live(

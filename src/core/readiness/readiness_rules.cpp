@@ -207,6 +207,21 @@ ReadinessOutcome ReadinessEvaluator::apply_rules(const ReadinessProduct& product
         }
         if (variant->stock_quantity < 0) issues.push_back(fmt::format("Varyant {}: stok negatif.", n));
     }
+    // Trendyol keys a product's items by stock code: a code two variants share names neither.
+    if (marketplace.trendyol) {
+        for (std::size_t i = 0; i < active.size(); ++i) {
+            if (is_blank(active[i]->sku)) continue;
+            const std::string_view sku = text::trim(*active[i]->sku);
+            for (std::size_t j = 0; j < i; ++j) {
+                if (is_blank(active[j]->sku) || text::trim(*active[j]->sku) != sku) continue;
+                issues.push_back(fmt::format(
+                    "Varyant {} ve {}: aynı stok kodu ({}). Trendyol varyantları stok koduyla tanır; her "
+                    "varyanta ayrı bir stok kodu verin.",
+                    j + 1, i + 1, sku));
+                break;
+            }
+        }
+    }
 
     outcome.status = issues.empty() ? kReady : kBlocked;
     // Warnings follow the issues and do not block.

@@ -304,7 +304,8 @@ TEST_F(PriceStockJobs, ABatchAnswerWaitsForItsCheckWhereBatchesCanBeAskedFor) {
         std::string row;
     };
     // Pazarama and the generic API answer no batch queries: their answer is judged at once.
-    for (const Case& c : {Case{kTrendyol, "pending|ty-b-1|submitted|80.0|5|on_sale"},
+    // A batch's figures wait for its verdict.
+    for (const Case& c : {Case{kTrendyol, "pending|ty-b-1|submitted|-|-|-"},
                           Case{kPazarama, "success|pz-b-1|unsupported|80.0|5|on_sale"},
                           Case{kOpencart, "success|123|unsupported|80.0|5|on_sale"}}) {
         enqueue("enqueue_sync_price_stock", c.marketplace_id);
@@ -503,10 +504,11 @@ TEST_F(PriceStockJobs, ABatchIsJudgedVariantByVariant) {
     change(v2_, 70.0, "2026-03-01T09:00:00+00:00");
     enqueue("enqueue_sync_price_stock", kTrendyol);
     run();
-    EXPECT_EQ(price_stock_row(kTrendyol), "pending|pi-1|submitted|80.0|5|on_sale");
+    EXPECT_EQ(price_stock_row(kTrendyol), "pending|pi-1|submitted|-|-|-");
     active_.execute(R"sql(UPDATE jobs SET next_run_at = NULL WHERE status = 'pending')sql");
     run();
-    EXPECT_EQ(price_stock_row(kTrendyol), "partial|pi-1|COMPLETED|80.0|5|on_sale");
+    // Partly refused: the figures sent are not the marketplace's.
+    EXPECT_EQ(price_stock_row(kTrendyol), "partial|pi-1|COMPLETED|-|-|-");
     EXPECT_EQ(text(R"sql(SELECT group_concat(status || ':' || queued_job_message, ', ') FROM
                           (SELECT * FROM product_changes ORDER BY id))sql"),
               "completed:" + text(R"sql(SELECT last_price_stock_message FROM product_marketplace_syncs)sql") +
@@ -521,7 +523,7 @@ TEST_F(PriceStockJobs, ARefusedItemOfASendWithoutBatchQueriesFailsItsVariantOnly
     change(v2_, 70.0, "2026-03-01T09:00:00+00:00");
     enqueue("enqueue_sync_price_stock", kPazarama);
     EXPECT_EQ(run()["job"]["status"], "success");
-    EXPECT_EQ(price_stock_row(kPazarama), "partial|-|-|80.0|5|on_sale");
+    EXPECT_EQ(price_stock_row(kPazarama), "partial|-|-|-|-|-");
     EXPECT_EQ(changes(), "completed,failed");
     EXPECT_EQ(text(R"sql(SELECT queued_job_message FROM product_changes WHERE id = 2)sql"),
               "Pazarama: Stok kodu eşleşmedi");

@@ -123,7 +123,8 @@ TEST(ProfileMigrations, EmbedsEveryFileWithCrLfLineEnds) {
         {51, "variant code keys"},
         {52, "sync variant stock codes"},
         {53, "account key refusal"},
-        {54, "account request hold"}};
+        {54, "account request hold"},
+        {55, "pending price stock figures"}};
     ASSERT_EQ(list.size(), expected.size());
     for (std::size_t i = 0; i < list.size(); ++i) {
         EXPECT_EQ(list[i].version, expected[i].first);

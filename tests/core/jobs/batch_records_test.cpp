@@ -164,7 +164,8 @@ TEST_F(BatchRecords, AFinishedPriceStockBatchClosesTheQueuedChangesWithItsHistor
         advance(30s);
         const auto run = jobs::run_one_job(state, link());
         ASSERT_TRUE(run);
-        EXPECT_EQ(run->job.status, "success") << run->message;
+        // A refused batch is no completed work for its check either.
+        EXPECT_EQ(run->job.status, outcome == "completed" ? "success" : "failed") << run->message;
         EXPECT_EQ(text("SELECT last_price_stock_status FROM product_marketplace_syncs"),
                   outcome == "completed" ? "success" : "failed");
         EXPECT_EQ(text("SELECT status || '|' || queued_job_id FROM product_changes WHERE id = " +

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/jobs/publish_sync.hpp"
+#include "core/marketplaces/answer_verdicts.hpp"
 #include "fakes/generic_fake.hpp"
 #include "fakes/pazarama_fake.hpp"
 #include "support/publish_fixture.hpp"
@@ -63,6 +64,9 @@ TEST_F(SendVerdicts, ARefusedItemIsARefusalOnMarketplacesWithoutBatchQueries) {
         {kPazarama, "pazarama", {}, "-"},  // Pazarama's batch id sits under "data"
         {kOpencart, "opencart", {"data", false}, "-"},
         {kOpencart, "opencart", {"result", true}, "-"},
+        // A bare array of items, verdicts under "state", Turkish words.
+        {kOpencart, "opencart", {"array", false, "state", "Başarılı", "REDDEDİLDİ"}, "-"},
+        {kOpencart, "opencart", {"data", true, "result", "basarili", "başarısız"}, "-"},
     };
     for (const Case& c : cases) {
         const std::string label = c.code + "/" + c.shape.container;
@@ -96,6 +100,28 @@ TEST_F(SendVerdicts, ARefusedItemIsARefusalOnMarketplacesWithoutBatchQueries) {
         EXPECT_EQ(variants(), "8690001:failed:Kategori geçersiz, 8690009:failed:Barkod zaten kayıtlı")
             << label;
     }
+}
+
+TEST_F(SendVerdicts, OneItemNamesOneVariantAndTheRowsAgreeWithTheProduct) {
+    const auto generic = script_generic_results(fake);
+    add_account(kOpencart);
+    // Items named by a stock code both variants share confirm neither.
+    pool.execute("UPDATE product_variants SET sku = 'GOMLEK'");
+    enqueue_publish(kOpencart);
+    run();
+    const std::string shared = fmt::format(fmt::runtime(marketplace::kSharedStockCodeText), "GOMLEK");
+    EXPECT_TRUE(publish_side().starts_with("unconfirmed|")) << publish_side();
+    EXPECT_EQ(variants(), "8690001:unconfirmed:" + shared + ", 8690009:unconfirmed:" + shared);
+
+    // A variant named twice with opposite verdicts is refused, and the product is partial.
+    reset();
+    add_account(kOpencart);
+    generic->answer = FakeAnswer(R"({"items":[{"barcode":"8690001","status":"SUCCESS"},
+        {"barcode":"8690001","status":"FAILED","errors":["Fiyat geçersiz"]},{"barcode":"8690009","status":"SUCCESS"}]})");
+    enqueue_publish(kOpencart);
+    run();
+    EXPECT_TRUE(publish_side().starts_with("partial|")) << publish_side();
+    EXPECT_EQ(variants(), "8690001:failed:Fiyat geçersiz, 8690009:success:-");
 }
 
 TEST_F(SendVerdicts, APazaramaSuccessIsRecordedAsSuccessWithItsMessageOnce) {

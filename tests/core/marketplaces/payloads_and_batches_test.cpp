@@ -229,7 +229,8 @@ TEST(BatchStatus, Classification) {
           Case{"PROCESSING", "", C::Pending}, Case{"IN_PROGRESS", "", C::Pending}, Case{"", "", C::Pending},
           Case{"FAILED", "", C::Failed}, Case{"REJECTED", "", C::Failed}, Case{"has_error", "", C::Failed},
           Case{"COMPLETED", "Barkod HATALI", C::Failed}, Case{"COMPLETED", "failureReason: x", C::Failed},
-          Case{"done ", "", C::Pending}}) {
+          Case{"done ", "", C::Success}, Case{"COMPLETED", "Hatasız işlendi", C::Success},
+          Case{"İşlem başarılı", "", C::Success}, Case{"BAŞARISIZ", "", C::Failed}}) {
         EXPECT_EQ(classify_batch_status(c.status, c.message), c.expected) << c.status << "/" << c.message;
     }
 }

@@ -112,7 +112,10 @@ TEST_F(ReadinessTest, RequiredAttributesComeBeforeTheBrandAndCheckEachSourceValu
         issues(id, kTrendyol),
         (Texts{"Zorunlu attribute eşleşmesi eksik: Beden.", "Zorunlu attribute kaynak değeri eksik: Desen.",
                "Attribute value eşleşmesi eksik: Kod = B.", "Attribute value eşleşmesi eksik: Oran = 18.5.",
-               "Pazaryeri marka eşleşmesi eksik."}));
+               "Pazaryeri marka eşleşmesi eksik.",
+               "Varyant 1 ve 2: aynı stok kodu (A). Trendyol varyantları stok koduyla tanır; her varyanta "
+               "ayrı bir "
+               "stok kodu verin."}));
 }
 
 TEST_F(ReadinessTest, TrendyolRefusesALongTitleAndWarnsOfABadCheckDigit) {
@@ -130,11 +133,11 @@ TEST_F(ReadinessTest, TrendyolRefusesALongTitleAndWarnsOfABadCheckDigit) {
     // A GTIN whose check digit is wrong warns and does not block; other codes are not judged.
     const std::int64_t id = product();
     seed().image(id, "https://img/1");
-    variant(id, {.barcode = "8690010002402"});
-    variant(id, {.barcode = " 8690010002403 "});
-    variant(id, {.barcode = "12345670"});
-    variant(id, {.barcode = "12345671"});
-    variant(id, {.barcode = "TYB-8690010002403"});
+    variant(id, {.sku = "G-1", .barcode = "8690010002402"});
+    variant(id, {.sku = "G-2", .barcode = " 8690010002403 "});
+    variant(id, {.sku = "G-3", .barcode = "12345670"});
+    variant(id, {.sku = "G-4", .barcode = "12345671"});
+    variant(id, {.sku = "G-5", .barcode = "TYB-8690010002403"});
     const nlohmann::json checked = check(id, kTrendyol);
     EXPECT_EQ(checked["status"], "ready");
     EXPECT_EQ(
@@ -155,6 +158,19 @@ TEST_F(ReadinessTest, TrendyolRefusesALongTitleAndWarnsOfABadCheckDigit) {
     ASSERT_NE(warned, ready["items"].end()) << ready.dump();
     EXPECT_EQ((*warned)["readiness_status"], "ready");
     EXPECT_EQ((*warned)["missing_fields"], checked["missing_fields"]);
+}
+
+TEST_F(ReadinessTest, TrendyolRefusesVariantsThatShareAStockCode) {
+    trendyol_setup();
+    const std::int64_t id = ready_trendyol_product();
+    variant(id, {.sku = " SKU-1 ", .barcode = "8690002"});
+    variant(id, {.sku = "SKU-3", .barcode = "8690003"});
+    EXPECT_EQ(
+        issues(id, kTrendyol),
+        Texts{"Varyant 1 ve 2: aynı stok kodu (SKU-1). Trendyol varyantları stok koduyla tanır; her varyanta "
+              "ayrı bir stok kodu verin."});
+    // A marketplace that keys items by barcode takes them.
+    EXPECT_EQ(check(id, kPazarama)["missing_fields"].dump().find("stok kodu"), std::string::npos);
 }
 
 TEST_F(ReadinessTest, ALiveTrendyolAccountTakesOnlyAttributesReadFromTrendyol) {

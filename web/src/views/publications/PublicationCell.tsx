@@ -6,7 +6,7 @@ import type { MarketplacePublicationCell, MarketplacePublicationProductRow } fro
 import { notReadyRefusal } from '../../components/notReadyRefusal';
 import { listingStatusText } from '../../components/stateWords';
 import { formatDateTime } from '../../format';
-import { cellPriceText, cellState, publishFailureReason, publishStateText } from './publications';
+import { cellPriceText, cellState, priceStockRefusalText, publishFailureReason, publishStateText } from './publications';
 import type { PublicationsState } from './usePublications';
 
 interface CellProps {
@@ -29,6 +29,7 @@ export function PublicationMatrixCell(props: CellProps) {
   const { product, cell } = props;
   const s = cellState(cell, product);
   const reason = publishFailureReason(cell);
+  const refusal = priceStockRefusalText(cell);
   return (
     <div
       className={`publication-marketplace-cell ${s.tone}`}
@@ -42,6 +43,11 @@ export function PublicationMatrixCell(props: CellProps) {
       {reason && (
         <p className="publication-cell-reason" title={reason} data-testid="publish-failure-reason">
           {reason}
+        </p>
+      )}
+      {refusal && (
+        <p className="publication-cell-reason" title={refusal} data-testid="price-stock-refusal">
+          {refusal}
         </p>
       )}
       {s.linked ? (

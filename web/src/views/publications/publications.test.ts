@@ -8,6 +8,7 @@ import {
   matrixCounts,
   publishFailureReason,
   matrixScope,
+  priceStockRefusalText,
   priceStockStatusText,
   publishStateText,
   shownProducts,
@@ -100,10 +101,27 @@ describe('matrix cells', () => {
     ['refused update of a listing', { last_publish_status: 'failed', external_product_id: 'TY-1' }, { listed: true, publishFailed: true }],
     ['partly refused', { last_publish_status: 'partial', marketplace_listing_status: null }, { listed: true, publishFailed: true }],
     ['outcome unknown is no refusal', { last_publish_status: 'unknown' }, { publishFailed: false, listed: true }],
+    // a refused price/stock update leaves the marketplace's own figures: a difference, whatever they are
+    ['price/stock refused', { last_price_stock_status: 'failed' }, { priceStockRefused: true, differs: true, tone: 'danger' }],
+    ['price/stock refused, no figures', { last_price_stock_status: 'failed', marketplace_sale_price: null, marketplace_stock_quantity: null }, { differs: true }],
+    ['price/stock partly refused', { last_price_stock_status: 'partial' }, { priceStockRefused: true, differs: true }],
+    ['price/stock taken', { last_price_stock_status: 'success' }, { priceStockRefused: false, differs: false }],
   ];
   it.each(cases)('%s', (_name, over, expected) => {
     const base = over.sync_id === null ? cell(trendyol) : linked(trendyol, 7, over);
     expect(cellState(base, local)).toMatchObject(expected);
+  });
+});
+
+describe('refused price/stock', () => {
+  it.each([
+    ['failed', ' Ürün kaydedilemedi: kategori bulunamadı ', 'Fiyat/stok güncellemesi kabul edilmedi: Ürün kaydedilemedi: kategori bulunamadı'],
+    ['partial', 'Hatalı kalemler (1): B2', 'Fiyat/stok güncellemesi kısmen kabul edilmedi: Hatalı kalemler (1): B2'],
+    ['failed', null, 'Fiyat/stok güncellemesi kabul edilmedi.'],
+    ['success', 'ok', null],
+    [null, null, null],
+  ])('%s %s', (status, message, text) => {
+    expect(priceStockRefusalText({ last_price_stock_status: status, last_price_stock_message: message })).toBe(text);
   });
 });
 

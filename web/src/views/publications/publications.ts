@@ -19,6 +19,8 @@ export interface CellState {
   managed: boolean;
   priceDiff: boolean;
   stockDiff: boolean;
+  /** The last price/stock update was not taken in whole or in part: the marketplace keeps other figures. */
+  priceStockRefused: boolean;
   differs: boolean;
   onSale: boolean;
   /** Linked, with a listing status other than `on_sale` and no marketplace stock, and not awaiting approval. */
@@ -54,7 +56,8 @@ export function cellState(cell: MarketplacePublicationCell, product: Local): Cel
     product.max_sale_price !== null &&
     (price < product.min_sale_price - 0.01 || price > product.max_sale_price + 0.01);
   const stockDiff = cell.marketplace_stock_quantity !== null && cell.marketplace_stock_quantity !== product.total_stock;
-  const differs = priceDiff || stockDiff;
+  const priceStockRefused = cell.last_price_stock_status === 'failed' || cell.last_price_stock_status === 'partial';
+  const differs = priceDiff || stockDiff || priceStockRefused;
   const stock = cell.marketplace_stock_quantity ?? 0;
   const listedOnSale = isOnSale(cell.marketplace_listing_status ?? '');
   const onSale = listedOnSale || stock > 0;
@@ -92,6 +95,7 @@ export function cellState(cell: MarketplacePublicationCell, product: Local): Cel
     managed,
     priceDiff,
     stockDiff,
+    priceStockRefused,
     differs,
     onSale,
     closed,
@@ -346,6 +350,17 @@ export function bulkPublishMessage(result: { queued_count: number; failed_count:
 /** The brand and path line of a product. */
 export const brandAndCategory = (p: { brand: string | null; category_path: string | null }) =>
   `${p.brand || 'Marka yok'} · ${p.category_path || 'Kategori yok'}`;
+
+/** What the card says of a price/stock update the marketplace did not take, with its reason; null otherwise. */
+export function priceStockRefusalText(
+  cell: Pick<MarketplacePublicationCell, 'last_price_stock_status' | 'last_price_stock_message'>,
+): string | null {
+  const status = cell.last_price_stock_status;
+  if (status !== 'failed' && status !== 'partial') return null;
+  const said = status === 'failed' ? 'Fiyat/stok güncellemesi kabul edilmedi' : 'Fiyat/stok güncellemesi kısmen kabul edilmedi';
+  const reason = marketplaceReason(cell.last_price_stock_message).reason || (cell.last_price_stock_message ?? '').trim();
+  return reason ? `${said}: ${reason}` : `${said}.`;
+}
 
 /** The status text of a cell's last price/stock update. */
 export function priceStockStatusText(status: string): string {

@@ -1,0 +1,20 @@
+#pragma once
+// The words by which every marketplace says how a send or one of its items came out, in
+// Turkish and English: one list for all marketplaces. A text is read word by word after
+// Turkish folding (case and Turkish letters: "BAŞARISIZ", "başarısız" and "basarisiz" are
+// one word), so a verdict word inside a longer word says nothing ("Hatasız işlendi" is
+// no failure); a refusal word anywhere wins over a word of success.
+
+#include <string_view>
+
+namespace velmora::marketplace {
+
+enum class VerdictWord { none, refused, accepted };
+
+//! What the words of `text` say.
+VerdictWord verdict_of_words(std::string_view text);
+
+//! True when a word of `text` is a refusal word.
+bool has_refusal_word(std::string_view text);
+
+}  // namespace velmora::marketplace

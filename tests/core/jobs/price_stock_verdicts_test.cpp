@@ -1,0 +1,199 @@
+// A price/stock update is judged by what each marketplace's answer says, in every shape it
+// answers in: a refused update is never recorded as the marketplace's figures, its job is
+// no success and its changes fail; only the variants the marketplace took are sent.
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <nlohmann/json.hpp>
+
+#include "fakes/generic_fake.hpp"
+#include "fakes/pazarama_fake.hpp"
+#include "fakes/trendyol_fake.hpp"
+#include "support/publish_fixture.hpp"
+
+namespace velmora::testing {
+namespace {
+
+using nlohmann::json;
+
+const json kLive = {{"submit_mode", "live"}, {"price_stock_mode", "live"}};
+
+class PriceStockVerdicts : public PublishJobs {
+protected:
+    //! A listing the marketplace took earlier, at 120 with 4 in stock.
+    void listed(std::int64_t marketplace) {
+        pool.execute(R"sql(
+            INSERT INTO product_marketplace_syncs (product_id, marketplace_id, marketplace_code, last_publish_status,
+            last_price_stock_status, marketplace_sale_price, marketplace_stock_quantity, marketplace_listing_status,
+            created_at, updated_at) VALUES (?, ?, 'x', 'success', 'success', 120, 4, 'on_sale', 't', 't')
+        )sql",
+                     product, marketplace);
+    }
+    void queue_change() {
+        pool.execute(R"sql(
+            INSERT INTO product_changes (product_id, variant_id, change_type, old_value, detected_at, status)
+            SELECT product_id, id, 'price', '{"sale_price":120}', 't', 'queued' FROM product_variants
+            WHERE product_id = ?
+        )sql",
+                     product);
+    }
+    std::int64_t enqueue_price_stock(std::int64_t marketplace) {
+        return enqueue("sync_price_stock", {{"product_id", product}, {"marketplace_id", marketplace}});
+    }
+    //! status|price|stock of the price/stock side.
+    std::string figures(std::int64_t marketplace) {
+        return text(fmt::format(R"sql(
+            SELECT last_price_stock_status || '|' || coalesce(marketplace_sale_price, '-') || '|' ||
+            coalesce(marketplace_stock_quantity, '-') FROM product_marketplace_syncs WHERE marketplace_id = {}
+        )sql",
+                                marketplace));
+    }
+    std::string message(std::int64_t marketplace) {
+        return text(fmt::format(
+            "SELECT last_price_stock_message FROM product_marketplace_syncs WHERE marketplace_id = {}",
+            marketplace));
+    }
+    void reset() {
+        for (const char* table :
+             {"product_change_price_stock_history", "jobs", "product_changes", "product_marketplace_syncs",
+              "product_marketplace_sync_variants", "marketplace_accounts"})
+            pool.execute(std::string("DELETE FROM ") + table);
+    }
+};
+
+TEST_F(PriceStockVerdicts, ARefusedUpdateIsNeverTheMarketplacesFigures) {
+    const auto pazarama = script_pazarama_results(fake);
+    const auto generic = script_generic_results(fake);
+    const auto inventory = script_trendyol_inventory(fake, "77");
+    struct Case {
+        std::string label;
+        std::int64_t marketplace;
+        std::function<void(json& settings)> script;
+        std::string reason;
+        bool batch = false;  // refused in the batch asked for later
+    };
+    const std::vector<Case> cases = {
+        {"pazarama 200 success:false", kPazarama,
+         [&](json&) {
+             pazarama->answer =
+                 FakeAnswer(R"({"success":false,"message":"Ürün kaydedilemedi: kategori bulunamadı"})");
+         },
+         "Ürün kaydedilemedi: kategori bulunamadı"},
+        {"pazarama item FAILED", kPazarama,
+         [&](json&) {
+             pazarama->rejected = {{"8690001", "Fiyat aralık dışında"}};
+         },
+         "Fiyat aralık dışında"},
+        {"generic ok:false", kOpencart,
+         [&](json&) { generic->answer = FakeAnswer(R"({"ok":false,"error":"Stok güncellenemedi"})"); },
+         "Stok güncellenemedi"},
+        {"generic data.items, state, Turkish", kOpencart,
+         [&](json&) {
+             generic->shape = {.container = "data", .verdict_key = "state", .refused = "başarısız"};
+             generic->rejected = {{"8690001", "Fiyat geçersiz"}};
+         },
+         "Fiyat geçersiz"},
+        {"generic result.list, numbers", kOpencart,
+         [&](json&) {
+             generic->shape = {.container = "result", .numeric_codes = true, .refused = "REJECTED"};
+             generic->rejected = {{"8690001", "Stok negatif olamaz"}};
+         },
+         "Stok negatif olamaz"},
+        {"generic bare array", kOpencart,
+         [&](json&) {
+             generic->shape = {.container = "array", .verdict_key = "state", .refused = "Reddedildi"};
+             generic->rejected = {{"8690001", "Kategori kapalı"}};
+         },
+         "Kategori kapalı"},
+        {"generic message at the settings' path", kOpencart,
+         [&](json& settings) {
+             settings["price_stock_response_message_path"] = "result.message";
+             generic->answer = FakeAnswer(R"({"result":{"message":"Hata: fiyat alt sınırın altında"}})");
+         },
+         "Hata: fiyat alt sınırın altında"},
+        {"trendyol 200 success:false", kTrendyol,
+         [&](json&) {
+             inventory->update_answer = FakeAnswer(R"({"success":false,"message":"Satıcı askıda"})");
+         },
+         "Satıcı askıda"},
+        {"trendyol batch FAILED", kTrendyol, [&](json&) {}, "Ürün bulunamadı.", true},
+    };
+    for (const Case& c : cases) {
+        reset();
+        generic->shape = {};
+        generic->rejected.clear();
+        generic->answer.reset();
+        pazarama->rejected.clear();
+        pazarama->answer.reset();
+        inventory->update_answer.reset();
+        json settings = kLive;
+        c.script(settings);
+        add_account(c.marketplace, settings);
+        listed(c.marketplace);
+        queue_change();
+        enqueue_price_stock(c.marketplace);
+        run();
+        if (c.batch) {
+            // Until the batch answers, the marketplace's figures are the ones it took before.
+            EXPECT_EQ(figures(c.marketplace), "pending|120.0|4") << c.label;
+            advance(30s);
+            run();
+        }
+        EXPECT_EQ(last_job.status, "failed") << c.label;
+        EXPECT_EQ(figures(c.marketplace), "failed|120.0|4") << c.label;
+        EXPECT_NE(message(c.marketplace).find(c.reason), std::string::npos)
+            << c.label << ": " << message(c.marketplace);
+        EXPECT_EQ(text("SELECT group_concat(status) FROM product_changes"), "failed") << c.label;
+    }
+}
+
+TEST_F(PriceStockVerdicts, ATakenUpdateBecomesTheMarketplacesFiguresOnceItsBatchSaysSo) {
+    const auto inventory = script_trendyol_inventory(fake, "77");
+    inventory->known = {"8690001"};
+    add_account(kTrendyol, kLive);
+    listed(kTrendyol);
+    enqueue_price_stock(kTrendyol);
+    run();
+    EXPECT_EQ(figures(kTrendyol), "pending|120.0|4");
+    advance(30s);
+    run();
+    EXPECT_EQ(last_job.status, "success");
+    EXPECT_EQ(figures(kTrendyol), "success|149.9|3");
+}
+
+TEST_F(PriceStockVerdicts, OnlyTheVariantsTheMarketplaceTookAreSent) {
+    const auto pazarama = script_pazarama_results(fake);
+    for (const auto& [sku, barcode, stock] :
+         {std::tuple{"SKU-2", "8690002", 5}, std::tuple{"SKU-3", "8690003", 7}}) {
+        pool.execute(R"sql(
+            INSERT INTO product_variants (product_id, sku, barcode, sale_price, stock_quantity, status, created_at,
+            updated_at) VALUES (?, ?, ?, 99.9, ?, 'active', 't', 't')
+        )sql",
+                     product, sku, barcode, stock);
+    }
+    // The create: the first taken, the second refused, the third left unmentioned.
+    add_account(kPazarama, kLive);
+    pazarama->rejected = {{"8690002", "Beden geçersiz"}};
+    pazarama->unmentioned = {"8690003"};
+    enqueue_publish(kPazarama);
+    run();
+    EXPECT_EQ(text("SELECT group_concat(barcode || ':' || status, ' ') FROM (SELECT * FROM "
+                   "product_marketplace_sync_variants ORDER BY variant_id)"),
+              "8690001:success 8690002:failed 8690003:unconfirmed");
+
+    pazarama->rejected.clear();
+    pazarama->unmentioned.clear();
+    enqueue_price_stock(kPazarama);
+    run();
+    std::lock_guard lock(pazarama->mutex);
+    const json& sent = pazarama->bodies.back();
+    ASSERT_EQ(sent["variants"].size(), 1u) << sent.dump();
+    EXPECT_EQ(sent["variants"][0]["barcode"], "8690001");
+    // The marketplace's stock counts the listed variant only.
+    EXPECT_EQ(figures(kPazarama), "success|149.9|3");
+}
+
+}  // namespace
+}  // namespace velmora::testing
