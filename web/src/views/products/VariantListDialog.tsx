@@ -10,7 +10,8 @@ import { errorText } from '../../bridge';
 import { ClippedText } from '../../components/ClippedText';
 import { Dialog } from '../../components/Dialog';
 import { formatCount, formatMoney } from '../../format';
-import { statusLabel, variantOptionsText } from './productForms';
+import { statusLabel } from './productChoices';
+import { variantOptionsText } from './productForms';
 import type { ProductListRow, ProductVariantRow } from '../../api/products';
 
 interface Props {

@@ -4,7 +4,7 @@
 import type { LocalBrandRow, LocalCategoryRow } from '../../api/catalog';
 import type { CreateManualProductRequest } from '../../api/products';
 import { optionalText, EntryError } from './numberEntry';
-import { productMasterFields, salesFields } from './productForms';
+import { productMasterFields, salesFields } from './productRequests';
 
 export const OPTION_NAMES = ['Renk', 'Beden', 'Boy', 'Boyut', 'Uzunluk', 'Numara', 'Materyal', 'Desen'] as const;
 

@@ -1,19 +1,15 @@
 import { describe, expect, it } from 'vitest';
+import { currencyChoices, statusLabel } from './productChoices';
 import {
   INITIAL_VARIANT_FORM,
   copySalesData,
-  currencyChoices,
-  editedVariantRequest,
   newVariantForm,
   optionNameHint,
-  productDialogVariantRequest,
   productFormFromRow,
-  statusLabel,
-  updateProductRequest,
-  variantDialogRequest,
   variantFormFromRow,
   variantOptionsText,
 } from './productForms';
+import { editedVariantRequest, productDialogVariantRequest, updateProductRequest, variantDialogRequest } from './productRequests';
 import type { ProductListRow, ProductVariantRow } from '../../api/products';
 
 const row = {

@@ -12,16 +12,14 @@ import { uploadProductImage } from './fields/ImageUploadButton';
 import { optionalText } from './numberEntry';
 import type { DialogMessage } from './productPool';
 import {
-  editedVariantRequest,
   productDialogVariantForm,
-  productDialogVariantRequest,
   productFormFromRow,
   sameForm,
-  updateProductRequest,
   variantFormFromRow,
   type ProductForm,
   type VariantForm,
 } from './productForms';
+import { editedVariantRequest, productDialogVariantRequest, updateProductRequest } from './productRequests';
 
 export function useProductDialog(row: ProductListRow, onSaved: (productId: number) => Promise<void>, onClose: () => void) {
   const [form, setForm] = useState<ProductForm>(() => productFormFromRow(row));

@@ -8,7 +8,8 @@ import { errorText } from '../../bridge';
 import { useSingleFlight } from '../../components/useSingleFlight';
 import { uploadProductImage } from './fields/ImageUploadButton';
 import type { DialogMessage } from './productPool';
-import { copySalesData, newVariantForm, variantDialogRequest, variantFormFromRow, type VariantForm } from './productForms';
+import { copySalesData, newVariantForm, variantFormFromRow, type VariantForm } from './productForms';
+import { variantDialogRequest } from './productRequests';
 
 export function useVariantDialog(
   product: ProductListRow,

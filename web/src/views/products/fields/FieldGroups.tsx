@@ -2,14 +2,8 @@
 // selects, a variant's sales block, the marketplace details of a product, an option's
 // value and an image address with its upload button.
 
-import {
-  CARGO_PAYMENT_TYPES,
-  currencyChoices,
-  PRODUCT_CONDITIONS,
-  STATUSES,
-  type ProductForm,
-  type VariantForm,
-} from '../productForms';
+import { CARGO_PAYMENT_TYPES, currencyChoices, PRODUCT_CONDITIONS, STATUSES } from '../productChoices';
+import type { ProductForm, VariantForm } from '../productForms';
 import { ImageUploadButton } from './ImageUploadButton';
 import { MoneyField, NumberField } from './NumberFields';
 import { SelectField, TextField } from './TextFields';
