@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/catalog/marketplace_category_attributes.hpp"
 #include "core/database/connection.hpp"
-#include "core/marketplaces/category_attributes.hpp"
 
 namespace velmora::catalog {
 

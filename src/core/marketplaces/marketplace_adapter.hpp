@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/marketplaces/category_attributes.hpp"
+#include "core/catalog/marketplace_category_attributes.hpp"
 #include "core/marketplaces/marketplace_records.hpp"
 
 namespace velmora::marketplace {
