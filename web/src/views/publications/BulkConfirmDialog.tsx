@@ -3,7 +3,7 @@
 
 import { Dialog } from '../../components/Dialog';
 import { formatCount } from '../../format';
-import { BULK_TEXTS, type BulkPlan } from './publications';
+import { BULK_TEXTS, type BulkPlan } from './publicationBulk';
 
 export function BulkConfirmDialog(props: {
   plan: BulkPlan;

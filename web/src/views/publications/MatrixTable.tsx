@@ -9,7 +9,8 @@ import { localPriceRange, shortMarketplaceCode } from '../../components/marketpl
 import { formatCount } from '../../format';
 import { EmptyState } from './EmptyState';
 import { PublicationMatrixCell } from './PublicationCell';
-import { BULK_ORDER, BULK_TEXTS, brandAndCategory, bulkEnabled, type BulkType } from './publications';
+import { BULK_ORDER, BULK_TEXTS, bulkEnabled, type BulkType } from './publicationBulk';
+import { brandAndCategory } from './publications';
 import type { PublicationsState } from './usePublications';
 import type { TickedProducts } from './useTickedProducts';
 

@@ -1,8 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { MarketplacePublicationCell, MarketplacePublicationProductRow } from '../../api/listings';
+import { bulkEnabled, bulkPlan } from './publicationBulk';
 import {
-  bulkEnabled,
-  bulkPlan,
   cellState,
   lastOperation,
   matrixCounts,

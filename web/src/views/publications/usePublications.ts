@@ -9,7 +9,7 @@ import { errorText } from '../../bridge';
 import { useLinks, useViewPlace } from '../../frame/links';
 import { formatCount } from '../../format';
 import { PRODUCT_LIST_LIMIT } from '../../components/productTotals';
-import { bulkPublishMessage, loopEndMessage } from './publications';
+import { bulkPublishMessage, loopEndMessage } from './publicationBulk';
 
 const NO_PRODUCT_FILTERS = { query: null, status: null, marketplace_status: null, xml_source_id: null, issue_filter: null };
 
