@@ -22,12 +22,11 @@ import {
   dashboardCards,
   productFigureText,
   dashboardCheckList,
-  dashboardFigures,
   dashboardNextAction,
   dashboardSignals,
-  type DashboardInputs,
   type DashboardTarget,
 } from './dashboard';
+import { dashboardFigures, type DashboardInputs } from './dashboardFigures';
 import './dashboard.css';
 
 export interface DashboardProps extends DashboardInputs {

@@ -3,11 +3,10 @@ import {
   dashboardBanner,
   dashboardCards,
   dashboardCheckList,
-  dashboardFigures,
   dashboardNextAction,
   dashboardSignals,
-  type DashboardInputs,
 } from './dashboard';
+import { dashboardFigures, type DashboardInputs } from './dashboardFigures';
 
 type Source = DashboardInputs['xmlSources'][number];
 const source = (over: Partial<Source> = {}): Source => ({

@@ -1,0 +1,131 @@
+// The figures the dashboard counts over the lists the frame holds, at each display.
+
+import { isListedXmlSource } from '../../components/listedSources';
+import { productTotals, type ProductTotalsRow } from '../../components/productTotals';
+
+/** The fields of each list that the dashboard reads. */
+export interface DashboardInputs {
+  products: readonly ({ status: string } & ProductTotalsRow)[];
+  xmlSources: readonly {
+    source_type: string;
+    source_url: string | null;
+    file_path: string | null;
+    is_active: number;
+    product_count: number;
+    pending_price_stock_changes: number;
+    queued_price_stock_changes: number;
+    failed_price_stock_changes: number;
+    catalog_pending_count: number;
+    active_import_job_count: number;
+  }[];
+  marketplaceAccounts: readonly {
+    marketplace_code: string;
+    is_active: number;
+    credentials_encrypted: string | null;
+    key_refused_at?: string | null;
+  }[];
+  jobs: readonly { status: string }[];
+  /** Publications refused at their last send, null until counted. */
+  failedPublications?: { failed_count: number; partial_count: number } | null;
+  /** Why the product list or its totals could not be read. */
+  productsCountError?: string | null;
+}
+
+export interface DashboardFigures {
+  /** False while a cut product list's totals are being counted: the product figures are then unknown. */
+  productsCounted: boolean;
+  /** The products could not be counted: the figures stay unknown until a retry. */
+  productsCountFailed: boolean;
+  /** Rows of the product list (the first ones of a cut list). */
+  listedProductCount: number;
+  productCount: number;
+  activeProductCount: number;
+  variantCount: number;
+  stockTotal: number;
+  activeSourceCount: number;
+  xmlProductCount: number;
+  priceStockChangeCount: number;
+  connectedMarketplaceCount: number;
+  trendyolConnectionCount: number;
+  /** Connected marketplaces whose key the marketplace refused at its last word on it. */
+  refusedKeyCount: number;
+  waitingJobCount: number;
+  failedJobCount: number;
+  runningJobCount: number;
+  catalogPendingSourceCount: number;
+  failedPriceStockSourceCount: number;
+  /** Publications refused in whole or in part at their last send. */
+  failedPublicationCount: number;
+  readyToImportSourceCount: number;
+  importingSourceCount: number;
+  criticalCount: number;
+  waitingCount: number;
+  activeWorkCount: number;
+}
+
+/** The marker of an account whose usable credentials are stored for it. */
+const STORED_CREDENTIALS = 'local-db';
+
+const countWhere = <T>(rows: readonly T[], test: (row: T) => boolean) => rows.filter(test).length;
+const sumOf = <T>(rows: readonly T[], value: (row: T) => number) => rows.reduce((sum, row) => sum + (value(row) || 0), 0);
+
+export function dashboardFigures({
+  products,
+  xmlSources: allSources,
+  marketplaceAccounts,
+  jobs,
+  failedPublications = null,
+  productsCountError = null,
+}: DashboardInputs): DashboardFigures {
+  // The figures count the sources the XML sources view lists (not the manual source).
+  const xmlSources = allSources.filter(isListedXmlSource);
+  // The product list answers its newest rows; its rows carry the totals of the whole pool.
+  const totals = productTotals(products);
+  const connectedAccounts = marketplaceAccounts.filter(
+    (account) => account.is_active === 1 && account.credentials_encrypted === STORED_CREDENTIALS,
+  );
+  const connectedCodes = new Set(connectedAccounts.map((account) => account.marketplace_code));
+  const refusedCodes = new Set(
+    connectedAccounts.filter((account) => account.key_refused_at).map((account) => account.marketplace_code),
+  );
+  const failedJobCount = countWhere(jobs, (job) => job.status === 'failed');
+  const runningJobCount = countWhere(jobs, (job) => job.status === 'running');
+  const waitingJobCount = countWhere(jobs, (job) => job.status === 'pending' || job.status === 'running');
+  const priceStockChangeCount = sumOf(
+    xmlSources,
+    (s) => s.pending_price_stock_changes + s.queued_price_stock_changes + s.failed_price_stock_changes,
+  );
+  const catalogPendingSourceCount = countWhere(xmlSources, (s) => s.catalog_pending_count > 0);
+  const failedPriceStockSourceCount = countWhere(xmlSources, (s) => s.failed_price_stock_changes > 0);
+  const importingSourceCount = countWhere(xmlSources, (s) => s.active_import_job_count > 0);
+  const failedPublicationCount = failedPublications ? failedPublications.failed_count + failedPublications.partial_count : 0;
+  return {
+    productsCounted: totals.counted && productsCountError === null,
+    productsCountFailed: productsCountError !== null,
+    listedProductCount: totals.shown,
+    productCount: totals.products,
+    activeProductCount: totals.active,
+    variantCount: totals.variants,
+    stockTotal: totals.stock,
+    activeSourceCount: countWhere(xmlSources, (s) => s.is_active === 1),
+    xmlProductCount: sumOf(xmlSources, (s) => s.product_count),
+    priceStockChangeCount,
+    connectedMarketplaceCount: connectedCodes.size,
+    trendyolConnectionCount: connectedCodes.has('trendyol') ? 1 : 0,
+    refusedKeyCount: refusedCodes.size,
+    waitingJobCount,
+    failedJobCount,
+    runningJobCount,
+    catalogPendingSourceCount,
+    failedPriceStockSourceCount,
+    failedPublicationCount,
+    readyToImportSourceCount: countWhere(
+      xmlSources,
+      (s) => s.is_active === 1 && s.product_count === 0 && s.catalog_pending_count === 0,
+    ),
+    importingSourceCount,
+    criticalCount: failedJobCount + failedPriceStockSourceCount + catalogPendingSourceCount + failedPublicationCount,
+    waitingCount: waitingJobCount + priceStockChangeCount,
+    activeWorkCount: importingSourceCount + runningJobCount,
+  };
+}
