@@ -3,6 +3,8 @@
 // with a new price, the pool's "Farkları Güncelle", the queue run against the fake, and the
 // publication matrix, the logs and the price/stock report after it.
 
+import { execFileSync } from 'node:child_process';
+import path from 'node:path';
 import { expect, test, type TestServer } from './fixtures';
 import { startTrendyol, type FakeTrendyol } from './fakes/trendyol';
 import { startXmlFeed } from './fakes/xmlFeed';
@@ -16,6 +18,7 @@ import { PublishedImportPage } from './pages/PublishedImportPage';
 import { ReadinessPage } from './pages/ReadinessPage';
 import { XmlSourcesPage } from './pages/XmlSourcesPage';
 import { openManagementTab, runQueue } from './marketplaceSteps';
+import { sqliteFold } from './sqliteShell';
 import { reportOnly } from './feedSource';
 import { createKetenSource, KADIN_GIYIM_ATTRIBUTES, mapTrendyolAttributes, saveTrendyolDraft } from './trendyolSetup';
 
@@ -87,6 +90,10 @@ async function mapCatalogue(server: TestServer) {
 }
 
 let trendyol: FakeTrendyol;
+
+function sql(dataDir: string, statements: string) {
+  execFileSync('sqlite3', [...sqliteFold, path.join(dataDir, 'profiles', 'default', 'quorrin.sqlite'), statements]);
+}
 
 test.beforeEach(async () => {
   trendyol = await startTrendyol({
@@ -170,11 +177,10 @@ test('a re-imported price is queued from the pool, sent to Trendyol and shown in
     await expect.poll(() => trendyol.priceStockItems.length).toBe(1);
     expect(trendyol.priceStockItems[0]).toMatchObject({ barcode: SHIRT.barcode, salePrice: 120, quantity: 5 });
 
-    // The matrix shows the price Trendyol now has; the logs list both linked publish records.
+    // Until its batch answers, the matrix shows the price Trendyol took last; the logs list
+    // both linked publish records.
     await matrix.open();
-    await expect(matrix.cellFigure(1, 1, 'Pazaryeri fiyatı')).toHaveText('120,00 TL');
-    await expect(matrix.cell(1, 1)).not.toContainText('Fiyat farklı');
-    await expect(matrix.cell(1, 1)).toHaveClass(/(^|\s)success(\s|$)/);
+    await expect(matrix.cellFigure(1, 1, 'Pazaryeri fiyatı')).toHaveText('100,00 TL');
     await openManagementTab(frame, marketplaces, 'Loglar');
     await expect(marketplaces.logRow(SHIRT.name)).toContainText('Trendyol kayıt 7001');
     await expect(marketplaces.logRow(SKIRT.name)).toContainText('Trendyol kayıt 7002');
@@ -188,6 +194,15 @@ test('a re-imported price is queued from the pool, sent to Trendyol and shown in
     await expect(change).toContainText(SHIRT.name);
     await expect(change).toContainText('Trendyol: pending / batch submitted');
     await expect(change).toContainText('batchRequestId=batch-3');
+
+    // Trendyol's batch takes the update: the matrix shows the price Trendyol now has.
+    trendyol.batchStatus = 'COMPLETED';
+    sql(server.dataDir, `UPDATE jobs SET next_run_at = '2000-01-01T00:00:00+00:00' WHERE job_type = 'check_marketplace_batch'`);
+    await runQueue(page, jobs);
+    await matrix.open();
+    await expect(matrix.cellFigure(1, 1, 'Pazaryeri fiyatı')).toHaveText('120,00 TL');
+    await expect(matrix.cell(1, 1)).not.toContainText('Fiyat farklı');
+    await expect(matrix.cell(1, 1)).toHaveClass(/(^|\s)success(\s|$)/);
   } finally {
     await feed.close();
   }
