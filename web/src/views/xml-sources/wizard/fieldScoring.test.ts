@@ -1,13 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { XmlFieldCandidate } from '../../../api/xmlTemplates';
-import {
-  foldFieldText,
-  markRivals,
-  proposeFieldMappings,
-  rescoreRow,
-  restoreFieldMappings,
-  scoreFieldCandidate,
-} from './fieldScoring';
+import { markRivals, proposeFieldMappings, rescoreRow, restoreFieldMappings } from './fieldProposal';
+import { foldFieldText, scoreFieldCandidate } from './fieldScoring';
 import { rivalHint, salePriceRival } from './fieldTemplate';
 import type { DraftFieldMapping } from './fieldTargets';
 

@@ -6,7 +6,7 @@ import type { XmlCatalogMatchAnalysis } from '../../../api/xmlCatalogMatches';
 import type { XmlSourceSummary } from '../../../api/xmlSources';
 import { errorText } from '../../../bridge';
 import { describeXmlError } from '../xmlErrors';
-import { proposeFieldMappings, restoreFieldMappings } from './fieldScoring';
+import { proposeFieldMappings, restoreFieldMappings } from './fieldProposal';
 import type { WizardParts } from './useWizardSession';
 import type { XmlTemplateStep } from './wizardSteps';
 

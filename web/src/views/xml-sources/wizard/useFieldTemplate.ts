@@ -6,7 +6,7 @@ import { call } from '../../../api/commands';
 import type { FieldMappingRow, XmlPreview, XmlStructureAnalysis } from '../../../api/xmlTemplates';
 import { errorText } from '../../../bridge';
 import { useSingleFlight } from '../../../components/useSingleFlight';
-import { markRivals, rescoreRow } from './fieldScoring';
+import { markRivals, rescoreRow } from './fieldProposal';
 import { targetFieldOptions, type DraftFieldMapping } from './fieldTargets';
 import {
   isRowInUse,

@@ -6,7 +6,7 @@ import type { XmlSourceSummary } from '../../../api/xmlSources';
 import { errorText } from '../../../bridge';
 import { useSingleFlight } from '../../../components/useSingleFlight';
 import { isFeedAddress, normalizeFeedUrl } from './feedUrl';
-import { proposeFieldMappings, restoreFieldMappings } from './fieldScoring';
+import { proposeFieldMappings, restoreFieldMappings } from './fieldProposal';
 import type { WizardParts } from './useWizardSession';
 
 export function useSourceOpening({ session, template, decisions, clearSession }: WizardParts) {
