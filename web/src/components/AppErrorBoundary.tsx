@@ -1,6 +1,7 @@
 // Catches errors thrown while the interface renders and shows the error screen.
 
 import { Component, type ErrorInfo, type ReactNode } from 'react';
+import './appErrorBoundary.css';
 
 interface State {
   error: Error | null;
