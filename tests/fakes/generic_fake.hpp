@@ -20,6 +20,54 @@ inline void script_generic_orders(FakeMarketplace& fake, const nlohmann::json& o
     fake.on("GET", "/orders", FakeAnswer(nlohmann::json{{"orders", orders}}.dump()));
 }
 
+//! GET /orders in pages of `per_page` orders ("{prefix}-{page}-{n}", one line each) over
+//! `pages` pages. Each answer names its page ("page", from 1) and "totalPages"; with
+//! `next_link` it gives a "links.next" address of the next page instead ("/orders?cursor=N"),
+//! and none on the last. The page `failing_page` answers 503 (with `retry_after` as its
+//! Retry-After, when set) `failures` times, or always when that is negative.
+struct GenericOrderPages {
+    int pages = 1;
+    int per_page = 2;
+    bool next_link = false;
+    std::string prefix = "G";
+    int failing_page = 0;
+    int failures = -1;
+    std::optional<std::string> retry_after;
+};
+
+inline nlohmann::json generic_page_order(const std::string& id) {
+    return {{"id", id},
+            {"buyerName", "Ayşe"},
+            {"shippingAddress", "Kadıköy"},
+            {"items", {{{"productName", "Kupa"}, {"quantity", 1}, {"price", 10}}}}};
+}
+
+inline void script_generic_order_pages(FakeMarketplace& fake, GenericOrderPages pages) {
+    const auto failures = std::make_shared<int>(pages.failures);
+    fake.on("GET", "/orders", [pages, failures](const RecordedRequest& request) {
+        const std::string asked = request.param(pages.next_link ? "cursor" : "page");
+        const int page = asked.empty() ? 1 : std::stoi(asked);
+        if (page == pages.failing_page && *failures != 0) {
+            if (*failures > 0) --*failures;
+            FakeAnswer refused(R"({"message":"Service Unavailable"})", 503);
+            if (pages.retry_after) refused.headers.emplace_back("Retry-After", *pages.retry_after);
+            return refused;
+        }
+        nlohmann::json orders = nlohmann::json::array();
+        for (int n = 1; page <= pages.pages && n <= pages.per_page; ++n)
+            orders.push_back(
+                generic_page_order(pages.prefix + "-" + std::to_string(page) + "-" + std::to_string(n)));
+        nlohmann::json answer = {{"orders", orders}};
+        if (!pages.next_link) {
+            answer["page"] = page;
+            answer["totalPages"] = pages.pages;
+        } else if (page < pages.pages) {
+            answer["links"] = {{"next", "/orders?cursor=" + std::to_string(page + 1)}};
+        }
+        return FakeAnswer(answer.dump());
+    });
+}
+
 inline void script_generic_sends(FakeMarketplace& fake, const std::string& method = "POST") {
     for (const char* path : {"/products", "/products/price-stock", "/orders/invoice-link"})
         fake.on(method, path, FakeAnswer(R"({"id":"ext-9","batchRequestId":123,"message":"accepted"})"));

@@ -134,7 +134,8 @@ TEST(ResultRecordsTest, OrderDetailWritesNonFiniteTotalsAsNull) {
                   R"("billing_address":null,"gross_total":null,"tax_total":20.0,"discount_total":0.0,)"),
         std::string::npos);
     EXPECT_NE(json.find(R"("items":[],"readiness_messages":[],"invoice_change_message":null,)"
-                        R"("state_reason":null,"invoiced_total":0.0})"),
+                        R"("state_reason":null,"invoiced_total":0.0,"invoiced_gross_total":0.0,)"
+                        R"("invoiced_discount_total":0.0,"invoiced_tax_total":0.0})"),
               std::string::npos);
 }
 

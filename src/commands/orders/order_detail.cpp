@@ -2,6 +2,7 @@
 
 #include "commands/orders/orders.hpp"
 #include "core/database/row_queries.hpp"
+#include "core/orders/order_figures.hpp"
 #include "core/orders/order_readiness.hpp"
 #include "core/orders/order_status.hpp"
 #include "core/profiles/profile_rules.hpp"
@@ -68,7 +69,7 @@ MarketplaceOrderDetail marketplace_order_detail(const AppState& state, std::int6
             SELECT i.id, i.product_id, i.variant_id, i.marketplace_line_id, i.sku, i.barcode, i.product_name,
                    i.quantity, i.unit_price, i.tax_rate, i.tax_amount, i.line_total,
                    p.name AS matched_product_name, v.sku AS matched_variant_sku, i.line_status,
-                   0 AS line_closed
+                   0 AS line_closed, i.discount_amount
             FROM marketplace_order_items i
             LEFT JOIN products p ON p.id = i.product_id
             LEFT JOIN product_variants v ON v.id = i.variant_id
@@ -81,17 +82,25 @@ MarketplaceOrderDetail marketplace_order_detail(const AppState& state, std::int6
     // A cancelled or returned line stays shown, but counts on no invoice.
     std::int64_t open_lines = 0;
     std::int64_t invalid = 0;
-    double open_total = 0;
     for (MarketplaceOrderLine& line : detail.items) {
         line.line_closed = orders::is_closed_line_status(line.line_status);
         if (line.line_closed) continue;
         ++open_lines;
-        open_total += line.line_total;
         if (orders::is_invalid_order_line(line.product_name, line.quantity, line.unit_price, line.line_total))
             ++invalid;
     }
-    detail.invoiced_total =
-        open_lines == static_cast<std::int64_t>(detail.items.size()) ? detail.gross_total : open_total;
+    // The figures the invoice is made from, as issuing settles them (the lines shown stay
+    // as stored).
+    OrderInvoiceFigures invoiced;
+    invoiced.gross_total = detail.gross_total;
+    invoiced.tax_total = detail.tax_total;
+    invoiced.discount_total = detail.discount_total;
+    std::vector<MarketplaceOrderLine> settled = detail.items;
+    orders::settle_order_figures(invoiced, settled);
+    detail.invoiced_gross_total = invoiced.gross_total;
+    detail.invoiced_discount_total = invoiced.discount_total;
+    detail.invoiced_tax_total = invoiced.tax_total;
+    detail.invoiced_total = marketplace::round_money(invoiced.gross_total - invoiced.discount_total);
     detail.readiness_messages =
         orders::order_invoice_readiness(detail.buyer_name, detail.shipping_address, detail.billing_address,
                                         detail.currency, detail.gross_total, open_lines, invalid);

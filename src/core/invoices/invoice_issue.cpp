@@ -10,6 +10,7 @@
 #include "core/invoices/invoice_drafts.hpp"
 #include "core/invoices/invoice_providers.hpp"
 #include "core/invoices/invoice_status.hpp"
+#include "core/orders/order_figures.hpp"
 #include "core/orders/order_status.hpp"
 #include "platform/clock.hpp"
 #include "platform/error.hpp"
@@ -45,22 +46,14 @@ std::optional<std::string> uninvoiceable_reason(db::Connection& connection, std:
 }
 
 // The lines that go on the invoice: a cancelled or returned line is left out, and with
-// it its share of the totals, which then are the sums of the lines that remain.
+// it its share of the totals, which then are those of the lines that remain, each net
+// of its discount.
 void leave_out_closed_lines(std::vector<IssueLine>& read, InvoiceIssueRequest& request) {
-    const bool any_closed = std::any_of(read.begin(), read.end(), [](const IssueLine& line) {
-        return orders::is_closed_line_status(line.line_status);
-    });
-    double gross = 0;
-    double tax = 0;
+    orders::settle_order_figures(request, read);
     for (IssueLine& line : read) {
         if (orders::is_closed_line_status(line.line_status)) continue;
-        gross += line.line_total;
-        tax += line.tax_amount;
         request.lines.push_back(std::move(static_cast<InvoiceLineRow&>(line)));
     }
-    if (!any_closed) return;
-    request.gross_total = gross;
-    request.tax_total = tax;
 }
 
 [[noreturn]] void refuse_not_draft() { throw Error("Taslak olmayan fatura belgeye çevrilemez."); }
@@ -104,7 +97,7 @@ InvoiceDocumentResult issue_draft_invoice(const db::Pool& pool, std::int64_t inv
         db::Connection connection = pool.acquire();
         lines = db::query_rows<IssueLine>(connection, R"sql(
             SELECT marketplace_line_id, sku, barcode, product_name, quantity, unit_price, tax_rate, tax_amount,
-                   line_total, line_status
+                   line_total, discount_amount, line_status
             FROM marketplace_order_items WHERE order_id = ? ORDER BY id ASC
         )sql",
                                           row.order_id);

@@ -68,7 +68,8 @@ InvoicePayloadLine build_invoice_payload_line(const InvoiceLineRow& line) {
             .quantity = line.quantity,
             .unit_price = line.unit_price,
             .tax_amount = line.tax_amount,
-            .line_total = line.line_total};
+            .line_total = line.line_total,
+            .discount_amount = line.discount_amount};
 }
 
 InvoicePayload build_invoice_payload(const InvoiceIssueRequest& request) {
@@ -139,7 +140,8 @@ EfinansInvoiceRequest build_efinans_request(const InvoicePayload& payload) {
                                  .unit_price = line.unit_price,
                                  .tax_rate = line.tax_rate.value_or(0.0),
                                  .tax_amount = line.tax_amount,
-                                 .line_total = line.line_total});
+                                 .line_total = line.line_total,
+                                 .discount_amount = line.discount_amount});
     }
     return request;
 }

@@ -52,7 +52,9 @@ struct InvoicePayloadLine {
     std::int64_t quantity = 0;
     double unit_price = 0.0;
     double tax_amount = 0.0;
+    //! The net amount; the line's gross is it and `discount_amount` together.
     double line_total = 0.0;
+    double discount_amount = 0.0;
 };
 
 //! The provider-neutral, checked form of an invoice; texts trimmed, blank optionals absent.
@@ -86,6 +88,7 @@ struct EfinansInvoiceLine {
     double tax_rate = 0.0;
     double tax_amount = 0.0;
     double line_total = 0.0;
+    double discount_amount = 0.0;
 };
 
 //! The request the eFinans provider would send.

@@ -297,8 +297,10 @@ NormalizedMarketplaceOrderLine parse_marketplace_order_line(const Json& line) {
     out.quantity = (!quantity || *quantity < 2) ? 1 : *quantity;
     const auto total =
         json_first_decimal(line, {"lineTotal", "line_total", "total", "totalPrice", "total_price", "amount"});
-    static const Keys kPriceKeys = {"unitPrice",  "unit_price", "price",       "salePrice",
-                                    "sale_price", "amount",     "productPrice"};
+    // Trendyol's current names of its net and gross unit prices come last.
+    static const Keys kPriceKeys = {"unitPrice",    "unit_price",    "price",
+                                    "salePrice",    "sale_price",    "amount",
+                                    "productPrice", "lineUnitPrice", "lineGrossAmount"};
     if (const auto price = json_first_decimal(line, kPriceKeys)) {
         out.unit_price = *price;
     } else if (total) {

@@ -8,6 +8,7 @@
 #include "core/marketplaces/answer_verdicts.hpp"
 #include "core/marketplaces/batch_evaluation.hpp"
 #include "core/marketplaces/order_normalizer.hpp"
+#include "core/marketplaces/order_page_reader.hpp"
 #include "platform/error.hpp"
 #include "platform/text.hpp"
 #include "records/json_writer.hpp"
@@ -194,7 +195,6 @@ std::optional<OrderList> fetch_orders_live(const MarketplaceHttpClient& client, 
 
 namespace {
 
-constexpr std::int64_t kOrderPageLimit = 50;
 constexpr std::int64_t kOrderTotalLimit = 5000;
 
 // A whole number at the settings' path, else under the first of the usual keys.
@@ -250,9 +250,9 @@ std::string with_query(std::string path, const std::vector<std::pair<std::string
 
 }  // namespace
 
-std::optional<OrderList> fetch_order_pages_live(const MarketplaceHttpClient& client, const Account& account,
-                                                std::string_view default_path,
-                                                const MarketplaceOrderPageRequest& window) {
+std::optional<OrderPagesRead> fetch_order_pages_live(const MarketplaceHttpClient& client,
+                                                     const Account& account, std::string_view default_path,
+                                                     const MarketplaceOrderPageRequest& window) {
     auto gate = open_live_gate(account, &MarketplaceHttpSettings::order_mode,
                                &MarketplaceHttpSettings::order_path, default_path);
     if (!gate) return std::nullopt;
@@ -269,54 +269,64 @@ std::optional<OrderList> fetch_order_pages_live(const MarketplaceHttpClient& cli
         key && window.status && !text::trim(*window.status).empty())
         filters.emplace_back(*key, std::string(text::trim(*window.status)));
     const std::string page_param = named(s.order_page_param).value_or("page");
-    const std::int64_t total_limit = std::clamp<std::int64_t>(window.limit, 1, kOrderTotalLimit);
+    const std::size_t total_limit =
+        static_cast<std::size_t>(std::clamp<std::int64_t>(window.limit, 1, kOrderTotalLimit));
 
-    OrderList collected;
-    std::string next_path = with_query(gate->path, filters);
+    OrderPageReader reader;
+    OrderList& collected = reader.read.orders;
+    std::optional<std::string> next_path = with_query(gate->path, filters);
     std::vector<std::string> previous_ids;
     bool zero_based = false;
-    for (std::int64_t read = 0; read < kOrderPageLimit; ++read) {
-        const Json answer = marketplace_request_json(client, s.auth_type, s.supplier_id, gate->base_url,
-                                                     next_path, gate->credentials);
-        const Json& orders = json_array_at_path(answer, {s.order_array_path.value_or("orders"), "orders",
-                                                         "content", "data.orders", "data.content"});
-        OrderList page = normalize_marketplace_orders(orders, s.order_items_path.value_or("items"));
-        std::vector<std::string> ids;
-        for (const auto& order : page) ids.push_back(order.marketplace_order_id);
-        // A marketplace that answers every page number with the same page is read once.
-        if (read > 0 && !ids.empty() && ids == previous_ids) break;
-        previous_ids = std::move(ids);
-        const bool empty = page.empty();
-        collected.insert(collected.end(), std::make_move_iterator(page.begin()),
-                         std::make_move_iterator(page.end()));
-        if (empty || static_cast<std::int64_t>(collected.size()) >= total_limit) break;
-
-        if (auto link = next_link_path(answer, s, gate->base_url)) {
-            next_path = std::move(*link);
-            continue;
+    // Every page read adds an order (an empty or repeated page ends the read), so the
+    // limit bounds the number of requests.
+    for (std::int64_t read = 0; next_path; ++read) {
+        if (collected.size() >= total_limit) {
+            reader.read.more_waiting = true;
+            break;
         }
-        const auto total_pages =
-            answer_integer(answer, s.order_total_pages_path,
-                           {"totalPages", "total_pages", "pageCount", "page_count", "pagination.totalPages",
-                            "meta.totalPages", "meta.last_page", "data.totalPages", "last_page"});
-        if (!total_pages) break;
-        // The page just read: as the answer says, else the first page counted from 1.
-        const std::int64_t current =
-            answer_integer(answer, s.order_current_page_path,
-                           {"page", "currentPage", "current_page", "pageNumber", "pagination.page",
-                            "meta.currentPage", "meta.current_page", "data.page"})
-                .value_or(read + 1);
-        // Pages counted from 0 (the first page said 0) end at totalPages - 1, from 1 at
-        // totalPages.
-        if (read == 0) zero_based = current == 0;
-        if (current >= (zero_based ? *total_pages - 1 : *total_pages)) break;
-        std::vector<std::pair<std::string, std::string>> query = filters;
-        query.emplace_back(page_param, std::to_string(current + 1));
-        next_path = with_query(gate->path, query);
+        std::optional<std::string> following;
+        const bool taken = reader.read_page(read + 1, [&] {
+            const Json answer = marketplace_request_json(client, s.auth_type, s.supplier_id, gate->base_url,
+                                                         *next_path, gate->credentials);
+            const Json& orders = json_array_at_path(answer, {s.order_array_path.value_or("orders"), "orders",
+                                                             "content", "data.orders", "data.content"});
+            OrderList page = normalize_marketplace_orders(orders, s.order_items_path.value_or("items"));
+            std::vector<std::string> ids;
+            for (const auto& order : page) ids.push_back(order.marketplace_order_id);
+            // A marketplace that answers every page number with the same page is read once.
+            if (page.empty() || (read > 0 && ids == previous_ids)) return;
+            previous_ids = std::move(ids);
+            collected.insert(collected.end(), std::make_move_iterator(page.begin()),
+                             std::make_move_iterator(page.end()));
+
+            if ((following = next_link_path(answer, s, gate->base_url))) return;
+            const auto total_pages = answer_integer(
+                answer, s.order_total_pages_path,
+                {"totalPages", "total_pages", "pageCount", "page_count", "pagination.totalPages",
+                 "meta.totalPages", "meta.last_page", "data.totalPages", "last_page"});
+            if (!total_pages) return;
+            // The page just read: as the answer says, else the first page counted from 1.
+            const std::int64_t current =
+                answer_integer(answer, s.order_current_page_path,
+                               {"page", "currentPage", "current_page", "pageNumber", "pagination.page",
+                                "meta.currentPage", "meta.current_page", "data.page"})
+                    .value_or(read + 1);
+            // Pages counted from 0 (the first page said 0) end at totalPages - 1, from 1 at
+            // totalPages.
+            if (read == 0) zero_based = current == 0;
+            if (current >= (zero_based ? *total_pages - 1 : *total_pages)) return;
+            std::vector<std::pair<std::string, std::string>> query = filters;
+            query.emplace_back(page_param, std::to_string(current + 1));
+            following = with_query(gate->path, query);
+        });
+        if (!taken) break;
+        next_path = std::move(following);
     }
-    if (static_cast<std::int64_t>(collected.size()) > total_limit)
-        collected.resize(static_cast<std::size_t>(total_limit));
-    return collected;
+    if (collected.size() > total_limit) {
+        collected.resize(total_limit);
+        reader.read.more_waiting = true;
+    }
+    return std::move(reader.read);
 }
 
 std::optional<MarketplaceCatalog> fetch_catalog_live(const MarketplaceHttpClient& client,

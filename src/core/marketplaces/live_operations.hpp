@@ -46,11 +46,12 @@ std::optional<OrderList> fetch_orders_live(const MarketplaceHttpClient& client, 
 //! Every page of the order list the answer declares (a page count, a current page or a
 //! next link on the account's origin, read where the settings say or under the usual
 //! keys), asking each by the settings' page parameter; the window's dates and status
-//! sent under the query keys the settings name. At most 50 pages and the window's limit
-//! (up to 5000) of orders; a page that repeats the one before ends the read.
-std::optional<OrderList> fetch_order_pages_live(const MarketplaceHttpClient& client, const Account& account,
-                                                std::string_view default_path,
-                                                const MarketplaceOrderPageRequest& window);
+//! sent under the query keys the settings name. Pages are read up to the last one, an
+//! empty one or one that repeats the one before, and at most the window's limit (up to
+//! 5000) of orders; a later page that fails ends the read with the pages before it.
+std::optional<OrderPagesRead> fetch_order_pages_live(const MarketplaceHttpClient& client,
+                                                     const Account& account, std::string_view default_path,
+                                                     const MarketplaceOrderPageRequest& window);
 
 std::optional<MarketplaceCatalog> fetch_catalog_live(const MarketplaceHttpClient& client,
                                                      const Account& account,

@@ -38,6 +38,17 @@ OrderList MarketplaceAdapter::fetch_order_pages(const Account& account,
     return fetch_orders(account, window.limit);
 }
 
+OrderPagesRead MarketplaceAdapter::read_order_pages(const Account& account,
+                                                    const MarketplaceOrderPageRequest& window) const {
+    return {.orders = fetch_order_pages(account, window)};
+}
+
+OrderList orders_or_throw(OrderPagesRead read) {
+    if (read.failed_page)
+        throw Error(fmt::format("{}. sayfa okunamadi: {}", *read.failed_page, read.failure));
+    return std::move(read.orders);
+}
+
 MarketplaceBatchResult MarketplaceAdapter::check_batch_result(const Account&,
                                                               const std::string& batch_request_id) const {
     return {.marketplace_code = std::string(code()),

@@ -30,6 +30,21 @@ using OrderList = std::vector<NormalizedMarketplaceOrder>;
 //! live mode and otherwise answers a local stand-in that is no marketplace verdict.
 enum class BatchQuery { Unsupported, Local, Live };
 
+//! One read of an account's order pages: the orders of the pages read, in the order the
+//! marketplace listed them, and whether the read ended before the marketplace's last page.
+struct OrderPagesRead {
+    OrderList orders;
+    //! The window's limit ended the read while the marketplace listed more orders.
+    bool more_waiting = false;
+    //! The page (counted from 1) after the first that failed, and its text; the orders of
+    //! the pages before it are kept. A failing first page throws instead.
+    std::optional<std::int64_t> failed_page;
+    std::string failure;
+};
+
+//! The orders of a read, or its failure thrown as "{page}. sayfa okunamadi: {text}".
+OrderList orders_or_throw(OrderPagesRead read);
+
 class MarketplaceAdapter {
 public:
     virtual ~MarketplaceAdapter() = default;
@@ -58,6 +73,11 @@ public:
     //! Orders of a window. Default: `fetch_orders` with the window's limit.
     virtual OrderList fetch_order_pages(const Account& account,
                                         const MarketplaceOrderPageRequest& window) const;
+    //! Orders of a window page by page, up to the marketplace's last page or the window's
+    //! limit; a page after the first that fails ends the read with the pages before it.
+    //! Default: the list of `fetch_order_pages`.
+    virtual OrderPagesRead read_order_pages(const Account& account,
+                                            const MarketplaceOrderPageRequest& window) const;
     //! Sends one product with all its variants.
     virtual MarketplaceSubmitResult publish_products(const Account& account,
                                                      MarketplaceProductPayload payload) const = 0;

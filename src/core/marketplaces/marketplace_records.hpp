@@ -223,9 +223,12 @@ struct NormalizedMarketplaceOrderLine {
     //! The line's own status word when the marketplace gives one ("Cancelled" for a
     //! line cancelled out of a running order).
     std::optional<std::string> line_status;
+    //! What was taken off the line's gross (the seller's and the marketplace's discounts);
+    //! `line_total` is the net amount the customer paid and `unit_price` its unit share.
+    double discount_amount = 0;
 };
 VELMORA_RECORD(NormalizedMarketplaceOrderLine, product_name, marketplace_line_id, sku, barcode, quantity,
-               unit_price, tax_rate, tax_amount, line_total, line_status)
+               unit_price, tax_rate, tax_amount, line_total, line_status, discount_amount)
 
 //! One order in the marketplace-neutral form.
 struct NormalizedMarketplaceOrder : OrderInvoiceFigures {

@@ -26,10 +26,15 @@ OrderList PlainAdapter::fetch_orders(const Account& account, std::int64_t) const
 
 OrderList PlainAdapter::fetch_order_pages(const Account& account,
                                           const MarketplaceOrderPageRequest& window) const {
+    return orders_or_throw(read_order_pages(account, window));
+}
+
+OrderPagesRead PlainAdapter::read_order_pages(const Account& account,
+                                              const MarketplaceOrderPageRequest& window) const {
     const MarketplaceHttpClient client = build_marketplace_http_client();
-    if (auto orders = fetch_order_pages_live(client, account, profile_.order_path, window))
-        return std::move(*orders);
-    return demo_marketplace_orders(profile_.code);
+    if (auto read = fetch_order_pages_live(client, account, profile_.order_path, window))
+        return std::move(*read);
+    return {.orders = demo_marketplace_orders(profile_.code)};
 }
 
 MarketplaceSubmitResult PlainAdapter::publish_products(const Account& account,

@@ -41,6 +41,8 @@ public:
     //! their keys (see `fetch_order_pages_live`); demo orders when not live.
     OrderList fetch_order_pages(const Account& account,
                                 const MarketplaceOrderPageRequest& window) const override;
+    OrderPagesRead read_order_pages(const Account& account,
+                                    const MarketplaceOrderPageRequest& window) const override;
     MarketplaceSubmitResult publish_products(const Account& account,
                                              MarketplaceProductPayload payload) const override;
     MarketplaceSubmitResult update_product(const Account& account, const std::string& external_product_id,

@@ -1,11 +1,12 @@
 #include "core/marketplaces/trendyol_adapter.hpp"
 
 #include <algorithm>
-#include <cmath>
 
 #include "core/marketplaces/live_operations.hpp"
 #include "core/marketplaces/local_answers.hpp"
 #include "core/marketplaces/order_normalizer.hpp"
+#include "core/marketplaces/order_page_reader.hpp"
+#include "core/marketplaces/trendyol_order_amounts.hpp"
 #include "platform/text.hpp"
 
 namespace velmora::marketplace {
@@ -25,22 +26,6 @@ MarketplaceCatalog trendyol_demo_catalog() {
 }
 
 bool is_all_statuses(std::string_view status) { return text::equals_ascii_ci(status, "all"); }
-
-// Trendyol's prices include VAT and a line names its rate only: each line's VAT is its
-// included share, and an order whose answer names no tax total gets the lines' sum (an
-// invoice of a partly cancelled order sums its remaining lines again).
-void add_included_vat(OrderList& orders) {
-    for (NormalizedMarketplaceOrder& order : orders) {
-        double sum = 0;
-        for (NormalizedMarketplaceOrderLine& line : order.lines) {
-            if (line.tax_amount == 0 && line.tax_rate && *line.tax_rate > 0 && *line.tax_rate < 100)
-                line.tax_amount =
-                    std::round(line.line_total * *line.tax_rate / (100 + *line.tax_rate) * 100) / 100;
-            sum += line.tax_amount;
-        }
-        if (order.tax_total == 0) order.tax_total = std::round(sum * 100) / 100;
-    }
-}
 
 }  // namespace
 
@@ -64,12 +49,16 @@ bool TrendyolAdapter::reads_orders_live(const Account& account) const {
 
 OrderList TrendyolAdapter::fetch_order_pages(const Account& account,
                                              const MarketplaceOrderPageRequest& window) const {
+    return orders_or_throw(read_order_pages(account, window));
+}
+
+OrderPagesRead TrendyolAdapter::read_order_pages(const Account& account,
+                                                 const MarketplaceOrderPageRequest& window) const {
     const MarketplaceHttpClient client = build_marketplace_http_client();
     auto settings = parse_marketplace_http_settings(account.settings);
     // Without settings the demo orders; with settings the read is live whatever
     // `order_mode` says, so an account that reads its orders never stores a demo order.
-    if (!settings) return fetch_orders(account, window.limit);
-
+    if (!settings) return {.orders = fetch_orders(account, window.limit)};
     const std::string base_url = required_setting_text(settings->base_url, "base_url");
     const std::string supplier_id = required_setting_text(settings->supplier_id, "supplier_id");
     const MarketplaceCredentials credentials = parse_marketplace_credentials(account.credentials_encrypted);
@@ -78,55 +67,66 @@ OrderList TrendyolAdapter::fetch_order_pages(const Account& account,
     if (path == "/integration/order/sellers/orders") path = kOrderPath;
     const std::string array_path = settings->order_array_path.value_or("content");
     const std::string items_path = settings->order_items_path.value_or("lines");
-
     const std::int64_t wanted = window.limit < 2 ? 1 : window.limit;
-    const std::int64_t total_limit = std::min(wanted, kOrderTotalLimit);
+    const std::size_t total_limit = static_cast<std::size_t>(std::min(wanted, kOrderTotalLimit));
     const std::int64_t page_size = std::min(wanted, kOrderPageSize);
-    const std::int64_t page_limit = std::max<std::int64_t>(1, (total_limit + page_size - 1) / page_size);
-
     std::optional<std::string> status;
     if (window.status) {
         const std::string_view trimmed = text::trim(*window.status);
         if (!trimmed.empty() && !is_all_statuses(trimmed)) status = std::string(trimmed);
     }
-
-    OrderList collected;
-    for (std::int64_t page = 0;
-         page < page_limit && static_cast<std::int64_t>(collected.size()) < total_limit; ++page) {
-        std::vector<std::pair<std::string, std::string>> query = {{"page", std::to_string(page)},
-                                                                  {"size", std::to_string(page_size)},
-                                                                  {"orderByField", "PackageLastModifiedDate"},
-                                                                  {"orderByDirection", "DESC"}};
-        if (window.start_date_ms) query.emplace_back("startDate", std::to_string(*window.start_date_ms));
-        if (window.end_date_ms) query.emplace_back("endDate", std::to_string(*window.end_date_ms));
-        if (status) query.emplace_back("status", *status);
-
-        const Json answer = marketplace_request_json(client, settings->auth_type, supplier_id, base_url,
-                                                     build_query_string(path, query), credentials);
-        const Json& orders =
-            json_array_at_path(answer, {array_path, "orders", "content", "data.orders", "data.content"});
-        OrderList page_orders = normalize_marketplace_orders(orders, items_path);
-        const std::size_t count = page_orders.size();
-        collected.insert(collected.end(), std::make_move_iterator(page_orders.begin()),
-                         std::make_move_iterator(page_orders.end()));
-
-        // The answer's own paging decides: a page may hold fewer packages than its size
-        // and still have pages after it. Only without `totalPages` does a short or empty
-        // page end the read.
-        const auto total_pages = json_first_integer(answer, {"totalPages", "total_pages"});
-        const auto answered_page = json_first_integer(answer, {"page", "number"});
-        if (answered_page && *answered_page >= page) page = *answered_page;
-        if (total_pages && *total_pages >= 0) {
-            if (page + 1 >= *total_pages) break;
-        } else {
-            if (count == 0 || static_cast<std::int64_t>(count) < page_size) break;
-            if (json_first_boolean(answer, {"last", "isLastPage"}).value_or(false)) break;
+    OrderPageReader reader;
+    OrderList& collected = reader.read.orders;
+    // Pages up to the one the answer says is the last, or an empty one: every page read
+    // adds an order, so the limit bounds the number of requests. More orders wait behind
+    // the limit when the answer said so (its page count, or a last-page flag of false).
+    bool last = false;
+    bool said_more = false;
+    for (std::int64_t page = 0; !last; ++page) {
+        if (collected.size() >= total_limit) {
+            reader.read.more_waiting = said_more;
+            break;
         }
+        const bool taken = reader.read_page(page + 1, [&] {
+            std::vector<std::pair<std::string, std::string>> query = {
+                {"page", std::to_string(page)},
+                {"size", std::to_string(page_size)},
+                {"orderByField", "PackageLastModifiedDate"},
+                {"orderByDirection", "DESC"}};
+            if (window.start_date_ms) query.emplace_back("startDate", std::to_string(*window.start_date_ms));
+            if (window.end_date_ms) query.emplace_back("endDate", std::to_string(*window.end_date_ms));
+            if (status) query.emplace_back("status", *status);
+            const Json answer = marketplace_request_json(client, settings->auth_type, supplier_id, base_url,
+                                                         build_query_string(path, query), credentials);
+            const Json& orders =
+                json_array_at_path(answer, {array_path, "orders", "content", "data.orders", "data.content"});
+            OrderList page_orders = normalize_marketplace_orders(orders, items_path);
+            read_trendyol_package_amounts(orders, items_path, page_orders);
+            const std::size_t count = page_orders.size();
+            collected.insert(collected.end(), std::make_move_iterator(page_orders.begin()),
+                             std::make_move_iterator(page_orders.end()));
+            // The answer's own paging decides: a page may hold fewer packages than its size
+            // and still have pages after it. Only without `totalPages` does a short page
+            // end the read; an empty page always does.
+            const auto total_pages = json_first_integer(answer, {"totalPages", "total_pages"});
+            const auto answered_page = json_first_integer(answer, {"page", "number"});
+            if (answered_page && *answered_page >= page) page = *answered_page;
+            const auto last_flag = json_first_boolean(answer, {"last", "isLastPage"});
+            if (count == 0)
+                last = true;
+            else if (total_pages && *total_pages >= 0)
+                last = page + 1 >= *total_pages;
+            else
+                last = static_cast<std::int64_t>(count) < page_size || last_flag.value_or(false);
+            said_more = !last && ((total_pages && *total_pages >= 0) || (last_flag && !*last_flag));
+        });
+        if (!taken) break;
     }
-    add_included_vat(collected);
-    if (static_cast<std::int64_t>(collected.size()) > total_limit)
-        collected.resize(static_cast<std::size_t>(total_limit));
-    return collected;
+    if (collected.size() > total_limit) {
+        collected.resize(total_limit);
+        reader.read.more_waiting = true;
+    }
+    return std::move(reader.read);
 }
 
 }  // namespace velmora::marketplace

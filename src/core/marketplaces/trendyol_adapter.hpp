@@ -22,10 +22,13 @@ public:
     OrderList fetch_orders(const Account& account, std::int64_t limit) const override;
     //! Live whenever the account has settings at all, as `fetch_order_pages` reads.
     bool reads_orders_live(const Account& account) const override;
-    //! Pages through the order list (up to 5000 orders, pages of up to 200) whenever the
-    //! account has settings at all; without settings, what `fetch_orders` answers.
+    //! Pages through the order list (up to the window's limit, at most 5000 orders, in
+    //! pages of up to 200) whenever the account has settings at all; without settings,
+    //! what `fetch_orders` answers.
     OrderList fetch_order_pages(const Account& account,
                                 const MarketplaceOrderPageRequest& window) const override;
+    OrderPagesRead read_order_pages(const Account& account,
+                                    const MarketplaceOrderPageRequest& window) const override;
     MarketplaceSubmitResult publish_products(const Account& account,
                                              MarketplaceProductPayload payload) const override;
     MarketplacePriceStockResult update_price_stock(const Account& account,

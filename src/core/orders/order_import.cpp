@@ -12,6 +12,7 @@
 #include "core/marketplaces/account_key_state.hpp"
 #include "core/marketplaces/credential_reference.hpp"
 #include "core/marketplaces/marketplace_adapter.hpp"
+#include "core/orders/order_figures.hpp"
 #include "core/orders/order_status.hpp"
 #include "core/progress_throttle.hpp"
 #include "platform/clock.hpp"
@@ -112,7 +113,8 @@ bool lines_differ(const std::vector<InvoiceLineRow>& stored,
         if (a.marketplace_line_id != b.marketplace_line_id || a.sku != b.sku || a.barcode != b.barcode ||
             a.product_name != b.product_name || a.quantity != b.quantity ||
             differs(a.unit_price, b.unit_price) || differs(a.tax_rate, b.tax_rate) ||
-            differs(a.tax_amount, b.tax_amount) || differs(a.line_total, b.line_total))
+            differs(a.tax_amount, b.tax_amount) || differs(a.line_total, b.line_total) ||
+            differs(a.discount_amount, b.discount_amount))
             return true;
     }
     return false;
@@ -200,7 +202,7 @@ StoreOutcome keep_invoiced_order(db::Transaction& tx, std::int64_t order_id,
                                                                               order_id);
     const std::vector<InvoiceLineRow> stored_lines = db::query_rows<InvoiceLineRow>(tx.connection(), R"sql(
         SELECT marketplace_line_id, sku, barcode, product_name, quantity, unit_price, tax_rate, tax_amount,
-               line_total
+               line_total, discount_amount
         FROM marketplace_order_items WHERE order_id = ? ORDER BY id ASC
     )sql",
                                                                                     order_id);
@@ -303,13 +305,14 @@ StoreOutcome store_order(const db::Pool& pool, const db::Pool& catalog, const Or
         const PoolVariant& variant = variants[i];
         tx.execute(R"sql(
             INSERT INTO marketplace_order_items (order_id, product_id, variant_id, marketplace_line_id, sku, barcode,
-                product_name, quantity, unit_price, tax_rate, tax_amount, line_total, line_status, created_at)
-            VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)
+                product_name, quantity, unit_price, tax_rate, tax_amount, line_total, line_status, discount_amount,
+                created_at)
+            VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)
         )sql",
                    *order_id, variant ? std::optional(variant->second) : std::nullopt,
                    variant ? std::optional(variant->first) : std::nullopt, line.marketplace_line_id, line.sku,
                    line.barcode, line.product_name, line.quantity, line.unit_price, line.tax_rate,
-                   line.tax_amount, line.line_total, line.line_status, now);
+                   line.tax_amount, line.line_total, line.line_status, line.discount_amount, now);
     }
     tx.commit();
     return StoreOutcome::Written;
@@ -377,6 +380,23 @@ std::vector<bool> kept_copies(const marketplace::OrderList& orders) {
     std::vector<bool> kept(orders.size(), false);
     for (const auto& [id, index] : chosen) kept[index] = true;
     return kept;
+}
+
+// Why an account's read ended before the marketplace's last page: its limit, or a page
+// that failed after the ones read; none for a read to the end.
+std::optional<std::string> unfinished_read_reason(const marketplace::OrderPagesRead& read,
+                                                  const OrderImportWindow& window) {
+    if (read.failed_page)
+        return fmt::format(
+            "{}. sayfa okunamadı ({}); önceki sayfalardan {} sipariş okundu, kalanlar bir sonraki içe "
+            "aktarmada okunacak",
+            *read.failed_page, read.failure, read.orders.size());
+    if (read.more_waiting)
+        return fmt::format(
+            "hesap başına {} sipariş sınırına ulaşıldı; {} sipariş okundu, pazaryerinde okunmayı bekleyen "
+            "siparişler var (sınırı artırıp yeniden içe aktarın)",
+            std::clamp(window.limit, kMinLimit, kMaxLimit), read.orders.size());
+    return std::nullopt;
 }
 
 struct KeptOrder {
@@ -474,7 +494,7 @@ OrderImportResult import_orders_for_accounts(const ActiveCatalogLink& link, cons
             position, accounts.size());
         const auto& adapter = marketplace::adapter_for_code(account.marketplace_code);
         // One account that cannot be read never stops the others.
-        marketplace::OrderList orders;
+        marketplace::OrderPagesRead read;
         try {
             const auto adapter_account = load_order_import_account(account, link.profile_code);
             if (!adapter.reads_orders_live(adapter_account)) {
@@ -484,9 +504,9 @@ OrderImportResult import_orders_for_accounts(const ActiveCatalogLink& link, cons
                      "demo siparişler kaydedilmedi."});
                 continue;
             }
-            orders = marketplace::watch_account_key(
+            read = marketplace::watch_account_key(
                 link.pool, account.account_id, marketplace::kKeyRoadOrders,
-                [&] { return adapter.fetch_order_pages(adapter_account, window); });
+                [&] { return adapter.read_order_pages(adapter_account, window); });
         } catch (const Error& e) {
             result.failed_accounts.push_back({account.marketplace_name, account.account_name, e.what()});
             emit_order_import_progress(events, "fetch",
@@ -496,6 +516,10 @@ OrderImportResult import_orders_for_accounts(const ActiveCatalogLink& link, cons
             continue;
         }
 
+        marketplace::OrderList& orders = read.orders;
+        // Each order as it is invoiced: its figures those of its open lines, net of discounts.
+        for (auto& order : orders)
+            if (!order.unreadable_reason) settle_order_figures(order, order.lines);
         const std::uint64_t fetched = at_least_one(orders.size());
         // An order listed on two pages (it changed while they were read) is stored and
         // counted once, as its newer copy.
@@ -534,6 +558,15 @@ OrderImportResult import_orders_for_accounts(const ActiveCatalogLink& link, cons
             result.order_count += 1;
             result.item_count += order.lines.size();
         }
+        // A read that stopped before the marketplace's last page is named with what it read.
+        if (auto reason = unfinished_read_reason(read, window)) {
+            emit_order_import_progress(
+                events, "fetch",
+                fmt::format("{} - {}: {}.", account.marketplace_name, account.account_name, *reason),
+                position + 1, accounts.size());
+            result.unfinished_accounts.push_back(
+                {account.marketplace_name, account.account_name, std::move(*reason)});
+        }
     }
 
     emit_order_import_progress(events, "complete",
@@ -556,6 +589,10 @@ OrderImportResult import_orders_for_accounts(const ActiveCatalogLink& link, cons
             result.message += fmt::format(
                 " Fatura kesildikten sonra değişen {} sipariş fatura kesildiği haliyle korundu: {}.",
                 kept.size(), named_orders(kept));
+        if (!result.unfinished_accounts.empty())
+            result.message +=
+                fmt::format(" Okuması yarıda kalan {} hesap: {}.", result.unfinished_accounts.size(),
+                            account_notes(result.unfinished_accounts));
         if (!result.failed_accounts.empty())
             result.message += fmt::format(" Okunamayan {} hesap: {}.", result.failed_accounts.size(),
                                           account_notes(result.failed_accounts));

@@ -56,10 +56,14 @@ void emit_order_import_progress(EventSink* events, std::string_view phase, std::
 //! (the one the marketplace says it changed last, else the one listed later); an invoiced
 //! order the marketplace now reports differently is kept, named in the message and not
 //! counted. An account whose credentials or fetch fail is named with its reason and the
-//! others go on; one in local order mode stores no demo orders and is named too. The
-//! import fails when every account failed, or on a failure of the account query or of
-//! a statement, the orders committed before it staying stored. Each order's state
-//! (open, awaiting payment, the seller's decision, closed) moves its invoice status.
+//! others go on; one in local order mode stores no demo orders and is named too. An
+//! account whose read ended before the marketplace's last page (the window's limit, or a
+//! later page that failed) keeps the orders read and is named with how many, in the
+//! answer and in a progress event. The import fails when every account failed, or on a
+//! failure of the account query or of a statement, the orders committed before it
+//! staying stored. Each order's state
+//! (open, awaiting payment, the seller's decision, closed) moves its invoice status, and
+//! its figures are those of its open lines, net of their discounts.
 OrderImportResult import_orders_for_accounts(const ActiveCatalogLink& link, const db::Pool& catalog,
                                              const OrderImportWindow& window, EventSink* events);
 

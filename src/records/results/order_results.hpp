@@ -38,9 +38,12 @@ struct OrderImportResult {
     std::vector<SkippedMarketplaceOrder> skipped_orders;
     std::vector<OrderImportAccountNote> failed_accounts;
     std::vector<OrderImportAccountNote> demo_accounts;
+    //! Accounts whose read ended before the marketplace's last page (the limit, or a
+    //! later page that failed), with what was read; their orders read are stored.
+    std::vector<OrderImportAccountNote> unfinished_accounts;
 };
 VELMORA_RECORD(OrderImportResult, marketplace_count, order_count, item_count, message, skipped_order_count,
-               skipped_orders, failed_accounts, demo_accounts)
+               skipped_orders, failed_accounts, demo_accounts, unfinished_accounts)
 
 //! Payload of the `marketplace-orders-import-progress` event.
 struct OrderImportProgress {
@@ -129,10 +132,12 @@ struct MarketplaceOrderLine {
     //! returned: shown struck through, on no invoice).
     std::optional<std::string> line_status;
     bool line_closed = false;
+    //! What was taken off the line's gross; `line_total` is its net amount.
+    double discount_amount = 0.0;
 };
 VELMORA_RECORD(MarketplaceOrderLine, id, product_id, variant_id, marketplace_line_id, sku, barcode,
                product_name, quantity, unit_price, tax_rate, tax_amount, line_total, matched_product_name,
-               matched_variant_sku, line_status, line_closed)
+               matched_variant_sku, line_status, line_closed, discount_amount)
 
 //! The header of `marketplace_order_detail`, read from the order row and its marketplace.
 struct MarketplaceOrderHeader {
@@ -163,16 +168,21 @@ VELMORA_RECORD(MarketplaceOrderHeader, id, marketplace_name, marketplace_order_i
 //! nothing); a total that is not finite is written as null.
 //! `state_reason`: why the order is not invoiced now (closed, awaiting payment or held
 //! for the seller's decision), null for an open order; `invoiced_total`: what an invoice
-//! bills, the order total or, with closed lines, the sum of the lines that remain.
+//! bills, the payable total of the open lines (their gross less their discount), with
+//! the gross, discount and VAT it is made of beside it.
 struct MarketplaceOrderDetail : MarketplaceOrderHeader {
     std::vector<MarketplaceOrderLine> items;
     std::vector<std::string> readiness_messages;
     std::optional<std::string> invoice_change_message;
     std::optional<std::string> state_reason;
     double invoiced_total = 0.0;
+    double invoiced_gross_total = 0.0;
+    double invoiced_discount_total = 0.0;
+    double invoiced_tax_total = 0.0;
 };
 VELMORA_RECORD_EXTENDS(MarketplaceOrderDetail, MarketplaceOrderHeader, items, readiness_messages,
-                       invoice_change_message, state_reason, invoiced_total)
+                       invoice_change_message, state_reason, invoiced_total, invoiced_gross_total,
+                       invoiced_discount_total, invoiced_tax_total)
 
 //! The state of one invoice after a draft or a marketplace submission.
 struct InvoiceStatusResult {

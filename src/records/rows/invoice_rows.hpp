@@ -35,9 +35,11 @@ struct InvoiceLineRow {
     std::optional<double> tax_rate;
     double tax_amount = 0.0;
     double line_total = 0.0;
+    //! What was taken off the line's gross; `line_total` is its net amount.
+    double discount_amount = 0.0;
 };
 VELMORA_RECORD(InvoiceLineRow, marketplace_line_id, sku, barcode, product_name, quantity, unit_price,
-               tax_rate, tax_amount, line_total)
+               tax_rate, tax_amount, line_total, discount_amount)
 
 //! One invoice joined with its order, as sending its link reads it.
 struct InvoiceSubmissionRow {

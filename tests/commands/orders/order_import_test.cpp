@@ -115,10 +115,12 @@ TEST_F(OrderImportTest, NoActiveAccountSendsStartAndComplete) {
     account(kWooCommerce, "Kapalı pazaryeri", live_generic(fake));
 
     json result = import();
-    EXPECT_EQ(result,
-              json::parse(R"({"marketplace_count":0,"order_count":0,"item_count":0,"message":)"
-                          R"("Sipariş importu için aktif pazaryeri hesabı yok.","skipped_order_count":0,)"
-                          R"("skipped_orders":[],"failed_accounts":[],"demo_accounts":[]})"));
+    EXPECT_EQ(
+        result,
+        json::parse(
+            R"({"marketplace_count":0,"order_count":0,"item_count":0,"message":)"
+            R"("Sipariş importu için aktif pazaryeri hesabı yok.","skipped_order_count":0,)"
+            R"("skipped_orders":[],"failed_accounts":[],"demo_accounts":[],"unfinished_accounts":[]})"));
     EXPECT_EQ(fake.count(), 0u);
     const auto sent = events_.payloads(kMarketplaceOrdersImportProgress);
     ASSERT_EQ(sent.size(), 2u);
@@ -264,6 +266,104 @@ TEST_F(OrderImportTest, AnOrderListedOnTwoPagesIsStoredAndCountedOnceWithFewEven
     // 251 orders read, one event for each only when the clock moves: here the first and the last.
     EXPECT_EQ(phases(), (std::vector<std::string>{"start 0/1", "fetch 0/1", "process 1/251",
                                                   "process 251/251", "complete 250/250"}));
+}
+
+TEST_F(OrderImportTest, EveryPageIsReadToTheLastOneAndALimitThatStopsTheReadIsNamed) {
+    FakeMarketplace numbered;
+    testing::script_generic_order_pages(numbered, {.pages = 60, .per_page = 2, .prefix = "N"});
+    numbered.start();
+    FakeMarketplace linked;
+    testing::script_generic_order_pages(linked,
+                                        {.pages = 60, .per_page = 2, .next_link = true, .prefix = "L"});
+    linked.start();
+    account(kOpencart, "Site", live_generic(numbered));
+    account(kWooCommerce, "Mağaza", live_generic(linked));
+
+    // A limit of 100 per account stops both reads at their 50th page, and says so.
+    json result = import({{"limit", 100}});
+    EXPECT_EQ(result["order_count"], 200);
+    EXPECT_EQ(numbered.count(), 50u);
+    EXPECT_EQ(linked.count(), 50u);
+    const std::string limited =
+        "hesap başına 100 sipariş sınırına ulaşıldı; 100 sipariş okundu, pazaryerinde okunmayı bekleyen "
+        "siparişler var (sınırı artırıp yeniden içe aktarın)";
+    EXPECT_EQ(result["unfinished_accounts"],
+              json::parse(R"([{"marketplace_name":"Opencart","account_name":"Site","reason":")" + limited +
+                          R"("},{"marketplace_name":"WooCommerce","account_name":"Mağaza","reason":")" +
+                          limited + R"("}])"));
+    EXPECT_EQ(result["message"],
+              "2 aktif pazaryeri hesabından 200 sipariş ve 200 kalem içeri alındı. Okuması "
+              "yarıda kalan 2 hesap: Opencart - Site: " +
+                  limited + "; WooCommerce - Mağaza: " + limited + ".");
+    std::vector<std::string> said;
+    for (const json& event : events_.payloads(kMarketplaceOrdersImportProgress))
+        if (event["message"].get<std::string>().find("sınırına ulaşıldı") != std::string::npos)
+            said.push_back(event["message"]);
+    EXPECT_EQ(said, (std::vector<std::string>{"Opencart - Site: " + limited + ".",
+                                              "WooCommerce - Mağaza: " + limited + "."}));
+
+    // The import's own limit: every one of the 60 pages, to the marketplace's last.
+    result = import();
+    EXPECT_EQ(result["order_count"], 240);
+    EXPECT_EQ(result["unfinished_accounts"], json::array());
+    EXPECT_EQ(result["message"], "2 aktif pazaryeri hesabından 240 sipariş ve 240 kalem içeri alındı.");
+    EXPECT_EQ(numbered.count(), 110u);
+    EXPECT_EQ(linked.count(), 110u);
+    EXPECT_EQ(count("marketplace_orders"), 240);
+    EXPECT_EQ(count("marketplace_orders", "marketplace_order_id IN ('N-60-2', 'L-60-2')"), 2);
+}
+
+TEST_F(OrderImportTest, APageThatFailsKeepsThePagesBeforeItAndTheNextImportReadsTheRest) {
+    // The clock moves a second per reading: a Retry-After wait passes without sleeping.
+    std::int64_t ms = kNowMs;
+    clock::ScopedSource moving([&ms] { return at_ms(ms += 1000); });
+    FakeMarketplace healthy;
+    testing::script_generic_order_pages(healthy, {.pages = 5, .prefix = "H"});
+    healthy.start();
+    FakeMarketplace failing;
+    testing::script_generic_order_pages(
+        failing, {.pages = 5, .prefix = "F", .failing_page = 3, .retry_after = std::string("2")});
+    failing.start();
+    account(kOpencart, "Site", live_generic(healthy));
+    account(kWooCommerce, "Mağaza", live_generic(failing));
+
+    json result = import();
+    EXPECT_EQ(result["order_count"], 14);
+    EXPECT_EQ(result["failed_accounts"], json::array());
+    EXPECT_EQ(count("marketplace_orders", "marketplace_order_id LIKE 'H-%'"), 10);
+    EXPECT_EQ(count("marketplace_orders", "marketplace_order_id LIKE 'F-%'"), 4);
+    // Page 3 asked again once, after the wait its Retry-After asked for.
+    std::vector<std::string> pages;
+    for (const auto& request : failing.requests()) pages.push_back(request.param("page"));
+    EXPECT_EQ(pages, (std::vector<std::string>{"", "2", "3", "3"}));
+    const std::string reason =
+        "3. sayfa okunamadı (Pazaryeri HTTP istegi hata dondu: 503 Service Unavailable. Govde: "
+        R"({"message":"Service Unavailable"}); önceki sayfalardan 4 sipariş okundu, kalanlar bir )"
+        "sonraki içe aktarmada okunacak";
+    ASSERT_EQ(result["unfinished_accounts"].size(), 1u);
+    EXPECT_EQ(result["unfinished_accounts"][0]["marketplace_name"], "WooCommerce");
+    EXPECT_EQ(result["unfinished_accounts"][0]["account_name"], "Mağaza");
+    EXPECT_EQ(result["unfinished_accounts"][0]["reason"], reason);
+    EXPECT_EQ(result["message"],
+              "2 aktif pazaryeri hesabından 14 sipariş ve 14 kalem içeri alındı. Okuması "
+              "yarıda kalan 1 hesap: WooCommerce - Mağaza: " +
+                  reason + ".");
+
+    // A wait longer than the read takes is not waited: the page is asked once.
+    testing::script_generic_order_pages(
+        failing, {.pages = 5, .prefix = "F", .failing_page = 3, .retry_after = std::string("3600")});
+    const std::size_t asked = failing.count();
+    import();
+    EXPECT_EQ(failing.count() - asked, 3u);
+
+    // Once the marketplace answers again and the wait it asked for has passed, the next
+    // import reads the rest.
+    testing::script_generic_order_pages(failing, {.pages = 5, .prefix = "F"});
+    ms += 3'600'000;
+    result = import();
+    EXPECT_EQ(result["order_count"], 20);
+    EXPECT_EQ(result["unfinished_accounts"], json::array());
+    EXPECT_EQ(count("marketplace_orders"), 20);
 }
 
 TEST_F(OrderImportTest, TheLastProcessEventOfEveryAccountGoesOutWhileTheOthersAreThrottled) {

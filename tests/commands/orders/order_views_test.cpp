@@ -77,12 +77,12 @@ TEST_F(OrderViewsTest, DetailAnswersHeaderLinesAndReadiness) {
     EXPECT_EQ(d["marketplace_name"], "Trendyol");
     EXPECT_EQ(d["billing_address"], nullptr);
     EXPECT_FALSE(d.contains("buyer_tax_number"));
-    EXPECT_EQ(
-        testing::key_names(d),
-        "billing_address buyer_email buyer_name buyer_phone currency discount_total gross_total id "
-        "invoice_change_message invoice_status invoiced_total items marketplace_name marketplace_order_id "
-        "order_number ordered_at readiness_messages shipping_address state_reason status tax_total "
-        "updated_at");
+    EXPECT_EQ(testing::key_names(d),
+              "billing_address buyer_email buyer_name buyer_phone currency discount_total gross_total id "
+              "invoice_change_message invoice_status invoiced_discount_total invoiced_gross_total "
+              "invoiced_tax_total invoiced_total items marketplace_name marketplace_order_id "
+              "order_number ordered_at readiness_messages shipping_address state_reason status tax_total "
+              "updated_at");
     EXPECT_EQ(d["invoice_change_message"], nullptr);
     ASSERT_EQ(d["items"].size(), 2u);
     EXPECT_EQ(d["items"][0]["matched_product_name"], "Kupa");

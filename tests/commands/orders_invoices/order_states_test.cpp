@@ -246,8 +246,9 @@ TEST_F(OrderStates, TrendyolPagesUnpaidAndPartlyCancelledPackages) {
     EXPECT_EQ(text_of("invoice_status", "11"), "awaiting_payment");
     EXPECT_EQ(text_of("buyer_name", "12"), "Ayşe Yılmaz");
     EXPECT_EQ(text_of("buyer_name", "13"), "Ali");
-    // Prices include VAT: each line's share at its rate (66.67 + 41.67), summed.
-    EXPECT_EQ(count("marketplace_order_id = '12' AND abs(tax_total - 108.34) < 0.001"), 1);
+    // Prices include VAT: each line's share at its rate; the cancelled line's is left out.
+    EXPECT_EQ(count("marketplace_order_id = '12' AND abs(tax_total - 66.67) < 0.001 AND gross_total = 400"),
+              1);
     EXPECT_EQ(
         orders().text("SELECT group_concat(sku || '/' || line_status, ',') FROM marketplace_order_items "
                       "WHERE order_id = ?",
@@ -263,6 +264,105 @@ TEST_F(OrderStates, TrendyolPagesUnpaidAndPartlyCancelledPackages) {
     EXPECT_EQ(ok("issue_invoice", {{"invoiceId", drafted["invoice_id"]}})["status"], "issued");
     EXPECT_EQ(error("create_invoice_draft_for_order", {{"orderId", id_of("11")}}),
               "Fatura taslağı oluşturulmadı: Ödeme onayı bekleniyor (durum: Awaiting).");
+}
+
+// Discounted packages as getShipmentPackages answers them: per-unit gross, discounts and
+// net, in the current field names and the earlier ones, and a discount on the package only.
+Json discounted_packages() {
+    const auto package = [](int id, Json lines) {
+        return Json{{"shipmentPackageId", id},        {"status", "Created"},
+                    {"customerFirstName", "Ayşe"},    {"shipmentAddress", {{"fullAddress", "Kadıköy"}}},
+                    {"orderDate", 1'772'355'600'000}, {"lines", std::move(lines)}};
+    };
+    Json current = package(21, {{{"productName", "Mont"},
+                                 {"quantity", 1},
+                                 {"lineGrossAmount", 1249.90},
+                                 {"lineSellerDiscount", 150.00},
+                                 {"lineTyDiscount", 50.00},
+                                 {"lineUnitPrice", 1049.90},
+                                 {"vatRate", 20},
+                                 {"orderLineItemStatusName", "Created"}},
+                                {{"productName", "Bere"},
+                                 {"quantity", 2},
+                                 {"lineGrossAmount", 150.00},
+                                 {"lineSellerDiscount", 15.00},
+                                 {"lineUnitPrice", 135.00},
+                                 {"vatRate", 20},
+                                 {"orderLineItemStatusName", "Cancelled"}}});
+    current["packageGrossAmount"] = 1549.90;
+    current["packageTotalDiscount"] = 230.00;
+    current["packageTotalPrice"] = 1319.90;
+    const Json earlier_line = {{"productName", "Çorap"},
+                               {"quantity", 1},
+                               {"amount", 100.00},
+                               {"discount", 10.00},
+                               {"price", 90.00},
+                               {"vatBaseAmount", 20},
+                               {"orderLineItemStatusName", "Created"}};
+    Json cancelled_line = earlier_line;
+    cancelled_line["orderLineItemStatusName"] = "Cancelled";
+    Json earlier = package(22, {earlier_line, cancelled_line});
+    earlier["totalDiscount"] = 20.00;
+    earlier["totalPrice"] = 180.00;
+    Json on_package =
+        package(23, {{{"productName", "Atkı"}, {"quantity", 1}, {"price", 100}, {"vatBaseAmount", 20}},
+                     {{"productName", "Eldiven"}, {"quantity", 3}, {"price", 100}, {"vatBaseAmount", 20}}});
+    on_package["totalDiscount"] = 40.00;
+    on_package["totalPrice"] = 360.00;
+    return {{"totalElements", 3},
+            {"totalPages", 1},
+            {"page", 0},
+            {"size", 200},
+            {"content", {current, earlier, on_package}}};
+}
+
+TEST_F(OrderStates, TrendyolLinesAreStoredNetOfTheirDiscountsAndClosedLinesCountInNoFigure) {
+    fake_.on("GET", "/integration/order/sellers/77/orders",
+             [](const RecordedRequest&) { return FakeAnswer(discounted_packages().dump()); });
+    fake_.start();
+    orders().account(kTrendyol, R"({"base_url":")" + fake_.base() + R"(","supplier_id":"77"})",
+                     R"({"api_key":"K","api_secret":"S"})");
+    const Json imported = ok("import_marketplace_orders");
+    EXPECT_EQ(imported["order_count"], 3) << imported.dump();
+
+    const auto figures = [&](const std::string& key) {
+        return orders().text(
+            "SELECT printf('%.2f %.2f %.2f', gross_total, discount_total, tax_total) FROM marketplace_orders "
+            "WHERE id = ?",
+            id_of(key));
+    };
+    const auto lines = [&](const std::string& key) {
+        return orders().text(
+            "SELECT group_concat(printf('%.2f/%.2f/%.2f/%.2f', unit_price, line_total, discount_amount, "
+            "tax_amount), ' ') FROM (SELECT * FROM marketplace_order_items WHERE order_id = ? ORDER BY id)",
+            id_of(key));
+    };
+    // A line keeps its net amount and its discount, its VAT the share of the net: 1,049.90
+    // holds 174.98 at 20 %. The cancelled line stays, counted in no figure of the order.
+    EXPECT_EQ(lines("21"), "1049.90/1049.90/200.00/174.98 135.00/270.00/30.00/45.00");
+    EXPECT_EQ(figures("21"), "1249.90 200.00 174.98");
+    // Two lines of 100.00 with 10.00 off, one cancelled: 90.00 payable, 15.00 VAT.
+    EXPECT_EQ(lines("22"), "90.00/90.00/10.00/15.00 90.00/90.00/10.00/15.00");
+    EXPECT_EQ(figures("22"), "100.00 10.00 15.00");
+    // A discount on the package only is shared by the lines' amounts: 10 and 30 of 40.
+    EXPECT_EQ(lines("23"), "90.00/90.00/10.00/15.00 90.00/270.00/30.00/45.00");
+    EXPECT_EQ(figures("23"), "400.00 40.00 60.00");
+
+    const Json detail = ok("marketplace_order_detail", {{"orderId", id_of("22")}});
+    EXPECT_EQ(detail["invoiced_total"], 90.0);
+    EXPECT_EQ(detail["invoiced_gross_total"], 100.0);
+    EXPECT_EQ(detail["invoiced_discount_total"], 10.0);
+    EXPECT_EQ(detail["invoiced_tax_total"], 15.0);
+    EXPECT_EQ(detail["items"][0]["discount_amount"], 10.0);
+    EXPECT_EQ(ok("marketplace_order_detail", {{"orderId", id_of("21")}})["invoiced_total"], 1049.9);
+    const Json drafted = ok("create_invoice_draft_for_order", {{"orderId", id_of("22")}});
+    EXPECT_EQ(ok("issue_invoice", {{"invoiceId", drafted["invoice_id"]}})["status"], "issued");
+
+    // The same answer again changes nothing on the issued order.
+    ok("import_marketplace_orders");
+    EXPECT_EQ(
+        orders().text("SELECT invoice_change_message FROM marketplace_orders WHERE id = ?", id_of("22")),
+        "<null>");
 }
 
 TEST_F(OrderStates, ABadOrderOrAccountNeverStopsTheOthersAndDemoOrdersAreNotStored) {

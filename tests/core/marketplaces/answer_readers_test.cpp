@@ -113,7 +113,7 @@ TEST(AnswerReaders, OrderLines) {
     EXPECT_EQ(line.line_total, 10.0);
     EXPECT_EQ(
         error_of([] { parse_marketplace_order_line(j(R"({"price":"12,5"})")); }),
-        R"(Zorunlu sayısal alan bulunamadi: ["unitPrice", "unit_price", "price", "salePrice", "sale_price", "amount", "productPrice"])");
+        R"(Zorunlu sayısal alan bulunamadi: ["unitPrice", "unit_price", "price", "salePrice", "sale_price", "amount", "productPrice", "lineUnitPrice", "lineGrossAmount"])");
     EXPECT_EQ(error_of([] { parse_marketplace_order_line(j(R"({"price":1})")); }),
               R"(Zorunlu alan bulunamadi: ["productName", "product_name", "name", "title"])");
 }

@@ -219,7 +219,7 @@ TEST_F(LiveHttpTest, TrendyolOrderPagesStopOnTotalPagesAndLastFlags) {
     };
     EXPECT_EQ(read("tp=1"), 1);    // totalPages 1 ends after page 0 although it was full
     EXPECT_EQ(read("last=1"), 1);  // isLastPage
-    EXPECT_EQ(read("x=1"), 2);     // totalPages -1 is ignored; the page limit ends it
+    EXPECT_EQ(read("x=1"), 2);     // totalPages -1 is ignored; the limit of orders ends it
 }
 
 TEST_F(LiveHttpTest, TrendyolOrderPagesGoLiveWithAnySettingsWhateverTheMode) {

@@ -1,11 +1,13 @@
 // The pure pieces of the orders area: the import window, the readiness list, the invalid
-// line rule, the workflow summary and the progress payload.
+// line rule, the workflow summary, the progress payload, the state words and the figures
+// an order is invoiced on.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
+#include "core/orders/order_figures.hpp"
 #include "core/orders/order_import.hpp"
 #include "core/orders/order_readiness.hpp"
 #include "core/orders/order_status.hpp"
@@ -197,6 +199,64 @@ TEST(OrderStateTest, EachMarketplacesWordsForClosedUnpaidAndHeldOrders) {
     // A stored state closes an order whose own word does not (all its lines closed).
     EXPECT_EQ(stored_order_state("Created", "closed"), S::Closed);
     EXPECT_EQ(stored_order_reason("Created", "closed"), "siparişin tüm kalemleri iptal/iade edilmiş");
+}
+
+// A line as issuing reads it from the order's rows.
+struct StoredLine {
+    std::int64_t quantity = 1;
+    double unit_price = 0;
+    double line_total = 0;
+    double discount_amount = 0;
+    double tax_amount = 0;
+    std::optional<std::string> line_status;
+};
+
+TEST(OrderFiguresTest, AnInvoiceCountsTheOpenLinesNetOfTheirDiscounts) {
+    // VAT is the share a VAT-inclusive net holds, in cents rounded half away from zero.
+    EXPECT_DOUBLE_EQ(marketplace::included_vat(1049.90, 20), 174.98);
+    EXPECT_DOUBLE_EQ(marketplace::included_vat(90, 20), 15.00);
+    EXPECT_DOUBLE_EQ(marketplace::round_money(0.125), 0.13);
+
+    // Discounted lines, one cancelled: the open line alone, net of its discount.
+    OrderInvoiceFigures figures{.gross_total = 200, .tax_total = 30, .discount_total = 20};
+    std::vector<StoredLine> lines = {{1, 90, 90, 10, 15, "Created"}, {1, 90, 90, 10, 15, "Cancelled"}};
+    settle_order_figures(figures, lines);
+    EXPECT_DOUBLE_EQ(figures.gross_total, 100);
+    EXPECT_DOUBLE_EQ(figures.discount_total, 10);
+    EXPECT_DOUBLE_EQ(figures.tax_total, 15);
+
+    // A row stored before lines kept their discounts: the order's discount is shared by the
+    // lines' amounts first, so the cancelled line takes its share with it.
+    figures = {.gross_total = 300, .tax_total = 50, .discount_total = 30};
+    lines = {{1, 100, 100, 0, 0, "Created"}, {2, 100, 200, 0, 0, "Cancelled"}};
+    settle_order_figures(figures, lines);
+    EXPECT_DOUBLE_EQ(lines[0].line_total, 90);
+    EXPECT_DOUBLE_EQ(lines[1].discount_amount, 20);
+    EXPECT_DOUBLE_EQ(lines[1].unit_price, 90);
+    EXPECT_DOUBLE_EQ(figures.gross_total, 100);
+    EXPECT_DOUBLE_EQ(figures.discount_total, 10);
+    EXPECT_DOUBLE_EQ(figures.tax_total, 50);  // no line names its VAT: the order's stands
+
+    // Shares in cents; the rest of the rounding goes to the largest line.
+    figures = {.gross_total = 40, .tax_total = 0, .discount_total = 10};
+    lines = {{1, 10, 10, 0, 0, {}}, {1, 20, 20, 0, 0, {}}, {1, 10, 10, 0, 0, {}}};
+    settle_order_figures(figures, lines);
+    EXPECT_DOUBLE_EQ(lines[0].discount_amount, 2.5);
+    EXPECT_DOUBLE_EQ(lines[1].discount_amount, 5);
+    figures = {.gross_total = 30, .tax_total = 0, .discount_total = 10};
+    lines = {{1, 10, 10, 0, 0, {}}, {1, 10, 10, 0, 0, {}}, {1, 10, 10, 0, 0, {}}};
+    settle_order_figures(figures, lines);
+    EXPECT_DOUBLE_EQ(lines[0].discount_amount, 3.34);
+    EXPECT_DOUBLE_EQ(lines[1].discount_amount, 3.33);
+    EXPECT_DOUBLE_EQ(lines[2].discount_amount, 3.33);
+    EXPECT_DOUBLE_EQ(figures.gross_total, 30);
+    EXPECT_DOUBLE_EQ(figures.discount_total, 10);
+
+    // Neither a closed nor a discounted line: the order's own figures stand.
+    figures = {.gross_total = 120, .tax_total = 20, .discount_total = 0};
+    lines = {{1, 100, 100, 0, 0, "Created"}};
+    settle_order_figures(figures, lines);
+    EXPECT_DOUBLE_EQ(figures.gross_total, 120);
 }
 
 }  // namespace

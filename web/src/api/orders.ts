@@ -29,6 +29,9 @@ export interface OrderImportResult {
   failed_accounts: OrderImportAccountNote[];
   /** Accounts in local order mode: they make demo orders only, and those are not stored. */
   demo_accounts: OrderImportAccountNote[];
+  /** Accounts whose read stopped before the marketplace's last page (the limit, or a failed
+   *  later page), with what was read; the orders read are stored. */
+  unfinished_accounts: OrderImportAccountNote[];
 }
 
 export interface OrderImportAccountNote {
@@ -108,6 +111,8 @@ export interface MarketplaceOrderLine {
   line_status: string | null;
   /** A cancelled or returned line: shown struck through, billed on no invoice. */
   line_closed: boolean;
+  /** What was taken off the line's gross; `line_total` is its net amount. */
+  discount_amount: number | null;
 }
 
 export interface MarketplaceOrderDetail {
@@ -134,8 +139,12 @@ export interface MarketplaceOrderDetail {
   invoice_change_message: string | null;
   /** Why the order is not invoiced now (closed, awaiting payment, the seller's call); null when open. */
   state_reason: string | null;
-  /** What an invoice bills: the total, or with closed lines the sum of the remaining ones. */
+  /** What an invoice bills: the payable total of the open lines, their gross less their discount. */
   invoiced_total: number | null;
+  /** The gross, discount and VAT of the open lines the invoice is made of. */
+  invoiced_gross_total: number | null;
+  invoiced_discount_total: number | null;
+  invoiced_tax_total: number | null;
 }
 
 /** Answer of drafting one order and of sending one invoice's link. */

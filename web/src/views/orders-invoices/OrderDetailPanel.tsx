@@ -71,9 +71,12 @@ export function OrderDetailPanel({ order, draftEnabled, onDraft }: DetailPanelPr
           ) : (
             <div className="order-readiness-ok">Fatura taslağı için temel bilgiler hazır.</div>
           )}
-          {detail.items.some((item) => item.line_closed) && (
+          {(detail.items.some((item) => item.line_closed) || (detail.invoiced_discount_total ?? 0) > 0) && (
             <p className="muted-note text-wrap" data-testid="order-invoiced-total">
-              İptal/iade edilen kalemler faturaya girmez. Faturalanacak tutar: {formatMoney(detail.invoiced_total, detail.currency)}
+              {detail.items.some((item) => item.line_closed) && 'İptal/iade edilen kalemler faturaya girmez. '}
+              Faturalanacak: brüt {formatMoney(detail.invoiced_gross_total, detail.currency)}, indirim{' '}
+              {formatMoney(detail.invoiced_discount_total, detail.currency)}, KDV {formatMoney(detail.invoiced_tax_total, detail.currency)},
+              ödenecek tutar {formatMoney(detail.invoiced_total, detail.currency)}
             </p>
           )}
           <h4>Sipariş Kalemleri</h4>

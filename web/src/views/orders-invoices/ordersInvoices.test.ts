@@ -91,7 +91,7 @@ describe('order import', () => {
       total: 1,
       percent: 0,
     });
-    const done = importDoneProgress({ marketplace_count: 1, order_count: 0, item_count: 0, message: 'm', skipped_order_count: 0, skipped_orders: [], failed_accounts: [], demo_accounts: [] });
+    const done = importDoneProgress({ marketplace_count: 1, order_count: 0, item_count: 0, message: 'm', skipped_order_count: 0, skipped_orders: [], failed_accounts: [], demo_accounts: [], unfinished_accounts: [] });
     expect(done).toEqual({ phase: 'complete', message: 'm', current: 0, total: 1, percent: 100 });
     expect(progressTitle(done)).toBe('Sipariş importu tamamlandı');
     const failed = importFailedProgress('Sipariş importu için aktif pazaryeri hesabı yok.');

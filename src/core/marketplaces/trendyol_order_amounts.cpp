@@ -1,0 +1,74 @@
+#include "core/marketplaces/trendyol_order_amounts.hpp"
+
+#include <algorithm>
+
+#include "core/marketplaces/order_amounts.hpp"
+
+namespace velmora::marketplace {
+
+namespace {
+
+// The sum of the values present under the first key of each alias list; none when none is.
+std::optional<double> sum_present(const Json& value, Keys first, Keys second) {
+    const auto a = json_first_decimal(value, first);
+    const auto b = json_first_decimal(value, second);
+    if (!a && !b) return std::nullopt;
+    return a.value_or(0) + b.value_or(0);
+}
+
+void read_line(const Json& json, NormalizedMarketplaceOrderLine& line) {
+    const auto gross = json_first_decimal(json, {"lineGrossAmount", "amount"});
+    const auto net = json_first_decimal(json, {"lineUnitPrice", "price"});
+    const auto discount =
+        sum_present(json, {"lineSellerDiscount", "discount"}, {"lineTyDiscount", "tyDiscount"});
+    double unit_net = 0;
+    double unit_discount = 0;
+    if (net) {
+        unit_net = *net;
+        unit_discount = gross ? std::max(0.0, *gross - *net) : discount.value_or(0);
+    } else if (gross) {
+        unit_discount = std::clamp(discount.value_or(0), 0.0, *gross);
+        unit_net = *gross - unit_discount;
+    } else {
+        return;  // the shared reader's line total stands
+    }
+    const auto quantity = static_cast<double>(std::max<std::int64_t>(1, line.quantity));
+    line.unit_price = unit_net;
+    line.line_total = round_money(unit_net * quantity);
+    line.discount_amount = round_money(unit_discount * quantity);
+}
+
+// Each line's VAT is the share its net amount holds at its rate, unless the answer gave it.
+void add_included_vat(NormalizedMarketplaceOrder& order) {
+    double sum = 0;
+    for (NormalizedMarketplaceOrderLine& line : order.lines) {
+        if (line.tax_amount == 0 && line.tax_rate && *line.tax_rate > 0 && *line.tax_rate < 100)
+            line.tax_amount = included_vat(line.line_total, *line.tax_rate);
+        sum += line.tax_amount;
+    }
+    if (order.tax_total == 0) order.tax_total = round_money(sum);
+}
+
+}  // namespace
+
+void read_trendyol_package_amounts(const Json& packages, const std::string& items_path, OrderList& orders) {
+    for (std::size_t i = 0; i < orders.size() && i < packages.size(); ++i) {
+        NormalizedMarketplaceOrder& order = orders[i];
+        const Json& package = packages[i];
+        if (order.unreadable_reason || !package.is_object()) continue;
+        const Json& lines = json_array_at_path(package, {items_path, "items", "lines", "orderLines"});
+        for (std::size_t n = 0; n < order.lines.size() && n < lines.size(); ++n)
+            read_line(lines[n], order.lines[n]);
+        if (const auto gross = json_first_decimal(package, {"packageGrossAmount", "grossAmount"}))
+            order.gross_total = *gross;
+        if (const auto total = json_first_decimal(package, {"packageTotalDiscount"}))
+            order.discount_total = *total;
+        else if (const auto both = sum_present(package, {"packageSellerDiscount", "totalDiscount"},
+                                               {"packageTyDiscount", "totalTyDiscount"}))
+            order.discount_total = *both;
+        share_order_discount(order.discount_total, order.lines);
+        add_included_vat(order);
+    }
+}
+
+}  // namespace velmora::marketplace
