@@ -6,7 +6,7 @@ namespace velmora {
 
 namespace {
 
-constexpr std::array<std::string_view, 118> kCatalogue = {
+constexpr std::array<std::string_view, 119> kCatalogue = {
     // application core
     "health_check",
     "restart_app",
@@ -83,6 +83,7 @@ constexpr std::array<std::string_view, 118> kCatalogue = {
     // XML import runs and price/stock changes
     "import_xml_source",
     "list_xml_price_stock_changes",
+    "count_xml_price_stock_changes",
     "list_xml_price_stock_change_history",
     "enqueue_xml_price_stock_changes",
     "update_xml_source_missing_policy",

@@ -113,6 +113,7 @@ constexpr std::array kTable = {
     // XML import runs and price/stock changes
     CommandRoute{"import_xml_source", entries::import_xml_source},
     CommandRoute{"list_xml_price_stock_changes", entries::list_xml_price_stock_changes},
+    CommandRoute{"count_xml_price_stock_changes", entries::count_xml_price_stock_changes},
     CommandRoute{"list_xml_price_stock_change_history", entries::list_xml_price_stock_change_history},
     CommandRoute{"enqueue_xml_price_stock_changes", entries::enqueue_xml_price_stock_changes},
     CommandRoute{"update_xml_source_missing_policy", entries::update_xml_source_missing_policy},

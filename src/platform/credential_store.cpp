@@ -199,6 +199,13 @@ std::optional<std::string> store_invoice_provider_credentials(std::string_view e
     return store_secret(kInvoiceProviderSecretsService, entry, value);
 }
 
+std::string secret_read_failure_text(std::string_view cause) {
+    return fmt::format(
+        "API bilgileri bu bilgisayarın anahtarlığından okunamadı ({}). Anahtarlığın açık olduğundan emin "
+        "olup yeniden deneyin; sürerse API bilgilerini yeniden girip kaydedin.",
+        cause);
+}
+
 std::optional<std::string> read_app_secret(const std::optional<std::string>& stored) {
     if (!stored) return std::nullopt;
     const std::string_view trimmed = text::trim(*stored);
@@ -209,9 +216,10 @@ std::optional<std::string> read_app_secret(const std::optional<std::string>& sto
     try {
         secret = credential_store().read(kAppSecretsService, entry);
     } catch (const CredentialStepError& e) {
-        fail(e, "Credential keychain'den okunamadi: ");
+        if (e.step() == CredentialStep::Entry) fail(e, "");
+        throw Error(secret_read_failure_text(e.what()));
     }
-    if (!secret) throw Error("Credential keychain'den okunamadi: kayıt bulunamadı");
+    if (!secret) throw Error(secret_read_failure_text("kayıt bulunamadı"));
     return secret;
 }
 

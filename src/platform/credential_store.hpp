@@ -149,6 +149,10 @@ CredentialEntryWrite write_credential_entry(std::string_view service, std::strin
 std::optional<std::string> store_invoice_provider_credentials(std::string_view entry,
                                                               const std::optional<std::string>& value);
 
+//! The seller's sentence for a secret that could not be read back from the store, with
+//! the store's own words (`cause`) and the way out.
+std::string secret_read_failure_text(std::string_view cause);
+
 //! Stores the trimmed `secret` under `entry` of the application-wide service and answers
 //! its reference "keyring:v1:<entry>"; an absent or blank secret removes the entry
 //! (ignoring a failure) and answers none. Throws velmora::Error "Credential keychain
@@ -157,8 +161,8 @@ std::optional<std::string> store_app_secret(std::string_view entry, const std::o
 
 //! The secret a stored text stands for: none for an absent or blank text, the secret of
 //! the named entry for a reference, else the trimmed text itself. Throws velmora::Error
-//! "Credential keychain entry olusturulamadi: {}" or "Credential keychain'den okunamadi:
-//! {}" (also when the entry does not exist).
+//! "Credential keychain entry olusturulamadi: {}" or `secret_read_failure_text` (also
+//! when the entry does not exist).
 std::optional<std::string> read_app_secret(const std::optional<std::string>& stored);
 
 //! True for a text that is a credential reference.

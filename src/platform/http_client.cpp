@@ -238,6 +238,10 @@ std::string duration_text(std::chrono::milliseconds duration) {
     return std::to_string(duration.count()) + " milisaniye";
 }
 
+std::string stall_detail(std::chrono::milliseconds limit) {
+    return "sunucu " + duration_text(limit) + " boyunca veri göndermedi";
+}
+
 std::string stall_text(const std::string& url, std::chrono::milliseconds limit) {
     return "Sunucu " + duration_text(limit) + " boyunca veri göndermedi; bağlantı kesildi (" +
            redact_url(url) + ").";
@@ -289,8 +293,21 @@ TransportCause transport_cause_kind(CURLcode code) {
     }
 }
 
+// curl's own description of a failure.
+std::string curl_words(CURLcode code, const char* buffer) {
+    return (buffer && *buffer) ? std::string(buffer) : std::string(curl_easy_strerror(code));
+}
+
+// The failure's words for a detail: curl's own, or a Turkish one for a time-out, whose
+// English ("Operation timed out after 29999 milliseconds") tells a seller nothing more.
+std::string failure_words(const Request& request, CURLcode code, const char* buffer) {
+    if (code == CURLE_OPERATION_TIMEDOUT && request.timeout)
+        return "istek " + duration_text(*request.timeout) + " içinde tamamlanmadı";
+    return curl_words(code, buffer);
+}
+
 std::string transport_text(const std::string& url, CURLcode code, const char* buffer) {
-    std::string detail = (buffer && *buffer) ? std::string(buffer) : std::string(curl_easy_strerror(code));
+    std::string detail = curl_words(code, buffer);
     return "HTTP isteği gönderilemedi (" + redact_url(url) + "): " + std::string(transport_cause(code)) +
            " (" + detail + ")";
 }
@@ -398,10 +415,12 @@ void throw_hop_failure(CURL* curl, const Exchange& exchange, const Request& requ
     curl_easy_getinfo(curl, CURLINFO_REQUEST_SIZE, &request_bytes);
     const bool request_sent = request_bytes > 0;
     if (exchange.stalled)
-        throw TransportError(stall_text(hop.url, *request.stall_timeout), true, request_sent);
+        throw TransportError(stall_text(hop.url, *request.stall_timeout), true, request_sent,
+                             TransportCause::TimedOut, stall_detail(*request.stall_timeout));
     if (code != CURLE_OK) {
         throw TransportError(transport_text(hop.url, code, error_buffer), code == CURLE_OPERATION_TIMEDOUT,
-                             request_sent, transport_cause_kind(code));
+                             request_sent, transport_cause_kind(code),
+                             failure_words(request, code, error_buffer));
     }
 }
 

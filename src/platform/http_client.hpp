@@ -70,20 +70,25 @@ enum class TransportCause { Other, TimedOut, NameNotResolved, NotConnected, Tls 
 class TransportError : public std::runtime_error {
 public:
     explicit TransportError(const std::string& text, bool timed_out = false, bool request_sent = false,
-                            TransportCause cause = TransportCause::Other)
+                            TransportCause cause = TransportCause::Other, std::string detail = {})
         : std::runtime_error(text),
           timed_out_(timed_out),
           request_sent_(request_sent),
-          cause_(timed_out ? TransportCause::TimedOut : cause) {}
+          cause_(timed_out ? TransportCause::TimedOut : cause),
+          detail_(std::move(detail)) {}
     bool timed_out() const { return timed_out_; }
     //! Bytes of the request went out before the failure: the peer may have acted on it.
     bool request_sent() const { return request_sent_; }
     TransportCause cause() const { return cause_; }
+    //! The transport's own words without the address (curl's description), for a text
+    //! that keeps them as a detail; `what()` when there are none.
+    std::string detail() const { return detail_.empty() ? std::string(what()) : detail_; }
 
 private:
     bool timed_out_;
     bool request_sent_;
     TransportCause cause_;
+    std::string detail_;
 };
 
 //! Called once with the final head before any body chunk; return false to stop the

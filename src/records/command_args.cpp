@@ -28,6 +28,42 @@ std::vector<std::size_t> nul_escapes(std::string_view text) {
     return found;
 }
 
+// The JSON reader's reason for a payload it could not read, in the seller's words: what
+// was wrong, and where ("at line 1 column 12" becomes "satır 1, sütun 12").
+std::string unreadable_payload_reason(std::string_view reason) {
+    struct Known {
+        std::string_view starts;
+        std::string_view text;
+    };
+    static constexpr Known kKnown[] = {
+        {"lone leading surrogate", "metinde eşi olmayan bir vekil karakter (\\uD800-\\uDFFF) var"},
+        {"invalid escape", "metinde geçersiz bir ters bölü (\\) kaçışı var"},
+        // A leading surrogate not followed by its trailing one.
+        {"unexpected end of hex escape", "metinde eşi olmayan bir vekil karakter (\\uD800-\\uDFFF) var"},
+        {"invalid unicode code point", "metinde geçersiz bir Unicode karakteri var"},
+        {"control character", "metinde kaçışsız bir denetim karakteri var"},
+        {"EOF while parsing", "JSON metni yarıda bitiyor"},
+        {"invalid number", "JSON metninde geçersiz bir sayı var"},
+        {"number out of range", "JSON metninde sınır dışı bir sayı var"},
+        {"recursion limit", "JSON metni çok derin iç içe"},
+    };
+    std::string text = "JSON metni bozuk";
+    for (const Known& known : kKnown) {
+        if (reason.starts_with(known.starts)) {
+            text = known.text;
+            break;
+        }
+    }
+    constexpr std::string_view kAt = " at line ";
+    const std::size_t at = reason.rfind(kAt);
+    const std::size_t column = reason.rfind(" column ");
+    if (at != std::string_view::npos && column != std::string_view::npos && column > at) {
+        text += fmt::format(" (satır {}, sütun {})", reason.substr(at + kAt.size(), column - at - kAt.size()),
+                            reason.substr(column + 8));
+    }
+    return text;
+}
+
 }  // namespace
 
 CommandArgs::CommandArgs(std::string command, CommandPayload payload)
@@ -56,7 +92,10 @@ void CommandArgs::fail(std::string_view key, std::string_view reason) const {
 }
 
 std::optional<std::string_view> CommandArgs::find(std::string_view key) const {
-    if (parse_error_) fail(key, *parse_error_);
+    if (parse_error_) {
+        throw Error(fmt::format("`{}` komutunun bilgileri okunamadı: {}. Sayfayı yenileyip yeniden deneyin.",
+                                command_, unreadable_payload_reason(*parse_error_)));
+    }
     auto it = std::lower_bound(members_.begin(), members_.end(), key,
                                [](const Member& m, std::string_view k) { return m.key < k; });
     if (it == members_.end() || it->key != key) return std::nullopt;

@@ -36,7 +36,10 @@ TEST(AppSecrets, ReferencesTrimmingAndRefusals) {
         read_app_secret(std::string("keyring:v1:app-entry"));
         FAIL() << "a removed entry was read";
     } catch (const Error& e) {
-        EXPECT_EQ(std::string(e.what()), "Credential keychain'den okunamadi: kayıt bulunamadı");
+        EXPECT_EQ(
+            std::string(e.what()),
+            "API bilgileri bu bilgisayarın anahtarlığından okunamadı (kayıt bulunamadı). Anahtarlığın açık "
+            "olduğundan emin olup yeniden deneyin; sürerse API bilgilerini yeniden girip kaydedin.");
     }
     try {
         store_app_secret("", std::string("x"));

@@ -107,7 +107,16 @@ TEST(CommandArgsTest, ScalarArguments) {
          prefix + "invalid value: integer `9223372036854775808`, expected i64"},
         {R"({"product_id":7})", prefix + "command list_product_variants missing required key productId"},
         {R"({"productId":null})", prefix + "invalid type: null, expected i64"},
-        {R"({"productId":)", prefix + "EOF while parsing a value at line 1 column 13"},
+        // A payload that is no JSON is refused in Turkish, saying what and where.
+        {R"({"productId":)",
+         "`list_product_variants` komutunun bilgileri okunamadı: JSON metni yarıda bitiyor "
+         "(satır 1, sütun 13). Sayfayı yenileyip yeniden deneyin."},
+        {R"({"productId":7,"q":"\ud800"})",
+         "`list_product_variants` komutunun bilgileri okunamadı: metinde eşi olmayan bir vekil karakter "
+         "(\\uD800-\\uDFFF) var (satır 1, sütun 27). Sayfayı yenileyip yeniden deneyin."},
+        {R"({"productId":7,"q":"\q"})",
+         "`list_product_variants` komutunun bilgileri okunamadı: metinde geçersiz bir ters bölü (\\) kaçışı "
+         "var (satır 1, sütun 22). Sayfayı yenileyip yeniden deneyin."},
     };
     for (const auto& c : cases) {
         auto args = json_args("list_product_variants", c.payload);

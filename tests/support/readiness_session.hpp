@@ -15,7 +15,9 @@ namespace velmora::testing {
 // Seeded marketplaces: 1 trendyol, 2 pazarama, 3 opencart.
 inline constexpr std::int64_t kTrendyol = 1;
 inline constexpr std::int64_t kPazarama = 2;
-inline constexpr const char* kNoRows = "no rows returned by a query that expected to return at least one row";
+inline constexpr const char* kNoRows =
+    "İstenen kayıt bulunamadı; silinmiş ya da başka bir profile ait olabilir. Listeyi yenileyip yeniden "
+    "deneyin.";
 
 struct ProductFields {
     std::string name = "Keten Gömlek";

@@ -1,9 +1,11 @@
-// A feed address that fails is explained in Turkish where the seller scanned it: what went
-// wrong, the client's own words after a colon, and what to do next.
+// A feed address that fails is explained in Turkish where the seller scanned it or on the
+// card of the source that uses it: what went wrong and what to do next.
 
 import { expect, test } from './fixtures';
 import { startFailingFeed, type FailingFeed } from './fakes/failingFeed';
+import { createFeedSource } from './feedSource';
 import { AppFrame } from './pages/AppFrame';
+import { XmlSourcesPage } from './pages/XmlSourcesPage';
 import { XmlWizardPage } from './pages/XmlWizardPage';
 
 let feed: FailingFeed;
@@ -21,19 +23,19 @@ test('a feed answering 404 or 500 is explained in Turkish with a next step', asy
   await frame.navEntry('XML Kaynakları').click();
 
   const cases = [
-    { path: '/missing.xml', text: 'XML adresi bulunamadı (HTTP 404): ', next: 'Adresi kontrol edin.' },
+    { path: '/missing.xml', text: 'XML adresi bulunamadı (HTTP 404). Adresi kontrol edin.' },
     {
       path: '/broken.xml',
-      text: 'XML sunucusunda hata oluştu (HTTP 500): ',
-      next: 'Bir süre sonra yeniden deneyin; sürerse tedarikçinize bildirin.',
+      text: 'XML sunucusunda hata oluştu (HTTP 500). Bir süre sonra yeniden deneyin; sürerse tedarikçinize bildirin.',
     },
   ] as const;
   for (const c of cases) {
     await wizard.scan('Anka Tekstil', feed.url(c.path));
     const shown = page.getByRole('alert').filter({ hasText: c.text });
     await expect(shown).toBeVisible();
-    await expect(shown).toContainText(feed.url(c.path));
-    await expect(shown).toContainText(c.next);
+    // The client's English and the address stay out of the sentence the seller reads.
+    await expect(shown).not.toContainText('HTTP status');
+    await expect(shown).not.toContainText(feed.url(c.path));
   }
 });
 
@@ -45,7 +47,45 @@ test('a feed that stops sending is explained once the analysis gives up', async 
   await frame.open(server.url);
   await frame.navEntry('XML Kaynakları').click();
   await wizard.scan('Anka Tekstil', feed.url('/stalled.xml'));
-  const shown = page.getByRole('alert').filter({ hasText: 'XML adresi zamanında cevap vermedi: ' });
+  const shown = page.getByRole('alert').filter({ hasText: 'XML adresi zamanında cevap vermedi. ' });
   await expect(shown).toBeVisible({ timeout: 60_000 });
-  await expect(shown).toContainText('İnternet bağlantınızı kontrol edip yeniden deneyin.');
+  await expect(shown).toContainText('İnternet bağlantınızı kontrol edip yeniden deneyin. Ayrıntı: ');
+  await expect(shown).not.toContainText('Operation timed out');
+});
+
+test('a saved source whose feed fails says so on its own card, never "ready"', async ({ page, server }) => {
+  const url = feed.url('/missing.xml');
+  await createFeedSource(server, { supplier: 'Anka Tekstil', name: 'Anka XML', url, fields: [['Ad', 'name']] });
+  const frame = new AppFrame(page);
+  const xml = new XmlSourcesPage(page);
+  await page.setViewportSize({ width: 1120, height: 720 });
+  await frame.open(server.url);
+  await xml.open();
+  const card = page.getByRole('article', { name: 'Anka XML' });
+
+  // "Analiz" answers beside its button; the new-source form keeps what the seller typed.
+  await card.getByRole('button', { name: 'Analiz' }).click();
+  const answer = card.getByTestId('xml-source-card-answer');
+  await expect(answer).toHaveText('XML adresi bulunamadı (HTTP 404). Adresi kontrol edin.');
+  await expect(answer).toBeInViewport();
+  await expect(xml.message).toHaveCount(0);
+  await expect(page.getByLabel('XML URL')).toHaveValue('');
+
+  // The failed import is the card's state, with its next step; nothing reads as ready or done.
+  await card.getByRole('button', { name: 'Ürünleri Aktar' }).click();
+  const state = card.locator('.xml-source-operation-state');
+  await expect(state).toContainText('Aktarım başarısız');
+  await expect(state).toContainText('XML adresi bulunamadı (HTTP 404). Adresi kontrol edin.');
+  await expect(card).not.toContainText(/Aktarıma hazır|İşlem devam ediyor/i);
+  await card.getByRole('button', { name: 'Detay' }).click();
+  const readiness = page.getByRole('region', { name: 'Katalog eşleştirme durumu' });
+  await expect(readiness).toContainText('Ürünler aktarılamadı');
+  await expect(readiness).not.toContainText('Katalog eşleştirmesi tamam');
+  for (const size of [
+    { width: 1120, height: 720 },
+    { width: 1280, height: 800 },
+  ]) {
+    await page.setViewportSize(size);
+    expect(await page.evaluate(() => document.documentElement.scrollWidth - document.documentElement.clientWidth)).toBeLessThanOrEqual(0);
+  }
 });

@@ -75,15 +75,26 @@ test('a check queued from a card shows in the panel, is followed, filtered and r
 
   // Running it: the feed cannot be reached, so the job waits for its retry.
   await jobs.button('Sıradaki Job').click();
-  await xml.expectMessage(`Job #${jobId}: Bekliyor`);
   await expect(jobs.message).not.toBeEmpty();
   await expect(item.locator('.job-detail-cell strong')).toHaveText('Hata');
   await expect(item.locator('.job-detail-cell')).toContainText('Tekrar: ');
   await expect(item).toContainText('1/3');
+  // The failed attempt waiting for its retry is no import under way: the card shows the failure.
+  await expect(xml.state('Keten XML')).toContainText('Aktarım başarısız');
+  await expect(xml.state('Keten XML')).toContainText('Yeniden deneme kuyrukta.');
+  await expect(xml.state('Keten XML')).not.toContainText('İşlem devam ediyor');
   // Nothing is due, but the job still waits: the message does not deny it.
+  await jobs.button('Batch Çalıştır').scrollIntoViewIfNeeded();
+  const scrolled = await page.evaluate(() => window.scrollY);
   await jobs.button('Batch Çalıştır').click();
   await expect(jobs.message).toContainText(/^Zamanı gelen iş yok; sıradaki (\d\d\.\d\d\.\d{4} )?\d\d:\d\d'(da|de|ta|te)\.$/);
-  await xml.expectMessage('Batch job: 0 kayıt işlendi');
+  // The panel's answers stand in the panel: nothing of the run is written at the top of
+  // the view, and the window stays where the button is.
+  await expect(xml.message).not.toContainText('Batch job');
+  await expect(jobs.message).toBeInViewport();
+  await expect(jobs.button('Batch Çalıştır')).toBeInViewport();
+  expect(scrolled).toBeGreaterThan(0);
+  expect(await page.evaluate(() => window.scrollY)).toBeGreaterThan(0);
 
   // The job fails for good with a long message; the panel keeps to the window.
   sql(
@@ -110,7 +121,6 @@ test('a check queued from a card shows in the panel, is followed, filtered and r
   await expect(jobs.items()).toHaveCount(1);
   await item.getByRole('button', { name: 'Tekrar Dene' }).click();
   await expect(jobs.message).toHaveText(`Job #${jobId} tekrar kuyruğa alındı.`);
-  await xml.expectMessage(`Job #${jobId} bekleyen duruma alındı.`);
   await expect(jobs.panel).toContainText('Bu filtreye uyan job yok.');
   await jobs.filter('Durum').selectOption('pending');
   await expect(item).toContainText('0/3');

@@ -130,7 +130,7 @@ test('a bad key keeps the tabs locked; the right one verifies and opens the defa
   await marketplaces.connect({ seller: SELLER, key: 'wrong-key', secret: SECRET });
   const refusal = marketplaces.connectionForm.getByRole('alert');
   await expect(refusal).toHaveText(
-    'Trendyol API bilgileri doğrulanamadı: satıcı numarası, API anahtarı veya API şifresi hatalı. API bilgilerini kontrol edin.',
+    'Trendyol API bilgileri doğrulanamadı: satıcı numarası, API anahtarı veya API şifresi hatalı.',
   );
   for (const label of ['Varsayılanlar', 'Gönderim Hazırlığı', 'Yayındaki Ürünleri İçeri Al', 'Eşleştirmeler', 'Loglar'])
     await expect(marketplaces.tab(label)).toBeDisabled();
@@ -233,6 +233,45 @@ test('the catalogue cache syncs with its progress and takes the four mappings', 
   await mapping.expectMessage('Attribute value eşleştirmesi kaydedildi.');
   await expect(mapping.table('Value Eşleşmeleri')).toContainText('MediumMBeden');
   await expectNoSidewaysScroll(page);
+});
+
+test('a verification while Trendyol does not answer leaves the working account as it was', async ({ page, server }) => {
+  const { marketplaces } = await openConnected(page, server);
+  const account = async () =>
+    (await server.invoke<{ is_active: number; key_refused_at: string | null }[]>('list_marketplace_accounts'))[0]!;
+  const verifyButton = marketplaces.connectionForm.getByRole('button', { name: 'API Bilgilerini Güncelle ve Doğrula' });
+
+  for (const outage of [429, 500] as const) {
+    trendyol.outage = outage;
+    await marketplaces.tab('Bağlantı Bilgileri').click();
+    // New keys while Trendyol is down, and the stored ones: neither turns the account off.
+    await marketplaces.connect({ key: 'ty-key-typo', secret: SECRET });
+    const refusal = marketplaces.connectionForm.getByRole('alert');
+    await expect(refusal).toContainText('Trendyol cevap vermedi');
+    await expect(refusal).toContainText(`HTTP ${outage}`);
+    await expect(refusal).toContainText('hesap olduğu gibi bırakıldı. Birkaç dakika sonra yeniden deneyin.');
+    await expect(refusal).not.toContainText('hatalı');
+    await verifyButton.click();
+    await expect(refusal).toContainText(`Trendyol cevap vermedi: Trendyol`);
+    expect(await account()).toMatchObject({ is_active: 1, key_refused_at: null });
+  }
+  // No answer at all: the check gives up after its time-out and says so.
+  trendyol.outage = 'hang';
+  await verifyButton.click();
+  await expect(marketplaces.connectionForm.getByRole('alert')).toHaveText(
+    'Trendyol cevap vermedi: istek zaman aşımına uğradı. API bilgileri doğrulanamadı; hesap olduğu gibi bırakıldı. Biraz sonra yeniden deneyin.',
+    { timeout: 20_000 },
+  );
+  expect(await account()).toMatchObject({ is_active: 1, key_refused_at: null });
+  await expectNoSidewaysScroll(page);
+
+  // Trendyol back: the stored key still works, so the typo above never replaced it.
+  trendyol.outage = null;
+  await marketplaces.connectionForm.getByLabel('Trendyol API anahtarı').fill('');
+  await marketplaces.connectionForm.getByLabel('Trendyol API şifresi').fill('');
+  await verifyButton.click();
+  await marketplaces.expectMessage('API bilgileri doğrulandı. Varsayılan ayarları tamamlayın.');
+  expect((await account()).is_active).toBe(1);
 });
 
 test('a key Trendyol refuses shows on its card until a call is taken again', async ({ page, server }) => {

@@ -137,10 +137,10 @@ test('an import without accounts says so, and a failed one shows its text in the
     },
   });
   await orders.importOrders({});
-  await expect(orders.message).toContainText('404');
+  await expect(orders.message).toContainText('HTTP 404');
   // The reading panel gives way to the failure: no "okunuyor %0" left standing.
   await expect(orders.progress).toContainText('Sipariş importu başarısız');
-  await expect(orders.progress).toContainText('404');
+  await expect(orders.progress).toContainText('pazaryerinde bu adres bulunamadı (HTTP 404)');
   await expect(orders.progress).not.toContainText('okunuyor');
   await expect(orders.progress).not.toContainText('%0');
   await expect(orders.progress.getByRole('progressbar')).toHaveCount(0);

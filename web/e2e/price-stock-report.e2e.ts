@@ -55,10 +55,21 @@ test('changes are listed, ticked by their rules and queued stock-only with their
   await frame.open(server.url);
   await report.open();
 
-  // The default filter shows pending changes; the figures count the loaded rows only.
+  // The default filter shows pending changes; the figures are the totals of every status.
   await expect(report.rows()).toHaveCount(2);
-  await expect(report.figure('Bekleyen')).toHaveText('2');
-  await expect(report.figure('Hatalı')).toHaveText('0');
+  const expectTotals = async () => {
+    await expect(report.figure('Bekleyen')).toHaveText('2');
+    await expect(report.figure('Hatalı')).toHaveText('1');
+    await expect(report.figure('Kuyrukta / Tamamlanan')).toHaveText('1 / 0');
+  };
+  await expectTotals();
+  for (const status of ['failed', 'completed', 'queued'] as const) {
+    await report.filter('Durum').selectOption(status);
+    await expect(report.rows()).toHaveCount(status === 'completed' ? 0 : 1);
+    await expectTotals();
+  }
+  await report.filter('Durum').selectOption('pending');
+  await expect(report.rows()).toHaveCount(2);
   const first = report.row(1);
   await expect(first).toContainText('Keten Gömlek');
   await expect(first).toContainText('Ürün #1');

@@ -236,7 +236,7 @@ test('an imported product is fixed in the catalogue mapping, queued, sent and it
     await sent.getByRole('button', { name: 'Batch Kontrol Et' }).first().click();
     await expect(page.getByTestId('log-message')).toHaveText(/^Batch kontrol kuyruğuna alındı\. Job #\d+\.$/);
     await runQueue(page, jobs);
-    await expect(jobs.message).toHaveText("1 job calistirildi. 0 XML kontrol job'u planlandı.");
+    await expect(jobs.message).toHaveText("1 job çalıştırıldı. 0 XML kontrol job'u planlandı.");
     // The check made by hand ran; the one planned after the send still waits for its time.
     const checks = jobs.items().filter({ hasText: 'Batch Kontrol' });
     await expect(checks).toHaveCount(2);

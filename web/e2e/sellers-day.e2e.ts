@@ -201,10 +201,10 @@ test("a seller's day: feed, account, mappings, publish, price, listings, orders 
     await expect(readiness.bulkResult).toContainText('12 ürün kuyruğa alındı');
     // A run takes ten jobs; the second takes the rest.
     await runQueue(page, jobs);
-    await expect(jobs.message).toHaveText(/^10 job calistirildi\./);
+    await expect(jobs.message).toHaveText(/^10 job çalıştırıldı\./);
     await expect.poll(() => trendyol.createdItems.length).toBe(10);
     await jobs.runDue();
-    await expect(jobs.message).toHaveText(/^2 job calistirildi\./);
+    await expect(jobs.message).toHaveText(/^2 job çalıştırıldı\./);
     await expect.poll(() => trendyol.createdItems.length).toBe(12);
     expect(trendyol.createdItems[0]).toMatchObject({
       barcode: DRESSES[0]!.barcode,

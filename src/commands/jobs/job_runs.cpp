@@ -19,9 +19,10 @@ std::string due_jobs_message(std::size_t runs, std::uint64_t queued, bool stoppe
     if (runs == 0 && queued == 0) return "Bekleyen job yok.";
     if (runs == 0) return fmt::format("{} XML fiyat/stok kontrol job'u kuyruğa alındı.", queued);
     if (!stopped_early)
-        return fmt::format("{} job calistirildi. {} XML kontrol job'u planlandı.", runs, queued);
+        return fmt::format("{} job çalıştırıldı. {} XML kontrol job'u planlandı.", runs, queued);
     return fmt::format(
-        "{} job calistirildi. {} XML kontrol job'u planlandı. Rate limit algilandi, batch erken durduruldu.",
+        "{} job çalıştırıldı. {} XML kontrol job'u planlandı. Pazaryerinin istek sınırı algılandı, batch "
+        "erken durduruldu.",
         runs, queued);
 }
 

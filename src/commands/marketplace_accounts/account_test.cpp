@@ -31,6 +31,43 @@ bool is_approved_products_page(std::string_view body) {
     return content != page.end() && content->is_array();
 }
 
+// Trendyol answered that it cannot take the request now (429, 5xx): nothing is known of
+// the keys, and the account stays as it was.
+std::string busy_text(long status) {
+    const std::string_view why = status == 429 ? "kısa sürede çok fazla istek aldığını bildirdi"
+                                               : "şu an isteği karşılayamadığını bildirdi";
+    return fmt::format(
+        "Trendyol cevap vermedi: Trendyol {} (HTTP {}). API bilgileri doğrulanamadı; hesap olduğu gibi "
+        "bırakıldı. Birkaç dakika sonra yeniden deneyin.",
+        why, status);
+}
+
+// No answer came (time-out, name, connection, TLS): nothing is known of the keys either.
+std::string unanswered_text(const marketplace::MarketplaceExchangeError& error) {
+    std::string_view why = "bağlantı kurulamadı";
+    switch (error.cause) {
+        case http::TransportCause::TimedOut:
+            why = "istek zaman aşımına uğradı";
+            break;
+        case http::TransportCause::NameNotResolved:
+            why = "sunucu adı çözümlenemedi; internet bağlantınızı kontrol edin";
+            break;
+        case http::TransportCause::NotConnected:
+            why = "sunucuya bağlanılamadı; internet bağlantınızı kontrol edin";
+            break;
+        case http::TransportCause::Tls:
+            why = "güvenli bağlantı (TLS) kurulamadı; bilgisayarınızın saatini kontrol edin";
+            break;
+        case http::TransportCause::Other:
+            break;
+    }
+    if (error.head_received) why = "cevap gelirken bağlantı kesildi";
+    return fmt::format(
+        "Trendyol cevap vermedi: {}. API bilgileri doğrulanamadı; hesap olduğu gibi bırakıldı. Biraz sonra "
+        "yeniden deneyin.",
+        why);
+}
+
 MarketplaceAccountTestResult check_trendyol_account(
     const marketplace::MarketplaceAccountCredentialsRow& account, std::string_view marketplace_name) {
     marketplace::MarketplaceHttpClient client = marketplace::build_marketplace_http_client();
@@ -55,25 +92,27 @@ MarketplaceAccountTestResult check_trendyol_account(
     try {
         answer = marketplace::exchange(client, std::move(request));
     } catch (const marketplace::MarketplaceExchangeError& e) {
-        if (e.head_received) throw Error(fmt::format("Trendyol API doğrulama cevabı okunamadı: {}", e.text));
-        throw Error(fmt::format("Trendyol API doğrulama isteği başarısız: {}", e.text));
+        throw Error(unanswered_text(e));
     }
     if (answer.status == 401) {
         throw Error(
             "Trendyol API bilgileri doğrulanamadı: satıcı numarası, API anahtarı veya API şifresi hatalı.");
     }
-    if (answer.status == 403)
-        throw Error("Trendyol API doğrulaması 403 döndü: User-Agent/IP/erişim yetkisini kontrol edin.");
+    if (answer.status == 403) {
+        // clang-format off
+        throw Error("Trendyol API bilgileri reddedildi (HTTP 403): bu API anahtarının erişim yetkisi yok. Trendyol satıcı panelindeki API bilgilerini ve yetkilerini kontrol edin.");
+        // clang-format on
+    }
+    if (answer.status == 429 || answer.status >= 500) throw Error(busy_text(answer.status));
     // The body comes with the request's credentials masked (exchange).
     if (answer.status < 200 || answer.status > 299) {
-        throw Error(fmt::format("Trendyol API doğrulama isteği hata döndü: {}. Detay: {}",
-                                marketplace::status_text(answer.status),
-                                marketplace::truncate_error_body(answer.body)));
+        throw Error(marketplace::status_failure_text("Trendyol API doğrulama isteği", answer.status,
+                                                     marketplace::truncate_error_body(answer.body)));
     }
     // A gateway's HTML page or any other 2xx that is no product page verifies nothing.
     if (!is_approved_products_page(answer.body)) {
         throw Error(fmt::format(
-            "Trendyol API doğrulama cevabı beklenen biçimde değil: ürün listesi okunamadı. Detay: {}",
+            "Trendyol API doğrulama cevabı beklenen biçimde değil: ürün listesi okunamadı. Ayrıntı: {}",
             marketplace::truncate_error_body(answer.body)));
     }
     return {.success = true,

@@ -206,7 +206,7 @@ EntryBefore write_entry_first(std::string_view profile_code, std::int64_t accoun
     try {
         before.secret = credential_store().read(kAppSecretsService, before.entry);
     } catch (const CredentialStepError& e) {
-        throw Error(fmt::format("Credential keychain'den okunamadi: {}", e.what()));
+        throw Error(secret_read_failure_text(e.what()));
     }
     store_app_secret(before.entry, secret);
     return before;

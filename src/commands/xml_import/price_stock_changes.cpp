@@ -103,6 +103,22 @@ std::vector<XmlPriceStockChangeRow> list_xml_price_stock_changes(
     return db::step_rows<XmlPriceStockChangeRow>(stmt);
 }
 
+XmlPriceStockChangeCounts count_xml_price_stock_changes(AppState& state,
+                                                        const ListXmlPriceStockChangesRequest& request) {
+    const std::optional<std::string> change_type = list_filter(request.change_type, "all");
+    const db::Pool pool = state.active_pool();
+    db::Connection connection = pool.acquire();
+    return db::query_one_row<XmlPriceStockChangeCounts>(connection, R"sql(
+        SELECT COALESCE(SUM(pc.status = 'pending'), 0) AS pending, COALESCE(SUM(pc.status = 'queued'), 0) AS queued,
+               COALESCE(SUM(pc.status = 'completed'), 0) AS completed,
+               COALESCE(SUM(pc.status = 'failed'), 0) AS failed
+        FROM product_changes pc JOIN products p ON p.id = pc.product_id
+        WHERE pc.change_type IN ('price', 'stock', 'price_stock') AND (?1 IS NULL OR p.xml_source_id = ?1)
+          AND (?2 IS NULL OR pc.change_type = ?2)
+    )sql",
+                                                        request.xml_source_id, change_type);
+}
+
 std::vector<PriceStockChangeHistoryRow> list_xml_price_stock_change_history(AppState& state,
                                                                             std::int64_t change_id) {
     if (change_id <= 0) throw Error("Geçersiz değişim kaydı.");

@@ -21,6 +21,11 @@ xml_import::XmlImportResult import_xml_source(AppState& state, std::int64_t sour
 std::vector<XmlPriceStockChangeRow> list_xml_price_stock_changes(
     AppState& state, const ListXmlPriceStockChangesRequest& request);
 
+//! `count_xml_price_stock_changes`: the totals of each status under the request's source
+//! and change type (its status and limit are not looked at).
+XmlPriceStockChangeCounts count_xml_price_stock_changes(AppState& state,
+                                                        const ListXmlPriceStockChangesRequest& request);
+
 //! `list_xml_price_stock_change_history`: the 100 newest events of one change.
 std::vector<PriceStockChangeHistoryRow> list_xml_price_stock_change_history(AppState& state,
                                                                             std::int64_t change_id);

@@ -30,9 +30,10 @@ namespace velmora::db {
 
 using SteadyClock = std::chrono::steady_clock;
 
-//! The text of a single-row read that found no row.
+//! The text of a single-row read that found no row: an id that names nothing (any more).
 inline constexpr std::string_view kNoRowText =
-    "no rows returned by a query that expected to return at least one row";
+    "İstenen kayıt bulunamadı; silinmiş ya da başka bir profile ait olabilir. Listeyi yenileyip yeniden "
+    "deneyin.";
 
 //! Settings of a pool. The defaults are the settings of every pool of the system; tests
 //! shorten the acquire time-out and move the age clock.

@@ -150,7 +150,7 @@ std::string fetch_xml_text(const std::string& url, const FeedFetchSettings& sett
     } catch (const http::TransportError& error) {
         throw Error(feed_transport_error_text(error));
     }
-    if (http::is_error_status(response.status)) throw Error(feed_status_error_text(response.status, url));
+    if (http::is_error_status(response.status)) throw Error(feed_status_error_text(response.status));
     return decode_feed_bytes(response.body);
 }
 
@@ -172,7 +172,7 @@ XmlFeedFile download_xml_to_file(const FeedSource& source, const FeedFetchSettin
         http::send_streaming(
             feed_request(url, kImporterAgent, settings.download_timeout, settings),
             [&](const http::ResponseHead& head) {
-                if (http::is_error_status(head.status)) throw Error(feed_status_error_text(head.status, url));
+                if (http::is_error_status(head.status)) throw Error(feed_status_error_text(head.status));
                 out.fd = create_temp_feed_file(settings.temp_base, temp);
                 return true;
             },

@@ -195,13 +195,15 @@ Completion complete_success(const db::Pool& pool, const JobRow& job, const std::
     return completion;
 }
 
-// A job that cannot run yet goes back to the queue as it was, due again at `until`, else
-// after the base delay.
+// A job that cannot run yet goes back to the queue, due again at `until`, else after the
+// base delay; a job held for a marketplace's wait keeps its error, any other keeps the
+// reason it waits where the job panel shows it.
 Completion complete_wait(const db::Pool& pool, const JobRow& job, const std::string& reason,
                          std::optional<clock::TimePoint> until) {
     const std::string next_run_at =
         clock::format_rfc3339(until.value_or(clock::now() + std::chrono::seconds(kBaseDelay)));
-    const Completion completion = complete_job(pool, job, {kPending, job.error_message, next_run_at, true});
+    const std::optional<std::string> shown = until ? job.error_message : std::optional<std::string>(reason);
+    const Completion completion = complete_job(pool, job, {kPending, shown, next_run_at, true});
     if (completion == Completion::written)
         write_app_log(pool, "info", kLogSource, fmt::format("Job #{} bekliyor", job.id), reason);
     return completion;

@@ -89,9 +89,8 @@ std::string handle_publish_product_job(const AppState& state, const ActiveCatalo
     }
     // Refused before anything is sent: a send that cannot be recorded would be lost.
     ensure_sync_rows_owned(link);
-    const marketplace::Account account = load_marketplace_with_account(link, marketplace_id);
-    // Without an account nothing can be sent, and a preview would pass for a publish.
-    if (!account.account_id) throw Error(std::string(kNoActiveAccountText));
+    // Without an account that can send nothing is sent, and a preview would pass for a publish.
+    const marketplace::Account account = load_sending_account(link, marketplace_id, "ürün gönderimi");
     const marketplace::MarketplaceAdapter& adapter = marketplace::adapter_for_code(account.code);
     marketplace::MarketplaceProductPayload product =
         marketplace::build_marketplace_product_payload(state, link, product_id, marketplace_id);
@@ -191,7 +190,7 @@ std::string handle_check_marketplace_batch_job(const AppState& state, const Acti
                                                const JobRow& job) {
     const auto payload =
         read_job_payload<CheckMarketplaceBatchJobPayload>(job, "Batch kontrol job payload bulunamadi.");
-    const marketplace::Account account = load_marketplace_with_account(link, payload.marketplace_id);
+    const marketplace::Account account = load_sending_account(link, payload.marketplace_id, "batch kontrolü");
     const marketplace::MarketplaceAdapter& adapter = marketplace::adapter_for_code(account.code);
     // A later send replaced the batch: its outcome would overwrite the newer state.
     if (!is_current_batch(link, payload.operation, payload.batch_request_id, payload.product_id,

@@ -3,6 +3,7 @@
 // newest active account of the marketplace (the higher id on equal stamps), or none.
 
 #include <cstdint>
+#include <string_view>
 
 #include "core/app_state.hpp"
 #include "core/database/connection.hpp"
@@ -21,5 +22,13 @@ marketplace::MarketplaceAccountCredentialsRow load_marketplace_account_row(db::C
 //! secret of the row's own entry; a foreign reference throws the re-enter text.
 marketplace::MarketplaceAccountCredentialsRow load_marketplace_with_account(const ActiveCatalogLink& link,
                                                                             std::int64_t marketplace_id);
+
+//! `load_marketplace_with_account` for a job that talks to the marketplace for an account
+//! (`work` names the job's work, "fiyat/stok gönderimi"). When the marketplace has no
+//! active account, or its key was refused, the job waits (JobMustWait) with a reason that
+//! names the account and the way out: nothing it does then may pass for a send.
+marketplace::MarketplaceAccountCredentialsRow load_sending_account(const ActiveCatalogLink& link,
+                                                                   std::int64_t marketplace_id,
+                                                                   std::string_view work);
 
 }  // namespace velmora::jobs

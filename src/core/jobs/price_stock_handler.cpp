@@ -235,7 +235,9 @@ std::string handle_sync_price_stock_job(const AppState& state, const ActiveCatal
                 product_id);
         if (stock_only) overrides = held_prices(connection, product_id);
     }
-    account = load_marketplace_with_account(link, marketplace_id);
+    // A job of an account that cannot send waits for it: done as a local preview, it would
+    // pass for a send.
+    account = load_sending_account(link, marketplace_id, "fiyat/stok gönderimi");
     const marketplace::MarketplaceAdapter& adapter = marketplace::adapter_for_code(account.code);
 
     std::vector<marketplace::PriceStockVariantRow> rows;

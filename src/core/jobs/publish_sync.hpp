@@ -42,11 +42,6 @@ inline constexpr std::string_view kUnconfirmedAdvice =
     "kontrol edilemeyecek. Gönderim kendiliğinden yinelenmez; pazaryerinde kontrol edin, gerekiyorsa "
     "yeniden gönderin.";
 
-//! Why a publish is refused when the marketplace has no active account.
-inline constexpr std::string_view kNoActiveAccountText =
-    "Bu pazaryeri için aktif hesap yok; ürün gönderilmedi. Önce pazaryeri hesabını ekleyin ya da "
-    "etkinleştirin.";
-
 //! Batch status stored with a batch id the send answered.
 inline constexpr std::string_view kBatchSubmitted = "submitted";
 //! Batch status stored with a batch id of a marketplace that answers no batch queries:

@@ -56,7 +56,7 @@ void check_marketplace_credentials_form(const std::optional<std::string>& stored
 //! The credentials JSON text of the row: none for an absent or blank text, the trimmed
 //! text kept in the row, or the secret of the row's own entry. Throws velmora::Error: the
 //! re-enter text for a foreign reference, "Credential keychain entry olusturulamadi: {}" or
-//! "Credential keychain'den okunamadi: {}" when the store fails.
+//! `secret_read_failure_text` when the store fails.
 std::optional<std::string> resolve_marketplace_credentials(const std::optional<std::string>& stored,
                                                            std::string_view profile_code,
                                                            std::int64_t account_id);

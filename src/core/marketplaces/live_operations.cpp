@@ -104,17 +104,17 @@ SendOutcome send_live(const MarketplaceHttpClient& client, const LiveGate& gate,
             return SendOutcome{.answer = Json(),
                                .message = fmt::format("{} Pazaryeri cevabı okunamadı ({}); gönderim kabul "
                                                       "edildi sayıldı.",
-                                                      kind.success, e.text),
+                                                      kind.success, e.detail),
                                .unread = true};
         }
-        if (e.head_received)
-            throw Error(fmt::format("Pazaryeri {} cevabı okunamadı: {}", kind.label, e.text));
+        const std::string subject = fmt::format("Pazaryeri {} isteği", kind.label);
+        if (e.head_received) throw Error(exchange_failure_text(subject, e));
         if (e.request_sent) {
             throw SendOutcomeUnknown(fmt::format(
-                "Pazaryeri {} isteğinin sonucu bilinmiyor: {}. İstek pazaryerine ulaşmış olabilir.",
-                kind.label, e.text));
+                "Pazaryeri {} isteğinin sonucu bilinmiyor: {} İstek pazaryerine ulaşmış olabilir.",
+                kind.label, exchange_failure_text(subject, e)));
         }
-        throw Error(fmt::format("Pazaryeri {} isteği başarısız: {}", kind.label, e.text));
+        throw Error(exchange_failure_text(subject, e));
     }
     if (answer.status < 200 || answer.status > 299) {
         std::optional<std::string> detail;
@@ -122,10 +122,9 @@ SendOutcome send_live(const MarketplaceHttpClient& client, const LiveGate& gate,
             detail = summarize_batch_answer(parse_json_text(answer.body));
         } catch (const Error&) {
         }
-        throw_status_error(
-            fmt::format("Pazaryeri {} isteği hata döndü: {}. Detay: {}", kind.label,
-                        status_text(answer.status), detail ? *detail : truncate_error_body(answer.body)),
-            answer);
+        throw_status_error(status_failure_text(fmt::format("Pazaryeri {} isteği", kind.label), answer.status,
+                                               detail ? *detail : truncate_error_body(answer.body)),
+                           answer);
     }
     SendOutcome outcome;
     if (!text::trim(answer.body).empty()) {

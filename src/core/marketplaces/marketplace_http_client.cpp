@@ -74,9 +74,90 @@ std::string decode_body(std::string_view bytes, const std::optional<std::string>
     return text::lossy_utf8(out);
 }
 
+// " Ayrıntı: {detail}" when there is one, its closing full stop not doubled.
+std::string detail_tail(std::string_view detail) {
+    std::string_view trimmed = text::trim(detail);
+    while (!trimmed.empty() && trimmed.back() == '.') trimmed.remove_suffix(1);
+    if (trimmed.empty()) return {};
+    return fmt::format(" Ayrıntı: {}.", trimmed);
+}
+
+}  // namespace
+
+std::string status_failure_text(std::string_view subject, long status, std::string_view detail) {
+    if (status == 429) {
+        return fmt::format(
+            "{} karşılanmadı: pazaryeri kısa sürede çok fazla istek aldığını bildirdi (HTTP 429). Birkaç "
+            "dakika bekleyip yeniden deneyin.",
+            subject);
+    }
+    if (status >= 500) {
+        return fmt::format(
+            "{} karşılanmadı: pazaryeri şu an cevap veremiyor (HTTP {}). Birkaç dakika sonra yeniden "
+            "deneyin.",
+            subject, status);
+    }
+    if (status == 401) {
+        return fmt::format(
+            "{} reddedildi: pazaryeri API bilgilerini kabul etmedi (HTTP 401). Pazaryeri Hesapları'nda "
+            "satıcı numarasını, API anahtarını ve şifresini kontrol edin.",
+            subject);
+    }
+    if (status == 403) {
+        return fmt::format(
+            "{} reddedildi: pazaryeri bu API bilgilerine izin vermedi (HTTP 403). Pazaryeri Hesapları'nda "
+            "API anahtarını ve erişim yetkisini kontrol edin.{}",
+            subject, detail_tail(detail));
+    }
+    if (status == 404) {
+        return fmt::format(
+            "{} karşılanmadı: pazaryerinde bu adres bulunamadı (HTTP 404). Hesap ayarlarındaki bağlantı "
+            "adresini ve yolu kontrol edin.",
+            subject);
+    }
+    return fmt::format("{} reddedildi: pazaryeri isteği kabul etmedi (HTTP {}).{}", subject, status,
+                       detail_tail(detail));
+}
+
+std::string exchange_failure_text(std::string_view subject, const MarketplaceExchangeError& error) {
+    if (error.head_received) {
+        return fmt::format("{}: pazaryerinin cevabı okunamadı. Biraz sonra yeniden deneyin.{}", subject,
+                           detail_tail(error.detail));
+    }
+    switch (error.cause) {
+        case http::TransportCause::TimedOut:
+            return fmt::format(
+                "{} karşılanmadı: pazaryeri zamanında cevap vermedi. İnternet bağlantınızı kontrol edip "
+                "biraz sonra yeniden deneyin.",
+                subject);
+        case http::TransportCause::NameNotResolved:
+            return fmt::format(
+                "{} gönderilemedi: pazaryeri sunucusunun adı çözümlenemedi. İnternet bağlantınızı ve hesap "
+                "ayarlarındaki bağlantı adresini kontrol edin.{}",
+                subject, detail_tail(error.detail));
+        case http::TransportCause::NotConnected:
+            return fmt::format(
+                "{} gönderilemedi: pazaryeri sunucusuna bağlanılamadı. İnternet bağlantınızı kontrol edip "
+                "yeniden deneyin.{}",
+                subject, detail_tail(error.detail));
+        case http::TransportCause::Tls:
+            return fmt::format(
+                "{} gönderilemedi: pazaryeriyle güvenli bağlantı (TLS) kurulamadı. Bilgisayarınızın saatini "
+                "ve ağınızdaki güvenlik yazılımını kontrol edin.{}",
+                subject, detail_tail(error.detail));
+        case http::TransportCause::Other:
+            break;
+    }
+    // Our own refusals before anything went out (an address, a header): their text is the cause.
+    std::string_view cause = text::trim(error.detail);
+    while (!cause.empty() && cause.back() == '.') cause.remove_suffix(1);
+    return fmt::format("{} gönderilemedi: {}.", subject, cause);
+}
+
+namespace {
+
 [[noreturn]] void fail_read_side(const MarketplaceExchangeError& error) {
-    if (error.head_received) throw Error("Pazaryeri HTTP cevabi okunamadi: " + error.text);
-    throw Error("Pazaryeri HTTP istegi basarisiz: " + error.text);
+    throw Error(exchange_failure_text("Pazaryeri isteği", error));
 }
 
 }  // namespace
@@ -229,7 +310,9 @@ MarketplaceAnswer exchange(const MarketplaceHttpClient& client, http::Request re
         throw MarketplaceExchangeError{.head_received = head_received,
                                        .text = scrubber.scrub(e.what()),
                                        .status = head_status,
-                                       .request_sent = head_received || e.request_sent()};
+                                       .request_sent = head_received || e.request_sent(),
+                                       .cause = e.cause(),
+                                       .detail = scrubber.scrub(e.detail())};
     }
     answer.body = scrubber.scrub(decode_body(raw, charset));
     return answer;
@@ -268,14 +351,16 @@ Json marketplace_request_json(const MarketplaceHttpClient& client,
         fail_read_side(e);
     }
     if (answer.status < 200 || answer.status > 299) {
-        throw_status_error(fmt::format("Pazaryeri HTTP istegi hata dondu: {}. Govde: {}",
-                                       status_text(answer.status), truncate_error_body(answer.body)),
-                           answer);
+        throw_status_error(
+            status_failure_text("Pazaryeri isteği", answer.status, truncate_error_body(answer.body)), answer);
     }
     try {
         return parse_json_text(answer.body);
     } catch (const Error& e) {
-        throw Error(std::string("Pazaryeri JSON cevabi parse edilemedi: ") + e.what());
+        throw Error(fmt::format(
+            "Pazaryeri cevabı okunamadı: beklenen JSON biçiminde değil. Biraz sonra yeniden deneyin; "
+            "sürerse hesap ayarlarındaki bağlantı adresini kontrol edin. Ayrıntı: {}",
+            e.what()));
     }
 }
 

@@ -75,7 +75,23 @@ struct MarketplaceExchangeError {
     long status = 0;
     //! Bytes of the request went out: with no head, the peer may still have acted on it.
     bool request_sent = false;
+    http::TransportCause cause = http::TransportCause::Other;
+    //! The transport's own words without the address, masked like `text`.
+    std::string detail;
 };
+
+//! The seller's sentence for an answer of `status` that is no success, by class and with
+//! the next step; `subject` names the request ("Pazaryeri fiyat/stok isteği"). 429 and 5xx
+//! say to wait and retry, 401/403 point at the API keys, 404 at the address and path.
+//! `detail` (a short excerpt of the answer) follows as "Ayrıntı: …" where the answer itself
+//! says what was refused (403 and the other 4xx).
+std::string status_failure_text(std::string_view subject, long status, std::string_view detail);
+
+//! The sentence for an exchange that failed before or while its answer came: time-out,
+//! name, connection and TLS failures point at the network, the transport's own words
+//! following as "Ayrıntı: …" without the address; a request refused before it went out
+//! (an address, a header) names its own cause.
+std::string exchange_failure_text(std::string_view subject, const MarketplaceExchangeError& error);
 
 MarketplaceHttpClient build_marketplace_http_client();
 

@@ -80,7 +80,7 @@ std::optional<std::string> own_key_reference(std::string_view profile_code,
     try {
         key = store.read(kAppSecretsService, kLegacyBunnyAccessKeyEntry);
     } catch (const CredentialStepError& e) {
-        throw Error(fmt::format("Credential keychain'den okunamadi: {}", e.what()));
+        throw Error(secret_read_failure_text(e.what()));
     }
     if (key) {
         store_app_secret(entry, key);
@@ -90,7 +90,7 @@ std::optional<std::string> own_key_reference(std::string_view profile_code,
     try {
         if (store.read(kAppSecretsService, entry)) return own;
     } catch (const CredentialStepError& e) {
-        throw Error(fmt::format("Credential keychain'den okunamadi: {}", e.what()));
+        throw Error(secret_read_failure_text(e.what()));
     }
     return std::nullopt;
 }

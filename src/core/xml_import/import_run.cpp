@@ -488,6 +488,21 @@ XmlImportResult run_xml_import(const AppState& state, std::int64_t source_id,
     return run_xml_import(state.active_catalog_link(), source_id, settings);
 }
 
+namespace {
+
+// Writes a run whose feed could not be fetched as a failed batch without items. Best
+// effort: the fetch's own error is what the caller gets.
+void record_failed_fetch(const db::Pool& pool, std::int64_t source_id, const std::string& started_at,
+                         const std::string& message) noexcept {
+    try {
+        const std::int64_t batch_id = insert_import_batch(pool, source_id, started_at);
+        fail_import_batch(pool, batch_id, message, clock::now_rfc3339());
+    } catch (...) {
+    }
+}
+
+}  // namespace
+
 XmlImportResult run_xml_import(const ActiveCatalogLink& link, std::int64_t source_id,
                                const import::FeedFetchSettings& settings) {
     ensure_catalog_scope_editable(link.catalog_scope);
@@ -501,7 +516,16 @@ XmlImportResult run_xml_import(const ActiveCatalogLink& link, std::int64_t sourc
     const PreviousCounts previous = read_previous_counts(pool, source_id);
     const import::FeedSource source = import::feed_source_of(config);
     const std::string product_node_path = choose_product_node_path(config, source, settings);
-    import::XmlFeedFile feed = import::download_xml_to_file(source, settings);
+    const std::string fetch_started_at = clock::now_rfc3339();
+    std::optional<import::XmlFeedFile> fetched;
+    try {
+        fetched.emplace(import::download_xml_to_file(source, settings));
+    } catch (const std::exception& error) {
+        // A feed that could not be fetched is a failed run: the source shows why.
+        record_failed_fetch(pool, source_id, fetch_started_at, error.what());
+        throw;
+    }
+    import::XmlFeedFile& feed = *fetched;
 
     const std::string started_at = clock::now_rfc3339();
     const std::int64_t batch_id = insert_import_batch(pool, source_id, started_at);

@@ -34,7 +34,7 @@ StreamedFeed::StreamedFeed(const std::string& url, std::chrono::milliseconds tim
                 [&](const http::ResponseHead& head) {
                     std::lock_guard lock(shared->mutex);
                     if (http::is_error_status(head.status)) {
-                        shared->error = import::feed_status_error_text(head.status, request.url);
+                        shared->error = import::feed_status_error_text(head.status);
                         return false;
                     }
                     shared->head_seen = true;

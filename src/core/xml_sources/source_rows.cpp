@@ -57,6 +57,12 @@ SELECT s.id, s.supplier_id, sup.name AS supplier_name, s.name, s.source_type, s.
   (SELECT j.error_message FROM jobs j WHERE j.job_type = 'import_xml' AND j.related_entity_type = 'xml_source'
      AND j.related_entity_id = s.id AND j.status = 'failed'
      ORDER BY j.updated_at DESC, j.id DESC LIMIT 1) AS last_failed_import_job_message,
+  (SELECT b.error_message FROM import_batches b WHERE b.xml_source_id = s.id AND b.status = 'failed'
+     AND b.id = (SELECT MAX(l.id) FROM import_batches l WHERE l.xml_source_id = s.id))
+     AS last_import_error_message,
+  (SELECT j.error_message FROM jobs j WHERE j.job_type = 'import_xml' AND j.related_entity_type = 'xml_source'
+     AND j.related_entity_id = s.id AND j.status = 'pending' AND j.attempt_count > 0
+     ORDER BY j.updated_at DESC, j.id DESC LIMIT 1) AS active_import_job_error,
   s.created_at, s.updated_at
 FROM xml_sources s
 JOIN suppliers sup ON sup.id = s.supplier_id

@@ -134,6 +134,7 @@ std::string list_marketplace_attribute_values(const CommandCall& call);
 // XML import runs and price/stock changes (xml_import_entries.cpp)
 std::string import_xml_source(const CommandCall& call);
 std::string list_xml_price_stock_changes(const CommandCall& call);
+std::string count_xml_price_stock_changes(const CommandCall& call);
 std::string list_xml_price_stock_change_history(const CommandCall& call);
 std::string enqueue_xml_price_stock_changes(const CommandCall& call);
 std::string update_xml_source_missing_policy(const CommandCall& call);

@@ -14,6 +14,11 @@ std::string list_xml_price_stock_changes(const CommandCall& call) {
     return write_json(velmora::list_xml_price_stock_changes(call.state, request));
 }
 
+std::string count_xml_price_stock_changes(const CommandCall& call) {
+    auto request = call.args.request<ListXmlPriceStockChangesRequest>();
+    return write_json(velmora::count_xml_price_stock_changes(call.state, request));
+}
+
 std::string list_xml_price_stock_change_history(const CommandCall& call) {
     const std::int64_t change_id = call.args.i64("changeId");
     return write_json(velmora::list_xml_price_stock_change_history(call.state, change_id));

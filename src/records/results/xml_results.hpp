@@ -93,6 +93,16 @@ struct PriceStockChangeQueueItem {
 VELMORA_RECORD(PriceStockChangeQueueItem, change_id, product_id, product_name, marketplace_count,
                queued_job_count, status, reason, marketplace_names)
 
+//! `count_xml_price_stock_changes`: the changes of each status under the source and type
+//! filters, whatever status the list shows.
+struct XmlPriceStockChangeCounts {
+    std::int64_t pending = 0;
+    std::int64_t queued = 0;
+    std::int64_t completed = 0;
+    std::int64_t failed = 0;
+};
+VELMORA_RECORD(XmlPriceStockChangeCounts, pending, queued, completed, failed)
+
 //! `enqueue_xml_price_stock_changes`.
 struct EnqueueXmlPriceStockChangesResult {
     std::uint64_t selected_changes = 0;

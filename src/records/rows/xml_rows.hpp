@@ -67,6 +67,10 @@ struct XmlSourceRow {
     std::int64_t field_mapping_count = 0;
     //! The error of the source's newest failed import job, or null.
     std::optional<std::string> last_failed_import_job_message;
+    //! Why the newest import run failed (a feed that could not be fetched included), or null.
+    std::optional<std::string> last_import_error_message;
+    //! Why the source's queued import job failed its last attempt (it waits for its retry), or null.
+    std::optional<std::string> active_import_job_error;
     std::string created_at;
     std::string updated_at;
 };
@@ -81,7 +85,8 @@ VELMORA_RECORD(XmlSourceRow, id, supplier_id, supplier_name, name, source_type, 
                last_price_stock_change_at, active_import_job_status, active_import_job_count,
                last_import_total_items, last_import_imported_items, last_import_failed_items,
                last_import_created_items, last_import_updated_items, last_import_skipped_items,
-               field_mapping_count, last_failed_import_job_message, created_at, updated_at)
+               field_mapping_count, last_failed_import_job_message, last_import_error_message,
+               active_import_job_error, created_at, updated_at)
 
 //! One field mapping of an XML source.
 struct FieldMappingRow {

@@ -67,7 +67,8 @@ TEST_F(ProviderAccounts, SavesAreCheckedInOrderAndWriteNothingWhenRefused) {
              R"({"mode":"test","base_url":"https://e","company_tax_number":1,"company_title":"T","invoice_series":"Q"})"),
          "Ayar JSON.company_tax_number bos olamaz."},
         {{{"request", {{"id", 9}, {"provider_code", "mock_provider"}, {"name", "H"}, {"is_active", true}}}},
-         "no rows returned by a query that expected to return at least one row"},
+         "İstenen kayıt bulunamadı; silinmiş ya da başka bir profile ait olabilir. Listeyi yenileyip yeniden "
+         "deneyin."},
     };
     for (const Case& c : cases) EXPECT_EQ(error("save_invoice_provider_account", c.args), c.error) << c.args;
     EXPECT_EQ(ok("list_invoice_provider_accounts"), Json::array());

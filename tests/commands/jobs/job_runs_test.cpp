@@ -274,7 +274,8 @@ TEST_F(JobRuns, ImportJobRefusalsBecomeTheJobsError) {
              {std::nullopt, "Import job payload bulunamadi."},
              {"[]", "invalid length 0, expected struct ImportJobPayload with 1 element at line 1 column 2"},
              {R"({"source_id":77})",
-              "no rows returned by a query that expected to return at least one row"}}) {
+              "İstenen kayıt bulunamadı; silinmiş ya da başka bir profile ait olabilir. Listeyi yenileyip "
+              "yeniden deneyin."}}) {
         job("import_xml", payload);
         EXPECT_EQ(ok("run_next_job")["message"], expected);
     }
@@ -316,7 +317,7 @@ TEST_F(JobRuns, DueRunsAreCountedClampedAndSummarised) {
         EXPECT_EQ(result["processed_count"], expected) << limit;
         EXPECT_EQ(result["runs"].size(), static_cast<std::size_t>(expected));
         EXPECT_EQ(result["message"],
-                  fmt::format("{} job calistirildi. 0 XML kontrol job'u planlandı.", expected));
+                  fmt::format("{} job çalıştırıldı. 0 XML kontrol job'u planlandı.", expected));
     }
     EXPECT_EQ(error("run_due_jobs", {{"limit", "beş"}}).empty(), false);
 }
@@ -329,9 +330,9 @@ TEST_F(JobRuns, ARateLimitedRunStopsTheSeries) {
     EXPECT_EQ(result["processed_count"], 2);
     EXPECT_EQ(result["stopped_early"], true);
     EXPECT_EQ(result["runs"][1]["message"], "Desteklenmeyen job tipi: kota 429");
-    EXPECT_EQ(
-        result["message"],
-        "2 job calistirildi. 0 XML kontrol job'u planlandı. Rate limit algilandi, batch erken durduruldu.");
+    EXPECT_EQ(result["message"],
+              "2 job çalıştırıldı. 0 XML kontrol job'u planlandı. Pazaryerinin istek sınırı algılandı, batch "
+              "erken durduruldu.");
     EXPECT_EQ(count("SELECT COUNT(*) FROM jobs WHERE status = 'pending' AND attempt_count = 0"), 1);
 }
 
@@ -429,7 +430,7 @@ TEST_F(JobRuns, ADueSourceIsQueuedAndRunInTheSameCall) {
     write_feed(product_feed(2));
     sql("UPDATE xml_sources SET price_stock_check_enabled = 1");
     const json result = ok("run_due_jobs", {{"limit", 1}});
-    EXPECT_EQ(result["message"], "1 job calistirildi. 1 XML kontrol job'u planlandı.");
+    EXPECT_EQ(result["message"], "1 job çalıştırıldı. 1 XML kontrol job'u planlandı.");
     EXPECT_EQ(result["runs"][0]["job"]["priority"], 60);
     EXPECT_EQ(result["runs"][0]["job"]["payload"], fmt::format(R"({{"source_id":{}}})", source));
     EXPECT_EQ(result["runs"][0]["job"]["related_entity_type"], "xml_source");

@@ -373,23 +373,21 @@ TEST_F(PriceStockJobs, AChangeIsDoneOnlyWhenEveryMarketplaceAcceptedIt) {
         "1:submitted:success,2:failed:failed");
 }
 
-TEST_F(PriceStockJobs, WithoutALiveAccountNothingCountsAsSent) {
+TEST_F(PriceStockJobs, AnAccountNotLiveNothingCountsAsSent) {
     change(v1_, 90.0, "2026-03-01T09:00:00+00:00");
     account(kPazarama, pazarama_, "stub");
-    for (std::int64_t marketplace_id : {kTrendyol, kPazarama}) {  // no account; an account not live
-        enqueue("enqueue_sync_price_stock", marketplace_id);
-        const json result = run();
-        EXPECT_EQ(result["job"]["status"], "success");
-        const std::string message = result["message"];
-        EXPECT_NE(message.find("yerel modda hazırlandı; pazaryerine gönderilmedi."), std::string::npos)
-            << message;
-        EXPECT_EQ(price_stock_row(marketplace_id), "local|-|-|-|-|-");
-        EXPECT_EQ(text(fmt::format(R"sql(SELECT last_price_stock_message FROM product_marketplace_syncs
-                                         WHERE marketplace_id = {})sql",
-                                   marketplace_id))
-                      .rfind("Yerel mod: fiyat/stok pazaryerine gönderilmedi. ", 0),
-                  0u);
-    }
+    enqueue("enqueue_sync_price_stock", kPazarama);
+    const json result = run();
+    EXPECT_EQ(result["job"]["status"], "success");
+    const std::string message = result["message"];
+    EXPECT_NE(message.find("yerel modda hazırlandı; pazaryerine gönderilmedi."), std::string::npos)
+        << message;
+    EXPECT_EQ(price_stock_row(kPazarama), "local|-|-|-|-|-");
+    EXPECT_EQ(
+        text(
+            R"sql(SELECT last_price_stock_message FROM product_marketplace_syncs WHERE marketplace_id = 2)sql")
+            .rfind("Yerel mod: fiyat/stok pazaryerine gönderilmedi. ", 0),
+        0u);
     EXPECT_EQ(changes(), "queued");
     EXPECT_EQ(
         text(R"sql(SELECT COUNT(*) FROM product_changes WHERE queued_job_message LIKE '%gönderildi%')sql"),
@@ -397,8 +395,51 @@ TEST_F(PriceStockJobs, WithoutALiveAccountNothingCountsAsSent) {
     EXPECT_EQ(
         text(
             R"sql(SELECT group_concat(event_type || ':' || status, ',') FROM product_change_price_stock_history)sql"),
-        "local:local,local:local");
+        "local:local");
     EXPECT_EQ(pazarama_.count(), 0u);
+}
+
+// A job whose account cannot send (none, switched off, its key refused) waits, saying
+// why, and is never finished as a local preview; it sends once the account is back.
+TEST_F(PriceStockJobs, AJobWhoseAccountCannotSendWaitsAndNamesIt) {
+    change(v1_, 90.0, "2026-03-01T09:00:00+00:00");
+    const auto waits = [&](const std::string& reason) {
+        const json result = run();
+        EXPECT_EQ(result["job"]["status"], "pending");
+        EXPECT_EQ(result["job"]["attempt_count"], 0);
+        EXPECT_EQ(result["job"]["error_message"], reason);
+        EXPECT_EQ(result["message"], reason);
+        EXPECT_EQ(changes(), "queued");
+        EXPECT_EQ(text(R"sql(SELECT COUNT(*) FROM product_change_price_stock_history)sql"), "0");
+        EXPECT_EQ(trendyol_.count(), 0u);
+        // Due again later: the next run finds nothing due yet.
+        active_.execute(R"sql(UPDATE jobs SET next_run_at = NULL)sql");
+    };
+    enqueue("enqueue_sync_price_stock", kTrendyol);
+    waits(
+        "Trendyol için kayıtlı pazaryeri hesabı yok; fiyat/stok gönderimi bekliyor. Pazaryeri Hesapları'nda "
+        "hesabı ekleyip API bilgilerini doğrulayın; iş ardından kendiliğinden çalışır.");
+
+    account(kTrendyol, trendyol_);
+    active_.execute(R"sql(UPDATE marketplace_accounts SET is_active = 0)sql");
+    waits(
+        "Trendyol hesabı \"Hesap\" pasif; fiyat/stok gönderimi bekliyor. Hesabı Pazaryeri Hesapları'nda "
+        "doğrulayıp etkinleştirin; iş ardından kendiliğinden çalışır.");
+
+    active_.execute(
+        R"sql(UPDATE marketplace_accounts SET is_active = 1, key_refused_at = '2026-03-01T10:00:00+00:00',
+                          key_refused_road = 'Katalog eşitleme')sql");
+    waits(
+        "Trendyol hesabı \"Hesap\" için API anahtarı pazaryerince reddedildi (Katalog eşitleme, "
+        "2026-03-01T10:00:00+00:00); fiyat/stok gönderimi bekliyor. API bilgilerini Pazaryeri Hesapları'nda "
+        "yenileyip doğrulayın; iş ardından kendiliğinden çalışır.");
+
+    active_.execute(
+        R"sql(UPDATE marketplace_accounts SET key_refused_at = NULL, key_refused_road = NULL)sql");
+    trendyol_.on("POST", kTrendyolPath, FakeAnswer(R"({"batchRequestId":"b-1"})"));
+    const json sent = run();
+    EXPECT_EQ(sent["job"]["status"], "success") << sent.dump();
+    EXPECT_EQ(trendyol_.count(), 1u);
 }
 
 TEST_F(PriceStockJobs, AListingTakenOutOfManagementRefusesItsQueuedJob) {

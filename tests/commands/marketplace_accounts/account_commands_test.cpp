@@ -4,6 +4,8 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include "core/marketplaces/credential_reference.hpp"
 #include "fakes/fake_marketplace.hpp"
 #include "fakes/pazarama_fake.hpp"
@@ -240,18 +242,22 @@ TEST_F(AccountCommandsTest, TrendyolAccountTestAnswers) {
     EXPECT_EQ(test_with("OK", R"({"base_url":")" + fake_.base() + R"(","supplier_id":"895613"})"),
               "Trendyol API bilgileri doğrulanamadı: satıcı numarası, API anahtarı veya API şifresi hatalı.");
     EXPECT_EQ(test_with("FORBID", trendyol_settings()),
-              "Trendyol API doğrulaması 403 döndü: User-Agent/IP/erişim yetkisini kontrol edin.");
+              "Trendyol API bilgileri reddedildi (HTTP 403): bu API anahtarının erişim yetkisi yok. Trendyol "
+              "satıcı panelindeki API bilgilerini ve yetkilerini kontrol edin.");
+    // A wrong address points at the settings; no body is shown whole.
     EXPECT_EQ(
         test_with("GONE", trendyol_settings()),
-        "Trendyol API doğrulama isteği hata döndü: 404 Not Found. Detay: " + std::string(500, 'x') + "...");
-    // A body that echoes the key does not bring it into the error text.
+        "Trendyol API doğrulama isteği karşılanmadı: pazaryerinde bu adres bulunamadı (HTTP 404). Hesap "
+        "ayarlarındaki bağlantı adresini ve yolu kontrol edin.");
+    // A 500 says nothing of the key (and a body that echoes it stays out of the text).
     EXPECT_EQ(test_with("ECHO", trendyol_settings()),
-              "Trendyol API doğrulama isteği hata döndü: 500 Internal Server Error. Detay: *** ***");
+              "Trendyol cevap vermedi: Trendyol şu an isteği karşılayamadığını bildirdi (HTTP 500). API "
+              "bilgileri doğrulanamadı; hesap olduğu gibi bırakıldı. Birkaç dakika sonra yeniden deneyin.");
     // A 2xx that is not the approved-products page verifies nothing.
     for (const std::string key : {"HTML", "LIST"}) {
         EXPECT_TRUE(test_with(key, trendyol_settings())
                         .starts_with("Trendyol API doğrulama cevabı beklenen biçimde değil: ürün listesi "
-                                     "okunamadı. Detay: "))
+                                     "okunamadı. Ayrıntı: "))
             << key;
     }
     EXPECT_EQ(test_with("OK", R"({"supplier_id":"1"})"), "base_url bos olamaz.");
@@ -273,7 +279,9 @@ TEST_F(AccountCommandsTest, TrendyolTestThatGetsNoAnswerFails) {
           {"settings", trendyol_settings()},
           {"is_active", false}});
     const std::string text = error("test_marketplace_account", {{"request", {{"account_id", 1}}}});
-    EXPECT_TRUE(text.starts_with("Trendyol API doğrulama isteği başarısız: ")) << text;
+    EXPECT_EQ(text,
+              "Trendyol cevap vermedi: istek zaman aşımına uğradı. API bilgileri doğrulanamadı; hesap olduğu "
+              "gibi bırakıldı. Biraz sonra yeniden deneyin.");
 }
 
 TEST_F(AccountCommandsTest, OtherMarketplacesAreTestedThroughWhatTheirSettingsMakeLive) {
@@ -347,6 +355,50 @@ TEST_F(AccountCommandsTest, NewCredentialsThatFailTheTestNeverReplaceWorkingOnes
     better["credentials"] = R"({"api_key":"GOOD","api_secret":"S","token":"t"})";
     save(better);
     EXPECT_EQ(secret(1), R"({"api_key":"GOOD","api_secret":"S","token":"t"})");
+}
+
+// Trendyol busy or down while new keys are checked: nothing of the account changes, and
+// the text says Trendyol did not answer, never that the key is wrong.
+TEST_F(AccountCommandsTest, NewKeysCheckedWhileTrendyolDoesNotAnswerLeaveTheAccountAsItWas) {
+    std::atomic<int> outage{0};
+    fake_.on("GET", "/integration/product/sellers/895613/products/approved", [&outage](const auto& request) {
+        if (outage == 429) {
+            FakeAnswer busy(R"({"errors":[{"message":"Too Many Requests"}]})", 429);
+            busy.headers = {{"Retry-After", "60"}};
+            return busy;
+        }
+        if (outage == 500) return FakeAnswer(R"({"errors":[{"message":"Internal Server Error"}]})", 500);
+        return request.header("Authorization") == "Basic R09PRDpT" ? FakeAnswer(R"({"totalElements":0})")
+                                                                   : FakeAnswer("{}", 401);
+    });
+    fake_.start();
+    const json good = {{"marketplace_id", 1},
+                       {"name", "TY"},
+                       {"credentials", R"({"api_key":"GOOD","api_secret":"S"})"},
+                       {"settings", trendyol_settings()},
+                       {"is_active", true}};
+    save(good);
+    for (const int status : {429, 500}) {
+        outage = status;
+        json replaced = good;
+        replaced["credentials"] = R"({"api_key":"NEW","api_secret":"S"})";
+        const std::string text = error("save_marketplace_account", {{"request", replaced}});
+        EXPECT_TRUE(text.starts_with("Trendyol cevap vermedi: Trendyol ")) << text;
+        EXPECT_NE(text.find(fmt::format("(HTTP {})", status)), std::string::npos) << text;
+        EXPECT_EQ(text.find("hatalı"), std::string::npos) << text;
+        EXPECT_EQ(error("test_marketplace_account", {{"request", {{"account_id", 1}}}}), text);
+        EXPECT_EQ(secret(1), R"({"api_key":"GOOD","api_secret":"S"})");
+        const json list = ok("list_marketplace_accounts");
+        EXPECT_EQ(list[0]["is_active"], 1);
+        EXPECT_TRUE(list[0]["key_refused_at"].is_null());
+    }
+    // Only the marketplace's refusal of a key says the key is wrong, and is kept on the account.
+    outage = 0;
+    store_.write(kAppSecretsService, marketplace::marketplace_account_entry(code_, 1),
+                 R"({"api_key":"OLD","api_secret":"S"})");
+    EXPECT_EQ(error("test_marketplace_account", {{"request", {{"account_id", 1}}}}),
+              "Trendyol API bilgileri doğrulanamadı: satıcı numarası, API anahtarı veya API şifresi hatalı.");
+    EXPECT_FALSE(ok("list_marketplace_accounts")[0]["key_refused_at"].is_null());
 }
 
 TEST(StoredCredentials, FormsAndEntryNames) {

@@ -262,8 +262,9 @@ TEST_F(PublishedImportTest, ARunCutOffKeepsWhatItCommittedAndTheNextRunCompletes
     const std::string text = error("import_trendyol_published_products", import_args(true));
     EXPECT_EQ(
         text,
-        "Pazaryeri HTTP istegi hata dondu: 503 Service Unavailable. Govde: {\"message\":\"unavailable\"} "
-        "Aktarım yarıda kesildi: 300 kayıt işlenip kaydedildi. Aktarımı yeniden başlatınca kalan kayıtlar "
+        "Pazaryeri isteği karşılanmadı: pazaryeri şu an cevap veremiyor (HTTP 503). Birkaç dakika sonra "
+        "yeniden deneyin. Aktarım yarıda kesildi: 300 kayıt işlenip kaydedildi. Aktarımı yeniden başlatınca "
+        "kalan kayıtlar "
         "kopya oluşturmadan tamamlanır.");
     EXPECT_EQ(marketplace_products(), 300);
     const std::vector<json> events = sink_.take();
@@ -283,7 +284,8 @@ TEST_F(PublishedImportTest, AFailureBeforeAnyPageWritesNothingAndSaysSoInTheLast
     listing_->fail_always = {0};
     EXPECT_EQ(
         error("import_trendyol_published_products", import_args(true)),
-        "Pazaryeri HTTP istegi hata dondu: 503 Service Unavailable. Govde: {\"message\":\"unavailable\"}");
+        "Pazaryeri isteği karşılanmadı: pazaryeri şu an cevap veremiyor (HTTP 503). Birkaç dakika sonra "
+        "yeniden deneyin.");
     EXPECT_EQ(count(R"sql(SELECT COUNT(*) FROM suppliers)sql"), 0);
     EXPECT_EQ(sink_.take().back()["phase"], "failed");
 }

@@ -206,7 +206,8 @@ TEST_F(InvoiceSubmission, AFailedSendIsRecordedAndSentAgainLater) {
     const std::int64_t id = issued("M-1");
     const std::string failure = error("submit_invoice_to_marketplace", {{"invoiceId", id}});
     EXPECT_TRUE(
-        failure.starts_with("Pazaryeri fatura link gönderim isteği hata döndü: 503 Service Unavailable"))
+        failure.starts_with("Pazaryeri fatura link gönderim isteği karşılanmadı: pazaryeri şu an cevap "
+                            "veremiyor (HTTP 503)."))
         << failure;
     EXPECT_EQ(orders().invoice("marketplace_submission_status", id), "failed");
     EXPECT_EQ(orders().invoice("marketplace_submission_message", id), failure);

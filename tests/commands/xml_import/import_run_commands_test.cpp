@@ -190,7 +190,9 @@ TEST_F(ImportRunCommands, ASourceRunsOneImportAtATimeAndStaysWhileItRuns) {
     EXPECT_EQ(waited["job"]["id"], queued);
     EXPECT_EQ(waited["job"]["status"], "pending");
     EXPECT_EQ(waited["job"]["attempt_count"], 0);
-    EXPECT_EQ(waited["job"]["error_message"], nullptr);
+    // The job keeps why it waits, for the job panel.
+    EXPECT_EQ(waited["job"]["error_message"],
+              "Bu XML kaynağı şu anda içe aktarılıyor; job aktarım bittikten sonra çalışacak.");
     EXPECT_EQ(waited["job"]["locked_by"], nullptr);
     EXPECT_GT(waited["job"]["next_run_at"].get<std::string>(),
               waited["job"]["updated_at"].get<std::string>());
@@ -458,6 +460,24 @@ TEST_F(ImportRunCommands, NoNodeReadFailsTheBatch) {
         text(R"sql(SELECT status || '|' || error_message || '|' || total_items FROM import_batches)sql"),
         "failed|Secilen urun node path ile kayit bulunamadi.|0");
     EXPECT_NE(text(R"sql(SELECT finished_at FROM import_batches)sql"), "<null>");
+}
+
+// A feed that cannot be fetched is a failed run the source shows, never a source "ready".
+TEST_F(ImportRunCommands, AFeedThatCannotBeFetchedIsAFailedRunOfItsSource) {
+    const std::int64_t source = url_source(supplier_, "Web", feeds_.url("/missing"), "/Urunler/Urun");
+    map_feed(source);
+    const std::string text_404 = "XML adresi bulunamadı (HTTP 404). Adresi kontrol edin.";
+    EXPECT_EQ(error("import_xml_source", {{"sourceId", source}}), text_404);
+    EXPECT_EQ(
+        text(R"sql(SELECT status || '|' || error_message || '|' || total_items FROM import_batches)sql"),
+        "failed|" + text_404 + "|0");
+    const json listed = ok("list_xml_sources")[0];
+    EXPECT_EQ(listed["last_import_status"], "failed");
+    EXPECT_EQ(listed["last_import_error_message"], text_404);
+    // A later run that works ends the failure.
+    sql(("UPDATE xml_sources SET source_url = '" + feeds_.url("/feed/2") + "'").c_str());
+    import(source);
+    EXPECT_TRUE(ok("list_xml_sources")[0]["last_import_error_message"].is_null());
 }
 
 TEST_F(ImportRunCommands, BrokenFeedKeepsItsGoodItemsAndSkipsThePolicy) {

@@ -52,7 +52,8 @@ TEST_F(SourcePolicyTest, ChecksInOrderAndBounds) {
                   .rfind("invalid args `request` for command `update_xml_source_missing_policy`", 0),
               0u);
     EXPECT_EQ(refused({{"xml_source_id", 999}}),
-              "no rows returned by a query that expected to return at least one row");
+              "İstenen kayıt bulunamadı; silinmiş ya da başka bir profile ait olabilir. Listeyi yenileyip "
+              "yeniden deneyin.");
     EXPECT_EQ(
         count(
             R"sql(SELECT COUNT(*) FROM xml_sources WHERE updated_at != 't' AND missing_grace_days != 2)sql"),

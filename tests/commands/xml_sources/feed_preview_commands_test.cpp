@@ -44,8 +44,7 @@ TEST_F(FeedPreviewCommands, UrlAnalysisProposesTheProductNodeAndWarnsOnlyForABro
 
     EXPECT_EQ(error("analyze_xml_url", {{"request", {{"source_url", "   "}}}}), "XML URL bos olamaz.");
     EXPECT_EQ(error("analyze_xml_url", {{"request", {{"source_url", feeds_.url("/missing")}}}}),
-              "XML adresi bulunamadı (HTTP 404): HTTP status client error (404 Not Found) for url (" +
-                  feeds_.url("/missing") + "). Adresi kontrol edin.");
+              "XML adresi bulunamadı (HTTP 404). Adresi kontrol edin.");
 }
 
 TEST_F(FeedPreviewCommands, AnalysisKeysComeInTheirOrder) {
@@ -87,7 +86,8 @@ TEST_F(FeedPreviewCommands, SavedSourceAnalysisByType) {
     )sql");
     EXPECT_EQ(error("analyze_xml_source", {{"sourceId", 3}}), "Desteklenmeyen XML kaynak tipi.");
     EXPECT_EQ(error("analyze_xml_source", {{"sourceId", 9}}),
-              "no rows returned by a query that expected to return at least one row");
+              "İstenen kayıt bulunamadı; silinmiş ya da başka bir profile ait olabilir. Listeyi yenileyip "
+              "yeniden deneyin.");
 }
 
 TEST_F(FeedPreviewCommands, TemplatePreviewChecksAndLimits) {
@@ -138,8 +138,7 @@ TEST_F(FeedPreviewCommands, BrokenOrEmptyFeedsPreviewWithWarnings) {
     EXPECT_EQ(ok("simulate_xml_template", request)["warnings"],
               json::array({"Seçilen ürün node path ile örnek ürün bulunamadı."}));
     EXPECT_EQ(error("simulate_xml_template", template_request(feeds_.url("/missing"), 5)),
-              "XML adresi bulunamadı (HTTP 404): HTTP status client error (404 Not Found) for url (" +
-                  feeds_.url("/missing") + "). Adresi kontrol edin.");
+              "XML adresi bulunamadı (HTTP 404). Adresi kontrol edin.");
 }
 
 TEST_F(FeedPreviewCommands, PreviewStopsTheDownloadAfterItsLastProduct) {
@@ -153,7 +152,8 @@ TEST_F(FeedPreviewCommands, SavedSourcePreviewUsesTheSavedMappings) {
     EXPECT_EQ(error("simulate_xml_source", {{"request", {{"xml_source_id", id}}}}),
               "Simülasyon için önce alan eşleştirmesi yapılmalıdır.");
     EXPECT_EQ(error("simulate_xml_source", {{"request", {{"xml_source_id", 8}}}}),
-              "no rows returned by a query that expected to return at least one row");
+              "İstenen kayıt bulunamadı; silinmiş ya da başka bir profile ait olabilir. Listeyi yenileyip "
+              "yeniden deneyin.");
     ok("save_field_mappings", {{"request", {{"xml_source_id", id}, {"mappings", kMappings}}}});
     // No stored node path: the analysis proposes one.
     const json preview = ok("simulate_xml_source", {{"request", {{"xml_source_id", id}, {"limit", 3}}}});

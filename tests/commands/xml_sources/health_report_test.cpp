@@ -22,7 +22,8 @@ TEST_F(HealthReport, EmptySourceAndUnknownSource) {
                 "barcode_missing_count":0,"unmatched_categories":[],"unmatched_brands":[],"sample_product_issues":[],
                 "import_warning_count":0,"import_warnings":[]})"));
     EXPECT_EQ(error("get_xml_source_health_report", {{"request", {{"xml_source_id", 5}}}}),
-              "no rows returned by a query that expected to return at least one row");
+              "İstenen kayıt bulunamadı; silinmiş ya da başka bir profile ait olabilir. Listeyi yenileyip "
+              "yeniden deneyin.");
 }
 
 TEST_F(HealthReport, CountsMatchesAndSampleIssues) {

@@ -73,7 +73,8 @@ TEST_F(XmlSourceCommands, NewSourceAnswersTrimmedFieldsAndDefaults) {
       "last_price_stock_change_at":null,"active_import_job_status":null,"active_import_job_count":0,
       "last_import_total_items":0,"last_import_imported_items":0,"last_import_failed_items":0,
       "last_import_created_items":0,"last_import_updated_items":0,"last_import_skipped_items":0,
-      "field_mapping_count":0,"last_failed_import_job_message":null,
+      "field_mapping_count":0,"last_failed_import_job_message":null,"last_import_error_message":null,
+      "active_import_job_error":null,
       "created_at":"2026-03-01T10:00:00+00:00","updated_at":"2026-03-01T10:00:00+00:00"})"));
 }
 
@@ -172,7 +173,8 @@ TEST_F(XmlSourceCommands, NodePathUpdateTrimsAndNeedsAnExistingSource) {
               "/Urunler/Urun");
     EXPECT_EQ(error("update_xml_source_product_node_path",
                     {{"request", {{"xml_source_id", 42}, {"product_node_path", "/a"}}}}),
-              "no rows returned by a query that expected to return at least one row");
+              "İstenen kayıt bulunamadı; silinmiş ya da başka bir profile ait olabilir. Listeyi yenileyip "
+              "yeniden deneyin.");
 }
 
 TEST_F(XmlSourceCommands, MainCatalogProfileMayListButNotWrite) {

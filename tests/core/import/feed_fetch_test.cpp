@@ -121,25 +121,19 @@ TEST_F(FeedFetchTest, StatusesGiveTheClientTextsOrEmptyFeeds) {
     ASSERT_TRUE(empty.temp_path);
     EXPECT_EQ(fs::file_size(*empty.temp_path), 0u);
 
-    // A refused status is a Turkish sentence, the client's words after a colon, a next step.
+    // A refused status is a Turkish sentence and a next step, without the client's English.
     const std::vector<std::pair<int, std::string>> refusals = {
-        {404, "XML adresi bulunamadı (HTTP 404): HTTP status client error (404 Not Found) for url (" +
-                  loopback.url("/s404") + "). Adresi kontrol edin."},
+        {404, "XML adresi bulunamadı (HTTP 404). Adresi kontrol edin."},
         {403,
-         "XML adresine erişim izni verilmedi (HTTP 403): HTTP status client error (403 Forbidden) for url (" +
-             loopback.url("/s403") + "). Adresin erişim bilgilerini tedarikçinizden isteyin."},
-        {429,
-         "XML sunucusu isteği şu an karşılamadı (HTTP 429): HTTP status client error (429 Too Many "
-         "Requests) for url (" +
-             loopback.url("/s429") + "). Birkaç dakika sonra yeniden deneyin."},
+         "XML adresine erişim izni verilmedi (HTTP 403). Adresin erişim bilgilerini tedarikçinizden "
+         "isteyin."},
+        {429, "XML sunucusu isteği şu an karşılamadı (HTTP 429). Birkaç dakika sonra yeniden deneyin."},
         {500,
-         "XML sunucusunda hata oluştu (HTTP 500): HTTP status server error (500 Internal Server Error) for "
-         "url (" +
-             loopback.url("/s500") + "). Bir süre sonra yeniden deneyin; sürerse tedarikçinize bildirin."},
+         "XML sunucusunda hata oluştu (HTTP 500). Bir süre sonra yeniden deneyin; sürerse tedarikçinize "
+         "bildirin."},
         {503,
-         "XML sunucusunda hata oluştu (HTTP 503): HTTP status server error (503 Service Unavailable) for "
-         "url (" +
-             loopback.url("/s503") + "). Bir süre sonra yeniden deneyin; sürerse tedarikçinize bildirin."},
+         "XML sunucusunda hata oluştu (HTTP 503). Bir süre sonra yeniden deneyin; sürerse tedarikçinize "
+         "bildirin."},
     };
     for (const auto& [status, text] : refusals) {
         const std::string path = "/s" + std::to_string(status);
@@ -150,12 +144,12 @@ TEST_F(FeedFetchTest, StatusesGiveTheClientTextsOrEmptyFeeds) {
 
     // Nothing listens on port 1: the connection failure is explained too.
     const std::string refused = error_of([&] { fetch_xml_text("http://127.0.0.1:1/feed.xml", settings); });
+    // curl's own words follow as a detail, after the sentence the seller reads.
     EXPECT_TRUE(
-        refused.starts_with("XML sunucusuna bağlanılamadı: HTTP isteği gönderilemedi (http://127.0.0.1:1/"
-                            "feed.xml): sunucuya bağlanılamadı"))
+        refused.starts_with("XML sunucusuna bağlanılamadı. Adresi ve internet bağlantınızı kontrol "
+                            "edip yeniden deneyin. Ayrıntı: "))
         << refused;
-    EXPECT_TRUE(refused.ends_with(". Adresi ve internet bağlantınızı kontrol edip yeniden deneyin."))
-        << refused;
+    EXPECT_EQ(refused.find("http://"), std::string::npos) << refused;
     EXPECT_TRUE(error_of([&] {
                     fetch_xml_text("ftp://127.0.0.1/feed.xml", settings);
                 }).starts_with("XML adresi okunamadı: Desteklenmeyen URL şeması"));
@@ -209,13 +203,19 @@ TEST_F(FeedFetchTest, FeedsLeftByProcessesThatEndedAreRemovedAtStart) {
 TEST_F(FeedFetchTest, TimeOutsAreTotalAndAFailedDownloadLeavesNoFile) {
     settings.analysis_timeout = 100ms;
     const std::string text = error_of([&] { fetch_xml_text(loopback.url("/slow.xml"), settings); });
-    EXPECT_NE(text.find("timed out"), std::string::npos) << text;
+    // In Turkish, with the limit that ran out; curl's English stays out.
+    EXPECT_EQ(
+        text,
+        "XML adresi zamanında cevap vermedi. İnternet bağlantınızı kontrol edip yeniden deneyin. Ayrıntı: "
+        "istek 100 milisaniye içinde tamamlanmadı.");
 
     const XmlFeedFile feed = download_xml_to_file(url_source("/slow.xml"), settings);
     EXPECT_GT(fs::file_size(*feed.temp_path), 0u);
 
     settings.download_timeout = 100ms;
-    EXPECT_NE(error_of([&] { download_xml_to_file(url_source("/slow.xml"), settings); }).find("timed out"),
+    EXPECT_NE(error_of([&] {
+                  download_xml_to_file(url_source("/slow.xml"), settings);
+              }).find("XML adresi zamanında cevap vermedi. "),
               std::string::npos);
     EXPECT_EQ(files_left().size(), 1u);  // only the first, still held download
 }
@@ -241,10 +241,10 @@ TEST_F(FeedFetchTest, ARedirectLoopAndAStalledServerAreClearErrors) {
 
     settings.stall_timeout = 200ms;
     settings.download_timeout = 60s;
-    EXPECT_EQ(error_of([&] { download_xml_to_file(url_source("/stalled.xml"), settings); }),
-              "XML adresi zamanında cevap vermedi: Sunucu 200 milisaniye boyunca veri göndermedi; bağlantı "
-              "kesildi (" +
-                  loopback.url("/stalled.xml") + "). İnternet bağlantınızı kontrol edip yeniden deneyin.");
+    EXPECT_EQ(
+        error_of([&] { download_xml_to_file(url_source("/stalled.xml"), settings); }),
+        "XML adresi zamanında cevap vermedi. İnternet bağlantınızı kontrol edip yeniden deneyin. Ayrıntı: "
+        "sunucu 200 milisaniye boyunca veri göndermedi.");
     EXPECT_TRUE(files_left().empty());
     stop = true;
 }

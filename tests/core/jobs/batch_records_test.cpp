@@ -108,7 +108,8 @@ TEST_F(BatchRecords, TheAccountLookUpTakesTheNewestActiveAccount) {
     add(1, 1, "2026-01-01", "keyring:v1:marketplace-account:baska:1");
     EXPECT_FALSE(error_of([&] { jobs::load_marketplace_with_account(link(), 1); }).empty());
     EXPECT_EQ(error_of([&] { jobs::load_marketplace_with_account(link(), 99); }),
-              "no rows returned by a query that expected to return at least one row");
+              "İstenen kayıt bulunamadı; silinmiş ya da başka bir profile ait olabilir. Listeyi yenileyip "
+              "yeniden deneyin.");
 }
 
 TEST(BatchStatus, OpenWordsAnywhereInAnyCase) {

@@ -102,7 +102,9 @@ TEST_F(JobTable, JobRowNamesComeFromThePayload) {
         jobs::get_job(pool, workflow_job);
         FAIL();
     } catch (const Error& error) {
-        EXPECT_STREQ(error.what(), "no rows returned by a query that expected to return at least one row");
+        EXPECT_STREQ(error.what(),
+                     "İstenen kayıt bulunamadı; silinmiş ya da başka bir profile ait olabilir. Listeyi "
+                     "yenileyip yeniden deneyin.");
     }
 }
 

@@ -409,10 +409,12 @@ TEST_F(PublishJobs, SendFailuresAreRetriedAndMarkTheSyncRow) {
     };
     const std::vector<Case> cases = {
         {401, R"({"errors":[{"message":"Unauthorized"}]})",
-         "Pazaryeri ürün gönderim isteği hata döndü: 401 Unauthorized.", 60s},
+         "Pazaryeri ürün gönderim isteği reddedildi: pazaryeri API bilgilerini kabul etmedi (HTTP 401).",
+         60s},
         {429, R"({"errors":["Çok fazla istek"]})",
-         "Pazaryeri ürün gönderim isteği hata döndü: 429 Too Many Requests.", 300s},
-        {0, "", "Pazaryeri ürün gönderim isteği başarısız: ", 60s},  // nothing listens
+         "Pazaryeri ürün gönderim isteği karşılanmadı: pazaryeri kısa sürede çok fazla istek aldığını", 300s},
+        {0, "", "Pazaryeri ürün gönderim isteği gönderilemedi: pazaryeri sunucusuna bağlanılamadı.",
+         60s},  // nothing listens
     };
     for (const Case& c : cases) {
         pool.execute("DELETE FROM jobs");

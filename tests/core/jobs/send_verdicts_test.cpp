@@ -240,11 +240,15 @@ TEST_F(SendVerdicts, AGenericListingWithAnIdIsUpdatedNeverCreatedAgain) {
     }
 }
 
-TEST_F(SendVerdicts, WithoutAnActiveAccountAPublishIsRefused) {
+TEST_F(SendVerdicts, WithoutAnActiveAccountAPublishWaitsAndSendsNothing) {
     enqueue_publish(kPazarama);
-    const std::string error = run();
-    EXPECT_EQ(error, std::string(jobs::kNoActiveAccountText));
-    EXPECT_EQ(publish_side(), "failed|" + error + "|-|-|-|-");
+    const std::string reason = run();
+    EXPECT_EQ(reason,
+              "Pazarama için kayıtlı pazaryeri hesabı yok; ürün gönderimi bekliyor. Pazaryeri Hesapları'nda "
+              "hesabı ekleyip API bilgilerini doğrulayın; iş ardından kendiliğinden çalışır.");
+    EXPECT_EQ(last_job.status, "pending");
+    EXPECT_EQ(last_job.error_message, reason);
+    EXPECT_EQ(last_job.attempt_count, 0);
     EXPECT_EQ(fake.count(), 0u);
 }
 

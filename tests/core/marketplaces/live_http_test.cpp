@@ -269,15 +269,16 @@ TEST_F(LiveHttpTest, ReadAndSendErrorTexts) {
                        {"submit_mode", "live"},
                        {"price_stock_mode", "live"},
                        {"invoice_submission_mode", "live"}};
-    EXPECT_EQ(error_of([&] { generic.fetch_orders(account("opencart", live), 1); }),
-              R"(Pazaryeri HTTP istegi hata dondu: 500 Internal Server Error. Govde: {"error":"x"})");
     EXPECT_EQ(
-        error_of([&] { generic.publish_products(account("opencart", live), {}); }),
-        "Pazaryeri ürün gönderim isteği hata döndü: 429 Too Many Requests. Detay: Kalem sonucu: hata=Çok "
-        "fazla istek; Çok fazla istek");
-    EXPECT_EQ(
-        error_of([&] { generic.update_price_stock(account("opencart", live), {}); }),
-        "Pazaryeri fiyat/stok isteği hata döndü: 400 Bad Request. Detay: " + std::string(500, 'e') + "...");
+        error_of([&] { generic.fetch_orders(account("opencart", live), 1); }),
+        "Pazaryeri isteği karşılanmadı: pazaryeri şu an cevap veremiyor (HTTP 500). Birkaç dakika sonra "
+        "yeniden deneyin.");
+    EXPECT_EQ(error_of([&] { generic.publish_products(account("opencart", live), {}); }),
+              "Pazaryeri ürün gönderim isteği karşılanmadı: pazaryeri kısa sürede çok fazla istek aldığını "
+              "bildirdi (HTTP 429). Birkaç dakika bekleyip yeniden deneyin.");
+    EXPECT_EQ(error_of([&] { generic.update_price_stock(account("opencart", live), {}); }),
+              "Pazaryeri fiyat/stok isteği reddedildi: pazaryeri isteği kabul etmedi (HTTP 400). Ayrıntı: " +
+                  std::string(500, 'e') + ".");
     // A 2xx is the marketplace's acceptance even when its body is no JSON.
     EXPECT_EQ(generic.send_invoice_link(account("opencart", live), {}).message,
               "Canlı fatura link gönderim HTTP isteği başarılı. Pazaryeri cevabı JSON olarak okunamadı; "
@@ -329,9 +330,11 @@ TEST_F(LiveHttpTest, SendsWithUnreadableAnswersOrUnknownOutcomes) {
         // The request was read and the connection closed without an answer.
         {"/products", dropping.base(), "unknown", "Pazaryeri ürün gönderim isteğinin sonucu bilinmiyor: "},
         // A refusal whose body breaks off stays a failure.
-        {"/refused-slowly", fake.base(), "failed", "Pazaryeri ürün gönderim cevabı okunamadı: "},
+        {"/refused-slowly", fake.base(), "failed",
+         "Pazaryeri ürün gönderim isteği: pazaryerinin cevabı okunamadı. "},
         // Nothing listens: nothing went out, a plain failure.
-        {"/products", "http://127.0.0.1:9", "failed", "Pazaryeri ürün gönderim isteği başarısız: "},
+        {"/products", "http://127.0.0.1:9", "failed",
+         "Pazaryeri ürün gönderim isteği gönderilemedi: pazaryeri sunucusuna bağlanılamadı. "},
     };
     const MarketplaceHttpClient client{.timeout = 400ms, .max_body_bytes = 1000};
     for (const Case& c : cases) {
@@ -490,8 +493,13 @@ TEST_F(LiveHttpTest, TimeOutsBeforeTheHeadAndDuringTheBody) {
     const auto get = [&](const char* path) {
         marketplace_request_json(client, std::nullopt, std::nullopt, fake.base(), path, {});
     };
-    EXPECT_TRUE(error_of([&] { get("/slow-head"); }).starts_with("Pazaryeri HTTP istegi basarisiz: "));
-    EXPECT_TRUE(error_of([&] { get("/slow-body"); }).starts_with("Pazaryeri HTTP cevabi okunamadi: "));
+    EXPECT_EQ(error_of([&] { get("/slow-head"); }),
+              "Pazaryeri isteği karşılanmadı: pazaryeri zamanında cevap vermedi. İnternet bağlantınızı "
+              "kontrol edip biraz sonra yeniden deneyin.");
+    EXPECT_TRUE(
+        error_of([&] {
+            get("/slow-body");
+        }).starts_with("Pazaryeri isteği: pazaryerinin cevabı okunamadı. Biraz sonra yeniden deneyin."));
 }
 
 TEST_F(LiveHttpTest, CharsetsBodyCapAndEmptyAnswers) {
@@ -508,8 +516,11 @@ TEST_F(LiveHttpTest, CharsetsBodyCapAndEmptyAnswers) {
     };
     EXPECT_EQ(get("/cp1254")["name"], "Başkent");
     EXPECT_EQ(error_of([&] { get("/big"); }),
-              "Pazaryeri HTTP cevabi okunamadi: Yanıt gövdesi 1000 bayt sınırını aşıyor.");
-    EXPECT_TRUE(error_of([&] { get("/empty"); }).starts_with("Pazaryeri JSON cevabi parse edilemedi: "));
+              "Pazaryeri isteği: pazaryerinin cevabı okunamadı. Biraz sonra yeniden deneyin. Ayrıntı: Yanıt "
+              "gövdesi 1000 bayt sınırını aşıyor.");
+    EXPECT_TRUE(error_of([&] {
+                    get("/empty");
+                }).starts_with("Pazaryeri cevabı okunamadı: beklenen JSON biçiminde değil. "));
 }
 
 TEST_F(LiveHttpTest, CredentialsTravelSafely) {
@@ -522,7 +533,7 @@ TEST_F(LiveHttpTest, CredentialsTravelSafely) {
     const Json bearer = {{"order_mode", "live"}, {"auth_type", "bearer"}, {"order_path", "/moved"}};
     // No redirect is followed while the request carries credentials.
     EXPECT_EQ(error_of([&] { generic.fetch_orders(account("opencart", bearer, R"({"token":"t"})"), 1); }),
-              "Pazaryeri HTTP istegi hata dondu: 302 Found. Govde: ");
+              "Pazaryeri isteği reddedildi: pazaryeri isteği kabul etmedi (HTTP 302).");
     EXPECT_EQ(fake.count(), 1u);
     EXPECT_TRUE(
         generic.fetch_orders(account("opencart", {{"order_mode", "live"}, {"order_path", "/moved"}}), 1)
@@ -534,14 +545,14 @@ TEST_F(LiveHttpTest, CredentialsTravelSafely) {
         {"order_mode", "live"}, {"auth_type", "bearer"}, {"base_url", "http://marketplace.invalid"}};
     EXPECT_TRUE(error_of([&] {
                     generic.fetch_orders(account("opencart", remote, R"({"token":"t"})"), 1);
-                }).starts_with("Pazaryeri HTTP istegi basarisiz: Kimlik bilgileri şifresiz http"));
+                }).starts_with("Pazaryeri isteği gönderilemedi: Kimlik bilgileri şifresiz http"));
 
     // Header values with control characters are refused before anything is sent.
     const Json injected = {{"order_mode", "live"}, {"supplier_id", "5\r\nX-Evil: 1"}};
     EXPECT_TRUE(
         error_of([&] {
             generic.fetch_orders(account("opencart", injected), 1);
-        }).starts_with("Pazaryeri HTTP istegi basarisiz: HTTP başlığı 'User-Agent' denetim karakteri"));
+        }).starts_with("Pazaryeri isteği gönderilemedi: HTTP başlığı 'User-Agent' denetim karakteri"));
     EXPECT_EQ(fake.count(), 3u);
 }
 

@@ -151,7 +151,8 @@ TEST_F(PayloadPreviewTest, RefusalsInTheirOrder) {
     // Brands match by their trimmed text, as the readiness rules match them.
     sql(R"sql(UPDATE brand_mappings SET source_brand = ' Mavi')sql");
     EXPECT_EQ(error_of([&] { preview_product_marketplace_payload(state, 7, 1); }),
-              "no rows returned by a query that expected to return at least one row");
+              "İstenen kayıt bulunamadı; silinmiş ya da başka bir profile ait olabilir. Listeyi yenileyip "
+              "yeniden deneyin.");
     sql(R"sql(UPDATE product_variants SET status = 'passive')sql");
     sql(R"sql(UPDATE brand_mappings SET source_brand = 'Mavi')sql");
     EXPECT_EQ(preview_product_marketplace_payload(state, 7, 1).request_body.dump(), R"({"items":[]})");

@@ -282,7 +282,8 @@ TEST(PublishedPageReading, APageBeyondWhatOnePageMayHoldIsRefused) {
          "Trendyol ürün sayfası 10100 varyant döndürdü; bir sayfada en çok 10000 varyant kabul edilir. Sayfa "
          "okunmadı."},
         {page_of_listings(1, 0, 17 * 1024 * 1024),
-         "Pazaryeri HTTP cevabi okunamadi: Yanıt gövdesi 16 MiB sınırını aşıyor."},
+         "Pazaryeri isteği: pazaryerinin cevabı okunamadı. Biraz sonra yeniden deneyin. Ayrıntı: Yanıt "
+         "gövdesi 16 MiB sınırını aşıyor."},
     };
     for (const auto& [body, text] : cases) {
         fake.on("GET", "/integration/product/sellers/42/products/approved", FakeAnswer(body));

@@ -28,9 +28,11 @@
 //   GET /integration/order/sellers/{supplierId}/orders?page&size
 //                                                  the seller's packages under "content" with "totalPages"
 //   POST /integration/sellers/{supplierId}/seller-invoice-links  {invoiceLink, shipmentPackageId} → 201 with no body
-// A request with other credentials is answered 401, as Trendyol does.
+// A request with other credentials is answered 401, as Trendyol does. On a bad day
+// (`outage`) every request is answered 429 (with Retry-After) or 500 by the gateway before
+// any key is looked at, or held without an answer until the fake closes.
 
-import { createServer, type Server } from 'node:http';
+import { createServer, type Server, type ServerResponse } from 'node:http';
 import type { AddressInfo } from 'node:net';
 
 export interface TrendyolCategory {
@@ -156,6 +158,8 @@ export interface FakeTrendyol {
   /** Holds the brand answers until the returned release is called. */
   /** Takes only this key from now on, as after the seller renewed it in Trendyol's seller panel. */
   rotateKey(apiKey: string, apiSecret: string): void;
+  /** How the gateway answers every request from now on: 429, 500, `hang` (never), or null (as usual). */
+  outage: 429 | 500 | 'hang' | null;
   holdBrands(): () => void;
   /** Holds the listing pages (not the one-row count answers) until the returned release is called. */
   holdListings(): () => void;
@@ -174,7 +178,9 @@ export async function startTrendyol(options: FakeTrendyolOptions): Promise<FakeT
     createAnswer: 'batch' as 'batch' | 'html' | 'drop',
     createCount: 0,
     emptyFailureMembers: false,
+    outage: null as 429 | 500 | 'hang' | null,
   };
+  const hung: ServerResponse[] = [];
   const rejectedBarcodes = new Map<string, string | null>();
   // The barcodes the seller's catalogue holds: its listings' and those of accepted creates.
   const catalogueHolds = (barcode: string) =>
@@ -198,6 +204,13 @@ export async function startTrendyol(options: FakeTrendyolOptions): Promise<FakeT
     const answer = (status: number, body: unknown) =>
       response.writeHead(status, { 'Content-Type': 'application/json' }).end(JSON.stringify(body));
 
+    if (state.outage === 'hang') return void hung.push(response);
+    if (state.outage === 429) {
+      return response
+        .writeHead(429, { 'Content-Type': 'application/json', 'Retry-After': '60' })
+        .end(JSON.stringify({ errors: [{ message: 'Too Many Requests' }] }));
+    }
+    if (state.outage === 500) return answer(500, { errors: [{ message: 'Internal Server Error' }] });
     if (request.headers.authorization !== expected) return answer(401, { errors: [{ message: 'Unauthorized' }] });
 
     if (request.method === 'POST' && (url.pathname === products || url.pathname === priceAndInventory)) {
@@ -373,6 +386,12 @@ export async function startTrendyol(options: FakeTrendyolOptions): Promise<FakeT
     rotateKey: (apiKey, apiSecret) => {
       expected = basic(apiKey, apiSecret);
     },
+    get outage() {
+      return state.outage;
+    },
+    set outage(mode: 429 | 500 | 'hang' | null) {
+      state.outage = mode;
+    },
     holdBrands: () => {
       let release = () => {};
       held = new Promise<void>((resolve) => (release = resolve));
@@ -389,6 +408,10 @@ export async function startTrendyol(options: FakeTrendyolOptions): Promise<FakeT
         release();
       };
     },
-    close: () => new Promise((resolve) => server.close(() => resolve())),
+    close: () =>
+      new Promise((resolve) => {
+        for (const response of hung.splice(0)) response.socket?.destroy();
+        server.close(() => resolve());
+      }),
   };
 }

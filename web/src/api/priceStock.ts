@@ -98,8 +98,17 @@ export interface EnqueueXmlPriceStockChangesRequest {
   scope: EnqueueScope;
 }
 
+/** `count_xml_price_stock_changes`: the totals of each status under a source and type filter. */
+export interface XmlPriceStockChangeCounts {
+  pending: number;
+  queued: number;
+  completed: number;
+  failed: number;
+}
+
 export interface PriceStockCommands {
   list_xml_price_stock_changes: { args: { request: ListXmlPriceStockChangesRequest }; answer: XmlPriceStockChangeRow[] };
+  count_xml_price_stock_changes: { args: { request: ListXmlPriceStockChangesRequest }; answer: XmlPriceStockChangeCounts };
   enqueue_xml_price_stock_changes: {
     args: { request: EnqueueXmlPriceStockChangesRequest };
     answer: EnqueueXmlPriceStockChangesResult;

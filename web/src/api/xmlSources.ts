@@ -68,6 +68,10 @@ export interface XmlSourceRow {
   field_mapping_count: number;
   /** The error of the source's newest failed import job, or null. */
   last_failed_import_job_message: string | null;
+  /** Why the newest import run failed (a feed that could not be fetched included), or null. */
+  last_import_error_message: string | null;
+  /** Why the source's queued import job failed its last attempt (it waits for its retry), or null. */
+  active_import_job_error: string | null;
   created_at: string;
   updated_at: string;
 }

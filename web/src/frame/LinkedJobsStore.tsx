@@ -1,6 +1,7 @@
 // The job queue's store joined to the views: its runs reload the products, the changes and
-// the XML sources and write to the XML sources' and the report's message lines through the
-// links, and it offers its reload and its message line back.
+// the XML sources and write to the report's message line through the links (the panel's own
+// answers stand in the panel, beside its buttons), and it offers its reload and its message
+// line back.
 
 import { useMemo, type ReactNode } from 'react';
 import { JobsStore, useJobsStore } from '../components/jobs/JobsStore';
@@ -15,7 +16,6 @@ export function LinkedJobsStore({ children }: { children: ReactNode }) {
       refreshChanges: call.refreshChanges,
       refreshOrdersInvoices: call.refreshOrdersInvoices,
       refreshXmlSources: call.refreshXmlSources,
-      setFormMessage: call.setSourcesMessage,
       setReportMessage: call.setReportMessage,
       isPriceStockReportShown: call.isPriceStockReportShown,
     }),

@@ -8,7 +8,6 @@ import { errorText } from '../../bridge';
 import { formatCount, formatTimeOfDay } from '../../format';
 import type { JobRow } from '../../api/jobs';
 import { nothingDueMessage } from './jobPanel';
-import { jobStatusLabel } from './jobLabels';
 
 /** Milliseconds between two runs of the automatic worker. */
 export const WORKER_INTERVAL_MS = 30_000;
@@ -20,8 +19,6 @@ export interface JobOptions {
   refreshOrdersInvoices?: () => Promise<void>;
   /** The XML sources list, whose cards show the import jobs waiting or running. */
   refreshXmlSources?: () => Promise<void>;
-  /** The XML sources view's message line. */
-  setFormMessage?: (text: string | null) => void;
   /** The price/stock report's message line (success or failure of a retry). */
   setReportMessage?: (text: string, tone: 'success' | 'danger') => void;
   /** Whether the price/stock report is the view shown at this moment. */
@@ -64,7 +61,6 @@ export function useJobs(options: JobOptions = {}) {
     await loadJobs();
   }, [loadJobs]);
 
-  const formMessage = (text: string | null) => optionsRef.current.setFormMessage?.(text);
   const refreshProducts = async () => {
     await optionsRef.current.refreshProducts?.();
   };
@@ -88,12 +84,10 @@ export function useJobs(options: JobOptions = {}) {
   const handleRunNextJob = () =>
     guarded(async () => {
       setLastJobMessage(null);
-      formMessage(null);
       try {
         const run = await call('run_next_job', {});
         if (run) {
           setLastJobMessage(run.message);
-          formMessage(`Job #${run.job.id}: ${jobStatusLabel(run.job.status)}`);
         }
         const loaded = await loadJobs();
         // Nothing due is not nothing waiting: the strip beside the message counts the waiting jobs.
@@ -108,11 +102,9 @@ export function useJobs(options: JobOptions = {}) {
   const handleRunDueJobs = () =>
     guarded(async () => {
       setLastJobMessage(null);
-      formMessage(null);
       try {
         const result = await call('run_due_jobs', { limit: 10 });
         setLastJobMessage(result.message);
-        formMessage(`Batch job: ${formatCount(result.processed_count)} kayıt işlendi`);
         const loaded = await loadJobs();
         if (result.processed_count === 0 && result.message === 'Bekleyen job yok.') setLastJobMessage(nothingDueMessage(loaded));
         await refreshProducts();
@@ -128,14 +120,12 @@ export function useJobs(options: JobOptions = {}) {
     clearing.current = true;
     setIsClearingJobs(true);
     setLastJobMessage(null);
-    formMessage(null);
     try {
       const result = await call('clear_jobs', {});
       await refreshJobs();
       await refreshXmlSources();
       const text = `${formatCount(result.deleted_count)} job kaydı temizlendi.`;
       setLastJobMessage(text);
-      formMessage(text);
       return null;
     } catch (error) {
       setLastJobMessage(errorText(error));
@@ -151,7 +141,6 @@ export function useJobs(options: JobOptions = {}) {
     retrying.current.add(jobId);
     setRetryingJobId(jobId);
     setLastJobMessage(null);
-    formMessage(null);
     try {
       const job = await call('retry_failed_job', { jobId });
       await refreshJobs();
@@ -160,7 +149,6 @@ export function useJobs(options: JobOptions = {}) {
       const text = `Job #${job.id} tekrar kuyruğa alındı.`;
       setLastJobMessage(text);
       optionsRef.current.setReportMessage?.(text, 'success');
-      formMessage(`Job #${job.id} bekleyen duruma alındı.`);
     } catch (error) {
       setLastJobMessage(errorText(error));
       optionsRef.current.setReportMessage?.(errorText(error), 'danger');

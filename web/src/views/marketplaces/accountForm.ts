@@ -23,9 +23,14 @@ export function credentialsField(text: string, key: 'api_key' | 'api_secret'): s
   return typeof value === 'string' ? value : '';
 }
 
-/** What the form sends as `credentials`: null keeps the stored ones of an edited account. */
+/** What the form sends as `credentials`: null keeps the stored ones of an edited account,
+ *  also when its key fields were emptied again ("boş bırakın"). */
 export function credentialsToSend(editingId: number | null, text: string): string | null {
-  return editingId !== null && text.trim() === '' ? null : text;
+  if (editingId === null) return text;
+  if (text.trim() === '') return null;
+  const fields = Object.entries(settingsObject(text));
+  const blank = fields.length > 0 && fields.every(([, value]) => typeof value === 'string' && value.trim() === '');
+  return blank ? null : text;
 }
 
 /** The row a save stands for: the edited one, else the newest of this marketplace with
@@ -44,4 +49,16 @@ export function savedAccount(
     candidates.reduce<MarketplaceAccountRow | null>((best, row) => (best && best.id > row.id ? best : row), null);
   const ofMarketplace = rows.filter((row) => row.marketplace_id === marketplaceId);
   return newest(ofMarketplace.filter((row) => row.name === name)) ?? newest(ofMarketplace);
+}
+
+/** The active flag a verification saves with: the account the save writes keeps its own
+ *  (the edited one, else the one this marketplace has, as the native save chooses it); a
+ *  new account stays off until its test passes. */
+export function keptActiveState(
+  editingId: number | null,
+  rows: readonly MarketplaceAccountRow[],
+  marketplaceId: number,
+): boolean {
+  if (editingId !== null) return rows.find((row) => row.id === editingId)?.is_active === 1;
+  return rows.some((row) => row.marketplace_id === marketplaceId && row.is_active === 1);
 }

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { MarketplaceAccountRow, MarketplaceVariantLinkRow } from '../../api/marketplaceAccounts';
-import { credentialsRequired, credentialsToSend, formMarketplace, savedAccount } from './accountForm';
+import { credentialsRequired, credentialsToSend, formMarketplace, keptActiveState, savedAccount } from './accountForm';
 import {
   START_SETTINGS_FORM,
   TRENDYOL_GATEWAY_BASE_URL,
@@ -145,6 +145,9 @@ it('sends null credentials for an edited account whose key fields stay blank', (
   expect(credentialsToSend(3, '  ')).toBeNull();
   expect(credentialsToSend(3, '{\n  "api_key": "k"\n}')).toBe('{\n  "api_key": "k"\n}');
   expect(credentialsToSend(null, '')).toBe('');
+  // Key fields typed and emptied again keep the stored keys.
+  expect(credentialsToSend(3, '{\n  "api_key": "",\n  "api_secret": " "\n}')).toBeNull();
+  expect(credentialsToSend(3, '{"api_key":"","api_secret":"s"}')).toBe('{"api_key":"","api_secret":"s"}');
 });
 
 it('opens a verified account on the defaults tab and an unverified one on the connection', () => {
@@ -276,5 +279,20 @@ describe('variant link texts', () => {
   it('says so when there is no variant code', () => {
     const bare = { ...link, variant_id: null, local_variant_sku: null, local_variant_code: null, match_source: 'barcode' };
     expect(linkTexts(bare)).toMatchObject({ local: 'Ürün #4 · varyant kodu yok', source: 'Otomatik' });
+  });
+});
+
+describe('the active flag a verification saves with', () => {
+  const rows = [
+    { id: 1, marketplace_id: 7, is_active: 1 },
+    { id: 2, marketplace_id: 8, is_active: 0 },
+  ] as MarketplaceAccountRow[];
+  it.each([
+    ['the edited active account stays on', 1, 7, true],
+    ['the edited inactive account stays off', 2, 8, false],
+    ['the account a marketplace has stays on', null, 7, true],
+    ['a new account waits for its test', null, 9, false],
+  ] as const)('%s', (_, editingId, marketplaceId, expected) => {
+    expect(keptActiveState(editingId, rows, marketplaceId)).toBe(expected);
   });
 });

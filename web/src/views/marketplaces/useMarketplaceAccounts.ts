@@ -8,7 +8,7 @@ import { call } from '../../api/commands';
 import type { MarketplaceAccountRow } from '../../api/marketplaceAccounts';
 import { errorText } from '../../bridge';
 import { EMPTY_CREDENTIALS } from '../../components/credentialsTemplate';
-import { credentialsToSend, savedAccount } from './accountForm';
+import { credentialsToSend, keptActiveState, savedAccount } from './accountForm';
 import {
   START_SETTINGS_FORM,
   TRENDYOL_SETTINGS_DRAFT,
@@ -44,6 +44,7 @@ const startForm = (marketplaces: readonly MarketplaceRow[]): AccountForm => ({
   values: START_SETTINGS_FORM,
 });
 
+
 const reason = (error: unknown) => (error instanceof Error ? error.message : errorText(error));
 
 export function useMarketplaceAccounts(marketplaces: readonly MarketplaceRow[]) {
@@ -56,6 +57,8 @@ export function useMarketplaceAccounts(marketplaces: readonly MarketplaceRow[]) 
   formRef.current = form;
   const marketplacesRef = useRef(marketplaces);
   marketplacesRef.current = marketplaces;
+  const accountsRef = useRef(marketplaceAccounts);
+  accountsRef.current = marketplaceAccounts;
 
   const updateForm = useCallback((change: Partial<AccountForm>) => {
     formRef.current = { ...formRef.current, ...change };
@@ -126,25 +129,32 @@ export function useMarketplaceAccounts(marketplaces: readonly MarketplaceRow[]) 
     return saved;
   };
 
-  /** Save inactive, test, save active: only a passed test activates the account. */
+  /** Save, test, and activate on a passed test. The save keeps the account's active state,
+   *  so a verification that fails (a refused key, or a marketplace that did not answer)
+   *  never turns a working account off; a new account stays off until its test passes. */
   const handleVerifyMarketplaceAccount = async (typedName: string): Promise<MarketplaceAccountRow | null> => {
     setMessage({ text: 'API bilgileri kaydediliyor ve doğrulanıyor.', tone: 'success' });
     try {
       const name = typedName.trim() !== '' ? typedName.trim() : formRef.current.name;
       updateForm({ name });
-      const saved = await saveMarketplaceAccountForm(false, name);
+      const marketplaceId = Number(formRef.current.marketplaceId) || marketplacesRef.current[0]?.id || 0;
+      const kept = keptActiveState(formRef.current.editingId, accountsRef.current, marketplaceId);
+      const saved = await saveMarketplaceAccountForm(kept, name);
       setTestingId(saved.id);
       await call('test_marketplace_account', { request: { account_id: saved.id } });
-      const rows = await call('save_marketplace_account', {
-        request: {
-          id: saved.id,
-          marketplace_id: saved.marketplace_id,
-          name: saved.name,
-          credentials: null,
-          settings: saved.settings,
-          is_active: true,
-        },
-      });
+      let rows = await call('list_marketplace_accounts', {});
+      if (saved.is_active !== 1) {
+        rows = await call('save_marketplace_account', {
+          request: {
+            id: saved.id,
+            marketplace_id: saved.marketplace_id,
+            name: saved.name,
+            credentials: null,
+            settings: saved.settings,
+            is_active: true,
+          },
+        });
+      }
       const row = rows.find((r) => r.id === saved.id) ?? saved;
       setMarketplaceAccounts(rows);
       updateForm({
@@ -159,7 +169,9 @@ export function useMarketplaceAccounts(marketplaces: readonly MarketplaceRow[]) 
       setMessage({ text: 'API bilgileri doğrulandı. Varsayılan ayarları tamamlayın.', tone: 'success' });
       return row;
     } catch (error) {
-      setMessage({ text: `${reason(error)} API bilgilerini kontrol edin.`, tone: 'danger' });
+      // The native texts name the failure and the next step themselves.
+      setMessage({ text: reason(error), tone: 'danger' });
+      await refreshMarketplaceAccounts();
       return null;
     } finally {
       setTestingId(null);

@@ -48,7 +48,9 @@ export function XmlPriceStockReport({ report, sources, retry }: Props) {
   const { changes, selectedChangeIds } = report;
   const selectable = changes.filter(isSelectableChange);
   const allSelected = selectable.length > 0 && selectable.every((row) => selectedChangeIds.includes(row.id));
-  const figures = changeFigures(changes, sources, report.sourceFilter);
+  const figures = changeFigures(changes, report.counts);
+  // Not read (yet, or at all): no figure passes for a zero.
+  const figure = (value: number | undefined) => (value === undefined ? '–' : formatCount(value));
   const canQueue = selectedChangeIds.length > 0 && !report.isEnqueueing;
   const band = dashboardBand(report.dashboardFocus?.target);
   return (
@@ -66,18 +68,18 @@ export function XmlPriceStockReport({ report, sources, retry }: Props) {
       </header>
 
       <section className="metrics-grid price-stock-metrics" aria-label="Fiyat stok değişim metrikleri">
-        <MetricCard label="Bekleyen" value={figures.pending} note="Kuyruğa alınabilir değişim" />
-        <MetricCard label="Hatalı" value={figures.failed} note="Tekrar kuyruğa alınabilir" />
+        <MetricCard label="Bekleyen" value={figure(figures?.pending)} note="Kuyruğa alınabilir değişim" />
+        <MetricCard label="Hatalı" value={figure(figures?.failed)} note="Tekrar kuyruğa alınabilir" />
         <div className="metric-card">
           <span>Kuyrukta / Tamamlanan</span>
           <strong>
-            {formatCount(figures.queued)} / {formatCount(figures.completed)}
+            {figure(figures?.queued)} / {figure(figures?.completed)}
           </strong>
           <small>İşlem süreci</small>
         </div>
       </section>
 
-      {figures.cut && (
+      {figures?.cut && (
         <p className="info-message text-wrap" role="note" data-testid="price-stock-cut-note">
           {CUT_CHANGE_LIST_NOTE}
         </p>

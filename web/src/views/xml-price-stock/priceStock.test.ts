@@ -63,25 +63,14 @@ describe('the queueing message', () => {
 });
 
 describe('the figures', () => {
-  const source = (id: number, pending: number, failed: number, queued: number) => ({
-    id,
-    pending_price_stock_changes: pending,
-    failed_price_stock_changes: failed,
-    queued_price_stock_changes: queued,
-  });
-  const sources = [source(1, 900, 80, 5), source(2, 10, 10, 0)];
-  const rows = (pending: number, failed: number) => [
-    ...Array.from({ length: pending }, () => ({ status: 'pending' })),
-    ...Array.from({ length: failed }, () => ({ status: 'failed' })),
-  ];
+  const counts = { pending: 910, queued: 5, completed: 40, failed: 90 };
 
-  it('counts the loaded rows of a whole list', () => {
-    expect(changeFigures(rows(2, 0), sources, '')).toEqual({ pending: 2, failed: 0, queued: 0, completed: 0, cut: false });
+  it('are the totals whatever the list shows', () => {
+    expect(changeFigures([], counts)).toEqual({ ...counts, cut: false });
+    expect(changeFigures(Array.from({ length: LISTED_CHANGE_LIMIT }), counts)).toEqual({ ...counts, cut: true });
   });
 
-  it('takes the sources\' counts when the list is cut at its limit', () => {
-    expect(LISTED_CHANGE_LIMIT).toBe(300);
-    expect(changeFigures(rows(288, 12), sources, '')).toEqual({ pending: 910, failed: 90, queued: 5, completed: 0, cut: true });
-    expect(changeFigures(rows(288, 12), sources, '2')).toMatchObject({ pending: 288, failed: 12, cut: true });
+  it('are none until the totals are read', () => {
+    expect(changeFigures([{ status: 'pending' }], null)).toBeNull();
   });
 });

@@ -6,9 +6,9 @@ import type {
   ChangeTypeFilter,
   EnqueueXmlPriceStockChangesResult,
   ListXmlPriceStockChangesRequest,
+  XmlPriceStockChangeCounts,
   XmlPriceStockChangeRow,
 } from '../../api/priceStock';
-import type { XmlSourceRow } from '../../api/xmlSources';
 import { formatCount } from '../../format';
 import { isSelectableChange } from './changeLabels';
 
@@ -60,37 +60,21 @@ export interface ChangeFigures {
   failed: number;
   queued: number;
   completed: number;
-  /** The list holds only its first rows: the figures but the completed count come from the sources. */
+  /** The list holds only its first rows; the figures count every change all the same. */
   cut: boolean;
 }
 
-type SourceCounts = Pick<
-  XmlSourceRow,
-  'id' | 'pending_price_stock_changes' | 'failed_price_stock_changes' | 'queued_price_stock_changes'
->;
-
 /**
- * The report's figures: counted over the loaded rows; when the list is cut at its limit,
- * the pending, failed and queued figures are the sources' own counts (of the chosen
- * source), which count every change, listed or not.
+ * The report's figures: the totals of each status under the source and type filters,
+ * whatever status the list shows. Until the totals are read (or when they could not be),
+ * none are shown as zeros: each figure is null.
  */
 export function changeFigures(
-  rows: readonly Pick<XmlPriceStockChangeRow, 'status'>[],
-  sources: readonly SourceCounts[],
-  sourceFilter: string,
-): ChangeFigures {
-  const count = (status: string) => rows.filter((row) => row.status === status).length;
-  const listed = { pending: count('pending'), failed: count('failed'), queued: count('queued'), completed: count('completed') };
-  if (rows.length < LISTED_CHANGE_LIMIT) return { ...listed, cut: false };
-  const chosen = sourceFilter === '' ? sources : sources.filter((source) => String(source.id) === sourceFilter);
-  const sum = (value: (source: SourceCounts) => number) => chosen.reduce((total, source) => total + (value(source) || 0), 0);
-  return {
-    pending: Math.max(listed.pending, sum((s) => s.pending_price_stock_changes)),
-    failed: Math.max(listed.failed, sum((s) => s.failed_price_stock_changes)),
-    queued: Math.max(listed.queued, sum((s) => s.queued_price_stock_changes)),
-    completed: listed.completed,
-    cut: true,
-  };
+  rows: readonly unknown[],
+  counts: XmlPriceStockChangeCounts | null,
+): ChangeFigures | null {
+  if (!counts) return null;
+  return { ...counts, cut: rows.length >= LISTED_CHANGE_LIMIT };
 }
 
 export const CUT_CHANGE_LIST_NOTE = `En yeni ${LISTED_CHANGE_LIMIT} değişim listeleniyor; Bekleyen, Hatalı ve Kuyrukta sayıları tüm değişimleri sayar. Diğer değişimler için kaynak, durum veya değişim tipi filtresiyle listeyi daraltın.`;

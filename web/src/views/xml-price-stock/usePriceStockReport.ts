@@ -13,6 +13,7 @@ import type {
   EnqueueScope,
   EnqueueXmlPriceStockChangesResult,
   PriceStockChangeHistoryRow,
+  XmlPriceStockChangeCounts,
   XmlPriceStockChangeRow,
 } from '../../api/priceStock';
 
@@ -23,6 +24,8 @@ export interface ReportMessage {
 
 export function usePriceStockReport() {
   const [changes, setChanges] = useState<XmlPriceStockChangeRow[]>([]);
+  // The totals of each status under the source and type filters; null until read.
+  const [counts, setCounts] = useState<XmlPriceStockChangeCounts | null>(null);
   const [sourceFilter, setSourceFilter] = useState('');
   const [statusFilter, setStatusFilter] = useState<ChangeStatusFilter>('pending');
   const [typeFilter, setTypeFilter] = useState<ChangeTypeFilter>('all');
@@ -39,14 +42,18 @@ export function usePriceStockReport() {
 
   const refreshChanges = useCallback(async () => {
     setIsLoading(true);
+    const request = changesRequest(sourceFilter, statusFilter, typeFilter);
     try {
-      const rows = await call('list_xml_price_stock_changes', {
-        request: changesRequest(sourceFilter, statusFilter, typeFilter),
-      });
+      const [rows, totals] = await Promise.all([
+        call('list_xml_price_stock_changes', { request }),
+        call('count_xml_price_stock_changes', { request }),
+      ]);
       setChanges(rows);
+      setCounts(totals);
       setSelectedChangeIds((ids) => keptSelection(ids, rows));
     } catch (error) {
       setChanges([]);
+      setCounts(null);
       setMessage({ text: errorText(error), tone: 'danger' });
     } finally {
       setIsLoading(false);
@@ -137,6 +144,7 @@ export function usePriceStockReport() {
 
   return {
     changes,
+    counts,
     sourceFilter,
     setSourceFilter,
     statusFilter,

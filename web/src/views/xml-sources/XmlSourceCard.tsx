@@ -1,9 +1,11 @@
 // One saved source: its title, operation state with the next recommended action, its
 // facts and policy, and the buttons of its operations.
 
+import { ActionAnswer } from '../../components/ActionAnswer';
 import { ClippedText } from '../../components/ClippedText';
 import { formatCount } from '../../format';
 import {
+  attemptFailure,
   describeSourceCheck,
   describeSourcePolicy,
   sourceOperationState,
@@ -28,20 +30,34 @@ export function StateActionButton(props: ActionProps) {
     <>
       <StateButton {...props} />
       {/* The state's own button already leads to the field mapping. */}
-      <SourceErrorNote source={props.source} actions={props.actions} offerFix={props.state.action !== 'fields'} />
+      <SourceErrorNote
+        source={props.source}
+        actions={props.actions}
+        offerFix={props.state.action !== 'fields'}
+        stateDetail={props.state.detail}
+      />
     </>
   );
 }
 
 /** A failed import or check of this source, in the danger tone, with the way to its fix. */
-function SourceErrorNote({ source, actions, offerFix }: Omit<ActionProps, 'state'> & { offerFix: boolean }) {
+function SourceErrorNote({
+  source,
+  actions,
+  offerFix,
+  stateDetail,
+}: Omit<ActionProps, 'state'> & { offerFix: boolean; stateDetail: string }) {
   const error = actions.xml.sourceError;
   if (error === null || error.sourceId !== source.id) return null;
   const onAnalyze = actions.onAnalyze;
+  const fix = error.fix === 'field-mapping' && offerFix && onAnalyze;
+  // The state above already reads the failure: only its way to the fix is left to show.
+  const told = stateDetail === error.text;
+  if (told && !fix) return null;
   return (
     <div className="xml-source-action-error text-wrap" role="alert" data-testid="xml-source-action-error">
-      <span>{error.text}</span>
-      {error.fix === 'field-mapping' && offerFix && onAnalyze && (
+      {!told && <span>{error.text}</span>}
+      {fix && (
         <button
           type="button"
           className="small-action"
@@ -150,9 +166,15 @@ interface CardProps {
   isFocused?: boolean;
 }
 
+/** The view's answer when it is this card's own (a card button gave it). */
+function cardAnswer(message: XmlSourcesViewActions['xml']['formMessage'], sourceId: number) {
+  const place = message?.place;
+  return place !== undefined && place !== 'scan' && place.sourceId === sourceId ? message : null;
+}
+
 export function XmlSourceCard({ source, isOpen, onToggleDetail, actions, isFocused = false }: CardProps) {
   const { xml } = actions;
-  const state = sourceOperationState(source);
+  const state = sourceOperationState(source, attemptFailure(xml.sourceError, source.id));
   const importing = xml.isImportingSourceId === source.id;
   const deleting = xml.isDeletingXmlSource || xml.isDeletingXmlSourceProducts;
   const analyzing = actions.isAnalyzing ?? false;
@@ -236,6 +258,7 @@ export function XmlSourceCard({ source, isOpen, onToggleDetail, actions, isFocus
           </button>
         )}
       </div>
+      <ActionAnswer answer={cardAnswer(xml.formMessage, source.id)} testId="xml-source-card-answer" />
       <details className="xml-source-more">
         <summary>Diğer işlemler</summary>
         <div className="xml-source-more-actions">

@@ -4,7 +4,13 @@
 import { MetricCard } from '../../components/MetricCard';
 import { formatDateTime } from '../../format';
 import { StateActionButton } from './XmlSourceCard';
-import { describeSourceCheck, importStatusWord, lastImportSummary, sourceOperationState } from './sourceState';
+import {
+  attemptFailure,
+  describeSourceCheck,
+  importStatusWord,
+  lastImportSummary,
+  sourceOperationState,
+} from './sourceState';
 import type { XmlSourcesViewActions } from './sourceViewActions';
 import type { XmlSourceRow } from '../../api/xmlSources';
 
@@ -14,7 +20,7 @@ interface Props {
 }
 
 export function XmlSourceDetail({ source, actions }: Props) {
-  const state = sourceOperationState(source);
+  const state = sourceOperationState(source, attemptFailure(actions.xml.sourceError, source.id));
   const summary = lastImportSummary(source);
   return (
     <section className="xml-source-detail panel" aria-label={`${source.name} detayları`}>

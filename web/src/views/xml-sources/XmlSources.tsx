@@ -97,7 +97,7 @@ export function XmlSources(props: XmlSourcesProps) {
       </section>
 
       {/* The scan's answer stands beside its button in the entry form. */}
-      <ActionAnswer answer={xml.formMessage?.place === 'scan' ? null : xml.formMessage} testId="xml-sources-message" />
+      <ActionAnswer answer={xml.formMessage?.place === undefined ? xml.formMessage : null} testId="xml-sources-message" />
 
       {props.entryPanel}
 

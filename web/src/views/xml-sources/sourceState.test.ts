@@ -60,6 +60,8 @@ function source(overrides: Partial<XmlSourceRow> = {}): XmlSourceRow {
     last_import_skipped_items: 0,
     field_mapping_count: 12,
     last_failed_import_job_message: null,
+    last_import_error_message: null,
+    active_import_job_error: null,
     created_at: '2026-01-01T00:00:00+00:00',
     updated_at: '2026-01-01T00:00:00+00:00',
     ...overrides,
@@ -92,6 +94,15 @@ describe('sourceOperationState', () => {
     ['no products, no field mapping', { product_count: 0, field_mapping_count: 0, last_import_status: null }, 'Aktarılamıyor', 'fields'],
     ['products kept, mapping gone', { field_mapping_count: 0 }, 'Hazır', 'check'],
     ['nothing to do', {}, 'Hazır', 'check'],
+    // A feed that could not be fetched: never ready or running, also with its retry queued.
+    ...[{}, { active_import_job_count: 1, active_import_job_status: 'pending' }].map(
+      (retry): [string, Partial<XmlSourceRow>, string, string] => [
+        `failed fetch ${JSON.stringify(retry)}`,
+        { product_count: 0, catalog_ready_count: 0, last_import_status: 'failed', last_import_error_message: 'XML adresi bulunamadı (HTTP 404). Adresi kontrol edin.', ...retry },
+        'Aktarım başarısız',
+        'health',
+      ],
+    ),
   ])('%s', (_, overrides, label, action) => {
     const state = sourceOperationState(source(overrides));
     expect(state.label).toBe(label);
@@ -104,6 +115,29 @@ describe('sourceOperationState', () => {
     expect(
       sourceOperationState(source({ ...unmapped, last_failed_import_job_message: 'Import icin once alan eslestirmesi yapilmalidir.' })).detail,
     ).toBe('Son aktarım başarısız: Import icin once alan eslestirmesi yapilmalidir.');
+  });
+
+  it('shows the seller\'s failed attempt of this window, after a missing field mapping', () => {
+    const refused = 'XML adresi bulunamadı (HTTP 404). Adresi kontrol edin.';
+    expect(sourceOperationState(source({ product_count: 0 }), refused)).toMatchObject({ label: 'Aktarım başarısız', detail: refused, action: 'health' });
+    expect(sourceOperationState(source({ product_count: 0, field_mapping_count: 0 }), refused).action).toBe('fields');
+  });
+
+  it('shows a queued job\'s failed attempt, not a run under way', () => {
+    const waiting = { active_import_job_count: 1, active_import_job_status: 'pending', active_import_job_error: 'XML adresi bulunamadı (HTTP 404). Adresi kontrol edin.' };
+    expect(sourceOperationState(source(waiting))).toMatchObject({
+      label: 'Aktarım başarısız',
+      detail: 'XML adresi bulunamadı (HTTP 404). Adresi kontrol edin. Yeniden deneme kuyrukta.',
+    });
+    expect(sourceOperationState(source({ ...waiting, active_import_job_status: 'running' })).label).toBe('Aktarım sürüyor');
+  });
+
+  it('shows the failed run\'s own text with its next step', () => {
+    const failed = { product_count: 0, last_import_status: 'failed', last_import_error_message: 'XML adresi zamanında cevap vermedi. İnternet bağlantınızı kontrol edip yeniden deneyin.' };
+    expect(sourceOperationState(source(failed)).detail).toBe(failed.last_import_error_message);
+    expect(sourceOperationState(source({ ...failed, active_import_job_count: 1 })).detail).toBe(
+      `${failed.last_import_error_message} Yeniden deneme kuyrukta.`,
+    );
   });
 
   it('writes counts in the Turkish format', () => {

@@ -58,11 +58,24 @@ export interface OperationState {
   action: OperationAction;
 }
 
-/** The operation state of a source: the first rule that applies. */
-export function sourceOperationState(source: XmlSourceRow): OperationState {
+/** The text of a source's last failed import or check in this window, when it was this one's. */
+export function attemptFailure(error: { sourceId: number; text: string } | null, sourceId: number): string | null {
+  return error !== null && error.sourceId === sourceId ? error.text : null;
+}
+
+/** The operation state of a source: the first rule that applies. `attemptFailure` is why the
+ *  seller's last import or check of the source failed in this window (before any run was
+ *  recorded, as a feed the pre-check could not fetch). */
+export function sourceOperationState(source: XmlSourceRow, attemptFailure: string | null = null): OperationState {
   const openChanges = source.pending_price_stock_changes + source.queued_price_stock_changes;
   const base = ((): Omit<OperationState, 'action'> => {
-    if (source.active_import_job_count > 0 || source.active_import_job_status === 'running') {
+    // A queued job after a failed run or attempt is a retry, not a run under way: the failure shows.
+    const importFailed = source.last_import_status === 'failed';
+    const retryQueued =
+      source.active_import_job_status !== 'running' &&
+      source.active_import_job_count > 0 &&
+      (importFailed || source.active_import_job_error !== null);
+    if (source.active_import_job_status === 'running' || (source.active_import_job_count > 0 && !retryQueued)) {
       return {
         tone: 'running',
         label: 'Aktarım sürüyor',
@@ -71,11 +84,21 @@ export function sourceOperationState(source: XmlSourceRow): OperationState {
         actionText: 'İşlem durumunu takip et',
       };
     }
-    if (
-      source.last_import_status === 'failed' ||
-      source.last_import_failed_items > 0 ||
-      source.failed_price_stock_changes > 0
-    ) {
+    const failure =
+      (importFailed ? source.last_import_error_message : null) ??
+      (retryQueued ? source.active_import_job_error : null) ??
+      (importFailed ? source.last_failed_import_job_message : null);
+    if (failure) {
+      // The failure's own text names the next step ("Adresi kontrol edin.").
+      return {
+        tone: 'danger',
+        label: 'Aktarım başarısız',
+        title: 'Son aktarım başarısız',
+        detail: `${failure}${retryQueued ? ' Yeniden deneme kuyrukta.' : ''}`,
+        actionText: 'Sorunları İncele',
+      };
+    }
+    if (importFailed || source.last_import_failed_items > 0 || source.failed_price_stock_changes > 0) {
       return {
         tone: 'danger',
         label: 'Sorun var',
@@ -86,15 +109,24 @@ export function sourceOperationState(source: XmlSourceRow): OperationState {
     }
     if (source.product_count === 0 && source.field_mapping_count === 0) {
       // Without a field mapping every import fails: the card says so instead of "ready".
-      const failure = source.last_failed_import_job_message;
+      const jobFailure = source.last_failed_import_job_message;
       return {
         tone: 'danger',
         label: 'Aktarılamıyor',
         title: 'Alan eşleştirmesi eksik',
-        detail: failure
-          ? `Son aktarım başarısız: ${failure}`
+        detail: jobFailure
+          ? `Son aktarım başarısız: ${jobFailure}`
           : 'Alan eşleştirmesi olmadan ürün aktarımı başarısız olur. Önce XML alanlarını ürün alanlarıyla eşleştirin.',
         actionText: 'Alan eşleştirmesine git',
+      };
+    }
+    if (attemptFailure) {
+      return {
+        tone: 'danger',
+        label: 'Aktarım başarısız',
+        title: 'Son deneme başarısız',
+        detail: attemptFailure,
+        actionText: 'Sorunları İncele',
       };
     }
     if (source.catalog_pending_count > 0) {

@@ -3,13 +3,15 @@
 
 import type { XmlCatalogMatchAnalysis } from '../../api/xmlCatalogMatches';
 import type { XmlSourceRow } from '../../api/xmlSources';
+import type { MessagePlace } from './messagePlace';
 import type { CatalogStep } from './sourceState';
 
 export interface FormMessage {
   text: string;
   tone: 'success' | 'danger';
-  /** `scan` for the answer of the new-source scan, shown beside its button. */
-  place?: 'scan';
+  /** `scan` for the answer of the new-source scan, shown beside its button; a source for
+   *  the answer of that source card's own button, shown on the card. */
+  place?: MessagePlace;
 }
 
 /** What the source wizard offers the import and the deletion. */

@@ -12,9 +12,11 @@ interface Props {
   openHealth: (source: XmlSourceSummary) => void;
   /** An analysis runs or the source imports. */
   disabled: boolean;
+  /** Why the newest import failed, when it did. */
+  importFailure?: string | null;
 }
 
-export function CatalogReadinessBlock({ source, handlers, openHealth, disabled }: Props) {
+export function CatalogReadinessBlock({ source, handlers, openHealth, disabled, importFailure = null }: Props) {
   const r = catalogReadiness(source);
   const needsReview = r.pending > 0;
   const issueButton = (label: string, count: number, text: string, filter: string) => (
@@ -31,7 +33,7 @@ export function CatalogReadinessBlock({ source, handlers, openHealth, disabled }
   );
   return (
     <section
-      className={`xml-source-catalog-readiness ${needsReview ? 'needs-review' : 'ready'}`}
+      className={`xml-source-catalog-readiness ${needsReview ? 'needs-review' : r.total === 0 ? (importFailure ? 'failed' : 'empty') : 'ready'}`}
       aria-label="Katalog eşleştirme durumu"
     >
       <div className="xml-readiness-head">
@@ -91,6 +93,14 @@ export function CatalogReadinessBlock({ source, handlers, openHealth, disabled }
             üzerinde farklı kaydedilmiş olabilir. Yukarıdaki kontrol butonları sorunlu ürünleri doğrudan açar.
           </p>
         </>
+      ) : r.total === 0 ? (
+        // Nothing imported yet: nothing can be "done", least of all after a failed import.
+        <div className={`xml-readiness-empty${importFailure ? ' danger' : ''}`}>
+          <strong>{importFailure ? 'Ürünler aktarılamadı' : 'Henüz ürün aktarılmadı'}</strong>
+          <p className="text-wrap" role={importFailure ? 'alert' : undefined}>
+            {importFailure ?? 'Ürünler aktarıldıktan sonra kategori ve marka bağlantıları burada sayılır.'}
+          </p>
+        </div>
       ) : (
         <div className="xml-readiness-done">
           <div>

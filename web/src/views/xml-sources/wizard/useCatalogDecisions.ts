@@ -7,6 +7,7 @@ import type { LocalBrandRow, LocalCategoryRow } from '../../../api/catalog';
 import { call } from '../../../api/commands';
 import type { XmlCatalogMatchAnalysis } from '../../../api/xmlCatalogMatches';
 import { errorText } from '../../../bridge';
+import type { MessagePlace } from '../messagePlace';
 import { describeXmlError } from '../xmlErrors';
 import {
   approveAllMatches,
@@ -34,7 +35,7 @@ export interface CatalogDecisionDeps {
   localBrands: readonly Pick<LocalBrandRow, 'id' | 'name'>[];
   localCategories: readonly Pick<LocalCategoryRow, 'id' | 'full_path'>[];
   /** The view's one message line. */
-  setFormMessage: (text: string | null, tone?: MessageTone, place?: 'scan') => void;
+  setFormMessage: (text: string | null, tone?: MessageTone, place?: MessagePlace) => void;
 }
 
 export interface CatalogState {

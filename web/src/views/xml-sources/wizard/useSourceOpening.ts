@@ -11,7 +11,7 @@ import type { WizardParts } from './useWizardSession';
 
 export function useSourceOpening({ session, template, decisions, clearSession }: WizardParts) {
   const analyzing = useSingleFlight();
-  const { depsRef, message, setAnalysis, setAnalysisSourceId, setSourceUrl, setProductNodePath } = session;
+  const { depsRef, message, setAnalysis, setAnalysisSourceId, setProductNodePath } = session;
   const { setIsXmlTemplateModalOpen, setXmlTemplateStep, analysisSourceId } = session;
   const { setDraftMappings, setSavedMappings, runTemplateSimulation } = template;
   const { resetCatalog, prepareXmlCatalog } = decisions;
@@ -24,7 +24,8 @@ export function useSourceOpening({ session, template, decisions, clearSession }:
     setAnalysisSourceId(source.id);
     clearSession();
     setXmlTemplateStep('fields');
-    if (source.source_url) setSourceUrl(source.source_url);
+    // The answers stand on the source's card; the new-source form keeps what the seller typed.
+    const onCard = { sourceId: source.id };
     try {
       const result = await call('analyze_xml_source', { sourceId: source.id });
       setAnalysis(result);
@@ -37,9 +38,9 @@ export function useSourceOpening({ session, template, decisions, clearSession }:
         });
         void depsRef.current.refreshXmlSources();
         setProductNodePath(nodePath);
-        message(`Ürün node otomatik tespit edildi: ${nodePath}`);
+        message(`Ürün node otomatik tespit edildi: ${nodePath}`, 'success', onCard);
       } else {
-        message('XML içinde ürün node tespit edilemedi.', 'danger');
+        message('XML içinde ürün node tespit edilemedi.', 'danger', onCard);
       }
       const saved = await call('list_field_mappings', { xmlSourceId: source.id });
       setSavedMappings(saved);
@@ -53,7 +54,7 @@ export function useSourceOpening({ session, template, decisions, clearSession }:
         await runTemplateSimulation(source.source_url, nodePath, rows);
       }
     } catch (error) {
-      message(errorText(error), 'danger');
+      message(errorText(error), 'danger', onCard);
     }
   };
 

@@ -6,6 +6,7 @@ import type { XmlStructureAnalysis } from '../../../api/xmlTemplates';
 import type { useCatalogDecisions, MessageTone } from './useCatalogDecisions';
 import type { useFieldTemplate } from './useFieldTemplate';
 import type { XmlWizardDeps } from './wizardTypes';
+import type { MessagePlace } from '../messagePlace';
 import type { XmlTemplateStep } from './wizardSteps';
 
 export function useWizardSession(deps: XmlWizardDeps) {
@@ -20,8 +21,8 @@ export function useWizardSession(deps: XmlWizardDeps) {
   const [isXmlTemplateModalOpen, setIsXmlTemplateModalOpen] = useState(false);
   const [xmlTemplateStep, setXmlTemplateStep] = useState<XmlTemplateStep>('fields');
   const [xmlTemplateProgressMessage, setProgress] = useState<string | null>(null);
-  /** Writes the view's message line; `scan` puts it beside the scan button. */
-  const message = (text: string | null, tone: MessageTone = 'success', place?: 'scan') =>
+  /** Writes the view's message line; `scan` puts it beside the scan button, a source on its card. */
+  const message = (text: string | null, tone: MessageTone = 'success', place?: MessagePlace) =>
     depsRef.current.setFormMessage(text, tone, place);
 
   return {

@@ -6,6 +6,7 @@ import { CatalogReadinessBlock } from '../health/CatalogReadinessBlock';
 import type { HealthActionHandlers } from '../health/healthActions';
 import { useXmlSourceHealth } from '../health/useXmlSourceHealth';
 import { XmlHealthModal } from '../health/XmlHealthModal';
+import { attemptFailure } from '../sourceState';
 import type { XmlSourcesState } from '../useXmlSources';
 import type { XmlSourceRow } from '../../../api/xmlSources';
 import type { CatalogDecisionDeps } from './useCatalogDecisions';
@@ -69,6 +70,11 @@ export function useXmlSourceSlots({ xml, localCatalog, onOpenProducts, onViewCha
     renderReadiness: (source: XmlSourceRow) => (
       <CatalogReadinessBlock
         source={source}
+        importFailure={
+          attemptFailure(xml.sourceError, source.id) ??
+          (source.last_import_status === 'failed' ? source.last_import_error_message : null) ??
+          source.active_import_job_error
+        }
         handlers={handlers}
         openHealth={(row) => void health.openXmlSourceHealth(row)}
         disabled={wizard.isAnalyzing || xml.isImportingSourceId === source.id}

@@ -36,7 +36,9 @@ export function useXmlWizard(deps: XmlWizardDeps) {
       template.setXmlSimulationError('Ürün node tespit edilmeden simülasyon yapılamaz.');
       return;
     }
-    void template.runTemplateSimulation(sourceUrl, nodePath, template.draftMappings);
+    // A saved source is simulated on its own address, not on what the new-source form holds.
+    const saved = session.depsRef.current.xmlSources.find((source) => source.id === session.analysisSourceId);
+    void template.runTemplateSimulation(saved?.source_url ?? sourceUrl, nodePath, template.draftMappings);
   };
 
   const closeTemplateModal = useCallback(() => setIsXmlTemplateModalOpen(false), [setIsXmlTemplateModalOpen]);
