@@ -85,21 +85,25 @@ ProfilesOverview create_profile(AppState& state, const CreateProfileRequest& req
     return overview_of(state);
 }
 
-ProfileActivationResult activate_profile(AppState& state, const ActivateProfileRequest& request) {
+ProfileActivationResult activate_profile(AppState& state, const ActivateProfileRequest& request,
+                                         bool create_database) {
     if (request.profile_id <= 0) throw Error("Aktifleştirilecek profil seçilmeli.");
     std::lock_guard serial(state.profile_change_mutex());
     const db::Pool& registry = state.registry_pool();
     ProfileRecord profile = load_profile(registry, request.profile_id);
     const std::string now = clock::now_rfc3339();
 
-    // The database first: a profile whose database cannot be opened is not activated.
+    // The database first: a profile whose database cannot be opened is not activated, and
+    // one gone from its folder is made empty only when the seller asks.
     const std::filesystem::path database_path = profile_database_path(state.profiles_dir(), profile.code);
+    if (profile_database_missing(database_path) && !create_database)
+        throw Error(missing_profile_database_text(database_path));
     create_folder(database_path.parent_path());
     db::Pool pool;
     try {
         pool = db::open_and_mend_profile_database(database_path);
     } catch (const db::DatabaseError& e) {
-        throw Error(unopenable_profile_text(database_path, e.what()));
+        throw Error(profile_database_error_text(database_path, e));
     }
 
     {
@@ -167,6 +171,7 @@ ProfileFolderFindings check_profile_folders(AppState& state) {
         find_unregistered_profile_folders(state.registry_pool(), state.profiles_dir());
     findings.unopenable_profiles = find_unopenable_profiles(state.registry_pool(), state.profiles_dir());
     findings.active_database_problem = state.active_database_problem();
+    findings.data_folder_notice = state.data_folder_notice();
     return findings;
 }
 
@@ -177,13 +182,14 @@ ProfilesOverview attach_profile_folder(AppState& state, const AttachProfileFolde
         request.name && !text::trim(*request.name).empty() ? *request.name : folder_name);
     std::lock_guard serial(state.profile_change_mutex());
     const db::Pool& registry = state.registry_pool();
-    bool offered = false;
-    for (const UnregisteredProfileFolder& folder :
+    std::optional<UnregisteredProfileFolder> offered;
+    for (UnregisteredProfileFolder& folder :
          find_unregistered_profile_folders(registry, state.profiles_dir()))
-        offered = offered || folder.name == folder_name;
+        if (folder.name == folder_name) offered = std::move(folder);
     if (!offered) {
         throw Error(fmt::format("Profil klasörü bulunamadı ya da zaten bir profile ait: {}", folder_name));
     }
+    if (offered->refusal) throw Error(*offered->refusal);
     if (folder_name.find(':') != std::string::npos) {
         // clang-format off
         throw Error(fmt::format("Bu klasör adı profil kodu olamaz (\":\" içeriyor): {}. Klasörü yeniden adlandırıp tekrar deneyin.", folder_name));

@@ -16,8 +16,11 @@ ProfilesOverview list_profiles(AppState& state);
 ProfilesOverview create_profile(AppState& state, const CreateProfileRequest& request);
 
 //! `activate_profile`: opens and migrates the profile's database first, then switches the
-//! registry and the running state to it.
-ProfileActivationResult activate_profile(AppState& state, const ActivateProfileRequest& request);
+//! registry and the running state to it. A database gone from its standing folder is
+//! refused, unless `create_database` (the seller asked for an empty one; the call's
+//! `createDatabase` argument).
+ProfileActivationResult activate_profile(AppState& state, const ActivateProfileRequest& request,
+                                         bool create_database = false);
 
 //! `delete_profile`: removes an unused profile's row and its folder under profiles_dir.
 ProfilesOverview delete_profile(AppState& state, const DeleteProfileRequest& request);

@@ -12,7 +12,9 @@ AppState::AppState(InitializedRegistry registry)
                                     std::move(registry.active_profile.catalog_scope),
                                     registry.active_profile.main_catalog_profile_id,
                                     std::move(registry.active_profile.code),
-                                    std::move(registry.active_database_problem)}) {}
+                                    std::move(registry.active_database_problem)}) {
+    data_folder_notice_ = std::move(registry.data_folder_notice);
+}
 
 AppState::AppState(std::filesystem::path app_db_path, std::filesystem::path profiles_dir,
                    db::Pool registry_pool, ActiveProfileRuntime active)

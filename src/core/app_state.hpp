@@ -65,6 +65,12 @@ public:
     //! The text of an active profile whose database could not be opened; none when open.
     std::optional<std::string> active_database_problem() const;
 
+    //! The start's notice of a data folder whose identity was lost; none otherwise.
+    const std::optional<std::string>& data_folder_notice() const { return data_folder_notice_; }
+    void set_data_folder_notice(std::optional<std::string> notice) {
+        data_folder_notice_ = std::move(notice);
+    }
+
     //! Replaces the whole runtime under the write lock; the previous pool handle is
     //! released after the lock (its pool closes when no command holds a copy).
     void replace_active_profile(ActiveProfileRuntime runtime);
@@ -85,6 +91,7 @@ private:
     ActiveProfileRuntime active_;
     mutable std::mutex profile_change_mutex_;
     std::optional<DataFolderLock> data_folder_lock_;
+    std::optional<std::string> data_folder_notice_;
 };
 
 //! The catalogue-owner guard: throws for a `main_catalog` active profile, whose

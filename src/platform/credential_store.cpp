@@ -68,9 +68,9 @@ std::optional<std::string> MemoryCredentialStore::read(std::string_view service,
     if (found != secrets_.end()) return found->second;
     auto unowned = secrets_.find({std::string(), std::string(service), std::string(entry)});
     if (unowned == secrets_.end()) return std::nullopt;
+    // Copied, never taken: every folder copied from the one that wrote it may read it.
     std::string secret = unowned->second;
-    secrets_.erase(unowned);
-    secrets_[{folder, std::string(service), std::string(entry)}] = secret;
+    if (!folder.empty()) secrets_[{folder, std::string(service), std::string(entry)}] = secret;
     return secret;
 }
 
@@ -221,6 +221,19 @@ std::optional<std::string> read_app_secret(const std::optional<std::string>& sto
     }
     if (!secret) throw Error(secret_read_failure_text("kayıt bulunamadı"));
     return secret;
+}
+
+bool app_secret_found(const std::optional<std::string>& stored) {
+    if (!stored || !is_credential_reference(*stored)) return true;
+    const std::string_view entry = text::trim(*stored).substr(kCredentialReferencePrefix.size());
+    try {
+        CredentialStore& store = credential_store();
+        for (const std::string& own : store.entries(kAppSecretsService))
+            if (own == entry) return true;
+        return store.read(kAppSecretsService, entry).has_value();
+    } catch (const CredentialStoreError&) {
+        return true;
+    }
 }
 
 }  // namespace velmora

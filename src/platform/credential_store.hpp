@@ -56,8 +56,10 @@ void check_credential_entry_name(std::string_view entry);
 
 //! The identity of the data folder whose secrets the process keeps: every entry the
 //! stores write carries it, and they read, list and remove only entries that carry it.
-//! An entry without one (written before folders had identities) is taken over by the
-//! first folder that reads it. Empty until start-up sets it: entries then carry none.
+//! An entry without one (written before folders had identities) is read by any folder,
+//! which then keeps a copy of its own and leaves the entry for the others (a folder and
+//! its copy, both older than identities). Empty until start-up sets it: entries then
+//! carry none.
 void set_credential_folder_identity(std::string identity);
 std::string credential_folder_identity();
 
@@ -68,8 +70,9 @@ public:
     virtual ~CredentialStore() = default;
     //! Writes (or replaces) this folder's secret. Throws CredentialStepError.
     virtual void write(std::string_view service, std::string_view entry, std::string_view secret) = 0;
-    //! This folder's secret; else an entry of no folder's, which this folder then takes
-    //! over; else none. Throws CredentialStepError.
+    //! This folder's secret; else an entry of no folder's, which this folder then copies
+    //! into an entry of its own (the unmarked one stays); else none. Throws
+    //! CredentialStepError.
     virtual std::optional<std::string> read(std::string_view service, std::string_view entry) = 0;
     //! Removes this folder's entry; an entry that does not exist is no error, and an entry
     //! of another folder or of none is left. Throws CredentialStepError.
@@ -164,6 +167,12 @@ std::optional<std::string> store_app_secret(std::string_view entry, const std::o
 //! "Credential keychain entry olusturulamadi: {}" or `secret_read_failure_text` (also
 //! when the entry does not exist).
 std::optional<std::string> read_app_secret(const std::optional<std::string>& stored);
+
+//! False when a stored reference names an entry this folder cannot find (its keys were
+//! saved by another data folder, or the folder's identity was lost); true for any other
+//! text, and when the store cannot be asked (the call that needs the secret then says why).
+//! Reads a secret only for an entry not yet this folder's own.
+bool app_secret_found(const std::optional<std::string>& stored);
 
 //! True for a text that is a credential reference.
 bool is_credential_reference(std::string_view stored);

@@ -151,7 +151,9 @@ public:
         if (value == nullptr) throw CredentialStepError(CredentialStep::Read, "kayıt okunamadı");
         std::string secret = secret_value_get_text(value) != nullptr ? secret_value_get_text(value) : "";
         secret_value_unref(value);
-        if (chosen == unowned && own == nullptr && !folder.empty()) take_over(chosen, service, entry, folder);
+        // An entry of no folder may be read by every folder copied from the one that wrote
+        // it: this folder keeps a copy of its own and leaves it to the others.
+        if (chosen == unowned && !folder.empty()) write(service, entry, secret);
         return secret;
     }
 
@@ -196,22 +198,6 @@ private:
             secret_service_search_sync(nullptr, &kSchema, attributes.table, flags, nullptr, &holder.error);
         if (holder.error) throw CredentialStepError(step, holder.text());
         return items;
-    }
-
-    // Gives an entry of no folder to this one: its attributes and label name the folder.
-    static void take_over(SecretItem* item, std::string_view service, std::string_view entry,
-                          const std::string& folder) {
-        Attributes attributes;
-        attributes.set("service", service);
-        attributes.set("entry", entry);
-        attributes.set("folder", folder);
-        ErrorHolder holder;
-        if (!secret_item_set_attributes_sync(item, &kSchema, attributes.table, nullptr, &holder.error) ||
-            holder.error)
-            throw CredentialStepError(CredentialStep::Write, holder.text());
-        const std::string label = label_of(entry, folder);
-        ErrorHolder label_holder;
-        secret_item_set_label_sync(item, label.c_str(), nullptr, &label_holder.error);
     }
 };
 

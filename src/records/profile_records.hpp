@@ -70,15 +70,20 @@ struct UnregisteredProfileFolder {
     std::int64_t size_bytes = 0;
     //! None when its database cannot be read.
     std::optional<std::int64_t> product_count;
+    //! Why it cannot be attached (a name that is not UTF-8, the database file of a
+    //! registered profile); none when it can.
+    std::optional<std::string> refusal;
 };
-VELMORA_RECORD(UnregisteredProfileFolder, name, size_bytes, product_count)
+VELMORA_RECORD(UnregisteredProfileFolder, name, size_bytes, product_count, refusal)
 
 //! A profile whose database cannot be opened, with the text that says so.
 struct UnopenableProfile {
     std::int64_t profile_id = 0;
     std::string message;
+    //! True when the database is gone from its standing folder: an empty one can be made.
+    bool database_missing = false;
 };
-VELMORA_RECORD(UnopenableProfile, profile_id, message)
+VELMORA_RECORD(UnopenableProfile, profile_id, message, database_missing)
 
 //! Answer of `check_profile_folders`.
 struct ProfileFolderFindings {
@@ -86,8 +91,11 @@ struct ProfileFolderFindings {
     std::vector<UnopenableProfile> unopenable_profiles;
     //! The text of the active profile when its database could not be opened at start.
     std::optional<std::string> active_database_problem;
+    //! The text of a data folder whose identity was lost at start: its keys must be saved again.
+    std::optional<std::string> data_folder_notice;
 };
-VELMORA_RECORD(ProfileFolderFindings, unregistered_folders, unopenable_profiles, active_database_problem)
+VELMORA_RECORD(ProfileFolderFindings, unregistered_folders, unopenable_profiles, active_database_problem,
+               data_folder_notice)
 
 //! `attach_profile_folder`: an unregistered folder becomes a profile of that code; an
 //! absent or blank name is the folder's name.

@@ -324,6 +324,82 @@ TEST_F(ProfileCommandsTest, ADamagedActiveDatabaseStartsOnTheListWithThatProfile
         error_of([&] { activate_profile(restarted, ActivateProfileRequest{1}); }).starts_with("Bu profilin"));
 }
 
+TEST_F(ProfileCommandsTest, AGoneDatabaseIsMadeEmptyOnlyWhenTheSellerAsks) {
+    const std::int64_t id = create("Mağaza");
+    const auto database = folder / "profiles" / "magaza" / "quorrin.sqlite";
+    for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(database.string() + suffix);
+    const std::string said =
+        "Bu profilin veritabanı bulunamadı: " + database.string() +
+        ". Dosyayı bir yedekten bu yere geri koyun ya da profil listesinden bu profil için "
+        "boş bir veritabanı oluşturun.";
+    const ProfileFolderFindings findings = check_profile_folders(state);
+    ASSERT_EQ(findings.unopenable_profiles.size(), 1u);
+    EXPECT_EQ(findings.unopenable_profiles[0].profile_id, id);
+    EXPECT_EQ(findings.unopenable_profiles[0].message, said);
+    EXPECT_TRUE(findings.unopenable_profiles[0].database_missing);
+    EXPECT_EQ(error_of([&] { activate_profile(state, ActivateProfileRequest{id}); }), said);
+    EXPECT_FALSE(std::filesystem::exists(database));
+    EXPECT_EQ(state.active_profile_code(), "default");
+    activate_profile(state, ActivateProfileRequest{id}, true);
+    EXPECT_EQ(state.active_profile_code(), "magaza");
+    EXPECT_EQ(state.active_pool().query_int64(R"sql(SELECT COUNT(*) FROM suppliers)sql"), 0);
+    EXPECT_TRUE(check_profile_folders(state).unopenable_profiles.empty());
+}
+
+TEST_F(ProfileCommandsTest, ADatabaseOfANewerProgramIsNeitherOpenedNorMigrated) {
+    const std::int64_t id = create("Yeni Sürüm");
+    const auto database = folder / "profiles" / "yeni-surum" / "quorrin.sqlite";
+    db::connect_sqlite_pool(database).execute(
+        R"sql(INSERT INTO schema_migrations (version, description, success, checksum, execution_time)
+              VALUES (9999, 'future', TRUE, zeroblob(48), 0))sql");
+    const std::string said = "Bu profil programın daha yeni bir sürümüyle kaydedilmiş; programı güncelleyin.";
+    EXPECT_EQ(error_of([&] { activate_profile(state, ActivateProfileRequest{id}); }), said);
+    const ProfileFolderFindings findings = check_profile_folders(state);
+    ASSERT_EQ(findings.unopenable_profiles.size(), 1u);
+    EXPECT_EQ(findings.unopenable_profiles[0].message, said);
+    EXPECT_FALSE(findings.unopenable_profiles[0].database_missing);
+}
+
+TEST_F(ProfileCommandsTest, AFolderOfAnotherProfilesDatabaseFileOrOfANameThatIsNoTextIsNamedNotAttached) {
+    create("Mağaza");
+    const auto linked = folder / "profiles" / "magaza-yedek";
+    std::filesystem::create_directories(linked);
+    // What `cp -al` and `rsync --link-dest` backups make.
+    std::filesystem::create_hard_link(folder / "profiles" / "magaza" / "quorrin.sqlite",
+                                      linked / "quorrin.sqlite");
+    const std::filesystem::path raw_name = folder / "profiles" / std::string("eski\xff");
+    std::filesystem::create_directories(raw_name);
+    std::filesystem::copy_file(folder / "profiles" / "magaza" / "quorrin.sqlite",
+                               raw_name / "quorrin.sqlite");
+
+    const ProfileFolderFindings findings = check_profile_folders(state);
+    ASSERT_EQ(findings.unregistered_folders.size(), 2u);
+    const UnregisteredProfileFolder& bad_name = findings.unregistered_folders[0];
+    const UnregisteredProfileFolder& hard_link = findings.unregistered_folders[1];
+    EXPECT_EQ(bad_name.name, "eski\xEF\xBF\xBD");
+    EXPECT_EQ(
+        bad_name.refusal,
+        "Bu klasörün adı geçerli bir metin (UTF-8) değil: eski\xEF\xBF\xBD. Klasörü yalnızca harf, rakam ve "
+        "tire içeren bir adla yeniden adlandırıp tekrar deneyin.");
+    EXPECT_EQ(hard_link.name, "magaza-yedek");
+    EXPECT_EQ(
+        hard_link.refusal,
+        "Bu klasörün veritabanı \"Mağaza\" profilinin veritabanıyla aynı dosya (sabit bağlantı ya da "
+        "bağlanmış klasör): magaza-yedek. Aynı veritabanı iki profil olamaz; ayrı bir profil için dosyanın "
+        "bir kopyasını kullanın.");
+    EXPECT_FALSE(hard_link.product_count);
+
+    for (const UnregisteredProfileFolder& offer : findings.unregistered_folders) {
+        EXPECT_EQ(error_of([&] {
+                      attach_profile_folder(state, AttachProfileFolderRequest{offer.name, {}});
+                  }),
+                  *offer.refusal);
+    }
+    EXPECT_EQ(list_profiles(state).profiles.size(), 2u);
+    // Nothing was made under the shown name.
+    EXPECT_FALSE(std::filesystem::exists(folder / "profiles" / "eski\xEF\xBF\xBD"));
+}
+
 TEST_F(ProfileCommandsTest, DeleteRemovesRowAndFolder) {
     const std::int64_t id = create("Geçici");
     const auto dir = folder / "profiles" / "gecici";

@@ -83,7 +83,7 @@ TEST(SecretServiceStore, TwoDataFoldersKeepTheirOwnEntriesOfOneName) {
     store->remove(kAppSecretsService, entry);
 }
 
-TEST(SecretServiceStore, AnEntryOfNoFolderIsTakenOverByTheFirstThatReadsIt) {
+TEST(SecretServiceStore, AnEntryOfNoFolderIsCopiedForEveryFolderThatReadsIt) {
     auto store = make_secret_service_store();
     const std::string entry = "bunny-storage-access-key:default:1";
     {
@@ -96,13 +96,27 @@ TEST(SecretServiceStore, AnEntryOfNoFolderIsTakenOverByTheFirstThatReadsIt) {
         EXPECT_TRUE(store->entries(kAppSecretsService).empty());
         store->remove(kAppSecretsService, entry);
     }
-    AsFolder owner("dddddddddddddddddddddddddddddddd");
-    EXPECT_EQ(store->read(kAppSecretsService, entry), "eski-anahtar");
-    EXPECT_EQ(store->entries(kAppSecretsService), std::vector<std::string>{entry});
     {
-        AsFolder other("cccccccccccccccccccccccccccccccc");
-        EXPECT_FALSE(store->read(kAppSecretsService, entry));
+        // A folder and its copy, both older than identities: each reads it and keeps its own.
+        AsFolder original("dddddddddddddddddddddddddddddddd");
+        EXPECT_EQ(store->read(kAppSecretsService, entry), "eski-anahtar");
+        EXPECT_EQ(store->entries(kAppSecretsService), std::vector<std::string>{entry});
+        store->write(kAppSecretsService, entry, "yeni-anahtar");
     }
+    {
+        AsFolder copy("cccccccccccccccccccccccccccccccc");
+        EXPECT_EQ(store->read(kAppSecretsService, entry), "eski-anahtar");
+        store->remove(kAppSecretsService, entry);
+        EXPECT_EQ(store->read(kAppSecretsService, entry), "eski-anahtar");
+        store->remove(kAppSecretsService, entry);
+    }
+    {
+        AsFolder original("dddddddddddddddddddddddddddddddd");
+        EXPECT_EQ(store->read(kAppSecretsService, entry), "yeni-anahtar");
+        store->remove(kAppSecretsService, entry);
+    }
+    AsFolder none("");
+    EXPECT_EQ(store->read(kAppSecretsService, entry), "eski-anahtar");
     store->remove(kAppSecretsService, entry);
     EXPECT_FALSE(store->read(kAppSecretsService, entry));
 }

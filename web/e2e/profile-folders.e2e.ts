@@ -1,9 +1,10 @@
 // The profiles folder beside the registry: folders no profile owns are offered back (to
 // attach or to leave), a profile whose database cannot be opened is marked so, and a
-// damaged database of the profile in use opens the program on the profile list.
+// damaged or deleted database of the profile in use opens the program on the profile list,
+// and a folder that holds another profile's database file is named, never attached.
 
 import { spawn } from 'node:child_process';
-import { copyFileSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { copyFileSync, existsSync, linkSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { expect, serverBinary, test, waitForListening } from './fixtures';
@@ -102,4 +103,57 @@ test('a damaged database of the profile in use opens the program on the profile 
   } finally {
     rmSync(dataDir, { recursive: true, force: true });
   }
+});
+
+test('a deleted database of the profile in use is said, and made empty only when asked', async ({ page }) => {
+  const dataDir = mkdtempSync(path.join(tmpdir(), 'velmora-e2e-'));
+  const start = async () => {
+    const child = spawn(serverBinary(), ['--data-dir', dataDir, '--port', '0'], { stdio: ['ignore', 'pipe', 'pipe'] });
+    const url = await waitForListening(child);
+    return { child, url };
+  };
+  const stop = async (child: ReturnType<typeof spawn>) => {
+    child.kill('SIGTERM');
+    await new Promise((resolve) => (child.exitCode !== null ? resolve(null) : child.once('exit', resolve)));
+  };
+  try {
+    const first = await start();
+    await stop(first.child);
+    const profiles = path.join(dataDir, 'profiles');
+    const database = path.join(profiles, 'default', 'quorrin.sqlite');
+    // A backup made with hard links beside it, then the database itself deleted.
+    mkdirSync(path.join(profiles, 'default-yedek'));
+    linkSync(database, path.join(profiles, 'default-yedek', 'quorrin.sqlite'));
+    for (const suffix of ['', '-wal', '-shm']) rmSync(database + suffix, { force: true });
+
+    const third = await start();
+    try {
+      const settings = new SettingsPage(page);
+      await page.goto(third.url);
+      await expect(settings.heading).toBeVisible();
+      await expect(settings.message).toContainText(`Bu profilin veritabanı bulunamadı: ${database}`);
+      expect(existsSync(database)).toBe(false);
+      await settings.rowButton('default', 'Boş veritabanı oluştur').click();
+      await expect(settings.message).toHaveText(/^Profil değiştirildi/);
+      await expect(settings.row('default')).not.toContainText('bulunamadı');
+      await expect(settings.row('default')).toContainText('Şu an kullanılan profil');
+      expect(existsSync(database)).toBe(true);
+    } finally {
+      await stop(third.child);
+    }
+  } finally {
+    rmSync(dataDir, { recursive: true, force: true });
+  }
+});
+
+test('a folder holding the same database file as a profile is named with why, and not attached', async ({ page, server }) => {
+  const profiles = path.join(server.dataDir, 'profiles');
+  mkdirSync(path.join(profiles, 'default-yedek'));
+  linkSync(path.join(profiles, 'default', 'quorrin.sqlite'), path.join(profiles, 'default-yedek', 'quorrin.sqlite'));
+  const frame = new AppFrame(page);
+  await frame.openSettings(server.url);
+  const offer = page.locator('.profile-folder-offer[data-folder-name="default-yedek"]');
+  await expect(offer).toContainText('Bu klasörün veritabanı "Ana Profil" profilinin veritabanıyla aynı dosya');
+  await expect(offer.getByRole('button', { name: 'Profil olarak ekle' })).toHaveCount(0);
+  await expect(offer.getByRole('button', { name: 'Bırak' })).toBeVisible();
 });

@@ -8,6 +8,7 @@ import { LinkedJobsStore } from './frame/LinkedJobsStore';
 import { LinksProvider, useNewLinkBoard, type ViewPlace } from './frame/links';
 import type { LoaderKey } from './frame/loads';
 import { createAdmission, type ViewKey } from './frame/navigation';
+import { DataFolderNotice } from './frame/DataFolderNotice';
 import { ProfileSwitchBanner } from './frame/ProfileSwitchBanner';
 import { Sidebar } from './frame/Sidebar';
 import { useFocusNavigation } from './frame/useFocusNavigation';
@@ -83,6 +84,10 @@ export function App() {
     setActiveView('settings');
   }, [activeProblem]);
 
+  // A data folder whose identity was lost at start: its keys must be saved again.
+  const dataFolderNotice = frame.folderFindings?.data_folder_notice ?? null;
+  const [closedDataFolderNotice, setClosedDataFolderNotice] = useState<string | null>(null);
+
   // Each view opens at its top; a layout effect, so that a view's own scrolling to what it
   // was asked to show (a later, passive effect) still wins.
   useLayoutEffect(() => {
@@ -139,6 +144,9 @@ export function App() {
           onNavigate={setActiveView}
         />
         <main className="workspace">
+          {dataFolderNotice !== null && closedDataFolderNotice !== dataFolderNotice && (
+            <DataFolderNotice text={dataFolderNotice} onClose={() => setClosedDataFolderNotice(dataFolderNotice)} />
+          )}
           {frame.switchPending && (
             <ProfileSwitchBanner
               targetName={frame.registryActive?.name ?? null}

@@ -177,6 +177,9 @@ std::optional<TargetRow> find_and_test_target(const ActiveCatalogLink& active,
         )sql",
                                                           request.marketplace_id);
     }
+    // A saved key this data folder cannot find is no usable key: the new one is taken as a
+    // first one is.
+    if (!app_secret_found(target->credentials_encrypted)) return target;
     ++tests;
     verify_replacement(marketplace, *target, *save.credentials, save.settings);
     return target;

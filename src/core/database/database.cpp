@@ -13,6 +13,9 @@ Pool open_profile_database(const std::filesystem::path& path, const PoolOptions&
     }
     try {
         run_profile_migrations(pool);
+    } catch (const NewerSchemaError&) {
+        pool.close();
+        throw DatabaseError::newer_schema();
     } catch (const Error& e) {
         pool.close();
         throw DatabaseError::migration(e);

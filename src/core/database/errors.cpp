@@ -29,6 +29,11 @@ DatabaseError DatabaseError::migration(const Error& cause) {
     return DatabaseError(Kind::Migration, fmt::format("migration error: {}", cause.what()), cause.what());
 }
 
+DatabaseError DatabaseError::newer_schema() {
+    return DatabaseError(Kind::NewerSchema, std::string(kNewerProfileDatabase),
+                         std::string(kNewerProfileDatabase));
+}
+
 ProfileError ProfileError::io(std::string_view system_text) {
     return ProfileError(Kind::Io, fmt::format("profile io error: {}", system_text), std::string(system_text));
 }

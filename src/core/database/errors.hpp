@@ -40,15 +40,28 @@ public:
     using Error::Error;
 };
 
+//! The text of a profile database that a newer version of the program wrote.
+inline constexpr std::string_view kNewerProfileDatabase =
+    "Bu profil programın daha yeni bir sürümüyle kaydedilmiş; programı güncelleyin.";
+
+//! A migration run refused because the database holds versions newer than every one
+//! this program knows.
+class NewerSchemaError : public MigrateError {
+public:
+    NewerSchemaError() : MigrateError(std::string(kNewerProfileDatabase)) {}
+};
+
 //! Error of opening and migrating a profile database.
 class DatabaseError : public Error {
 public:
-    enum class Kind { Database, Migration };
+    enum class Kind { Database, Migration, NewerSchema };
 
     //! "database error: {}" around a driver error.
     static DatabaseError database(const Error& cause);
     //! "migration error: {}" around a migration run's error.
     static DatabaseError migration(const Error& cause);
+    //! kNewerProfileDatabase as it stands: the user's whole text.
+    static DatabaseError newer_schema();
 
     Kind kind() const { return kind_; }
     //! The carried error's text.

@@ -152,7 +152,14 @@ void run_profile_migrations(const Pool& pool, const std::vector<ProfileMigration
             // Rolled back when dropped.
         }
     };
+    // A version above every known one was written by a newer program.
+    std::int64_t newest_known = 0;
+    for (const ProfileMigration& m : migrations) newest_known = std::max(newest_known, m.version);
     for (const auto& [version, checksum] : applied) {
+        if (version > newest_known) {
+            keep_applied();
+            throw NewerSchemaError();
+        }
         const bool known = std::any_of(migrations.begin(), migrations.end(),
                                        [&](const ProfileMigration& m) { return m.version == version; });
         if (!known) {

@@ -47,7 +47,9 @@ std::optional<std::string> marketplace_credentials_presentation(const std::optio
         case StoredCredentials::Foreign:
             return std::string(kCredentialsToReenter);
         case StoredCredentials::Plain:
+            break;
         case StoredCredentials::Reference:
+            if (!app_secret_found(stored)) return std::string(kCredentialsNotFound);
             break;
     }
     return std::string(kCredentialsInStore);

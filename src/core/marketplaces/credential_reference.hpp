@@ -19,6 +19,8 @@ inline constexpr std::string_view kMarketplaceAccountEntryKind = "marketplace-ac
 //! How the account list shows a stored credentials text.
 inline constexpr std::string_view kCredentialsInStore = "local-db";
 inline constexpr std::string_view kCredentialsToReenter = "legacy-keychain";
+//! A reference of this row whose entry this data folder cannot find.
+inline constexpr std::string_view kCredentialsNotFound = "missing-key";
 
 //! The credential-store entry of one account of one profile.
 std::string marketplace_account_entry(std::string_view profile_code, std::int64_t account_id);
@@ -43,7 +45,8 @@ enum class StoredCredentials {
 StoredCredentials classify_marketplace_credentials(const std::optional<std::string>& stored,
                                                    std::string_view profile_code, std::int64_t account_id);
 
-//! The presentation value of the account list: none, "local-db" or "legacy-keychain".
+//! The presentation value of the account list: none, "local-db", "legacy-keychain" or
+//! "missing-key" (asks the credential store whether a reference's entry is there).
 std::optional<std::string> marketplace_credentials_presentation(const std::optional<std::string>& stored,
                                                                 std::string_view profile_code,
                                                                 std::int64_t account_id);

@@ -1,6 +1,7 @@
 #include "core/profiles/data_folder_identity.hpp"
 
 #include <fmt/format.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <random>
@@ -27,34 +28,21 @@ std::string new_identity() {
     return id;
 }
 
-struct IdentityFile {
-    std::string id;
-    std::string folder;
-};
-
-// The file's identity and folder; an empty id when it holds none.
-IdentityFile read_identity_file(const std::filesystem::path& file) {
-    IdentityFile out;
-    std::ifstream in(file);
-    std::string line;
-    if (!in || !std::getline(in, line) || !is_identity(line)) return out;
-    out.id = line;
-    if (std::getline(in, line)) out.folder = line;
-    return out;
+// "<device>:<inode>" of the folder itself; empty when it cannot be read.
+std::string folder_stamp(const std::filesystem::path& folder) {
+    struct stat status {};
+    if (::stat(folder.c_str(), &status) != 0) return {};
+    return fmt::format("{}:{}", static_cast<unsigned long long>(status.st_dev),
+                       static_cast<unsigned long long>(status.st_ino));
 }
 
-// Written whole under a temporary name, then renamed: a crash leaves no half an id.
-void write_identity_file(const std::filesystem::path& file, const IdentityFile& content) {
-    const std::filesystem::path partial = file.string() + ".new";
-    {
-        std::ofstream out(partial, std::ios::trunc);
-        out << content.id << '\n' << content.folder << '\n';
-        out.flush();
-        if (!out) throw Error(fmt::format("{}: yazılamadı", file.string()));
+bool is_stamp(std::string_view text) {
+    const std::size_t colon = text.find(':');
+    if (colon == std::string_view::npos || colon == 0 || colon + 1 == text.size()) return false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (i != colon && (text[i] < '0' || text[i] > '9')) return false;
     }
-    std::error_code error;
-    std::filesystem::rename(partial, file, error);
-    if (error) throw Error(fmt::format("{}: {}", file.string(), error.message()));
+    return true;
 }
 
 std::string folder_text(const std::filesystem::path& folder) {
@@ -63,25 +51,141 @@ std::string folder_text(const std::filesystem::path& folder) {
     return (error ? folder : canonical).string();
 }
 
+// One record of the identity: the id, the folder's path and its stamp (empty in a file
+// of an earlier version).
+struct Recorded {
+    std::string id;
+    std::string folder;
+    std::string stamp;
+};
+
+enum class Found { Missing, Unreadable, Valid };
+
+struct Reading {
+    Found found = Found::Missing;
+    Recorded record;
+};
+
+Reading read_identity_file(const std::filesystem::path& file) {
+    std::error_code error;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(file, error))) return {};
+    Reading out{Found::Unreadable, {}};
+    std::ifstream in(file);
+    std::string line;
+    if (!in || !std::getline(in, line) || !is_identity(line)) return out;
+    out.found = Found::Valid;
+    out.record.id = line;
+    if (std::getline(in, line)) out.record.folder = line;
+    if (std::getline(in, line) && is_stamp(line)) out.record.stamp = line;
+    return out;
+}
+
+// Written whole under a temporary name, then renamed: a crash leaves no half an id.
+void write_identity_file(const std::filesystem::path& file, const Recorded& content) {
+    const std::filesystem::path partial = file.string() + ".new";
+    {
+        std::ofstream out(partial, std::ios::trunc);
+        out << content.id << '\n' << content.folder << '\n' << content.stamp << '\n';
+        out.flush();
+        if (!out) throw Error(fmt::format("{}: yazılamadı", file.string()));
+    }
+    std::error_code error;
+    std::filesystem::rename(partial, file, error);
+    if (error) throw Error(fmt::format("{}: {}", file.string(), error.message()));
+}
+
+// The registry's copy. A registry of an earlier version (or a new one) has no table.
+Reading read_identity_row(const db::Pool& registry) {
+    db::Connection connection = registry.acquire();
+    const bool had_table =
+        connection.query_int64(
+            R"sql(SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = 'data_folder_identity')sql") >
+        0;
+    if (!had_table) return {};
+    db::Statement row = connection.prepare(
+        R"sql(SELECT identity, folder, folder_stamp FROM data_folder_identity WHERE slot = 1)sql");
+    // A table without its row lost it: the registry once held an identity.
+    if (!row.step()) return Reading{Found::Unreadable, {}};
+    Reading out{Found::Unreadable, {}};
+    const auto id = row.column_optional_text(0);
+    if (!id || !is_identity(*id)) return out;
+    out.found = Found::Valid;
+    out.record.id = *id;
+    out.record.folder = row.column_optional_text(1).value_or("");
+    const std::string stamp = row.column_optional_text(2).value_or("");
+    if (is_stamp(stamp)) out.record.stamp = stamp;
+    return out;
+}
+
+// The table is made with its row, so a table without one lost it.
+void write_identity_row(const db::Pool& registry, const Recorded& content) {
+    db::Transaction tx = registry.begin_write();
+    tx.connection().execute_batch(R"sql(
+        CREATE TABLE IF NOT EXISTS data_folder_identity (
+            slot INTEGER PRIMARY KEY CHECK (slot = 1),
+            identity TEXT NOT NULL,
+            folder TEXT NOT NULL,
+            folder_stamp TEXT NOT NULL
+        )
+    )sql");
+    tx.execute(
+        R"sql(
+            INSERT INTO data_folder_identity (slot, identity, folder, folder_stamp) VALUES (1, ?, ?, ?)
+            ON CONFLICT (slot) DO UPDATE SET identity = excluded.identity, folder = excluded.folder,
+            folder_stamp = excluded.folder_stamp
+        )sql",
+        content.id, content.folder, content.stamp);
+    tx.commit();
+}
+
+// Whether the recorded folder is this one. With a stamp on both sides the folder itself
+// answers; a record of an earlier version (no stamp) counts as a copy only while the
+// folder at its recorded path still holds the same id.
+bool is_same_folder(const Recorded& recorded, const std::string& here, const std::string& stamp) {
+    if (!recorded.stamp.empty() && !stamp.empty()) {
+        if (recorded.stamp == stamp) return true;
+        // A disk mounted again may get another device number: at its own path, the same
+        // inode is still this folder.
+        const auto inode = [](const std::string& text) { return text.substr(text.find(':') + 1); };
+        return recorded.folder == here && inode(recorded.stamp) == inode(stamp);
+    }
+    if (recorded.folder == here || recorded.folder.empty()) return true;
+    const Reading original =
+        read_identity_file(std::filesystem::path(recorded.folder) / kDataFolderIdentityFileName);
+    return !(original.found == Found::Valid && original.record.id == recorded.id);
+}
+
 }  // namespace
 
-DataFolderIdentity load_or_create_data_folder_identity(const std::filesystem::path& app_data_dir) {
+DataFolderIdentity load_or_create_data_folder_identity(const std::filesystem::path& app_data_dir,
+                                                       const db::Pool& registry) {
     const std::filesystem::path file = app_data_dir / kDataFolderIdentityFileName;
     const std::string here = folder_text(app_data_dir);
-    IdentityFile found = read_identity_file(file);
-    if (found.id.empty()) {
-        write_identity_file(file, IdentityFile{new_identity(), here});
-        return DataFolderIdentity{read_identity_file(file).id, std::nullopt};
+    const std::string stamp = folder_stamp(app_data_dir);
+    const Reading from_file = read_identity_file(file);
+    const Reading from_registry = read_identity_row(registry);
+
+    DataFolderIdentity identity;
+    const Reading& source = from_file.found == Found::Valid ? from_file : from_registry;
+    if (source.found == Found::Valid) {
+        if (is_same_folder(source.record, here, stamp)) {
+            identity.id = source.record.id;
+        } else {
+            identity.id = new_identity();
+            identity.copied_from = source.record.id;
+        }
+    } else {
+        identity.id = new_identity();
+        // A folder older than identities has neither: only a damaged one had one.
+        identity.lost = from_file.found == Found::Unreadable || from_registry.found == Found::Unreadable;
     }
-    if (found.folder == here) return DataFolderIdentity{found.id, std::nullopt};
-    DataFolderIdentity identity{found.id, std::nullopt};
-    if (!found.folder.empty() &&
-        read_identity_file(std::filesystem::path(found.folder) / kDataFolderIdentityFileName).id ==
-            found.id) {
-        // The original is still there with this identity: this folder is its copy.
-        identity = DataFolderIdentity{new_identity(), found.id};
-    }
-    write_identity_file(file, IdentityFile{identity.id, here});
+
+    const Recorded now{identity.id, here, stamp};
+    const Recorded& in_file = from_file.record;
+    if (from_file.found != Found::Valid || in_file.id != now.id || in_file.folder != now.folder ||
+        in_file.stamp != now.stamp)
+        write_identity_file(file, now);
+    write_identity_row(registry, now);
     return identity;
 }
 

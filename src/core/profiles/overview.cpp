@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "core/database/migrations.hpp"
 #include "core/profiles/profile_queries.hpp"
 #include "core/profiles/registry.hpp"
 
@@ -112,6 +113,15 @@ std::optional<std::string> database_file_problem(const std::filesystem::path& da
     const RawDatabase raw(database);
     if (raw.problem.empty()) return std::nullopt;
     return raw.problem;
+}
+
+bool is_newer_profile_database(const std::filesystem::path& database) {
+    if (!file_exists(database)) return false;
+    const RawDatabase raw(database);
+    if (!raw.problem.empty()) return false;
+    const auto newest = raw.count(R"sql(SELECT MAX(version) FROM schema_migrations)sql");
+    const auto& known = db::profile_migrations();
+    return newest && !known.empty() && *newest > known.back().version;
 }
 
 ProfilesOverview build_profiles_overview(const db::Pool& registry, const std::filesystem::path& profiles_dir,

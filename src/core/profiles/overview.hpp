@@ -20,6 +20,10 @@ std::optional<std::int64_t> count_profile_products(const std::filesystem::path& 
 //! text of why it cannot be opened.
 std::optional<std::string> database_file_problem(const std::filesystem::path& database);
 
+//! True when the SQLite file at `database` records a migration newer than every one
+//! this program knows (written by a newer version).
+bool is_newer_profile_database(const std::filesystem::path& database);
+
 //! Builds the overview; only the registry query can fail it. Each profile database (the
 //! one in this data folder's `profiles_dir`) is opened by itself, without migrations,
 //! and closed before the next one.

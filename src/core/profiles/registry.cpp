@@ -56,8 +56,8 @@ auto registry_step(F&& step) -> decltype(step()) {
     }
 }
 
-// At least one profile, and at least one of them active.
-void ensure_default_profile(const db::Pool& registry, const std::filesystem::path& profiles_dir) {
+// At least one profile, and at least one of them active. True when it made the default.
+bool ensure_default_profile(const db::Pool& registry, const std::filesystem::path& profiles_dir) {
     const std::int64_t count =
         registry_step([&] { return registry.query_int64(R"sql(SELECT COUNT(*) FROM profiles)sql"); });
     if (count > 0) {
@@ -70,7 +70,7 @@ void ensure_default_profile(const db::Pool& registry, const std::filesystem::pat
                     )sql");
             }
         });
-        return;
+        return false;
     }
     const std::string now = clock::now_rfc3339();
     const auto database_path = profiles_dir / "default" / kProfileDatabaseFileName;
@@ -84,6 +84,25 @@ void ensure_default_profile(const db::Pool& registry, const std::filesystem::pat
             )sql",
             "Ana Profil", "default", path_display(database_path), now, now);
     });
+    return true;
+}
+
+// The folder's identity for the credential store; a copy starts with the original's
+// secrets, as its own entries from now on. Answers the notice of a lost identity.
+std::optional<std::string> take_data_folder_identity(const std::filesystem::path& app_data_dir,
+                                                     const db::Pool& registry) {
+    DataFolderIdentity identity;
+    try {
+        identity = load_or_create_data_folder_identity(app_data_dir, registry);
+    } catch (const db::DriverError& e) {
+        throw db::ProfileError::database(e);
+    } catch (const Error& e) {
+        throw db::ProfileError::io(e.what());
+    }
+    set_credential_folder_identity(identity.id);
+    if (identity.copied_from) copy_folder_secrets(*identity.copied_from, identity.id);
+    if (identity.lost) return std::string(kDataFolderKeysLost);
+    return std::nullopt;
 }
 
 }  // namespace
@@ -126,36 +145,52 @@ void ensure_registry_schema(const db::Pool& registry) {
     ensure_profile_deletions_table(registry);
 }
 
+bool profile_database_missing(const std::filesystem::path& database_path) {
+    std::error_code error;
+    if (std::filesystem::exists(std::filesystem::symlink_status(database_path, error))) return false;
+    return std::filesystem::is_directory(std::filesystem::symlink_status(database_path.parent_path(), error));
+}
+
+std::string missing_profile_database_text(const std::filesystem::path& database_path) {
+    // clang-format off
+    return fmt::format("Bu profilin veritabanı bulunamadı: {}. Dosyayı bir yedekten bu yere geri koyun ya da profil listesinden bu profil için boş bir veritabanı oluşturun.", path_display(database_path));
+    // clang-format on
+}
+
+std::string profile_database_error_text(const std::filesystem::path& database_path,
+                                        const db::DatabaseError& e) {
+    if (e.kind() == db::DatabaseError::Kind::NewerSchema) return e.what();
+    return unopenable_profile_text(database_path, e.what());
+}
+
 InitializedRegistry init_registry(const std::filesystem::path& app_data_dir) {
     InitializedRegistry result;
     result.profiles_dir = app_data_dir / "profiles";
     create_registry_folder(result.profiles_dir);
     remove_unfinished_profile_folders(result.profiles_dir);
-    DataFolderIdentity identity;
-    try {
-        identity = load_or_create_data_folder_identity(app_data_dir);
-    } catch (const Error& e) {
-        throw db::ProfileError::io(e.what());
-    }
-    set_credential_folder_identity(identity.id);
-    // A copy starts with the original's secrets, as its own entries from now on.
-    if (identity.copied_from) copy_folder_secrets(*identity.copied_from, identity.id);
 
     result.app_db_path = app_data_dir / "app.db";
     result.registry_pool = registry_step([&] { return db::connect_sqlite_pool(result.app_db_path); });
     registry_step([&] { ensure_registry_schema(result.registry_pool); });
+    // Before any secret is read or removed.
+    result.data_folder_notice = take_data_folder_identity(app_data_dir, result.registry_pool);
     finish_profile_deletions(result.registry_pool, result.profiles_dir);
-    ensure_default_profile(result.registry_pool, result.profiles_dir);
+    const bool made_default = ensure_default_profile(result.registry_pool, result.profiles_dir);
 
     auto active = registry_step([&] { return load_active_profile(result.registry_pool); });
     if (!active) throw db::ProfileError::missing_active_profile();
     result.active_profile = std::move(*active);
 
-    // This folder's own database of the profile; a deleted folder or file is made again.
+    // This folder's own database of the profile. A deleted folder is made again with an
+    // empty database; a database gone from its standing folder is said, never made anew.
     try {
         result.active_database_path = profile_database_path(result.profiles_dir, result.active_profile.code);
     } catch (const Error& e) {
         result.active_database_problem = e.what();
+        return result;
+    }
+    if (!made_default && profile_database_missing(result.active_database_path)) {
+        result.active_database_problem = missing_profile_database_text(result.active_database_path);
         return result;
     }
     create_registry_folder(result.active_database_path.parent_path());
@@ -164,7 +199,7 @@ InitializedRegistry init_registry(const std::filesystem::path& app_data_dir) {
     } catch (const db::DatabaseError& e) {
         // A damaged database of one profile stops no other: the start goes on, and the
         // profile list says which one cannot be opened.
-        result.active_database_problem = unopenable_profile_text(result.active_database_path, e.what());
+        result.active_database_problem = profile_database_error_text(result.active_database_path, e);
     }
     return result;
 }

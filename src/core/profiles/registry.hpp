@@ -27,6 +27,8 @@ struct InitializedRegistry {
     //! Set when the active profile's database could not be opened: the user's text. The
     //! program then starts on the profile list, without an active pool.
     std::optional<std::string> active_database_problem;
+    //! Set when this data folder's identity was lost: the text the first screen shows.
+    std::optional<std::string> data_folder_notice;
 };
 
 //! Start-up of the registry in the application-data folder `app_data_dir` (which must
@@ -48,6 +50,17 @@ std::filesystem::path profile_database_path(const std::filesystem::path& profile
 //! The text of a profile database that could not be opened: "Bu profilin veritabanı
 //! açılamadı: {path} ({reason})".
 std::string unopenable_profile_text(const std::filesystem::path& database_path, std::string_view reason);
+
+//! True when the profile database file is gone while its folder stands.
+bool profile_database_missing(const std::filesystem::path& database_path);
+
+//! "Bu profilin veritabanı bulunamadı: {path}. …": a database gone from its folder.
+std::string missing_profile_database_text(const std::filesystem::path& database_path);
+
+//! The user's text of a profile database that failed to open: the newer-version sentence
+//! as it stands, else unopenable_profile_text.
+std::string profile_database_error_text(const std::filesystem::path& database_path,
+                                        const db::DatabaseError& e);
 
 //! Creates the `profiles` table when missing and adds its upgrade columns. Throws the
 //! driver's error.

@@ -18,7 +18,8 @@ std::string create_profile(const CommandCall& call) {
 
 std::string activate_profile(const CommandCall& call) {
     auto request = call.args.request<ActivateProfileRequest>();
-    return write_json(velmora::activate_profile(call.state, request));
+    const bool create_database = call.args.optional_bool("createDatabase").value_or(false);
+    return write_json(velmora::activate_profile(call.state, request, create_database));
 }
 
 std::string delete_profile(const CommandCall& call) {

@@ -409,19 +409,44 @@ TEST(OpenProfileDatabase, ReopeningAnUpToDateDatabaseWritesNothing) {
     EXPECT_EQ(pool.query_int64(R"sql(PRAGMA data_version)sql"), before);
 }
 
-TEST(OpenProfileDatabase, RecordedVersionMissingFromTheListIsRefusedBeforeAnyMigration) {
+TEST(OpenProfileDatabase, DatabaseOfANewerProgramIsRefusedBeforeAnyMigration) {
     TempFolder folder;
     const auto path = folder / "quorrin.sqlite";
+    const std::int64_t newer = profile_migrations().back().version + 1;
     {
         Pool pool = connect_sqlite_pool(path);
-        run_profile_migrations(pool, {make_migration(99, "future", "CREATE TABLE future (id INTEGER);\r\n")});
+        run_profile_migrations(pool,
+                               {make_migration(newer, "future", "CREATE TABLE future (id INTEGER);\r\n")});
     }
-    EXPECT_EQ(
-        migration_error(path),
-        "migration error: migration 99 was previously applied but is missing in the resolved migrations");
+    try {
+        open_profile_database(path);
+        ADD_FAILURE() << "opened";
+    } catch (const DatabaseError& e) {
+        EXPECT_EQ(e.kind(), DatabaseError::Kind::NewerSchema);
+        EXPECT_STREQ(e.what(),
+                     "Bu profil programın daha yeni bir sürümüyle kaydedilmiş; programı güncelleyin.");
+    }
     Pool pool = connect_sqlite_pool(path);
     EXPECT_EQ(pool.query_int64(R"sql(SELECT COUNT(*) FROM schema_migrations)sql"), 1);
     EXPECT_EQ(pool.query_int64(R"sql(SELECT COUNT(*) FROM sqlite_master WHERE name = 'suppliers')sql"), 0);
+}
+
+TEST(ProfileMigrationRunner, RecordedVersionInsideTheKnownRangeButMissingIsRefusedAsMissing) {
+    TempFolder folder;
+    Pool pool = connect_sqlite_pool(folder / "quorrin.sqlite");
+    const auto one = make_migration(1, "one", "CREATE TABLE one (id INTEGER);\r\n");
+    const auto two = make_migration(2, "two", "CREATE TABLE two (id INTEGER);\r\n");
+    const auto three = make_migration(3, "three", "CREATE TABLE three (id INTEGER);\r\n");
+    run_profile_migrations(pool, {one, two});
+    try {
+        run_profile_migrations(pool, {one, three});
+        ADD_FAILURE() << "ran";
+    } catch (const NewerSchemaError&) {
+        ADD_FAILURE() << "taken for a newer program";
+    } catch (const MigrateError& e) {
+        EXPECT_STREQ(e.what(),
+                     "migration 2 was previously applied but is missing in the resolved migrations");
+    }
 }
 
 TEST(OpenProfileDatabase, ModifiedVersionIsRefusedAfterEarlierMissingOnesAreApplied) {

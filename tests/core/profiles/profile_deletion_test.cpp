@@ -198,8 +198,10 @@ TEST(ProfileDeletionStart, ALostRegistryFindsItsFoldersAndKeepsItsIdentity) {
         EXPECT_TRUE(std::filesystem::exists(folder / "profiles" / "magaza" / "quorrin.sqlite"));
     }
     EXPECT_TRUE(store.holds("", kAppSecretsService, entry));
-    // The first read takes the entry over; a registry made anew keeps the identity beside it.
+    // The first read copies the entry into the folder's own; a registry made anew keeps the
+    // identity beside it.
     EXPECT_EQ(store.read(kAppSecretsService, entry), "k");
+    EXPECT_TRUE(store.holds("", kAppSecretsService, entry));
     std::filesystem::remove(folder / "app.db");
     AppState again(init_registry(folder.path()));
     EXPECT_EQ(store.entries(kAppSecretsService), std::vector<std::string>{entry});

@@ -239,14 +239,141 @@ TEST(InitRegistry, ACopiedDataFolderOpensItsOwnDatabasesAndKeepsItsOwnSecrets) {
     store.write(kAppSecretsService, "marketplace-account:default:1", "kopya-anahtar");
     init_registry(original.path());
     EXPECT_EQ(store.read(kAppSecretsService, "marketplace-account:default:1"), "asıl-anahtar");
-    // Moved rather than copied (the original gone), a folder keeps its identity.
-    TempFolder moved;
-    std::filesystem::copy(
-        copy.path(), moved.path(),
-        std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
-    std::filesystem::remove_all(copy.path());
-    init_registry(moved.path());
+    // Moved rather than copied, a folder keeps its identity.
+    TempFolder around;
+    const auto moved = around / "tasindi";
+    std::filesystem::rename(copy.path(), moved);
+    init_registry(moved);
     EXPECT_EQ(store.read(kAppSecretsService, "marketplace-account:default:1"), "kopya-anahtar");
+    std::filesystem::rename(moved, copy.path());
+}
+
+std::string identity_in_file(const std::filesystem::path& data) {
+    std::ifstream in(data / "data-folder.id");
+    std::string id;
+    std::getline(in, id);
+    return id;
+}
+
+void copy_folder(const std::filesystem::path& from, const std::filesystem::path& to) {
+    std::filesystem::copy(from, to, std::filesystem::copy_options::recursive);
+}
+
+TEST(DataFolderIdentity, AfterCopyAndRenameTheOriginalKeepsItsIdentityWhicheverStartsFirst) {
+    // cp -a A B; mv A A2: the folder's device and inode tell A2 (A itself) from B.
+    for (const bool copy_first : {true, false}) {
+        MemoryCredentialStore store;
+        ScopedCredentialStore scoped(store);
+        TempFolder around;
+        const auto a = around / "A", b = around / "B", a2 = around / "A2";
+        std::filesystem::create_directories(a);
+        { init_registry(a); }
+        const std::string original = identity_in_file(a);
+        store.write(kAppSecretsService, "marketplace-account:default:1", "asıl");
+        copy_folder(a, b);
+        std::filesystem::rename(a, a2);
+        const auto start = [&](const std::filesystem::path& data) { init_registry(data); };
+        if (copy_first) {
+            start(b);
+            start(a2);
+        } else {
+            start(a2);
+            start(b);
+        }
+        EXPECT_EQ(identity_in_file(a2), original) << copy_first;
+        EXPECT_NE(identity_in_file(b), original) << copy_first;
+        // The copy starts with the original's key, as its own.
+        set_credential_folder_identity(identity_in_file(b));
+        EXPECT_EQ(store.read(kAppSecretsService, "marketplace-account:default:1"), "asıl");
+        store.write(kAppSecretsService, "marketplace-account:default:1", "kopya");
+        set_credential_folder_identity(identity_in_file(a2));
+        EXPECT_EQ(store.read(kAppSecretsService, "marketplace-account:default:1"), "asıl");
+        set_credential_folder_identity("");
+    }
+}
+
+TEST(DataFolderIdentity, TheFileAndTheRegistryRestoreEachOtherAndOnlyALossOfBothIsSaid) {
+    MemoryCredentialStore store;
+    ScopedCredentialStore scoped(store);
+    TempFolder folder;
+    { EXPECT_FALSE(init_registry(folder.path()).data_folder_notice); }
+    const std::string id = identity_in_file(folder.path());
+    const auto garble = [&](const std::string& text) {
+        std::ofstream(folder / "data-folder.id", std::ios::trunc) << text;
+    };
+    const auto drop_row = [&] {
+        db::connect_sqlite_pool(folder / "app.db").execute(R"sql(DELETE FROM data_folder_identity)sql");
+    };
+    // The file deleted, emptied or garbled: the registry gives it back.
+    for (const std::string& damage : {std::string("deleted"), std::string(""), std::string("zz\n\x01")}) {
+        if (damage == "deleted")
+            std::filesystem::remove(folder / "data-folder.id");
+        else
+            garble(damage);
+        const auto registry = init_registry(folder.path());
+        EXPECT_FALSE(registry.data_folder_notice) << damage;
+        EXPECT_EQ(identity_in_file(folder.path()), id) << damage;
+    }
+    // The registry's copy lost, or the whole registry: the file gives it back.
+    drop_row();
+    { EXPECT_FALSE(init_registry(folder.path()).data_folder_notice); }
+    std::filesystem::remove(folder / "app.db");
+    { EXPECT_FALSE(init_registry(folder.path()).data_folder_notice); }
+    std::filesystem::remove(folder / "data-folder.id");
+    { EXPECT_FALSE(init_registry(folder.path()).data_folder_notice); }
+    EXPECT_EQ(identity_in_file(folder.path()), id);
+
+    // Both lost: a new identity, and the first screen says the keys must be saved again.
+    garble("bozuk");
+    drop_row();
+    auto registry = init_registry(folder.path());
+    EXPECT_EQ(registry.data_folder_notice,
+              "Bu veri klasörünün anahtarlık kimliği bulunamadı: pazaryeri, fatura ve görsel depolama API "
+              "anahtarları bu klasörde bulunamadı. Her hesabın API bilgilerini yeniden kaydedin.");
+    EXPECT_NE(identity_in_file(folder.path()), id);
+    registry.active_pool.close();
+    EXPECT_FALSE(init_registry(folder.path()).data_folder_notice);
+}
+
+TEST(DataFolderIdentity, AFolderOlderThanIdentitiesGetsOneWithoutANotice) {
+    MemoryCredentialStore store;
+    ScopedCredentialStore scoped(store);
+    TempFolder folder;
+    { init_registry(folder.path()); }
+    // As an earlier version left it: no file, no table in the registry.
+    std::filesystem::remove(folder / "data-folder.id");
+    db::connect_sqlite_pool(folder / "app.db").execute(R"sql(DROP TABLE data_folder_identity)sql");
+    const auto registry = init_registry(folder.path());
+    EXPECT_FALSE(registry.data_folder_notice);
+    EXPECT_EQ(identity_in_file(folder.path()).size(), 32u);
+}
+
+TEST(InitRegistry, ADatabaseGoneFromItsStandingFolderIsSaidAndNotMadeAgain) {
+    TempFolder folder;
+    { init_registry(folder.path()); }
+    const auto database = folder / "profiles" / "default" / "quorrin.sqlite";
+    for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(database.string() + suffix);
+    const auto registry = init_registry(folder.path());
+    EXPECT_EQ(registry.active_database_problem,
+              "Bu profilin veritabanı bulunamadı: " + database.string() +
+                  ". Dosyayı bir yedekten bu yere geri koyun ya da profil listesinden bu profil için boş bir "
+                  "veritabanı oluşturun.");
+    EXPECT_FALSE(std::filesystem::exists(database));
+}
+
+TEST(InitRegistry, ADatabaseOfANewerProgramIsRefusedWithOneSentence) {
+    TempFolder folder;
+    {
+        auto registry = init_registry(folder.path());
+        registry.active_pool.execute(
+            R"sql(INSERT INTO schema_migrations (version, description, success, checksum, execution_time)
+                  VALUES (9999, 'future', TRUE, zeroblob(48), 0))sql");
+    }
+    const auto registry = init_registry(folder.path());
+    EXPECT_EQ(registry.active_database_problem,
+              "Bu profil programın daha yeni bir sürümüyle kaydedilmiş; programı güncelleyin.");
+    db::Pool pool = db::connect_sqlite_pool(folder / "profiles" / "default" / "quorrin.sqlite");
+    EXPECT_EQ(pool.query_int64(R"sql(SELECT MAX(version) FROM schema_migrations)sql"), 9999);
 }
 
 TEST(ProfileQueries, NullScopeAndThemeReadAsDefaultsAndMissingIdsFail) {

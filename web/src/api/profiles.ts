@@ -55,12 +55,16 @@ export interface UnregisteredProfileFolder {
   name: string;
   size_bytes: number;
   product_count: number | null;
+  /** Why it cannot be attached (a name that is not UTF-8, another profile's database file). */
+  refusal: string | null;
 }
 
 /** A profile whose database cannot be opened, with the text that says so. */
 export interface UnopenableProfile {
   profile_id: number;
   message: string;
+  /** The database is gone from its folder: an empty one can be made on request. */
+  database_missing: boolean;
 }
 
 /** Answer of `check_profile_folders`. */
@@ -68,6 +72,8 @@ export interface ProfileFolderFindings {
   unregistered_folders: UnregisteredProfileFolder[];
   unopenable_profiles: UnopenableProfile[];
   active_database_problem: string | null;
+  /** This data folder's identity was lost at start: its keys must be saved again. */
+  data_folder_notice: string | null;
 }
 
 /** `attach_profile_folder`: an absent name is the folder's. */
@@ -79,7 +85,11 @@ export interface AttachProfileFolderRequest {
 export interface ProfileCommands {
   list_profiles: { args: Record<string, never>; answer: ProfilesOverview };
   create_profile: { args: { request: CreateProfileRequest }; answer: ProfilesOverview };
-  activate_profile: { args: { request: ActivateProfileRequest }; answer: ProfileActivationResult };
+  /** `createDatabase`: the seller asked for an empty database in place of one gone from its folder. */
+  activate_profile: {
+    args: { request: ActivateProfileRequest; createDatabase?: boolean };
+    answer: ProfileActivationResult;
+  };
   delete_profile: { args: { request: DeleteProfileRequest }; answer: ProfilesOverview };
   update_profile_theme: { args: { request: UpdateProfileThemeRequest }; answer: ProfilesOverview };
   check_profile_folders: { args: Record<string, never>; answer: ProfileFolderFindings };

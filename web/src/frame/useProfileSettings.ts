@@ -94,14 +94,20 @@ export function useProfileSettings({
   }
 
   async function handleActivateProfile(profileId: number) {
-    await listAction.run(() => activateProfile(profileId));
+    await listAction.run(() => activateProfile(profileId, false));
   }
 
-  async function activateProfile(profileId: number) {
+  /** Makes an empty database for a profile whose database is gone, and switches to it. */
+  async function handleCreateProfileDatabase(profileId: number) {
+    await listAction.run(() => activateProfile(profileId, true));
+  }
+
+  async function activateProfile(profileId: number, createDatabase: boolean) {
     setProfileMessage(null);
     setActivatingProfileId(profileId);
     try {
-      const result = await call('activate_profile', { request: { profile_id: profileId } });
+      const request = { profile_id: profileId };
+      const result = await call('activate_profile', createDatabase ? { request, createDatabase: true } : { request });
       await refreshProfiles();
       setProfileMessage(result.message);
     } catch (error) {
@@ -235,6 +241,7 @@ export function useProfileSettings({
     isCheckingCentralAppVersion: versionCheck.running,
     handleCreateProfile,
     handleActivateProfile,
+    handleCreateProfileDatabase,
     handleDeleteProfile,
     handleCancelDeleteProfile,
     handleConfirmDeleteProfile,

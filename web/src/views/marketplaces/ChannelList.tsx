@@ -4,7 +4,15 @@
 import type { MarketplaceAccountRow } from '../../api/marketplaceAccounts';
 import { ClippedText } from '../../components/ClippedText';
 import { formatCount } from '../../format';
-import { CHANNELS, channelCard, channelCounts, missingDefaults, type ChannelCard } from './channels';
+import {
+  CHANNELS,
+  KEY_NOT_FOUND_TEXT,
+  anyKeyNotFound,
+  channelCard,
+  channelCounts,
+  missingDefaults,
+  type ChannelCard,
+} from './channels';
 
 interface Props {
   accounts: readonly MarketplaceAccountRow[];
@@ -80,11 +88,13 @@ function Card({ card, onOpen }: { card: ChannelCard; onOpen: () => void }) {
 export function ChannelList({ accounts, trendyolAccount, verified, profileName, profileCode, onOpenTrendyol }: Props) {
   const { connected, verified: verifiedChannels } = channelCounts(accounts);
   const missing = missingDefaults(trendyolAccount);
+  const keysNotFound = anyKeyNotFound(accounts);
+  const keyNote = keysNotFound ? KEY_NOT_FOUND_TEXT : 'API bilgisi anahtarlıkta kayıtlı';
   return (
     <>
       <section className="metrics-grid" aria-label="Pazaryeri metrikleri">
         <Counter label="Aktif Pazaryeri" value={verifiedChannels} note="Bu profilde doğrulanmış bağlantı" />
-        <Counter label="Bağlı Pazaryeri" value={connected} note="API bilgisi anahtarlıkta kayıtlı" />
+        <Counter label="Bağlı Pazaryeri" value={connected} note={keyNote} />
         <Counter
           label="Trendyol"
           value={verified ? 1 : 0}
@@ -114,8 +124,14 @@ export function ChannelList({ accounts, trendyolAccount, verified, profileName, 
           <OperationCard
             label="Bağlı pazaryeri"
             value={formatCount(connected)}
-            detail={connected > 0 ? 'API bilgisi anahtarlıkta kayıtlı.' : 'Bu profilde kayıtlı API bilgisi yok.'}
-            tone={connected > 0 ? 'ready' : 'warning'}
+            detail={
+              keysNotFound
+                ? `${KEY_NOT_FOUND_TEXT}.`
+                : connected > 0
+                  ? 'API bilgisi anahtarlıkta kayıtlı.'
+                  : 'Bu profilde kayıtlı API bilgisi yok.'
+            }
+            tone={keysNotFound ? 'danger' : connected > 0 ? 'ready' : 'warning'}
           />
           <OperationCard
             label="Doğrulanmış pazaryeri"

@@ -56,6 +56,16 @@ export const CHANNELS: readonly Channel[] = [
 
 const hasLocalCredentials = (row: MarketplaceAccountRow) => row.credentials_encrypted === 'local-db';
 
+/** An account whose saved key this data folder cannot find (another folder saved it, or
+ *  the folder's identity was lost). */
+export const KEY_NOT_FOUND = 'missing-key';
+export const KEY_NOT_FOUND_TEXT = 'API anahtarı bu veri klasöründe bulunamadı; yeniden kaydedin';
+
+/** True when some account's saved key cannot be found in this data folder. */
+export function anyKeyNotFound(accounts: readonly MarketplaceAccountRow[]): boolean {
+  return accounts.some((row) => row.credentials_encrypted === KEY_NOT_FOUND);
+}
+
 /** The account a channel stands for: the first with stored keys that is active, else the
  *  first with stored keys, else the first (rows come newest update first). */
 export function channelAccount(accounts: readonly MarketplaceAccountRow[], code: string): MarketplaceAccountRow | null {
@@ -156,10 +166,12 @@ export function channelCard(
       refusal: null,
     };
   }
-  const enabled = account !== null && verified && account.is_active === 1;
-  const refusal = enabled ? keyRefusalText(account, channel.name) : null;
+  const keyMissing = account?.credentials_encrypted === KEY_NOT_FOUND;
+  const enabled = account !== null && !keyMissing && verified && account.is_active === 1;
+  const refusal = keyMissing ? KEY_NOT_FOUND_TEXT : enabled ? keyRefusalText(account, channel.name) : null;
   let status = 'Bağlı değil';
-  if (refusal) status = 'Anahtar reddedildi';
+  if (keyMissing) status = 'API tekrar girilmeli';
+  else if (refusal) status = 'Anahtar reddedildi';
   else if (enabled) status = 'Aktif';
   else if (account?.credentials_encrypted === 'legacy-keychain') status = 'API tekrar girilmeli';
   else if (account?.credentials_encrypted === 'local-db') status = 'Doğrulanmalı';

@@ -125,6 +125,13 @@ describe('channel cards', () => {
     expect([taken.status, taken.refusal, taken.done]).toEqual(['Aktif', null, 5]);
   });
 
+  it('a saved key this data folder cannot find says so on the card, never that it is stored', () => {
+    const card = channelCard(trendyol, [account({ credentials_encrypted: 'missing-key', is_active: 1 })], true);
+    expect([card.status, card.statusTone, card.state]).toEqual(['API tekrar girilmeli', 'danger', 'setup']);
+    expect(card.refusal).toBe('API anahtarı bu veri klasöründe bulunamadı; yeniden kaydedin');
+    expect(credentialsRequired(5, account({ credentials_encrypted: 'missing-key' }))).toBe(true);
+  });
+
   it('every other channel comes later with nothing done of its modules', () => {
     for (const channel of CHANNELS.slice(1)) {
       const card = channelCard(channel, [account({ marketplace_code: channel.code, is_active: 1 })], true);

@@ -18,16 +18,25 @@ export function ProfileFolderOffers({ folders, attachingFolder, onAttach, onLeav
     <div className="profile-folder-offers" data-testid="profile-folder-offers">
       {folders.map((folder) => (
         <div key={folder.name} className="profile-folder-offer" role="status" data-folder-name={folder.name}>
-          <ClippedText text={folderOfferText(folder)} />
+          <div className="profile-folder-offer-text">
+            <ClippedText text={folderOfferText(folder)} />
+            {folder.refusal && (
+              <span className="profile-folder-refusal text-wrap" role="alert">
+                {folder.refusal}
+              </span>
+            )}
+          </div>
           <div className="profile-row-actions">
-            <button
-              type="button"
-              className="small-action"
-              disabled={attachingFolder !== null}
-              onClick={() => onAttach(folder.name)}
-            >
-              {attachingFolder === folder.name ? 'Ekleniyor' : 'Profil olarak ekle'}
-            </button>
+            {!folder.refusal && (
+              <button
+                type="button"
+                className="small-action"
+                disabled={attachingFolder !== null}
+                onClick={() => onAttach(folder.name)}
+              >
+                {attachingFolder === folder.name ? 'Ekleniyor' : 'Profil olarak ekle'}
+              </button>
+            )}
             <button
               type="button"
               className="small-action"

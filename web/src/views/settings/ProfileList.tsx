@@ -8,11 +8,14 @@ interface Props {
   profiles: ProfileRecord[];
   /** The text of each profile whose database cannot be opened, by id. */
   unopenable: Map<number, string>;
+  /** The profiles whose database is gone from its folder: an empty one can be made. */
+  missingDatabase: Set<number>;
   inUseId: number | null;
   registryActiveId: number | null;
   activatingProfileId: number | null;
   deletingProfileId: number | null;
   onActivate: (profileId: number) => void;
+  onCreateDatabase: (profileId: number) => void;
   onDelete: (profile: ProfileRecord) => void;
 }
 
@@ -48,6 +51,16 @@ export function ProfileList(props: Props) {
                 <span className="profile-row-problem text-wrap" role="alert">
                   {problem}
                 </span>
+              )}
+              {props.missingDatabase.has(profile.id) && (
+                <button
+                  type="button"
+                  className="small-action"
+                  disabled={busy}
+                  onClick={() => props.onCreateDatabase(profile.id)}
+                >
+                  {activatingProfileId === profile.id ? 'Oluşturuluyor' : 'Boş veritabanı oluştur'}
+                </button>
               )}
               <small>
                 {mainCatalog

@@ -19,6 +19,7 @@ import {
   offeredFolders,
   switchNotice,
   unopenableTexts,
+  missingDatabaseIds,
   type SettingsTab,
 } from './settings';
 import { UpdateStatusCard } from './UpdateStatusCard';
@@ -162,11 +163,13 @@ export function Settings(props: SettingsProps) {
             <ProfileList
               profiles={profileOverview.profiles}
               unopenable={unopenableTexts(folderFindings)}
+              missingDatabase={missingDatabaseIds(folderFindings)}
               inUseId={inUse?.id ?? null}
               registryActiveId={registryActive?.id ?? null}
               activatingProfileId={settings.activatingProfileId}
               deletingProfileId={settings.deletingProfileId}
               onActivate={(id) => void settings.handleActivateProfile(id)}
+              onCreateDatabase={(id) => void settings.handleCreateProfileDatabase(id)}
               onDelete={settings.handleDeleteProfile}
             />
           )}

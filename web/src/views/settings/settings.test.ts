@@ -1,6 +1,14 @@
 import { describe, expect, it } from 'vitest';
 import type { ProfileFolderFindings, ProfileRecord } from '../../api/profiles';
-import { activeProfileCard, folderOfferText, formatSize, offeredFolders, switchNotice } from './settings';
+import {
+  activeProfileCard,
+  folderOfferText,
+  formatSize,
+  missingDatabaseIds,
+  offeredFolders,
+  switchNotice,
+  unopenableTexts,
+} from './settings';
 
 const profile = (name: string, product_count = 0, active_marketplace_count = 0) =>
   ({ name, product_count, active_marketplace_count }) as ProfileRecord;
@@ -35,11 +43,12 @@ describe('settings view', () => {
   it('offers back each folder no profile owns until it is left, with its size and products', () => {
     const findings: ProfileFolderFindings = {
       unregistered_folders: [
-        { name: 'default-yedek', size_bytes: 2048, product_count: 1200 },
-        { name: 'bozuk', size_bytes: 10, product_count: null },
+        { name: 'default-yedek', size_bytes: 2048, product_count: 1200, refusal: null },
+        { name: 'bozuk', size_bytes: 10, product_count: null, refusal: null },
       ],
       unopenable_profiles: [],
       active_database_problem: null,
+      data_folder_notice: null,
     };
     expect(offeredFolders(findings, []).map(folderOfferText)).toEqual([
       'Kayıtlı olmayan profil klasörü bulundu: default-yedek (2 KB, 1.200 ürün)',
@@ -47,5 +56,19 @@ describe('settings view', () => {
     ]);
     expect(offeredFolders(findings, ['default-yedek']).map((f) => f.name)).toEqual(['bozuk']);
     expect(offeredFolders(null, [])).toEqual([]);
+  });
+
+  it('offers an empty database only for a profile whose database is gone from its folder', () => {
+    const findings: ProfileFolderFindings = {
+      unregistered_folders: [],
+      unopenable_profiles: [
+        { profile_id: 1, message: 'Bu profilin veritabanı bulunamadı: …', database_missing: true },
+        { profile_id: 2, message: 'Bu profilin veritabanı açılamadı: …', database_missing: false },
+      ],
+      active_database_problem: null,
+      data_folder_notice: null,
+    };
+    expect([...missingDatabaseIds(findings)]).toEqual([1]);
+    expect(unopenableTexts(findings).size).toBe(2);
   });
 });

@@ -57,3 +57,8 @@ export function offeredFolders(findings: ProfileFolderFindings | null, left: rea
 export function unopenableTexts(findings: ProfileFolderFindings | null): Map<number, string> {
   return new Map((findings?.unopenable_profiles ?? []).map((p) => [p.profile_id, p.message]));
 }
+
+/** The profiles whose database is gone from its folder, by profile id. */
+export function missingDatabaseIds(findings: ProfileFolderFindings | null): Set<number> {
+  return new Set((findings?.unopenable_profiles ?? []).filter((p) => p.database_missing).map((p) => p.profile_id));
+}
