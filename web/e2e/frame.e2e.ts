@@ -32,17 +32,17 @@ test('start-up loads leave in their order and the page opens on the dashboard', 
   const frame = new AppFrame(page);
   await frame.open(server.url);
 
-  // Start-up (status, jobs, orders overview, invoice providers, products, mapping sources,
-  // image storage, profiles, accounts) with the dashboard's entry loads that start-up lacks
+  // Start-up (status, jobs, orders overview, invoice providers, products, mapping sources
+  // with the accounts that choose the opening marketplace, image storage, profiles, accounts) with the dashboard's entry loads that start-up lacks
   // (suppliers and XML sources), each once; the chosen marketplace's mapping lists may come
   // between, as their answers arrive. The first database in use adds only what the start
   // did not load.
   // The dashboard's count of refused publications follows the job list, so it may come anywhere.
   const loads = () =>
     commands.filter((command) => !MAPPING_LISTS.has(command) && command !== 'count_failed_publications');
-  await expect.poll(() => loads().length).toBeGreaterThanOrEqual(14);
+  await expect.poll(() => loads().length).toBeGreaterThanOrEqual(15);
   expect(commands).toContain('count_failed_publications');
-  expect(loads().slice(0, 14)).toEqual([
+  expect(loads().slice(0, 15)).toEqual([
     'database_status',
     'list_jobs',
     'orders_invoices_overview',
@@ -51,6 +51,7 @@ test('start-up loads leave in their order and the page opens on the dashboard', 
     'list_marketplaces',
     'list_source_categories',
     'list_source_brands',
+    'list_marketplace_accounts',
     'get_bunny_settings',
     'check_profile_folders',
     'list_profiles',
@@ -60,9 +61,10 @@ test('start-up loads leave in their order and the page opens on the dashboard', 
   ]);
   await page.waitForLoadState('networkidle');
   const times = (command: string) => commands.filter((c) => c === command).length;
-  for (const command of ['database_status', 'list_jobs', 'list_products', 'list_profiles', 'list_xml_sources', 'list_marketplace_accounts']) {
+  for (const command of ['database_status', 'list_jobs', 'list_products', 'list_profiles', 'list_xml_sources']) {
     expect(times(command), command).toBe(1);
   }
+  expect(times('list_marketplace_accounts')).toBe(2);
 
   await expect(page.getByRole('heading', { name: 'Operasyon Merkezi', level: 1 })).toBeVisible();
   await expect(frame.navEntry('Dashboard')).toHaveClass(/\bactive\b/);

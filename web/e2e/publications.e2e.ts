@@ -71,7 +71,9 @@ test('refused publications are found by their filter, with their reasons and the
   await expect(page.getByTestId(/^cell-\d+-1$/)).toHaveCount(2);
 
   const partial = matrix.cell(1, 1);
-  await expect(partial.getByTestId('publish-failure-reason')).toHaveText('Hatalı kalemler (1): 8690001; Beden değeri geçersiz');
+  // The marketplace's reason first; the refused item's barcode stays in the cell's title.
+  await expect(partial.getByTestId('publish-failure-reason')).toHaveText('Beden değeri geçersiz');
+  await expect(partial.getByTestId('publish-failure-reason')).toHaveAttribute('title', 'Beden değeri geçersiz · Hatalı kalemler (1): 8690001');
   await expect(partial.getByRole('button', { name: 'Fiyat/Stok' })).toBeVisible();
 
   const refused = matrix.cell(2, 1);

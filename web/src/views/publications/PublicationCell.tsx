@@ -3,6 +3,7 @@
 
 import { Ban, Send, ToggleLeft, ToggleRight, Trash2, Upload } from 'lucide-react';
 import type { MarketplacePublicationCell, MarketplacePublicationProductRow } from '../../api/listings';
+import { reasonFirstText } from '../../components/marketplaceReason';
 import { notReadyRefusal } from '../../components/notReadyRefusal';
 import { listingStatusText } from '../../components/stateWords';
 import { formatDateTime } from '../../format';
@@ -41,7 +42,7 @@ export function PublicationMatrixCell(props: CellProps) {
         {s.awaitingApproval && <small>Onay bekliyor</small>}
       </div>
       {reason && (
-        <p className="publication-cell-reason" title={reason} data-testid="publish-failure-reason">
+        <p className="publication-cell-reason" title={reasonFirstText(cell.last_publish_message) || reason} data-testid="publish-failure-reason">
           {reason}
         </p>
       )}
