@@ -79,8 +79,11 @@ std::vector<MarketplaceBrandRow> list_marketplace_brands(const AppState& state, 
                                                          const std::optional<std::string>& query);
 std::vector<MarketplaceCategoryAttributeRow> list_marketplace_category_attributes(
     const AppState& state, std::int64_t marketplace_id, const std::string& marketplace_category_id);
+//! With a non-blank `query`: every stored value of the attribute whose name (Turkish-folded)
+//! starts with it, then those holding it, at most 500; without: the first 500 by name.
 std::vector<MarketplaceAttributeValueRow> list_marketplace_attribute_values(
-    const AppState& state, std::int64_t marketplace_id, const std::string& marketplace_attribute_id);
+    const AppState& state, std::int64_t marketplace_id, const std::string& marketplace_attribute_id,
+    const std::optional<std::string>& query = std::nullopt);
 
 //! `sync_trendyol_brands_to_local`: fetches the Trendyol brand catalogue through
 //! `fetcher`, then refreshes `marketplace_brands` and saves every brand as a local brand,

@@ -124,9 +124,14 @@ struct TrendyolListing {
     bool pad_codes = false;
     //! Every page answers the whole listing, whatever size was asked for.
     bool ignore_size = false;
+    //! Pages hold at most this many products (0: as many as asked), and the answer's
+    //! "size" and "totalPages" say so, as Trendyol pages at its own size.
+    int max_size = 0;
 
     std::mutex mutex;
     std::set<int> failed;
+    //! Held while a request reads `products`, so a test may approve a product meanwhile.
+    std::mutex products_mutex;
 };
 
 inline bool trendyol_listing_on_sale(const nlohmann::json& product) {
@@ -148,13 +153,22 @@ inline std::shared_ptr<TrendyolListing> script_trendyol_listing(FakeMarketplace&
     fake.on("GET", "/integration/product/sellers/" + supplier + "/products/approved",
             [listing](const RecordedRequest& request) {
                 const std::string status = request.param("status");
+                const std::string barcode = request.param("barcode");
+                const auto holds = [&barcode](nlohmann::json product) {
+                    for (const nlohmann::json* item : trendyol_listing_items(product))
+                        if (item->value("barcode", "") == barcode) return true;
+                    return false;
+                };
+                std::lock_guard products_lock(listing->products_mutex);
                 std::vector<const nlohmann::json*> products;
                 for (const nlohmann::json& product : listing->products) {
+                    if (!barcode.empty() && !holds(product)) continue;
                     if (status.empty() || trendyol_listing_on_sale(product) == (status == "onSale"))
                         products.push_back(&product);
                 }
                 const int total = static_cast<int>(products.size());
-                const int size = std::max(1, query_int(request, "size", 100));
+                int size = std::max(1, query_int(request, "size", 100));
+                if (listing->max_size > 0) size = std::min(size, listing->max_size);
                 const int pages = std::max(1, (total + size - 1) / size);
                 const std::string token = request.param("nextPageToken");
                 const int page = token.empty() ? query_int(request, "page", 0) : std::atoi(token.c_str() + 1);
@@ -269,6 +283,80 @@ inline std::shared_ptr<TrendyolBatches> script_trendyol_batches(
     return batches;
 }
 
+//! The product updates of Trendyol's V2 service, as its documents describe them:
+//!   POST …/products/unapproved-bulk-update  (a product not approved yet, full product fields)
+//!   POST …/products/content-bulk-update     ({"items":[{"contentId",title,description,images,attributes}]})
+//!   POST …/products/variant-bulk-update     ({"items":[{"barcode",…variant fields}]})
+//! each → {"batchRequestId":"u-N"|"c-N"|"v-N"}, and GET …/batch-requests/{id} → COMPLETED
+//! with one SUCCESS item per sent item. An approved product's update that names a field
+//! Trendyol keeps fixed (barcode, productMainId, brandId, categoryId in the content;
+//! productMainId, brandId, categoryId in a variant) is refused with 400.
+struct TrendyolUpdates {
+    std::mutex mutex;
+    std::map<std::string, std::vector<nlohmann::json>> sent;  // by service name, in order
+    std::size_t count(const std::string& service) {
+        std::lock_guard lock(mutex);
+        return sent[service].size();
+    }
+    nlohmann::json last(const std::string& service) {
+        std::lock_guard lock(mutex);
+        return sent[service].empty() ? nlohmann::json() : sent[service].back();
+    }
+};
+
+inline std::shared_ptr<TrendyolUpdates> script_trendyol_updates(FakeMarketplace& fake,
+                                                                const std::string& supplier) {
+    auto updates = std::make_shared<TrendyolUpdates>();
+    const std::string products = "/integration/product/sellers/" + supplier + "/products";
+    struct Service {
+        const char* name;
+        const char* prefix;
+        std::vector<std::string> fixed;
+    };
+    const std::vector<Service> services = {
+        {"unapproved-bulk-update", "u-", {}},
+        {"content-bulk-update", "c-", {"barcode", "productMainId", "brandId", "categoryId"}},
+        {"variant-bulk-update", "v-", {"productMainId", "brandId", "categoryId", "attributes"}}};
+    for (const Service& service : services) {
+        fake.on("POST", products + "/" + service.name, [updates, service](const RecordedRequest& request) {
+            const nlohmann::json body = nlohmann::json::parse(request.body, nullptr, false);
+            if (!body.is_object() || !body.contains("items") || !body["items"].is_array())
+                return FakeAnswer(R"({"errors":[{"message":"items gerekli"}]})", 400);
+            for (const nlohmann::json& item : body["items"])
+                for (const std::string& field : service.fixed)
+                    if (item.contains(field))
+                        return FakeAnswer(
+                            R"({"errors":[{"message":")" + field + R"( onaylı üründe güncellenemez"}]})",
+                            400);
+            std::lock_guard lock(updates->mutex);
+            auto& bodies = updates->sent[service.name];
+            bodies.push_back(body);
+            return FakeAnswer(
+                nlohmann::json{{"batchRequestId", service.prefix + std::to_string(bodies.size())}}.dump());
+        });
+        for (int n = 1; n <= 10; ++n) {
+            const std::string id = service.prefix + std::to_string(n);
+            fake.on("GET", products + "/batch-requests/" + id,
+                    [updates, name = std::string(service.name), id, n](const RecordedRequest&) {
+                        std::lock_guard lock(updates->mutex);
+                        const auto& bodies = updates->sent[name];
+                        if (n > static_cast<int>(bodies.size()))
+                            return FakeAnswer(R"({"errors":[{"message":"Batch not found"}]})", 404);
+                        nlohmann::json items = nlohmann::json::array();
+                        for (const nlohmann::json& item : bodies[n - 1]["items"])
+                            items.push_back({{"requestItem", item},
+                                             {"status", "SUCCESS"},
+                                             {"failureReasons", nlohmann::json::array()}});
+                        return FakeAnswer(nlohmann::json{
+                            {"batchRequestId", id},
+                            {"status", "COMPLETED"},
+                            {"items", items}}.dump());
+                    });
+        }
+    }
+    return updates;
+}
+
 //! The seller's price and stock updates as Trendyol takes them:
 //!   POST /integration/inventory/sellers/{supplier}/products/price-and-inventory {"items":[…]}
 //!        → {"batchRequestId":"pi-N"}
@@ -343,15 +431,28 @@ inline std::shared_ptr<TrendyolInventory> script_trendyol_inventory(
 }
 
 //! POST /integration/sellers/{supplier}/seller-invoice-links {"invoiceLink","shipmentPackageId"}:
-//! 201 with no body for a link with a numeric package id, else 400 as the service refuses it.
+//! 201 with no body for an https link with a numeric package id; 409 for a package that
+//! already has a link (or a link already given to another package); else 400 as the
+//! service refuses it.
 inline void script_trendyol_invoice_links(FakeMarketplace& fake, const std::string& supplier) {
+    auto taken = std::make_shared<std::map<std::int64_t, std::string>>();
+    auto mutex = std::make_shared<std::mutex>();
     fake.on("POST", "/integration/sellers/" + supplier + "/seller-invoice-links",
-            [](const RecordedRequest& request) {
+            [taken, mutex](const RecordedRequest& request) {
                 const nlohmann::json body = nlohmann::json::parse(request.body, nullptr, false);
                 if (!body.is_object() || !body.contains("invoiceLink") || !body["invoiceLink"].is_string() ||
-                    !body.contains("shipmentPackageId") || !body["shipmentPackageId"].is_number_integer())
+                    !body.contains("shipmentPackageId") || !body["shipmentPackageId"].is_number_integer() ||
+                    !body["invoiceLink"].get<std::string>().starts_with("https://"))
                     return FakeAnswer(
                         R"({"errors":[{"message":"invoiceLink ve shipmentPackageId gerekli"}]})", 400);
+                const std::int64_t package = body["shipmentPackageId"].get<std::int64_t>();
+                const std::string link = body["invoiceLink"].get<std::string>();
+                std::lock_guard lock(*mutex);
+                for (const auto& [id, given] : *taken)
+                    if (id == package || given == link)
+                        return FakeAnswer(
+                            R"({"errors":[{"message":"Bu paket için fatura zaten gönderilmiş"}]})", 409);
+                taken->emplace(package, link);
                 return FakeAnswer("", 201);
             });
 }

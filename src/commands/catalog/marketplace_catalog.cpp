@@ -4,6 +4,7 @@
 #include "core/catalog/marketplace_catalog_search.hpp"
 #include "core/catalog/marketplace_catalog_writes.hpp"
 #include "core/database/row_queries.hpp"
+#include "platform/text.hpp"
 
 namespace velmora {
 
@@ -48,16 +49,43 @@ std::vector<MarketplaceCategoryAttributeRow> list_marketplace_category_attribute
 }
 
 std::vector<MarketplaceAttributeValueRow> list_marketplace_attribute_values(
-    const AppState& state, std::int64_t marketplace_id, const std::string& marketplace_attribute_id) {
-    return query_rows<MarketplaceAttributeValueRow>(state.active_pool(),
-                                                    R"sql(
+    const AppState& state, std::int64_t marketplace_id, const std::string& marketplace_attribute_id,
+    const std::optional<std::string>& query) {
+    constexpr std::size_t kListed = 500;
+    const std::string folded = query ? catalog_search::folded_query(*query) : std::string();
+    if (folded.empty())
+        return query_rows<MarketplaceAttributeValueRow>(state.active_pool(),
+                                                        R"sql(
                                                         SELECT id, marketplace_id, marketplace_attribute_id,
                                                         marketplace_value_id, value_name, normalized_value
                                                         FROM marketplace_attribute_values
                                                         WHERE marketplace_id = ? AND marketplace_attribute_id
                                                         = ? ORDER BY value_name, id LIMIT 500
                                                     )sql",
-                                                    marketplace_id, marketplace_attribute_id);
+                                                        marketplace_id, marketplace_attribute_id);
+    // One attribute holds at most a few thousand values: all of them are searched, folded
+    // as Turkish text, those starting with the text first, then those holding it.
+    std::vector<MarketplaceAttributeValueRow> all =
+        query_rows<MarketplaceAttributeValueRow>(state.active_pool(), R"sql(
+            SELECT id, marketplace_id, marketplace_attribute_id, marketplace_value_id, value_name, normalized_value
+            FROM marketplace_attribute_values WHERE marketplace_id = ? AND marketplace_attribute_id = ?
+            ORDER BY value_name, id
+        )sql",
+                                                 marketplace_id, marketplace_attribute_id);
+    std::vector<MarketplaceAttributeValueRow> starting;
+    std::vector<MarketplaceAttributeValueRow> holding;
+    for (MarketplaceAttributeValueRow& row : all) {
+        const std::string name = text::fold_turkish(text::trim(row.value_name));
+        const std::size_t at = name.find(folded);
+        if (at == 0) {
+            starting.push_back(std::move(row));
+        } else if (at != std::string::npos) {
+            holding.push_back(std::move(row));
+        }
+    }
+    for (MarketplaceAttributeValueRow& row : holding) starting.push_back(std::move(row));
+    if (starting.size() > kListed) starting.resize(kListed);
+    return starting;
 }
 
 TrendyolCatalogSyncResult sync_trendyol_brands_to_local(const AppState& state,

@@ -95,6 +95,11 @@ std::string summary_message(const PublishedProductImportResult& result, bool cre
                   result.ignored_products);
     if (result.failed_products > 0)
         message += fmt::format(" {} kayıt yazılamadı ve geri alındı.", result.failed_products);
+    if (result.unread_listings > 0)
+        message += fmt::format(
+            " Okuma listenin sonuna varmadan durdu: Trendyol'un bildirdiği {} ürün okunamadı; aktarımı "
+            "yeniden başlatın.",
+            result.unread_listings);
     return message;
 }
 
@@ -197,6 +202,7 @@ PublishedProductImportResult import_published_products(const AppState& state, Ev
                           .marketplace_name = account.marketplace_name},
                          result, progress);
     std::uint64_t read = 0;
+    marketplace::PublishedReadTally tally;
     try {
         read = marketplace::watch_account_key(
             link.pool, reader.account_id, marketplace::kKeyRoadPublishedProducts, [&] {
@@ -224,7 +230,8 @@ PublishedProductImportResult import_published_products(const AppState& state, Ev
                         } else {
                             progress.maybe("fetch", message, current, shown);
                         }
-                    });
+                    },
+                    &tally);
             });
     } catch (const std::exception& error) {
         std::string text = error.what();
@@ -258,6 +265,7 @@ PublishedProductImportResult import_published_products(const AppState& state, Ev
     result.manual_review_products = counters.manual_review_products;
     result.ignored_products = counters.ignored_products;
     result.failed_products = counters.failed_products;
+    if (tally.stated_total > tally.listings) result.unread_listings = tally.stated_total - tally.listings;
     result.message = summary_message(result, request.create_missing);
     // Listings, as every event of the run counts them.
     const std::uint64_t done = std::max<std::uint64_t>(writer.listings(), 1);

@@ -39,6 +39,12 @@ bool is_web_link(std::string_view url) {
     return false;
 }
 
+bool is_https_link(std::string_view url) {
+    url = text::trim(url);
+    constexpr std::string_view kScheme = "https://";
+    return url.size() > kScheme.size() && text::equals_ascii_ci(url.substr(0, kScheme.size()), kScheme);
+}
+
 constexpr std::string_view kSubmissionRowSelect = R"sql(
     SELECT i.id AS invoice_id, i.order_id, o.marketplace_id, o.marketplace_code, o.marketplace_order_id,
            i.invoice_number, i.status, i.document_url, i.marketplace_submission_status
@@ -178,6 +184,10 @@ InvoiceStatusResult submit_invoice(const SubmissionScope& scope, std::int64_t in
             "Fatura belge linki http/https adresi değil, pazaryerine gönderilemez: {}. Alıcı bu bilgisayarda "
             "üretilen bir belge linkini açamaz; fatura, linki http/https olan bir sağlayıcıyla kesilmeli.",
             text::trim(*row.document_url)));
+    // Trendyol takes a link only over https: the buyer opens it from Trendyol's pages.
+    if (live && row.marketplace_code == "trendyol" && !is_https_link(*row.document_url))
+        throw Error(fmt::format("Fatura belge linki https adresi değil, Trendyol'a gönderilemez: {}.",
+                                text::trim(*row.document_url)));
 
     // Held before the claim is taken, so a profile opened meanwhile never releases it.
     const db::LiveRow held(db::kInvoiceSendClaim, pool.path(), invoice_id);

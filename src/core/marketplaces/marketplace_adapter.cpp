@@ -119,6 +119,10 @@ bool sends_products_live(const Account& account) {
 bool sends_invoice_links_live(const Account& account) {
     try {
         const auto settings = parse_marketplace_http_settings(account.settings);
+        // A Trendyol account sends its links as it reads its orders: live whenever it has
+        // settings, whatever mode they name.
+        if (account.code == "trendyol")
+            return settings && settings->base_url && !text::trim(*settings->base_url).empty();
         return settings && is_live_mode(settings->invoice_submission_mode);
     } catch (const Error&) {
         return false;

@@ -183,6 +183,15 @@ std::string marketplace_url(const std::optional<std::string>& base_url, std::str
         base = kCurrentGatewayBase;
     while (!base.empty() && base.back() == '/') base.remove_suffix(1);
     while (!trimmed_path.empty() && trimmed_path.front() == '/') trimmed_path.remove_prefix(1);
+    // A base that already ends in the gateway's `/integration` and a path that starts with
+    // it name the same service: the prefix is sent once.
+    constexpr std::string_view kPrefix = "integration";
+    const bool path_prefixed = trimmed_path.size() > kPrefix.size() &&
+                               text::equals_ascii_ci(trimmed_path.substr(0, kPrefix.size()), kPrefix) &&
+                               trimmed_path[kPrefix.size()] == '/';
+    if (path_prefixed && base.size() > kPrefix.size() + 1 && base[base.size() - kPrefix.size() - 1] == '/' &&
+        text::equals_ascii_ci(base.substr(base.size() - kPrefix.size()), kPrefix))
+        base.remove_suffix(kPrefix.size() + 1);
     return std::string(base) + "/" + std::string(trimmed_path);
 }
 

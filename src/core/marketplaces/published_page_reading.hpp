@@ -25,9 +25,13 @@ struct PublishedPagePlan {
     std::uint64_t readers = 1;
 };
 
-//! Pages of 100 for the counted total (at least one); the page limit is `max_pages` or
-//! pages + 2, held to 1..500; at most 200 pages are read in parallel, by 1 to 10 readers.
-PublishedPagePlan plan_published_pages(std::uint64_t counted_total, std::optional<std::uint64_t> max_pages);
+//! The answer's page count, else pages of `page_size` (at most 100) for the counted total
+//! (at least one); the page limit is `max_pages` or pages + 2, held to 1..500 pages of 100
+//! (more pages when they are smaller); the pages up to 20,000 listings are read in
+//! parallel, by 1 to 10 readers.
+PublishedPagePlan plan_published_pages(std::uint64_t counted_total, std::optional<std::uint64_t> max_pages,
+                                       std::uint64_t page_size = kPublishedPageSize,
+                                       std::optional<std::uint64_t> total_pages = std::nullopt);
 
 //! Reads one page: by number without a token, else by the token.
 using PublishedPageFetch =
@@ -41,14 +45,25 @@ enum class ReadReport { page, notice };
 using PublishedReadProgress = std::function<void(const std::string& message, std::uint64_t current,
                                                  std::uint64_t total, ReadReport report)>;
 
-//! Reads until the counted total is reached, a short page ends the listing or the page
-//! limit is hit (then a limit notice is reported). Answers the number of records read.
+//! What a reading covered: the listings read and the listing's total as the last page
+//! stated it (else the counted total); fewer read than stated is a reading that stopped short.
+struct PublishedReadTally {
+    std::uint64_t listings = 0;
+    std::uint64_t stated_total = 0;
+};
+
+//! Reads page 0, then follows the answer's own paging (its page size and page count, or
+//! its next-page tokens) to the last page, or without a page count until the counted
+//! total is reached or a page shorter than the answer's size; the page limit ends it
+//! early with a limit notice. Answers the number of records read; `tally`, when given,
+//! receives what was read.
 //! Throws the first failed page's error (or the page-number ceiling text without a
 //! token); the readers still running stop before it is thrown, and the pages that had
 //! not reached `sink` are dropped.
 std::uint64_t read_published_product_pages(std::uint64_t counted_total,
                                            std::optional<std::uint64_t> max_pages,
                                            const PublishedPageFetch& fetch, const PublishedPageSink& sink,
-                                           const PublishedReadProgress& progress);
+                                           const PublishedReadProgress& progress,
+                                           PublishedReadTally* tally = nullptr);
 
 }  // namespace velmora::marketplace

@@ -249,6 +249,13 @@ PublishedProductsPage fetch_published_products_page(const MarketplaceAccountCred
         out.total = static_cast<std::uint64_t>(*total);
     out.next_page_token =
         json_first_text(answer, {"nextPageToken", "next_page_token", "nextToken", "next_token"});
+    // The answer's own paging: the page size it used (which may be below the size asked
+    // for) and how many pages the listing has.
+    if (const auto total_pages = json_first_integer(answer, {"totalPages", "total_pages"});
+        total_pages && *total_pages >= 0)
+        out.total_pages = static_cast<std::uint64_t>(*total_pages);
+    if (const auto answered_size = json_first_integer(answer, {"size"}); answered_size && *answered_size > 0)
+        out.page_size = static_cast<std::uint64_t>(*answered_size);
     out.products = published_products_array(answer);
     out.listings = listed.size();
     return out;

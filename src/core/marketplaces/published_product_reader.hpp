@@ -62,6 +62,11 @@ struct PublishedProductsPage {
     std::optional<std::string> next_page_token;
     //! Listings on the page (a listing gives one record per variant); none: one per record.
     std::optional<std::uint64_t> listings;
+    //! The answer's "totalPages", when not negative.
+    std::optional<std::uint64_t> total_pages;
+    //! The answer's own page size ("size"), when above 0: the marketplace may page at
+    //! fewer listings than were asked for.
+    std::optional<std::uint64_t> page_size;
 };
 
 //! What one page of approved products may hold: its body, its listings and its records.

@@ -101,8 +101,16 @@ std::optional<MarketplaceCategoryAttributes> TrendyolAdapter::fetch_category_att
             }
             // A page that brings nothing new (empty, or the page before once more) ends the list.
             if (content.empty() || added == 0) break;
+            // The answer's own paging decides; without a page count, a page shorter than the
+            // answer's size (or the size asked) is the last.
             const auto total_pages = json_first_integer(values, {"totalPages"});
-            if (!total_pages || page + 1 >= *total_pages) break;
+            if (total_pages) {
+                if (page + 1 >= *total_pages) break;
+            } else {
+                const auto size = json_first_integer(values, {"size"});
+                const std::int64_t full = size && *size > 0 ? *size : kValuePageSize;
+                if (static_cast<std::int64_t>(content.size()) < full) break;
+            }
         }
     }
     return attributes;

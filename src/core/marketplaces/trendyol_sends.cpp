@@ -121,14 +121,37 @@ MarketplaceBatchResult TrendyolAdapter::check_batch_result(const Account& accoun
                 .is_success = true};
     }
     const std::string base_url = required_setting_text(settings->base_url, "base_url");
-    std::string path = settings->batch_result_path.value_or(std::string(kBatchPath));
-    // The id goes into the path as one encoded segment, so it cannot change the request.
-    text::replace_all(path, "{batchRequestId}", http::encode_path_segment(batch_request_id));
     const MarketplaceCredentials credentials = parse_marketplace_credentials(account.credentials_encrypted);
-    const Json answer = marketplace_request_json(client, settings->auth_type, settings->supplier_id, base_url,
-                                                 path, credentials);
-    return evaluate_batch_result(account.code, batch_request_id, answer, settings->batch_result_status_path,
-                                 settings->batch_result_message_path);
+    const auto check = [&](const std::string& id) {
+        std::string path = settings->batch_result_path.value_or(std::string(kBatchPath));
+        // The id goes into the path as one encoded segment, so it cannot change the request.
+        text::replace_all(path, "{batchRequestId}", http::encode_path_segment(id));
+        const Json answer = marketplace_request_json(client, settings->auth_type, settings->supplier_id,
+                                                     base_url, path, credentials);
+        return evaluate_batch_result(account.code, id, answer, settings->batch_result_status_path,
+                                     settings->batch_result_message_path);
+    };
+    // An approved product's update is two batches, "{content},{variant}": done when both are,
+    // taken only when both took it. A refused content update refuses every variant with it.
+    const std::size_t comma = batch_request_id.find(',');
+    if (comma == std::string::npos) return check(batch_request_id);
+    MarketplaceBatchResult content = check(batch_request_id.substr(0, comma));
+    MarketplaceBatchResult variants = check(batch_request_id.substr(comma + 1));
+    MarketplaceBatchResult out = variants;
+    out.batch_request_id = batch_request_id;
+    out.is_completed = content.is_completed && variants.is_completed;
+    out.is_success = content.is_success && variants.is_success;
+    out.message = fmt::format("İçerik: {}; Varyant: {}", content.message, variants.message);
+    if (!content.is_completed) out.status = content.status;
+    if (content.is_completed && !content.is_success) {
+        out.status = content.status;
+        const std::string reason = content.message;
+        for (MarketplaceBatchItemResult& item : out.items) {
+            item.failed = true;
+            if (item.reason.empty()) item.reason = reason;
+        }
+    }
+    return out;
 }
 
 BatchQuery TrendyolAdapter::batch_query(const Account& account) const {
@@ -142,9 +165,17 @@ BatchQuery TrendyolAdapter::batch_query(const Account& account) const {
 MarketplaceInvoiceLinkResult TrendyolAdapter::send_invoice_link(const Account& account,
                                                                 MarketplaceInvoiceLinkPayload payload) const {
     const MarketplaceHttpClient client = build_marketplace_http_client();
-    if (auto sent = submit_invoice_link_live(
-            client, with_current_path(account, "invoice_submission_path", kRetiredInvoiceLinkPaths),
-            trendyol_invoice_link_body(payload), kInvoiceLinkPath))
+    Account current = with_current_path(account, "invoice_submission_path", kRetiredInvoiceLinkPaths);
+    // Live whenever the account has settings (`sends_invoice_links_live`).
+    if (sends_invoice_links_live(current)) {
+        Json settings = Json::parse(*current.settings, nullptr, false);
+        if (settings.is_object()) {
+            settings["invoice_submission_mode"] = "live";
+            current.settings = settings.dump();
+        }
+    }
+    if (auto sent =
+            submit_invoice_link_live(client, current, trendyol_invoice_link_body(payload), kInvoiceLinkPath))
         return std::move(*sent);
     return {
         .marketplace_code = "trendyol",

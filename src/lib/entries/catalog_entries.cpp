@@ -143,7 +143,8 @@ std::string list_marketplace_category_attributes(const CommandCall& call) {
 std::string list_marketplace_attribute_values(const CommandCall& call) {
     auto marketplace_id = call.args.i64("marketplaceId");
     auto attribute_id = call.args.text("marketplaceAttributeId");
-    return write_json(velmora::list_marketplace_attribute_values(call.state, marketplace_id, attribute_id));
+    return write_json(velmora::list_marketplace_attribute_values(call.state, marketplace_id, attribute_id,
+                                                                 call.args.optional_text("query")));
 }
 
 }  // namespace velmora::entries

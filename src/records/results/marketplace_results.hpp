@@ -64,10 +64,12 @@ struct PublishedProductImportResult {
     std::string message;
     //! The listings `items` leaves out.
     PublishedUnlistedItems unlisted_items;
+    //! Listings the marketplace stated but the reading did not reach (it stopped short).
+    std::uint64_t unread_listings = 0;
 };
 VELMORA_RECORD(PublishedProductImportResult, counts, fetched_products, fetched_variants,
                auto_matched_variants, created_products, created_variants, manual_review_products,
-               ignored_products, failed_products, items, message, unlisted_items)
+               ignored_products, failed_products, items, message, unlisted_items, unread_listings)
 
 //! Payload of the event `published-products-import-progress`.
 struct PublishedProductsImportProgress {

@@ -127,6 +127,52 @@ TEST_F(CategoryAttributesTest, AMappedLeafGetsTrendyolsOwnAttributesAndEverySync
     EXPECT_NE(first["synced_at"], second["synced_at"]);
 }
 
+TEST_F(CategoryAttributesTest, AnyOfAnAttributesValuesIsFoundAndMappedPastTheFirstPage) {
+    // A colour list of 1,111 values in two pages of 1,000; "Siyah" is on the second page and
+    // sorts after the first 500 names.
+    categories_->value_page_size = 1000;
+    testing::TrendyolAttributeSpec colours{
+        .id = 295, .name = "Web Rengi", .required = true, .values_on_own_path = true};
+    for (int i = 0; i < 1110; ++i) colours.values.push_back({70000 + i, "Renk " + std::to_string(1000 + i)});
+    colours.values.push_back({99001, "Siyah"});
+    categories_->by_category[9101].second.push_back(colours);
+    testing::script_trendyol_category_attributes(fake_, categories_);
+    testing::script_trendyol_catalogue(fake_, testing::trendyol_large_brands(20),
+                                       testing::trendyol_large_categories(3));
+    fake_.start();
+    account("live");
+    ok("sync_marketplace_catalog", {{"marketplaceId", 1}});
+    map("Giyim > Elbise", "9101");
+    EXPECT_EQ(count("marketplace_attribute_values", "marketplace_attribute_id = '295'"), 1111);
+    EXPECT_EQ(requests_to("/integration/product/categories/9101/attributes/295/values"), 2u);
+
+    const json args = {{"marketplaceId", 1}, {"marketplaceAttributeId", "295"}};
+    const json first = ok("list_marketplace_attribute_values", args);
+    ASSERT_EQ(first.size(), 500u);
+    for (const json& row : first) EXPECT_NE(row["value_name"], "Siyah");
+    // Searched, folded as Turkish text: "sİyah", " SIYAH" and "iya" all find it.
+    for (const char* query : {"siyah", " SİYAH ", "iya"}) {
+        json searched = args;
+        searched["query"] = query;
+        const json found = ok("list_marketplace_attribute_values", searched);
+        ASSERT_EQ(found.size(), 1u) << query;
+        EXPECT_EQ(found[0]["marketplace_value_id"], "99001");
+    }
+    json prefixed = args;
+    prefixed["query"] = "renk 10";
+    EXPECT_EQ(ok("list_marketplace_attribute_values", prefixed).size(), 100u);
+
+    // The value found is mapped as any other.
+    const json saved = ok("save_attribute_value_mapping", {{"request",
+                                                            {{"marketplace_id", 1},
+                                                             {"marketplace_category_id", "9101"},
+                                                             {"marketplace_attribute_id", "295"},
+                                                             {"source_value", "Siyah"},
+                                                             {"marketplace_value_id", "99001"},
+                                                             {"marketplace_value_name", "Siyah"}}}});
+    EXPECT_EQ(count("attribute_value_mappings", "marketplace_value_id = '99001'"), 1) << saved;
+}
+
 TEST_F(CategoryAttributesTest, AnAccountThatCannotListAttributesKeepsTheBuiltInSet) {
     testing::script_trendyol_catalogue(fake_, testing::trendyol_large_brands(20),
                                        testing::trendyol_large_categories(3));

@@ -443,6 +443,35 @@ TEST_F(PublishedImportTest, TheLimitNoticeAndTheLastEventOfEachPhaseAlwaysArrive
     EXPECT_EQ(events.back()["current"], 200);
 }
 
+TEST_F(PublishedImportTest, AListingPagedAtFewerThanAskedIsReadToItsLastPage) {
+    // Trendyol answers pages of 6 whatever size was asked, and says so in "size" and "totalPages".
+    list(15);
+    listing_->max_size = 6;
+    const json result = import(true);
+    EXPECT_EQ(result["fetched_products"], 15);
+    EXPECT_EQ(result["created_products"], 15);
+    EXPECT_EQ(result["unread_listings"], 0);
+    EXPECT_EQ(result["items"].back()["product_main_id"], "PM-14");
+    EXPECT_EQ(fake_.count(), 6u);  // three counts, three pages
+    EXPECT_EQ(
+        result["message"],
+        "15 Trendyol kaydı okundu; 0 kayıt eşleşti, 15 yeni ürün kartı ve 15 yeni varyant/kayıt açıldı, 0 "
+        "kayıt yönetim dışı bırakıldı.");
+
+    // A reading held by the page limit says what it left unread.
+    list(20);
+    const json held =
+        ok("import_trendyol_published_products",
+           {{"request", {{"account_id", account_}, {"create_missing", false}, {"max_pages", 2}}}});
+    EXPECT_EQ(held["fetched_products"], 12);
+    EXPECT_EQ(held["unread_listings"], 8);
+    EXPECT_NE(held["message"].get<std::string>().find(
+                  "Okuma listenin sonuna varmadan durdu: Trendyol'un bildirdiği 8 ürün okunamadı; aktarımı "
+                  "yeniden başlatın."),
+              std::string::npos)
+        << held["message"];
+}
+
 TEST_F(PublishedImportTest, APageThatIgnoresTheAskedSizeIsRefused) {
     list(1500);
     listing_->ignore_size = true;

@@ -77,6 +77,40 @@ TEST_F(InvoiceSubmission, TrendyolTakesTheLinkAtItsInvoiceLinkEndpoint) {
     EXPECT_EQ(orders().order_status(1), "submitted");
 }
 
+TEST_F(InvoiceSubmission, ATrendyolAccountSendsLinksLiveAsItReadsOrdersAndOnlyHttpsLinks) {
+    script_trendyol_invoice_links(fake_, "77");
+    fake_.start();
+    // Saved as the account form saves it: the invoice mode left local, the orders read live.
+    orders().account(1,
+                     R"({"base_url":")" + fake_.base() +
+                         R"(","supplier_id":"77","auth_type":"basic","invoice_submission_mode":"stub"})",
+                     R"({"api_key":"k","api_secret":"s"})");
+    const auto trendyol_invoice = [&](const std::string& package, const std::string& url) {
+        return orders().issued_invoice(
+            orders().ready_order(
+                {.marketplace_id = 1, .marketplace_code = "trendyol", .marketplace_order_id = package}),
+            "INV-1", url);
+    };
+    const std::int64_t first = trendyol_invoice("3300192", "https://fatura.example/1");
+    EXPECT_EQ(ok("submit_invoice_to_marketplace", {{"invoiceId", first}})["status"], "submitted");
+    EXPECT_EQ(fake_.last().path, "/integration/sellers/77/seller-invoice-links");
+    EXPECT_EQ(Json::parse(fake_.last().body),
+              Json::parse(R"({"invoiceLink":"https://fatura.example/1","shipmentPackageId":3300192})"));
+
+    // A plain http link never leaves this computer.
+    const std::size_t calls = fake_.count();
+    const std::int64_t plain = trendyol_invoice("3300193", "http://fatura.example/2");
+    EXPECT_EQ(error("submit_invoice_to_marketplace", {{"invoiceId", plain}}),
+              "Fatura belge linki https adresi değil, Trendyol'a gönderilemez: http://fatura.example/2.");
+    EXPECT_EQ(fake_.count(), calls);
+    EXPECT_EQ(orders().invoice("marketplace_submission_status", plain), "not_submitted");
+
+    // Trendyol's refusal (a link already given to another package) is no submission.
+    const std::int64_t again = trendyol_invoice("3300194", "https://fatura.example/1");
+    EXPECT_NE(error("submit_invoice_to_marketplace", {{"invoiceId", again}}).find("409"), std::string::npos);
+    EXPECT_EQ(orders().invoice("marketplace_submission_status", again), "failed");
+}
+
 TEST_F(InvoiceSubmission, ALocalSendIsAPreviewUntilTheAccountGoesLive) {
     accept_links();
     fake_.start();

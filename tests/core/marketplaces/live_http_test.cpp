@@ -650,6 +650,20 @@ TEST(MarketplaceUrl, JoinsAndRewritesTheLegacyGateway) {
     EXPECT_EQ(marketplace_url(std::string("https://api.trendyol.com/sapigw/v2"), "x"),
               "https://api.trendyol.com/sapigw/v2/x");
     EXPECT_EQ(marketplace_url(std::string("///"), "x"), "/x");
+    // A base given with the gateway's own prefix calls the same paths as the host alone.
+    const std::string orders = "/integration/order/sellers/7/orders";
+    EXPECT_EQ(marketplace_url(std::string("https://apigw.trendyol.com/integration"), orders),
+              "https://apigw.trendyol.com/integration/order/sellers/7/orders");
+    EXPECT_EQ(marketplace_url(std::string("https://apigw.trendyol.com/Integration/"), orders),
+              "https://apigw.trendyol.com/integration/order/sellers/7/orders");
+    EXPECT_EQ(marketplace_url(std::string("https://apigw.trendyol.com"), orders),
+              "https://apigw.trendyol.com/integration/order/sellers/7/orders");
+    EXPECT_EQ(marketplace_url(std::string("https://apigw.trendyol.com/integration"), "/product/brands"),
+              "https://apigw.trendyol.com/integration/product/brands");
+    EXPECT_EQ(marketplace_url(std::string("https://a.example/myintegration"), orders),
+              "https://a.example/myintegration/integration/order/sellers/7/orders");
+    EXPECT_EQ(marketplace_url(std::string("https://a.example/integration"), "/integrationx/y"),
+              "https://a.example/integration/integrationx/y");
     EXPECT_EQ(error_of([] { marketplace_url(std::nullopt, " "); }), "base_url bos olamaz.");
     EXPECT_EQ(error_of([] { marketplace_url(std::string("https://a"), " "); }), "path bos olamaz.");
     EXPECT_EQ(fill_path_placeholders("/a/{supplierId}/{sellerId}", std::string(" 9 ")), "/a/9/9");

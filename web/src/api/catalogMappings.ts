@@ -148,8 +148,9 @@ export interface CatalogMappingCommands {
   list_marketplace_brands: { args: ForMarketplace & { query?: string }; answer: MarketplaceBrandRow[] };
   list_marketplace_category_attributes: { args: ForCategory; answer: MarketplaceCategoryAttributeRow[] };
   list_attribute_mappings: { args: ForCategory; answer: AttributeMappingRow[] };
+  /** With a non-blank `query`: values whose name (Turkish-folded) starts with it, then those holding it, over all stored values. */
   list_marketplace_attribute_values: {
-    args: ForMarketplace & { marketplaceAttributeId: string };
+    args: ForMarketplace & { marketplaceAttributeId: string; query?: string };
     answer: MarketplaceAttributeValueRow[];
   };
   list_attribute_value_mappings: {

@@ -50,6 +50,8 @@ export interface PublishedProductImportResult {
   message: string;
   /** The listings `items` leaves out. */
   unlisted_items: PublishedUnlistedItems;
+  /** Listings Trendyol stated that the reading did not reach (it stopped short). */
+  unread_listings: number;
 }
 
 /** `save_published_product_manual_match` (`SavePublishedProductManualMatchRequest`). */

@@ -72,13 +72,25 @@ export function AttributeValueForm({ mapping: m }: { mapping: CatalogMappingStat
           />
         </label>
         <label>
+          Value ara
+          <input
+            type="search"
+            value={m.forms.attributeValueSearch}
+            placeholder="Örn. Siyah"
+            disabled={m.forms.attributeTarget === ''}
+            onChange={(e) => m.setForm('attributeValueSearch', e.target.value)}
+          />
+        </label>
+        <label>
           Pazaryeri value
           <select
             required
             value={m.forms.attributeMarketplaceValue}
             onChange={(e) => m.setForm('attributeMarketplaceValue', e.target.value)}
           >
-            {m.attributeValues.length === 0 && <option value="">Value cache yok</option>}
+            {m.attributeValues.length === 0 && (
+              <option value="">{m.forms.attributeValueSearch.trim() === '' ? 'Value cache yok' : 'Eşleşen value yok'}</option>
+            )}
             {m.attributeValues.map((v) => (
               <option key={v.id} value={encodeAttributeValue(v)}>
                 {v.value_name}

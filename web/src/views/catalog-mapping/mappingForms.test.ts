@@ -34,4 +34,14 @@ describe('mappingForms', () => {
       mappingForms(chosen, { type: 'listsLoaded', category: '412', attribute: { id: '50', value: '1\u0000Kırmızı' } }),
     ).toMatchObject({ attributeCategory: '412', attributeTarget: '50', attributeMarketplaceValue: '1\u0000Kırmızı' });
   });
+
+  it("searches another attribute's values afresh", () => {
+    const searching = { ...chosen, attributeValueSearch: 'siyah' };
+    expect(mappingForms(searching, { type: 'set', field: 'attributeTarget', value: '47' })).toEqual(searching);
+    expect(mappingForms(searching, { type: 'set', field: 'attributeTarget', value: '48' })).toMatchObject({
+      attributeTarget: '48',
+      attributeValueSearch: '',
+    });
+    expect(mappingForms(searching, { type: 'attributeCategoryChosen', category: '500' }).attributeValueSearch).toBe('');
+  });
 });

@@ -11,6 +11,8 @@ export interface MappingForms {
   attributeTarget: string;
   attributeSourceValue: string;
   attributeMarketplaceValue: string;
+  /** The text the chosen attribute's values are searched for (blank: the first values listed). */
+  attributeValueSearch: string;
   /** The seller chose the marketplace: a reload of the lists keeps it. */
   marketplaceChosenByHand?: boolean;
 }
@@ -39,11 +41,15 @@ export const INITIAL_FORMS: MappingForms = {
   attributeTarget: '',
   attributeSourceValue: '',
   attributeMarketplaceValue: '',
+  attributeValueSearch: '',
 };
 
 export function mappingForms(forms: MappingForms, action: MappingFormAction): MappingForms {
   switch (action.type) {
     case 'set':
+      // Another attribute's values are searched afresh.
+      if (action.field === 'attributeTarget' && action.value !== forms.attributeTarget)
+        return { ...forms, attributeTarget: action.value, attributeValueSearch: '' };
       return {
         ...forms,
         [action.field]: action.value,
@@ -59,11 +65,16 @@ export function mappingForms(forms: MappingForms, action: MappingFormAction): Ma
         brandSource: forms.brandSource || action.brandSource,
       };
     case 'attributeCategoryChosen':
-      return { ...forms, attributeCategory: action.category, attributeTarget: '' };
+      return { ...forms, attributeCategory: action.category, attributeTarget: '', attributeValueSearch: '' };
     case 'listsLoaded': {
       const next = { ...forms, attributeCategory: action.category };
       if (!action.attribute) return next;
-      return { ...next, attributeTarget: action.attribute.id, attributeMarketplaceValue: action.attribute.value };
+      return {
+        ...next,
+        attributeTarget: action.attribute.id,
+        attributeMarketplaceValue: action.attribute.value,
+        attributeValueSearch: action.attribute.id === forms.attributeTarget ? forms.attributeValueSearch : '',
+      };
     }
   }
 }

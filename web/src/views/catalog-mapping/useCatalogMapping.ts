@@ -2,10 +2,10 @@
 // reducer), the source lists, the chosen marketplace's lists, the typed target searches,
 // the catalogue sync, the saves and the jump to a form from another view.
 
-import { useCallback, useReducer, useState } from 'react';
+import { useCallback, useEffect, useReducer, useState } from 'react';
 import { call } from '../../api/commands';
 import { nextFocusToken } from '../../frame/navigation';
-import { chosenMarketplaceId, focusedSourceForm, type CatalogFocusTarget } from './catalogMapping';
+import { chosenMarketplaceId, encodeAttributeValue, focusedSourceForm, type CatalogFocusTarget } from './catalogMapping';
 import { INITIAL_FORMS, mappingForms, type FormField } from './mappingForms';
 import type { MappingMessage } from './mappingTypes';
 import { useCatalogSync } from './useCatalogSync';
@@ -35,6 +35,27 @@ export function useCatalogMapping() {
   const categorySuggestions =
     useTypedSearch(marketplaceId, forms.categoryTarget, searchCategories) ?? data.marketplaceCategories;
 
+  // An attribute's values are searched over all of them (a colour may have thousands); the
+  // chosen value follows the list shown, so a save never names a value the list hides.
+  const attributeTarget = forms.attributeTarget;
+  const searchValues = useCallback(
+    (id: number, query: string) =>
+      call('list_marketplace_attribute_values', { marketplaceId: id, marketplaceAttributeId: attributeTarget, query }),
+    [attributeTarget],
+  );
+  const valueMatches = useTypedSearch(
+    attributeTarget === '' ? null : marketplaceId,
+    forms.attributeValueSearch,
+    searchValues,
+  );
+  const attributeValues = valueMatches ?? data.attributeValues;
+  const chosenValue = forms.attributeMarketplaceValue;
+  useEffect(() => {
+    if (valueMatches === null) return;
+    if (valueMatches.some((v) => encodeAttributeValue(v) === chosenValue)) return;
+    dispatch({ type: 'set', field: 'attributeMarketplaceValue', value: valueMatches[0] ? encodeAttributeValue(valueMatches[0]) : '' });
+  }, [valueMatches, chosenValue]);
+
   /** Another view's jump to a mapping form, with the source value it is about chosen. */
   const focusCatalogMapping = useCallback((kind: CatalogFocusTarget['kind'], sourceValue: string) => {
     const form = focusedSourceForm(kind, sourceValue);
@@ -53,6 +74,7 @@ export function useCatalogMapping() {
     ...data,
     ...sync,
     ...saves,
+    attributeValues,
     forms,
     setForm,
     marketplaceId,

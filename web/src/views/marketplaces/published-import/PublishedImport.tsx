@@ -164,7 +164,8 @@ function ImportResult({
   queue: PublishedProductRow[];
   matches: ReturnType<typeof useManualMatches>;
 }) {
-  const { accounted, unaccounted } = reconcile(result);
+  const { accounted, unaccounted, unread } = reconcile(result);
+  const differs = unaccounted > 0 || unread > 0;
   return (
     <>
       <div className="metrics-grid published-import-figures" data-testid="published-import-figures">
@@ -176,13 +177,14 @@ function ImportResult({
         ))}
       </div>
       <p
-        className={`published-import-reconciliation ${unaccounted > 0 ? 'danger' : 'ok'}`}
+        className={`published-import-reconciliation ${differs ? 'danger' : 'ok'}`}
         data-testid="published-import-reconciliation"
       >
-        <strong>{unaccounted > 0 ? 'Aktarım mutabakatında fark var' : 'Aktarım mutabakatı tamam'}</strong>
+        <strong>{differs ? 'Aktarım mutabakatında fark var' : 'Aktarım mutabakatı tamam'}</strong>
         <span>
           İşlenen kayıt: {accounted} / Okunan kayıt: {result.fetched_products}. Yeni açılan kayıt, yeni ürün kartı ve
           mevcut ürüne eklenen yeni varyantları birlikte sayar.
+          {unread > 0 && ` Trendyol'un bildirdiği ${unread} ürün okunamadı: okuma listenin sonuna varmadan durdu.`}
         </span>
       </p>
 

@@ -50,6 +50,7 @@ const result = (
   items,
   message: '',
   unlisted_items: { total: 0, auto_matched: 0, created: 0, manual_review: 0, ignored: 0, failed: 0, ...unlisted },
+  unread_listings: 0,
 });
 
 const variant = (fields: Partial<ProductVariantRow>): ProductVariantRow =>
@@ -70,12 +71,12 @@ const variant = (fields: Partial<ProductVariantRow>): ProductVariantRow =>
 describe('import result', () => {
   it('counts every item once against the listings read', () => {
     const tenRead = result(10, Array.from({ length: 8 }, () => item({ status: 'created' })));
-    expect(reconcile(tenRead)).toEqual({ accounted: 8, unaccounted: 2 });
+    expect(reconcile(tenRead)).toEqual({ accounted: 8, unaccounted: 2, unread: 0 });
     const figures = resultFigures(tenRead);
     expect(figures.find((f) => f.label === 'Açıklanamayan')).toEqual({ label: 'Açıklanamayan', value: 2, danger: true });
     expect(figures.find((f) => f.label === 'Yeni açılan kayıt')?.value).toBe(8);
     expect(figures.find((f) => f.label === 'Geri alınan')?.danger).toBe(true);
-    expect(reconcile(result(1, [item({}), item({})]))).toEqual({ accounted: 2, unaccounted: 0 });
+    expect(reconcile(result(1, [item({}), item({})]))).toEqual({ accounted: 2, unaccounted: 0, unread: 0 });
   });
 
   it('counts the listings the answer only counted beside the listed ones', () => {
@@ -84,7 +85,9 @@ describe('import result', () => {
       Array.from({ length: 1000 }, () => item({ status: 'created' })),
       { total: 500, created: 499, failed: 1 },
     );
-    expect(reconcile(big)).toEqual({ accounted: 1500, unaccounted: 0 });
+    expect(reconcile(big)).toEqual({ accounted: 1500, unaccounted: 0, unread: 0 });
+    // A reading that stopped before the listing's end is a difference, whatever was processed.
+    expect(reconcile({ ...big, unread_listings: 3 }).unread).toBe(3);
     expect(resultFigures(big).find((f) => f.label === 'Yeni açılan kayıt')?.value).toBe(1499);
   });
 

@@ -28,10 +28,21 @@ export function statusLabel(status: string): string {
   return STATUS_LABELS[status] ?? status;
 }
 
-/** Items of the result (listed or only counted) against the listings read: every item counts once. */
-export function reconcile(result: PublishedProductImportResult): { accounted: number; unaccounted: number } {
+/**
+ * Items of the result (listed or only counted) against the listings read: every item counts once.
+ * `unread` is what Trendyol stated but the reading did not reach.
+ */
+export function reconcile(result: PublishedProductImportResult): {
+  accounted: number;
+  unaccounted: number;
+  unread: number;
+} {
   const accounted = result.items.length + result.unlisted_items.total;
-  return { accounted, unaccounted: Math.max(result.fetched_products - accounted, 0) };
+  return {
+    accounted,
+    unaccounted: Math.max(result.fetched_products - accounted, 0),
+    unread: result.unread_listings,
+  };
 }
 
 export interface Figure {
