@@ -1,6 +1,7 @@
 #include "core/jobs/marketplace_handlers.hpp"
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include <algorithm>
 
@@ -17,6 +18,7 @@
 #include "core/marketplaces/live_operations.hpp"
 #include "core/marketplaces/marketplace_adapter.hpp"
 #include "core/marketplaces/product_payload_builder.hpp"
+#include "core/marketplaces/trendyol_approval.hpp"
 #include "core/readiness/readiness.hpp"
 #include "platform/clock.hpp"
 #include "platform/text.hpp"
@@ -51,6 +53,37 @@ std::optional<std::string> stored_listing_id(db::Connection& connection, std::in
     return id;
 }
 
+// The marketplace holds the product for certain: a send of it was taken, it was matched to
+// a listing, or a price/stock update of it was. (A send whose outcome is not known may
+// never have arrived, and goes again as a create.)
+bool listing_confirmed(db::Connection& connection, std::int64_t product_id, std::int64_t marketplace_id) {
+    return connection.query_int64(R"sql(
+        SELECT COUNT(*) FROM product_marketplace_syncs WHERE product_id = ? AND marketplace_id = ?
+        AND (last_publish_status IN ('success', 'partial', 'matched', 'manual_matched', 'imported')
+        OR last_price_stock_status = 'success' OR marketplace_approved_at IS NOT NULL)
+    )sql",
+                                  product_id, marketplace_id) > 0;
+}
+
+// The variants of a product sent before go under the barcodes their listing was made
+// with: the barcode of an approved listing cannot change. Answers the note that tells the
+// seller of a barcode changed here.
+std::string use_listed_barcodes(db::Connection& connection, marketplace::MarketplaceProductPayload& product,
+                                std::int64_t marketplace_id) {
+    const auto known = marketplace::load_listing_codes(connection, product.product_id, marketplace_id);
+    std::vector<std::string> changed;
+    for (marketplace::MarketplaceVariantPayload& variant : product.variants) {
+        const auto found = known.find(variant.variant_id);
+        if (found == known.end() || found->second.barcode.empty() || found->second.barcode == variant.barcode)
+            continue;
+        changed.push_back(fmt::format("{} (Trendyol'daki: {})", variant.barcode, found->second.barcode));
+        variant.barcode = found->second.barcode;
+    }
+    if (changed.empty()) return std::string();
+    return fmt::format(" Barkod değişikliği pazaryerine gönderilmedi, listelenen barkod kullanıldı: {}.",
+                       fmt::join(changed, ", "));
+}
+
 // How a live send's answer is recorded before any batch check.
 struct SendJudgement {
     std::string_view status;
@@ -76,6 +109,44 @@ SendJudgement judge_publish_send(const marketplace::MarketplaceSubmitResult& ans
     return {kSyncSuccess, answer.message};
 }
 
+// After Trendyol took a product, its approval is Trendyol's word: the approved-products
+// filter is asked for the product's first listed barcode. Shown there, the product is
+// approved (with the filter's sale state and content id); else it keeps waiting. Answers
+// what to add to the check's message.
+std::string note_trendyol_approval(const ActiveCatalogLink& link, const marketplace::Account& account,
+                                   std::int64_t product_id, std::int64_t marketplace_id) {
+    std::optional<std::string> barcode;
+    {
+        db::Connection connection = link.pool.acquire();
+        std::int64_t first = 0;
+        for (const auto& [variant_id, codes] :
+             marketplace::load_listing_codes(connection, product_id, marketplace_id)) {
+            if (!barcode || variant_id < first) {
+                barcode = codes.barcode;
+                first = variant_id;
+            }
+        }
+    }
+    if (!barcode) return std::string();
+    marketplace::ListingApproval approval;
+    try {
+        approval = marketplace::read_trendyol_approval(account, *barcode);
+    } catch (const Error&) {
+        // Unread, the product keeps waiting for approval; the next read tells.
+        return std::string();
+    }
+    if (!approval.approved) return " Trendyol onayı bekleniyor.";
+    const std::string now = clock::now_rfc3339();
+    link.pool.execute(R"sql(
+        UPDATE product_marketplace_syncs SET marketplace_approved_at = COALESCE(marketplace_approved_at, ?1),
+        external_product_id = COALESCE(?2, external_product_id), marketplace_listing_status = ?3,
+        marketplace_last_seen_at = ?1, updated_at = ?1 WHERE product_id = ?4 AND marketplace_id = ?5
+    )sql",
+                      now, approval.content_id, approval.on_sale ? "on_sale" : "not_on_sale", product_id,
+                      marketplace_id);
+    return " Trendyol ürünü onayladı.";
+}
+
 }  // namespace
 
 std::string handle_publish_product_job(const AppState& state, const ActiveCatalogLink& link,
@@ -98,25 +169,37 @@ std::string handle_publish_product_job(const AppState& state, const ActiveCatalo
     // A product the marketplace took in part goes again with its refused variants only:
     // a create of an accepted variant would be refused as a duplicate.
     const std::vector<std::int64_t> accepted = accepted_variants_of_partial(link, product_id, marketplace_id);
+    bool refused_only = false;
     if (!accepted.empty()) {
         const auto is_accepted = [&accepted](const marketplace::MarketplaceVariantPayload& variant) {
             return std::find(accepted.begin(), accepted.end(), variant.variant_id) != accepted.end();
         };
-        if (!std::all_of(product.variants.begin(), product.variants.end(), is_accepted))
+        if (!std::all_of(product.variants.begin(), product.variants.end(), is_accepted)) {
             std::erase_if(product.variants, is_accepted);
+            refused_only = true;
+        }
+    }
+    bool listed_before = false;
+    std::optional<std::string> listing_id;
+    std::string code_note;
+    if (live) {
+        db::Connection connection = link.pool.acquire();
+        listed_before = marketplace::product_listed(connection, product_id, marketplace_id);
+        if (listed_before) listing_id = stored_listing_id(connection, product_id, marketplace_id);
+        // A marketplace that knows the product by its codes is sent an update of it, never
+        // a second create (the refused variants of a partly taken create go as a create);
+        // its variants go under the barcodes their listing has.
+        if (listed_before && !refused_only && adapter.updates_sent_products() &&
+            listing_confirmed(connection, product_id, marketplace_id)) {
+            if (!listing_id) listing_id = std::string();
+            code_note = use_listed_barcodes(connection, product, marketplace_id);
+        }
     }
     // The codes this send goes out with become the listing's, unless an earlier send or a
     // match made the listing already: its codes stand, whatever the variants' are now.
     std::vector<marketplace::SentVariantCodes> sent_codes;
     for (const marketplace::MarketplaceVariantPayload& variant : product.variants)
         sent_codes.push_back({variant.variant_id, variant.barcode, variant.sku});
-    bool listed_before = false;
-    std::optional<std::string> listing_id;
-    if (live) {
-        db::Connection connection = link.pool.acquire();
-        listed_before = marketplace::product_listed(connection, product_id, marketplace_id);
-        if (listed_before) listing_id = stored_listing_id(connection, product_id, marketplace_id);
-    }
     // Marked before the send, so a process that ends during it leaves a record of the send.
     if (live)
         record_publish_sync(link, account.code, kSyncSending, kSendingMessage, product_id, marketplace_id,
@@ -166,7 +249,7 @@ std::string handle_publish_product_job(const AppState& state, const ActiveCatalo
     std::string_view status = judged.status;
     if (judged.per_variant)
         status = apply_send_outcomes(link, product_id, marketplace_id, sent_codes, *answer.verdict);
-    std::string message = judged.message;
+    std::string message = judged.message + code_note;
     if (status == kSyncUnconfirmed && judged.per_variant)
         message = fmt::format("{} {}", message, kUnjudgedAdvice);
     record_publish_sync(link, answer.marketplace_code, status, message, product_id, marketplace_id,
@@ -244,9 +327,14 @@ std::string handle_check_marketplace_batch_job(const AppState& state, const Acti
     if (payload.operation == kBatchPriceStock && status == kSyncFailed && answer.is_completed)
         throw JobRefused(fmt::format("Batch {}: pazaryeri fiyat/stok güncellemesini reddetti. {}",
                                      answer.batch_request_id, answer.message));
+    const bool taken = status == kSyncSuccess || status == kSyncPartial;
+    const std::string approval =
+        answer.is_completed && taken && payload.operation == kBatchPublish && account.code == "trendyol"
+            ? note_trendyol_approval(link, account, payload.product_id, payload.marketplace_id)
+            : std::string();
     if (answer.is_completed)
-        return fmt::format("Batch {} tamamlandı: status={} message={}", answer.batch_request_id,
-                           answer.status, answer.message);
+        return fmt::format("Batch {} tamamlandı: status={} message={}{}", answer.batch_request_id,
+                           answer.status, answer.message, approval);
     return fmt::format("Batch {} maksimum kontrol sayısına ulaştı: status={} message={}",
                        answer.batch_request_id, answer.status, answer.message);
 }

@@ -83,6 +83,9 @@ public:
                                                      MarketplaceProductPayload payload) const = 0;
     //! Sends again a product the marketplace lists under `external_product_id`. Default:
     //! `publish_products` (the marketplace's create takes care of a listing it knows).
+    //! True when the marketplace knows a product sent before by its own codes, so that
+    //! every later send of it is an `update_product`, whether or not an id came back.
+    virtual bool updates_sent_products() const { return false; }
     virtual MarketplaceSubmitResult update_product(const Account& account,
                                                    const std::string& external_product_id,
                                                    MarketplaceProductPayload payload) const;
@@ -126,8 +129,9 @@ bool is_live_mode(const std::optional<std::string>& mode);
 bool sends_products_live(const Account& account);
 
 //! True when `send_invoice_link` of this account calls the marketplace: its settings read
-//! and their `invoice_submission_mode` is live. Unreadable settings count as not live here
-//! (the send itself refuses them).
+//! and their `invoice_submission_mode` is live (a Trendyol account: it has settings, as
+//! its orders are read). Unreadable settings count as not live here (the send itself
+//! refuses them).
 bool sends_invoice_links_live(const Account& account);
 
 }  // namespace velmora::marketplace

@@ -126,6 +126,9 @@ struct MarketplaceAttributePayload {
     std::optional<std::string> marketplace_value_id;
     std::optional<std::string> marketplace_value_name;
     bool is_variant_attribute = false;
+    //! The marketplace groups listings by this attribute (Trendyol's slicer); travels with
+    //! the payload only, never in another marketplace's body.
+    bool is_slicer = false;
 };
 VELMORA_RECORD(MarketplaceAttributePayload, marketplace_attribute_id, name, value, marketplace_value_id,
                marketplace_value_name, is_variant_attribute)
@@ -166,6 +169,9 @@ struct MarketplaceProductPayload {
     std::vector<MarketplaceImagePayload> images;
     std::vector<MarketplaceAttributePayload> attributes;
     std::vector<MarketplaceVariantPayload> variants;
+    //! The product's own group code (`productMainId` on Trendyol); travels with the payload
+    //! only, never in another marketplace's body.
+    std::string product_main_id;
 };
 VELMORA_RECORD(MarketplaceProductPayload, product_id, name, description, brand, marketplace_brand_id,
                category_path, marketplace_category_id, default_cargo_company_id, default_dimensional_weight,

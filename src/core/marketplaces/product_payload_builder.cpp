@@ -21,9 +21,10 @@ struct PayloadAttributeMappingRow {
     std::string marketplace_attribute_id;
     std::string marketplace_attribute_name;
     std::int64_t is_variant_attribute = 0;
+    std::int64_t is_slicer = 0;
 };
 VELMORA_RECORD(PayloadAttributeMappingRow, source_field, marketplace_attribute_id, marketplace_attribute_name,
-               is_variant_attribute)
+               is_variant_attribute, is_slicer)
 
 struct ValueMappingTargetRow {
     std::optional<std::string> marketplace_value_id;
@@ -69,7 +70,8 @@ MarketplaceAttributePayload build_attribute_payload(const db::Pool& catalog, std
                                     .value = std::move(value),
                                     .marketplace_value_id = std::nullopt,
                                     .marketplace_value_name = std::nullopt,
-                                    .is_variant_attribute = mapping.is_variant_attribute == 1};
+                                    .is_variant_attribute = mapping.is_variant_attribute == 1,
+                                    .is_slicer = mapping.is_slicer == 1};
     if (!targets.empty()) {
         out.marketplace_value_id = targets.front().marketplace_value_id;
         out.marketplace_value_name = targets.front().marketplace_value_name;
@@ -117,7 +119,8 @@ MarketplaceProductPayload build_marketplace_product_payload(const AppState& stat
                                                    R"sql(
                                                    SELECT am.source_field, am.marketplace_attribute_id,
                                                    mca.name AS marketplace_attribute_name,
-                                                   mca.is_variant_attribute FROM attribute_mappings am
+                                                   mca.is_variant_attribute, mca.is_slicer FROM
+                                                   attribute_mappings am
                                                    JOIN marketplace_category_attributes mca
                                                    ON mca.marketplace_id = am.marketplace_id
                                                    AND mca.marketplace_category_id =
@@ -136,6 +139,7 @@ MarketplaceProductPayload build_marketplace_product_payload(const AppState& stat
     payload.marketplace_brand_id = product.marketplace_brand_id;
     payload.category_path = product.category_path;
     payload.marketplace_category_id = product.marketplace_category_id;
+    payload.product_main_id = product.product_main_id.value_or(std::string());
 
     // A mapping takes its value from where its source field lives: the product, or each variant.
     for (const auto& mapping : mappings) {

@@ -26,6 +26,7 @@ void fill(MarketplacePublicationCell& cell, Sync&& sync) {
     cell.sent_variant_count = sync.sent_variant_count;
     cell.accepted_variant_count = sync.accepted_variant_count;
     cell.refused_variant_count = sync.refused_variant_count;
+    cell.awaiting_approval = sync.awaiting_approval;
 }
 
 }  // namespace

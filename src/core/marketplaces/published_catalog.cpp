@@ -430,12 +430,13 @@ void merge_published_sync_row(PublishedSyncRow& into, PublishedSyncRow&& later) 
     into.now = std::move(later.now);
 }
 
+// The listing read is of approved products: a row written from it is approved from now on.
 void write_published_sync_row(db::Connection& connection, const PublishedSyncRow& row) {
     connection.execute(R"sql(
         INSERT INTO product_marketplace_syncs (product_id, marketplace_id, marketplace_code, external_product_id,
         marketplace_sale_price, marketplace_stock_quantity, marketplace_currency, marketplace_listing_status,
         marketplace_last_seen_at, last_publish_status, last_publish_message, last_published_at, created_at,
-        updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)
+        updated_at, marketplace_approved_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?14)
         ON CONFLICT (product_id, marketplace_id) DO UPDATE SET
         marketplace_code = excluded.marketplace_code,
         external_product_id = COALESCE(excluded.external_product_id, external_product_id),
@@ -445,7 +446,8 @@ void write_published_sync_row(db::Connection& connection, const PublishedSyncRow
         marketplace_listing_status = COALESCE(excluded.marketplace_listing_status, marketplace_listing_status),
         marketplace_last_seen_at = COALESCE(excluded.marketplace_last_seen_at, marketplace_last_seen_at),
         last_publish_status = excluded.last_publish_status, last_publish_message = excluded.last_publish_message,
-        last_published_at = excluded.last_published_at, updated_at = excluded.updated_at
+        last_published_at = excluded.last_published_at, updated_at = excluded.updated_at,
+        marketplace_approved_at = COALESCE(marketplace_approved_at, excluded.marketplace_approved_at)
     )sql",
                        row.product_id, row.marketplace_id, row.marketplace_code, row.external_product_id,
                        row.sale_price, row.stock_quantity, row.currency, row.listing_status, row.last_seen_at,

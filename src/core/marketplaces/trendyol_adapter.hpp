@@ -31,6 +31,15 @@ public:
                                     const MarketplaceOrderPageRequest& window) const override;
     MarketplaceSubmitResult publish_products(const Account& account,
                                              MarketplaceProductPayload payload) const override;
+    //! A product already sent, updated through Trendyol's update services, never created
+    //! again: one Trendyol has not approved through `unapproved-bulk-update`; an approved
+    //! one through `content-bulk-update` and `variant-bulk-update`, without the fields
+    //! Trendyol keeps fixed (a local change of them is named in the message). The approval
+    //! is asked of the approved-products filter first. Both batches of an approved update
+    //! travel as one batch id, "{content},{variant}", checked together.
+    bool updates_sent_products() const override { return true; }
+    MarketplaceSubmitResult update_product(const Account& account, const std::string& listing_id,
+                                           MarketplaceProductPayload payload) const override;
     MarketplacePriceStockResult update_price_stock(const Account& account,
                                                    MarketplacePriceStockPayload payload) const override;
     //! Live when the batch, submit or price/stock mode is live; else a local success.

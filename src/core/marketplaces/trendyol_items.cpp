@@ -92,6 +92,7 @@ TrendyolItemAttribute to_trendyol_attribute(const MarketplaceAttributePayload& a
     } else {
         out.attribute_value = attribute.marketplace_value_name.value_or(attribute.value);
     }
+    out.locked = attribute.is_variant_attribute || attribute.is_slicer;
     return out;
 }
 
@@ -110,6 +111,7 @@ std::vector<TrendyolItemAttribute> merge_attributes(std::vector<TrendyolItemAttr
                     kept.attribute_value_ids.push_back(std::move(id));
             }
             if (!kept.attribute_value_ids.empty()) kept.attribute_value.reset();
+            kept.locked = kept.locked || attribute.locked;
             continue;
         }
         merged.push_back(std::move(attribute));
@@ -132,7 +134,7 @@ std::vector<TrendyolProductItem> build_trendyol_product_items(const MarketplaceP
         TrendyolProductItem item;
         item.barcode = variant.barcode;
         item.title = product.name;
-        item.product_main_id = std::to_string(product.product_id);
+        item.product_main_id = product.product_main_id;
         item.brand_id = id_text_to_json(product.marketplace_brand_id);
         item.category_id = id_text_to_json(product.marketplace_category_id);
         item.quantity = variant.stock_quantity;
@@ -238,6 +240,99 @@ std::string write_trendyol_items_body(const std::vector<TrendyolPriceStockItem>&
         out += ',';
         key(out, "listPrice");
         append_json(out, item.list_price);
+        out += '}';
+    });
+}
+
+namespace {
+
+void append_attributes(std::string& out, const std::vector<TrendyolItemAttribute>& attributes,
+                       bool unlocked_only) {
+    key(out, "attributes");
+    out += '[';
+    bool first = true;
+    for (const TrendyolItemAttribute& attribute : attributes) {
+        if (unlocked_only && attribute.locked) continue;
+        if (!first) out += ',';
+        first = false;
+        append_attribute(out, attribute);
+    }
+    out += ']';
+}
+
+}  // namespace
+
+std::string write_trendyol_unapproved_body(const std::vector<TrendyolProductItem>& items) {
+    return items_body(items, [](std::string& out, const TrendyolProductItem& item) {
+        out += '{';
+        key(out, "barcode");
+        append_json(out, item.barcode);
+        out += ',';
+        key(out, "title");
+        append_json(out, item.title);
+        out += ',';
+        key(out, "productMainId");
+        append_json(out, item.product_main_id);
+        out += ',';
+        key(out, "brandId");
+        append_json(out, item.brand_id);
+        out += ',';
+        key(out, "categoryId");
+        append_json(out, item.category_id);
+        out += ',';
+        key(out, "stockCode");
+        append_json(out, item.stock_code);
+        out += ',';
+        key(out, "dimensionalWeight");
+        append_json(out, item.dimensional_weight);
+        out += ',';
+        key(out, "description");
+        append_json(out, item.description);
+        out += ',';
+        key(out, "vatRate");
+        append_json(out, item.vat_rate);
+        out += ',';
+        key(out, "images");
+        append_json(out, item.images);
+        out += ',';
+        append_attributes(out, item.attributes, false);
+        out += '}';
+    });
+}
+
+std::string write_trendyol_content_body(const Json& content_id, const TrendyolProductItem& item) {
+    std::string out = "{\"items\":[{";
+    key(out, "contentId");
+    append_json(out, content_id);
+    out += ',';
+    key(out, "title");
+    append_json(out, item.title);
+    out += ',';
+    key(out, "description");
+    append_json(out, item.description);
+    out += ',';
+    key(out, "images");
+    append_json(out, item.images);
+    out += ',';
+    append_attributes(out, item.attributes, true);
+    out += "}]}";
+    return out;
+}
+
+std::string write_trendyol_variant_body(const std::vector<TrendyolProductItem>& items) {
+    return items_body(items, [](std::string& out, const TrendyolProductItem& item) {
+        out += '{';
+        key(out, "barcode");
+        append_json(out, item.barcode);
+        out += ',';
+        key(out, "stockCode");
+        append_json(out, item.stock_code);
+        out += ',';
+        key(out, "vatRate");
+        append_json(out, item.vat_rate);
+        out += ',';
+        key(out, "dimensionalWeight");
+        append_json(out, item.dimensional_weight);
         out += '}';
     });
 }

@@ -26,6 +26,9 @@ struct TrendyolItemAttribute {
     Json attribute_id;
     std::vector<Json> attribute_value_ids;
     std::optional<std::string> attribute_value;
+    //! A slicer or varianter attribute: its values cannot change once Trendyol approved the
+    //! product (never written by the writers below; the update leaves it out).
+    bool locked = false;
 };
 
 struct TrendyolProductItem {
@@ -67,6 +70,15 @@ std::vector<TrendyolPriceStockItem> build_trendyol_price_stock_items(
 //! The compact JSON text {"items":[...]} of the items, keys in declared order.
 std::string write_trendyol_items_body(const std::vector<TrendyolProductItem>& items);
 std::string write_trendyol_items_body(const std::vector<TrendyolPriceStockItem>& items);
+//! The body of `unapproved-bulk-update`: the create's product fields without price,
+//! stock, currency and cargo company, which that service does not take.
+std::string write_trendyol_unapproved_body(const std::vector<TrendyolProductItem>& items);
+//! The body of `content-bulk-update` for one approved listing (`contentId`): title,
+//! description, images and the attributes that are neither slicer nor varianter.
+std::string write_trendyol_content_body(const Json& content_id, const TrendyolProductItem& item);
+//! The body of `variant-bulk-update`: per barcode its stock code, VAT rate and
+//! dimensional weight.
+std::string write_trendyol_variant_body(const std::vector<TrendyolProductItem>& items);
 //! The product-creation body of a payload as a JSON value (the preview shows it).
 Json build_trendyol_product_body(const MarketplaceProductPayload& product);
 

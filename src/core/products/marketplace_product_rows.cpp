@@ -68,14 +68,24 @@ std::string grouped_marketplace_summary_sql(std::size_t id_count) {
 
 std::optional<PayloadProductRow> load_payload_product(db::Connection& connection, std::int64_t product_id,
                                                       std::int64_t marketplace_id) {
+    // The product's group: a feed product's group code (else its product code), a typed-in
+    // product's own code (else the group code it was given or got); a product with
+    // neither, its first variant's stock code. Stable across a delete and a re-import.
     auto product = db::query_first_row<PayloadProductRow>(connection,
                                                           R"sql(
-                                                                    SELECT id, name, description, brand,
-                                                                    category_path, '' AS
-                                                                    marketplace_category_id, '' AS
-                                                                    marketplace_brand_id FROM products
-                                                                    WHERE id = ?
-                                                                )sql",
+        SELECT p.id, p.name, p.description, p.brand, p.category_path, '' AS marketplace_category_id,
+        '' AS marketplace_brand_id,
+        COALESCE(
+            CASE WHEN s.source_type = 'manual'
+                 THEN COALESCE(NULLIF(TRIM(p.external_product_code), ''), NULLIF(TRIM(p.group_code), ''))
+                 ELSE COALESCE(NULLIF(TRIM(p.group_code), ''), NULLIF(TRIM(p.external_product_code), ''))
+            END,
+            (SELECT NULLIF(TRIM(v.sku), '') FROM product_variants v
+             WHERE v.product_id = p.id AND v.status = 'active' AND NULLIF(TRIM(v.sku), '') IS NOT NULL
+             ORDER BY v.id LIMIT 1)) AS product_main_id
+        FROM products p LEFT JOIN xml_sources s ON s.id = p.xml_source_id
+        WHERE p.id = ?
+    )sql",
                                                           product_id);
     if (!product) return std::nullopt;
     // The same keys and rows as the readiness rules match.

@@ -30,9 +30,11 @@ struct PayloadProductRow {
     std::optional<std::string> category_path;
     std::string marketplace_category_id;
     std::string marketplace_brand_id;
+    //! The product's own code, the one its variants are grouped by on a marketplace.
+    std::optional<std::string> product_main_id;
 };
 VELMORA_RECORD(PayloadProductRow, id, name, description, brand, category_path, marketplace_category_id,
-               marketplace_brand_id)
+               marketplace_brand_id, product_main_id)
 
 //! One active variant of a payload product.
 struct PayloadVariantRow {

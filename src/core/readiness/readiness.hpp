@@ -105,6 +105,13 @@ std::vector<std::string> check_required_attributes(
     const ReadinessProduct& product, const std::vector<const PublishVariantRow*>& active_variants);
 
 //! The same for the marketplace category the path is mapped to.
+//! For each attribute of the category that takes one value (`allows_multiple_values` 0)
+//! and has several source fields mapped onto it: an issue when the product or one of its
+//! variants would send it more than one value.
+std::vector<std::string> single_value_attribute_issues(
+    db::Connection& catalog, std::int64_t marketplace_id, const std::string& category_id,
+    const ReadinessProduct& product, const std::vector<const PublishVariantRow*>& active_variants);
+
 std::vector<std::string> required_attribute_issues(
     db::Connection& catalog, std::int64_t marketplace_id, const std::string& category_id,
     const ReadinessProduct& product, const std::vector<const PublishVariantRow*>& active_variants,

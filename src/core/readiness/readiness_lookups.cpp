@@ -1,4 +1,5 @@
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include <algorithm>
 
@@ -211,6 +212,63 @@ std::vector<std::string> required_attribute_issues(
                     fmt::format("Attribute value eşleşmesi eksik: {} = {}.", attribute.name, value));
             }
         }
+    }
+    return issues;
+}
+
+std::vector<std::string> single_value_attribute_issues(
+    db::Connection& catalog, std::int64_t marketplace_id, const std::string& category_id,
+    const ReadinessProduct& product, const std::vector<const PublishVariantRow*>& active_variants) {
+    struct Mapped {
+        std::string marketplace_attribute_id;
+        std::string name;
+        std::string source_field;
+    };
+    std::vector<Mapped> mapped;
+    {
+        db::Statement stmt = catalog.prepare(R"sql(
+            SELECT mca.marketplace_attribute_id, mca.name, am.source_field
+            FROM marketplace_category_attributes mca JOIN attribute_mappings am
+            ON am.marketplace_id = mca.marketplace_id AND am.marketplace_category_id = mca.marketplace_category_id
+            AND am.marketplace_attribute_id = mca.marketplace_attribute_id AND am.is_active = 1
+            WHERE mca.marketplace_id = ? AND mca.marketplace_category_id = ? AND mca.allows_multiple_values = 0
+            ORDER BY mca.marketplace_attribute_id, am.source_field
+        )sql");
+        stmt.bind_all(marketplace_id, category_id);
+        while (stmt.step()) mapped.push_back({stmt.column_text(0), stmt.column_text(1), stmt.column_text(2)});
+    }
+    std::vector<std::string> issues;
+    for (std::size_t first = 0; first < mapped.size();) {
+        std::size_t end = first;
+        while (end < mapped.size() &&
+               mapped[end].marketplace_attribute_id == mapped[first].marketplace_attribute_id)
+            ++end;
+        if (end - first > 1) {
+            // The values one item would carry: the product's own fields and, per variant, its fields.
+            const auto item_values = [&](const PublishVariantRow* variant) {
+                std::vector<std::string> values;
+                for (std::size_t i = first; i < end; ++i) {
+                    const bool from_variant = catalog::is_variant_attribute_field(mapped[i].source_field);
+                    std::optional<std::string> value =
+                        from_variant
+                            ? (variant ? catalog::variant_attribute_value(mapped[i].source_field, *variant)
+                                       : std::nullopt)
+                            : catalog::product_attribute_value(mapped[i].source_field, product);
+                    if (value && std::find(values.begin(), values.end(), *value) == values.end())
+                        values.push_back(std::move(*value));
+                }
+                return values;
+            };
+            std::vector<std::string> most = item_values(nullptr);
+            for (const PublishVariantRow* variant : active_variants) {
+                std::vector<std::string> values = item_values(variant);
+                if (values.size() > most.size()) most = std::move(values);
+            }
+            if (most.size() > 1)
+                issues.push_back(fmt::format("Özellik {} tek değer alır; {} değer eşlendi: {}.",
+                                             mapped[first].name, most.size(), fmt::join(most, ", ")));
+        }
+        first = end;
     }
     return issues;
 }

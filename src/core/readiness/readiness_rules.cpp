@@ -154,6 +154,9 @@ ReadinessOutcome ReadinessEvaluator::apply_rules(const ReadinessProduct& product
                                                                 product, active, &cache_)) {
                 issues.push_back(std::move(issue));
             }
+            for (std::string& issue :
+                 single_value_attribute_issues(catalog_, marketplace_id_, *category_id, product, active))
+                issues.push_back(std::move(issue));
         }
     } else {
         issues.emplace_back("Kaynak kategori eksik.");

@@ -96,13 +96,16 @@ struct ProductMarketplaceSyncBriefRow {
     std::int64_t sent_variant_count = 0;
     std::int64_t accepted_variant_count = 0;
     std::int64_t refused_variant_count = 0;
+    //! 1 while a marketplace that approves what it takes (Trendyol) has not shown the
+    //! product in its approved listing.
+    std::int64_t awaiting_approval = 0;
 };
 VELMORA_RECORD(ProductMarketplaceSyncBriefRow, id, product_id, marketplace_id, external_product_id,
                marketplace_sale_price, marketplace_stock_quantity, marketplace_currency,
                marketplace_listing_status, marketplace_last_seen_at, is_managed, last_publish_status,
                last_publish_message, last_published_at, last_price_stock_status, last_price_stock_message,
                last_price_stock_synced_at, updated_at, sent_variant_count, accepted_variant_count,
-               refused_variant_count)
+               refused_variant_count, awaiting_approval)
 
 //! How many publications the marketplaces refused at the last send: in whole (`failed`)
 //! and in part (`partial`), over every product and marketplace of the profile.
@@ -146,13 +149,16 @@ struct MarketplacePublicationCell : MarketplaceAccountOptionRow {
     std::int64_t sent_variant_count = 0;
     std::int64_t accepted_variant_count = 0;
     std::int64_t refused_variant_count = 0;
+    //! 1 while the marketplace (Trendyol) has not shown the product as approved: an
+    //! accepted price/stock update does not make it so.
+    std::int64_t awaiting_approval = 0;
 };
 VELMORA_RECORD_EXTENDS(MarketplacePublicationCell, MarketplaceAccountOptionRow, sync_id, external_product_id,
                        marketplace_sale_price, marketplace_stock_quantity, marketplace_currency,
                        marketplace_listing_status, marketplace_last_seen_at, is_managed, last_publish_status,
                        last_publish_message, last_published_at, last_price_stock_status,
                        last_price_stock_message, last_price_stock_synced_at, updated_at, sent_variant_count,
-                       accepted_variant_count, refused_variant_count)
+                       accepted_variant_count, refused_variant_count, awaiting_approval)
 
 //! One product of the matrix: the twelve search-row fields and one cell per column.
 struct MarketplacePublicationProductRow : ProductSearchRow {

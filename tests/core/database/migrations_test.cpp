@@ -125,7 +125,8 @@ TEST(ProfileMigrations, EmbedsEveryFileWithCrLfLineEnds) {
         {53, "account key refusal"},
         {54, "account request hold"},
         {55, "pending price stock figures"},
-        {56, "order line discounts"}};
+        {56, "order line discounts"},
+        {61, "marketplace approval"}};
     ASSERT_EQ(list.size(), expected.size());
     for (std::size_t i = 0; i < list.size(); ++i) {
         EXPECT_EQ(list[i].version, expected[i].first);

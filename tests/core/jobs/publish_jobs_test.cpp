@@ -78,6 +78,152 @@ TEST_F(PublishJobs, ALiveTrendyolPublishFollowsItsBatchUntilItSucceeds) {
     EXPECT_EQ(text("SELECT message FROM app_logs ORDER BY id LIMIT 1"), fmt::format("Job #{} success", id));
 }
 
+TEST_F(PublishJobs, TheCreateGroupsAProductByItsOwnCodeNeverItsRowId) {
+    add_account(kTrendyol);
+    const auto batches = script_trendyol_batches(fake, "77");
+    // Each send is a first create: nothing of an earlier send stands.
+    const auto sent_main_id = [&] {
+        pool.execute("DELETE FROM product_marketplace_syncs");
+        pool.execute("DELETE FROM marketplace_listing_codes");
+        enqueue_publish(kTrendyol);
+        run();
+        const json body = batches->creates.back();
+        return body["items"][0].value("productMainId", "<none>");
+    };
+    // A feed product: its group code, else its product code, else its first stock code.
+    pool.execute("UPDATE products SET group_code = ' GRP-7 ', external_product_code = 'P-7' WHERE id = ?",
+                 product);
+    EXPECT_EQ(sent_main_id(), "GRP-7");
+    pool.execute("UPDATE products SET group_code = NULL WHERE id = ?", product);
+    EXPECT_EQ(sent_main_id(), "P-7");
+    pool.execute("UPDATE products SET external_product_code = ' ' WHERE id = ?", product);
+    EXPECT_EQ(sent_main_id(), "SKU-1");
+
+    // The same feed product imported again is a new row with the same codes: the same group.
+    const std::int64_t first = product;
+    pool.execute("UPDATE products SET group_code = 'GRP-7', status = 'deleted' WHERE id = ?", first);
+    product =
+        add_product(pool.query_int64("SELECT xml_source_id FROM products WHERE id = ?", first), "Elbise");
+    pool.execute(R"sql(
+        UPDATE products SET brand = 'Mavi', category_path = 'Giyim > Elbise', group_code = 'GRP-7' WHERE id = ?
+    )sql",
+                 product);
+    pool.execute(R"sql(
+        INSERT INTO product_variants (product_id, sku, barcode, sale_price, stock_quantity, status, created_at,
+        updated_at) VALUES (?, 'SKU-2', '8690002', 149.9, 3, 'active', 't', 't')
+    )sql",
+                 product);
+    mark_ready(kTrendyol);
+    ASSERT_NE(product, first);
+    EXPECT_EQ(sent_main_id(), "GRP-7");
+
+    // A typed-in product: the seller's own code before the group code it was given.
+    pool.execute(R"sql(
+        UPDATE xml_sources SET source_type = 'manual' WHERE id = (SELECT xml_source_id FROM products WHERE id = ?)
+    )sql",
+                 product);
+    pool.execute(
+        "UPDATE products SET group_code = 'MAN-1797398656766', external_product_code = 'ELB-01' "
+        "WHERE id = ?",
+        product);
+    EXPECT_EQ(sent_main_id(), "ELB-01");
+    for (const json& body : batches->creates)
+        EXPECT_NE(body["items"][0]["productMainId"], std::to_string(product)) << body.dump();
+}
+
+TEST_F(PublishJobs, ASentProductIsUpdatedByTheServiceItsApprovalCallsForAndWaitsForTrendyolsApproval) {
+    add_account(kTrendyol, {{"submit_mode", "live"}, {"price_stock_mode", "live"}});
+    pool.execute("UPDATE products SET group_code = 'GRP-1' WHERE id = ?", product);
+    const auto batches = script_trendyol_batches(fake, "77");
+    const auto inventory = std::make_shared<TrendyolInventory>();
+    inventory->batches = batches;
+    script_trendyol_inventory(fake, "77", inventory);
+    const auto updates = script_trendyol_updates(fake, "77");
+    const auto listing = script_trendyol_listing(fake, "77", std::make_shared<TrendyolListing>());
+    const auto awaiting = [&] {
+        const MarketplacePublicationMatrix matrix = list_marketplace_publication_matrix(state);
+        for (const auto& row : matrix.products)
+            for (const auto& cell : row.marketplaces)
+                if (cell.marketplace_id == kTrendyol) return cell.awaiting_approval;
+        return std::int64_t{-1};
+    };
+    const auto check_batch = [&] {
+        advance(30s);
+        return run();
+    };
+
+    // The create, and its batch: taken, but Trendyol has not approved it yet.
+    enqueue_publish(kTrendyol);
+    run();
+    EXPECT_EQ(batches->create_count(), 1u);
+    const std::string created = check_batch();
+    EXPECT_TRUE(created.ends_with(" Trendyol onayı bekleniyor.")) << created;
+    EXPECT_EQ(awaiting(), 1);
+
+    // An accepted price/stock update, its batch completed, is no approval.
+    enqueue("sync_price_stock", {{"product_id", product}, {"marketplace_id", kTrendyol}});
+    run();
+    EXPECT_EQ(inventory->updates.size(), 1u);
+    check_batch();
+    EXPECT_EQ(text("SELECT last_price_stock_status FROM product_marketplace_syncs"), "success");
+    EXPECT_EQ(awaiting(), 1);
+
+    // Sent again while not approved: the unapproved-product update, never a second create.
+    pool.execute("UPDATE products SET name = 'Elbise Uzun' WHERE id = ?", product);
+    enqueue_publish(kTrendyol);
+    const std::string unapproved_sent = run();
+    EXPECT_NE(unapproved_sent.find("unapproved-bulk-update"), std::string::npos) << unapproved_sent;
+    EXPECT_EQ(batches->create_count(), 1u);
+    ASSERT_EQ(updates->count("unapproved-bulk-update"), 1u);
+    const json unapproved = updates->last("unapproved-bulk-update")["items"][0];
+    EXPECT_EQ(unapproved["barcode"], "8690001");
+    EXPECT_EQ(unapproved["title"], "Elbise Uzun");
+    EXPECT_EQ(unapproved["productMainId"], "GRP-1");
+    EXPECT_FALSE(unapproved.contains("salePrice"));
+    EXPECT_EQ(text("SELECT last_publish_batch_id FROM product_marketplace_syncs"), "u-1");
+
+    // Trendyol approves it; the update's batch check reads the approval.
+    {
+        std::lock_guard lock(listing->products_mutex);
+        listing->products.push_back({{"contentId", 9510902},
+                                     {"productMainId", "GRP-1"},
+                                     {"brand", {{"id", 9}, {"name", "Mavi"}}},
+                                     {"category", {{"id", 411}, {"name", "Elbise"}}},
+                                     {"title", "Elbise Uzun"},
+                                     {"variants", {{{"barcode", "8690001"}, {"onSale", true}}}}});
+    }
+    const std::string approved = check_batch();
+    EXPECT_TRUE(approved.ends_with(" Trendyol ürünü onayladı.")) << approved;
+    EXPECT_EQ(awaiting(), 0);
+    EXPECT_EQ(text("SELECT external_product_id FROM product_marketplace_syncs"), "9510902");
+
+    // Approved: content and variant updates, without the fields Trendyol keeps fixed, and a
+    // local change of them is said.
+    pool.execute("UPDATE brand_mappings SET marketplace_brand_id = '10' WHERE marketplace_id = ?", kTrendyol);
+    pool.execute("UPDATE product_variants SET barcode = '8690009', sku = 'SKU-1B' WHERE product_id = ?",
+                 product);
+    enqueue_publish(kTrendyol);
+    const std::string sent = run();
+    EXPECT_NE(sent.find("content-bulk-update, variant-bulk-update"), std::string::npos) << sent;
+    EXPECT_NE(sent.find("brandId (Trendyol: 9, yerel: 10)"), std::string::npos) << sent;
+    EXPECT_NE(sent.find("8690009 (Trendyol'daki: 8690001)"), std::string::npos) << sent;
+    EXPECT_EQ(batches->create_count(), 1u);
+    const json content = updates->last("content-bulk-update")["items"][0];
+    EXPECT_EQ(content["contentId"], 9510902);
+    EXPECT_EQ(content["title"], "Elbise Uzun");
+    for (const char* fixed : {"barcode", "productMainId", "brandId", "categoryId"})
+        EXPECT_FALSE(content.contains(fixed)) << fixed;
+    const json variant = updates->last("variant-bulk-update")["items"][0];
+    EXPECT_EQ(variant["barcode"], "8690001");
+    EXPECT_EQ(variant["stockCode"], "SKU-1B");
+    EXPECT_EQ(text("SELECT last_publish_batch_id FROM product_marketplace_syncs"), "c-1,v-1");
+    // Both batches are checked, as a create's is.
+    const std::string both = check_batch();
+    EXPECT_TRUE(both.starts_with("Batch c-1,v-1 tamamlandı: status=COMPLETED")) << both;
+    EXPECT_TRUE(publish_side().starts_with("success|")) << publish_side();
+    EXPECT_EQ(awaiting(), 0);
+}
+
 TEST_F(PublishJobs, ABatchThatFailsOrNeverFinishesEndsFailedAfterItsTenthCheck) {
     add_account(kTrendyol);
     struct Case {
@@ -580,10 +726,16 @@ TEST_F(PublishJobs, APartlyAcceptedBatchKeepsEachVariantsOutcomeAndResendsTheRef
     EXPECT_EQ(cell(), "success 2/2/0");
     EXPECT_EQ(jobs::get_job(pool, last_job.id).failed_item_count, 0);
 
-    // A product published whole goes again whole.
+    // A product published whole goes again whole, as an update of what Trendyol holds.
+    script_trendyol_listing(fake, "77", std::make_shared<TrendyolListing>());
+    const auto updates = script_trendyol_updates(fake, "77");
     enqueue_publish(kTrendyol);
     run();
-    EXPECT_EQ(sent_barcodes(2), "8690001 8690009 ");
+    EXPECT_EQ(batches->create_count(), 2u);
+    const json update = updates->last("unapproved-bulk-update");
+    ASSERT_EQ(update["items"].size(), 2u) << update;
+    EXPECT_EQ(update["items"][0]["barcode"], "8690001");
+    EXPECT_EQ(update["items"][1]["barcode"], "8690009");
 }
 
 TEST_F(PublishJobs, AJobKeepsTheProfileItWasTakenFromWhenAnotherIsActivated) {

@@ -26,6 +26,7 @@ MarketplaceAttributePayload attribute(std::string id, std::optional<std::string>
 MarketplaceProductPayload sample_product() {
     MarketplaceProductPayload p;
     p.product_id = 42;
+    p.product_main_id = "EL-42";
     p.name = "Elbise";
     p.description = "   ";
     p.marketplace_brand_id = " 0042 ";
@@ -61,7 +62,7 @@ TEST(TrendyolItems, BodyKeepsKeyOrderDefaultsAndOmittedKeys) {
     const std::string body = write_trendyol_items_body(build_trendyol_product_items(sample_product()));
     EXPECT_EQ(
         body,
-        R"({"items":[{"barcode":"869","title":"Elbise","productMainId":"42","brandId":42,"categoryId":"cat-7",)"
+        R"({"items":[{"barcode":"869","title":"Elbise","productMainId":"EL-42","brandId":42,"categoryId":"cat-7",)"
         R"("quantity":-2,"stockCode":"SKU-1","dimensionalWeight":1.0,"description":"Elbise","currencyType":"TRY",)"
         R"("listPrice":149.9,"salePrice":149.9,"vatRate":20.0,"cargoCompanyId":"","images":[{"url":"https://img/1.jpg"}],)"
         R"("attributes":[{"attributeId":10,"attributeValue":""},{"attributeId":9,"attributeValueIds":["x"]}]}]})");

@@ -33,6 +33,8 @@ export interface MarketplacePublicationCell extends MarketplaceAccountOptionRow 
   sent_variant_count: number;
   accepted_variant_count: number;
   refused_variant_count: number;
+  /** 1 while Trendyol has not shown the product as approved (an accepted price/stock update does not). */
+  awaiting_approval: number;
 }
 
 /** One product row of the matrix (`MarketplacePublicationProductRow`). */

@@ -37,6 +37,7 @@ function cell(column: typeof trendyol, over: Partial<MarketplacePublicationCell>
     sent_variant_count: 0,
     accepted_variant_count: 0,
     refused_variant_count: 0,
+    awaiting_approval: 0,
     ...over,
   };
 }
@@ -91,6 +92,13 @@ describe('matrix cells', () => {
     ['partly created, not seen since', { ...NEW_LISTING, last_publish_status: 'partial', accepted_variant_count: 1 }, { awaitingApproval: true, closed: false }],
     ['refused, not seen', { ...NEW_LISTING, last_publish_status: 'failed' }, { awaitingApproval: false, closed: true }],
     ['created, then seen closed', { ...NEW_LISTING, marketplace_listing_status: 'not_on_sale', marketplace_last_seen_at: '2026-03-02T10:00:00+00:00' }, { awaitingApproval: false, closed: true }],
+    // An accepted price/stock update fills the figures, yet only Trendyol's approved listing approves.
+    [
+      'created, price/stock accepted, not approved yet',
+      { last_publish_status: 'success', awaiting_approval: 1 },
+      { awaitingApproval: true, onSale: false, closed: false },
+    ],
+    ['created and approved', { last_publish_status: 'success', awaiting_approval: 0 }, { awaitingApproval: false, onSale: true }],
     // a first send the marketplace refused has no listing to price or open; a refused update still has one
     [
       'refused before it was ever listed',

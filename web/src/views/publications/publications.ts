@@ -59,16 +59,18 @@ export function cellState(cell: MarketplacePublicationCell, product: Local): Cel
   const priceStockRefused = cell.last_price_stock_status === 'failed' || cell.last_price_stock_status === 'partial';
   const differs = priceDiff || stockDiff || priceStockRefused;
   const stock = cell.marketplace_stock_quantity ?? 0;
-  const listedOnSale = isOnSale(cell.marketplace_listing_status ?? '');
-  const onSale = listedOnSale || stock > 0;
   const publish = cell.last_publish_status;
   const taken = publish === 'success' || (publish === 'partial' && cell.accepted_variant_count > 0);
+  // Trendyol's own word decides approval: a price/stock update it accepted meanwhile does not.
   const awaitingApproval =
     linked &&
     taken &&
-    cell.marketplace_listing_status === null &&
-    cell.marketplace_last_seen_at === null &&
-    cell.marketplace_stock_quantity === null;
+    (cell.awaiting_approval === 1 ||
+      (cell.marketplace_listing_status === null &&
+        cell.marketplace_last_seen_at === null &&
+        cell.marketplace_stock_quantity === null));
+  const listedOnSale = !awaitingApproval && isOnSale(cell.marketplace_listing_status ?? '');
+  const onSale = !awaitingApproval && (listedOnSale || stock > 0);
   const closed = linked && !listedOnSale && stock <= 0 && !awaitingApproval;
   const publishProblem = publish === 'failed' || publish === 'unknown' || publish === 'partial';
   const publishUnconfirmed = publish === 'unconfirmed';
