@@ -1,6 +1,7 @@
 #include <fmt/format.h>
 
 #include "commands/products/products.hpp"
+#include "core/products/product_hand_edits.hpp"
 #include "core/products/product_rules.hpp"
 #include "core/products/variant_store.hpp"
 #include "core/text_bounds.hpp"
@@ -36,6 +37,9 @@ void update_product(const AppState& state, const UpdateProductRequest& request) 
     if (request.shipping_time_days && *request.shipping_time_days < 0) {
         throw Error(fmt::format("{} negatif olamaz.", "Kargo süresi"));
     }
+    const auto description = non_empty_trimmed_text(request.description);
+    // What the seller sets here, later imports keep.
+    products::record_product_hand_edits(c, request.id, {*name, description, brand, category}, now);
     c.execute(
         R"sql(
             UPDATE products SET external_product_code = ?, group_code = ?, name = ?, description = ?, brand =
@@ -45,13 +49,12 @@ void update_product(const AppState& state, const UpdateProductRequest& request) 
             status = ?, updated_at = ? WHERE id = ?
         )sql",
         non_empty_trimmed_text(request.external_product_code), non_empty_trimmed_text(request.group_code),
-        *name, non_empty_trimmed_text(request.description), brand, category,
-        non_empty_trimmed_text(request.option_1_name), non_empty_trimmed_text(request.option_2_name),
-        non_empty_trimmed_text(request.option_3_name), request.warranty_period_months,
-        request.shipping_time_days, non_empty_trimmed_text(request.cargo_company),
-        non_empty_trimmed_text(request.cargo_payment_type), non_empty_trimmed_text(request.product_condition),
-        non_empty_trimmed_text(request.origin_country), non_empty_trimmed_text(request.gtin), brand_id,
-        category_id, status, now, request.id);
+        *name, description, brand, category, non_empty_trimmed_text(request.option_1_name),
+        non_empty_trimmed_text(request.option_2_name), non_empty_trimmed_text(request.option_3_name),
+        request.warranty_period_months, request.shipping_time_days,
+        non_empty_trimmed_text(request.cargo_company), non_empty_trimmed_text(request.cargo_payment_type),
+        non_empty_trimmed_text(request.product_condition), non_empty_trimmed_text(request.origin_country),
+        non_empty_trimmed_text(request.gtin), brand_id, category_id, status, now, request.id);
     // Renaming an option renames it on every variant of the product. A name left empty or
     // as it was changes no variant: imports leave the product's names empty while the
     // variants carry theirs.

@@ -7,6 +7,7 @@
 #include "core/products/variant_hand_edits.hpp"
 #include "core/products/variant_store.hpp"
 #include "core/text_utils.hpp"
+#include "core/xml_import/hand_price_stock_change.hpp"
 #include "platform/clock.hpp"
 
 namespace velmora {
@@ -115,6 +116,17 @@ ProductVariantRow update_product_variant(const AppState& state, const UpdateProd
     const std::string now = clock::now_rfc3339();
     {
         db::Transaction tx(connection, db::TransactionMode::Immediate);
+        xml_import::PriceStockSide before;
+        {
+            db::Statement stmt = connection.prepare(
+                R"sql(SELECT sale_price, stock_quantity, currency FROM product_variants WHERE id = ?)sql");
+            stmt.bind_all(request.id);
+            if (stmt.step()) {
+                if (!stmt.is_null(0)) before.sale_price = stmt.column_double(0);
+                before.stock_quantity = stmt.column_int64(1);
+                before.currency = stmt.column_text(2);
+            }
+        }
         // What the seller changes here, later imports keep or report.
         products::record_variant_hand_edits(connection, request.id, input, now);
         connection.execute(
@@ -131,6 +143,10 @@ ProductVariantRow update_product_variant(const AppState& state, const UpdateProd
             input.stock_quantity, input.weight, input.desi, input.status, now, request.id,
             request.product_id);
         save_variant_image(connection, request.product_id, request.id, input.image_url, now);
+        // A listed variant's new price or stock reaches its marketplaces as a feed's would.
+        xml_import::record_hand_price_stock_change(connection, request.product_id, request.id, before,
+                                                   {input.sale_price, input.stock_quantity, input.currency},
+                                                   now);
         tx.commit();
     }
     return load_product_variant(connection, request.id);

@@ -26,14 +26,17 @@ VELMORA_RECORD(XmlOverwrittenHandEdit, product_id, variant_id, product_name, var
                field_label)
 
 //! Hand-set fields an import met: SKUs and barcodes it kept against a differing feed
-//! value, and the other fields it overwrote (the first kListedHandEdits named).
+//! value, the other variant fields it overwrote (the first kListedHandEdits named), and
+//! the product fields (brand, category, name, description) it kept against a feed that
+//! gives another value or none.
 struct XmlHandEditSummary {
     std::uint64_t kept_fields = 0;
     std::uint64_t overwritten_fields = 0;
     std::vector<XmlOverwrittenHandEdit> overwritten;
     std::optional<std::string> message;
+    std::uint64_t kept_product_fields = 0;
 };
-VELMORA_RECORD(XmlHandEditSummary, kept_fields, overwritten_fields, overwritten, message)
+VELMORA_RECORD(XmlHandEditSummary, kept_fields, overwritten_fields, overwritten, message, kept_product_fields)
 
 inline constexpr std::size_t kListedHandEdits = 100;
 

@@ -33,6 +33,17 @@ ImportHandEdits ImportHandEdits::load(db::Connection& connection, std::int64_t s
         if (known && known->identity) edits.identity_products_.insert(variant.product_id);
         variant.fields.emplace_back(std::move(field), stmt.column_optional_text(5));
     }
+    db::Statement products = connection.prepare(R"sql(
+        SELECT h.product_id, h.field, h.feed_value FROM product_hand_edits h JOIN products p ON p.id = h.product_id
+        WHERE p.xml_source_id = ? ORDER BY h.product_id, h.field
+    )sql");
+    products.bind_all(source_id);
+    while (products.step()) {
+        std::string field = products.column_text(1);
+        if (field == "name") edits.names_edited_ = true;
+        edits.products_[products.column_int64(0)].fields.emplace_back(std::move(field),
+                                                                      products.column_optional_text(2));
+    }
     return edits;
 }
 
@@ -40,6 +51,34 @@ const ImportHandEdits::Variant* ImportHandEdits::find(std::int64_t variant_id) c
     if (variants_.empty()) return nullptr;
     const auto found = variants_.find(variant_id);
     return found == variants_.end() ? nullptr : &found->second;
+}
+
+const ImportHandEdits::Product* ImportHandEdits::find_product(std::int64_t product_id) const {
+    if (products_.empty()) return nullptr;
+    const auto found = products_.find(product_id);
+    return found == products_.end() ? nullptr : &found->second;
+}
+
+void ImportHandEdits::before_product_change(std::int64_t product_id) {
+    if (!item_.counts) item_.counts = counts_;
+    item_.products.emplace_back(product_id, products_.at(product_id));
+}
+
+void ImportHandEdits::kept_product(db::Connection& connection, std::int64_t product_id,
+                                   std::string_view field, const std::optional<std::string>& feed_value,
+                                   bool differs) {
+    Product& product = products_.at(product_id);
+    auto entry = std::find_if(product.fields.begin(), product.fields.end(),
+                              [&](const auto& known) { return known.first == field; });
+    if (entry == product.fields.end()) return;
+    if (!differs && entry->second == feed_value) return;
+    before_product_change(product_id);
+    if (differs) ++counts_.kept_product;
+    if (entry->second == feed_value) return;
+    connection.execute(
+        R"sql(UPDATE product_hand_edits SET feed_value = ? WHERE product_id = ? AND field = ?)sql",
+        feed_value, product_id, field);
+    entry->second = feed_value;
 }
 
 void ImportHandEdits::before_change(std::int64_t variant_id) {
@@ -87,6 +126,8 @@ void ImportHandEdits::overwritten(db::Connection& connection, std::int64_t varia
 void ImportHandEdits::undo(Undo& log) {
     for (auto entry = log.variants.rbegin(); entry != log.variants.rend(); ++entry)
         variants_.insert_or_assign(entry->first, std::move(entry->second));
+    for (auto entry = log.products.rbegin(); entry != log.products.rend(); ++entry)
+        products_.insert_or_assign(entry->first, std::move(entry->second));
     if (log.counts) counts_ = *log.counts;
     log = {};
 }
@@ -94,6 +135,7 @@ void ImportHandEdits::undo(Undo& log) {
 void ImportHandEdits::keep_item() {
     if (item_.counts && !chunk_.counts) chunk_.counts = item_.counts;
     std::move(item_.variants.begin(), item_.variants.end(), std::back_inserter(chunk_.variants));
+    std::move(item_.products.begin(), item_.products.end(), std::back_inserter(chunk_.products));
     item_ = {};
 }
 
@@ -110,6 +152,7 @@ XmlHandEditSummary ImportHandEdits::summary() const {
     XmlHandEditSummary summary;
     summary.kept_fields = counts_.kept;
     summary.overwritten_fields = counts_.overwritten;
+    summary.kept_product_fields = counts_.kept_product;
     summary.overwritten.assign(listed_.begin(),
                                listed_.begin() + static_cast<std::ptrdiff_t>(counts_.listed));
     std::vector<std::string> lines;
@@ -132,6 +175,12 @@ XmlHandEditSummary ImportHandEdits::summary() const {
         lines.push_back(fmt::format(
             "Elle girilen {} SKU/barkod korundu; feed'deki farklı değer Varyantlar listesinde gösteriliyor.",
             counts_.kept));
+    }
+    if (counts_.kept_product > 0) {
+        lines.push_back(
+            fmt::format("Elle düzeltilen {} ürün alanı (marka, kategori, ad, açıklama) korundu; feed'deki "
+                        "değer yazılmadı.",
+                        counts_.kept_product));
     }
     if (!lines.empty()) {
         std::string message = lines.front();

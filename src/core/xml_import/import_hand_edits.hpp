@@ -29,7 +29,12 @@ public:
         const std::optional<std::string>* feed_value(std::string_view field) const;
     };
 
-    //! The hand-set fields of the variants of the source's products.
+    //! A product with fields set by hand: field to the value the feed last gave.
+    struct Product {
+        std::vector<std::pair<std::string, std::optional<std::string>>> fields;
+    };
+
+    //! The hand-set fields of the source's products and of their variants.
     static ImportHandEdits load(db::Connection& connection, std::int64_t source_id);
 
     //! True when a variant of the product has a code or an option value set by hand: its
@@ -37,6 +42,17 @@ public:
     bool identity_edited(std::int64_t product_id) const { return identity_products_.contains(product_id); }
     //! The variant's hand-set fields, or null.
     const Variant* find(std::int64_t variant_id) const;
+
+    //! The product's hand-set fields, or null.
+    const Product* find_product(std::int64_t product_id) const;
+    //! True when the seller renamed some product of the source: a product is then also
+    //! found by the name the feed knows it by.
+    bool names_edited() const { return names_edited_; }
+    //! The import kept the product's hand-set `field` where the feed gives `feed_value`
+    //! (none when it gives no value), which is stored beside it when it changed; counted
+    //! when it `differs` from the hand value.
+    void kept_product(db::Connection& connection, std::int64_t product_id, std::string_view field,
+                      const std::optional<std::string>& feed_value, bool differs);
 
     //! The import kept the hand-set `field` where the feed gives `feed_value`, which is
     //! stored beside it when it changed; counted as kept when it `differs` from the hand value.
@@ -58,16 +74,21 @@ private:
         std::uint64_t kept = 0;
         std::uint64_t overwritten = 0;
         std::size_t listed = 0;
+        std::uint64_t kept_product = 0;
     };
     struct Undo {
         std::optional<Counts> counts;
         std::vector<std::pair<std::int64_t, Variant>> variants;  // as they were before, newest last
+        std::vector<std::pair<std::int64_t, Product>> products;  // likewise
     };
     void before_change(std::int64_t variant_id);
+    void before_product_change(std::int64_t product_id);
     void undo(Undo& log);
 
     std::unordered_map<std::int64_t, Variant> variants_;
     std::unordered_set<std::int64_t> identity_products_;
+    std::unordered_map<std::int64_t, Product> products_;
+    bool names_edited_ = false;
     Counts counts_;
     std::vector<XmlOverwrittenHandEdit> listed_;
     Undo item_;

@@ -346,8 +346,9 @@ WrittenItem ItemImporter::import_mapped_item(import::XmlNode node, MappedRow row
 
     const std::string product_hash = mapped_row_hash(row);
     const std::string name = row.at("name");
-    const WrittenRow product = upsert_import_product(connection_, target_, row, name, product_hash, stamp,
-                                                     fresh_products_ ? &*fresh_products_ : nullptr);
+    const WrittenRow product =
+        upsert_import_product(connection_, target_, row, name, product_hash, stamp,
+                              fresh_products_ ? &*fresh_products_ : nullptr, &hand_edits_);
     StoredProductImages images;
     if (!product.created) images = StoredProductImages::load(connection_, product.id);
     // Only web addresses are kept: a feed's javascript:, file: or bare-path address is no
@@ -357,6 +358,7 @@ WrittenItem ItemImporter::import_mapped_item(import::XmlNode node, MappedRow row
     replace_product_images(connection_, product.id, image_urls, stamp, &images);
 
     bool created = product.created;
+    FoundVariants found;
     NewProductVariants fresh;
     NewProductVariants* const fresh_variants = product.created ? &fresh : nullptr;
     const auto image_of = [&](const MappedRow& variant_row) -> std::optional<std::string_view> {
@@ -370,7 +372,7 @@ WrittenItem ItemImporter::import_mapped_item(import::XmlNode node, MappedRow row
     if (variants.empty()) {
         const WrittenRow variant =
             upsert_import_variant(connection_, product.id, row, product_hash, stamp, fresh_variants,
-                                  &hand_edits_, target_.import_batch_id);
+                                  &hand_edits_, target_.import_batch_id, &found);
         set_primary_variant_image(connection_, product.id, variant.id, image_of(row), stamp, &images);
         created = created || variant.created;
         warnings.check_variant(connection_, product.id, row);
@@ -378,7 +380,7 @@ WrittenItem ItemImporter::import_mapped_item(import::XmlNode node, MappedRow row
         for (const MappedRow& variant_row : variants) {
             const WrittenRow variant =
                 upsert_import_variant(connection_, product.id, variant_row, mapped_row_hash(variant_row),
-                                      stamp, fresh_variants, &hand_edits_, target_.import_batch_id);
+                                      stamp, fresh_variants, &hand_edits_, target_.import_batch_id, &found);
             set_primary_variant_image(connection_, product.id, variant.id, image_of(variant_row), stamp,
                                       &images);
             created = created || variant.created;

@@ -239,6 +239,37 @@ void apply_hand_edits(db::Connection& connection, ImportHandEdits& hand, std::in
     }
 }
 
+// The place of `column` among kProductUpdateColumns, or none.
+std::optional<std::size_t> product_update_column(std::string_view column) {
+    const auto* found = std::find(std::begin(kProductUpdateColumns), std::end(kProductUpdateColumns), column);
+    if (found == std::end(kProductUpdateColumns)) return std::nullopt;
+    return static_cast<std::size_t>(found - std::begin(kProductUpdateColumns));
+}
+
+// The product's hand-set fields stay as the seller set them, whatever the feed gives;
+// a kept brand or category keeps its catalogue entry too.
+void keep_product_hand_edits(db::Connection& connection, ImportHandEdits& hand, std::int64_t product_id,
+                             const MappedRow& row, const std::string& name, ChangedColumns& update) {
+    const ImportHandEdits::Product* product = hand.find_product(product_id);
+    if (!product) return;
+    const auto fields = product->fields;  // the ledger changes the product's entry
+    for (const auto& [column, feed_value] : fields) {
+        const std::optional<std::size_t> index = product_update_column(column);
+        if (!index) continue;
+        const bool changes = update.changes(*index);
+        update.keep_stored(*index);
+        if (column == "brand") update.keep_stored(*product_update_column("local_brand_id"));
+        if (column == "category_path") update.keep_stored(*product_update_column("local_category_id"));
+        std::optional<std::string> feed;
+        if (column == "name") {
+            feed = name;
+        } else if (const auto value = present(row, column)) {
+            feed.emplace(*value);
+        }
+        hand.kept_product(connection, product_id, column, feed, changes);
+    }
+}
+
 // Where the change test finds the stored price side and stock in a variant lookup.
 constexpr int kStoredSalePrice = 4;
 constexpr int kStoredCurrency = 6;
@@ -328,13 +359,19 @@ bool NewSourceProducts::may_hold(Key kind, std::string_view key) const {
 
 WrittenRow upsert_import_product(db::Connection& connection, const ProductTarget& target,
                                  const MappedRow& row, const std::string& name, const std::string& data_hash,
-                                 const std::string& time_stamp, NewSourceProducts* fresh) {
+                                 const std::string& time_stamp, NewSourceProducts* fresh,
+                                 ImportHandEdits* hand) {
     // The lookup also reads the stored values, so that the update writes only what changed.
     static const std::string kLookup =
         ChangedColumns::select_list(kProductUpdateColumns) + " FROM products WHERE xml_source_id = ? AND ";
     static const std::string kByGroupCode = kLookup + "group_code = ? LIMIT 1";
     static const std::string kByCode = kLookup + "external_product_code = ? LIMIT 1";
     static const std::string kByName = kLookup + "name = ? LIMIT 1";
+    // A product the seller renamed is found by the name its feed knows it by too.
+    static const std::string kByNameOrFeedName = kLookup +
+                                                 "(name = ?2 OR id IN (SELECT product_id FROM "
+                                                 "product_hand_edits WHERE field = 'name' AND feed_value = "
+                                                 "?2)) ORDER BY name = ?2 DESC, id LIMIT 1";
     const auto group_code = present(row, "group_code");
     const auto code = present(row, "external_product_code");
     std::optional<db::Statement> lookup;
@@ -351,7 +388,7 @@ WrittenRow upsert_import_product(db::Connection& connection, const ProductTarget
     } else if (code) {
         look_up(kByCode, Key::code, *code);
     } else {
-        look_up(kByName, Key::name, name);
+        look_up(hand && hand->names_edited() ? kByNameOrFeedName : kByName, Key::name, name);
     }
     if (fresh) {
         // Every key the product holds once written: a filter that holds too many only runs
@@ -405,6 +442,7 @@ WrittenRow upsert_import_product(db::Connection& connection, const ProductTarget
         ChangedColumns update("products", kProductUpdateColumns);
         update.compare(*lookup, values);
         lookup.reset();
+        if (hand) keep_product_hand_edits(connection, *hand, id, row, name, update);
         update.write(connection, values);
         return {id, false};
     }
@@ -526,7 +564,7 @@ void set_primary_variant_image(db::Connection& connection, std::int64_t product_
 WrittenRow upsert_import_variant(db::Connection& connection, std::int64_t product_id, const MappedRow& row,
                                  const std::string& data_hash, const std::string& time_stamp,
                                  NewProductVariants* fresh, ImportHandEdits* hand,
-                                 std::optional<std::int64_t> import_batch_id) {
+                                 std::optional<std::int64_t> import_batch_id, FoundVariants* found) {
     // The lookup also reads the stored values: the change test compares the price side and
     // the stock, the update writes only what changed.
     static const std::string kLookup =
@@ -596,7 +634,49 @@ WrittenRow upsert_import_variant(db::Connection& connection, std::int64_t produc
     const auto value_3 = present(row, "option_3_value");
 
     remember();
-    if (absent || !lookup->step()) {
+    // The stored variant this row is: by the key that decides, else, on a product stored
+    // before this item, by a key the row holds beside it (a mapping added or changed since),
+    // never one an earlier row of the item took.
+    const auto unclaimed = [&] {
+        while (lookup->step()) {
+            const std::int64_t stored_id = lookup->column_int64(0);
+            if (!found || std::find(found->ids.begin(), found->ids.end(), stored_id) == found->ids.end())
+                return true;
+        }
+        return false;
+    };
+    const auto by_former_keys = [&] {
+        const std::pair<std::string_view, std::optional<std::string_view>> keys[] = {
+            {"barcode", barcode}, {"external_variant_code", code}, {"sku", sku}};
+        const std::string_view decided = code      ? "external_variant_code"
+                                         : sku     ? "sku"
+                                         : barcode ? "barcode"
+                                                   : "";
+        if (decided.empty()) return false;
+        for (const auto& [column, value] : keys) {
+            if (!value || column == decided) continue;
+            lookup.emplace(connection.prepare(kLookup + "AND " + identity(column) + " = ?"));
+            lookup->bind_all(product_id, *value);
+            if (unclaimed()) return true;
+        }
+        // A variant stored before any of the row's keys was mapped: by its option values.
+        std::string sql = kLookup;
+        for (const auto& [column, value] : keys) {
+            if (value) sql += "AND " + std::string(column) + " IS NULL ";
+        }
+        lookup.emplace(connection.prepare(sql + "AND COALESCE(" + identity("option_1_value") +
+                                          ", '') = ? AND COALESCE(" + identity("option_2_value") +
+                                          ", '') = ? AND COALESCE(" + identity("option_3_value") +
+                                          ", '') = ?"));
+        lookup->bind_all(product_id, present(row, "option_1_value").value_or(""),
+                         present(row, "option_2_value").value_or(""),
+                         present(row, "option_3_value").value_or(""));
+        return unclaimed();
+    };
+    bool hit = !absent && lookup->step();
+    const bool by_former = !hit && !fresh && by_former_keys();
+    hit = hit || by_former;
+    if (!hit) {
         lookup.reset();
         connection
             .prepare(
@@ -611,10 +691,12 @@ WrittenRow upsert_import_variant(db::Connection& connection, std::int64_t produc
                       sale_price, currency, tax_rate, stock, weight, desi, option_1, value_1, option_2,
                       value_2, option_3, value_3, data_hash, time_stamp, time_stamp, time_stamp)
             .run();
+        if (found) found->ids.push_back(connection.last_insert_rowid());
         return {connection.last_insert_rowid(), true};
     }
 
     const std::int64_t id = lookup->column_int64(0);
+    if (found) found->ids.push_back(id);
     const std::optional<double> stored_price =
         lookup->is_null(kStoredSalePrice) ? std::nullopt
                                           : std::optional<double>(lookup->column_double(kStoredSalePrice));
@@ -650,6 +732,15 @@ WrittenRow upsert_import_variant(db::Connection& connection, std::int64_t produc
     ChangedColumns update("product_variants", kVariantUpdateColumns);
     update.compare(*lookup, values);
     lookup.reset();
+    // Found by another key: the code the feed now gives is its code (unless set by hand).
+    if (by_former && code) {
+        const ImportHandEdits::Variant* edited = hand ? hand->find(id) : nullptr;
+        if (!edited || !edited->feed_value("external_variant_code")) {
+            connection.execute(
+                R"sql(UPDATE product_variants SET external_variant_code = ? WHERE id = ? AND external_variant_code IS NOT ?)sql",
+                *code, id, *code);
+        }
+    }
     // A value the feed does not give keeps the stored one: a price fixed by hand survives
     // an item without a price.
     const auto keep_unless_given = [&](std::string_view column, bool given) {

@@ -63,9 +63,13 @@ private:
 //! (the first key the row holds decides, exact text) and overwrites it, or inserts it.
 //! An update clears the missing markers and never touches `status`. `fresh`, while the
 //! source holds only what the run wrote, spares the look-ups that cannot find anything.
+//! `hand`, the run's hand-set fields: a product's hand-set brand, category, name and
+//! description are kept (and counted) whatever the feed gives, and a renamed product is
+//! found by the name its feed knows it by.
 WrittenRow upsert_import_product(db::Connection& connection, const ProductTarget& target,
                                  const MappedRow& row, const std::string& name, const std::string& data_hash,
-                                 const std::string& time_stamp, NewSourceProducts* fresh = nullptr);
+                                 const std::string& time_stamp, NewSourceProducts* fresh = nullptr,
+                                 ImportHandEdits* hand = nullptr);
 
 //! The stored images of one product, read in one statement when an item updates the
 //! product and kept in step by the image writers below, so that an item looks its images
@@ -106,6 +110,11 @@ struct NewProductVariants {
     TextSet barcodes;
 };
 
+//! The stored variants the rows of one item found or wrote so far.
+struct FoundVariants {
+    std::vector<std::int64_t> ids;
+};
+
 //! Finds the product's variant by `external_variant_code`, `sku`, `barcode`, its option
 //! values, or else any variant (the first key the row holds decides) and overwrites it,
 //! recording a pending `product_changes` row when its sale price, currency or stock
@@ -115,10 +124,15 @@ struct NewProductVariants {
 //! barcode or option values the seller set by hand is found by the values the feed knows
 //! it by; a hand-set SKU or barcode is kept, and any other hand-set field the feed changes
 //! is written and counted (see ImportHandEdits).
+//! When that key finds nothing on a product stored before the item (a mapping added or
+//! changed since), the variant is found by the row's barcode, then by its other keys, then
+//! as a variant stored without those keys by its option values; `found`, the variants the
+//! item's earlier rows took, are never taken twice.
 WrittenRow upsert_import_variant(db::Connection& connection, std::int64_t product_id, const MappedRow& row,
                                  const std::string& data_hash, const std::string& time_stamp,
                                  NewProductVariants* fresh = nullptr, ImportHandEdits* hand = nullptr,
-                                 std::optional<std::int64_t> import_batch_id = std::nullopt);
+                                 std::optional<std::int64_t> import_batch_id = std::nullopt,
+                                 FoundVariants* found = nullptr);
 
 //! The content hash of a mapped row: SHA-256 of its compact JSON object (keys in byte
 //! order, every value a string).

@@ -131,6 +131,8 @@ export interface XmlHandEditSummary {
   overwritten_fields: number;
   overwritten: XmlOverwrittenHandEdit[];
   message: string | null;
+  /** Brands, categories, names and descriptions set by hand that the import kept. */
+  kept_product_fields: number;
 }
 
 /** Answer of `import_xml_source`. */

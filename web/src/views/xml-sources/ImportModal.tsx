@@ -147,6 +147,7 @@ function HandEditSummary({ result }: { result: XmlImportResult }) {
     <section className="hand-edit-summary-panel" aria-label="Elle düzeltilen alanlar">
       <div className="import-summary-figures">
         <MetricCard label="Korunan SKU/barkod" value={hand.kept_fields} />
+        <MetricCard label="Korunan ürün alanı" value={hand.kept_product_fields ?? 0} />
         <MetricCard label="Feed'den güncellenen" value={hand.overwritten_fields} />
       </div>
       <p className="text-wrap">{hand.message}</p>

@@ -258,4 +258,22 @@ describe('money, names and categories a seller would choose', () => {
     ];
     expect(pathOf(proposeFieldMappings(paths, samples), 'category_path')).toBe('Urunler/Urun/KategoriYolu');
   });
+
+  it('proposes the fields of a nested Secenekler/Secenek group as the variant fields', () => {
+    const rows = proposeFieldMappings(
+      [
+        'UrunKartiID', 'Ad', 'Kategori', 'KDV', 'Secenekler/Secenek/Barkod', 'Secenekler/Secenek/StokKodu',
+        'Secenekler/Secenek/Renk', 'Secenekler/Secenek/Beden', 'Secenekler/Secenek/Fiyat', 'Secenekler/Secenek/Stok',
+      ].map((name) => field(`Urunler/Urun/${name}`)),
+    );
+    expect(pathOf(rows, 'name')).toBe('Urunler/Urun/Ad');
+    expect(pathOf(rows, 'tax_rate')).toBe('Urunler/Urun/KDV');
+    expect(pathOf(rows, 'sale_price')).toBe('Urunler/Urun/Secenekler/Secenek/Fiyat');
+    expect(pathOf(rows, 'barcode')).toBe('Urunler/Urun/Secenekler/Secenek/Barkod');
+    expect(pathOf(rows, 'sku')).toBe('Urunler/Urun/Secenekler/Secenek/StokKodu');
+    expect(pathOf(rows, 'stock_quantity')).toBe('Urunler/Urun/Secenekler/Secenek/Stok');
+    expect(pathOf(rows, 'option_1_value')).toBe('Urunler/Urun/Secenekler/Secenek/Renk');
+    expect(pathOf(rows, 'option_2_value')).toBe('Urunler/Urun/Secenekler/Secenek/Beden');
+    expect(pathOf(rows, 'category_path')).toBe('Urunler/Urun/Kategori');
+  });
 });
