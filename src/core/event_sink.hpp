@@ -17,6 +17,10 @@ inline constexpr std::string_view kMarketplaceOrdersImportProgress = "marketplac
 //! Progress of the marketplace catalogue syncs: {phase, message, current, total, percent}.
 inline constexpr std::string_view kMarketplaceCatalogSyncProgress = "marketplace-catalog-sync-progress";
 
+//! Progress of `delete_products` and `delete_products_by_xml_source`:
+//! {phase, message, current, total, percent, job_id}.
+inline constexpr std::string_view kProductDeletionProgress = "product-deletion-progress";
+
 //! Receives the named events of running commands. `emit` may be called from any worker
 //! thread; an implementation delivers the events of one command in the order emitted and
 //! before that command's answer.

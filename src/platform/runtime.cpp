@@ -1,6 +1,7 @@
 #include "platform/runtime.hpp"
 
 #include <algorithm>
+#include <atomic>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -67,5 +68,13 @@ void TaskPool::work() {
         }
     }
 }
+
+namespace {
+std::atomic<bool> stop_requested{false};
+}  // namespace
+
+void request_process_stop() noexcept { stop_requested.store(true); }
+
+bool process_stop_requested() noexcept { return stop_requested.load(std::memory_order_relaxed); }
 
 }  // namespace velmora

@@ -48,6 +48,12 @@ private:
     std::vector<std::thread> workers_;
 };
 
+//! Asks long work of the process (a deletion of many products) to end at its next safe
+//! point: the process is stopping (a signal, the window closed). Never taken back.
+void request_process_stop() noexcept;
+//! Whether `request_process_stop` was called.
+bool process_stop_requested() noexcept;
+
 //! Fixes the C heap's give-back thresholds: a block under 4 MiB comes from the heap, and
 //! up to 8 MiB of free heap top is kept for reuse. A command builds and drops its answer
 //! (often hundreds of KiB) on every call; with the start-up thresholds (128 KiB) that

@@ -373,6 +373,8 @@ int main(int argc, char** argv) {
         int signal_number = 0;
         sigwait(&stop_signals, &signal_number);
         signalled = true;
+        // Long work (a deletion of many products) ends at its next safe point.
+        velmora::request_process_stop();
         events.close();
         // A stop before the listener runs is lost (the library ignores it and then listens
         // for ever): a signal sent as soon as the address is printed waits for it.

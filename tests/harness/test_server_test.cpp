@@ -5,6 +5,7 @@
 #include <httplib.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sqlite3.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
+#include "core/database/database.hpp"
 #include "server_process.hpp"
 #include "support/temp_folder.hpp"
 
@@ -392,6 +394,73 @@ TEST_F(TestServer, ASecondServerOnTheSameDataFolderIsRefusedWhileTheFirstRuns) {
     EXPECT_EQ(server_->stop(SIGKILL), -1);
     start();
     EXPECT_EQ(value("list_profiles")["profiles"].size(), 1u);
+}
+
+// A count read from the server's profile database from outside, read-only.
+std::int64_t count_in(const std::filesystem::path& database, const char* query) {
+    sqlite3* db = nullptr;
+    std::int64_t value = -1;
+    if (sqlite3_open_v2(database.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_busy_timeout(db, 5000);
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(db, query, -1, &stmt, nullptr) == SQLITE_OK &&
+            sqlite3_step(stmt) == SQLITE_ROW)
+            value = sqlite3_column_int64(stmt, 0);
+        sqlite3_finalize(stmt);
+    }
+    sqlite3_close(db);
+    return value;
+}
+
+TEST_F(TestServer, StopsWithinSecondsDuringALargeDeletionAndTheNextStartFinishesIt) {
+    start();
+    ASSERT_EQ(server_->stop(SIGTERM), 0);
+    const auto database = folder_ / "data" / "profiles" / "default" / "quorrin.sqlite";
+    {
+        db::Pool pool = db::open_profile_database(database);
+        db::Transaction tx = pool.begin_write();
+        tx.execute(
+            R"sql(INSERT INTO suppliers (id, name, created_at, updated_at) VALUES (1, 'S', 't', 't'))sql");
+        tx.execute(R"sql(
+            INSERT INTO xml_sources (id, supplier_id, name, source_type, created_at, updated_at)
+            VALUES (1, 1, 'Büyük', 'url', 't', 't')
+        )sql");
+        tx.execute(R"sql(
+            WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 150000)
+            INSERT INTO products (id, supplier_id, xml_source_id, name, created_at, updated_at)
+            SELECT i, 1, 1, 'Ürün ' || i, 't', 't' FROM n
+        )sql");
+        tx.execute(R"sql(
+            INSERT INTO product_variants (product_id, sku, sale_price, currency, stock_quantity, created_at,
+            updated_at) SELECT id, 'S-' || id, 10, 'TRY', 1, 't', 't' FROM products
+        )sql");
+        tx.commit();
+    }
+    const char* kOrphans =
+        "SELECT COUNT(*) FROM product_variants WHERE product_id NOT IN (SELECT id FROM products)";
+    start();
+    std::thread caller(
+        [this] { ipc("delete_products_by_xml_source", R"({"request":{"xml_source_id":1}})"); });
+    for (int i = 0; i < 2000; ++i) {
+        if (count_in(database, "SELECT COUNT(*) FROM jobs WHERE job_type = 'delete_products'") > 0) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(server_->stop_within(SIGTERM, std::chrono::seconds(10)), std::optional<int>(0));
+    caller.join();
+    // Each batch went whole: no variant outlived its product.
+    EXPECT_EQ(count_in(database, kOrphans), 0);
+
+    // The next start takes up what is left, as a job.
+    start();
+    for (int i = 0; i < 20 && count_in(database, "SELECT COUNT(*) FROM products") > 0; ++i)
+        value("run_due_jobs", R"({"limit":5})");
+    EXPECT_EQ(count_in(database, "SELECT COUNT(*) FROM products"), 0);
+    EXPECT_EQ(count_in(database, kOrphans), 0);
+    EXPECT_EQ(
+        count_in(database,
+                 "SELECT COUNT(*) FROM jobs WHERE job_type = 'delete_products' AND status <> 'success'"),
+        0);
+    EXPECT_EQ(server_->stop(SIGTERM), 0);
 }
 
 }  // namespace

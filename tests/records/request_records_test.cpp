@@ -151,7 +151,7 @@ TEST(RequestRecordsTest, EveryRecordReadsByItsTable) {
         Expect<UpdateProductVariantRequest>{"UpdateProductVariantRequest", 20, "id"},
         Expect<ProductListRequest>{"ProductListRequest", 6, ""},
         Expect<UploadProductImageRequest>{"UploadProductImageRequest", 3, "file_name"},
-        Expect<DeleteProductsRequest>{"DeleteProductsRequest", 1, "ids"},
+        Expect<DeleteProductsRequest>{"DeleteProductsRequest", 2, "ids", true},
         Expect<DeleteProductsByXmlSourceRequest>{"DeleteProductsByXmlSourceRequest", 1, "xml_source_id"},
         Expect<ProductImageRequest>{"ProductImageRequest", 2, "product_id"},
         Expect<SaveBunnySettingsRequest>{"SaveBunnySettingsRequest", 4, "storage_zone"},
@@ -201,10 +201,10 @@ TEST(RequestRecordsTest, EveryRecordReadsByItsTable) {
         records);
 #ifdef VELMORA_HAS_PROFILE_RECORDS
     EXPECT_EQ(count, 60u);
-    EXPECT_EQ(fields, 272u);
+    EXPECT_EQ(fields, 273u);
 #else
     EXPECT_EQ(count, 56u);
-    EXPECT_EQ(fields, 265u);
+    EXPECT_EQ(fields, 266u);
 #endif
 }
 

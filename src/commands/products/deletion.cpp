@@ -1,34 +1,106 @@
+#include <fmt/format.h>
+
 #include <set>
 
 #include "commands/products/products.hpp"
 #include "core/collection_rules.hpp"
-#include "core/products/product_deletion.hpp"
+#include "core/jobs/interrupted_jobs.hpp"
+#include "core/jobs/job_table.hpp"
+#include "core/jobs/product_deletion_job.hpp"
+#include "core/products/product_list.hpp"
+#include "platform/clock.hpp"
+#include "platform/runtime.hpp"
 
 namespace velmora {
 
-DeletedCountResult delete_products(const AppState& state, const DeleteProductsRequest& request) {
+namespace {
+
+// Runs a queued deletion here, batch by batch, sending its progress; a stop of the process
+// ends it between two batches and leaves it queued for the next run.
+std::uint64_t run_deletion(const db::Pool& pool, const jobs::QueuedDeletion& queued, EventSink& events) {
+    if (queued.job_id == 0) return 0;
+    const jobs::LiveJob live(pool.path(), queued.job_id);
+    const auto send = [&](std::string_view phase, const jobs::DeletionProgress& at) {
+        const double percent = at.total == 0 ? 100.0 : 100.0 * static_cast<double>(at.deleted) / at.total;
+        emit_event(events, kProductDeletionProgress,
+                   ProductDeletionProgress{std::string(phase),
+                                           fmt::format("{} / {} ürün silindi.", at.deleted, at.total),
+                                           at.deleted, at.total, percent, queued.job_id});
+    };
+    send("deleting", {0, queued.total});
+    jobs::DeletionRun run;
+    try {
+        run = jobs::run_product_deletion(
+            pool, queued.job_id, [] { return process_stop_requested(); },
+            [&](const jobs::DeletionProgress& at) { send("deleting", at); });
+    } catch (const std::exception& e) {
+        pool.execute(R"sql(
+            UPDATE jobs SET status = 'failed', locked_at = NULL, locked_by = NULL, error_message = ?,
+            updated_at = ? WHERE id = ?
+        )sql",
+                     std::string_view(e.what()), clock::now_rfc3339(), queued.job_id);
+        throw;
+    }
+    const std::string now = clock::now_rfc3339();
+    if (!run.finished) {
+        const std::string text = jobs::deletion_stopped_text(run.progress);
+        pool.execute(R"sql(
+            UPDATE jobs SET status = 'pending', locked_at = NULL, locked_by = NULL, error_message = ?,
+            next_run_at = ?, updated_at = ? WHERE id = ?
+        )sql",
+                     text, now, now, queued.job_id);
+        throw Error(text);
+    }
+    pool.execute(R"sql(
+        UPDATE jobs SET status = 'success', locked_at = NULL, locked_by = NULL, error_message = NULL,
+        updated_at = ? WHERE id = ?
+    )sql",
+                 now, queued.job_id);
+    send("done", run.progress);
+    return run.deleted;
+}
+
+}  // namespace
+
+DeletedCountResult delete_products(const AppState& state, EventSink& events,
+                                   const DeleteProductsRequest& request) {
     const db::Pool pool = editable_catalog_pool(state);
+    if (const std::optional<ProductListRequest>& filter = request.filter.get()) {
+        // Every product the pool's list selects with the filter, not only its page.
+        ProductListFilters filters = product_list_filters(filter);
+        if (product_list_selects_nothing(filters)) return DeletedCountResult{0};
+        {
+            db::Connection connection = pool.acquire();
+            narrow_product_search(connection, filters);
+        }
+        const jobs::QueuedDeletion queued = jobs::queue_product_deletion(
+            pool, product_list_ids_sql(filters),
+            [&](db::Statement& stmt) { bind_product_list(stmt, filters); }, filters.xml_source_id);
+        return DeletedCountResult{run_deletion(pool, queued, events)};
+    }
     std::set<std::int64_t> requested;
     collect_positive_ids(request.ids, requested);
     if (requested.empty()) throw Error("Silinecek ürün seçilmeli.");
-    const std::vector<std::int64_t> ids(requested.begin(), requested.end());
-    return DeletedCountResult{delete_product_records(pool, ids)};
+    std::string ids = "[";
+    for (const std::int64_t id : requested) {
+        if (ids.size() > 1) ids += ',';
+        ids += std::to_string(id);
+    }
+    ids += ']';
+    const jobs::QueuedDeletion queued = jobs::queue_product_deletion(
+        pool, "SELECT p.id AS id FROM products p WHERE p.id IN (SELECT value FROM json_each(?1))",
+        [&](db::Statement& stmt) { stmt.bind_all(ids); }, std::nullopt);
+    return DeletedCountResult{run_deletion(pool, queued, events)};
 }
 
-DeletedCountResult delete_products_by_xml_source(const AppState& state,
+DeletedCountResult delete_products_by_xml_source(const AppState& state, EventSink& events,
                                                  const DeleteProductsByXmlSourceRequest& request) {
     const db::Pool pool = editable_catalog_pool(state);
     if (request.xml_source_id <= 0) throw Error("Geçerli bir XML kaynağı seçilmeli.");
-    std::vector<std::int64_t> ids;
-    {
-        db::Connection connection = pool.acquire();
-        db::Statement stmt =
-            connection.prepare(R"sql(SELECT id FROM products WHERE xml_source_id = ? ORDER BY id)sql");
-        stmt.bind(1, request.xml_source_id);
-        while (stmt.step()) ids.push_back(stmt.column_int64(0));
-    }
-    if (ids.empty()) return DeletedCountResult{0};
-    return DeletedCountResult{delete_product_records(pool, ids)};
+    const jobs::QueuedDeletion queued = jobs::queue_product_deletion(
+        pool, "SELECT id FROM products WHERE xml_source_id = ?1",
+        [&](db::Statement& stmt) { stmt.bind_all(request.xml_source_id); }, request.xml_source_id);
+    return DeletedCountResult{run_deletion(pool, queued, events)};
 }
 
 }  // namespace velmora

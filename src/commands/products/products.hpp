@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/app_state.hpp"
+#include "core/event_sink.hpp"
 #include "core/products/image_storage.hpp"
 #include "records/requests/product_pool_requests.hpp"
 #include "records/requests/product_requests.hpp"
@@ -36,9 +37,12 @@ void save_primary_product_image(const AppState& state, const ProductImageRequest
 //! https ile başlamalı." for any other address (javascript:, file:, a bare path).
 std::optional<std::string> image_address(const std::optional<std::string>& url);
 
-// deletion.cpp
-DeletedCountResult delete_products(const AppState& state, const DeleteProductsRequest& request);
-DeletedCountResult delete_products_by_xml_source(const AppState& state,
+// deletion.cpp: each deletion runs as a `delete_products` job here, in batches, with its
+// progress sent as `product-deletion-progress` events; a stop of the process ends it
+// between two batches ("Ürün silme durduruldu: …") and the job deletes the rest later.
+DeletedCountResult delete_products(const AppState& state, EventSink& events,
+                                   const DeleteProductsRequest& request);
+DeletedCountResult delete_products_by_xml_source(const AppState& state, EventSink& events,
                                                  const DeleteProductsByXmlSourceRequest& request);
 
 // suppliers.cpp

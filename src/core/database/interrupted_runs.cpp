@@ -57,12 +57,21 @@ std::int64_t mend_interrupted_jobs(const Pool& pool) noexcept {
                     product_marketplace_syncs.marketplace_id)
                 )sql",
                                                       kInterruptedPublishSendMessage, now, id);
-                const std::int64_t job =
-                    tx.execute(R"sql(
+                // A deletion of products resumes with the products it has left: each batch
+                // it ran was whole.
+                const std::int64_t resumed = tx.execute(R"sql(
+                    UPDATE jobs SET status = 'pending', locked_at = NULL, locked_by = NULL, error_message = ?,
+                    next_run_at = ?, updated_at = ? WHERE id = ? AND status = 'running' AND job_type = 'delete_products'
+                )sql",
+                                                        kInterruptedDeletionMessage, now, now, id);
+                const std::int64_t job = resumed > 0 ? resumed
+                                                     : tx.execute(R"sql(
                     UPDATE jobs SET status = 'failed', locked_at = NULL, locked_by = NULL, error_message = ?,
                     next_run_at = NULL, updated_at = ? WHERE id = ? AND status = 'running'
                 )sql",
-                               sends > 0 ? kInterruptedPublishSendMessage : kInterruptedJobMessage, now, id);
+                                                                  sends > 0 ? kInterruptedPublishSendMessage
+                                                                            : kInterruptedJobMessage,
+                                                                  now, id);
                 tx.commit();
                 marked += job;
             } catch (...) {

@@ -19,6 +19,12 @@ inline constexpr std::string_view kInterruptedBatchMessage =
 inline constexpr std::string_view kInterruptedJobMessage =
     "Job yarıda kesildi (uygulama kapandı veya çöktü). Tekrar denemek için kuyruğa alabilirsiniz.";
 
+//! Text of a product deletion job that was `running` when its profile was opened: it goes
+//! back to `pending` and deletes the products it has left when it runs again.
+inline constexpr std::string_view kInterruptedDeletionMessage =
+    "Ürün silme yarıda kesildi (uygulama kapandı veya çöktü); kalan ürünler job yeniden çalıştığında "
+    "silinecek.";
+
 //! Error text of a publish job, and message of its sync row, when the job was `running`
 //! with its send under way when its profile was opened: the marketplace may have the
 //! product, so it is not sent again until the user asks for it.
@@ -44,7 +50,8 @@ inline constexpr std::string_view kInvoiceSendClaim = "invoices.sending";
 std::int64_t mend_interrupted_import_batches(const Pool& pool) noexcept;
 
 //! Marks every `running` job of the database failed with `kInterruptedJobMessage`,
-//! except jobs whose run is under way in this process. A publish job whose sync row says
+//! except jobs whose run is under way in this process; a product deletion goes back to
+//! `pending` with `kInterruptedDeletionMessage`, due at once. A publish job whose sync row says
 //! its send was under way gets `kInterruptedPublishSendMessage`, and its sync row the
 //! status `unknown` with that message. Best effort, as above. Answers the jobs marked.
 std::int64_t mend_interrupted_jobs(const Pool& pool) noexcept;

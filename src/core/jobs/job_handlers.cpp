@@ -5,6 +5,7 @@
 #include "core/jobs/job_table.hpp"
 #include "core/jobs/marketplace_handlers.hpp"
 #include "core/jobs/price_stock_handler.hpp"
+#include "core/jobs/product_deletion_job.hpp"
 #include "core/xml_import/import_run.hpp"
 #include "core/xml_import/source_imports.hpp"
 #include "records/requests/job_payloads.hpp"
@@ -39,6 +40,7 @@ std::string run_job_handler(const AppState& state, const ActiveCatalogLink& link
     if (job.job_type == kIssueDraftInvoices) return handle_issue_draft_invoices_job(link, job);
     if (job.job_type == kSubmitInvoiceLinks) return handle_submit_invoice_links_job(link, job);
     if (job.job_type == kSyncPriceStock) return handle_sync_price_stock_job(state, link, job);
+    if (job.job_type == kDeleteProducts) return handle_delete_products_job(link, job);
     throw Error(fmt::format("Desteklenmeyen job tipi: {}", job.job_type));
 }
 

@@ -1,7 +1,8 @@
 #pragma once
-// Deleting products for real, with every row that belongs to them, in one transaction.
+// Deleting products for real, with every row that belongs to them.
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -9,12 +10,16 @@
 
 namespace velmora {
 
-//! Deletes the products of `product_ids`, in that order, with their variants, images,
-//! change records and their price/stock history, snapshots, publication and readiness
-//! records, variant links and jobs; order lines keep their data and lose their links.
-//! Ids of missing products are passed over. All or nothing; answers the number of
-//! product rows deleted.
+//! Deletes the products of `product_ids` with their variants, images, change records and
+//! their price/stock history, snapshots, publication and readiness records, variant links
+//! and jobs; order lines keep their data and lose their links. Ids of missing products are
+//! passed over. All or nothing, in one transaction; answers the number of product rows
+//! deleted.
 std::uint64_t delete_product_records(const db::Pool& pool, const std::vector<std::int64_t>& product_ids);
+
+//! Inside the caller's write transaction: deletes the products of `product_ids` and their
+//! rows as above, in one set statement per table. Answers the product rows deleted.
+std::uint64_t delete_product_batch(db::Connection& connection, std::span<const std::int64_t> product_ids);
 
 //! Runs `sql` with `product_id` as its one parameter when the database has a table
 //! named `table` (compared byte for byte).

@@ -513,6 +513,10 @@ std::vector<ProductListRow> query_product_list(db::Connection& connection, const
     return read_rows(stmt);
 }
 
+std::string product_list_ids_sql(const ProductListFilters& filters) {
+    return "SELECT p.id AS id FROM products p WHERE 1" + match_conditions(filters);
+}
+
 std::string product_list_totals_sql(const ProductListFilters& filters, const ProductListPlan& plan) {
     // Without any filter the totals are the tables' own (the products as their sources
     // count them).

@@ -95,6 +95,10 @@ struct ProductListTotals {
 //! products), over the candidate set of the plan when it has one.
 std::string product_list_totals_sql(const ProductListFilters& filters, const ProductListPlan& plan);
 
+//! The ids (column `id`) of every product the filters select, without a row limit; bound
+//! with `bind_product_list`, its search narrowed first.
+std::string product_list_ids_sql(const ProductListFilters& filters);
+
 //! Counts what the list statement would answer without its row limit.
 ProductListTotals query_product_list_totals(db::Connection& connection, const ProductListFilters& filters);
 

@@ -25,12 +25,12 @@ std::string update_product_variant(const CommandCall& call) {
 
 std::string delete_products(const CommandCall& call) {
     auto request = call.args.request<DeleteProductsRequest>();
-    return write_json(velmora::delete_products(call.state, request));
+    return write_json(velmora::delete_products(call.state, call.events, request));
 }
 
 std::string delete_products_by_xml_source(const CommandCall& call) {
     auto request = call.args.request<DeleteProductsByXmlSourceRequest>();
-    return write_json(velmora::delete_products_by_xml_source(call.state, request));
+    return write_json(velmora::delete_products_by_xml_source(call.state, call.events, request));
 }
 
 std::string get_primary_product_image(const CommandCall& call) {

@@ -33,11 +33,13 @@ struct UploadProductImageRequest {
 };
 VELMORA_RECORD(UploadProductImageRequest, file_name, content_type, bytes)
 
-//! `delete_products`.
+//! `delete_products`: the products of `ids`, or, when `filter` is given, every product
+//! the pool's list selects with that filter ("select all matching"), not only its page.
 struct DeleteProductsRequest {
     std::vector<std::int64_t> ids;
+    Defaulted<std::optional<ProductListRequest>> filter;
 };
-VELMORA_RECORD(DeleteProductsRequest, ids)
+VELMORA_RECORD(DeleteProductsRequest, ids, filter)
 
 //! `delete_products_by_xml_source`.
 struct DeleteProductsByXmlSourceRequest {

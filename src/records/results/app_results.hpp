@@ -71,6 +71,17 @@ struct MarketplaceCatalogSyncProgress {
 };
 VELMORA_RECORD(MarketplaceCatalogSyncProgress, phase, message, current, total, percent)
 
+//! Progress of a deletion of products: `current` of `total` products deleted by its job.
+struct ProductDeletionProgress {
+    std::string phase;
+    std::string message;
+    std::uint64_t current = 0;
+    std::uint64_t total = 0;
+    double percent = 0;
+    std::int64_t job_id = 0;
+};
+VELMORA_RECORD(ProductDeletionProgress, phase, message, current, total, percent, job_id)
+
 //! `sync_trendyol_categories_to_local` and `sync_trendyol_brands_to_local`.
 struct TrendyolCatalogSyncResult {
     std::int64_t marketplace_id = 0;

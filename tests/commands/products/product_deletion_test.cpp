@@ -132,7 +132,13 @@ TEST_F(ProductDeletionTest, LinkedAndSyncedProductsGoWithEveryDependentRow) {
     EXPECT_EQ(
         active_.query_int64(R"sql(SELECT COUNT(*) FROM jobs WHERE related_entity_type = 'xml_source')sql"),
         1);
-    EXPECT_EQ(count("jobs"), 1);
+    // Beside it only the deletion's own job, finished.
+    EXPECT_EQ(active_.query_int64(R"sql(SELECT COUNT(*) FROM jobs WHERE job_type <> 'delete_products')sql"),
+              1);
+    EXPECT_EQ(active_.query_int64(R"sql(
+        SELECT COUNT(*) FROM jobs WHERE job_type = 'delete_products' AND status = 'success'
+    )sql"),
+              1);
     EXPECT_EQ(active_.query_int64(R"sql(
         SELECT COUNT(*) FROM marketplace_order_items WHERE product_id IS NULL AND variant_id IS NULL
         AND product_name IN ('A', 'B')

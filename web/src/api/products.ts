@@ -94,10 +94,24 @@ export interface ProductListRequest {
   count_totals?: boolean;
 }
 
-/** `delete_products`. */
+/** `delete_products`: the ids, or every product the list's filter selects. */
 export interface DeleteProductsRequest {
   ids: number[];
+  /** "Select all matching": the filter of the list, not only its shown page. */
+  filter?: ProductListRequest | null;
 }
+
+/** Payload of `product-deletion-progress`. */
+export interface ProductDeletionProgress {
+  phase: string;
+  message: string;
+  current: number;
+  total: number;
+  percent: number;
+  job_id: number;
+}
+
+export const PRODUCT_DELETION_PROGRESS = 'product-deletion-progress';
 
 /** `update_product`: the master fields of one product. */
 export interface UpdateProductRequest {

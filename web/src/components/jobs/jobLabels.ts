@@ -11,6 +11,7 @@ const JOB_TYPE_LABELS: Record<string, string> = {
   create_invoice_drafts: 'Fatura Taslakları',
   issue_draft_invoices: 'Faturaları Belgeye Çevir',
   submit_invoice_links: 'Fatura Linklerini Pazaryerine Gönder',
+  delete_products: 'Ürün Silme',
 };
 
 const JOB_STATUSES: Record<string, { label: string; tone: JobStatusTone }> = {

@@ -12,6 +12,9 @@ import { ProductDialog } from './ProductDialog';
 import { ProductPoolFilters } from './ProductPoolFilters';
 import {
   PRODUCT_SAVED_TEXT,
+  allMatchingOffer,
+  allMatchingSelectedText,
+  selectAllMatchingText,
   READ_ONLY_POOL_NOTICE,
   VARIANT_SAVED_TEXT,
   deleteButtonLabel,
@@ -55,6 +58,9 @@ export function ProductPool(props: ProductPoolProps) {
   const canQueueDiff = tickedRows.some(hasManagedDifference) && !diff.bulkRunning;
   const totalsFailed = pool.totalsError !== null;
   const cutNote = poolCutNote(products, totalsFailed);
+  const matchingOffer = readOnly ? null : allMatchingOffer(products, tickedCount);
+  const deleteCount = state.allMatching ? state.allMatching.count : tickedCount;
+  const pendingCount = state.pendingAll ? state.pendingAll.count : pendingDelete.length;
   const filtered =
     props.productSearch !== '' ||
     props.productStatus !== '' ||
@@ -116,7 +122,7 @@ export function ProductPool(props: ProductPoolProps) {
               onClick={() => state.openDelete(tickedInOrder(products, state.ticked))}
             >
               <Trash2 size={15} aria-hidden="true" />
-              {deleteButtonLabel(tickedCount)}
+              {deleteButtonLabel(deleteCount)}
             </button>
           )}
         </div>
@@ -180,6 +186,27 @@ export function ProductPool(props: ProductPoolProps) {
             {cutNote}
           </p>
         )}
+        {state.allMatching ? (
+          <p className="info-message text-wrap" role="status" data-testid="pool-all-matching">
+            <span>{allMatchingSelectedText(state.allMatching.count)}</span>
+            <button type="button" className="small-action" onClick={state.clearAllMatching}>
+              Yalnız görünenler
+            </button>
+          </p>
+        ) : (
+          matchingOffer !== null && (
+            <p className="info-message text-wrap" role="note">
+              <button
+                type="button"
+                className="small-action"
+                data-testid="pool-select-all-matching"
+                onClick={() => state.selectAllMatching(matchingOffer)}
+              >
+                {selectAllMatchingText(matchingOffer)}
+              </button>
+            </p>
+          )
+        )}
         <ProductTable
           products={products}
           isLoading={isLoadingProducts}
@@ -211,10 +238,15 @@ export function ProductPool(props: ProductPoolProps) {
           label="Ürün sil"
           message={
             <>
-              <p className="text-wrap">{deleteConfirmText(pendingDelete.length)}</p>
+              <p className="text-wrap">{deleteConfirmText(pendingCount)}</p>
               <p className="text-wrap">
                 Bu işlem ürün havuzundaki ürün, varyant, görsel ve pazaryeri hazırlık kayıtlarını kaldırır.
               </p>
+              {state.deletionProgress && (
+                <p className="text-wrap" role="status" data-testid="pool-deletion-progress">
+                  {state.deletionProgress.message}
+                </p>
+              )}
             </>
           }
           confirmText="Sil"

@@ -2,6 +2,7 @@ import { describe, expect, it } from 'vitest';
 import type { ProductListRow } from '../../api/products';
 import {
   allListedTicked,
+  allMatchingOffer,
   deleteButtonLabel,
   deleteConfirmText,
   keepListed,
@@ -19,6 +20,16 @@ const row = (id: number, extra: Partial<ProductListRow> = {}) =>
   ({ id, variant_count: 0, total_stock: 0, external_product_code: null, group_code: null, ...extra }) as ProductListRow;
 
 describe('product pool', () => {
+  it('offers every product of the filter once the whole shown page of a cut list is ticked', () => {
+    const totals = { matching_product_count: 250000, matching_variant_count: 250000, matching_stock_total: 1 };
+    const cut = Array.from({ length: 200 }, (_, i) => row(i + 1, totals));
+    expect(allMatchingOffer(cut, 200)).toBe(250000);
+    expect(allMatchingOffer(cut, 199)).toBeNull();
+    // Not counted yet, or not cut: nothing beyond the shown rows to offer.
+    expect(allMatchingOffer(Array.from({ length: 200 }, (_, i) => row(i + 1)), 200)).toBeNull();
+    expect(allMatchingOffer([row(1, { ...totals, matching_product_count: 1 })], 1)).toBeNull();
+  });
+
   it.each([
     [-2, 'product-stock-pill danger'],
     [0, 'product-stock-pill danger'],

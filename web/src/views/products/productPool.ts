@@ -98,6 +98,20 @@ export function deleteButtonLabel(tickedCount: number): string {
   return tickedCount > 0 ? `${tickedCount} Ürünü Sil` : 'Seçileni Sil';
 }
 
+/**
+ * The count a "select all matching" offers: every product of the filter, when the list
+ * is cut, its totals are counted and every shown row is ticked; else null.
+ */
+export function allMatchingOffer(products: readonly ProductListRow[], tickedCount: number): number | null {
+  const t = productTotals(products);
+  if (!t.cut || !t.counted || tickedCount < t.shown) return null;
+  return t.products;
+}
+
+export const selectAllMatchingText = (count: number) => `Filtreye uyan ${formatCount(count)} ürünün tümünü seç`;
+export const allMatchingSelectedText = (count: number) =>
+  `Filtreye uyan ${formatCount(count)} ürünün tümü seçili; silme listede görünmeyenleri de kapsar.`;
+
 export function deleteConfirmText(count: number): string {
   return count === 1 ? 'Seçili ürün ve bağlı varyantları silinecek.' : `${count} ürün ve bağlı varyantları silinecek.`;
 }

@@ -3,8 +3,9 @@
 
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { call } from '../../api/commands';
-import type { ProductListRow, ProductVariantRow } from '../../api/products';
+import type { ProductListRequest, ProductListRow, ProductVariantRow } from '../../api/products';
 import { errorText } from '../../bridge';
+import { useDeletionProgress } from '../../components/useDeletionProgress';
 import { useSingleFlight } from '../../components/useSingleFlight';
 import { READ_ONLY_POOL_NOTICE, keepListed, toggled, type DialogMessage } from './productPool';
 import { useDrawnRows } from './useDrawnRows';
@@ -20,6 +21,10 @@ export function useProductPool(pool: ProductsState, readOnly: boolean) {
   const { productEditRequestId, clearProductEditRequest } = pool;
   const [ticked, setTicked] = useState<ReadonlySet<number>>(new Set());
   const [pendingDelete, setPendingDelete] = useState<number[]>([]);
+  // "Select all matching": every product of the list's filter, not only the shown page.
+  const [allMatching, setAllMatching] = useState<{ request: ProductListRequest; count: number } | null>(null);
+  const [pendingAll, setPendingAll] = useState<{ request: ProductListRequest; count: number } | null>(null);
+  const deletion = useDeletionProgress();
   const [message, setMessage] = useState<DialogMessage | null>(null);
   const [dialog, setDialog] = useState<OpenDialog>(null);
   const [variantListRow, setVariantListRow] = useState<ProductListRow | null>(null);
@@ -31,9 +36,10 @@ export function useProductPool(pool: ProductsState, readOnly: boolean) {
 
   const notice = useCallback(() => setMessage({ text: READ_ONLY_POOL_NOTICE, tone: 'danger' }), []);
 
-  // Ticked ids that are no longer listed leave the set.
+  // Ticked ids that are no longer listed leave the set; a new list ends "all matching".
   useEffect(() => {
     setTicked((current) => keepListed(current, products));
+    setAllMatching((current) => (current === null ? current : null));
   }, [products]);
 
   // The selected row pulses and, once it is drawn, scrolls into view when it is out of it.
@@ -101,6 +107,7 @@ export function useProductPool(pool: ProductsState, readOnly: boolean) {
     const unique = [...new Set(ids)];
     if (unique.length === 0 || deleting.running) return;
     setPendingDelete(unique);
+    setPendingAll(allMatching);
     setMessage(null);
   };
 
@@ -113,8 +120,13 @@ export function useProductPool(pool: ProductsState, readOnly: boolean) {
       }
       setMessage(null);
       try {
-        const result = await call('delete_products', { request: { ids: pendingDelete } });
+        deletion.clear();
+        const result = await call('delete_products', {
+          request: pendingAll ? { ids: [], filter: pendingAll.request } : { ids: pendingDelete },
+        });
         setTicked((current) => new Set([...current].filter((id) => !pendingDelete.includes(id))));
+        setAllMatching(null);
+        setPendingAll(null);
         setVariantListRow(null);
         await refreshProducts();
         setMessage({ text: `${result.deleted_count} ürün silindi.`, tone: 'success' });
@@ -124,13 +136,31 @@ export function useProductPool(pool: ProductsState, readOnly: boolean) {
       }
     });
 
-  const toggle = (id: number) => setTicked((current) => toggled(current, id));
-  const setAllTicked = (all: boolean) => setTicked(all ? new Set(products.map((p) => p.id)) : new Set());
+  const toggle = (id: number) => {
+    setAllMatching(null);
+    setTicked((current) => toggled(current, id));
+  };
+  const setAllTicked = (all: boolean) => {
+    setAllMatching(null);
+    setTicked(all ? new Set(products.map((p) => p.id)) : new Set());
+  };
+  const selectAllMatching = (count: number) => {
+    setTicked(new Set(products.map((p) => p.id)));
+    setAllMatching({ request: pool.listRequest, count });
+  };
 
   return {
     ticked,
     pendingDelete,
-    cancelDelete: () => setPendingDelete([]),
+    pendingAll,
+    allMatching,
+    selectAllMatching,
+    clearAllMatching: () => setAllMatching(null),
+    deletionProgress: deleting.running ? deletion.progress : null,
+    cancelDelete: () => {
+      setPendingDelete([]);
+      setPendingAll(null);
+    },
     message,
     dialog,
     closeDialog: () => setDialog(null),

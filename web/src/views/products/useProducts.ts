@@ -1,10 +1,10 @@
 // The product pool state held by its store: the listed rows, the filters beyond the two
 // shared with the exports view, the selection and another view's edit request.
 
-import { useCallback, useEffect, useRef, useState } from 'react';
+import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { call } from '../../api/commands';
 import type { ProductMarketplaceSyncRow } from '../../api/listings';
-import type { ProductListRow } from '../../api/products';
+import type { ProductListRequest, ProductListRow } from '../../api/products';
 import { errorText } from '../../bridge';
 import { PRODUCT_LIST_LIMIT } from '../../components/productTotals';
 import type { FocusRequest } from '../../frame/navigation';
@@ -45,14 +45,21 @@ export function useProducts(productSearch: string, productStatus: string) {
   // asking again; every other reload (after a change) asks afresh.
   const pendingPage = useRef<{ key: string; done: Promise<void> } | null>(null);
 
-  const refreshProducts = useCallback((options: { joinPending?: boolean } = {}) => {
-    const request = {
+  // The filter of the list as the pool asks for it; a deletion of every matching product
+  // takes it as it stands.
+  const listRequest = useMemo(
+    (): ProductListRequest => ({
       query: orNull(productSearch),
       status: orNull(productStatus),
       marketplace_status: orNull(productMarketplaceFilter),
       xml_source_id: productXmlSourceFilter?.id ?? null,
       issue_filter: productIssueFilter,
-    };
+    }),
+    [productSearch, productStatus, productMarketplaceFilter, productXmlSourceFilter, productIssueFilter],
+  );
+
+  const refreshProducts = useCallback((options: { joinPending?: boolean } = {}) => {
+    const request = listRequest;
     const key = JSON.stringify(request);
     if (options.joinPending === true && pendingPage.current?.key === key) return pendingPage.current.done;
     const load = ++listLoad.current;
@@ -91,7 +98,7 @@ export function useProducts(productSearch: string, productStatus: string) {
       }
     })();
     return pending.done;
-  }, [productSearch, productStatus, productMarketplaceFilter, productXmlSourceFilter, productIssueFilter]);
+  }, [listRequest]);
 
   const clearSelection = useCallback(() => {
     syncLoad.current += 1;
@@ -154,6 +161,7 @@ export function useProducts(productSearch: string, productStatus: string) {
     dashboardFocus,
     setDashboardFocus,
     refreshProducts,
+    listRequest,
     handleSelectProduct,
     clearSelection,
     clearProductXmlSourceFilter,

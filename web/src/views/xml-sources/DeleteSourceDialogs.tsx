@@ -56,6 +56,11 @@ export function DeleteSourceDialog({ xml }: { xml: XmlSourcesState }) {
           Bu XML kaynağından gelen {formatCount(source.product_count)} ürünü de sil
         </label>
       </fieldset>
+      {xml.deletionProgressText && (
+        <p className="text-wrap" role="status" data-testid="source-deletion-progress">
+          {xml.deletionProgressText}
+        </p>
+      )}
     </Dialog>
   );
 }
@@ -98,6 +103,11 @@ export function DeleteSourceProductsDialog({ xml }: { xml: XmlSourcesState }) {
         Bu işlem sadece bu XML kaynağından gelen {formatCount(source.product_count)} ürünü ve bu ürünlerin varyantlarını,
         görsellerini ve senkron kayıtlarını siler. XML şablonu ve tedarikçi kaydı kalır.
       </p>
+      {xml.deletionProgressText && (
+        <p className="text-wrap" role="status" data-testid="source-deletion-progress">
+          {xml.deletionProgressText}
+        </p>
+      )}
     </Dialog>
   );
 }

@@ -4,6 +4,7 @@
 import { useState } from 'react';
 import { call } from '../../api/commands';
 import type { XmlSourceRow } from '../../api/xmlSources';
+import { useDeletionProgress } from '../../components/useDeletionProgress';
 import { useSingleFlight } from '../../components/useSingleFlight';
 import { formatCount } from '../../format';
 import type { SourceActionLink } from './sourceActionLink';
@@ -15,6 +16,7 @@ export function useSourceDeletion(link: SourceActionLink) {
   const deletingSource = useSingleFlight();
   const [pendingDeleteXmlSourceProducts, setPendingDeleteXmlSourceProducts] = useState<XmlSourceRow | null>(null);
   const deletingProducts = useSingleFlight();
+  const deletion = useDeletionProgress();
 
 
   // Deleting a source, keeping or deleting its products.
@@ -38,6 +40,7 @@ export function useSourceDeletion(link: SourceActionLink) {
       try {
         let deletedProducts = 0;
         if (withProducts) {
+          deletion.clear();
           const products = await call('delete_products_by_xml_source', {
             request: { xml_source_id: source.id },
           });
@@ -81,6 +84,7 @@ export function useSourceDeletion(link: SourceActionLink) {
     return deletingProducts.run(async () => {
       setFormMessage(null);
       try {
+        deletion.clear();
         const result = await call('delete_products_by_xml_source', {
           request: { xml_source_id: source.id },
         });
@@ -105,6 +109,8 @@ export function useSourceDeletion(link: SourceActionLink) {
     confirmDeleteXmlSource,
     pendingDeleteXmlSourceProducts,
     isDeletingXmlSourceProducts: deletingProducts.running,
+    /** "{n} / {total} ürün silindi." while a deletion of products runs. */
+    deletionProgressText: deletingSource.running || deletingProducts.running ? (deletion.progress?.message ?? null) : null,
     requestDeleteXmlSourceProducts,
     cancelDeleteXmlSourceProducts,
     confirmDeleteXmlSourceProducts,
