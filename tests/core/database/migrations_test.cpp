@@ -126,7 +126,10 @@ TEST(ProfileMigrations, EmbedsEveryFileWithCrLfLineEnds) {
         {54, "account request hold"},
         {55, "pending price stock figures"},
         {56, "order line discounts"},
-        {61, "marketplace approval"}};
+        {61, "marketplace approval"},
+        {63, "product hand edits"},
+        {64, "child key indexes"},
+        {65, "product deletion queue"}};
     ASSERT_EQ(list.size(), expected.size());
     for (std::size_t i = 0; i < list.size(); ++i) {
         EXPECT_EQ(list[i].version, expected[i].first);
