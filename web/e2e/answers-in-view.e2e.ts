@@ -162,14 +162,17 @@ test('a failed totals count says so and counts again on "Tekrar dene"', async ({
 
 test('a listing waiting for approval is counted apart from the closed ones', async ({ page, server }) => {
   seedCatalogue(server.dataDir);
+  // The second was seen closed in Trendyol's approved listing; the first was never seen there.
   sql(
     server,
     `INSERT INTO marketplace_accounts (id, marketplace_id, name, credentials_encrypted, settings, is_active, created_at, updated_at)
        VALUES (1, 1, 'Ana Mağaza', 'local-db', NULL, 1, 't', 't');
      INSERT INTO product_marketplace_syncs (product_id, marketplace_id, marketplace_code, last_publish_status,
-       last_published_at, marketplace_listing_status, marketplace_stock_quantity, is_managed, created_at, updated_at) VALUES
-       (1, 1, 'trendyol', 'success', '2026-03-01T10:00:00+00:00', NULL, NULL, 1, 't', 't'),
-       (2, 1, 'trendyol', 'success', '2026-03-01T10:00:00+00:00', 'not_on_sale', 0, 1, 't', 't');`,
+       last_published_at, marketplace_listing_status, marketplace_stock_quantity, marketplace_last_seen_at,
+       marketplace_approved_at, is_managed, created_at, updated_at) VALUES
+       (1, 1, 'trendyol', 'success', '2026-03-01T10:00:00+00:00', NULL, NULL, NULL, NULL, 1, 't', 't'),
+       (2, 1, 'trendyol', 'success', '2026-03-01T10:00:00+00:00', 'not_on_sale', 0, '2026-03-02T10:00:00+00:00',
+        '2026-03-02T10:00:00+00:00', 1, 't', 't');`,
   );
   const frame = new AppFrame(page);
   const matrix = new PublicationsPage(page);
