@@ -124,8 +124,8 @@ TEST_F(TestServer, RoutesNamesExactlyAndTakesOctetStreamAsBytes) {
         error("create_profile", R"({"request":{"name":"x"}})", "application/octet-stream"),
         "invalid args `request` for command `create_profile`: command create_profile expected a value for "
         "key request but the IPC call used a bytes payload");
-    EXPECT_TRUE(error("create_profile", "{not json")
-                    .starts_with("invalid args `request` for command `create_profile`: "));
+    EXPECT_TRUE(
+        error("create_profile", "{not json").starts_with("`create_profile` komutunun bilgileri okunamadı: "));
     EXPECT_EQ(value("health_check")["status"], "ok");
 }
 

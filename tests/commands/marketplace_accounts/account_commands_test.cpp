@@ -387,6 +387,8 @@ TEST_F(AccountCommandsTest, NewKeysCheckedWhileTrendyolDoesNotAnswerLeaveTheAcco
         EXPECT_NE(text.find(fmt::format("(HTTP {})", status)), std::string::npos) << text;
         EXPECT_EQ(text.find("hatalı"), std::string::npos) << text;
         EXPECT_EQ(error("test_marketplace_account", {{"request", {{"account_id", 1}}}}), text);
+        // The 429's Retry-After now holds every request of the account: let the next case ask.
+        active_.execute(R"sql(UPDATE marketplace_accounts SET requests_held_until = NULL)sql");
         EXPECT_EQ(secret(1), R"({"api_key":"GOOD","api_secret":"S"})");
         const json list = ok("list_marketplace_accounts");
         EXPECT_EQ(list[0]["is_active"], 1);

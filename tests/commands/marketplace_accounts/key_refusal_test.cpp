@@ -72,7 +72,7 @@ TEST_F(KeyRefusal, OnlyACallTakenAgainOrANewKeyEndsIt) {
 
     // A marketplace that fails otherwise says nothing of the key: the refusal stands.
     unanswered_status_ = 503;
-    EXPECT_NE(error("import_marketplace_orders").find("503 Service Unavailable"), std::string::npos);
+    EXPECT_NE(error("import_marketplace_orders").find("(HTTP 503)"), std::string::npos);
     EXPECT_EQ(refusal(), refused);
     // A call taken on any road ends it.
     fake_.on("GET", kOrdersPath, FakeAnswer(R"({"content":[],"totalPages":1})"));

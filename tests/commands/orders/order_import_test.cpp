@@ -337,8 +337,8 @@ TEST_F(OrderImportTest, APageThatFailsKeepsThePagesBeforeItAndTheNextImportReads
     for (const auto& request : failing.requests()) pages.push_back(request.param("page"));
     EXPECT_EQ(pages, (std::vector<std::string>{"", "2", "3", "3"}));
     const std::string reason =
-        "3. sayfa okunamadı (Pazaryeri HTTP istegi hata dondu: 503 Service Unavailable. Govde: "
-        R"({"message":"Service Unavailable"}); önceki sayfalardan 4 sipariş okundu, kalanlar bir )"
+        "3. sayfa okunamadı (Pazaryeri isteği karşılanmadı: pazaryeri şu an cevap veremiyor (HTTP 503). "
+        "Birkaç dakika sonra yeniden deneyin.); önceki sayfalardan 4 sipariş okundu, kalanlar bir "
         "sonraki içe aktarmada okunacak";
     ASSERT_EQ(result["unfinished_accounts"].size(), 1u);
     EXPECT_EQ(result["unfinished_accounts"][0]["marketplace_name"], "WooCommerce");
