@@ -131,7 +131,7 @@ test('a deleted database of the profile in use is said, and made empty only when
       const settings = new SettingsPage(page);
       await page.goto(third.url);
       await expect(settings.heading).toBeVisible();
-      await expect(settings.message).toContainText(`Bu profilin veritabanı bulunamadı: ${database}`);
+      await expect(page.getByTestId('active-profile-problem')).toContainText(`Bu profilin veritabanı bulunamadı: ${database}`);
       expect(existsSync(database)).toBe(false);
       await settings.rowButton('default', 'Boş veritabanı oluştur').click();
       await expect(settings.message).toHaveText(/^Profil değiştirildi/);

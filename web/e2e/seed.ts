@@ -22,8 +22,8 @@ export function seedCatalogue(dataDir: string) {
   ]);
 }
 
-// "Keten Gömlek" (local 499,90 TL, stock 7) is listed on Trendyol at 450 with stock 7 and
-// is ready there; "Yün Atkı" is listed too, but out of management.
+// "Keten Gömlek" (local 499,90 TL, stock 7) is listed on Trendyol at 450 with stock 7,
+// approved, and is ready there; "Yün Atkı" is listed too, but out of management.
 export function seedListings(dataDir: string) {
   seedCatalogue(dataDir);
   execFileSync('sqlite3', [...sqliteFold,
@@ -32,9 +32,9 @@ export function seedListings(dataDir: string) {
        VALUES (1, 1, 'Ana Mağaza', 'local-db', NULL, 1, 't', 't');
      INSERT INTO product_marketplace_syncs (product_id, marketplace_id, marketplace_code, external_product_id,
        last_publish_status, marketplace_sale_price, marketplace_stock_quantity, marketplace_currency,
-       marketplace_listing_status, is_managed, created_at, updated_at) VALUES
-       (1, 1, 'trendyol', 'TY-1', 'success', 450, 7, 'TRY', 'on_sale', 1, 't', 't'),
-       (2, 1, 'trendyol', 'TY-2', 'success', 10, 3, 'TRY', 'on_sale', 0, 't', 't');
+       marketplace_listing_status, marketplace_approved_at, is_managed, created_at, updated_at) VALUES
+       (1, 1, 'trendyol', 'TY-1', 'success', 450, 7, 'TRY', 'on_sale', '2026-03-01T09:00:00+00:00', 1, 't', 't'),
+       (2, 1, 'trendyol', 'TY-2', 'success', 10, 3, 'TRY', 'on_sale', '2026-03-01T09:00:00+00:00', 0, 't', 't');
      INSERT INTO product_marketplace_readiness (marketplace_id, product_id, status, missing_fields, checked_at)
        VALUES (1, 1, 'ready', '[]', '2026-03-01T09:00:00+00:00');`,
   ]);

@@ -100,6 +100,9 @@ export function CatalogReadinessBlock({ source, handlers, openHealth, disabled, 
           <p className="text-wrap" role={importFailure ? 'alert' : undefined}>
             {importFailure ?? 'Ürünler aktarıldıktan sonra kategori ve marka bağlantıları burada sayılır.'}
           </p>
+          <button type="button" className="secondary-soft-action" disabled={disabled} onClick={() => openHealth(source)}>
+            Sağlık Raporu
+          </button>
         </div>
       ) : (
         <div className="xml-readiness-done">
