@@ -16,6 +16,14 @@ void key(std::string& out, std::string_view name) {
     out.push_back(':');
 }
 
+// `,"name":value`: a member after the object's first.
+template <typename T>
+void member(std::string& out, std::string_view name, const T& value) {
+    out += ',';
+    key(out, name);
+    append_json(out, value);
+}
+
 void append_attribute(std::string& out, const TrendyolItemAttribute& attribute) {
     out += '{';
     key(out, "attributeId");
@@ -34,6 +42,20 @@ void append_attribute(std::string& out, const TrendyolItemAttribute& attribute) 
         out += ']';
     }
     out += '}';
+}
+
+void append_attributes(std::string& out, const std::vector<TrendyolItemAttribute>& attributes,
+                       bool unlocked_only) {
+    key(out, "attributes");
+    out += '[';
+    bool first = true;
+    for (const TrendyolItemAttribute& attribute : attributes) {
+        if (unlocked_only && attribute.locked) continue;
+        if (!first) out += ',';
+        first = false;
+        append_attribute(out, attribute);
+    }
+    out += ']';
 }
 
 template <typename T, typename F>
@@ -173,56 +195,23 @@ std::string write_trendyol_items_body(const std::vector<TrendyolProductItem>& it
         out += '{';
         key(out, "barcode");
         append_json(out, item.barcode);
+        member(out, "title", item.title);
+        member(out, "productMainId", item.product_main_id);
+        member(out, "brandId", item.brand_id);
+        member(out, "categoryId", item.category_id);
+        member(out, "quantity", item.quantity);
+        member(out, "stockCode", item.stock_code);
+        member(out, "dimensionalWeight", item.dimensional_weight);
+        member(out, "description", item.description);
+        member(out, "currencyType", item.currency_type);
+        member(out, "listPrice", item.list_price);
+        member(out, "salePrice", item.sale_price);
+        member(out, "vatRate", item.vat_rate);
+        member(out, "cargoCompanyId", item.cargo_company_id);
+        member(out, "images", item.images);
         out += ',';
-        key(out, "title");
-        append_json(out, item.title);
-        out += ',';
-        key(out, "productMainId");
-        append_json(out, item.product_main_id);
-        out += ',';
-        key(out, "brandId");
-        append_json(out, item.brand_id);
-        out += ',';
-        key(out, "categoryId");
-        append_json(out, item.category_id);
-        out += ',';
-        key(out, "quantity");
-        append_json(out, item.quantity);
-        out += ',';
-        key(out, "stockCode");
-        append_json(out, item.stock_code);
-        out += ',';
-        key(out, "dimensionalWeight");
-        append_json(out, item.dimensional_weight);
-        out += ',';
-        key(out, "description");
-        append_json(out, item.description);
-        out += ',';
-        key(out, "currencyType");
-        append_json(out, item.currency_type);
-        out += ',';
-        key(out, "listPrice");
-        append_json(out, item.list_price);
-        out += ',';
-        key(out, "salePrice");
-        append_json(out, item.sale_price);
-        out += ',';
-        key(out, "vatRate");
-        append_json(out, item.vat_rate);
-        out += ',';
-        key(out, "cargoCompanyId");
-        append_json(out, item.cargo_company_id);
-        out += ',';
-        key(out, "images");
-        append_json(out, item.images);
-        out += ',';
-        key(out, "attributes");
-        out += '[';
-        for (std::size_t i = 0; i < item.attributes.size(); ++i) {
-            if (i > 0) out += ',';
-            append_attribute(out, item.attributes[i]);
-        }
-        out += "]}";
+        append_attributes(out, item.attributes, false);
+        out += '}';
     });
 }
 
@@ -231,69 +220,27 @@ std::string write_trendyol_items_body(const std::vector<TrendyolPriceStockItem>&
         out += '{';
         key(out, "barcode");
         append_json(out, item.barcode);
-        out += ',';
-        key(out, "quantity");
-        append_json(out, item.quantity);
-        out += ',';
-        key(out, "salePrice");
-        append_json(out, item.sale_price);
-        out += ',';
-        key(out, "listPrice");
-        append_json(out, item.list_price);
+        member(out, "quantity", item.quantity);
+        member(out, "salePrice", item.sale_price);
+        member(out, "listPrice", item.list_price);
         out += '}';
     });
 }
-
-namespace {
-
-void append_attributes(std::string& out, const std::vector<TrendyolItemAttribute>& attributes,
-                       bool unlocked_only) {
-    key(out, "attributes");
-    out += '[';
-    bool first = true;
-    for (const TrendyolItemAttribute& attribute : attributes) {
-        if (unlocked_only && attribute.locked) continue;
-        if (!first) out += ',';
-        first = false;
-        append_attribute(out, attribute);
-    }
-    out += ']';
-}
-
-}  // namespace
 
 std::string write_trendyol_unapproved_body(const std::vector<TrendyolProductItem>& items) {
     return items_body(items, [](std::string& out, const TrendyolProductItem& item) {
         out += '{';
         key(out, "barcode");
         append_json(out, item.barcode);
-        out += ',';
-        key(out, "title");
-        append_json(out, item.title);
-        out += ',';
-        key(out, "productMainId");
-        append_json(out, item.product_main_id);
-        out += ',';
-        key(out, "brandId");
-        append_json(out, item.brand_id);
-        out += ',';
-        key(out, "categoryId");
-        append_json(out, item.category_id);
-        out += ',';
-        key(out, "stockCode");
-        append_json(out, item.stock_code);
-        out += ',';
-        key(out, "dimensionalWeight");
-        append_json(out, item.dimensional_weight);
-        out += ',';
-        key(out, "description");
-        append_json(out, item.description);
-        out += ',';
-        key(out, "vatRate");
-        append_json(out, item.vat_rate);
-        out += ',';
-        key(out, "images");
-        append_json(out, item.images);
+        member(out, "title", item.title);
+        member(out, "productMainId", item.product_main_id);
+        member(out, "brandId", item.brand_id);
+        member(out, "categoryId", item.category_id);
+        member(out, "stockCode", item.stock_code);
+        member(out, "dimensionalWeight", item.dimensional_weight);
+        member(out, "description", item.description);
+        member(out, "vatRate", item.vat_rate);
+        member(out, "images", item.images);
         out += ',';
         append_attributes(out, item.attributes, false);
         out += '}';
@@ -304,15 +251,9 @@ std::string write_trendyol_content_body(const Json& content_id, const TrendyolPr
     std::string out = "{\"items\":[{";
     key(out, "contentId");
     append_json(out, content_id);
-    out += ',';
-    key(out, "title");
-    append_json(out, item.title);
-    out += ',';
-    key(out, "description");
-    append_json(out, item.description);
-    out += ',';
-    key(out, "images");
-    append_json(out, item.images);
+    member(out, "title", item.title);
+    member(out, "description", item.description);
+    member(out, "images", item.images);
     out += ',';
     append_attributes(out, item.attributes, true);
     out += "}]}";
@@ -324,15 +265,9 @@ std::string write_trendyol_variant_body(const std::vector<TrendyolProductItem>& 
         out += '{';
         key(out, "barcode");
         append_json(out, item.barcode);
-        out += ',';
-        key(out, "stockCode");
-        append_json(out, item.stock_code);
-        out += ',';
-        key(out, "vatRate");
-        append_json(out, item.vat_rate);
-        out += ',';
-        key(out, "dimensionalWeight");
-        append_json(out, item.dimensional_weight);
+        member(out, "stockCode", item.stock_code);
+        member(out, "vatRate", item.vat_rate);
+        member(out, "dimensionalWeight", item.dimensional_weight);
         out += '}';
     });
 }

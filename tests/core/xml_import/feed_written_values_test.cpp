@@ -115,7 +115,7 @@ TEST_F(FeedWrittenValues, EachOptionIsItsOwnElementsNameAndText) {
         const char* filled_options;
     };
     const Case cases[] = {
-        {"Spec Tişört", "8690000000011", "8690000000028", "-:- Beden:XL", "Renk:Mavi Beden:L"},
+        {"Özellikli Tişört", "8690000000011", "8690000000028", "-:- Beden:XL", "Renk:Mavi Beden:L"},
         {"Attribute Gömlek", "8690000000035", "8690000000042", "-:- Beden:M", "Renk:Beyaz Beden:S"},
         {"Ozellik Etek", "8690000000059", "8690000000066", "-:- Beden:38", "Renk:Siyah Beden:40"},
         {"Özellik Pantolon", "8690000000073", "8690000000080", "-:- Beden:42", "Renk:Gri Beden:44"},
