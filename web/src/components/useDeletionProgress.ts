@@ -1,25 +1,10 @@
 // The last progress of a running deletion of products (`product-deletion-progress`):
 // what a view shows while its delete command runs.
 
-import { useEffect, useState } from 'react';
 import { PRODUCT_DELETION_PROGRESS, type ProductDeletionProgress } from '../api/products';
-import { listen } from '../bridge';
+import { useEventState } from './useEventState';
 
 export function useDeletionProgress(): { progress: ProductDeletionProgress | null; clear: () => void } {
-  const [progress, setProgress] = useState<ProductDeletionProgress | null>(null);
-  useEffect(() => {
-    let stop: (() => void) | null = null;
-    let dropped = false;
-    listen<ProductDeletionProgress>(PRODUCT_DELETION_PROGRESS, setProgress)
-      .then((unlisten) => {
-        if (dropped) unlisten();
-        else stop = unlisten;
-      })
-      .catch(() => undefined);
-    return () => {
-      dropped = true;
-      stop?.();
-    };
-  }, []);
+  const [progress, setProgress] = useEventState<ProductDeletionProgress>(PRODUCT_DELETION_PROGRESS);
   return { progress, clear: () => setProgress(null) };
 }

@@ -2,11 +2,12 @@
 // and its two handlers; progress events replace the progress while an import runs. A
 // second start while one runs is ignored.
 
-import { useCallback, useEffect, useState } from 'react';
+import { useCallback, useState } from 'react';
 import { call } from '../../../api/commands';
 import type { ProgressPayload } from '../../../api/events';
 import type { PublishedProductCounts, PublishedProductImportResult } from '../../../api/publishedImport';
-import { errorText, listen } from '../../../bridge';
+import { errorText } from '../../../bridge';
+import { useEventState } from '../../../components/useEventState';
 import { useSingleFlight } from '../../../components/useSingleFlight';
 import { countsMessage, importStart } from './publishedImport';
 
@@ -29,26 +30,11 @@ export interface PublishedImportState {
 export function usePublishedImport(): PublishedImportState {
   const [counts, setCounts] = useState<PublishedProductCounts | null>(null);
   const [result, setResult] = useState<PublishedProductImportResult | null>(null);
-  const [progress, setProgress] = useState<ProgressPayload | null>(null);
+  const [progress, setProgress] = useEventState<ProgressPayload>(PUBLISHED_IMPORT_PROGRESS);
   const [message, setMessage] = useState<string | null>(null);
   const [messageIsError, setMessageIsError] = useState(false);
   const { run: runCounts, running: isLoadingCounts } = useSingleFlight();
   const { run: runImportFlight, running: isImporting } = useSingleFlight();
-
-  useEffect(() => {
-    let stop: (() => void) | null = null;
-    let dropped = false;
-    listen<ProgressPayload>(PUBLISHED_IMPORT_PROGRESS, setProgress)
-      .then((unlisten) => {
-        if (dropped) unlisten();
-        else stop = unlisten;
-      })
-      .catch(() => undefined);
-    return () => {
-      dropped = true;
-      stop?.();
-    };
-  }, []);
 
   const say = useCallback((text: string, isError = false) => {
     setMessage(text);
@@ -101,7 +87,7 @@ export function usePublishedImport(): PublishedImportState {
       });
       return answer ?? null;
     },
-    [runImportFlight, say],
+    [runImportFlight, say, setProgress],
   );
 
   const reset = useCallback(() => {
@@ -110,7 +96,7 @@ export function usePublishedImport(): PublishedImportState {
     setProgress(null);
     setMessage(null);
     setMessageIsError(false);
-  }, []);
+  }, [setProgress]);
 
   return {
     counts,
