@@ -10,21 +10,11 @@
 
 #include "shell/main_thread.hpp"
 #include "shell/scheme.hpp"
+#include "shell/shell_trace.hpp"
 
 namespace velmora::shell {
 
 namespace {
-
-// Developer trace of command names and outcomes (ok or error) on stderr, switched on
-// with VELMORA_SHELL_TRACE=1. Never an error text: the record reader's texts quote the
-// argument values, and credential commands take the same road.
-bool trace_enabled() {
-    static const bool enabled = [] {
-        const char* value = std::getenv("VELMORA_SHELL_TRACE");
-        return value != nullptr && std::string_view(value) == "1";
-    }();
-    return enabled;
-}
 
 std::string header_value(SoupMessageHeaders* headers, const char* name) {
     if (headers == nullptr) return {};
@@ -119,6 +109,8 @@ public:
     static void answer(const std::shared_ptr<PendingCall>& call, CommandAnswer answer) {
         if (call->answered_.exchange(true)) return;
         post_to_main([call, answer = std::move(answer)] {
+            // The outcome only, never an error text: the record reader's texts quote the
+            // argument values, and credential commands take the same road.
             if (trace_enabled()) {
                 std::fprintf(stderr, "ipc %s %s\n", call->name_.c_str(), answer.ok ? "ok" : "error");
             }
