@@ -16,6 +16,7 @@
 #include "shell/command_host.hpp"
 #include "shell/context_menu.hpp"
 #include "shell/link_opener.hpp"
+#include "shell/render_policy.hpp"
 #include "shell/scheme_handler.hpp"
 #include "shell/shell_config.hpp"
 #include "shell/web_events.hpp"
@@ -76,6 +77,7 @@ WebKitWebView* create_main_window(const ShellConfig& config, WebKitWebContext* c
 
     WebKitSettings* settings = webkit_web_view_get_settings(view);
     webkit_settings_set_enable_javascript(settings, TRUE);
+    apply_render_policy(settings);
 #ifndef NDEBUG
     webkit_settings_set_enable_developer_extras(settings, TRUE);
 #else

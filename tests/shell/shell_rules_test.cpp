@@ -1,11 +1,16 @@
 // The shell's rules that need no window: which addresses the link opener hands to the
-// system, what counts as the embedded origin, and the script that delivers an event.
+// system, what counts as the embedded origin, the script that delivers an event and
+// when the GPU is used.
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "shell/link_opener.hpp"
+#include "shell/render_policy.hpp"
 #include "shell/scheme.hpp"
 #include "shell/web_events.hpp"
+#include "support/temp_folder.hpp"
 
 namespace velmora::shell {
 namespace {
@@ -69,6 +74,44 @@ TEST(WebEventsTest, EventScriptDispatchesTheBridgesDomEvent) {
     EXPECT_EQ(
         event_script("a\"</script>", ""),
         R"(window.dispatchEvent(new CustomEvent("velmora-event",{detail:{event:"a\"</script>",payload:null}}));)");
+}
+
+TEST(RenderPolicyTest, HardwareAccelerationIsOffUnlessTheVariableOrTheSettingTurnsItOn) {
+    struct Case {
+        const char* variable;
+        std::optional<bool> setting;
+        bool on;
+    };
+    const Case cases[] = {
+        {nullptr, std::nullopt, false},
+        {nullptr, false, false},
+        {nullptr, true, true},
+        {"1", std::nullopt, true},
+        {"1", false, true},
+        {"0", true, false},
+        {"", true, true},
+        {"yes", std::nullopt, false},  // not a value of the variable
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(hardware_acceleration_wanted(c.variable, c.setting), c.on)
+            << (c.variable ? c.variable : "(unset)") << " / "
+            << (c.setting ? (*c.setting ? "true" : "false") : "none");
+    }
+}
+
+TEST(RenderPolicyTest, TheSettingIsReadFromTheSettingsFileBesideTheOtherKeys) {
+    const testing::TempFolder folder;
+    EXPECT_EQ(read_hardware_acceleration_setting(folder.path()), std::nullopt);  // no file
+    const auto write = [&](const char* text) { std::ofstream(folder / "settings.json") << text; };
+    write(R"({"central_base_url": "https://central.example.com", "hardware_acceleration": true})");
+    EXPECT_EQ(read_hardware_acceleration_setting(folder.path()), true);
+    write(R"({"hardware_acceleration": false})");
+    EXPECT_EQ(read_hardware_acceleration_setting(folder.path()), false);
+    write(R"({"central_base_url": null})");
+    EXPECT_EQ(read_hardware_acceleration_setting(folder.path()), std::nullopt);
+    // A file the program cannot read leaves acceleration off; start-up reports the file.
+    write(R"({"hardware_acceleration": "ja")");
+    EXPECT_EQ(read_hardware_acceleration_setting(folder.path()), std::nullopt);
 }
 
 }  // namespace
