@@ -20,6 +20,7 @@
 #include "shell/scheme_handler.hpp"
 #include "shell/shell_config.hpp"
 #include "shell/web_events.hpp"
+#include "shell/web_process_watch.hpp"
 
 namespace velmora::shell {
 
@@ -85,6 +86,7 @@ WebKitWebView* create_main_window(const ShellConfig& config, WebKitWebContext* c
 #endif
     guard_navigation(view);
     restrict_context_menu(view);
+    watch_web_process(view, config.start_url);
 
     gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
     webkit_web_view_load_uri(view, config.start_url.c_str());

@@ -1,6 +1,6 @@
 // The shell's rules that need no window: which addresses the link opener hands to the
-// system, what counts as the embedded origin, the script that delivers an event and
-// when the GPU is used.
+// system, what counts as the embedded origin, the script that delivers an event, how
+// often an ended web process is reloaded and when the GPU is used.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 #include "shell/render_policy.hpp"
 #include "shell/scheme.hpp"
 #include "shell/web_events.hpp"
+#include "shell/web_process_watch.hpp"
 #include "support/temp_folder.hpp"
 
 namespace velmora::shell {
@@ -74,6 +75,47 @@ TEST(WebEventsTest, EventScriptDispatchesTheBridgesDomEvent) {
     EXPECT_EQ(
         event_script("a\"</script>", ""),
         R"(window.dispatchEvent(new CustomEvent("velmora-event",{detail:{event:"a\"</script>",payload:null}}));)");
+}
+
+TEST(ReloadBudgetTest, AtMostThreeReloadsInAnyMinuteThenTheErrorPage) {
+    using std::chrono::seconds;
+    const ReloadBudget::Clock::time_point start{};
+    struct Step {
+        int at_second;
+        EndDecision expected;
+    };
+    const Step steps[] = {
+        {0, EndDecision::Reload},          {10, EndDecision::Reload},
+        {20, EndDecision::Reload},         {30, EndDecision::ShowErrorPage},  // a fourth within the minute
+        {59, EndDecision::ShowErrorPage},  // the error pages did not use the budget up further
+        {60, EndDecision::Reload},         // the end at 0 s has left the minute
+        {61, EndDecision::ShowErrorPage},  {70, EndDecision::Reload},
+        {200, EndDecision::Reload},  // a quiet spell gives the whole budget back
+        {201, EndDecision::Reload},        {202, EndDecision::Reload},
+        {203, EndDecision::ShowErrorPage},
+    };
+    ReloadBudget budget;
+    for (const Step& step : steps) {
+        EXPECT_EQ(budget.on_end(start + seconds(step.at_second)), step.expected)
+            << "at " << step.at_second << " s";
+    }
+}
+
+TEST(ReloadTextsTest, TheNoticeAndTheErrorPageSayNothingSavedWasLost) {
+    for (const auto reason : {WEBKIT_WEB_PROCESS_CRASHED, WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT,
+                              WEBKIT_WEB_PROCESS_TERMINATED_BY_API}) {
+        const std::string text = reload_notice_text(reason);
+        EXPECT_NE(text.find("yeniden yüklendi"), std::string::npos) << text;
+        EXPECT_NE(text.find("Kaydedilmiş verilerinizin hiçbiri kaybolmadı"), std::string::npos) << text;
+    }
+    EXPECT_NE(reload_notice_text(WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT).find("bellek"), std::string::npos);
+    EXPECT_EQ(termination_reason_name(WEBKIT_WEB_PROCESS_CRASHED), "crashed");
+
+    const std::string page = error_page_html("velmora://localhost/index.html?a=\"<b>");
+    EXPECT_NE(page.find("Kaydedilmiş verilerinizin hiçbiri kaybolmadı"), std::string::npos);
+    EXPECT_NE(page.find(">Yeniden yükle</button>"), std::string::npos);
+    EXPECT_NE(page.find(R"(action="velmora://localhost/index.html?a=&quot;&lt;b&gt;")"), std::string::npos)
+        << page;
 }
 
 TEST(RenderPolicyTest, HardwareAccelerationIsOffUnlessTheVariableOrTheSettingTurnsItOn) {

@@ -1,10 +1,15 @@
 // The shell in a real WebKitGTK view (run under Xvfb): which clicks the link opener hands
-// to the system, that the page never leaves its origin, and command calls over /ipc/.
+// to the system, that the page never leaves its origin, command calls over /ipc/, and a
+// web process killed under the view.
 
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
+#include <signal.h>
+#include <unistd.h>
 #include <webkit2/webkit2.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -15,6 +20,7 @@
 #include "shell/link_opener.hpp"
 #include "shell/scheme_handler.hpp"
 #include "shell/web_events.hpp"
+#include "shell/web_process_watch.hpp"
 
 namespace velmora::shell {
 namespace {
@@ -303,6 +309,98 @@ TEST_F(IpcTest, EventsAndAnswersAfterTheViewIsGoneAreDropped) {
         host->held = nullptr;
     }).join();
     for (int i = 0; i < 100; ++i) g_main_context_iteration(nullptr, FALSE);
+}
+
+// The WebKit web processes under this process (directly, or under a sandbox helper).
+std::vector<pid_t> web_processes(pid_t parent = ::getpid()) {
+    std::vector<pid_t> found;
+    for (const auto& task :
+         std::filesystem::directory_iterator("/proc/" + std::to_string(parent) + "/task")) {
+        std::ifstream children(task.path() / "children");
+        for (pid_t child = 0; children >> child;) {
+            std::string name;
+            std::getline(std::ifstream("/proc/" + std::to_string(child) + "/comm"), name);
+            if (name.starts_with("WebKitWebProces")) found.push_back(child);
+            for (pid_t below : web_processes(child)) found.push_back(below);
+        }
+    }
+    return found;
+}
+
+class WebProcessWatchTest : public PageScriptTest {
+protected:
+    static constexpr const char* kStart = "velmora://localhost/index.html";
+
+    void SetUp() override {
+        PageScriptTest::SetUp();
+        watch_web_process(view, kStart);
+        ::testing::internal::CaptureStderr();
+    }
+    void TearDown() override {
+        trace += ::testing::internal::GetCapturedStderr();
+        PageScriptTest::TearDown();
+    }
+
+    // Kills the view's web process by signal and waits until a page stands again and
+    // `expression` is true in it.
+    bool kill_and_wait_for(const std::string& expression) {
+        const std::vector<pid_t> before = web_processes();
+        if (before.empty()) return false;
+        run("window.killed = true; 'marked'");  // the old page must not answer for the new one
+        for (pid_t pid : before) ::kill(pid, SIGKILL);
+        for (int i = 0; i < 300; ++i) {
+            for (int j = 0; j < 20; ++j) g_main_context_iteration(nullptr, FALSE);
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            if (run("!window.killed && (" + expression + ") ? 'yes' : 'no'") == "yes") return true;
+        }
+        return false;
+    }
+    std::string notice() {
+        return run("(document.getElementById('" + std::string(kReloadNoticeId) +
+                   "') || {}).textContent || ''");
+    }
+
+    std::string trace;
+};
+
+TEST_F(WebProcessWatchTest, AKilledWebProcessBringsTheInterfaceBackWithItsNoticeAFewTimesAMinute) {
+    run("window.before = 1; 'set'");
+    ASSERT_TRUE(kill_and_wait_for("document.getElementById('velmora-shell-notice')")) << run("location.href");
+    EXPECT_EQ(run("location.href"), kStart);
+    EXPECT_EQ(run("String(window.before)"), "undefined");  // a new page, not the old frame
+    EXPECT_NE(notice().find("Kaydedilmiş verilerinizin hiçbiri kaybolmadı"), std::string::npos) << notice();
+    EXPECT_EQ(run("document.getElementById('root') !== null ? 'root' : 'none'"), "root");
+    // The notice closes on its button.
+    run("document.querySelector('#velmora-shell-notice button').click(); 'clicked'");
+    EXPECT_EQ(notice(), "");
+
+    // Two more ends within the minute are reloaded too; the fourth stays on the error page.
+    ASSERT_TRUE(kill_and_wait_for("document.getElementById('velmora-shell-notice')"));
+    ASSERT_TRUE(kill_and_wait_for("document.getElementById('velmora-shell-notice')"));
+    ASSERT_TRUE(kill_and_wait_for("document.querySelector('form button')"));
+    EXPECT_EQ(run("document.querySelector('h1').textContent"), "Arayüz açılamıyor");
+    EXPECT_EQ(run("document.querySelector('form button').textContent"), "Yeniden yükle");
+
+    // Its button loads the interface again.
+    bool loaded = false;
+    const gulong handler = g_signal_connect(
+        view, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+            if (event == WEBKIT_LOAD_FINISHED) *static_cast<bool*>(data) = true;
+        }),
+        &loaded);
+    run("document.querySelector('form button').click(); 'clicked'");
+    spin_until(loaded);
+    g_signal_handler_disconnect(view, handler);
+    EXPECT_TRUE(std::string(webkit_web_view_get_uri(view)).starts_with(kStart))
+        << webkit_web_view_get_uri(view);
+    EXPECT_EQ(run("document.getElementById('root') !== null ? 'root' : 'none'"), "root");
+
+    trace += ::testing::internal::GetCapturedStderr();
+    ::testing::internal::CaptureStderr();
+    EXPECT_NE(trace.find("web-process ended: crashed; reloading\n"), std::string::npos) << trace;
+    EXPECT_NE(trace.find("web-process ended: crashed; too many ends, error page\n"), std::string::npos)
+        << trace;
+    EXPECT_NE(trace.find("web-process reloaded, notice shown\n"), std::string::npos) << trace;
 }
 
 // WebKit's proposed menu of a text field, navigation and spelling included.
