@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <atomic>
 
 #include "platform/blocking_calls.hpp"
@@ -15,6 +16,7 @@ namespace {
 std::atomic<CredentialStore*> g_override{nullptr};
 std::mutex g_identity_mutex;
 std::string g_identity;
+std::atomic<bool> g_awaiting_copy{false};
 
 [[noreturn]] void fail(const CredentialStepError& e, std::string_view step_text) {
     if (e.step() == CredentialStep::Entry) {
@@ -79,7 +81,9 @@ void MemoryCredentialStore::remove(std::string_view service, std::string_view en
     check_credential_entry_name(entry);
     const std::string folder = credential_folder_identity();
     std::lock_guard lock(mutex_);
-    secrets_.erase({folder, std::string(service), std::string(entry)});
+    // The entry of no folder this folder's copy came from goes with it (see the interface).
+    if (secrets_.erase({folder, std::string(service), std::string(entry)}) > 0 && !folder.empty())
+        secrets_.erase({std::string(), std::string(service), std::string(entry)});
 }
 
 std::vector<std::string> MemoryCredentialStore::entries(std::string_view service) {
@@ -136,24 +140,38 @@ std::size_t remove_profile_secrets(std::string_view profile_code) {
     return removed;
 }
 
-void copy_folder_secrets(const std::string& from, const std::string& to) noexcept {
+bool copy_folder_secrets(const std::string& from, const std::string& to) noexcept {
     const std::string previous = credential_folder_identity();
+    bool copied = true;
     try {
         CredentialStore& store = credential_store();
-        std::vector<std::tuple<std::string_view, std::string, std::string>> secrets;
+        using Service = std::string_view;
+        std::vector<std::tuple<Service, std::string, std::string>> secrets;
+        std::vector<std::pair<Service, std::string>> own;
+        set_credential_folder_identity(to);
+        for (Service service : {kAppSecretsService, kInvoiceProviderSecretsService})
+            for (std::string& entry : store.entries(service)) own.emplace_back(service, std::move(entry));
         set_credential_folder_identity(from);
-        for (std::string_view service : {kAppSecretsService, kInvoiceProviderSecretsService}) {
+        for (Service service : {kAppSecretsService, kInvoiceProviderSecretsService}) {
             for (const std::string& entry : store.entries(service)) {
+                // What the copy saved itself since is newer than the original's.
+                if (std::find(own.begin(), own.end(), std::pair{service, entry}) != own.end()) continue;
                 if (auto secret = store.read(service, entry)) secrets.emplace_back(service, entry, *secret);
             }
         }
         set_credential_folder_identity(to);
         for (const auto& [service, entry, secret] : secrets) store.write(service, entry, secret);
     } catch (...) {
-        // Nothing more to copy now; the copy's own saves write what it needs.
+        // A locked or unreachable store: the caller records the copy as still to be made.
+        copied = false;
     }
     set_credential_folder_identity(previous);
+    return copied;
 }
+
+void set_credential_keys_awaiting_copy(bool awaiting) { g_awaiting_copy.store(awaiting); }
+
+bool credential_keys_awaiting_copy() { return g_awaiting_copy.load(); }
 
 bool is_credential_reference(std::string_view stored) {
     return text::trim(stored).starts_with(kCredentialReferencePrefix);
@@ -223,17 +241,25 @@ std::optional<std::string> read_app_secret(const std::optional<std::string>& sto
     return secret;
 }
 
-bool app_secret_found(const std::optional<std::string>& stored) {
-    if (!stored || !is_credential_reference(*stored)) return true;
+SecretPresence app_secret_presence(const std::optional<std::string>& stored) {
+    if (!stored || !is_credential_reference(*stored)) return SecretPresence::Found;
     const std::string_view entry = text::trim(*stored).substr(kCredentialReferencePrefix.size());
     try {
         CredentialStore& store = credential_store();
         for (const std::string& own : store.entries(kAppSecretsService))
-            if (own == entry) return true;
-        return store.read(kAppSecretsService, entry).has_value();
+            if (own == entry) return SecretPresence::Found;
+        // While the keys of the folder this one was copied from wait, a key not here yet is
+        // waiting: reading it would ask the locked store again for nothing.
+        if (credential_keys_awaiting_copy()) return SecretPresence::AwaitingCopy;
+        return store.read(kAppSecretsService, entry).has_value() ? SecretPresence::Found
+                                                                 : SecretPresence::Missing;
     } catch (const CredentialStoreError&) {
-        return true;
+        return credential_keys_awaiting_copy() ? SecretPresence::AwaitingCopy : SecretPresence::Found;
     }
+}
+
+bool app_secret_found(const std::optional<std::string>& stored) {
+    return app_secret_presence(stored) != SecretPresence::Missing;
 }
 
 }  // namespace velmora

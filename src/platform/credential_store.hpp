@@ -58,8 +58,8 @@ void check_credential_entry_name(std::string_view entry);
 //! stores write carries it, and they read, list and remove only entries that carry it.
 //! An entry without one (written before folders had identities) is read by any folder,
 //! which then keeps a copy of its own and leaves the entry for the others (a folder and
-//! its copy, both older than identities). Empty until start-up sets it: entries then
-//! carry none.
+//! its copy, both older than identities), until the folder removes its own copy: the
+//! entry of no folder then goes too. Empty until start-up sets it: entries then carry none.
 void set_credential_folder_identity(std::string identity);
 std::string credential_folder_identity();
 
@@ -75,7 +75,10 @@ public:
     //! CredentialStepError.
     virtual std::optional<std::string> read(std::string_view service, std::string_view entry) = 0;
     //! Removes this folder's entry; an entry that does not exist is no error, and an entry
-    //! of another folder or of none is left. Throws CredentialStepError.
+    //! of another folder is left. An entry of no folder of the same name goes with this
+    //! folder's own (the folder took its copy from it, or saved over it, so the account
+    //! or profile it belongs to is this folder's): no readable copy of a removed key is
+    //! left. A folder that never read it leaves it. Throws CredentialStepError.
     virtual void remove(std::string_view service, std::string_view entry) = 0;
     //! Names of this folder's entries of the service, in no particular order. Throws
     //! CredentialStepError.
@@ -132,9 +135,15 @@ bool is_profile_secret_entry(std::string_view entry, std::string_view profile_co
 std::size_t remove_profile_secrets(std::string_view profile_code);
 
 //! Writes every entry of the folder `from` in both services as an entry of the folder
-//! `to` too (a copied data folder's start). Best effort: a store that cannot be reached
-//! copies nothing, and the copy's saves then write its own entries anew.
-void copy_folder_secrets(const std::string& from, const std::string& to) noexcept;
+//! `to` too (a copied data folder's start), except those `to` already holds (saved since
+//! by the copy itself). False when the store could not be reached, listed or read (a
+//! locked keyring, no session bus): the copy is then to be tried again.
+bool copy_folder_secrets(const std::string& from, const std::string& to) noexcept;
+
+//! Whether this folder's copy of the keys of the folder it came from is still to be made:
+//! a key it cannot find then is waiting, not missing. Set at start-up.
+void set_credential_keys_awaiting_copy(bool awaiting);
+bool credential_keys_awaiting_copy();
 
 //! What `write_credential_entry` did.
 enum class CredentialEntryWrite { Written, Cleared };
@@ -173,6 +182,11 @@ std::optional<std::string> read_app_secret(const std::optional<std::string>& sto
 //! text, and when the store cannot be asked (the call that needs the secret then says why).
 //! Reads a secret only for an entry not yet this folder's own.
 bool app_secret_found(const std::optional<std::string>& stored);
+
+//! What `app_secret_found` tells, with a third answer: an entry not found while this
+//! folder's copy of its keys still waits (credential_keys_awaiting_copy).
+enum class SecretPresence { Found, Missing, AwaitingCopy };
+SecretPresence app_secret_presence(const std::optional<std::string>& stored);
 
 //! True for a text that is a credential reference.
 bool is_credential_reference(std::string_view stored);

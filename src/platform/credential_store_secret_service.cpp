@@ -162,9 +162,16 @@ public:
         check_credential_entry_name(entry);
         const std::string folder = credential_folder_identity();
         Items items = search(service, entry, CredentialStep::Write, SECRET_SEARCH_ALL);
+        std::vector<SecretItem*> own, unowned;
         for (GList* at = items.list; at != nullptr; at = at->next) {
             auto* item = SECRET_ITEM(at->data);
-            if (folder_of(item) != folder) continue;
+            const std::string owner = folder_of(item);
+            if (owner == folder) own.push_back(item);
+            if (owner.empty() && !folder.empty()) unowned.push_back(item);
+        }
+        // An entry of no folder goes with this folder's copy of it (see the interface).
+        if (!own.empty()) own.insert(own.end(), unowned.begin(), unowned.end());
+        for (SecretItem* item : own) {
             ErrorHolder holder;
             if (!secret_item_delete_sync(item, nullptr, &holder.error) || holder.error)
                 throw CredentialStepError(CredentialStep::Write, holder.text());

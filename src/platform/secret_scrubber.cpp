@@ -186,6 +186,90 @@ std::string html_escape(std::string_view text, bool hex_apostrophe) {
     return out;
 }
 
+// RFC 4648 base32, padded, in upper case.
+std::string base32_encode(std::string_view bytes) {
+    constexpr std::string_view alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZ234567";
+    std::string out;
+    unsigned buffer = 0;
+    int bits = 0;
+    for (unsigned char c : bytes) {
+        buffer = (buffer << 8) | c;
+        bits += 8;
+        while (bits >= 5) {
+            bits -= 5;
+            out += alphabet[(buffer >> bits) & 31];
+        }
+    }
+    if (bits > 0) out += alphabet[(buffer << (5 - bits)) & 31];
+    while (out.size() % 8 != 0) out += '=';
+    return out;
+}
+
+std::string ascii_lowered(std::string text) {
+    for (char& c : text) c = text::ascii_lower(c);
+    return text;
+}
+
+// Hex digits of every byte with `separator` between them ("61:62:63", as key dumps write).
+std::string hex_separated(std::string_view bytes, bool upper, char separator) {
+    std::string out;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (i > 0) out += separator;
+        out += hex_encode(bytes.substr(i, 1), upper);
+    }
+    return out;
+}
+
+// Every byte as "%XX", the unreserved ones too.
+std::string percent_every_byte(std::string_view text, bool upper) {
+    std::string out;
+    for (unsigned char c : text) out += fmt::format(fmt::runtime(upper ? "%{:02X}" : "%{:02x}"), c);
+    return out;
+}
+
+// Every character as a "\u" escape (UTF-16 code units, surrogate pairs above the BMP).
+std::string unicode_escape_every_char(std::string_view text, bool upper) {
+    const char* form = upper ? "\\u{:04X}" : "\\u{:04x}";
+    std::string out;
+    for (std::size_t at = 0; at < text.size();) {
+        const char32_t c = next_code_point(text, at);
+        if (c > 0xFFFF) {
+            const char32_t v = c - 0x10000;
+            out += fmt::format(fmt::runtime(form), static_cast<unsigned>(0xD800 + (v >> 10)));
+            out += fmt::format(fmt::runtime(form), static_cast<unsigned>(0xDC00 + (v & 0x3FF)));
+        } else {
+            out += fmt::format(fmt::runtime(form), static_cast<unsigned>(c));
+        }
+    }
+    return out;
+}
+
+enum class EntityForm { Decimal, HexLower, HexUpper };
+
+// Every character as a numeric HTML entity ("&#97;", "&#x61;").
+std::string entity_every_char(std::string_view text, EntityForm form) {
+    const char* pattern = form == EntityForm::Decimal    ? "&#{};"
+                          : form == EntityForm::HexLower ? "&#x{:x};"
+                                                         : "&#x{:X};";
+    std::string out;
+    for (std::size_t at = 0; at < text.size();)
+        out += fmt::format(fmt::runtime(pattern), static_cast<unsigned>(next_code_point(text, at)));
+    return out;
+}
+
+// The characters of `text` in reverse order (a UTF-8 sequence kept whole).
+std::string reversed_characters(std::string_view text) {
+    std::vector<std::string_view> characters;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t start = at;
+        next_code_point(text, at);
+        characters.push_back(text.substr(start, at - start));
+    }
+    std::string out;
+    for (auto it = characters.rbegin(); it != characters.rend(); ++it) out.append(*it);
+    return out;
+}
+
 constexpr std::string_view kAuthorizationLine = "authorization:";
 
 bool is_hex_digit(char c) {
@@ -347,6 +431,16 @@ void SecretScrubber::add(std::string_view secret) {
     add_escaped(base64url(encoded));
     add_escaped(hex_encode(raw, false));
     add_escaped(hex_encode(raw, true));
+    const std::string base32 = base32_encode(raw);
+    for (const std::string& form : {base32, without_padding(base32)}) {
+        add_escaped(form);
+        add_escaped(ascii_lowered(form));
+    }
+    for (const char separator : {':', '-', ' '}) {
+        add_escaped(hex_separated(raw, false, separator));
+        add_escaped(hex_separated(raw, true, separator));
+    }
+    add_escaped(reversed_characters(raw));
 }
 
 void SecretScrubber::add_escaped(const std::string& form) {
@@ -360,6 +454,15 @@ void SecretScrubber::add_escaped(const std::string& form) {
                                     .slash = (flags & 8) != 0}));
     add_form(html_escape(form, false));
     add_form(html_escape(form, true));
+    // Every character escaped, as some writers encode a value whole.
+    for (const bool upper : {false, true}) {
+        add_form(percent_every_byte(form, upper));
+        const std::string escaped = unicode_escape_every_char(form, upper);
+        add_form(escaped);
+        add_form(json_escape(escaped, {}));  // the escapes written inside a JSON string
+    }
+    for (EntityForm entity : {EntityForm::Decimal, EntityForm::HexLower, EntityForm::HexUpper})
+        add_form(entity_every_char(form, entity));
 }
 
 void SecretScrubber::add_basic(std::string_view user, std::string_view password) {
@@ -386,18 +489,49 @@ std::string SecretScrubber::excerpt(std::string_view text) const {
 void SecretScrubber::add_form(std::string form) {
     if (form.size() < kMinimumSecretLength) return;
     if (std::find(forms_.begin(), forms_.end(), form) != forms_.end()) return;
-    // Longest first, so a form is masked whole before a shorter one inside it.
-    const auto at = std::find_if(forms_.begin(), forms_.end(),
+    // Longest first within its first byte's list, so the longest form at a place is found first.
+    std::vector<std::string>& bucket = forms_by_first_byte_[static_cast<unsigned char>(form.front())];
+    const auto at = std::find_if(bucket.begin(), bucket.end(),
                                  [&](const std::string& kept) { return kept.size() < form.size(); });
-    forms_.insert(at, std::move(form));
+    bucket.insert(at, form);
+    forms_.push_back(std::move(form));
+}
+
+std::string SecretScrubber::mask_forms(std::string_view text) const {
+    // One pass: each place is tried against the forms of its first byte only, and the
+    // spans of every form found (overlapping ones merged) are masked, so a form that
+    // overlaps another one leaves no part of either.
+    std::string out;
+    std::size_t copied = 0;
+    std::size_t span_begin = 0, span_end = 0;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        for (const std::string& form : forms_by_first_byte_[static_cast<unsigned char>(text[at])]) {
+            if (text.compare(at, form.size(), form) != 0) continue;
+            if (at >= span_end) {
+                if (span_end > span_begin) {
+                    out.append(text.substr(copied, span_begin - copied));
+                    out += kSecretMask;
+                    copied = span_end;
+                }
+                span_begin = at;
+            }
+            span_end = std::max(span_end, at + form.size());
+            break;
+        }
+    }
+    if (span_end > span_begin) {
+        out.append(text.substr(copied, span_begin - copied));
+        out += kSecretMask;
+        copied = span_end;
+    }
+    out.append(text.substr(copied));
+    return out;
 }
 
 std::string SecretScrubber::scrub(std::string_view text) const {
     if (forms_.empty()) return std::string(text);
     // Runs first: a form masked inside a run would split it and hide what the rest decodes to.
-    std::string out = mask_encoded_runs(text);
-    for (const std::string& form : forms_) text::replace_all(out, form, kSecretMask);
-    return out;
+    return mask_forms(mask_encoded_runs(text));
 }
 
 bool SecretScrubber::reveals_secret(std::string_view decoded) const {

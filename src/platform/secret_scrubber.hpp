@@ -6,13 +6,15 @@
 //   SecretScrubber scrubber = SecretScrubber::for_request(request);
 //   std::string shown = scrubber.scrub(answer_body);
 //
-// Each secret is masked in the forms a peer writes it in: as it is, base64 (padded,
-// unpadded, base64url) and hex (either case), and each of those percent-encoded (upper- or
-// lower-case hex, "+" for a blank), JSON-escaped (with or without "\/", with non-ASCII or
-// HTML characters as \u escapes) and HTML-escaped. The value of a Basic header is split
-// into its user and password too, so each of them is masked in all those forms. A form shorter than
-// kMinimumSecretLength is left alone: it cannot be told apart from ordinary text, and
-// masking it would corrupt the answer.
+// Each secret is masked in the forms a peer writes it in: as it is, reversed, base64
+// (padded, unpadded, base64url), base32 (padded or not, either case) and hex (either case,
+// bare or with ":", "-" or " " between the bytes), and each of those percent-encoded
+// (upper- or lower-case hex, "+" for a blank, or every byte as %XX), JSON-escaped (with or
+// without "\/", with non-ASCII or HTML characters or every character as \u escapes) and
+// HTML-escaped (the special characters, or every character as a numeric entity). The
+// value of a Basic header is split into its user and password too, so each of them is
+// masked in all those forms. A form shorter than kMinimumSecretLength is left alone: it
+// cannot be told apart from ordinary text, and masking it would corrupt the answer.
 //
 // A peer may also encode a larger text that holds a secret (its whole header block, say),
 // where no encoded form of the secret itself appears. So every run of base64 (padded,
@@ -20,6 +22,7 @@
 // decoded, at each alignment its start may have; a run whose decoding holds a secret, a
 // Basic token or an "Authorization:" line is masked whole.
 
+#include <array>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -63,8 +66,11 @@ private:
     bool reveals_secret(std::string_view decoded) const;
     //! `text` with every encoded run that reveals a secret masked whole.
     std::string mask_encoded_runs(std::string_view text) const;
+    //! `text` with every span where a form stands masked.
+    std::string mask_forms(std::string_view text) const;
 
     std::vector<std::string> forms_;
+    std::array<std::vector<std::string>, 256> forms_by_first_byte_;
     std::vector<std::string> secrets_;  // as added, each at least kMinimumSecretLength bytes
 };
 

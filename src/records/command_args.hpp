@@ -1,7 +1,9 @@
 #pragma once
 // The arguments of one command call, parsed once, and the readers a command entry uses
 // for them. Every refusal throws velmora::Error with the argument-error text
-// "invalid args `<key>` for command `<command>`: <reason>", so the body never runs.
+// "`<command>` komutunun bilgileri geçersiz: <reason>.", the reason in Turkish naming the
+// field ("`request.items[2].price` alanı bir tam sayı olmalı, metin geldi"), so the body
+// never runs. A value is never repeated in it (it may be a secret).
 //
 //   velmora::CommandArgs args("check_product_readiness", payload);
 //   auto request = args.request<CheckProductReadinessRequest>();   // key `request`
@@ -21,6 +23,15 @@
 #include "records/record.hpp"
 
 namespace velmora {
+
+//! The JSON reader's reason for a text it could not read, in the seller's words: what was
+//! wrong, and where ("at line 1 column 12" becomes "satır 1, sütun 12").
+std::string unreadable_payload_reason(std::string_view reason);
+
+//! The record reader's refusal of a stored or nested JSON text in Turkish, naming the
+//! member by its path ("`items[2].price` alanı bir tam sayı olmalı, metin geldi"); no value
+//! found in the text is repeated.
+std::string json_reading_refusal(const JsonReadError& e);
 
 //! A command call's payload as the shell delivered it: JSON text or raw bytes.
 class CommandPayload {
@@ -88,6 +99,8 @@ private:
     std::optional<std::string_view> optional_value(std::string_view key) const;
     std::optional<std::string_view> find(std::string_view key) const;
     [[noreturn]] void fail(std::string_view key, std::string_view reason) const;
+    //! The record reader's refusal of `key`'s value, in Turkish, naming the field.
+    [[noreturn]] void fail_reading(std::string_view key, const JsonReadError& e) const;
 
     template <typename T>
     T read_as(std::string_view key, std::string_view value) const {
@@ -97,7 +110,7 @@ private:
             detail::read_value(cursor, out);
             return out;
         } catch (const JsonReadError& e) {
-            fail(key, e.what());
+            fail_reading(key, e);
         }
     }
 

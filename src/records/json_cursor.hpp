@@ -22,10 +22,25 @@
 
 namespace velmora {
 
-//! A refused JSON reading; what() is the reason text.
+//! A refused JSON reading; what() is the reason text. The record reader adds the path of
+//! the member it was reading ("items[2].price") on the way out.
 class JsonReadError : public Error {
 public:
     using Error::Error;
+    //! Puts a member name (or an "[index]") in front of the path.
+    void add_outer(std::string part) { path_.insert(path_.begin(), std::move(part)); }
+    //! The member path, names joined by "." ("" at the top).
+    std::string path() const {
+        std::string out;
+        for (const std::string& part : path_) {
+            if (!out.empty() && part.front() != '[') out += '.';
+            out += part;
+        }
+        return out;
+    }
+
+private:
+    std::vector<std::string> path_;
 };
 
 }  // namespace velmora

@@ -60,7 +60,12 @@ template <Record T>
 void read_member(JsonCursor& c, T& out, std::size_t index) {
     boost::mp11::mp_with_index<record_field_count<T>>(index, [&](auto i) {
         using D = boost::mp11::mp_at_c<record_members<T>, i>;
-        read_value(c, out.*D::pointer);
+        try {
+            read_value(c, out.*D::pointer);
+        } catch (JsonReadError& e) {
+            e.add_outer(D::name);
+            throw;
+        }
     });
 }
 
@@ -135,7 +140,12 @@ void read_record_array(JsonCursor& c, T& out) {
     boost::mp11::mp_for_each<record_members<T>>([&](auto member) {
         using M = std::remove_cvref_t<decltype(out.*member.pointer)>;
         if (!ended && c.next_element(first)) {
-            read_value(c, out.*member.pointer);
+            try {
+                read_value(c, out.*member.pointer);
+            } catch (JsonReadError& e) {
+                e.add_outer(member.name);
+                throw;
+            }
         } else {
             ended = true;
             if constexpr (!is_defaulted_v<M>) fail_array_too_short(c, i, array_expected<T>());
@@ -180,7 +190,14 @@ void read_value(JsonCursor& c, T& out) {
         c.eat();
         out.clear();
         bool first = true;
-        while (c.next_element(first)) read_value(c, out.emplace_back());
+        while (c.next_element(first)) {
+            try {
+                read_value(c, out.emplace_back());
+            } catch (JsonReadError& e) {
+                e.add_outer("[" + std::to_string(out.size() - 1) + "]");
+                throw;
+            }
+        }
         c.end_array();
     } else if constexpr (Record<T>) {
         char b = c.peek_value();

@@ -171,6 +171,15 @@ TEST_F(TextBoundsTest, SearchTextsAreBoundedAndAnswerInTurkish) {
     EXPECT_EQ(error("list_marketplace_categories", listed), "Arama metni en fazla 1000 karakter olabilir.");
     EXPECT_EQ(error("list_products", {{"request", {{"query", std::string(60000, 'a')}}}}),
               "Arama metni en fazla 1000 karakter olabilir.");
+    // The exports search the same list, with the same bound and text, and write no file.
+    const json export_search = {{"request", {{"query", std::string(10 * 1024 * 1024, '%')}}}};
+    for (const char* command : {"export_products_csv", "export_products_xlsx"})
+        EXPECT_EQ(error(command, export_search), "Arama metni en fazla 1000 karakter olabilir.") << command;
+    EXPECT_EQ(error("delete_products",
+                    {{"request", {{"ids", json::array()}, {"filter", {{"query", std::string(5000, 'a')}}}}}}),
+              "Arama metni en fazla 1000 karakter olabilir.");
+    const auto exports = active_.path().parent_path() / "exports";
+    EXPECT_TRUE(!std::filesystem::exists(exports) || std::filesystem::is_empty(exports));
     // At the bound, in letters of two bytes, the search runs.
     EXPECT_EQ(ok("search_local_categories", {{"query", letters(1000)}}), json::array());
     EXPECT_EQ(ok("search_local_categories", {{"query", "giy"}}).size(), 1u);
@@ -196,7 +205,7 @@ TEST_F(TextBoundsTest, ATextWithANulCharacterIsRefusedByEveryCommand) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(run(c.command, json::parse(c.args)).text,
-                  "invalid args `" + c.key + "` for command `" + c.command + "`: " + refusal)
+                  "`" + c.command + "` komutunun bilgileri geçersiz: `" + c.key + "` alanı: " + refusal)
             << c.command;
         if (!c.table.empty()) {
             EXPECT_EQ(rows(c.table), 0) << c.command;

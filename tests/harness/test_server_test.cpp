@@ -120,10 +120,10 @@ TEST_F(TestServer, RoutesNamesExactlyAndTakesOctetStreamAsBytes) {
     start();
     EXPECT_EQ(error("list_jobs%20"), "Command list_jobs  not found");
     EXPECT_EQ(error("List_jobs"), "Command List_jobs not found");
-    EXPECT_EQ(
-        error("create_profile", R"({"request":{"name":"x"}})", "application/octet-stream"),
-        "invalid args `request` for command `create_profile`: command create_profile expected a value for "
-        "key request but the IPC call used a bytes payload");
+    EXPECT_EQ(error("create_profile", R"({"request":{"name":"x"}})", "application/octet-stream"),
+              "`create_profile` komutunun bilgileri geçersiz: `request` bilgisi JSON olarak gelmeli, ham "
+              "veri (bytes) "
+              "olarak geldi.");
     EXPECT_TRUE(
         error("create_profile", "{not json").starts_with("`create_profile` komutunun bilgileri okunamadı: "));
     EXPECT_EQ(value("health_check")["status"], "ok");
@@ -450,8 +450,21 @@ TEST_F(TestServer, StopsWithinSecondsDuringALargeDeletionAndTheNextStartFinishes
     // Each batch went whole: no variant outlived its product.
     EXPECT_EQ(count_in(database, kOrphans), 0);
 
-    // The next start takes up what is left, as a job.
+    // The next start takes up what is left, as a job; stopped again while the job runner
+    // deletes, the job is due again at once at the start after.
     start();
+    const std::int64_t left = count_in(database, "SELECT COUNT(*) FROM products");
+    std::thread runner([this] { ipc("run_due_jobs", R"({"limit":5})"); });
+    for (int i = 0; i < 4000 && count_in(database, "SELECT COUNT(*) FROM products") == left; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(server_->stop_within(SIGTERM, std::chrono::seconds(10)), std::optional<int>(0));
+    runner.join();
+    ASSERT_GT(count_in(database, "SELECT COUNT(*) FROM products"), 0) << "the job ended before the stop";
+    EXPECT_EQ(count_in(database, kOrphans), 0);
+    start();
+    const json first = value("run_due_jobs", R"({"limit":5})");
+    EXPECT_NE(first["message"], "Bekleyen job yok.") << first.dump();
+    EXPECT_GE(first["processed_count"].get<int>(), 1) << first.dump();
     for (int i = 0; i < 20 && count_in(database, "SELECT COUNT(*) FROM products") > 0; ++i)
         value("run_due_jobs", R"({"limit":5})");
     EXPECT_EQ(count_in(database, "SELECT COUNT(*) FROM products"), 0);

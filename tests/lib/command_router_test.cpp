@@ -106,10 +106,10 @@ TEST_F(CommandRouterTest, RawBytesNeverCountAsAMissingRequest) {
     CommandRouter router(services());
     auto result = call(router, "create_profile", CommandPayload::bytes("name"));
     EXPECT_FALSE(result.answer.ok);
-    EXPECT_EQ(
-        result.answer.text,
-        "invalid args `request` for command `create_profile`: command create_profile expected a value for "
-        "key request but the IPC call used a bytes payload");
+    EXPECT_EQ(result.answer.text,
+              "`create_profile` komutunun bilgileri geçersiz: `request` bilgisi JSON olarak gelmeli, ham "
+              "veri (bytes) "
+              "olarak geldi.");
 }
 
 // Entries of a test table that fail in every way a body can.
@@ -140,9 +140,7 @@ TEST_F(CommandRouterTest, EveryFailureOfATaskBecomesItsErrorAnswer) {
              {"throws_std", "Komut beklenmeyen bir iç hatayla sona erdi: vector::at"},
              {"throws_int", "Komut beklenmeyen bir iç hatayla sona erdi."},
              {"throws_empty_std", "Komut beklenmeyen bir iç hatayla sona erdi."},
-             {"reads_limit",
-              "invalid args `limit` for command `reads_limit`: command reads_limit missing required "
-              "key limit"},
+             {"reads_limit", "`reads_limit` komutunun bilgileri geçersiz: `limit` bilgisi eksik."},
          }) {
         auto result = call(router, command);
         EXPECT_TRUE(result.taken);

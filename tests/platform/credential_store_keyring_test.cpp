@@ -104,21 +104,22 @@ TEST(SecretServiceStore, AnEntryOfNoFolderIsCopiedForEveryFolderThatReadsIt) {
         store->write(kAppSecretsService, entry, "yeni-anahtar");
     }
     {
+        // Its copy removed, the key is nowhere readable: the entry of no folder went with it.
         AsFolder copy("cccccccccccccccccccccccccccccccc");
         EXPECT_EQ(store->read(kAppSecretsService, entry), "eski-anahtar");
         store->remove(kAppSecretsService, entry);
-        EXPECT_EQ(store->read(kAppSecretsService, entry), "eski-anahtar");
-        store->remove(kAppSecretsService, entry);
+        EXPECT_FALSE(store->read(kAppSecretsService, entry));
+    }
+    {
+        AsFolder none("");
+        EXPECT_FALSE(store->read(kAppSecretsService, entry));
     }
     {
         AsFolder original("dddddddddddddddddddddddddddddddd");
         EXPECT_EQ(store->read(kAppSecretsService, entry), "yeni-anahtar");
         store->remove(kAppSecretsService, entry);
+        EXPECT_FALSE(store->read(kAppSecretsService, entry));
     }
-    AsFolder none("");
-    EXPECT_EQ(store->read(kAppSecretsService, entry), "eski-anahtar");
-    store->remove(kAppSecretsService, entry);
-    EXPECT_FALSE(store->read(kAppSecretsService, entry));
 }
 
 }  // namespace

@@ -192,3 +192,31 @@ TEST(SecretScrubber, MasksEncodedHeaderBlocksAtEveryAlignment) {
         "Barkod 8690001 kayitli; id deadbeef " + base64_encode("Accept: */*\r\nHost: x");
     EXPECT_EQ(scrubber.scrub(plain), plain);
 }
+
+// Rarer writers: base32, hex dumps with separators, every character as an entity, a \u
+// escape or %XX, and the text reversed. Each row is written out by hand.
+TEST(SecretScrubber, MasksRareWholeValueEncodingsOfTheKeyAndTheBasicToken) {
+    http::Request request;
+    request.headers = {{"Authorization", "Basic dXNlci03Okt4OS/FnyE="}};  // user-7:Kx9/ş!
+    const SecretScrubber scrubber = SecretScrubber::for_request(request);
+    const std::pair<const char*, std::string> rows[] = {
+        {"base32", "JN4DSL6FT4QQ===="},
+        {"base32 lower, unpadded", "jn4dsl6ft4qq"},
+        {"base32 of the token", "MRME43DDNEYDGT3LOQ2E6UZPIZXHSRJ5"},
+        {"hex with colons", "4b:78:39:2f:c5:9f:21"},
+        {"hex with dashes", "4B-78-39-2F-C5-9F-21"},
+        {"hex with blanks", "4b 78 39 2f c5 9f 21"},
+        {"decimal entities", "&#75;&#120;&#57;&#47;&#351;&#33;"},
+        {"hex entities", "&#x4B;&#x78;&#x39;&#x2F;&#x15F;&#x21;"},
+        {"\\u for every character", "\\u004b\\u0078\\u0039\\u002f\\u015f\\u0021"},
+        {"%XX for every byte", "%4B%78%39%2F%C5%9F%21"},
+        {"%xx for every byte", "%4b%78%39%2f%c5%9f%21"},
+        {"reversed", "!ş/9xK"},
+        {"token reversed", "=EynF/SO4tkO30iclNXd"},
+    };
+    for (const auto& [name, form] : rows) {
+        EXPECT_EQ(scrubber.scrub("hata: " + form + " (400)"), "hata: *** (400)") << name;
+    }
+    // A form inside a longer one, overlapping it, leaves no piece of either.
+    EXPECT_EQ(scrubber.scrub("x!ş/9xKx9/ş!y"), "x***y");
+}

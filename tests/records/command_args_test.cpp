@@ -21,22 +21,24 @@ CommandArgs json_args(const std::string& command, const std::string& payload) {
 }
 
 TEST(CommandArgsTest, RequiredRequestArgument) {
-    const std::string prefix = "invalid args `request` for command `check_product_readiness`: ";
+    const std::string prefix = "`check_product_readiness` komutunun bilgileri geçersiz: ";
     struct Case {
         std::string payload;
         std::string reason;
     };
     const Case cases[] = {
-        {"{}", "command check_product_readiness missing required key request"},
-        {R"({"request":null})", "invalid type: null, expected struct CheckProductReadinessRequest"},
-        {R"({"request":5})", "invalid type: integer `5`, expected struct CheckProductReadinessRequest"},
+        {"{}", "`request` bilgisi eksik."},
+        {R"({"request":null})", "`request` alanı bir nesne olmalı, boş değer (null) geldi."},
+        {R"({"request":5})", "`request` alanı bir nesne olmalı, tam sayı geldi."},
         {R"({"request":[7]})",
-         "invalid length 1, expected struct CheckProductReadinessRequest with 2 elements"},
-        {R"({"request":[7,2,9]})", "invalid length 3, expected fewer elements in array"},
-        {R"({"request":[7,"2",9]})", R"(invalid type: string "2", expected i64)"},
-        {R"({"request":{"marketplace_id":2}})", "missing field `product_id`"},
-        {R"([{"request":[7,2]}])", "command check_product_readiness missing required key request"},
-        {R"({"Request":[7,2]})", "command check_product_readiness missing required key request"},
+         "`request` alanında değerler eksik: bir nesne ya da alanlarının tam listesi olmalı."},
+        {R"({"request":[7,2,9]})", "`request` alanında gereğinden fazla değer var."},
+        {R"({"request":[7,"2",9]})", "`request.marketplace_id` alanı bir tam sayı olmalı, metin geldi."},
+        {R"({"request":{"marketplace_id":2}})", "`request.product_id` alanı eksik."},
+        {R"({"request":{"product_id":1.5,"marketplace_id":2}})",
+         "`request.product_id` alanı bir tam sayı olmalı, ondalık sayı geldi."},
+        {R"([{"request":[7,2]}])", "`request` bilgisi eksik."},
+        {R"({"Request":[7,2]})", "`request` bilgisi eksik."},
     };
     for (const auto& c : cases) {
         auto args = json_args("check_product_readiness", c.payload);
@@ -59,19 +61,20 @@ TEST(CommandArgsTest, RepeatedKeysHoldTheirLaterValue) {
 
 TEST(CommandArgsTest, BytesPayloadIsRefusedForEveryReader) {
     CommandArgs required("check_product_readiness", CommandPayload::bytes("\x89PNG"));
-    EXPECT_EQ(error_of([&] { required.request<CheckProductReadinessRequest>(); }),
-              "invalid args `request` for command `check_product_readiness`: command check_product_readiness "
-              "expected a value for key request but the IPC call used a bytes payload");
-    CommandArgs optional("list_products", CommandPayload::bytes(""));
     EXPECT_EQ(
-        error_of([&] { optional.optional_request<ProductListRequest>(); }),
-        "invalid args `request` for command `list_products`: command list_products expected a value for key "
-        "request but the IPC call used a bytes payload");
+        error_of([&] { required.request<CheckProductReadinessRequest>(); }),
+        "`check_product_readiness` komutunun bilgileri geçersiz: `request` bilgisi JSON olarak gelmeli, ham "
+        "veri (bytes) olarak geldi.");
+    CommandArgs optional("list_products", CommandPayload::bytes(""));
+    EXPECT_EQ(error_of([&] { optional.optional_request<ProductListRequest>(); }),
+              "`list_products` komutunun bilgileri geçersiz: `request` bilgisi JSON olarak gelmeli, ham veri "
+              "(bytes) "
+              "olarak geldi.");
     CommandArgs limit("run_due_jobs", CommandPayload::bytes("x"));
     EXPECT_EQ(
         error_of([&] { limit.optional_i64("limit"); }),
-        "invalid args `limit` for command `run_due_jobs`: command run_due_jobs expected a value for key "
-        "limit but the IPC call used a bytes payload");
+        "`run_due_jobs` komutunun bilgileri geçersiz: `limit` bilgisi JSON olarak gelmeli, ham veri (bytes) "
+        "olarak geldi.");
 }
 
 TEST(CommandArgsTest, OptionalRequestAbsentOrNullIsNone) {
@@ -82,18 +85,17 @@ TEST(CommandArgsTest, OptionalRequestAbsentOrNullIsNone) {
     ASSERT_TRUE(empty.has_value());
     EXPECT_FALSE(empty->query.has_value());
     auto args = json_args("list_products", R"({"request":"x"})");
-    EXPECT_EQ(
-        error_of([&] { args.optional_request<ProductListRequest>(); }),
-        R"(invalid args `request` for command `list_products`: invalid type: string "x", expected struct ProductListRequest)");
+    EXPECT_EQ(error_of([&] { args.optional_request<ProductListRequest>(); }),
+              "`list_products` komutunun bilgileri geçersiz: `request` alanı bir nesne olmalı, metin geldi.");
     auto orders = json_args("import_marketplace_orders", R"({"request":[]})");
-    EXPECT_EQ(
-        error_of([&] { orders.optional_request<MarketplaceOrderImportRequest>(); }),
-        "invalid args `request` for command `import_marketplace_orders`: invalid length 0, expected struct "
-        "MarketplaceOrderImportRequest with 3 elements");
+    EXPECT_EQ(error_of([&] { orders.optional_request<MarketplaceOrderImportRequest>(); }),
+              "`import_marketplace_orders` komutunun bilgileri geçersiz: `request` alanında değerler eksik: "
+              "bir nesne "
+              "ya da alanlarının tam listesi olmalı.");
 }
 
 TEST(CommandArgsTest, ScalarArguments) {
-    const std::string prefix = "invalid args `productId` for command `list_product_variants`: ";
+    const std::string prefix = "`list_product_variants` komutunun bilgileri geçersiz: ";
     struct Case {
         std::string payload;
         std::string result;
@@ -101,12 +103,12 @@ TEST(CommandArgsTest, ScalarArguments) {
     const Case cases[] = {
         {R"({"productId":7})", "7"},
         {R"({"productId":-1})", "-1"},
-        {R"({"productId":7.0})", prefix + "invalid type: floating point `7.0`, expected i64"},
-        {R"({"productId":"7"})", prefix + R"(invalid type: string "7", expected i64)"},
+        {R"({"productId":7.0})", prefix + "`productId` alanı bir tam sayı olmalı, ondalık sayı geldi."},
+        {R"({"productId":"7"})", prefix + "`productId` alanı bir tam sayı olmalı, metin geldi."},
         {R"({"productId":9223372036854775808})",
-         prefix + "invalid value: integer `9223372036854775808`, expected i64"},
-        {R"({"product_id":7})", prefix + "command list_product_variants missing required key productId"},
-        {R"({"productId":null})", prefix + "invalid type: null, expected i64"},
+         prefix + "`productId` alanının değeri sınır dışı: bir tam sayı olmalı."},
+        {R"({"product_id":7})", prefix + "`productId` bilgisi eksik."},
+        {R"({"productId":null})", prefix + "`productId` alanı bir tam sayı olmalı, boş değer (null) geldi."},
         // A payload that is no JSON is refused in Turkish, saying what and where.
         {R"({"productId":)",
          "`list_product_variants` komutunun bilgileri okunamadı: JSON metni yarıda bitiyor "
@@ -128,22 +130,20 @@ TEST(CommandArgsTest, ScalarArguments) {
     EXPECT_EQ(json_args("search_local_brands", R"({"query":""})").text("query"), "");
     EXPECT_EQ(json_args("search_local_brands", R"({"query":"  Çanta "})").text("query"), "  Çanta ");
     auto null_query = json_args("search_local_brands", R"({"query":null})");
-    EXPECT_EQ(
-        error_of([&] { null_query.text("query"); }),
-        "invalid args `query` for command `search_local_brands`: invalid type: null, expected a string");
+    EXPECT_EQ(error_of([&] { null_query.text("query"); }),
+              "`search_local_brands` komutunun bilgileri geçersiz: `query` alanı bir metin olmalı, boş değer "
+              "(null) geldi.");
 
     EXPECT_FALSE(json_args("run_due_jobs", "{}").optional_i64("limit").has_value());
     EXPECT_FALSE(json_args("run_due_jobs", R"({"limit":null})").optional_i64("limit").has_value());
     EXPECT_EQ(json_args("run_due_jobs", R"({"limit":5})").optional_i64("limit"), 5);
     auto fractional = json_args("run_due_jobs", R"({"limit":2.5})");
-    EXPECT_EQ(
-        error_of([&] { fractional.optional_i64("limit"); }),
-        "invalid args `limit` for command `run_due_jobs`: invalid type: floating point `2.5`, expected i64");
+    EXPECT_EQ(error_of([&] { fractional.optional_i64("limit"); }),
+              "`run_due_jobs` komutunun bilgileri geçersiz: `limit` alanı bir tam sayı olmalı, ondalık sayı "
+              "geldi.");
     auto unnamed = json_args("run_due_jobs", "{}");
     EXPECT_EQ(error_of([&] { unnamed.i64(""); }),
-              "invalid args `` for command `run_due_jobs`: command run_due_jobs has an argument with no name "
-              "with a "
-              "non-optional value");
+              "`run_due_jobs` komutunun bilgileri geçersiz: adı olmayan zorunlu bir bilgi bekleniyor.");
 }
 
 TEST(CommandArgsTest, CopiesStayUsable) {

@@ -11,6 +11,7 @@
 #include "platform/credential_store.hpp"
 #include "platform/error.hpp"
 #include "platform/text.hpp"
+#include "records/command_args.hpp"
 #include "records/json_cursor.hpp"
 
 namespace velmora {
@@ -31,7 +32,7 @@ void validate_optional_json(const std::optional<std::string>& value, std::string
     try {
         detail::validate_json(trimmed);
     } catch (const JsonReadError& e) {
-        throw Error(fmt::format("{} gecersiz: {}", label, marketplace::without_found_values(e.what())));
+        throw Error(fmt::format("{} gecersiz: {}", label, unreadable_payload_reason(e.what())));
     }
 }
 

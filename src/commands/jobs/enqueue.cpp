@@ -2,6 +2,7 @@
 #include <utility>
 
 #include "commands/jobs/job_commands.hpp"
+#include "core/database/known_ids.hpp"
 #include "core/jobs/job_table.hpp"
 #include "platform/clock.hpp"
 #include "records/json_writer.hpp"
@@ -16,6 +17,7 @@ JobRow enqueue_import_xml_source(const AppState& state, std::int64_t source_id) 
     std::int64_t id = 0;
     {
         db::Connection connection = pool.acquire();
+        known_ids::require(connection, known_ids::Kind::XmlSource, source_id);
         id = jobs::insert_job(
             connection,
             jobs::NewJob{jobs::kImportXml, jobs::kImportXmlPriority, write_json(ImportJobPayload{source_id}),

@@ -8,6 +8,7 @@
 #include "core/jobs/scheduled_checks.hpp"
 #include "core/profiles/profile_rules.hpp"
 #include "platform/clock.hpp"
+#include "platform/runtime.hpp"
 
 namespace velmora {
 
@@ -15,7 +16,32 @@ namespace {
 
 constexpr std::int64_t kDefaultDueRuns = 5;
 
-std::string due_jobs_message(std::size_t runs, std::uint64_t queued, bool stopped_early) {
+// The pending jobs none of which is due yet, and when the first one is.
+struct WaitingJobs {
+    std::int64_t count = 0;
+    std::string first_due;
+};
+
+WaitingJobs waiting_jobs(const db::Pool& pool) {
+    WaitingJobs waiting;
+    db::Connection connection = pool.acquire();
+    db::Statement row =
+        connection.prepare(R"sql(SELECT COUNT(*), MIN(next_run_at) FROM jobs WHERE status = 'pending')sql");
+    if (row.step()) {
+        waiting.count = row.column_int64(0);
+        waiting.first_due = row.column_optional_text(1).value_or("");
+    }
+    return waiting;
+}
+
+std::string due_jobs_message(std::size_t runs, std::uint64_t queued, bool stopped_early,
+                             const WaitingJobs& waiting) {
+    if (runs == 0 && queued == 0 && waiting.count > 0) {
+        if (waiting.first_due.empty())
+            return fmt::format("Şu anda çalıştırılacak job yok; {} job bekliyor.", waiting.count);
+        return fmt::format("Şu anda çalıştırılacak job yok; {} job bekliyor, ilki {} sonrasında çalışacak.",
+                           waiting.count, waiting.first_due);
+    }
     if (runs == 0 && queued == 0) return "Bekleyen job yok.";
     if (runs == 0) return fmt::format("{} XML fiyat/stok kontrol job'u kuyruğa alındı.", queued);
     if (!stopped_early)
@@ -44,7 +70,7 @@ RunDueJobsResult run_due_jobs(const AppState& state, std::optional<std::int64_t>
 
     RunDueJobsResult result;
     result.runs.reserve(static_cast<std::size_t>(runs));
-    for (std::int64_t i = 0; i < runs; ++i) {
+    for (std::int64_t i = 0; i < runs && !process_stop_requested(); ++i) {
         std::optional<jobs::JobRun> run = jobs::run_due_job(state, link);
         if (!run) break;
         result.runs.push_back(std::move(run->result));
@@ -54,7 +80,9 @@ RunDueJobsResult run_due_jobs(const AppState& state, std::optional<std::int64_t>
         }
     }
     result.processed_count = result.runs.size();
-    result.message = due_jobs_message(result.runs.size(), queued, result.stopped_early);
+    result.message =
+        due_jobs_message(result.runs.size(), queued, result.stopped_early,
+                         result.runs.empty() && queued == 0 ? waiting_jobs(pool) : WaitingJobs{});
     return result;
 }
 

@@ -1,6 +1,9 @@
 #include <fmt/format.h>
 
+#include <chrono>
+#include <optional>
 #include <set>
+#include <thread>
 
 #include "commands/products/products.hpp"
 #include "core/collection_rules.hpp"
@@ -8,6 +11,8 @@
 #include "core/jobs/job_table.hpp"
 #include "core/jobs/product_deletion_job.hpp"
 #include "core/products/product_list.hpp"
+#include "core/text_bounds.hpp"
+#include "core/xml_import/source_imports.hpp"
 #include "platform/clock.hpp"
 #include "platform/runtime.hpp"
 
@@ -60,15 +65,47 @@ std::uint64_t run_deletion(const db::Pool& pool, const jobs::QueuedDeletion& que
     return run.deleted;
 }
 
+// Holds `source` for its deletion, waiting while that source's import runs (an import
+// started meanwhile then waits for the deletion): the deletion takes what the import
+// wrote, and neither count is undone by the other. A stop of the process ends the wait.
+std::optional<xml_import::SourceImportClaim> hold_source_for_deletion(const db::Pool& pool,
+                                                                      std::optional<std::int64_t> source,
+                                                                      EventSink& events) {
+    if (!source) return std::nullopt;
+    bool said = false;
+    for (;;) {
+        try {
+            return std::optional<xml_import::SourceImportClaim>(std::in_place, pool.path(), *source,
+                                                                xml_import::SourceWork::Deletion);
+        } catch (const xml_import::ImportAlreadyRunning&) {
+        } catch (const xml_import::SourceProductsBeingDeleted&) {
+        }
+        if (process_stop_requested())
+            throw Error("Ürün silme başlamadan program kapanıyor; silme yapılmadı.");
+        if (!said) {
+            emit_event(
+                events, kProductDeletionProgress,
+                ProductDeletionProgress{
+                    "waiting", "XML kaynağının içe aktarımı sürüyor; silme aktarım bitince başlayacak.", 0, 0,
+                    0.0, 0});
+            said = true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
 }  // namespace
 
 DeletedCountResult delete_products(const AppState& state, EventSink& events,
                                    const DeleteProductsRequest& request) {
     const db::Pool pool = editable_catalog_pool(state);
     if (const std::optional<ProductListRequest>& filter = request.filter.get()) {
+        // Bounded as the list bounds it: the same search selects the same products.
+        if (filter->query) text_bounds::require_search_text(*filter->query);
         // Every product the pool's list selects with the filter, not only its page.
         ProductListFilters filters = product_list_filters(filter);
         if (product_list_selects_nothing(filters)) return DeletedCountResult{0};
+        const auto claim = hold_source_for_deletion(pool, filters.xml_source_id, events);
         {
             db::Connection connection = pool.acquire();
             narrow_product_search(connection, filters);
@@ -97,6 +134,7 @@ DeletedCountResult delete_products_by_xml_source(const AppState& state, EventSin
                                                  const DeleteProductsByXmlSourceRequest& request) {
     const db::Pool pool = editable_catalog_pool(state);
     if (request.xml_source_id <= 0) throw Error("Geçerli bir XML kaynağı seçilmeli.");
+    const auto claim = hold_source_for_deletion(pool, request.xml_source_id, events);
     const jobs::QueuedDeletion queued = jobs::queue_product_deletion(
         pool, "SELECT id FROM products WHERE xml_source_id = ?1",
         [&](db::Statement& stmt) { stmt.bind_all(request.xml_source_id); }, request.xml_source_id);

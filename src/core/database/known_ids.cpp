@@ -21,6 +21,8 @@ KindInfo info(Kind kind) {
             return {"Pazaryeri", R"sql(SELECT 1 FROM marketplaces WHERE id = ?)sql"};
         case Kind::MarketplaceAccount:
             return {"Pazaryeri hesabı", R"sql(SELECT 1 FROM marketplace_accounts WHERE id = ?)sql"};
+        case Kind::XmlSource:
+            return {"XML kaynağı", R"sql(SELECT 1 FROM xml_sources WHERE id = ?)sql"};
     }
     return {"Kayıt", R"sql(SELECT 1 WHERE 0 AND ? IS NOT NULL)sql"};
 }

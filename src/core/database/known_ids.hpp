@@ -12,7 +12,7 @@
 namespace velmora::known_ids {
 
 //! What an id names.
-enum class Kind { Product, Marketplace, MarketplaceAccount };
+enum class Kind { Product, Marketplace, MarketplaceAccount, XmlSource };
 
 //! "<what> bulunamadı: #<id>".
 std::string not_found_text(Kind kind, std::int64_t id);

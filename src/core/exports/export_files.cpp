@@ -9,6 +9,7 @@
 #include <ctime>
 #include <system_error>
 
+#include "core/text_bounds.hpp"
 #include "platform/error.hpp"
 #include "platform/text.hpp"
 
@@ -44,6 +45,8 @@ std::optional<std::string> ExportFilter::pattern() const {
 
 ExportFilter normalize_export_request(const std::optional<ProductCsvExportRequest>& request) {
     if (!request) return {};
+    // Bounded as the product list bounds it: the database refuses a longer pattern.
+    if (request->query) text_bounds::require_search_text(*request->query);
     return ExportFilter{trimmed(request->profile), trimmed(request->query), trimmed(request->status)};
 }
 

@@ -19,6 +19,9 @@ std::string handle_import_xml_job(const ActiveCatalogLink& link, const JobRow& j
         result = xml_import::run_xml_import(link, payload.source_id);
     } catch (const xml_import::ImportAlreadyRunning&) {
         throw JobMustWait("Bu XML kaynağı şu anda içe aktarılıyor; job aktarım bittikten sonra çalışacak.");
+    } catch (const xml_import::SourceProductsBeingDeleted&) {
+        throw JobMustWait(
+            "Bu XML kaynağının ürünleri şu anda siliniyor; job silme bittikten sonra çalışacak.");
     }
     std::string message = fmt::format("Import tamamlandi: {} basarili, {} hatali, batch #{}",
                                       result.imported_items, result.failed_items, result.batch_id);

@@ -14,10 +14,16 @@
 namespace velmora::jobs {
 
 //! A handler's answer that its job cannot run yet: the job goes back to `pending` for a
-//! later run, without using up an attempt.
+//! later run, without using up an attempt; after the base delay, or due again at once for
+//! work cut short by a stop of the process (it goes on at the next run).
 class JobMustWait : public Error {
 public:
-    using Error::Error;
+    explicit JobMustWait(const std::string& text, bool due_at_once = false)
+        : Error(text), due_at_once_(due_at_once) {}
+    bool due_at_once() const { return due_at_once_; }
+
+private:
+    bool due_at_once_ = false;
 };
 
 //! A handler's answer that its job did something whose outcome is unknown (a send that

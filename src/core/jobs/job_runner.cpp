@@ -53,6 +53,8 @@ struct Outcome {
     std::optional<clock::TimePoint> wait_until;
     //! The marketplace asked to hold the job's account: its other jobs wait, others go on.
     bool account_held = false;
+    //! A waiting job due again at once (work cut short by a stop of the process).
+    bool due_at_once = false;
 };
 
 // The marketplace a job of a marketplace road talks to; none for other jobs.
@@ -77,7 +79,7 @@ Outcome dispatch(const AppState& state, const ActiveCatalogLink& link, const Job
     } catch (const marketplace::AccountRequestsHeld& held) {
         return {.waits = true, .message = held.what(), .wait_until = held.until()};
     } catch (const JobMustWait& wait) {
-        return {false, true, wait.what()};
+        return {.waits = true, .message = wait.what(), .due_at_once = wait.due_at_once()};
     } catch (const JobOutcomeUnknown& unknown) {
         return {false, false, unknown.what(), true};
     } catch (const JobRefused& refused) {
@@ -199,10 +201,11 @@ Completion complete_success(const db::Pool& pool, const JobRow& job, const std::
 // base delay; a job held for a marketplace's wait keeps its error, any other keeps the
 // reason it waits where the job panel shows it.
 Completion complete_wait(const db::Pool& pool, const JobRow& job, const std::string& reason,
-                         std::optional<clock::TimePoint> until) {
+                         std::optional<clock::TimePoint> until, bool show_reason = false) {
     const std::string next_run_at =
         clock::format_rfc3339(until.value_or(clock::now() + std::chrono::seconds(kBaseDelay)));
-    const std::optional<std::string> shown = until ? job.error_message : std::optional<std::string>(reason);
+    const std::optional<std::string> shown =
+        until && !show_reason ? job.error_message : std::optional<std::string>(reason);
     const Completion completion = complete_job(pool, job, {kPending, shown, next_run_at, true});
     if (completion == Completion::written)
         write_app_log(pool, "info", kLogSource, fmt::format("Job #{} bekliyor", job.id), reason);
@@ -297,7 +300,10 @@ std::optional<JobRun> run_due_job(const AppState& state, const ActiveCatalogLink
     const Outcome outcome = dispatch(state, link, *job);
     const Completion completion =
         outcome.succeeded ? complete_success(pool, *job, outcome.message)
-        : outcome.waits   ? complete_wait(pool, *job, outcome.message, outcome.wait_until)
+        : outcome.waits
+            ? complete_wait(pool, *job, outcome.message,
+                            outcome.due_at_once ? std::optional(clock::now()) : outcome.wait_until,
+                            outcome.due_at_once)
         : outcome.unknown ? complete_unknown(pool, *job, outcome.message)
                           : complete_failure(link, *job, outcome.message, outcome.retry_after);
     // A limit on one account holds that account's jobs only: the run goes on with the others.

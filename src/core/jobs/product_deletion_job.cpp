@@ -2,12 +2,15 @@
 
 #include <fmt/format.h>
 
+#include <nlohmann/json.hpp>
+#include <optional>
 #include <vector>
 
 #include "core/jobs/job_handlers.hpp"
 #include "core/jobs/job_runner.hpp"
 #include "core/jobs/job_table.hpp"
 #include "core/products/product_deletion.hpp"
+#include "core/xml_import/source_imports.hpp"
 #include "platform/clock.hpp"
 #include "platform/runtime.hpp"
 
@@ -103,10 +106,31 @@ std::string deletion_stopped_text(const DeletionProgress& progress) {
         progress.deleted, progress.total);
 }
 
+std::optional<std::int64_t> deletion_source(const JobRow& job) {
+    if (!job.payload) return std::nullopt;
+    const nlohmann::json payload = nlohmann::json::parse(*job.payload, nullptr, false);
+    const auto found = payload.is_object() ? payload.find("source_id") : payload.end();
+    if (!payload.is_object() || found == payload.end() || !found->is_number_integer()) return std::nullopt;
+    return found->get<std::int64_t>();
+}
+
 std::string handle_delete_products_job(const ActiveCatalogLink& link, const JobRow& job) {
+    // A source's deletion never runs beside that source's import.
+    std::optional<xml_import::SourceImportClaim> claim;
+    if (const auto source = deletion_source(job)) {
+        try {
+            claim.emplace(link.pool.path(), *source, xml_import::SourceWork::Deletion);
+        } catch (const xml_import::ImportAlreadyRunning&) {
+            throw JobMustWait(
+                "Bu XML kaynağı şu anda içe aktarılıyor; ürün silme aktarım bittikten sonra sürecek.");
+        } catch (const xml_import::SourceProductsBeingDeleted&) {
+            throw JobMustWait("Bu XML kaynağının ürünleri şu anda başka bir işlemle siliniyor.");
+        }
+    }
     const DeletionRun run = run_product_deletion(
         link.pool, job.id, [] { return process_stop_requested(); }, [](const DeletionProgress&) {});
-    if (!run.finished) throw JobMustWait(deletion_stopped_text(run.progress));
+    // Stopped between two batches: due again as soon as the program runs again.
+    if (!run.finished) throw JobMustWait(deletion_stopped_text(run.progress), true);
     return fmt::format("Ürün silme tamamlandı: {} ürün silindi.", run.progress.deleted);
 }
 

@@ -49,7 +49,14 @@ std::optional<std::string> marketplace_credentials_presentation(const std::optio
         case StoredCredentials::Plain:
             break;
         case StoredCredentials::Reference:
-            if (!app_secret_found(stored)) return std::string(kCredentialsNotFound);
+            switch (app_secret_presence(stored)) {
+                case SecretPresence::Missing:
+                    return std::string(kCredentialsNotFound);
+                case SecretPresence::AwaitingCopy:
+                    return std::string(kCredentialsAwaitingCopy);
+                case SecretPresence::Found:
+                    break;
+            }
             break;
     }
     return std::string(kCredentialsInStore);

@@ -21,6 +21,9 @@ inline constexpr std::string_view kCredentialsInStore = "local-db";
 inline constexpr std::string_view kCredentialsToReenter = "legacy-keychain";
 //! A reference of this row whose entry this data folder cannot find.
 inline constexpr std::string_view kCredentialsNotFound = "missing-key";
+//! A reference of this row whose entry waits for the copy of the keys of the data folder
+//! this one was copied from (the keyring could not be opened yet).
+inline constexpr std::string_view kCredentialsAwaitingCopy = "awaiting-copy";
 
 //! The credential-store entry of one account of one profile.
 std::string marketplace_account_entry(std::string_view profile_code, std::int64_t account_id);
@@ -45,8 +48,8 @@ enum class StoredCredentials {
 StoredCredentials classify_marketplace_credentials(const std::optional<std::string>& stored,
                                                    std::string_view profile_code, std::int64_t account_id);
 
-//! The presentation value of the account list: none, "local-db", "legacy-keychain" or
-//! "missing-key" (asks the credential store whether a reference's entry is there).
+//! The presentation value of the account list: none, "local-db", "legacy-keychain",
+//! "missing-key" or "awaiting-copy" (asks the credential store whether a reference's entry is there).
 std::optional<std::string> marketplace_credentials_presentation(const std::optional<std::string>& stored,
                                                                 std::string_view profile_code,
                                                                 std::int64_t account_id);

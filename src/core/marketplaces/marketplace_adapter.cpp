@@ -8,6 +8,7 @@
 #include "core/marketplaces/trendyol_adapter.hpp"
 #include "platform/error.hpp"
 #include "platform/text.hpp"
+#include "records/command_args.hpp"
 #include "records/json_reader.hpp"
 
 namespace velmora::marketplace {
@@ -27,7 +28,7 @@ std::optional<R> read_stored(const std::optional<std::string>& text, std::string
     try {
         return read_record_from_text<R>(trimmed);
     } catch (const JsonReadError& e) {
-        throw Error(fmt::format(fmt::runtime(failure), e.what()));
+        throw Error(fmt::format(fmt::runtime(failure), json_reading_refusal(e)));
     }
 }
 

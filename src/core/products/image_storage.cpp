@@ -12,6 +12,7 @@
 #include "platform/credential_store.hpp"
 #include "platform/http_client.hpp"
 #include "platform/secret_scrubber.hpp"
+#include "records/command_args.hpp"
 #include "records/json_reader.hpp"
 #include "records/json_writer.hpp"
 
@@ -23,7 +24,7 @@ BunnySettingsValue parse_settings_value(const std::string& value) {
     try {
         return read_record_from_text<BunnySettingsValue>(value);
     } catch (const JsonReadError& e) {
-        throw Error(fmt::format("Bunny ayar JSON gecersiz: {}", e.what()));
+        throw Error(fmt::format("Bunny ayar JSON gecersiz: {}", json_reading_refusal(e)));
     }
 }
 

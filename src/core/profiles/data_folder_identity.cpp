@@ -64,12 +64,56 @@ enum class Found { Missing, Unreadable, Valid };
 struct Reading {
     Found found = Found::Missing;
     Recorded record;
+    //! The registry's record of a folder whose keys are still to be copied here.
+    std::optional<std::string> pending;
 };
+
+// The column of the keys still to be copied, added to a table of an earlier version.
+void ensure_pending_column(db::Connection& connection) {
+    {
+        db::Statement info = connection.prepare(R"sql(PRAGMA table_info(data_folder_identity))sql");
+        const int name = info.column_index("name");
+        while (info.step()) {
+            if (info.column_optional_text(name).value_or("") == "keys_to_copy_from") return;
+        }
+    }
+    connection.execute_batch(R"sql(ALTER TABLE data_folder_identity ADD COLUMN keys_to_copy_from TEXT)sql");
+}
+
+// True when `file` stands but cannot be read as a file (a directory, a socket, no read
+// access): it is set aside before the start goes on.
+bool unreadable_as_file(const std::filesystem::path& file) {
+    std::error_code error;
+    const auto status = std::filesystem::symlink_status(file, error);
+    if (error || !std::filesystem::exists(status)) return false;
+    // A link to a file is read through; a broken link or a link to a directory is not a file.
+    const auto target = std::filesystem::status(file, error);
+    if (std::filesystem::is_symlink(status) && !std::filesystem::exists(target)) return false;
+    if (error || !std::filesystem::is_regular_file(target)) return true;
+    std::ifstream in(file);
+    return !in.is_open();
+}
+
+// Renames an identity file that cannot be read to the first free "<name>.okunamadi[.N]"
+// beside it; answers the new path, or the system's text when it cannot be moved either.
+std::filesystem::path set_identity_file_aside(const std::filesystem::path& file) {
+    std::error_code error;
+    for (int n = 0; n < 1000; ++n) {
+        std::filesystem::path aside = file.string() + ".okunamadi";
+        if (n > 0) aside += "." + std::to_string(n);
+        if (std::filesystem::exists(std::filesystem::symlink_status(aside, error))) continue;
+        std::filesystem::rename(file, aside, error);
+        if (error) throw Error(fmt::format("{}: {}", file.string(), error.message()));
+        return aside;
+    }
+    throw Error(fmt::format("{}: kenara alınamadı", file.string()));
+}
 
 Reading read_identity_file(const std::filesystem::path& file) {
     std::error_code error;
     if (!std::filesystem::exists(std::filesystem::symlink_status(file, error))) return {};
     Reading out{Found::Unreadable, {}};
+    if (!std::filesystem::is_regular_file(std::filesystem::status(file, error))) return out;
     std::ifstream in(file);
     std::string line;
     if (!in || !std::getline(in, line) || !is_identity(line)) return out;
@@ -102,8 +146,10 @@ Reading read_identity_row(const db::Pool& registry) {
             R"sql(SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = 'data_folder_identity')sql") >
         0;
     if (!had_table) return {};
-    db::Statement row = connection.prepare(
-        R"sql(SELECT identity, folder, folder_stamp FROM data_folder_identity WHERE slot = 1)sql");
+    ensure_pending_column(connection);
+    db::Statement row = connection.prepare(R"sql(
+        SELECT identity, folder, folder_stamp, keys_to_copy_from FROM data_folder_identity WHERE slot = 1
+    )sql");
     // A table without its row lost it: the registry once held an identity.
     if (!row.step()) return Reading{Found::Unreadable, {}};
     Reading out{Found::Unreadable, {}};
@@ -114,27 +160,33 @@ Reading read_identity_row(const db::Pool& registry) {
     out.record.folder = row.column_optional_text(1).value_or("");
     const std::string stamp = row.column_optional_text(2).value_or("");
     if (is_stamp(stamp)) out.record.stamp = stamp;
+    const auto pending = row.column_optional_text(3);
+    if (pending && is_identity(*pending)) out.pending = *pending;
     return out;
 }
 
 // The table is made with its row, so a table without one lost it.
-void write_identity_row(const db::Pool& registry, const Recorded& content) {
+void write_identity_row(const db::Pool& registry, const Recorded& content,
+                        const std::optional<std::string>& keys_to_copy_from) {
     db::Transaction tx = registry.begin_write();
     tx.connection().execute_batch(R"sql(
         CREATE TABLE IF NOT EXISTS data_folder_identity (
             slot INTEGER PRIMARY KEY CHECK (slot = 1),
             identity TEXT NOT NULL,
             folder TEXT NOT NULL,
-            folder_stamp TEXT NOT NULL
+            folder_stamp TEXT NOT NULL,
+            keys_to_copy_from TEXT
         )
     )sql");
+    ensure_pending_column(tx.connection());
     tx.execute(
         R"sql(
-            INSERT INTO data_folder_identity (slot, identity, folder, folder_stamp) VALUES (1, ?, ?, ?)
+            INSERT INTO data_folder_identity (slot, identity, folder, folder_stamp, keys_to_copy_from)
+            VALUES (1, ?, ?, ?, ?)
             ON CONFLICT (slot) DO UPDATE SET identity = excluded.identity, folder = excluded.folder,
-            folder_stamp = excluded.folder_stamp
+            folder_stamp = excluded.folder_stamp, keys_to_copy_from = excluded.keys_to_copy_from
         )sql",
-        content.id, content.folder, content.stamp);
+        content.id, content.folder, content.stamp, keys_to_copy_from);
     tx.commit();
 }
 
@@ -162,31 +214,52 @@ DataFolderIdentity load_or_create_data_folder_identity(const std::filesystem::pa
     const std::filesystem::path file = app_data_dir / kDataFolderIdentityFileName;
     const std::string here = folder_text(app_data_dir);
     const std::string stamp = folder_stamp(app_data_dir);
+    DataFolderIdentity identity;
+    if (unreadable_as_file(file)) identity.set_aside = set_identity_file_aside(file);
     const Reading from_file = read_identity_file(file);
     const Reading from_registry = read_identity_row(registry);
 
-    DataFolderIdentity identity;
-    const Reading& source = from_file.found == Found::Valid ? from_file : from_registry;
-    if (source.found == Found::Valid) {
-        if (is_same_folder(source.record, here, stamp)) {
-            identity.id = source.record.id;
-        } else {
-            identity.id = new_identity();
-            identity.copied_from = source.record.id;
-        }
+    const bool file_valid = from_file.found == Found::Valid;
+    const bool row_valid = from_registry.found == Found::Valid;
+    // Of the two records, the one that names this folder is its identity: a file put back
+    // from another folder (a partial restore) never makes this folder that one.
+    const bool file_own = file_valid && is_same_folder(from_file.record, here, stamp);
+    const bool row_own = row_valid && is_same_folder(from_registry.record, here, stamp);
+    if (file_own) {
+        identity.id = from_file.record.id;
+    } else if (row_own) {
+        identity.id = from_registry.record.id;
+    } else if (file_valid && row_valid && from_file.record.id != from_registry.record.id) {
+        // Two other folders' records: whose keys this folder's accounts hold is unknown.
+        identity.id = new_identity();
+        identity.replaced = true;
+    } else if (row_valid && from_file.found == Found::Unreadable) {
+        // A garbled file beside another folder's registry: the same doubt.
+        identity.id = new_identity();
+        identity.replaced = true;
+    } else if (file_valid || row_valid) {
+        // A copy or a restore: both records (or the one left) name the folder it came from.
+        identity.id = new_identity();
+        identity.copied_from = file_valid ? from_file.record.id : from_registry.record.id;
     } else {
         identity.id = new_identity();
         // A folder older than identities has neither: only a damaged one had one.
         identity.lost = from_file.found == Found::Unreadable || from_registry.found == Found::Unreadable;
     }
+    // Keys still to be copied from the folder this one came from, recorded by an earlier start.
+    if (row_own && identity.id == from_registry.record.id) identity.keys_to_copy_from = from_registry.pending;
+    if (identity.copied_from) identity.keys_to_copy_from = identity.copied_from;
 
     const Recorded now{identity.id, here, stamp};
     const Recorded& in_file = from_file.record;
-    if (from_file.found != Found::Valid || in_file.id != now.id || in_file.folder != now.folder ||
-        in_file.stamp != now.stamp)
+    if (!file_valid || in_file.id != now.id || in_file.folder != now.folder || in_file.stamp != now.stamp)
         write_identity_file(file, now);
-    write_identity_row(registry, now);
+    write_identity_row(registry, now, identity.keys_to_copy_from);
     return identity;
+}
+
+void record_data_folder_keys_copied(const db::Pool& registry) {
+    registry.execute(R"sql(UPDATE data_folder_identity SET keys_to_copy_from = NULL WHERE slot = 1)sql");
 }
 
 }  // namespace velmora

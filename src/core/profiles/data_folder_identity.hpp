@@ -27,20 +27,40 @@ struct DataFolderIdentity {
     //! True when the folder had an identity that neither the file nor the registry could
     //! give back: the keys it saved cannot be found and must be saved again.
     bool lost = false;
+    //! True when the file and the registry named two other folders (or the file was
+    //! garbled beside another folder's registry): the folder took a new identity and
+    //! copied no keys, since whose keys its accounts hold cannot be told.
+    bool replaced = false;
+    //! The folder whose keys are still to be copied into this one (this start's copy, or
+    //! one an earlier start could not finish); cleared by record_data_folder_keys_copied.
+    std::optional<std::string> keys_to_copy_from;
+    //! Where an identity file that could not be read as a file was set aside.
+    std::optional<std::filesystem::path> set_aside;
 };
 
-//! The folder's identity, read from its file or else from the registry pool's
-//! `data_folder_identity` table (made here when missing), and written back to both. A
-//! folder that no longer is the one recorded (another device or inode; for a file of an
-//! earlier version, another path while the recorded folder still holds the id) gets a
-//! new identity copied from the recorded one. Throws velmora::Error with the system's
-//! text when the file cannot be written, or the driver's error.
+//! The folder's identity: of its file and the registry pool's `data_folder_identity`
+//! table (made here when missing), the record that names this folder (its device and
+//! inode; for a record of an earlier version, its path, or another path while the
+//! recorded folder no longer holds the id), written back to both. A folder that neither
+//! names is a copy of the one they name and gets a new identity copied from it; when
+//! they name two others (or a garbled file stands beside another folder's record) it
+//! gets a new one copied from none. An identity file that cannot be read as a file is
+//! renamed aside first. Throws velmora::Error with the system's text when the file
+//! cannot be written or set aside, or the driver's error.
 DataFolderIdentity load_or_create_data_folder_identity(const std::filesystem::path& app_data_dir,
                                                        const db::Pool& registry);
 
-//! The text the first screen shows when the identity was lost.
+//! Records that the keys to be copied into this folder are all copied.
+void record_data_folder_keys_copied(const db::Pool& registry);
+
 // clang-format off
+//! The texts the first screen shows: the identity was lost; the two records named other folders.
 inline constexpr std::string_view kDataFolderKeysLost = "Bu veri klasörünün anahtarlık kimliği bulunamadı: pazaryeri, fatura ve görsel depolama API anahtarları bu klasörde bulunamadı. Her hesabın API bilgilerini yeniden kaydedin.";
+inline constexpr std::string_view kDataFolderIdentityReplaced = "Bu veri klasörünün kimlik dosyası ile app.db'deki kaydı başka veri klasörlerini gösteriyor: klasör yeni bir anahtarlık kimliği aldı ve başka bir klasörün API anahtarlarını kullanmıyor. Her hesabın API bilgilerini yeniden kaydedin.";
+//! The text the first screen shows when an identity file that could not be read was set aside ({}: its new path).
+inline constexpr std::string_view kDataFolderIdentityFileSetAside = "Veri klasörünün kimlik dosyası okunamadı (bir klasör ya da okunamayan bir dosya); silinmedi, kenara alındı: {}.";
+//! The text the first screen shows while the keys of the folder this one was copied from wait.
+inline constexpr std::string_view kDataFolderKeysAwaitingCopy = "Anahtarlık açılamadı; API anahtarları henüz bu klasöre kopyalanmadı";
 // clang-format on
 
 }  // namespace velmora

@@ -1,8 +1,10 @@
 #include "core/profiles/registry.hpp"
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include <system_error>
+#include <vector>
 
 #include "core/database/database.hpp"
 #include "core/profiles/data_folder_identity.hpp"
@@ -88,7 +90,8 @@ bool ensure_default_profile(const db::Pool& registry, const std::filesystem::pat
 }
 
 // The folder's identity for the credential store; a copy starts with the original's
-// secrets, as its own entries from now on. Answers the notice of a lost identity.
+// secrets, as its own entries from now on, and a copy the store could not make now is
+// tried again at every start. Answers the first screen's notice, if any.
 std::optional<std::string> take_data_folder_identity(const std::filesystem::path& app_data_dir,
                                                      const db::Pool& registry) {
     DataFolderIdentity identity;
@@ -100,9 +103,22 @@ std::optional<std::string> take_data_folder_identity(const std::filesystem::path
         throw db::ProfileError::io(e.what());
     }
     set_credential_folder_identity(identity.id);
-    if (identity.copied_from) copy_folder_secrets(*identity.copied_from, identity.id);
-    if (identity.lost) return std::string(kDataFolderKeysLost);
-    return std::nullopt;
+    bool awaiting_copy = false;
+    if (identity.keys_to_copy_from) {
+        awaiting_copy = !copy_folder_secrets(*identity.keys_to_copy_from, identity.id);
+        if (!awaiting_copy) registry_step([&] { record_data_folder_keys_copied(registry); });
+    }
+    set_credential_keys_awaiting_copy(awaiting_copy);
+
+    std::vector<std::string> notices;
+    if (identity.set_aside)
+        notices.push_back(
+            fmt::format(fmt::runtime(kDataFolderIdentityFileSetAside), path_display(*identity.set_aside)));
+    if (identity.lost) notices.emplace_back(kDataFolderKeysLost);
+    if (identity.replaced) notices.emplace_back(kDataFolderIdentityReplaced);
+    if (awaiting_copy) notices.emplace_back(kDataFolderKeysAwaitingCopy);
+    if (notices.empty()) return std::nullopt;
+    return fmt::format("{}", fmt::join(notices, " "));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "core/readiness/readiness.hpp"
 #include "platform/error.hpp"
 #include "platform/text.hpp"
+#include "records/command_args.hpp"
 #include "records/json_reader.hpp"
 
 namespace velmora::readiness {
@@ -35,7 +36,7 @@ marketplace::ReadinessMarketplaceSettings load_readiness_settings(db::Connection
     try {
         return read_record_from_text<marketplace::ReadinessMarketplaceSettings>(trimmed);
     } catch (const JsonReadError& e) {
-        throw Error(fmt::format("Pazaryeri readiness ayarları geçersiz: {}", e.what()));
+        throw Error(fmt::format("Pazaryeri readiness ayarları geçersiz: {}", json_reading_refusal(e)));
     }
 }
 

@@ -509,6 +509,14 @@ XmlImportResult run_xml_import(const ActiveCatalogLink& link, std::int64_t sourc
     const db::Pool& pool = link.pool;
     // Held from the start, so a second run of the source never downloads or writes.
     const SourceImportClaim claim(pool.path(), source_id);
+    // A deletion of the source's products cut short (a stop of the program) goes first: an
+    // import beside it would count products the deletion then takes.
+    if (pool.query_int64(R"sql(
+            SELECT COUNT(*) FROM jobs WHERE job_type = 'delete_products' AND status IN ('pending', 'running')
+            AND json_extract(payload, '$.source_id') = ?
+        )sql",
+                         source_id) > 0)
+        throw SourceProductsBeingDeleted();
 
     const XmlSourceConfigRow config = load_xml_source_config(pool, source_id);
     const std::vector<import::FieldMappingRule> mappings = load_simulation_mappings(pool, source_id);

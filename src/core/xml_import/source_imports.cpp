@@ -1,7 +1,7 @@
 #include "core/xml_import/source_imports.hpp"
 
+#include <map>
 #include <mutex>
-#include <set>
 #include <utility>
 
 namespace velmora::xml_import {
@@ -10,7 +10,7 @@ namespace {
 
 struct HeldSources {
     std::mutex mutex;
-    std::set<std::pair<std::string, std::int64_t>> held;
+    std::map<std::pair<std::string, std::int64_t>, SourceWork> held;
 };
 
 HeldSources& held_sources() {
@@ -27,11 +27,15 @@ std::string database_key(const std::filesystem::path& database) {
 
 }  // namespace
 
-SourceImportClaim::SourceImportClaim(const std::filesystem::path& database, std::int64_t source_id)
+SourceImportClaim::SourceImportClaim(const std::filesystem::path& database, std::int64_t source_id,
+                                     SourceWork work)
     : key_(database_key(database)), source_id_(source_id) {
     HeldSources& sources = held_sources();
     std::lock_guard lock(sources.mutex);
-    if (!sources.held.emplace(key_, source_id_).second) throw ImportAlreadyRunning();
+    const auto [at, taken] = sources.held.emplace(std::pair{key_, source_id_}, work);
+    if (taken) return;
+    if (at->second == SourceWork::Deletion) throw SourceProductsBeingDeleted();
+    throw ImportAlreadyRunning();
 }
 
 SourceImportClaim::~SourceImportClaim() {
@@ -44,7 +48,8 @@ bool source_import_under_way(const std::filesystem::path& database, std::int64_t
     const std::string key = database_key(database);
     HeldSources& sources = held_sources();
     std::lock_guard lock(sources.mutex);
-    return sources.held.contains({key, source_id});
+    const auto at = sources.held.find({key, source_id});
+    return at != sources.held.end() && at->second == SourceWork::Import;
 }
 
 }  // namespace velmora::xml_import

@@ -50,8 +50,7 @@ TEST_F(BatchRecheckTest, RefusalsComeInTheirOrder) {
          "Batch kaydı bu ürün ve pazaryeri için bulunamadı."},  // NULL status
         {args("publish_product", "b-1", 2), "Batch kaydı bu ürün ve pazaryeri için bulunamadı."},
         {{{"productId", product}, {"marketplaceId", 1}, {"operation", "publish_product"}},
-         "invalid args `batchRequestId` for command `enqueue_marketplace_batch_recheck`: command "
-         "enqueue_marketplace_batch_recheck missing required key batchRequestId"},
+         "`enqueue_marketplace_batch_recheck` komutunun bilgileri geçersiz: `batchRequestId` bilgisi eksik."},
     };
     for (const Case& c : cases) EXPECT_EQ(error("enqueue_marketplace_batch_recheck", c.args), c.error);
 

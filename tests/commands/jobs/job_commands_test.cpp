@@ -47,21 +47,23 @@ TEST_F(JobCommandsTest, EnqueueImportQueuesADueImportJobEachTime) {
     EXPECT_EQ(first["xml_source_name"], "Keten XML");
     EXPECT_TRUE(first["product_name"].is_null());
 
-    // A second one for the same source, and one for a source that does not exist.
+    // A second one for the same source; a source that does not exist queues nothing.
     const auto second = ok("enqueue_import_xml_source", {{"sourceId", source}});
     EXPECT_GT(second["id"].get<std::int64_t>(), first["id"].get<std::int64_t>());
-    const auto missing = ok("enqueue_import_xml_source", {{"sourceId", 999}});
-    EXPECT_TRUE(missing["xml_source_name"].is_null());
-    EXPECT_EQ(count("job_type = 'import_xml'"), 3);
+    for (const std::int64_t unknown : {std::int64_t{999999}, std::int64_t{-1}, std::int64_t{0}})
+        EXPECT_EQ(error("enqueue_import_xml_source", {{"sourceId", unknown}}),
+                  fmt::format("XML kaynağı bulunamadı: #{}", unknown));
+    EXPECT_EQ(count("job_type = 'import_xml'"), 2);
 
-    EXPECT_EQ(error("enqueue_import_xml_source", {{"sourceId", "1"}}),
-              "invalid args `sourceId` for command `enqueue_import_xml_source`: invalid type: string \"1\", "
-              "expected i64");
+    EXPECT_EQ(
+        error("enqueue_import_xml_source", {{"sourceId", "1"}}),
+        "`enqueue_import_xml_source` komutunun bilgileri geçersiz: `sourceId` alanı bir tam sayı olmalı, "
+        "metin geldi.");
     state_->replace_active_profile(
         ActiveProfileRuntime{state_->active_pool(), state_->active_database_path(), "main_catalog", 1});
     EXPECT_EQ(error("enqueue_import_xml_source", {{"sourceId", source}}).rfind("Bu profil ana katalogdan", 0),
               0u);
-    EXPECT_EQ(count("job_type = 'import_xml'"), 3);
+    EXPECT_EQ(count("job_type = 'import_xml'"), 2);
 }
 
 TEST_F(JobCommandsTest, ListJoinsTheNamesThroughThePayload) {
@@ -154,10 +156,8 @@ TEST_F(JobCommandsTest, RetryPutsOnlyAFailedJobBackWithFreshAttempts) {
     }
     EXPECT_EQ(error("retry_failed_job", {{"jobId", 999}}), "Job bulunamadı.");
     EXPECT_EQ(active_.query_int64(R"sql(SELECT COUNT(*) FROM app_logs)sql"), 1);
-    EXPECT_EQ(
-        error("retry_failed_job"),
-        "invalid args `jobId` for command `retry_failed_job`: command retry_failed_job missing required key "
-        "jobId");
+    EXPECT_EQ(error("retry_failed_job"),
+              "`retry_failed_job` komutunun bilgileri geçersiz: `jobId` bilgisi eksik.");
 }
 
 }  // namespace

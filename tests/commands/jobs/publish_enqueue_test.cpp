@@ -103,8 +103,7 @@ TEST_F(PublishEnqueueTest, AProductChangedAfterTheListIsJudgedAsItIsNow) {
         "yönetilen ürün değildir.\"]");
     EXPECT_EQ(jobs(active_), 0);
     EXPECT_EQ(error("enqueue_publish_product", {{"productId", id}}),
-              "invalid args `marketplaceId` for command `enqueue_publish_product`: command "
-              "enqueue_publish_product missing required key marketplaceId");
+              "`enqueue_publish_product` komutunun bilgileri geçersiz: `marketplaceId` bilgisi eksik.");
 }
 
 TEST_F(PublishEnqueueTest, BatchHandlesDistinctIdsInOrderAndListsEachRefusal) {

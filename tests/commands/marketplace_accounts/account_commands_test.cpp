@@ -157,7 +157,8 @@ TEST_F(AccountCommandsTest, RefusalsWriteNothing) {
         "save_marketplace_account",
         {{"request", {{"marketplace_id", 1}, {"name", "x"}, {"credentials", 918273}, {"is_active", true}}}});
     EXPECT_EQ(arg.find("918273"), std::string::npos) << arg;
-    EXPECT_NE(arg.find("invalid args `request` for command `save_marketplace_account`"), std::string::npos);
+    EXPECT_NE(arg.find("`save_marketplace_account` komutunun bilgileri geçersiz: `request"),
+              std::string::npos);
 }
 
 TEST_F(AccountCommandsTest, TargetChoiceActivationAndPresentation) {
@@ -263,8 +264,9 @@ TEST_F(AccountCommandsTest, TrendyolAccountTestAnswers) {
     EXPECT_EQ(test_with("OK", R"({"supplier_id":"1"})"), "base_url bos olamaz.");
     const std::string bad = test_with("OK\",\"api_secret\":424242,\"x\":\"", trendyol_settings());
     EXPECT_EQ(bad.find("424242"), std::string::npos) << bad;
-    EXPECT_NE(bad.find("Pazaryeri credential JSON gecersiz: invalid type: integer, expected"),
-              std::string::npos)
+    EXPECT_NE(
+        bad.find("Pazaryeri credential JSON gecersiz: `api_secret` alanı bir metin olmalı, tam sayı geldi"),
+        std::string::npos)
         << bad;
 }
 

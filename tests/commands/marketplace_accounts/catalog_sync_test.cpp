@@ -48,8 +48,7 @@ protected:
 TEST_F(CatalogSyncTest, DemoCatalogueIsStoredOnceWithDefaultAttributes) {
     EXPECT_EQ(error("sync_marketplace_catalog", {{"marketplaceId", 999}}), "Pazaryeri bulunamadı: #999");
     EXPECT_EQ(error("sync_marketplace_catalog"),
-              "invalid args `marketplaceId` for command `sync_marketplace_catalog`: command "
-              "sync_marketplace_catalog missing required key marketplaceId");
+              "`sync_marketplace_catalog` komutunun bilgileri geçersiz: `marketplaceId` bilgisi eksik.");
     json first = ok("sync_marketplace_catalog", {{"marketplaceId", 1}});
     EXPECT_EQ(first["adapter_code"], "trendyol");
     EXPECT_EQ(first["account_id"], nullptr);

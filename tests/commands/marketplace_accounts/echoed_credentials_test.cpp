@@ -62,6 +62,47 @@ std::vector<std::string> encoded_forms() {
     return forms;
 }
 
+// The code points of a UTF-8 text (the test's texts are valid UTF-8 of up to 3 bytes).
+std::vector<std::pair<char32_t, std::string>> characters(std::string_view text) {
+    std::vector<std::pair<char32_t, std::string>> out;
+    for (std::size_t at = 0; at < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[at]);
+        const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : 3;
+        char32_t code = length == 1 ? lead : length == 2 ? lead & 0x1F : lead & 0x0F;
+        for (std::size_t i = 1; i < length; ++i) code = (code << 6) | (text[at + i] & 0x3F);
+        out.emplace_back(code, std::string(text.substr(at, length)));
+        at += length;
+    }
+    return out;
+}
+
+//! Rarer whole-value encodings a peer's error page may use: base32, hex with colons,
+//! every character as an HTML entity or a \u escape, every byte as %XX, and reversed.
+std::vector<std::string> rare_forms() {
+    std::vector<std::string> forms;
+    for (const std::string& value : {std::string(kKey), std::string(kSecret), basic_value()}) {
+        std::string base32, colons, entities, escapes, percents, reversed;
+        unsigned buffer = 0;
+        int bits = 0;
+        for (unsigned char c : value) {
+            buffer = (buffer << 8) | c;
+            for (bits += 8; bits >= 5; bits -= 5)
+                base32 += "ABCDEFGHIJKLMNOPQRSTUVWXYZ234567"[(buffer >> (bits - 5)) & 31];
+            colons += fmt::format("{}{:02x}", colons.empty() ? "" : ":", c);
+            percents += fmt::format("%{:02X}", c);
+        }
+        if (bits > 0) base32 += "ABCDEFGHIJKLMNOPQRSTUVWXYZ234567"[(buffer << (5 - bits)) & 31];
+        while (base32.size() % 8 != 0) base32 += '=';
+        for (const auto& [code, bytes] : characters(value)) {
+            entities += fmt::format("&#{};", static_cast<unsigned>(code));
+            escapes += fmt::format("\\u{:04x}", static_cast<unsigned>(code));
+            reversed.insert(0, bytes);
+        }
+        forms.insert(forms.end(), {base32, colons, entities, escapes, percents, reversed});
+    }
+    return forms;
+}
+
 //! Every form in which the credentials must never show.
 std::vector<std::string> forbidden_forms() {
     const std::string b64 = basic_value();
@@ -74,6 +115,7 @@ std::vector<std::string> forbidden_forms() {
         forms.push_back(json.substr(1, json.size() - 2));
     }
     for (std::string& form : encoded_forms()) forms.push_back(std::move(form));
+    for (std::string& form : rare_forms()) forms.push_back(std::move(form));
     return forms;
 }
 
@@ -90,11 +132,13 @@ FakeAnswer echo(const RecordedRequest& request, Echo form) {
                            {"password", std::string(kSecret)},
                            {"encoded", percent(authorization)},
                            {"encodings", encoded_forms()},
+                           {"rare", rare_forms()},
                            {"received", request.target}};
         return FakeAnswer(body.dump(-1, ' ', true), 400);
     }
     std::string body = "400 Bad Request\n";
     for (const std::string& form : encoded_forms()) body += form + "\n";
+    for (const std::string& form : rare_forms()) body += form + "\n";
     for (const auto& [name, value] : request.headers) body += name + ": " + value + "\n";
     body += "decoded user=" + std::string(kKey) + " password=" + std::string(kSecret) + "\n";
     body += "encoded " + percent(authorization) + "\n";

@@ -522,10 +522,10 @@ TEST_F(OrderImportTest, ArgumentsShapeTheWindow) {
     }
     const std::size_t asked = trendyol.count();
     EXPECT_EQ(import_error({{"limit", "20"}})
-                  .rfind("invalid args `limit` for command `import_marketplace_orders`", 0),
+                  .rfind("`import_marketplace_orders` komutunun bilgileri geçersiz: `limit", 0),
               0u);
     EXPECT_EQ(import_error({{"request", {{"status", 3}}}})
-                  .rfind("invalid args `request` for command `import_marketplace_orders`", 0),
+                  .rfind("`import_marketplace_orders` komutunun bilgileri geçersiz: `request", 0),
               0u);
     EXPECT_EQ(trendyol.count(), asked);
 }

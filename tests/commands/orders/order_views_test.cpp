@@ -105,10 +105,8 @@ TEST_F(OrderViewsTest, DetailAnswersHeaderLinesAndReadiness) {
 TEST_F(OrderViewsTest, DetailRefusesWhatIsNotThere) {
     EXPECT_EQ(error("marketplace_order_detail", {{"orderId", 0}}), "Sipariş bulunamadı.");
     EXPECT_EQ(error("marketplace_order_detail", {{"orderId", -4}}), "Sipariş bulunamadı.");
-    EXPECT_EQ(
-        error("marketplace_order_detail"),
-        "invalid args `orderId` for command `marketplace_order_detail`: command marketplace_order_detail "
-        "missing required key orderId");
+    EXPECT_EQ(error("marketplace_order_detail"),
+              "`marketplace_order_detail` komutunun bilgileri geçersiz: `orderId` bilgisi eksik.");
     // An order whose marketplace row is gone.
     db::Connection connection = active_.acquire();
     connection.execute_batch("PRAGMA foreign_keys = OFF");

@@ -62,8 +62,7 @@ TEST_F(InvoiceDrafts, RefusalsNameWhatTheOrderLacks) {
 
     EXPECT_EQ(error("create_invoice_draft_for_order", {{"orderId", 0}}), "Sipariş bulunamadı.");
     EXPECT_EQ(error("create_invoice_draft_for_order", Json::object()),
-              "invalid args `orderId` for command `create_invoice_draft_for_order`: command "
-              "create_invoice_draft_for_order missing required key orderId");
+              "`create_invoice_draft_for_order` komutunun bilgileri geçersiz: `orderId` bilgisi eksik.");
     EXPECT_EQ(active_.query_int64("SELECT COUNT(*) FROM invoices"), 1);
 }
 

@@ -27,8 +27,7 @@ TEST_F(InvoiceWorkflow, FourJobsAreQueuedInStepOrderWithTheClampedLimit) {
     }
     EXPECT_EQ(ok("enqueue_orders_invoice_workflow", {{"limit", -3}})[0]["payload"], R"({"limit":1})");
     EXPECT_EQ(error("enqueue_orders_invoice_workflow", Json::object()),
-              "invalid args `limit` for command `enqueue_orders_invoice_workflow`: command "
-              "enqueue_orders_invoice_workflow missing required key limit");
+              "`enqueue_orders_invoice_workflow` komutunun bilgileri geçersiz: `limit` bilgisi eksik.");
 }
 
 TEST_F(InvoiceWorkflow, TheJobRunnerMovesAnOrderFromPendingToSubmitted) {

@@ -103,7 +103,7 @@ TEST_F(ManualProductTest, ChecksInOrderWriteNothing) {
     };
     for (const auto& c : cases) EXPECT_EQ(refused(c.fields), c.expected) << c.fields.dump();
     EXPECT_EQ(error("create_manual_product", {{"request", {{"brand", "x"}}}}),
-              "invalid args `request` for command `create_manual_product`: missing field `name`");
+              "`create_manual_product` komutunun bilgileri geçersiz: `request.name` alanı eksik.");
     expect_nothing_written();
 }
 

@@ -12,9 +12,11 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
+#include "commands/products/products.hpp"
 #include "core/xml_sources/source_rows.hpp"
 #include "platform/text.hpp"
 #include "support/feed_server.hpp"
+#include "support/recording_events.hpp"
 #include "support/wide_text.hpp"
 #include "support/xml_source_fixture.hpp"
 
@@ -433,6 +435,68 @@ TEST_F(ImportRunCommands, AFailureMidPruneRollsBackOnlyItsChunk) {
     sql(R"sql(DROP TRIGGER stop_prune)sql");
     EXPECT_EQ(import(source)["updated_items"], 1500);
     EXPECT_EQ(kept(), "3:success:1500");
+}
+
+// A deletion of a source's products called while that source imports waits for the
+// import and takes what it wrote; an import never runs beside the deletion, nor beside
+// one cut short and still queued: each count is what its run left.
+TEST_F(ImportRunCommands, ADeletionOfASourcesProductsAndItsImportDoNotCross) {
+    LoopbackServer held;
+    std::promise<void> requested;
+    std::atomic<bool> signalled{false};
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    held.server().Get("/held", [&](const httplib::Request&, httplib::Response& res) {
+        if (!signalled.exchange(true)) requested.set_value();
+        released.wait_for(std::chrono::seconds(20));
+        res.set_content(product_feed(40), "application/xml");
+    });
+    held.server().Get("/again", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content(product_feed(5), "application/xml");
+    });
+    held.start();
+    const std::int64_t source = url_source(supplier_, "Silinecek", held.url("/held"), "/Urunler/Urun");
+    map_feed(source);
+
+    std::future<json> imported = std::async(std::launch::async, [&] { return import(source); });
+    requested.get_future().wait();
+    RecordingEventSink events;
+    std::future<DeletedCountResult> deleted = std::async(std::launch::async, [&] {
+        return velmora::delete_products_by_xml_source(*state_, events,
+                                                      DeleteProductsByXmlSourceRequest{source});
+    });
+    // The deletion says it waits (or, as before, ran at once beside the import).
+    for (int i = 0; i < 4000 && events.payloads(kProductDeletionProgress).empty(); ++i) {
+        if (deleted.wait_for(std::chrono::milliseconds(5)) == std::future_status::ready) break;
+    }
+    const auto progress = events.payloads(kProductDeletionProgress);
+    ASSERT_FALSE(progress.empty());
+    EXPECT_EQ(progress.front()["phase"], "waiting");
+    release.set_value();
+    EXPECT_EQ(imported.get()["imported_items"], 40);
+    EXPECT_EQ(deleted.get().deleted_count, 40u);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM products"), 0);
+
+    // A deletion of the source cut short (the program stopped) is still queued: the import
+    // waits for it, and the job runner takes it at once.
+    sql(fmt::format(R"sql(
+        UPDATE xml_sources SET source_url = '{}' WHERE id = {};
+        INSERT INTO products (supplier_id, xml_source_id, name, created_at, updated_at)
+        VALUES ({}, {}, 'Kalan', 't', 't');
+        INSERT INTO jobs (job_type, status, priority, payload, attempt_count, max_attempts, next_run_at,
+        created_at, updated_at) VALUES ('delete_products', 'pending', 10, '{{"source_id":{},"total":1}}', 1, 3,
+        '2020-01-01T00:00:00+00:00', 't', 't');
+        INSERT INTO product_deletion_queue (job_id, product_id)
+        SELECT (SELECT MAX(id) FROM jobs), MAX(id) FROM products;
+    )sql",
+                    held.url("/again"), source, supplier_, source, source));
+    EXPECT_EQ(error("import_xml_source", {{"sourceId", source}}),
+              "Bu XML kaynağının ürünleri şu anda siliniyor. Silme bittikten sonra aktarımı yeniden "
+              "başlatabilirsiniz.");
+    const json run = ok("run_due_jobs", {{"limit", 1}});
+    EXPECT_EQ(run["processed_count"], 1) << run.dump();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM products"), 0);
+    EXPECT_EQ(import(source)["imported_items"], 5);
 }
 
 TEST_F(ImportRunCommands, OnlyWebImageAddressesAreKept) {

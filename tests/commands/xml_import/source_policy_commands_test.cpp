@@ -49,7 +49,7 @@ TEST_F(SourcePolicyTest, ChecksInOrderAndBounds) {
                   "Fiyat/stok kontrol aralığı 15 dakika ile 7 gün arasında olmalı.");
     }
     EXPECT_EQ(refused({{"missing_grace_days", "2"}})
-                  .rfind("invalid args `request` for command `update_xml_source_missing_policy`", 0),
+                  .rfind("`update_xml_source_missing_policy` komutunun bilgileri geçersiz: `request", 0),
               0u);
     EXPECT_EQ(refused({{"xml_source_id", 999}}),
               "İstenen kayıt bulunamadı; silinmiş ya da başka bir profile ait olabilir. Listeyi yenileyip "

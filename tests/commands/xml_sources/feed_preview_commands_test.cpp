@@ -102,9 +102,10 @@ TEST_F(FeedPreviewCommands, TemplatePreviewChecksAndLimits) {
     EXPECT_EQ(error("simulate_xml_template",
                     template_request(feeds_.url("/feed/3"), nullptr, json::array({mapping("/a", " ")}))),
               "Simülasyon için en az bir alan eşleştirmesi gerekir.");
-    EXPECT_EQ(error("simulate_xml_template", template_request(feeds_.url("/feed/3"), -1)),
-              "invalid args `request` for command `simulate_xml_template`: invalid value: integer `-1`, "
-              "expected usize");
+    EXPECT_EQ(
+        error("simulate_xml_template", template_request(feeds_.url("/feed/3"), -1)),
+        "`simulate_xml_template` komutunun bilgileri geçersiz: `request.limit` alanının değeri sınır dışı: "
+        "sıfır ya da pozitif bir tam sayı olmalı.");
 
     const auto products = [&](json limit, int feed) {
         return ok("simulate_xml_template",

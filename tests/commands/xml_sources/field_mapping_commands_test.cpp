@@ -68,9 +68,10 @@ TEST_F(FieldMappingCommands, SaveReplacesTheSetAndListsItByTarget) {
     ])"));
     EXPECT_EQ(ok("list_field_mappings", {{"xmlSourceId", source_}}), rows);
     EXPECT_EQ(ok("list_field_mappings", {{"xmlSourceId", 77}}), json::array());
-    EXPECT_EQ(error("list_field_mappings", {{"xmlSourceId", "1"}}),
-              "invalid args `xmlSourceId` for command `list_field_mappings`: invalid type: string \"1\", "
-              "expected i64");
+    EXPECT_EQ(
+        error("list_field_mappings", {{"xmlSourceId", "1"}}),
+        "`list_field_mappings` komutunun bilgileri geçersiz: `xmlSourceId` alanı bir tam sayı olmalı, metin "
+        "geldi.");
 }
 
 TEST_F(FieldMappingCommands, UnknownSourceFailsOnTheForeignKeyAndKeepsTheOldSet) {

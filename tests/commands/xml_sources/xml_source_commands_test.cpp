@@ -43,7 +43,7 @@ TEST_F(XmlSourceCommands, CreationChecksRunInOrder) {
         EXPECT_EQ(error("create_xml_source", create(request)), c.text) << c.patch.dump();
     }
     EXPECT_EQ(error("create_xml_source", {{"request", {{"name", "x"}}}}),
-              "invalid args `request` for command `create_xml_source`: missing field `supplier_id`");
+              "`create_xml_source` komutunun bilgileri geçersiz: `request.supplier_id` alanı eksik.");
     EXPECT_EQ(count(R"sql(SELECT COUNT(*) FROM xml_sources)sql"), 0);
     // A supplier that does not exist is refused by the foreign key.
     EXPECT_EQ(error("create_xml_source", create(base(999))), kForeignKeyText);

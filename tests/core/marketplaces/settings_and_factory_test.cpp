@@ -31,21 +31,22 @@ TEST(SettingsReader, BlankTextsAreNoSettingsAndNoCredentials) {
     EXPECT_FALSE(empty->base_url.has_value());
 }
 
-TEST(SettingsReader, RefusalsCarryTheReadersTextAndPosition) {
+TEST(SettingsReader, RefusalsNameTheFieldInTurkishWithThePosition) {
     struct Case {
         std::string text;
         std::string error;
     };
     const std::vector<Case> cases = {
         {R"({"supplier_id":123})",
-         "Pazaryeri HTTP ayarlari gecersiz: invalid type: integer `123`, expected a string at line 1 column "
-         "18"},
+         "Pazaryeri HTTP ayarlari gecersiz: `supplier_id` alanı bir metin olmalı, tam sayı geldi (satır 1, "
+         "sütun 18)"},
         {R"({"base_url":null,"base_url":"x"})",
-         "Pazaryeri HTTP ayarlari gecersiz: duplicate field `base_url` at line 1 column 27"},
+         "Pazaryeri HTTP ayarlari gecersiz: `base_url` alanı iki kez verilmiş (satır 1, sütun 27)"},
         {"null",
-         "Pazaryeri HTTP ayarlari gecersiz: invalid type: null, expected struct MarketplaceHttpSettings at "
-         "line 1 column 4"},
-        {R"({"a":1} x)", "Pazaryeri HTTP ayarlari gecersiz: trailing characters at line 1 column 9"},
+         "Pazaryeri HTTP ayarlari gecersiz: JSON metni bir nesne olmalı, boş değer (null) geldi (satır 1, "
+         "sütun 4)"},
+        {R"({"a":1} x)",
+         "Pazaryeri HTTP ayarlari gecersiz: JSON metninin sonunda fazladan karakter var (satır 1, sütun 9)"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(error_of([&] { parse_marketplace_http_settings(c.text); }), c.error) << c.text;
@@ -53,12 +54,14 @@ TEST(SettingsReader, RefusalsCarryTheReadersTextAndPosition) {
     // One element short of the record's 38, and one too many.
     std::string array37 = "[";
     for (int i = 0; i < 37; ++i) array37 += i ? ",null" : "null";
-    EXPECT_EQ(error_of([&] { parse_marketplace_http_settings(array37 + "]"); }),
-              "Pazaryeri HTTP ayarlari gecersiz: invalid length 37, expected struct MarketplaceHttpSettings "
-              "with 38 "
-              "elements at line 1 column 186");
-    EXPECT_EQ(error_of([&] { parse_marketplace_http_settings(array37 + ",null,null]"); }).substr(0, 54),
-              "Pazaryeri HTTP ayarlari gecersiz: trailing characters ");
+    EXPECT_EQ(
+        error_of([&] { parse_marketplace_http_settings(array37 + "]"); }),
+        "Pazaryeri HTTP ayarlari gecersiz: JSON metninde değerler eksik: bir nesne ya da alanlarının tam "
+        "listesi olmalı (satır 1, sütun 186)");
+    EXPECT_TRUE(
+        error_of([&] {
+            parse_marketplace_http_settings(array37 + ",null,null]");
+        }).starts_with("Pazaryeri HTTP ayarlari gecersiz: JSON metninin sonunda fazladan karakter var"));
     EXPECT_EQ(error_of([] { parse_marketplace_credentials(std::string("{")); }).substr(0, 36),
               "Pazaryeri credential JSON gecersiz: ");
 }
@@ -76,8 +79,8 @@ TEST(SettingsReader, UnknownKeysAreSkippedAndNumbersReadAsReals) {
     EXPECT_FALSE(defaults.default_dimensional_weight.has_value());
     EXPECT_EQ(
         error_of([] { parse_marketplace_product_defaults(std::string(R"({"default_vat_rate":"20"})")); }),
-        "Pazaryeri ürün varsayılan ayarları geçersiz: invalid type: string \"20\", expected f64 at line 1 "
-        "column 24");
+        "Pazaryeri ürün varsayılan ayarları geçersiz: `default_vat_rate` alanı bir sayı olmalı, metin geldi "
+        "(satır 1, sütun 24)");
 }
 
 TEST(LiveMode, OnlyTheExactWordIsLive) {

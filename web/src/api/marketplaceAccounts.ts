@@ -1,7 +1,7 @@
 // Commands of the marketplace accounts: argument and answer types, named as the native records.
 
 /** One account with its marketplace; `credentials_encrypted` only says where the keys are
- *  kept ("local-db", "legacy-keychain", "missing-key": saved but not found in this data folder, or none), never the keys (`MarketplaceAccountRow`).
+ *  kept ("local-db", "legacy-keychain", "missing-key": saved but not found in this data folder, "awaiting-copy": waiting for the copy from the folder this one was copied from, or none), never the keys (`MarketplaceAccountRow`).
  *  `key_refused_at` / `key_refused_road`: when and on which road the marketplace last refused
  *  the key (a 401), until one of its calls is taken again. */
 export interface MarketplaceAccountRow {

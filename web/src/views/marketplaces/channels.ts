@@ -61,6 +61,12 @@ const hasLocalCredentials = (row: MarketplaceAccountRow) => row.credentials_encr
 export const KEY_NOT_FOUND = 'missing-key';
 export const KEY_NOT_FOUND_TEXT = 'API anahtarı bu veri klasöründe bulunamadı; yeniden kaydedin';
 
+/** An account whose key waits for the copy of the keys of the data folder this one was
+ *  copied from (the keyring could not be opened yet): waiting, not missing. */
+export const KEY_AWAITING_COPY = 'awaiting-copy';
+export const KEY_AWAITING_COPY_TEXT =
+  'API anahtarı bu klasöre kopyalanmayı bekliyor; anahtarlık açıkken programı yeniden başlatınca kopyalanır';
+
 /** True when some account's saved key cannot be found in this data folder. */
 export function anyKeyNotFound(accounts: readonly MarketplaceAccountRow[]): boolean {
   return accounts.some((row) => row.credentials_encrypted === KEY_NOT_FOUND);
@@ -167,10 +173,18 @@ export function channelCard(
     };
   }
   const keyMissing = account?.credentials_encrypted === KEY_NOT_FOUND;
-  const enabled = account !== null && !keyMissing && verified && account.is_active === 1;
-  const refusal = keyMissing ? KEY_NOT_FOUND_TEXT : enabled ? keyRefusalText(account, channel.name) : null;
+  const keyWaiting = account?.credentials_encrypted === KEY_AWAITING_COPY;
+  const enabled = account !== null && !keyMissing && !keyWaiting && verified && account.is_active === 1;
+  const refusal = keyMissing
+    ? KEY_NOT_FOUND_TEXT
+    : keyWaiting
+      ? KEY_AWAITING_COPY_TEXT
+      : enabled
+        ? keyRefusalText(account, channel.name)
+        : null;
   let status = 'Bağlı değil';
   if (keyMissing) status = 'API tekrar girilmeli';
+  else if (keyWaiting) status = 'Anahtar bekleniyor';
   else if (refusal) status = 'Anahtar reddedildi';
   else if (enabled) status = 'Aktif';
   else if (account?.credentials_encrypted === 'legacy-keychain') status = 'API tekrar girilmeli';
@@ -181,7 +195,7 @@ export function channelCard(
     account,
     state: enabled ? 'enabled' : 'setup',
     status,
-    statusTone: refusal ? 'danger' : enabled ? 'active' : 'pending',
+    statusTone: keyWaiting ? 'pending' : refusal ? 'danger' : enabled ? 'active' : 'pending',
     done: readinessDone(account, verified),
     total: 5,
     button: account ? 'Yönet' : 'Bağlan',

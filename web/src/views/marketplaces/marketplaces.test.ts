@@ -132,6 +132,13 @@ describe('channel cards', () => {
     expect(credentialsRequired(5, account({ credentials_encrypted: 'missing-key' }))).toBe(true);
   });
 
+  it('a key still to be copied from the folder this one came from waits on the card, never missing', () => {
+    const card = channelCard(trendyol, [account({ credentials_encrypted: 'awaiting-copy', is_active: 1 })], true);
+    expect([card.status, card.statusTone, card.state]).toEqual(['Anahtar bekleniyor', 'pending', 'setup']);
+    expect(card.refusal).toMatch(/^API anahtarı bu klasöre kopyalanmayı bekliyor/);
+    expect(card.refusal).not.toContain('bulunamadı');
+  });
+
   it('every other channel comes later with nothing done of its modules', () => {
     for (const channel of CHANNELS.slice(1)) {
       const card = channelCard(channel, [account({ marketplace_code: channel.code, is_active: 1 })], true);
