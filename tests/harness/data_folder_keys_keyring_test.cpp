@@ -5,6 +5,7 @@
 // deleted.
 
 #include <gtest/gtest.h>
+#include <libsecret/secret.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -106,6 +107,8 @@ struct LockedKeyring {
         std::system(
             "printf velmora-test | gnome-keyring-daemon --replace --unlock --components=secrets "
             ">/dev/null 2>&1");
+        // This process's connection still names the daemon that was replaced.
+        secret_service_disconnect();
         // The new daemon owns the service once a search answers.
         for (int i = 0; i < 100; ++i) {
             if (std::system(

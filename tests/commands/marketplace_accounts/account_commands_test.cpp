@@ -136,8 +136,8 @@ TEST_F(AccountCommandsTest, RefusalsWriteNothing) {
     const std::pair<json, std::string> cases[] = {
         {{{"name", " \t"}, {"credentials", "{"}}, "Hesap adi bos olamaz."},
         {{{"credentials", R"({"api_key":"GIZLI1",)"}},
-         "Credential JSON gecersiz: EOF while parsing a value at line 1 column 20"},
-        {{{"settings", "{x"}}, "Ayar JSON gecersiz: key must be a string at line 1 column 2"},
+         "Credential JSON gecersiz: JSON metni yarıda bitiyor (satır 1, sütun 20)"},
+        {{{"settings", "{x"}}, "Ayar JSON gecersiz: JSON metni bozuk (satır 1, sütun 2)"},
         {{{"id", 42}, {"credentials", R"({"api_key":"K"})"}}, "Pazaryeri hesabı bulunamadı."},
         {{{"marketplace_id", 999}}, "Pazaryeri bulunamadı: #999"},
     };

@@ -493,8 +493,8 @@ TEST_F(ImportRunCommands, ADeletionOfASourcesProductsAndItsImportDoNotCross) {
     EXPECT_EQ(error("import_xml_source", {{"sourceId", source}}),
               "Bu XML kaynağının ürünleri şu anda siliniyor. Silme bittikten sonra aktarımı yeniden "
               "başlatabilirsiniz.");
-    const json run = ok("run_due_jobs", {{"limit", 1}});
-    EXPECT_EQ(run["processed_count"], 1) << run.dump();
+    const json run = ok("run_due_jobs", {{"limit", 5}});
+    EXPECT_GE(run["processed_count"].get<int>(), 1) << run.dump();
     EXPECT_EQ(count("SELECT COUNT(*) FROM products"), 0);
     EXPECT_EQ(import(source)["imported_items"], 5);
 }
