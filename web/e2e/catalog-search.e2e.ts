@@ -57,7 +57,7 @@ test('a brand and a category beyond the first 500 are found by typing and saved 
   await frame.navEntry('Katalog Eşleştirme').click();
   await mapping.chooseMarketplace('Trendyol');
   await mapping.syncButton.click();
-  await mapping.expectMessage('Trendyol katalog cache güncellendi: 562 kategori, 1205 marka. Adapter: trendyol, hesap #1.');
+  await mapping.expectMessage('Trendyol katalog önbelleği güncellendi: 562 kategori, 1205 marka. Adapter: trendyol, hesap #1.');
 
   // The first 500 brands by name hold none with a Turkish initial; typing asks the whole cache.
   const brands = page.locator('#catalog-brand-targets option');

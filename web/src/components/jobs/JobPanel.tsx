@@ -20,6 +20,7 @@ import {
   jobTargetText,
   jobTargetTitle,
   readPayload,
+  runProgressText,
   scopeLabel,
   type JobFilters,
 } from './jobPanel';
@@ -63,6 +64,11 @@ export function JobPanel({ jobs, filters, setFilters, highlighted = false, panel
           {jobs.lastJobMessage && (
             <p className="text-wrap" data-testid="job-message">
               {jobs.lastJobMessage}
+            </p>
+          )}
+          {jobs.batchRun && (
+            <p className="text-wrap job-run-progress" role="status" data-testid="job-run-progress">
+              {runProgressText(jobs.batchRun.progress, jobs.jobs)}
             </p>
           )}
           {jobs.lastAutoJobWorkerAt && <p>Son otomatik kontrol: {jobs.lastAutoJobWorkerAt}</p>}
@@ -110,7 +116,7 @@ export function JobPanel({ jobs, filters, setFilters, highlighted = false, panel
       </div>
 
       {loaded.length > 0 && (
-        <div className="job-status-strip" role="group" aria-label="Job durum özeti">
+        <div className="job-status-strip" role="group" aria-label="İş durum özeti">
           {(
             [
               ['Bekleyen', counts.pending],
@@ -160,9 +166,9 @@ export function JobPanel({ jobs, filters, setFilters, highlighted = false, panel
 
       <div className="job-list">
         {loaded.length === 0 ? (
-          <p className="empty-row">Henüz job yok.</p>
+          <p className="empty-row">Henüz iş yok.</p>
         ) : shown.length === 0 ? (
-          <p className="empty-row">Bu filtreye uyan job yok.</p>
+          <p className="empty-row">Bu filtreye uyan iş yok.</p>
         ) : (
           shown.map((job) => (
             <JobItem
@@ -282,7 +288,7 @@ function JobDetailPanel({ job }: { job: JobRow }) {
         </div>
       )}
       <div className="job-payload-box">
-        <strong>Payload</strong>
+        <strong>İş Verisi</strong>
         <pre>{formatPayload(job.payload)}</pre>
       </div>
     </div>
