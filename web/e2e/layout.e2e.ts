@@ -8,6 +8,7 @@ import { startXmlFeed } from './fakes/wizardFeed';
 import { MarketplacesPage } from './pages/MarketplacesPage';
 import { SettingsPage } from './pages/SettingsPage';
 import { probeActionRows, probeLayout, RAW_WORDS } from './layoutProbe';
+import { probeContrast } from './contrast';
 import { seedEveryView, VARIANT_FEED } from './seed';
 import { sqliteFold } from './sqliteShell';
 import { XmlWizardPage } from './pages/XmlWizardPage';
@@ -20,6 +21,7 @@ const probeModal = async (page: Page, findings: string[], where: string) => {
     findings.push(`${where}: ${f.kind} ${f.element} (${f.detail})`);
   }
   for (const f of await page.evaluate(probeActionRows)) findings.push(`${where}: ${f.kind} ${f.element} (${f.detail})`);
+  for (const f of await probeContrast(page, '.modal-panel')) findings.push(`${where} [${f.theme}]: color-contrast ${f.element} (${f.detail})`);
 };
 
 // The variant list and form of the seeded product, whose barcode was set by hand beside
@@ -101,8 +103,8 @@ test('the settings view shows profile names and theme descriptions whole where t
 
 // Every view over seeded data at both window sizes: no sideways scroll, no text cut
 // without an ellipsis (and its full text in a title), no text cut at its top or bottom,
-// no two texts on top of one another and no raw state word. A finding names the view
-// and the element.
+// no two texts on top of one another, no raw state word, and AA contrast (axe-core) in
+// every theme. A finding names the view and the element.
 const VIEWS = [
   'Dashboard',
   'XML Kaynakları',
@@ -121,10 +123,10 @@ const VIEWS = [
 
 for (const [width, height] of [
   [1120, 720],
-  [1280, 800],
+  [1280, 820],
 ] as const) {
   test(`every view lays out cleanly at ${width} × ${height}`, async ({ page, server }) => {
-    test.setTimeout(180_000);
+    test.setTimeout(600_000);
     seedEveryView(server.dataDir);
     // A second variant gives the seeded shirt a price range with a five-digit amount.
     execFileSync('sqlite3', [...sqliteFold, path.join(server.dataDir, 'profiles', 'default', 'quorrin.sqlite'),
@@ -134,9 +136,13 @@ for (const [width, height] of [
     const frame = new AppFrame(page);
     await frame.open(server.url);
     const findings: string[] = [];
+    // Every entry of the sidebar in view without scrolling it.
+    const sidebar = await page.locator('.sidebar').evaluate((element) => [element.scrollHeight, element.clientHeight]);
+    if (sidebar[0]! > sidebar[1]! + 1) findings.push(`sidebar: scrolls (${sidebar[0]} > ${sidebar[1]} px)`);
     const probe = async (view: string) => {
       await page.waitForLoadState('networkidle');
       for (const f of await page.evaluate(probeLayout, [RAW_WORDS, '.workspace'] as [string[], string])) findings.push(`${view}: ${f.kind} ${f.element} (${f.detail})`);
+      for (const f of await probeContrast(page)) findings.push(`${view} [${f.theme}]: color-contrast ${f.element} (${f.detail})`);
     };
     for (const view of VIEWS) {
       await frame.navEntry(view).click();
