@@ -73,7 +73,7 @@ test('a brand and a category beyond the first 500 are found by typing and saved 
   await brandTarget.fill('Şahin Örme');
   await brand.getByRole('button', { name: 'Kaydet' }).click();
   await mapping.expectMessage('Marka eşleştirmesi kaydedildi.');
-  await expect(mapping.table('Marka Eşleşmeleri')).toContainText('Şahin9001approved');
+  await expect(mapping.table('Marka Eşleşmeleri')).toContainText('Şahin9001Onaylı');
 
   // A name no synced brand has is refused and nothing is stored.
   await brandTarget.fill('Kuzey Moda');

@@ -153,7 +153,7 @@ test("a seller's day: feed, account, mappings, publish, price, listings, orders 
     await brandTarget.fill('Şahin Örme');
     await brand.getByRole('button', { name: 'Kaydet' }).click();
     await mapping.expectMessage('Marka eşleştirmesi kaydedildi.');
-    await expect(mapping.table('Marka Eşleşmeleri')).toContainText('Şahin9001approved');
+    await expect(mapping.table('Marka Eşleşmeleri')).toContainText('Şahin9001Onaylı');
     const category = mapping.form('Kategori Eşleştir');
     await expect(category.getByLabel('Kaynak kategori')).toHaveValue('Kadın > Elbise');
     const categoryTarget = category.getByLabel('Pazaryeri kategori ID / adı');
