@@ -25,6 +25,7 @@ import {
   type JobFilters,
 } from './jobPanel';
 import { jobBadge, jobTypeLabel } from './jobLabels';
+import { readableHoldText } from '../requestHold';
 import type { JobRow } from '../../api/jobs';
 import type { JobsState } from './useJobs';
 import './jobPanel.css';
@@ -63,7 +64,7 @@ export function JobPanel({ jobs, filters, setFilters, highlighted = false, panel
           <h2 id="job-panel-title">İşlem Durumu</h2>
           {jobs.lastJobMessage && (
             <p className="text-wrap" data-testid="job-message">
-              {jobs.lastJobMessage}
+              {readableHoldText(jobs.lastJobMessage)}
             </p>
           )}
           {jobs.batchRun && (
@@ -284,7 +285,7 @@ function JobDetailPanel({ job }: { job: JobRow }) {
       {job.error_message && (
         <div className="job-error-box">
           <strong>Hata mesajı</strong>
-          <p className="text-wrap">{job.error_message}</p>
+          <p className="text-wrap">{readableHoldText(job.error_message)}</p>
         </div>
       )}
       <div className="job-payload-box">

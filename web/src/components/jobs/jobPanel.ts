@@ -4,6 +4,7 @@
 import { formatCount, formatDateTime } from '../../format';
 import type { JobRow, JobRunProgress } from '../../api/jobs';
 import { jobStatusLabel, jobTypeLabel } from './jobLabels';
+import { readableHoldText } from '../requestHold';
 
 /** How many passing jobs the list shows at most. */
 export const SHOWN_JOB_LIMIT = 12;
@@ -168,7 +169,7 @@ export function jobDetailCell(job: JobRow): { heading: string; line: string } {
   const heading = job.error_message ? 'Hata' : job.next_run_at ? 'Planlandı' : 'Son hareket';
   const line = job.next_run_at
     ? `Tekrar: ${formatDateTime(job.next_run_at)}`
-    : job.error_message || formatDateTime(job.updated_at);
+    : (job.error_message && readableHoldText(job.error_message)) || formatDateTime(job.updated_at);
   return { heading, line };
 }
 
