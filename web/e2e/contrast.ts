@@ -32,7 +32,10 @@ export async function probeContrast(page: Page, scope = 'body'): Promise<Contras
       await page.evaluate((key) => {
         const frame = document.querySelector('.app-shell');
         if (frame) frame.className = `app-shell profile-theme-${key}`;
-        for (const animation of document.getAnimations()) animation.finish();
+        for (const animation of document.getAnimations()) {
+          // A spinner runs for ever: it has no end to jump to.
+          if (animation.effect?.getComputedTiming().endTime !== Infinity) animation.finish();
+        }
       }, theme.key);
       const nodes = await page.evaluate(async (within) => {
         const axe = (window as unknown as { axe: { run: (context: unknown, options: unknown) => Promise<{ violations: { nodes: AxeNode[] }[] }> } }).axe;

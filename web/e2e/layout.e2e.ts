@@ -24,6 +24,24 @@ const probeModal = async (page: Page, findings: string[], where: string) => {
   for (const f of await probeContrast(page, '.modal-panel')) findings.push(`${where} [${f.theme}]: color-contrast ${f.element} (${f.detail})`);
 };
 
+// Elements whose box lies outside the window or outside a clipping ancestor (a table's
+// scroll box, a dialog's body), by their text.
+const outOfView = (page: Page, selector: string) =>
+  page.evaluate((sel) => {
+    const clipped = (element: Element) => {
+      const box = element.getBoundingClientRect();
+      if (box.right > window.innerWidth + 1 || box.left < -1) return true;
+      for (let up = element.parentElement; up; up = up.parentElement) {
+        const style = getComputedStyle(up);
+        if (style.overflowX === 'visible' && style.overflowY === 'visible') continue;
+        const frame = up.getBoundingClientRect();
+        if (box.right > frame.right + 1 || box.left < frame.left - 1) return true;
+      }
+      return false;
+    };
+    return [...document.querySelectorAll(sel)].filter(clipped).map((element) => element.textContent?.trim() ?? '');
+  }, selector);
+
 // The variant list and form of the seeded product, whose barcode was set by hand beside
 // the feed's and differs from its listing's.
 async function probeVariantDialogs(page: Page, findings: string[]) {
@@ -39,6 +57,7 @@ async function probeVariantDialogs(page: Page, findings: string[]) {
   const seeded = list.locator('.variant-table tbody tr').filter({ hasText: 'İlan: Trendyol: 8690000000055123' });
   await expect(seeded).toHaveCount(1);
   await probeModal(page, findings, 'Varyantlar');
+  for (const text of await outOfView(page, '.variant-table button')) findings.push(`Varyantlar: out of view button ${text}`);
   await seeded.getByRole('button', { name: 'Düzenle' }).click();
   const form = page.getByRole('dialog', { name: 'Varyant Düzenle' });
   await expect(form.getByRole('note', { name: 'Kod farkları' })).toBeVisible();
@@ -81,6 +100,25 @@ test('the settings view shows profile names and theme descriptions whole where t
   await frame.openSettings(server.url);
   await settings.createProfile('Şık Butik İstanbul Outlet Mağazası Kadıköy Şubesi');
   await settings.expectMessage('Profil oluşturuldu. İsterseniz bu profili aktif profil olarak seçebilirsiniz.');
+  // The notice never lies over a control of the page (the new row's "Seç" and "Sil").
+  for (const size of [
+    { width: 1120, height: 720 },
+    { width: 1280, height: 820 },
+  ]) {
+    await page.setViewportSize(size);
+    await page.getByTestId('profile-message').evaluate(() => window.dispatchEvent(new Event('resize')));
+    const covered = await page.evaluate(() => {
+      const notice = document.querySelector('[data-testid="profile-message"]')!.getBoundingClientRect();
+      return [...document.querySelectorAll('.workspace button')]
+        .filter((button) => !button.closest('[data-testid="profile-message"]'))
+        .filter((button) => {
+          const r = button.getBoundingClientRect();
+          return r.width > 0 && r.left < notice.right && r.right > notice.left && r.top < notice.bottom && r.bottom > notice.top;
+        })
+        .map((button) => button.textContent);
+    });
+    expect(covered, `at ${size.width} × ${size.height}`).toEqual([]);
+  }
 
   // Elements of the list and the theme grid whose text the browser cuts (sideways or by lines).
   const cut = () =>
@@ -152,6 +190,7 @@ for (const [width, height] of [
       // The views whose second half shows after a choice: the selected product's panels
       // and the chosen order's detail.
       if (view === 'Ürün Havuzu') {
+        for (const text of await outOfView(page, '.product-table td, .product-table button')) findings.push(`${view}: out of view ${text}`);
         await page.locator('.product-table-row').first().click();
         await expect(page.locator('.product-publication-card').first()).toBeVisible();
         await probe(`${view} (ürün seçili)`);
