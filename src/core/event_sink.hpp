@@ -21,6 +21,10 @@ inline constexpr std::string_view kMarketplaceCatalogSyncProgress = "marketplace
 //! {phase, message, current, total, percent, job_id}.
 inline constexpr std::string_view kProductDeletionProgress = "product-deletion-progress";
 
+//! Progress of `run_due_jobs`: {phase, current, total, job_id, job_type, job_status}, once
+//! at the start and after each job that ran.
+inline constexpr std::string_view kJobRunProgress = "job-run-progress";
+
 //! Receives the named events of running commands. `emit` may be called from any worker
 //! thread; an implementation delivers the events of one command in the order emitted and
 //! before that command's answer.

@@ -6,7 +6,7 @@ namespace velmora {
 
 namespace {
 
-constexpr std::array<std::string_view, 119> kCatalogue = {
+constexpr std::array<std::string_view, 123> kCatalogue = {
     // application core
     "health_check",
     "restart_app",
@@ -52,6 +52,7 @@ constexpr std::array<std::string_view, 119> kCatalogue = {
     "list_marketplace_attribute_values",
     // products, variants and images
     "list_products",
+    "count_product_pool",
     "list_product_variants",
     "create_product_variant",
     "update_product_variant",
@@ -111,6 +112,7 @@ constexpr std::array<std::string_view, 119> kCatalogue = {
     // orders and invoices
     "import_marketplace_orders",
     "orders_invoices_overview",
+    "search_marketplace_orders",
     "marketplace_order_detail",
     "create_invoice_draft_for_order",
     "create_invoice_drafts_for_pending_orders",
@@ -137,6 +139,8 @@ constexpr std::array<std::string_view, 119> kCatalogue = {
     // catalogue exports
     "export_products_csv",
     "export_products_xlsx",
+    "list_export_files",
+    "open_exports_folder",
 };
 
 }  // namespace

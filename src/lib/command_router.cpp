@@ -18,7 +18,7 @@ CommandAnswer run_entry(const CommandServices& services, const CommandRoute& rou
                         CommandPayload payload) {
     try {
         CommandArgs args(name, std::move(payload));
-        CommandCall call{services.state, services.events, services.restart, args};
+        CommandCall call{services.state, services.events, services.restart, args, services.open_folder};
         return CommandAnswer::success(route.entry(call));
     } catch (const Error& e) {
         return CommandAnswer::failure(e.what());

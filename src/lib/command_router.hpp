@@ -12,6 +12,7 @@
 #include <unordered_map>
 
 #include "lib/command_answer.hpp"
+#include "platform/folder_opener.hpp"
 #include "records/command_args.hpp"
 
 namespace velmora {
@@ -24,12 +25,14 @@ class TaskPool;
 using RestartFunction = std::function<void()>;
 
 //! What the transports hand the router once: the one application state, the sink of
-//! progress events, the worker pool and the way to restart.
+//! progress events, the worker pool, the way to restart and the way to show a folder
+//! (the system's file manager unless the host records it instead).
 struct CommandServices {
     AppState& state;
     EventSink& events;
     TaskPool& pool;
     RestartFunction restart;
+    FolderOpener open_folder = system_folder_opener();
 };
 
 //! One running call as its entry sees it.
@@ -38,6 +41,7 @@ struct CommandCall {
     EventSink& events;
     const RestartFunction& restart;
     const CommandArgs& args;
+    const FolderOpener& open_folder;
 };
 
 //! A command entry: reads its arguments from `call.args` in catalogue order, calls the

@@ -39,6 +39,8 @@ constexpr std::array kTable = {
     CommandRoute{"save_xml_catalog_mappings", entries::save_xml_catalog_mappings},
     // catalogue exports
     CommandRoute{"export_products_csv", entries::export_products_csv},
+    CommandRoute{"list_export_files", entries::list_export_files},
+    CommandRoute{"open_exports_folder", entries::open_exports_folder},
     CommandRoute{"export_products_xlsx", entries::export_products_xlsx},
     // marketplace adapters
     CommandRoute{"preview_product_marketplace_payload", entries::preview_product_marketplace_payload},
@@ -67,6 +69,7 @@ constexpr std::array kTable = {
     CommandRoute{"delete_marketplace_variant_link", entries::delete_marketplace_variant_link},
     // products, variants and images
     CommandRoute{"list_products", entries::list_products},
+    CommandRoute{"count_product_pool", entries::count_product_pool},
     CommandRoute{"list_product_variants", entries::list_product_variants},
     CommandRoute{"create_product_variant", entries::create_product_variant},
     CommandRoute{"update_product_variant", entries::update_product_variant},
@@ -133,6 +136,7 @@ constexpr std::array kTable = {
     // orders and invoices
     CommandRoute{"import_marketplace_orders", entries::import_marketplace_orders},
     CommandRoute{"orders_invoices_overview", entries::orders_invoices_overview},
+    CommandRoute{"search_marketplace_orders", entries::search_marketplace_orders},
     CommandRoute{"marketplace_order_detail", entries::marketplace_order_detail},
     CommandRoute{"enqueue_orders_invoice_workflow", entries::enqueue_orders_invoice_workflow},
     // invoices and invoice provider accounts

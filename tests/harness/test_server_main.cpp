@@ -319,7 +319,9 @@ int main(int argc, char** argv) {
     }
 
     velmora::TaskPool pool;
-    velmora::CommandRouter router({*state, events, pool, velmora::make_restart(options.restart_executable)});
+    // The test server shows no folder: the command answers what it would open.
+    velmora::CommandRouter router(
+        {*state, events, pool, velmora::make_restart(options.restart_executable), [](const std::string&) {}});
 
     httplib::Server server;
     // One thread per open connection: a browser keeps several alive per page and the

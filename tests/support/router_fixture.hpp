@@ -8,6 +8,7 @@
 #include <future>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/app_state.hpp"
 #include "core/event_sink.hpp"
@@ -45,13 +46,17 @@ protected:
         return out;
     }
 
+    //! The folders are recorded, never shown.
     CommandServices services(RestartFunction restart = [] {}) {
-        return CommandServices{*state_, events_, pool_, std::move(restart)};
+        return CommandServices{*state_, events_, pool_, std::move(restart),
+                               [opened = opened_](const std::string& uri) { opened->push_back(uri); }};
     }
 
     TempFolder folder_;
     std::unique_ptr<AppState> state_;
     NullEventSink events_;
+    //! The addresses `open_folder` was handed, in order.
+    std::shared_ptr<std::vector<std::string>> opened_ = std::make_shared<std::vector<std::string>>();
     TaskPool pool_{4};
 };
 

@@ -57,7 +57,7 @@ test('a brand and a category beyond the first 500 are found by typing and saved 
   await frame.navEntry('Katalog Eşleştirme').click();
   await mapping.chooseMarketplace('Trendyol');
   await mapping.syncButton.click();
-  await mapping.expectMessage('Trendyol katalog cache güncellendi: 562 kategori, 1205 marka. Adapter: trendyol, hesap #1.');
+  await mapping.expectMessage('Trendyol katalog önbelleği güncellendi: 562 kategori, 1205 marka. Adapter: trendyol, hesap #1.');
 
   // The first 500 brands by name hold none with a Turkish initial; typing asks the whole cache.
   const brands = page.locator('#catalog-brand-targets option');
@@ -73,7 +73,7 @@ test('a brand and a category beyond the first 500 are found by typing and saved 
   await brandTarget.fill('Şahin Örme');
   await brand.getByRole('button', { name: 'Kaydet' }).click();
   await mapping.expectMessage('Marka eşleştirmesi kaydedildi.');
-  await expect(mapping.table('Marka Eşleşmeleri')).toContainText('Şahin9001approved');
+  await expect(mapping.table('Marka Eşleşmeleri')).toContainText('Şahin9001Onaylı');
 
   // A name no synced brand has is refused and nothing is stored.
   await brandTarget.fill('Kuzey Moda');

@@ -169,7 +169,7 @@ test('the sidebar stays in place and reaches its last entry at 1120 × 720', asy
   await expect(last).toBeInViewport({ ratio: 1 });
   await last.click();
   await expect(last).toHaveClass(/\bactive\b/);
-  await expect(frame.navEntry('Joblar')).toHaveAttribute('title', /iş kuyruğu XML Kaynakları ekranında izlenir/);
+  await expect(frame.navEntry('İşler')).toHaveAttribute('title', /iş kuyruğu XML Kaynakları ekranında izlenir/);
 });
 
 test('an import without field mappings says why beside its button, with the way to the fix', async ({ page, server }) => {

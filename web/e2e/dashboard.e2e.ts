@@ -97,6 +97,24 @@ test('the pool opened from the dashboard shows its band and drops the filters it
   await expect(pool.dashboardBand).toBeVisible();
 });
 
+test('the dashboard counts the whole pool whatever the pool view searched', async ({ page, server }) => {
+  seedCatalogue(server.dataDir);
+  const frame = new AppFrame(page);
+  const dashboard = new DashboardPage(page);
+  const pool = new ProductPoolPage(page);
+  await frame.open(server.url);
+  await expect(dashboard.card('Ürün Havuzu').locator('strong')).toHaveText('2');
+  await expect(dashboard.card('Stok').locator('strong')).toHaveText(/^\d/);
+  const stock = await dashboard.card('Stok').locator('strong').textContent();
+
+  await pool.open();
+  await pool.search.fill('Yün');
+  await expect(pool.rows).toHaveCount(1);
+  await frame.navEntry('Dashboard').click();
+  await expect(dashboard.card('Ürün Havuzu').locator('strong')).toHaveText('2');
+  await expect(dashboard.card('Stok').locator('strong')).toHaveText(stock!);
+});
+
 test('a main-catalogue profile opens on the dashboard and follows the job queue to its panel there', async ({
   page,
   server,
@@ -125,7 +143,7 @@ test('a main-catalogue profile opens on the dashboard and follows the job queue 
   await frame.open(server.url);
   await expect(dashboard.view).toBeVisible();
   await expect(frame.navEntry('XML Kaynakları')).toHaveCount(0);
-  await expect(frame.navEntry('Joblar')).toHaveAttribute('title', /Dashboard ekranında izlenir/);
+  await expect(frame.navEntry('İşler')).toHaveAttribute('title', /Dashboard ekranında izlenir/);
   await expect(jobs.panel).toBeVisible();
   await expect(jobs.panel).not.toHaveClass(/dashboard-focus-highlight/);
 

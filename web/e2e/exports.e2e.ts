@@ -1,7 +1,7 @@
 // The exports view: a filtered CSV export, the workbook, and an export that fails.
 
 import { execFileSync } from 'node:child_process';
-import { readFileSync } from 'node:fs';
+import { mkdirSync, readFileSync, utimesSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { expect, test } from './fixtures';
 import { AppFrame } from './pages/AppFrame';
@@ -28,7 +28,7 @@ test('a filtered CSV export shows its path and row count', async ({ page, server
   const exportsView = new ExportsPage(page);
   await frame.open(server.url);
   await exportsView.open();
-  await expect(exportsView.result).toContainText('Henüz export alınmadı.');
+  await expect(exportsView.result).toContainText('Henüz dışa aktarım yapılmadı.');
   await expect(exportsView.exportButton).toHaveText('CSV dışa aktar');
 
   const requests: unknown[] = [];
@@ -53,14 +53,14 @@ test('a filtered CSV export shows its path and row count', async ({ page, server
   await expect(exportsView.layout).toBeDisabled();
   await expect(exportsView.layout).toHaveValue('standard');
   await expect(exportsView.layout).toBeHidden();
-  await expect(page.locator('#export-form-title')).toHaveText('Ürün XLSX Export');
+  await expect(page.locator('#export-form-title')).toHaveText('Ürün XLSX Dışa Aktarımı');
   await exportsView.exportWith({ search: '', status: '' });
   await expect(exportsView.message).toHaveText('4 satır XLSX dosyasına aktarıldı.');
   await expect(exportsView.path).toHaveText(/quorrin-products-\d{14}\.xlsx$/);
   await exportsView.format.selectOption('csv');
   await expect(exportsView.layout).toBeEnabled();
   await expect(exportsView.layout).toBeVisible();
-  await expect(page.locator('#export-form-title')).toHaveText('Ürün CSV Export');
+  await expect(page.locator('#export-form-title')).toHaveText('Ürün CSV Dışa Aktarımı');
   await expect(exportsView.layout).toHaveValue('standard');
 });
 
@@ -74,5 +74,39 @@ test('a failed export shows the error in the danger tone and no result', async (
   await exportsView.exportButton.click();
   await expect(exportsView.message).toHaveText(/^Export klasörü oluşturulamadı: /);
   await expect(exportsView.message).toHaveClass(/\bdanger\b/);
-  await expect(exportsView.result).toContainText('Henüz export alınmadı.');
+  await expect(exportsView.result).toContainText('Henüz dışa aktarım yapılmadı.');
+});
+
+test('the files of the exports folder are listed after a restart, and the folder opens from the window', async ({ page, server }) => {
+  // Files an earlier run of the program left: the program itself remembers none of them.
+  const folder = path.join(server.dataDir, 'profiles', 'default', 'exports');
+  mkdirSync(folder, { recursive: true });
+  for (const [name, hoursAgo] of [
+    ['quorrin-products-20260301100000.csv', 3],
+    ['quorrin-opencart-products-20260302100000.csv', 2],
+    ['quorrin-products-20260303100000.xlsx', 1],
+  ] as const) {
+    writeFileSync(path.join(folder, name), 'sku\n');
+    const time = new Date(Date.now() - hoursAgo * 3_600_000);
+    utimesSync(path.join(folder, name), time, time);
+  }
+  const frame = new AppFrame(page);
+  const exportsView = new ExportsPage(page);
+  await frame.open(server.url);
+  await exportsView.open();
+  const files = page.getByTestId('export-file');
+  await expect(files).toHaveCount(3);
+  await expect(files.locator('strong')).toHaveText([
+    'quorrin-products-20260303100000.xlsx',
+    'quorrin-opencart-products-20260302100000.csv',
+    'quorrin-products-20260301100000.csv',
+  ]);
+  await expect(exportsView.result).not.toContainText('Henüz dışa aktarım yapılmadı.');
+
+  await exportsView.result.getByRole('button', { name: 'Klasörü Aç' }).click();
+  await expect(page.getByTestId('export-folder-message')).toHaveText(`Dışa aktarım klasörü dosya yöneticisinde açıldı: ${folder}`);
+  // A new export joins the list at its top.
+  await exportsView.exportWith({});
+  await expect(files).toHaveCount(4);
+  await expect(files.first().locator('strong')).toHaveText(/^quorrin-products-\d{14}\.csv$/);
 });

@@ -89,3 +89,22 @@ test('a saved source whose feed fails says so on its own card, never "ready"', a
     expect(await page.evaluate(() => document.documentElement.scrollWidth - document.documentElement.clientWidth)).toBeLessThanOrEqual(0);
   }
 });
+
+test('the health report of a source whose import failed says the failure first', async ({ page, server }) => {
+  const url = feed.url('/missing.xml');
+  await createFeedSource(server, { supplier: 'Anka Tekstil', name: 'Anka XML', url, fields: [['Ad', 'name']] });
+  const frame = new AppFrame(page);
+  const xml = new XmlSourcesPage(page);
+  await frame.open(server.url);
+  await xml.open();
+  const card = page.getByRole('article', { name: 'Anka XML' });
+  await card.getByRole('button', { name: 'Ürünleri Aktar' }).click();
+  await expect(card.locator('.xml-source-operation-state')).toContainText('Aktarım başarısız');
+
+  await card.getByRole('button', { name: 'Sorunları İncele' }).click();
+  const dialog = page.getByRole('dialog', { name: 'XML sorunlarını incele ve düzelt' });
+  const failure = dialog.getByTestId('health-import-failure');
+  await expect(failure).toContainText('Son aktarım başarısız');
+  await expect(failure).toContainText('XML adresi bulunamadı (HTTP 404). Adresi kontrol edin.');
+  await expect(dialog).not.toContainText('Aktarım yapısı hazır görünüyor');
+});

@@ -37,11 +37,13 @@ test('start-up loads leave in their order and the page opens on the dashboard', 
   // (suppliers and XML sources), each once; the chosen marketplace's mapping lists may come
   // between, as their answers arrive. The first database in use adds only what the start
   // did not load.
-  // The dashboard's count of refused publications follows the job list, so it may come anywhere.
-  const loads = () =>
-    commands.filter((command) => !MAPPING_LISTS.has(command) && command !== 'count_failed_publications');
+  // The dashboard's counts of refused publications and of the whole pool follow the job
+  // and product lists, so they may come anywhere.
+  const ownCounts = new Set(['count_failed_publications', 'count_product_pool']);
+  const loads = () => commands.filter((command) => !MAPPING_LISTS.has(command) && !ownCounts.has(command));
   await expect.poll(() => loads().length).toBeGreaterThanOrEqual(15);
   expect(commands).toContain('count_failed_publications');
+  expect(commands).toContain('count_product_pool');
   expect(loads().slice(0, 15)).toEqual([
     'database_status',
     'list_jobs',
@@ -80,12 +82,12 @@ test('start-up loads leave in their order and the page opens on the dashboard', 
   await frame.expectTheme('default');
 });
 
-test('navigation offers only the views that exist, with Joblar disabled', async ({ page, server }) => {
+test('navigation offers only the views that exist, with İşler disabled', async ({ page, server }) => {
   const frame = new AppFrame(page);
   await frame.openSettings(server.url);
-  expect(await frame.navLabels()).toEqual(['Dashboard', 'XML Kaynakları', 'Fiyat/Stok Raporu', 'Ürün Havuzu', 'Yayın Yönetimi', 'Markalar', 'Kategoriler', 'Seçenekler', 'Katalog Eşleştirme', 'Pazaryerleri', 'Dışa Aktarım', 'Siparişler', 'Joblar', 'Ayarlar']);
-  await expect(frame.navEntry('Joblar')).toBeDisabled();
-  await expect(frame.navEntry('Joblar')).toHaveAttribute('title', /iş kuyruğu XML Kaynakları ekranında izlenir/);
+  expect(await frame.navLabels()).toEqual(['Dashboard', 'XML Kaynakları', 'Fiyat/Stok Raporu', 'Ürün Havuzu', 'Yayın Yönetimi', 'Markalar', 'Kategoriler', 'Seçenekler', 'Katalog Eşleştirme', 'Pazaryerleri', 'Dışa Aktarım', 'Siparişler', 'İşler', 'Ayarlar']);
+  await expect(frame.navEntry('İşler')).toBeDisabled();
+  await expect(frame.navEntry('İşler')).toHaveAttribute('title', /iş kuyruğu XML Kaynakları ekranında izlenir/);
   await expect(frame.navEntry('Ayarlar')).toHaveClass(/\bactive\b/);
 
   const settings = new SettingsPage(page);
@@ -200,5 +202,5 @@ test('without a profile overview the frame keeps its defaults and shows the erro
   await expect(settings.themePanel).toHaveCount(0);
   await expect(page.locator('.profile-list')).toHaveCount(0);
   await expect(frame.switchBanner).toHaveCount(0);
-  expect(await frame.navLabels()).toEqual(['Dashboard', 'XML Kaynakları', 'Fiyat/Stok Raporu', 'Ürün Havuzu', 'Yayın Yönetimi', 'Markalar', 'Kategoriler', 'Seçenekler', 'Katalog Eşleştirme', 'Pazaryerleri', 'Dışa Aktarım', 'Siparişler', 'Joblar', 'Ayarlar']);
+  expect(await frame.navLabels()).toEqual(['Dashboard', 'XML Kaynakları', 'Fiyat/Stok Raporu', 'Ürün Havuzu', 'Yayın Yönetimi', 'Markalar', 'Kategoriler', 'Seçenekler', 'Katalog Eşleştirme', 'Pazaryerleri', 'Dışa Aktarım', 'Siparişler', 'İşler', 'Ayarlar']);
 });

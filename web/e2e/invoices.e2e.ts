@@ -86,7 +86,7 @@ test('drafts, issues and sends one invoice, runs the batches, and keeps a provid
   await expect(orders.message).toHaveText('Fatura sağlayıcı hesabı kaydedildi.');
   await expect(orders.providers).toHaveCount(1);
   await expect(orders.providers.nth(0)).toContainText('Ana e-Fatura');
-  await expect(orders.providers.nth(0)).toContainText('Keychain');
+  await expect(orders.providers.nth(0)).toContainText('Anahtarlıkta');
   const reference = storedCredentials(databasePath)['Ana e-Fatura']!;
   expect(reference).toMatch(/^keyring:v1:/);
   expect(reference).not.toContain('sir-9d1');
@@ -107,7 +107,7 @@ test('drafts, issues and sends one invoice, runs the batches, and keeps a provid
   await expect(orders.metric('Fatura bekleyen')).toHaveText('2');
   await expect(orders.invoices).toHaveCount(1);
   const first = orders.invoices.nth(0);
-  await expect(orders.invoiceCells(first)).toHaveText([/^#\d+/, 'Opencart', 'mock_provider', 'Taslak', 'Gönderilmedi', 'Belge']);
+  await expect(orders.invoiceCells(first)).toHaveText([/^#\d+/, 'Opencart', 'Yerel deneme sağlayıcısı', 'Taslak', 'Gönderilmedi', 'Belge']);
   await expect(orders.detail.getByRole('button', { name: 'Fatura Taslağı Oluştur' })).toBeDisabled();
 
   await first.getByRole('button', { name: 'Belge' }).click();
@@ -115,7 +115,7 @@ test('drafts, issues and sends one invoice, runs the batches, and keeps a provid
   await expect(orders.invoiceCells(first)).toHaveText([
     /^QN-\d{8}-\d+/,
     'Opencart',
-    'mock_provider',
+    'Yerel deneme sağlayıcısı',
     'Belge oluştu',
     'Gönderilmedi',
     'Gönder',
@@ -188,7 +188,7 @@ test('drafts, issues and sends one invoice, runs the batches, and keeps a provid
   await expect(orders.message).toHaveText('Düzenleniyor: Ana e-Fatura');
   await expect(page.getByRole('heading', { name: 'Fatura Sağlayıcı Düzenle' })).toBeVisible();
   await expect(orders.providerCredentials).toHaveValue('');
-  await expect(orders.providerCredentials).toHaveAttribute('placeholder', 'Boş bırakırsanız mevcut credential korunur.');
+  await expect(orders.providerCredentials).toHaveAttribute('placeholder', 'Boş bırakırsanız kayıtlı kimlik bilgisi korunur.');
   await expect(orders.providerCredentials).toHaveCSS('-webkit-text-security', 'disc');
   await expect(orders.providerName).toHaveValue('Ana e-Fatura');
   await orders.providerName.fill('Yedek e-Fatura');
@@ -197,7 +197,7 @@ test('drafts, issues and sends one invoice, runs the batches, and keeps a provid
   await expect(page.getByRole('heading', { name: 'Fatura Sağlayıcı Ayarı' })).toBeVisible();
   await expect(orders.providers).toHaveCount(1);
   await expect(orders.providers.nth(0)).toContainText('Yedek e-Fatura');
-  await expect(orders.providers.nth(0)).toContainText('Keychain');
+  await expect(orders.providers.nth(0)).toContainText('Anahtarlıkta');
   expect(storedCredentials(databasePath)).toEqual({ 'Yedek e-Fatura': reference });
 
   // The form typed into after the edit is a new account's again, not a copy of the edited one.
@@ -227,7 +227,7 @@ test('a provider that needs credentials keeps the stored ones when the box is le
   await orders.providerCredentials.fill('{"api_key": "k-41", "api_secret": "s-41"}');
   await save.click();
   await expect(orders.message).toHaveText('Fatura sağlayıcı hesabı kaydedildi.');
-  await expect(orders.providers.nth(0)).toContainText('Keychain');
+  await expect(orders.providers.nth(0)).toContainText('Anahtarlıkta');
   const reference = storedCredentials(databasePath)['Logo Hesabı']!;
   expect(reference).toMatch(/^keyring:v1:/);
 
@@ -238,7 +238,7 @@ test('a provider that needs credentials keeps the stored ones when the box is le
   await save.click();
   await expect(orders.message).toHaveText('Fatura sağlayıcı hesabı güncellendi.');
   await expect(orders.providers.nth(0)).toContainText('"mode": "live"');
-  await expect(orders.providers.nth(0)).toContainText('Keychain');
+  await expect(orders.providers.nth(0)).toContainText('Anahtarlıkta');
   expect(storedCredentials(databasePath)).toEqual({ 'Logo Hesabı': reference });
 
   // New credentials that fail the check leave the stored ones and the form as they were.

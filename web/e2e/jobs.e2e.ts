@@ -49,7 +49,7 @@ test('a check queued from a card shows in the panel, is followed, filtered and r
   await page.setViewportSize({ width: 1120, height: 760 });
   await frame.open(server.url);
   await xml.open();
-  await expect(jobs.panel).toContainText('Henüz job yok.');
+  await expect(jobs.panel).toContainText('Henüz iş yok.');
   await expect(jobs.button('Kuyruğu Temizle')).toBeDisabled();
 
   // The healthy source offers the check; the queued import turns the card to "running".
@@ -57,7 +57,7 @@ test('a check queued from a card shows in the panel, is followed, filtered and r
   const jobId = Number(sql(path, 'SELECT MAX(id) FROM jobs'));
   await xml.expectMessage(`Keten XML fiyat/stok kontrolü kuyruğa alındı. Job #${jobId}`);
   const item = jobs.item(jobId);
-  await expect(item).toContainText('XML Import');
+  await expect(item).toContainText('XML Aktarımı');
   await expect(item).toContainText('Bekliyor');
   await expect(item).toContainText('Keten XML');
   await expect(jobs.count('Bekleyen')).toHaveText('1');
@@ -121,7 +121,7 @@ test('a check queued from a card shows in the panel, is followed, filtered and r
   await expect(jobs.items()).toHaveCount(1);
   await item.getByRole('button', { name: 'Tekrar Dene' }).click();
   await expect(jobs.message).toHaveText(`Job #${jobId} tekrar kuyruğa alındı.`);
-  await expect(jobs.panel).toContainText('Bu filtreye uyan job yok.');
+  await expect(jobs.panel).toContainText('Bu filtreye uyan iş yok.');
   await jobs.filter('Durum').selectOption('pending');
   await expect(item).toContainText('0/3');
   // The source cards follow the queue: the retried import runs again, the cleared one is gone.
@@ -136,7 +136,7 @@ test('a check queued from a card shows in the panel, is followed, filtered and r
   await jobs.clearQueue();
   await expect(jobs.message).toHaveText('1 job kaydı temizlendi.');
   await expect(xml.state('Keten XML')).not.toContainText('Aktarım sürüyor');
-  await expect(jobs.panel).toContainText('Henüz job yok.');
+  await expect(jobs.panel).toContainText('Henüz iş yok.');
 });
 
 test('the automatic worker runs at once when switched on and notes its time', async ({ page, server }) => {

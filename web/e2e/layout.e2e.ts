@@ -8,6 +8,7 @@ import { startXmlFeed } from './fakes/wizardFeed';
 import { MarketplacesPage } from './pages/MarketplacesPage';
 import { SettingsPage } from './pages/SettingsPage';
 import { probeActionRows, probeLayout, RAW_WORDS } from './layoutProbe';
+import { probeContrast } from './contrast';
 import { seedEveryView, VARIANT_FEED } from './seed';
 import { sqliteFold } from './sqliteShell';
 import { XmlWizardPage } from './pages/XmlWizardPage';
@@ -20,7 +21,26 @@ const probeModal = async (page: Page, findings: string[], where: string) => {
     findings.push(`${where}: ${f.kind} ${f.element} (${f.detail})`);
   }
   for (const f of await page.evaluate(probeActionRows)) findings.push(`${where}: ${f.kind} ${f.element} (${f.detail})`);
+  for (const f of await probeContrast(page, '.modal-panel')) findings.push(`${where} [${f.theme}]: color-contrast ${f.element} (${f.detail})`);
 };
+
+// Elements whose box lies outside the window or outside a clipping ancestor (a table's
+// scroll box, a dialog's body), by their text.
+const outOfView = (page: Page, selector: string) =>
+  page.evaluate((sel) => {
+    const clipped = (element: Element) => {
+      const box = element.getBoundingClientRect();
+      if (box.right > window.innerWidth + 1 || box.left < -1) return true;
+      for (let up = element.parentElement; up; up = up.parentElement) {
+        const style = getComputedStyle(up);
+        if (style.overflowX === 'visible' && style.overflowY === 'visible') continue;
+        const frame = up.getBoundingClientRect();
+        if (box.right > frame.right + 1 || box.left < frame.left - 1) return true;
+      }
+      return false;
+    };
+    return [...document.querySelectorAll(sel)].filter(clipped).map((element) => element.textContent?.trim() ?? '');
+  }, selector);
 
 // The variant list and form of the seeded product, whose barcode was set by hand beside
 // the feed's and differs from its listing's.
@@ -37,6 +57,7 @@ async function probeVariantDialogs(page: Page, findings: string[]) {
   const seeded = list.locator('.variant-table tbody tr').filter({ hasText: 'İlan: Trendyol: 8690000000055123' });
   await expect(seeded).toHaveCount(1);
   await probeModal(page, findings, 'Varyantlar');
+  for (const text of await outOfView(page, '.variant-table button')) findings.push(`Varyantlar: out of view button ${text}`);
   await seeded.getByRole('button', { name: 'Düzenle' }).click();
   const form = page.getByRole('dialog', { name: 'Varyant Düzenle' });
   await expect(form.getByRole('note', { name: 'Kod farkları' })).toBeVisible();
@@ -79,6 +100,25 @@ test('the settings view shows profile names and theme descriptions whole where t
   await frame.openSettings(server.url);
   await settings.createProfile('Şık Butik İstanbul Outlet Mağazası Kadıköy Şubesi');
   await settings.expectMessage('Profil oluşturuldu. İsterseniz bu profili aktif profil olarak seçebilirsiniz.');
+  // The notice never lies over a control of the page (the new row's "Seç" and "Sil").
+  for (const size of [
+    { width: 1120, height: 720 },
+    { width: 1280, height: 820 },
+  ]) {
+    await page.setViewportSize(size);
+    await page.getByTestId('profile-message').evaluate(() => window.dispatchEvent(new Event('resize')));
+    const covered = await page.evaluate(() => {
+      const notice = document.querySelector('[data-testid="profile-message"]')!.getBoundingClientRect();
+      return [...document.querySelectorAll('.workspace button')]
+        .filter((button) => !button.closest('[data-testid="profile-message"]'))
+        .filter((button) => {
+          const r = button.getBoundingClientRect();
+          return r.width > 0 && r.left < notice.right && r.right > notice.left && r.top < notice.bottom && r.bottom > notice.top;
+        })
+        .map((button) => button.textContent);
+    });
+    expect(covered, `at ${size.width} × ${size.height}`).toEqual([]);
+  }
 
   // Elements of the list and the theme grid whose text the browser cuts (sideways or by lines).
   const cut = () =>
@@ -101,8 +141,8 @@ test('the settings view shows profile names and theme descriptions whole where t
 
 // Every view over seeded data at both window sizes: no sideways scroll, no text cut
 // without an ellipsis (and its full text in a title), no text cut at its top or bottom,
-// no two texts on top of one another and no raw state word. A finding names the view
-// and the element.
+// no two texts on top of one another, no raw state word, and AA contrast (axe-core) in
+// every theme. A finding names the view and the element.
 const VIEWS = [
   'Dashboard',
   'XML Kaynakları',
@@ -121,10 +161,10 @@ const VIEWS = [
 
 for (const [width, height] of [
   [1120, 720],
-  [1280, 800],
+  [1280, 820],
 ] as const) {
   test(`every view lays out cleanly at ${width} × ${height}`, async ({ page, server }) => {
-    test.setTimeout(180_000);
+    test.setTimeout(600_000);
     seedEveryView(server.dataDir);
     // A second variant gives the seeded shirt a price range with a five-digit amount.
     execFileSync('sqlite3', [...sqliteFold, path.join(server.dataDir, 'profiles', 'default', 'quorrin.sqlite'),
@@ -134,9 +174,13 @@ for (const [width, height] of [
     const frame = new AppFrame(page);
     await frame.open(server.url);
     const findings: string[] = [];
+    // Every entry of the sidebar in view without scrolling it.
+    const sidebar = await page.locator('.sidebar').evaluate((element) => [element.scrollHeight, element.clientHeight]);
+    if (sidebar[0]! > sidebar[1]! + 1) findings.push(`sidebar: scrolls (${sidebar[0]} > ${sidebar[1]} px)`);
     const probe = async (view: string) => {
       await page.waitForLoadState('networkidle');
       for (const f of await page.evaluate(probeLayout, [RAW_WORDS, '.workspace'] as [string[], string])) findings.push(`${view}: ${f.kind} ${f.element} (${f.detail})`);
+      for (const f of await probeContrast(page)) findings.push(`${view} [${f.theme}]: color-contrast ${f.element} (${f.detail})`);
     };
     for (const view of VIEWS) {
       await frame.navEntry(view).click();
@@ -146,6 +190,7 @@ for (const [width, height] of [
       // The views whose second half shows after a choice: the selected product's panels
       // and the chosen order's detail.
       if (view === 'Ürün Havuzu') {
+        for (const text of await outOfView(page, '.product-table td, .product-table button')) findings.push(`${view}: out of view ${text}`);
         await page.locator('.product-table-row').first().click();
         await expect(page.locator('.product-publication-card').first()).toBeVisible();
         await probe(`${view} (ürün seçili)`);

@@ -194,7 +194,7 @@ test('the catalogue cache syncs with its progress and takes the four mappings', 
   await expect(mapping.syncButton).toBeDisabled();
   await expect(mapping.syncProgress).toBeVisible();
   release();
-  await mapping.expectMessage('Trendyol katalog cache güncellendi: 3 kategori, 2 marka. Adapter: trendyol, hesap #1.');
+  await mapping.expectMessage('Trendyol katalog önbelleği güncellendi: 3 kategori, 2 marka. Adapter: trendyol, hesap #1.');
   await expect(mapping.syncProgress).toHaveCount(0);
   await expect(page.getByRole('region', { name: 'Katalog eşleştirme metrikleri' })).toContainText('5');
 
@@ -213,7 +213,7 @@ test('the catalogue cache syncs with its progress and takes the four mappings', 
 
   // The attribute form opens on the first leaf category (by path), not on its parent; the
   // mapped category's attributes are Trendyol's own, read when it was mapped.
-  const attribute = mapping.form('Attribute Eşleştir');
+  const attribute = mapping.form('Özellik Eşleştir');
   await expect(attribute.getByLabel('Pazaryeri kategori')).toHaveValue('102');
   await attribute.getByLabel('Pazaryeri kategori').selectOption('101');
   await expect(attribute.getByLabel('Pazaryeri attribute').locator('option')).toHaveText([
@@ -223,15 +223,15 @@ test('the catalogue cache syncs with its progress and takes the four mappings', 
   await expect(attribute).toContainText(/Özellikler pazaryerinden okundu: \d\d\.\d\d\.\d{4} \d\d:\d\d/);
   await attribute.getByLabel('Pazaryeri attribute').selectOption({ label: 'Beden * / varyant' });
   await attribute.getByRole('button', { name: 'Kaydet' }).click();
-  await mapping.expectMessage('Attribute eşleştirmesi kaydedildi.');
-  await expect(mapping.table('Attribute Eşleşmeleri')).toContainText('Seçenek 1Bedenrequired / variant');
+  await mapping.expectMessage('Özellik eşleştirmesi kaydedildi.');
+  await expect(mapping.table('Özellik Eşleşmeleri')).toContainText('Seçenek 1Bedenzorunlu / varyant');
 
-  const values = mapping.form('Attribute Değerleri');
+  const values = mapping.form('Özellik Değerleri');
   await values.getByLabel('Kaynak değer').fill('Medium');
   await values.getByLabel('Pazaryeri value').selectOption({ label: 'M' });
   await values.getByRole('button', { name: 'Value Kaydet' }).click();
-  await mapping.expectMessage('Attribute value eşleştirmesi kaydedildi.');
-  await expect(mapping.table('Value Eşleşmeleri')).toContainText('MediumMBeden');
+  await mapping.expectMessage('Özellik değeri eşleştirmesi kaydedildi.');
+  await expect(mapping.table('Değer Eşleşmeleri')).toContainText('MediumMBeden');
   await expectNoSidewaysScroll(page);
 });
 

@@ -169,7 +169,7 @@ test('an import_orders job run from the job panel imports and reloads the overvi
   await frame.open(server.url);
   await page.getByRole('navigation', { name: 'Ana menü' }).getByRole('button', { name: 'XML Kaynakları' }).click();
 
-  await expect(jobs.panel).toContainText('Pazaryeri Sipariş Import');
+  await expect(jobs.panel).toContainText('Pazaryeri Sipariş Aktarımı');
   const commands: string[] = [];
   page.on('request', (request) => {
     const url = new URL(request.url());
@@ -246,9 +246,33 @@ test.describe('a connected Trendyol account', () => {
       await expect(page.getByText('TY-LOCAL-1001')).toHaveCount(0);
       await expect(page.getByText('1797398656766')).toHaveCount(0);
       await expect(orders.lines.nth(0)).toContainText('Eşleşti');
-      await expect(orders.lines.nth(0)).toContainText('Local ürün: Keten Gömlek / KG-B-M');
+      await expect(orders.lines.nth(0)).toContainText('Yerel ürün: Keten Gömlek / KG-B-M');
     } finally {
       await trendyol.close();
     }
   });
+});
+
+test('the list says how many of the profile\'s orders it shows, and a search finds the oldest', async ({ page, server }) => {
+  // 63 orders, one a day; the oldest in euros, with an invoice.
+  execFileSync('sqlite3', [...sqliteFold, path.join(server.dataDir, 'profiles', 'default', 'quorrin.sqlite'),
+    `WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 63)
+     INSERT INTO marketplace_orders (marketplace_id, marketplace_code, marketplace_order_id, order_number, status,
+       currency, gross_total, invoice_status, ordered_at, created_at, updated_at)
+     SELECT 1, 'trendyol', 'TY-' || (1000 + i), 'S-' || (5000 + i), 'Created', CASE WHEN i = 1 THEN 'EUR' ELSE 'TRY' END,
+       CASE WHEN i = 1 THEN 42.5 ELSE 100 END, 'pending', strftime('%Y-%m-%dT10:00:00Z', '2026-01-01', '+' || i || ' days'), 't', 't'
+     FROM n;
+     INSERT INTO invoices (order_id, provider_code, status, invoice_number, created_at, updated_at)
+       VALUES (1, 'mock_provider', 'issued', 'EU-1', 't', '2026-03-10T00:00:00+00:00'),
+              (63, 'mock_provider', 'draft', NULL, 't', '2026-03-09T00:00:00+00:00');`]);
+  const orders = new OrdersPage(page);
+  await new AppFrame(page).open(server.url);
+  await orders.open();
+  await expect(page.getByTestId('orders-count')).toHaveText('Son 20 / 63 sipariş');
+  await orders.search.fill('S-5001');
+  await expect(orders.orders).toHaveCount(1);
+  await expect(orders.orders.first()).toContainText('S-5001');
+  await expect(page.getByTestId('orders-count')).toHaveText('1 sipariş bulundu');
+  // Each invoice shows its order's amount in the order's own currency.
+  await expect(page.getByTestId('invoice-amount')).toHaveText(['42,50 EUR', '100,00 TL']);
 });

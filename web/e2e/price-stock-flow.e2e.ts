@@ -163,7 +163,7 @@ test('a re-imported price is queued from the pool, sent to Trendyol and shown in
     await xml.open();
     await xml.state('Keten XML').getByRole('button', { name: 'Şimdi Kontrol Et' }).click();
     await jobs.runDue();
-    await expect(jobs.items().filter({ hasText: 'XML Import' }).first()).toContainText('Tamamlandı');
+    await expect(jobs.items().filter({ hasText: 'XML Aktarımı' }).first()).toContainText('Tamamlandı');
     await matrix.open();
     await expect(matrix.cell(1, 1)).toHaveClass(/(^|\s)danger(\s|$)/);
     await expect(matrix.cell(1, 1)).toContainText('Fiyat farklı');

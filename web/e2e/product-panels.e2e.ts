@@ -23,7 +23,7 @@ test('the selected product card queues a price/stock update and leaves managemen
   await expect(card).toContainText('Pazaryeri ID: TY-1');
   await expect(card.locator('.publish-sync-status')).toHaveText('Başarılı');
   await expect(card).toContainText('Fiyat farklı');
-  await expect(card.getByRole('button', { name: 'Batch Kontrol' })).toBeDisabled();
+  await expect(card.getByRole('button', { name: 'Toplu Sonuç Kontrolü' })).toBeDisabled();
   await expect(pool.operationsPanel).toContainText('Bu ürün için fiyat/stok operasyonu yok.');
 
   await card.getByRole('button', { name: 'Fiyat/Stok Güncelle' }).click();

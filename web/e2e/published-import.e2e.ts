@@ -147,11 +147,11 @@ test('listed products import with their progress and show in the pool linked to 
   ] as const)
     await expect(listed.figure(label), label).toHaveText(value);
   await expect(listed.item('Keten Gömlek')).toContainText('Eşleşti');
-  await expect(listed.item('Keten Gömlek')).toContainText('Local ürün #1');
+  await expect(listed.item('Keten Gömlek')).toContainText('Yerel ürün #1');
   await expect(listed.item('Yün Bere')).toHaveCount(2);
   await expect(listed.item('Yün Bere').first()).toContainText('Yeni açıldı');
   await expect(listed.item('Eski Çanta')).toContainText('Yönetim dışı');
-  await expect(listed.item('Eski Çanta')).toContainText('Local eşleşme yok');
+  await expect(listed.item('Eski Çanta')).toContainText('Yerel eşleşme yok');
   await expect(listed.manualQueue).toHaveCount(0);
 
   // A second run finds the created product again instead of copying it.
@@ -239,9 +239,9 @@ test('a preview leaves the unmatched listings for a hand match that links them f
   );
   await expect(listed.item('Yün Bere')).toHaveCount(2);
   await expect(listed.item('Yün Bere').first()).toContainText('Eşleşti');
-  await expect(listed.item('Yün Bere').first()).toContainText('Local ürün #2');
+  await expect(listed.item('Yün Bere').first()).toContainText('Yerel ürün #2');
   await expect(listed.item('Yün Bere').first()).toContainText('Manuel eşleştirmeyle bağlanan ürün bulundu.');
-  await expect(listed.item('Yün Bere').nth(1)).toContainText('Local ürün #2');
+  await expect(listed.item('Yün Bere').nth(1)).toContainText('Yerel ürün #2');
   await expect(listed.item('Yün Bere').nth(1)).toContainText('Manuel eşleştirilen ürüne yeni varyant olarak eklendi.');
 
   // The matched and the hand-matched products show their link; no listing became a product.

@@ -155,7 +155,7 @@ test('an imported product is fixed in the catalogue mapping, queued, sent and it
     await expect(page.getByRole('heading', { name: 'Katalog Eşleştirme', level: 1 })).toBeVisible();
     await mapping.chooseMarketplace('Trendyol');
     await mapping.syncButton.click();
-    await expect(mapping.message).toHaveText(/^Trendyol katalog cache güncellendi: 2 kategori, 1 marka\./);
+    await expect(mapping.message).toHaveText(/^Trendyol katalog önbelleği güncellendi: 2 kategori, 1 marka\./);
     const category = mapping.form('Kategori Eşleştir');
     await expect(category.getByLabel('Kaynak kategori')).toHaveValue('Giyim > Kadın Giyim');
     await category.getByLabel('Pazaryeri kategori ID / adı').fill('101');
@@ -169,7 +169,7 @@ test('an imported product is fixed in the catalogue mapping, queued, sent and it
 
     // The mapped category's attributes are Trendyol's own: size (its values on their own
     // path) from the feed's Beden, colour as free text from its Renk.
-    const attribute = mapping.form('Attribute Eşleştir');
+    const attribute = mapping.form('Özellik Eşleştir');
     await attribute.getByLabel('Pazaryeri kategori').selectOption('101');
     await expect(attribute.getByLabel('Pazaryeri attribute').locator('option')).toHaveText([
       'Beden * / varyant',
@@ -179,17 +179,17 @@ test('an imported product is fixed in the catalogue mapping, queued, sent and it
     await attribute.getByLabel('Kaynak alan').selectOption({ label: 'Seçenek 2' });
     await attribute.getByLabel('Pazaryeri attribute').selectOption({ label: 'Beden * / varyant' });
     await attribute.getByRole('button', { name: 'Kaydet' }).click();
-    await mapping.expectMessage('Attribute eşleştirmesi kaydedildi.');
-    const values = mapping.form('Attribute Değerleri');
+    await mapping.expectMessage('Özellik eşleştirmesi kaydedildi.');
+    const values = mapping.form('Özellik Değerleri');
     await values.getByLabel('Kaynak değer').fill('M');
     await values.getByLabel('Pazaryeri value').selectOption({ label: 'M' });
     await values.getByRole('button', { name: 'Value Kaydet' }).click();
-    await mapping.expectMessage('Attribute value eşleştirmesi kaydedildi.');
+    await mapping.expectMessage('Özellik değeri eşleştirmesi kaydedildi.');
     await attribute.getByLabel('Kaynak alan').selectOption({ label: 'Seçenek 1' });
     await attribute.getByLabel('Pazaryeri attribute').selectOption({ label: 'Renk * / serbest değer' });
     await attribute.getByRole('button', { name: 'Kaydet' }).click();
-    await mapping.expectMessage('Attribute eşleştirmesi kaydedildi.');
-    await expect(mapping.table('Attribute Eşleşmeleri')).toContainText('Seçenek 1Renkrequired');
+    await mapping.expectMessage('Özellik eşleştirmesi kaydedildi.');
+    await expect(mapping.table('Özellik Eşleşmeleri')).toContainText('Seçenek 1Renkzorunlu');
 
     // Back in the readiness tab the shirt is ready; the sweater still lacks its image.
     await openReadiness(frame, marketplaces);
@@ -233,12 +233,12 @@ test('an imported product is fixed in the catalogue mapping, queued, sent and it
     await expect(sent).toContainText('Batch ID batch-1');
     await expect(sent).not.toContainText('Durum: SUCCESS');
     trendyol.batchStatus = 'COMPLETED';
-    await sent.getByRole('button', { name: 'Batch Kontrol Et' }).first().click();
+    await sent.getByRole('button', { name: 'Toplu Sonucu Kontrol Et' }).first().click();
     await expect(page.getByTestId('log-message')).toHaveText(/^Batch kontrol kuyruğuna alındı\. Job #\d+\.$/);
     await runQueue(page, jobs);
     await expect(jobs.message).toHaveText("1 job çalıştırıldı. 0 XML kontrol job'u planlandı.");
     // The check made by hand ran; the one planned after the send still waits for its time.
-    const checks = jobs.items().filter({ hasText: 'Batch Kontrol' });
+    const checks = jobs.items().filter({ hasText: 'Toplu Sonuç Kontrolü' });
     await expect(checks).toHaveCount(2);
     await expect(checks.filter({ hasText: 'Tamamlandı' })).toHaveCount(1);
     await expect(checks.filter({ hasText: 'Bekliyor' })).toHaveCount(1);

@@ -143,7 +143,7 @@ test("a seller's day: feed, account, mappings, publish, price, listings, orders 
     await frame.navEntry('Katalog Eşleştirme').click();
     await mapping.chooseMarketplace('Trendyol');
     await mapping.syncButton.click();
-    await mapping.expectMessage('Trendyol katalog cache güncellendi: 562 kategori, 1205 marka. Adapter: trendyol, hesap #1.');
+    await mapping.expectMessage('Trendyol katalog önbelleği güncellendi: 562 kategori, 1205 marka. Adapter: trendyol, hesap #1.');
     const brand = mapping.form('Marka Eşleştir');
     const brandTarget = brand.getByLabel('Pazaryeri marka ID / adı');
     await brandTarget.pressSequentially('şahin');
@@ -153,7 +153,7 @@ test("a seller's day: feed, account, mappings, publish, price, listings, orders 
     await brandTarget.fill('Şahin Örme');
     await brand.getByRole('button', { name: 'Kaydet' }).click();
     await mapping.expectMessage('Marka eşleştirmesi kaydedildi.');
-    await expect(mapping.table('Marka Eşleşmeleri')).toContainText('Şahin9001approved');
+    await expect(mapping.table('Marka Eşleşmeleri')).toContainText('Şahin9001Onaylı');
     const category = mapping.form('Kategori Eşleştir');
     await expect(category.getByLabel('Kaynak kategori')).toHaveValue('Kadın > Elbise');
     const categoryTarget = category.getByLabel('Pazaryeri kategori ID / adı');
@@ -169,8 +169,8 @@ test("a seller's day: feed, account, mappings, publish, price, listings, orders 
 
     // The dress category's own Trendyol attributes, read when it was mapped: its size from the
     // variants' second option onto Trendyol's values, its colour as free text from the first.
-    const attribute = mapping.form('Attribute Eşleştir');
-    const values = mapping.form('Attribute Değerleri');
+    const attribute = mapping.form('Özellik Eşleştir');
+    const values = mapping.form('Özellik Değerleri');
     await attribute.getByLabel('Pazaryeri kategori').selectOption({ label: 'Kadın Giyim > Elbise' });
     await expect(attribute.getByLabel('Pazaryeri attribute').locator('option')).toHaveText([
       'Beden * / varyant',
@@ -185,12 +185,12 @@ test("a seller's day: feed, account, mappings, publish, price, listings, orders 
       await attribute.getByLabel('Kaynak alan').selectOption({ label: field });
       await attribute.getByLabel('Pazaryeri attribute').selectOption({ label: name });
       await attribute.getByRole('button', { name: 'Kaydet' }).click();
-      await mapping.expectMessage('Attribute eşleştirmesi kaydedildi.');
+      await mapping.expectMessage('Özellik eşleştirmesi kaydedildi.');
       if (value === null) continue;
       await values.getByLabel('Kaynak değer').fill(value);
       await values.getByLabel('Pazaryeri value').selectOption({ label: value });
       await values.getByRole('button', { name: 'Value Kaydet' }).click();
-      await mapping.expectMessage('Attribute value eşleştirmesi kaydedildi.');
+      await mapping.expectMessage('Özellik değeri eşleştirmesi kaydedildi.');
     }
 
     // Every dress is ready; all are queued and sent.
@@ -221,7 +221,7 @@ test("a seller's day: feed, account, mappings, publish, price, listings, orders 
     trendyol.batchStatus = 'COMPLETED';
     await openManagementTab(frame, marketplaces, 'Loglar');
     const rejected = marketplaces.logRow(REJECTED.name);
-    await rejected.getByRole('button', { name: 'Batch Kontrol Et' }).first().click();
+    await rejected.getByRole('button', { name: 'Toplu Sonucu Kontrol Et' }).first().click();
     await runQueue(page, jobs);
     await openManagementTab(frame, marketplaces, 'Loglar');
     await expect(rejected.locator('.publish-sync-status')).not.toHaveText('Başarılı');
@@ -287,7 +287,7 @@ test("a seller's day: feed, account, mappings, publish, price, listings, orders 
     await expect(order).toContainText('Trendyol · 16.12 08:24 · 1 kalem');
     await expect(order).toContainText('Fatura bekliyor · 1/1 eşleşti');
     for (const text of ['TY-LOCAL-1001', 'Demo Alici', String(ORDER_DATE)]) await expect(page.getByText(text)).toHaveCount(0);
-    await expect(orders.lines.nth(0)).toContainText(`Local ürün: ${first.name} / ${first.code}-SKU`);
+    await expect(orders.lines.nth(0)).toContainText(`Yerel ürün: ${first.name} / ${first.code}-SKU`);
 
     // The order is invoiced; its local document link is never sent, a web link is sent once.
     await orders.detail.getByRole('button', { name: 'Fatura Taslağı Oluştur' }).click();

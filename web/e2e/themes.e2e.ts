@@ -11,7 +11,7 @@ function rgb(hex: string): string {
 
 // key, sidebar background, active marker, strong accent
 const THEMES: [string, string, string, string][] = [
-  ['default', '#101827', '#10bfa5', '#0f8f80'],
+  ['default', '#101827', '#10bfa5', '#0d7a6e'],
   ['emerald', '#052e2b', '#10b981', '#047857'],
   ['indigo', '#171636', '#818cf8', '#4f46e5'],
   ['rose', '#35111d', '#fb7185', '#be123c'],
@@ -22,8 +22,8 @@ const THEMES: [string, string, string, string][] = [
   ['graphite', '#111113', '#d1d5db', '#3f3f46'],
   ['violet', '#241239', '#a78bfa', '#7c3aed'],
   // A class that names no theme, and no theme class at all, keep the defaults.
-  ['sunset', '#101827', '#10bfa5', '#0f8f80'],
-  ['', '#101827', '#10bfa5', '#0f8f80'],
+  ['sunset', '#101827', '#10bfa5', '#0d7a6e'],
+  ['', '#101827', '#10bfa5', '#0d7a6e'],
 ];
 
 test('each theme class recolours the frame, and pills and the workspace keep their own colours', async ({

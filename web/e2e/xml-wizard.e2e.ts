@@ -167,3 +167,33 @@ test('a source without products shows its readiness and the report offers the im
   await page.keyboard.press('Escape');
   await expect(report).toHaveCount(0);
 });
+
+test('Escape on the template dialog opened by "Analiz" gives focus back to "Analiz"', async ({ page, server }) => {
+  const supplier = await server.invoke<{ id: number }>('create_supplier', {
+    request: { name: 'Anka Tekstil', code: null, website: null },
+  });
+  await server.invoke('create_xml_source', {
+    request: {
+      supplier_id: supplier.id,
+      name: 'Anka XML',
+      source_type: 'url',
+      source_url: feed.feedUrl,
+      file_path: null,
+      product_node_path: '/Urunler/Urun',
+      variant_mode: 'single',
+      group_code_field: null,
+    },
+  });
+  const frame = new AppFrame(page);
+  await frame.open(server.url);
+  await frame.navEntry('XML Kaynakları').click();
+  const analyse = page.getByRole('article', { name: 'Anka XML' }).getByRole('button', { name: 'Analiz' });
+  await analyse.click();
+  const dialog = page.getByRole('dialog', { name: 'XML ürün şablonu' });
+  await expect(dialog).toBeVisible();
+  // The analysis, with its simulation, has ended: its button takes presses again.
+  await expect(analyse).toBeEnabled();
+  await page.keyboard.press('Escape');
+  await expect(dialog).toHaveCount(0);
+  await expect(analyse).toBeFocused();
+});

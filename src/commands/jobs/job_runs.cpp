@@ -58,7 +58,7 @@ std::optional<JobRunResult> run_next_job(const AppState& state) {
     return jobs::run_one_job(state, state.active_catalog_link());
 }
 
-RunDueJobsResult run_due_jobs(const AppState& state, std::optional<std::int64_t> limit) {
+RunDueJobsResult run_due_jobs(const AppState& state, std::optional<std::int64_t> limit, EventSink& events) {
     const std::int64_t runs = limit ? std::clamp<std::int64_t>(*limit, 1, 25) : kDefaultDueRuns;
     const clock::TimePoint now = clock::now();
     const ActiveCatalogLink link = state.active_catalog_link();
@@ -70,9 +70,14 @@ RunDueJobsResult run_due_jobs(const AppState& state, std::optional<std::int64_t>
 
     RunDueJobsResult result;
     result.runs.reserve(static_cast<std::size_t>(runs));
+    const auto total = static_cast<std::uint64_t>(runs);
+    emit_event(events, kJobRunProgress, JobRunProgress{"start", 0, total, {}, {}, {}});
     for (std::int64_t i = 0; i < runs && !process_stop_requested(); ++i) {
         std::optional<jobs::JobRun> run = jobs::run_due_job(state, link);
         if (!run) break;
+        const JobRow& job = run->result.job;
+        emit_event(events, kJobRunProgress,
+                   JobRunProgress{"run", result.runs.size() + 1, total, job.id, job.job_type, job.status});
         result.runs.push_back(std::move(run->result));
         if (run->rate_limited) {
             result.stopped_early = true;

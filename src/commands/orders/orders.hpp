@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "core/app_state.hpp"
 #include "core/event_sink.hpp"
@@ -26,5 +28,13 @@ MarketplaceOrderDetail marketplace_order_detail(const AppState& state, std::int6
 
 //! `orders_invoices_overview`: six counters and the twenty newest orders and invoices.
 OrdersInvoicesOverview orders_invoices_overview(const AppState& state);
+
+//! The most orders a search answers.
+inline constexpr std::int64_t kOrderSearchLimit = 50;
+
+//! `search_marketplace_orders`: every order of the profile whose order number or marketplace
+//! order id holds the text, newest first, at most `kOrderSearchLimit`; none for a blank text.
+std::vector<MarketplaceOrderListItem> search_marketplace_orders(const AppState& state,
+                                                                const std::string& query);
 
 }  // namespace velmora

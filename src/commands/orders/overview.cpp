@@ -1,9 +1,35 @@
 #include "commands/orders/orders.hpp"
 #include "core/database/row_queries.hpp"
+#include "core/text_bounds.hpp"
+#include "platform/text.hpp"
 
 namespace velmora {
 
 namespace {
+
+// The order list's columns, one row per order with its line counts.
+constexpr std::string_view kOrderListSelect = R"sql(
+    SELECT o.id, m.name AS marketplace_name, o.marketplace_order_id, o.order_number, o.status,
+           o.invoice_status, o.gross_total, o.currency, o.ordered_at, o.updated_at,
+           COUNT(i.id) AS item_count,
+           COALESCE(SUM(CASE WHEN i.product_id IS NOT NULL OR i.variant_id IS NOT NULL THEN 1 ELSE 0 END),
+                    0) AS matched_item_count, o.ordered_at_text
+    FROM marketplace_orders o
+    JOIN marketplaces m ON m.id = o.marketplace_id
+    LEFT JOIN marketplace_order_items i ON i.order_id = o.id
+)sql";
+constexpr std::string_view kNewestFirst = "ORDER BY COALESCE(o.ordered_at, o.updated_at) DESC, o.id DESC";
+
+// A LIKE pattern that finds the text anywhere, its "%", "_" and "\" taken literally.
+std::string contains_pattern(std::string_view text) {
+    std::string pattern = "%";
+    for (const char c : text) {
+        if (c == '%' || c == '_' || c == '\\') pattern.push_back('\\');
+        pattern.push_back(c);
+    }
+    pattern.push_back('%');
+    return pattern;
+}
 
 // One statement on its own copy of the active pool.
 std::int64_t count_of(const AppState& state, std::string_view sql) {
@@ -35,26 +61,17 @@ OrdersInvoicesOverview orders_invoices_overview(const AppState& state) {
         state, R"sql(SELECT COUNT(*) FROM invoices WHERE marketplace_submission_status = 'submitted')sql");
     {
         db::Connection connection = state.active_pool().acquire();
-        overview.recent_orders = db::query_rows<MarketplaceOrderListItem>(connection, R"sql(
-            SELECT o.id, m.name AS marketplace_name, o.marketplace_order_id, o.order_number, o.status,
-                   o.invoice_status, o.gross_total, o.currency, o.ordered_at, o.updated_at,
-                   COUNT(i.id) AS item_count,
-                   COALESCE(SUM(CASE WHEN i.product_id IS NOT NULL OR i.variant_id IS NOT NULL THEN 1 ELSE 0 END),
-                            0) AS matched_item_count, o.ordered_at_text
-            FROM marketplace_orders o
-            JOIN marketplaces m ON m.id = o.marketplace_id
-            LEFT JOIN marketplace_order_items i ON i.order_id = o.id
-            GROUP BY o.id
-            ORDER BY COALESCE(o.ordered_at, o.updated_at) DESC, o.id DESC
-            LIMIT 20
-        )sql");
+        overview.recent_orders = db::query_rows<MarketplaceOrderListItem>(
+            connection,
+            std::string(kOrderListSelect) + " GROUP BY o.id " + std::string(kNewestFirst) + " LIMIT 20");
     }
     {
         db::Connection connection = state.active_pool().acquire();
         overview.recent_invoices = db::query_rows<InvoiceListItem>(connection, R"sql(
             SELECT inv.id, inv.order_id, m.name AS marketplace_name, o.marketplace_order_id, inv.provider_code,
                    inv.invoice_type, inv.invoice_number, inv.status, inv.marketplace_submission_status,
-                   inv.issued_at, inv.updated_at, o.invoice_change_message AS order_change_message
+                   inv.issued_at, inv.updated_at, o.invoice_change_message AS order_change_message,
+                   o.gross_total, o.currency
             FROM invoices inv
             JOIN marketplace_orders o ON o.id = inv.order_id
             JOIN marketplaces m ON m.id = o.marketplace_id
@@ -63,6 +80,22 @@ OrdersInvoicesOverview orders_invoices_overview(const AppState& state) {
         )sql");
     }
     return overview;
+}
+
+std::vector<MarketplaceOrderListItem> search_marketplace_orders(const AppState& state,
+                                                                const std::string& query) {
+    text_bounds::require_search_text(query);
+    const std::string needle{text::trim(query)};
+    if (needle.empty()) return {};
+    db::Connection connection = state.active_pool().acquire();
+    // Order numbers and ids are digits and Latin letters: LIKE's ASCII case rule suffices.
+    return db::query_rows<MarketplaceOrderListItem>(
+        connection,
+        std::string(kOrderListSelect) +
+            " WHERE o.order_number LIKE ?1 ESCAPE '\\' OR o.marketplace_order_id LIKE ?1 ESCAPE '\\'"
+            " GROUP BY o.id " +
+            std::string(kNewestFirst) + " LIMIT ?2",
+        contains_pattern(needle), kOrderSearchLimit);
 }
 
 }  // namespace velmora

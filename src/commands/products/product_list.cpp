@@ -59,6 +59,14 @@ std::vector<ProductListRow> list_products(const AppState& state,
     return rows;
 }
 
+ProductPoolTotals count_product_pool(const AppState& state) {
+    const db::Pool catalog = resolve_catalog_database(state);
+    db::Connection connection = catalog.acquire();
+    const ProductListTotals totals =
+        query_product_list_totals(connection, product_list_filters(std::nullopt));
+    return ProductPoolTotals{totals.products, totals.active_products, totals.variants, totals.stock};
+}
+
 std::vector<ProductVariantRow> list_product_variants(const AppState& state, std::int64_t product_id) {
     const db::Pool catalog = resolve_catalog_database(state);
     db::Connection connection = catalog.acquire();

@@ -23,6 +23,8 @@ namespace velmora {
 // product_list.cpp
 std::vector<ProductListRow> list_products(const AppState& state,
                                           const std::optional<ProductListRequest>& request);
+//! `count_product_pool`: the totals of every product of the catalogue the profile reads.
+ProductPoolTotals count_product_pool(const AppState& state);
 std::vector<ProductVariantRow> list_product_variants(const AppState& state, std::int64_t product_id);
 std::optional<std::string> get_primary_product_image(const AppState& state, std::int64_t product_id);
 

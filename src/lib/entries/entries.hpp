@@ -55,9 +55,12 @@ std::string enqueue_close_marketplace_product_sale(const CommandCall& call);
 
 // catalogue exports (export_entries.cpp)
 std::string export_products_csv(const CommandCall& call);
+std::string list_export_files(const CommandCall& call);
+std::string open_exports_folder(const CommandCall& call);
 std::string export_products_xlsx(const CommandCall& call);
 // products, variants and images (product_entries.cpp)
 std::string list_products(const CommandCall& call);
+std::string count_product_pool(const CommandCall& call);
 std::string list_product_variants(const CommandCall& call);
 std::string create_product_variant(const CommandCall& call);
 std::string update_product_variant(const CommandCall& call);
@@ -142,6 +145,7 @@ std::string update_xml_source_missing_policy(const CommandCall& call);
 // orders and invoices (orders_entries.cpp)
 std::string import_marketplace_orders(const CommandCall& call);
 std::string orders_invoices_overview(const CommandCall& call);
+std::string search_marketplace_orders(const CommandCall& call);
 std::string marketplace_order_detail(const CommandCall& call);
 // invoices and invoice provider accounts (invoice_entries.cpp)
 std::string create_invoice_draft_for_order(const CommandCall& call);

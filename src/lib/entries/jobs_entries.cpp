@@ -9,7 +9,7 @@ std::string run_next_job(const CommandCall& call) { return write_json(velmora::r
 
 std::string run_due_jobs(const CommandCall& call) {
     const std::optional<std::int64_t> limit = call.args.optional_i64("limit");
-    return write_json(velmora::run_due_jobs(call.state, limit));
+    return write_json(velmora::run_due_jobs(call.state, limit, call.events));
 }
 
 std::string enqueue_import_xml_source(const CommandCall& call) {

@@ -14,6 +14,10 @@ std::string orders_invoices_overview(const CommandCall& call) {
     return write_json(velmora::orders_invoices_overview(call.state));
 }
 
+std::string search_marketplace_orders(const CommandCall& call) {
+    return write_json(velmora::search_marketplace_orders(call.state, call.args.text("query")));
+}
+
 std::string marketplace_order_detail(const CommandCall& call) {
     return write_json(velmora::marketplace_order_detail(call.state, call.args.i64("orderId")));
 }

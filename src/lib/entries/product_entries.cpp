@@ -9,6 +9,10 @@ std::string list_products(const CommandCall& call) {
     return write_json(velmora::list_products(call.state, request));
 }
 
+std::string count_product_pool(const CommandCall& call) {
+    return write_json(velmora::count_product_pool(call.state));
+}
+
 std::string list_product_variants(const CommandCall& call) {
     return write_json(velmora::list_product_variants(call.state, call.args.i64("productId")));
 }

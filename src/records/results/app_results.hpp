@@ -21,6 +21,18 @@ struct JobRunResult {
 };
 VELMORA_RECORD(JobRunResult, job, message)
 
+//! The payload of `job-run-progress`: `phase` is `start` (no job yet) or `run` (the job
+//! named has just ended with `job_status`); `current` of at most `total` jobs have run.
+struct JobRunProgress {
+    std::string phase;
+    std::uint64_t current = 0;
+    std::uint64_t total = 0;
+    std::optional<std::int64_t> job_id;
+    std::optional<std::string> job_type;
+    std::optional<std::string> job_status;
+};
+VELMORA_RECORD(JobRunProgress, phase, current, total, job_id, job_type, job_status)
+
 //! `run_due_jobs`.
 struct RunDueJobsResult {
     std::uint64_t processed_count = 0;

@@ -93,10 +93,13 @@ struct InvoiceListItem {
     //! What the marketplace reported on the order after its invoice (a return, a
     //! cancellation, other figures); null when nothing.
     std::optional<std::string> order_change_message;
+    //! The order's total and its currency: the invoice's amount.
+    double gross_total = 0.0;
+    std::string currency;
 };
 VELMORA_RECORD(InvoiceListItem, id, order_id, marketplace_name, marketplace_order_id, provider_code,
                invoice_type, invoice_number, status, marketplace_submission_status, issued_at, updated_at,
-               order_change_message)
+               order_change_message, gross_total, currency)
 
 //! `orders_invoices_overview`.
 struct OrdersInvoicesOverview {

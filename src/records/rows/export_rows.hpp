@@ -120,4 +120,20 @@ struct ProductExportResult {
 };
 VELMORA_RECORD(ProductExportResult, file_path, exported_rows, truncated_cells, truncated_product_ids)
 
+//! `list_export_files`: one finished export file of the profile's `exports` folder.
+struct ExportFileRow {
+    std::string file_name;
+    std::string file_path;
+    std::uint64_t size_bytes = 0;
+    std::string modified_at;
+};
+VELMORA_RECORD(ExportFileRow, file_name, file_path, size_bytes, modified_at)
+
+//! `open_exports_folder`: the folder handed to the file manager and its address.
+struct ExportsFolderAnswer {
+    std::string folder_path;
+    std::string folder_uri;
+};
+VELMORA_RECORD(ExportsFolderAnswer, folder_path, folder_uri)
+
 }  // namespace velmora

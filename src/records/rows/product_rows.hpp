@@ -109,6 +109,15 @@ VELMORA_RECORD(ProductListRow, id, supplier_name, xml_source_name, xml_source_id
                matching_product_count, matching_variant_count, matching_stock_total,
                matching_active_product_count)
 
+//! The whole pool of the profile, whatever filter a list shows.
+struct ProductPoolTotals {
+    std::int64_t product_count = 0;
+    std::int64_t active_product_count = 0;
+    std::int64_t variant_count = 0;
+    std::int64_t stock_total = 0;
+};
+VELMORA_RECORD(ProductPoolTotals, product_count, active_product_count, variant_count, stock_total)
+
 //! The marketplace summary of one product (internal, never written as JSON).
 struct ProductMarketplaceSummaryRow {
     std::int64_t product_id = 0;

@@ -4,6 +4,8 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "support/json_keys.hpp"
 #include "support/product_session.hpp"
 
@@ -173,6 +175,40 @@ TEST_F(OrderViewsTest, OverviewCountsTheFlowAndListsTheNewest) {
     ASSERT_EQ(o["recent_orders"].size(), 20u);
     EXPECT_EQ(o["recent_orders"][0]["marketplace_order_id"], "M-19");
     EXPECT_EQ(o["recent_orders"][19]["marketplace_order_id"], "M-0");
+}
+
+TEST_F(OrderViewsTest, SearchFindsAnyOrderOfTheProfileByItsNumber) {
+    const std::int64_t oldest =
+        order({.key = "TY-1001", .number = "5001", .ordered_at = "2025-01-01T00:00:00Z"});
+    for (int i = 0; i < 62; ++i) {
+        order({.key = fmt::format("TY-{}", 2000 + i),
+               .number = fmt::format("6{:03}", i),
+               .ordered_at = fmt::format("2026-02-{:02}T00:00:00Z", 1 + i % 28)});
+    }
+    EXPECT_EQ(ok("orders_invoices_overview")["order_count"], 63);
+    EXPECT_EQ(ids(ok("search_marketplace_orders", {{"query", " 5001 "}})),
+              (std::vector<std::int64_t>{oldest}));
+    EXPECT_EQ(ids(ok("search_marketplace_orders", {{"query", "ty-1001"}})),
+              (std::vector<std::int64_t>{oldest}));
+    // LIKE's own signs are taken literally; a blank text finds nothing; at most 50 answer.
+    EXPECT_EQ(ok("search_marketplace_orders", {{"query", "%"}}), json::array());
+    EXPECT_EQ(ok("search_marketplace_orders", {{"query", "  "}}), json::array());
+    EXPECT_EQ(ok("search_marketplace_orders", {{"query", "TY-"}}).size(), 50u);
+}
+
+TEST_F(OrderViewsTest, InvoicesCarryTheirOrdersAmountAndCurrency) {
+    invoice(order({.key = "EU", .currency = "EUR", .total = 42.5}), "issued", "INV-EU", std::nullopt,
+            std::nullopt);
+    invoice(order({.key = "TR", .total = 1250}), "draft", std::nullopt, std::nullopt, std::nullopt);
+    const json invoices = ok("orders_invoices_overview")["recent_invoices"];
+    ASSERT_EQ(invoices.size(), 2u);
+    std::map<std::string, std::pair<double, std::string>> amounts;
+    for (const json& row : invoices) {
+        amounts[row["marketplace_order_id"]] = {row["gross_total"].get<double>(),
+                                                row["currency"].get<std::string>()};
+    }
+    EXPECT_EQ(amounts["EU"], std::make_pair(42.5, std::string("EUR")));
+    EXPECT_EQ(amounts["TR"], std::make_pair(1250.0, std::string("TRY")));
 }
 
 }  // namespace

@@ -221,6 +221,24 @@ TEST_F(ProductListTest, AMainCatalogProfileListsTheLinkedCatalogueWithItsOwnPubl
     EXPECT_TRUE(ok("get_primary_product_image", {{"productId", p2}}).is_null());
 }
 
+TEST_F(ProductListTest, ThePoolTotalsAreTheWholeCatalogueWhateverAListShows) {
+    const json whole = ok("list_products");
+    const json totals = ok("count_product_pool");
+    EXPECT_EQ(testing::key_names(totals), "active_product_count product_count stock_total variant_count");
+    EXPECT_EQ(totals["product_count"], whole[0]["matching_product_count"]);
+    EXPECT_EQ(totals["variant_count"], whole[0]["matching_variant_count"]);
+    EXPECT_EQ(totals["stock_total"], whole[0]["matching_stock_total"]);
+    EXPECT_EQ(totals["active_product_count"], whole[0]["matching_active_product_count"]);
+    ASSERT_EQ(list({{"query", "Etek"}}).size(), 1u);
+    EXPECT_EQ(ok("count_product_pool"), totals);
+
+    // A profile that reads a main catalogue counts that catalogue.
+    ok("create_profile",
+       {{"request", {{"name", "Bayi"}, {"catalog_scope", "main_catalog"}, {"main_catalog_profile_id", 1}}}});
+    ok("activate_profile", {{"request", {{"profile_id", 2}}}});
+    EXPECT_EQ(ok("count_product_pool"), totals);
+}
+
 TEST_F(ProductListTest, TheNewestTwoHundredComeFirst) {
     auto s = seed();
     const auto source = s.source();

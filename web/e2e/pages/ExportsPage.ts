@@ -18,7 +18,7 @@ export class ExportsPage {
     this.heading = page.getByRole('heading', { name: 'Dışa Aktarım', level: 1 });
     this.message = page.getByTestId('export-message');
     this.format = page.getByLabel('Format');
-    this.layout = page.getByLabel('Export profili');
+    this.layout = page.getByLabel('Dosya düzeni');
     this.search = page.getByLabel('Arama filtresi');
     this.status = page.getByLabel('Ürün durumu');
     this.exportButton = page.getByRole('button', { name: /(dışa aktar|hazırlanıyor)$/ });

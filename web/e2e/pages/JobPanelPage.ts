@@ -13,7 +13,7 @@ export class JobPanelPage {
   constructor(readonly page: Page) {
     this.panel = page.getByRole('region', { name: 'İşlem Durumu' });
     this.message = this.panel.getByTestId('job-message');
-    this.strip = this.panel.getByRole('group', { name: 'Job durum özeti' });
+    this.strip = this.panel.getByRole('group', { name: 'İş durum özeti' });
     this.summary = this.panel.locator('.job-filter-summary');
     this.clearDialog = page.getByRole('dialog', { name: 'Kuyruğu Temizle' });
   }

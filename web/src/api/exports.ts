@@ -20,7 +20,23 @@ export interface ProductExportResult {
   truncated_product_ids: number[];
 }
 
+/** `list_export_files`: one finished file of the profile's exports folder (`ExportFileRow`). */
+export interface ExportFileRow {
+  file_name: string;
+  file_path: string;
+  size_bytes: number;
+  modified_at: string;
+}
+
+/** `open_exports_folder`: the folder handed to the file manager (`ExportsFolderAnswer`). */
+export interface ExportsFolderAnswer {
+  folder_path: string;
+  folder_uri: string;
+}
+
 export interface ExportCommands {
   export_products_csv: { args: { request: ProductCsvExportRequest }; answer: ProductExportResult };
   export_products_xlsx: { args: { request: ProductCsvExportRequest }; answer: ProductExportResult };
+  list_export_files: { args: Record<string, never>; answer: ExportFileRow[] };
+  open_exports_folder: { args: Record<string, never>; answer: ExportsFolderAnswer };
 }

@@ -52,3 +52,15 @@ export interface JobCommands {
   retry_failed_job: { args: { jobId: number }; answer: JobRow };
   enqueue_import_xml_source: { args: { sourceId: number }; answer: JobRow };
 }
+
+/** Payload of `job-run-progress`: once at the start of `run_due_jobs` and after each job that ran. */
+export interface JobRunProgress {
+  phase: 'start' | 'run';
+  current: number;
+  total: number;
+  job_id: number | null;
+  job_type: string | null;
+  job_status: string | null;
+}
+
+export const JOB_RUN_PROGRESS = 'job-run-progress';

@@ -80,6 +80,9 @@ export interface InvoiceListItem {
   updated_at: string;
   /** What the marketplace reported on the order after its invoice (a return, a cancellation); null when nothing. */
   order_change_message: string | null;
+  /** The order's total in its currency: the invoice's amount. */
+  gross_total: number;
+  currency: string;
 }
 
 export interface OrdersInvoicesOverview {
@@ -229,6 +232,8 @@ export interface OrderCommands {
     answer: OrderImportResult;
   };
   orders_invoices_overview: { args: NoArgs; answer: OrdersInvoicesOverview };
+  /** Every order of the profile whose order number or marketplace id holds the text (at most 50, newest first). */
+  search_marketplace_orders: { args: { query: string }; answer: MarketplaceOrderListItem[] };
   marketplace_order_detail: { args: { orderId: number }; answer: MarketplaceOrderDetail };
   create_invoice_draft_for_order: { args: { orderId: number }; answer: InvoiceStatusResult };
   create_invoice_drafts_for_pending_orders: { args: { limit: number }; answer: InvoiceDraftBatchResult };

@@ -83,6 +83,14 @@ export interface ProductVariantRow {
   listing_barcodes: string | null;
 }
 
+/** `count_product_pool`: the whole pool of the profile, whatever a list's filter. */
+export interface ProductPoolTotals {
+  product_count: number;
+  active_product_count: number;
+  variant_count: number;
+  stock_total: number;
+}
+
 /** `list_products`: every filter optional, an empty text sent as null. */
 export interface ProductListRequest {
   query: string | null;
@@ -237,6 +245,7 @@ export interface ImageUrlResult {
 
 export interface ProductCommands {
   list_products: { args: { request: ProductListRequest }; answer: ProductListRow[] };
+  count_product_pool: { args: Record<string, never>; answer: ProductPoolTotals };
   list_product_variants: { args: { productId: number }; answer: ProductVariantRow[] };
   delete_products: { args: { request: DeleteProductsRequest }; answer: DeletedCountResult };
   update_product: { args: { request: UpdateProductRequest }; answer: null };

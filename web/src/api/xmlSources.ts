@@ -174,7 +174,17 @@ export type XmlSourceSummary = Pick<
   | 'catalog_pending_count'
   | 'catalog_category_ready_count'
   | 'catalog_brand_ready_count'
->;
+> &
+  Partial<Pick<XmlSourceRow, ImportFailureField>>;
+
+/** The members that tell whether, and why, a source's last import failed. */
+export type ImportFailureField =
+  | 'last_import_status'
+  | 'last_import_error_message'
+  | 'last_failed_import_job_message'
+  | 'active_import_job_status'
+  | 'active_import_job_count'
+  | 'active_import_job_error';
 
 export interface XmlMatchIssue {
   source_value: string;

@@ -28,6 +28,22 @@ export interface DialogProps {
 // Open dialogs (one may open over another): the page behind scrolls again once the last closes.
 let openDialogs = 0;
 
+// The element of the page that last had focus outside any dialog: the opener of a dialog
+// that opens after its button dropped focus (disabled while its command ran).
+let lastPageFocus: HTMLElement | null = null;
+if (typeof document !== 'undefined') {
+  document.addEventListener('focusin', (event) => {
+    const target = event.target;
+    if (target instanceof HTMLElement && target !== document.body && !target.closest('.modal-panel')) lastPageFocus = target;
+  });
+}
+
+function openerOfDialog(): HTMLElement | null {
+  const active = document.activeElement;
+  if (active instanceof HTMLElement && active !== document.body) return active;
+  return lastPageFocus?.isConnected ? lastPageFocus : null;
+}
+
 const FOCUSABLE =
   'a[href], button:not([disabled]), input:not([disabled]), select:not([disabled]), textarea:not([disabled]), [tabindex]:not([tabindex="-1"])';
 
@@ -42,7 +58,7 @@ export function Dialog({ title, label, subtitle, onCancel, busy = false, error, 
   // Take focus on open (the element marked `data-autofocus`, else the panel) and give it
   // back to the opener on close.
   useEffect(() => {
-    const opener = document.activeElement instanceof HTMLElement ? document.activeElement : null;
+    const opener = openerOfDialog();
     const panel = panelRef.current;
     if (panel) (panel.querySelector<HTMLElement>('[data-autofocus]') ?? panel).focus();
     return () => {

@@ -14,6 +14,9 @@ describe('a marketplace answer read reason first', () => {
     ['a refused item that gave no reason', 'status=COMPLETED; Kalem sonucu: barkod=869-6, durum=FAILED', 'Kalem reddedildi; pazaryeri neden bildirmedi (869-6).'],
     ['the marketplace sentence before the bookkeeping', `Hatalı kalemler (1): 869-6; batchRequestId=b1; ${REFUSAL}`, REFUSAL],
     ['a sentence that ends in the bookkeeping', 'Canlı ürün gönderim HTTP isteği başarılı. API mesajı: batchRequestId=b1; status=COMPLETED', 'Canlı ürün gönderim HTTP isteği başarılı.'],
+    ['a list of reasons, as sentences', '["Fiyat liste fiyatından büyük olamaz","Stok eksik."]; batchRequestId=b1; status=COMPLETED', 'Fiyat liste fiyatından büyük olamaz. Stok eksik.'],
+    ['an item whose reasons came as a list', 'Kalem sonucu: barkod=869-7, durum=COMPLETED, hata=["Görsel yok","Marka onaysız"]', 'Görsel yok. Marka onaysız. (869-7)'],
+    ['a list that is not only texts stays as it came', '["a", 1]', '["a", 1]'],
     ['bookkeeping alone', 'batchRequestId=b1; status=COMPLETED', ''],
     ['nothing', '', ''],
   ])('%s', (_, message, reason) => {

@@ -21,6 +21,26 @@ function pairsOf(text: string): Map<string, string> {
   return pairs;
 }
 
+/** A sentence with its closing mark. */
+const sentence = (text: string) => (/[.!?…]$/u.test(text) ? text : `${text}.`);
+
+/**
+ * The marketplace's words as sentences: a JSON list of texts (`["Fiyat geçersiz","Stok eksik"]`)
+ * becomes one sentence each; any other text stays as it came.
+ */
+export function asSentences(text: string): string {
+  const trimmed = text.trim();
+  if (!trimmed.startsWith('[')) return trimmed;
+  try {
+    const list: unknown = JSON.parse(trimmed);
+    if (!Array.isArray(list)) return trimmed;
+    const texts = list.filter((item): item is string => typeof item === 'string').map((item) => item.trim()).filter((item) => item !== '');
+    return texts.length === list.length ? texts.map(sentence).join(' ') : trimmed;
+  } catch {
+    return trimmed;
+  }
+}
+
 const refusedWord = (status: string) => /fail|reject|error|hata|red/i.test(status);
 
 /** Bookkeeping the marketplace adds to every answer, before or after its reasons. */
@@ -33,7 +53,8 @@ export function marketplaceReason(message: string | null | undefined): Marketpla
     if (part.startsWith('Kalem sonucu:')) {
       const pairs = pairsOf(part.slice('Kalem sonucu:'.length));
       const code = pairs.get('barkod') ?? pairs.get('sku') ?? pairs.get('kod');
-      const said = pairs.get('hata') ?? pairs.get('error');
+      const raw = pairs.get('hata') ?? pairs.get('error');
+      const said = raw ? asSentences(raw) : '';
       if (said) reasons.push(code ? `${said} (${code})` : said);
       else if (refusedWord(pairs.get('durum') ?? pairs.get('status') ?? ''))
         reasons.push(code ? `Kalem reddedildi; pazaryeri neden bildirmedi (${code}).` : 'Kalem reddedildi; pazaryeri neden bildirmedi.');
@@ -47,8 +68,8 @@ export function marketplaceReason(message: string | null | undefined): Marketpla
     const tail = part.search(/\s*API mesajı:\s*(?:batchRequestId|status)\s*=/i);
     if (tail > 0) {
       details.push(part.slice(tail).trim());
-      reasons.push(part.slice(0, tail).trim());
-    } else reasons.push(part);
+      reasons.push(asSentences(part.slice(0, tail)));
+    } else reasons.push(asSentences(part));
   }
   return { reason: reasons.join(' '), details: details.join('; ') };
 }

@@ -35,7 +35,7 @@ describe('listing states', () => {
 describe('publish outcomes', () => {
   it.each([
     ['success', 'Başarılı', 'success'],
-    ['pending', 'Batch bekliyor', 'pending'],
+    ['pending', 'Toplu sonuç bekleniyor', 'pending'],
     ['submitted', 'Gönderildi', 'pending'],
     ['failed', 'Hatalı', 'failed'],
     ['', 'Bilinmiyor', 'unknown'],

@@ -30,7 +30,7 @@ export function listingStatusText(status: string): string {
 
 const PUBLISH_TEXTS: Readonly<Record<string, string>> = {
   success: 'Başarılı',
-  pending: 'Batch bekliyor',
+  pending: 'Toplu sonuç bekleniyor',
   submitted: 'Gönderildi',
   failed: 'Hatalı',
   sending: 'Gönderiliyor',

@@ -60,7 +60,7 @@ describe('admission', () => {
       'Pazaryerleri',
       'Dışa Aktarım',
       'Siparişler',
-      'Joblar',
+      'İşler',
       'Ayarlar',
     ]);
   });
@@ -73,7 +73,7 @@ describe('admission', () => {
   });
 
   it('offers only the views that are built', () => {
-    expect(settingsOnly.visibleEntries(false).map((e) => e.label)).toEqual(['Joblar', 'Ayarlar']);
+    expect(settingsOnly.visibleEntries(false).map((e) => e.label)).toEqual(['İşler', 'Ayarlar']);
     expect(settingsOnly.initialView).toBe('settings');
     expect(settingsOnly.renderedView('dashboard', false)).toBe('settings');
     expect(settingsOnly.fallbackView(true)).toBe('settings');
@@ -110,7 +110,7 @@ describe('focus hand-offs', () => {
     expect(focusPlan('products', true)).toMatchObject({ view: 'products', slot: 'productPool' });
     expect(focusPlan('xml_catalog_pending', true)).toMatchObject({ view: 'xml-sources' });
     const everything = createAdmission(new Set<ViewKey>(VIEW_KEYS));
-    const jobsEntry = (readOnly: boolean) => everything.visibleEntries(readOnly).find((e) => e.label === 'Joblar');
+    const jobsEntry = (readOnly: boolean) => everything.visibleEntries(readOnly).find((e) => e.label === 'İşler');
     expect(jobsEntry(true)?.note).toContain('Dashboard ekranında');
     expect(jobsEntry(false)?.note).toContain('XML Kaynakları ekranında');
   });

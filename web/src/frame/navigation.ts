@@ -53,8 +53,8 @@ export interface NavEntry {
   note?: string;
 }
 
-const JOBS_NOTE = 'Joblar henüz ayrı bir ekran değil; iş kuyruğu XML Kaynakları ekranında izlenir.';
-const JOBS_NOTE_READ_ONLY = 'Joblar henüz ayrı bir ekran değil; iş kuyruğu Dashboard ekranında izlenir.';
+const JOBS_NOTE = 'İşler henüz ayrı bir ekran değil; iş kuyruğu XML Kaynakları ekranında izlenir.';
+const JOBS_NOTE_READ_ONLY = 'İşler henüz ayrı bir ekran değil; iş kuyruğu Dashboard ekranında izlenir.';
 
 /**
  * The view that shows the job panel: the XML sources view, or the dashboard for a profile
@@ -79,7 +79,7 @@ export const NAV_ENTRIES: readonly NavEntry[] = [
   { key: 'orders-invoices', label: 'Siparişler', icon: 'receipt' },
   {
     key: null,
-    label: 'Joblar',
+    label: 'İşler',
     icon: 'list-checks',
     note: JOBS_NOTE,
   },

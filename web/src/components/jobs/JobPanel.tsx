@@ -20,10 +20,12 @@ import {
   jobTargetText,
   jobTargetTitle,
   readPayload,
+  runProgressText,
   scopeLabel,
   type JobFilters,
 } from './jobPanel';
 import { jobBadge, jobTypeLabel } from './jobLabels';
+import { readableHoldText } from '../requestHold';
 import type { JobRow } from '../../api/jobs';
 import type { JobsState } from './useJobs';
 import './jobPanel.css';
@@ -62,7 +64,12 @@ export function JobPanel({ jobs, filters, setFilters, highlighted = false, panel
           <h2 id="job-panel-title">İşlem Durumu</h2>
           {jobs.lastJobMessage && (
             <p className="text-wrap" data-testid="job-message">
-              {jobs.lastJobMessage}
+              {readableHoldText(jobs.lastJobMessage)}
+            </p>
+          )}
+          {jobs.batchRun && (
+            <p className="text-wrap job-run-progress" role="status" data-testid="job-run-progress">
+              {runProgressText(jobs.batchRun.progress, jobs.jobs)}
             </p>
           )}
           {jobs.lastAutoJobWorkerAt && <p>Son otomatik kontrol: {jobs.lastAutoJobWorkerAt}</p>}
@@ -110,7 +117,7 @@ export function JobPanel({ jobs, filters, setFilters, highlighted = false, panel
       </div>
 
       {loaded.length > 0 && (
-        <div className="job-status-strip" role="group" aria-label="Job durum özeti">
+        <div className="job-status-strip" role="group" aria-label="İş durum özeti">
           {(
             [
               ['Bekleyen', counts.pending],
@@ -160,9 +167,9 @@ export function JobPanel({ jobs, filters, setFilters, highlighted = false, panel
 
       <div className="job-list">
         {loaded.length === 0 ? (
-          <p className="empty-row">Henüz job yok.</p>
+          <p className="empty-row">Henüz iş yok.</p>
         ) : shown.length === 0 ? (
-          <p className="empty-row">Bu filtreye uyan job yok.</p>
+          <p className="empty-row">Bu filtreye uyan iş yok.</p>
         ) : (
           shown.map((job) => (
             <JobItem
@@ -278,11 +285,11 @@ function JobDetailPanel({ job }: { job: JobRow }) {
       {job.error_message && (
         <div className="job-error-box">
           <strong>Hata mesajı</strong>
-          <p className="text-wrap">{job.error_message}</p>
+          <p className="text-wrap">{readableHoldText(job.error_message)}</p>
         </div>
       )}
       <div className="job-payload-box">
-        <strong>Payload</strong>
+        <strong>İş Verisi</strong>
         <pre>{formatPayload(job.payload)}</pre>
       </div>
     </div>

@@ -14,6 +14,6 @@ export function JobsStore({ options, children }: { options: JobOptions; children
 
 export function useJobsStore(): JobsState {
   const jobs = useContext(JobsContext);
-  if (!jobs) throw new Error('Job kuyruğu kurulmadı.');
+  if (!jobs) throw new Error('İş kuyruğu kurulmadı.');
   return jobs;
 }

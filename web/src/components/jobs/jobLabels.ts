@@ -3,11 +3,11 @@
 import { formatCount } from '../../format';
 
 const JOB_TYPE_LABELS: Record<string, string> = {
-  import_xml: 'XML Import',
+  import_xml: 'XML Aktarımı',
   publish_product: 'Ürün Gönder',
   sync_price_stock: 'Fiyat/Stok',
-  check_marketplace_batch: 'Batch Kontrol',
-  import_orders: 'Pazaryeri Sipariş Import',
+  check_marketplace_batch: 'Toplu Sonuç Kontrolü',
+  import_orders: 'Pazaryeri Sipariş Aktarımı',
   create_invoice_drafts: 'Fatura Taslakları',
   issue_draft_invoices: 'Faturaları Belgeye Çevir',
   submit_invoice_links: 'Fatura Linklerini Pazaryerine Gönder',

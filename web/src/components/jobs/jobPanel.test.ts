@@ -8,10 +8,11 @@ import {
   jobTargetTitle,
   nothingDueMessage,
   RUNNING_IMPORT_FILTERS,
+  runProgressText,
   SHOWN_JOB_LIMIT,
 } from './jobPanel';
 import { jobBadge } from './jobLabels';
-import type { JobRow } from '../../api/jobs';
+import type { JobRow, JobRunProgress } from '../../api/jobs';
 
 function job(overrides: Partial<JobRow> = {}): JobRow {
   return {
@@ -106,7 +107,7 @@ describe('a run that found nothing due', () => {
   });
 
   it('says no job waits only when none does', () => {
-    expect(nothingDueMessage([job({ status: 'success' }), job({ status: 'failed' })])).toBe('Bekleyen job yok.');
+    expect(nothingDueMessage([job({ status: 'success' }), job({ status: 'failed' })])).toBe('Bekleyen iş yok.');
     const planned = Array.from({ length: 18 }, (_, i) =>
       job({ id: i + 1, next_run_at: `2026-03-01T1${i % 3}:32:00+00:00` }),
     );
@@ -167,5 +168,22 @@ describe('job badge', () => {
     [{ status: 'failed', failed_item_count: 2 }, 'Hatalı', 'danger'],
   ])('%o', (job, label, tone) => {
     expect(jobBadge(job)).toEqual({ label, tone });
+  });
+});
+
+describe('the batch run line', () => {
+  const job = (id: number, status: string, job_type = 'import_xml') => ({ id, status, job_type }) as JobRow;
+  const cases: [string, JobRunProgress | null, JobRow[], string][] = [
+    ['before the first event', null, [], 'Batch çalışıyor: İşler başlatılıyor'],
+    ['started, one running', { phase: 'start', current: 0, total: 10, job_id: null, job_type: null, job_status: null }, [job(7, 'running')], 'Batch çalışıyor: 0 / 10 iş bitti · Çalışıyor: XML Aktarımı #7'],
+    [
+      'one ended, the next running',
+      { phase: 'run', current: 1, total: 10, job_id: 7, job_type: 'import_xml', job_status: 'failed' },
+      [job(7, 'failed'), job(8, 'running', 'sync_price_stock')],
+      'Batch çalışıyor: 1 / 10 iş bitti · Çalışıyor: Fiyat/Stok #8 · Son biten: XML Aktarımı #7 (Hatalı)',
+    ],
+  ];
+  it.each(cases)('%s', (_name, progress, jobs, text) => {
+    expect(runProgressText(progress, jobs)).toBe(text);
   });
 });

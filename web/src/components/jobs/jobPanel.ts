@@ -2,18 +2,20 @@
 // the shown slice, a job's target texts, its detail cell and its pretty-printed payload.
 
 import { formatCount, formatDateTime } from '../../format';
-import type { JobRow } from '../../api/jobs';
+import type { JobRow, JobRunProgress } from '../../api/jobs';
+import { jobStatusLabel, jobTypeLabel } from './jobLabels';
+import { readableHoldText } from '../requestHold';
 
 /** How many passing jobs the list shows at most. */
 export const SHOWN_JOB_LIMIT = 12;
 
 export const JOB_TYPE_FILTERS: readonly { value: string; label: string }[] = [
   { value: 'all', label: 'Tüm işlemler' },
-  { value: 'import_xml', label: 'XML Import' },
+  { value: 'import_xml', label: 'XML Aktarımı' },
   { value: 'sync_price_stock', label: 'Fiyat/Stok' },
-  { value: 'check_marketplace_batch', label: 'Batch Kontrol' },
+  { value: 'check_marketplace_batch', label: 'Toplu Sonuç Kontrolü' },
   { value: 'publish_product', label: 'Ürün Gönder' },
-  { value: 'import_orders', label: 'Sipariş Import' },
+  { value: 'import_orders', label: 'Sipariş Aktarımı' },
   { value: 'create_invoice_drafts', label: 'Fatura Taslakları' },
   { value: 'issue_draft_invoices', label: 'Faturaları Belgeye Çevir' },
   { value: 'submit_invoice_links', label: 'Fatura Linkleri' },
@@ -73,13 +75,13 @@ export function filterJobs(jobs: readonly JobRow[], filters: JobFilters) {
 }
 
 /**
- * The message of a run that found nothing due: "Bekleyen job yok." only when no job
+ * The message of a run that found nothing due: "Bekleyen iş yok." only when no job
  * waits at all; otherwise when the next waiting job is due ("Zamanı gelen iş yok;
  * sıradaki 14:32'de."), the time alone on the day of `now`.
  */
 export function nothingDueMessage(jobs: readonly JobRow[], now: Date = new Date()): string {
   const waiting = jobs.filter((job) => job.status === 'pending');
-  if (waiting.length === 0) return 'Bekleyen job yok.';
+  if (waiting.length === 0) return 'Bekleyen iş yok.';
   const next = nextDueTime(waiting);
   if (next === null) return `Zamanı gelen iş yok; ${formatCount(waiting.length)} iş bekliyor.`;
   const stamp = formatDateTime(next);
@@ -167,7 +169,7 @@ export function jobDetailCell(job: JobRow): { heading: string; line: string } {
   const heading = job.error_message ? 'Hata' : job.next_run_at ? 'Planlandı' : 'Son hareket';
   const line = job.next_run_at
     ? `Tekrar: ${formatDateTime(job.next_run_at)}`
-    : job.error_message || formatDateTime(job.updated_at);
+    : (job.error_message && readableHoldText(job.error_message)) || formatDateTime(job.updated_at);
   return { heading, line };
 }
 
@@ -185,4 +187,19 @@ export function formatPayload(payload: string | null): string {
 export function jobLockText(job: JobRow): string {
   if (!job.locked_at) return '-';
   return `${formatDateTime(job.locked_at)} / ${job.locked_by || '-'}`;
+}
+
+/**
+ * The line of a due-job run while it lasts: how many of the run's jobs have ended, which
+ * one runs now (the queue's running job) and how the last one ended.
+ */
+export function runProgressText(progress: JobRunProgress | null, jobs: readonly JobRow[]): string {
+  const done = progress ? `${formatCount(progress.current)} / ${formatCount(progress.total)} iş bitti` : 'İşler başlatılıyor';
+  const running = jobs.find((job) => job.status === 'running');
+  const now = running ? ` · Çalışıyor: ${jobTypeLabel(running.job_type)} #${running.id}` : '';
+  const last =
+    progress?.phase === 'run' && progress.job_id !== null && progress.job_type !== null
+      ? ` · Son biten: ${jobTypeLabel(progress.job_type)} #${progress.job_id} (${jobStatusLabel(progress.job_status ?? '')})`
+      : '';
+  return `Batch çalışıyor: ${done}${now}${last}`;
 }

@@ -4,13 +4,16 @@
 
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { call } from '../../api/commands';
-import { errorText } from '../../bridge';
+import { errorText, hasBridge, listen } from '../../bridge';
 import { formatCount, formatTimeOfDay } from '../../format';
-import type { JobRow } from '../../api/jobs';
+import { JOB_RUN_PROGRESS, type JobRow, type JobRunProgress } from '../../api/jobs';
 import { nothingDueMessage } from './jobPanel';
 
 /** Milliseconds between two runs of the automatic worker. */
 export const WORKER_INTERVAL_MS = 30_000;
+
+/** Milliseconds between two reads of the queue while the batch button's run lasts. */
+const RUN_POLL_MS = 1_500;
 
 export interface JobOptions {
   refreshProducts?: () => Promise<void>;
@@ -42,6 +45,8 @@ export function useJobs(options: JobOptions = {}) {
   const [isRunningJob, setIsRunningJob] = useState(false);
   const [isClearingJobs, setIsClearingJobs] = useState(false);
   const [retryingJobId, setRetryingJobId] = useState<number | null>(null);
+  /** The batch button's run while it lasts (its last progress event, null before the first). */
+  const [batchRun, setBatchRun] = useState<{ progress: JobRunProgress | null } | null>(null);
   const runGuard = useRef(false);
   const clearing = useRef(false);
   const retrying = useRef(new Set<number>());
@@ -99,11 +104,26 @@ export function useJobs(options: JobOptions = {}) {
       }
     });
 
+  // The run's progress events; the batch button's run shows them.
+  useEffect(() => {
+    if (!hasBridge()) return;
+    const subscription = listen<JobRunProgress>(JOB_RUN_PROGRESS, (progress) =>
+      setBatchRun((run) => (run ? { progress } : run)),
+    ).catch(() => null);
+    return () => void subscription.then((unlisten) => unlisten?.());
+  }, []);
+
   const handleRunDueJobs = () =>
     guarded(async () => {
       setLastJobMessage(null);
+      setBatchRun({ progress: null });
+      // The queue read again while the run lasts, so the running job shows as running.
+      const poll = window.setInterval(() => void loadJobs(), RUN_POLL_MS);
       try {
-        const result = await call('run_due_jobs', { limit: 10 });
+        const result = await call('run_due_jobs', { limit: 10 }).finally(() => {
+          window.clearInterval(poll);
+          setBatchRun(null);
+        });
         setLastJobMessage(result.message);
         const loaded = await loadJobs();
         if (result.processed_count === 0 && result.message === 'Bekleyen job yok.') setLastJobMessage(nothingDueMessage(loaded));
@@ -199,6 +219,7 @@ export function useJobs(options: JobOptions = {}) {
     isRunningJob,
     isClearingJobs,
     retryingJobId,
+    batchRun,
     handleRunNextJob,
     handleRunDueJobs,
     handleClearJobs,

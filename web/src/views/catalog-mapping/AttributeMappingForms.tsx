@@ -12,11 +12,11 @@ export function AttributeMappingForm(props: { mapping: CatalogMappingState; focu
   const { attributeCategory, attributeTarget } = m.forms;
   const origin = attributeOriginText(m.attributes);
   return (
-    <MappingForm title="Attribute Eşleştir" focused={props.focused} onSubmit={m.handleSaveAttributeMapping} formRef={props.formRef}>
+    <MappingForm title="Özellik Eşleştir" focused={props.focused} onSubmit={m.handleSaveAttributeMapping} formRef={props.formRef}>
       <label>
         Pazaryeri kategori
         <select required value={attributeCategory} onChange={(e) => m.chooseAttributeCategory(e.target.value)}>
-          {m.marketplaceCategories.length === 0 && <option value="">Kategori cache yok</option>}
+          {m.marketplaceCategories.length === 0 && <option value="">Kategori önbelleği boş</option>}
           {m.marketplaceCategories.map((c) => (
             <option key={c.id} value={c.marketplace_category_id}>
               {categoryLabel(c)}
@@ -37,7 +37,7 @@ export function AttributeMappingForm(props: { mapping: CatalogMappingState; focu
       <label>
         Pazaryeri attribute
         <select required value={attributeTarget} onChange={(e) => void m.chooseAttribute(e.target.value)}>
-          {m.attributes.length === 0 && <option value="">Attribute cache yok</option>}
+          {m.attributes.length === 0 && <option value="">Özellik önbelleği boş</option>}
           {m.attributes.map((a) => (
             <option key={a.id} value={a.marketplace_attribute_id}>
               {attributeLabel(a)}
@@ -59,8 +59,8 @@ export function AttributeMappingForm(props: { mapping: CatalogMappingState; focu
 
 export function AttributeValueForm({ mapping: m }: { mapping: CatalogMappingState }) {
   return (
-    <section className="panel catalog-mapping-form" aria-label="Attribute Değerleri">
-      <h2>Attribute Değerleri</h2>
+    <section className="panel catalog-mapping-form" aria-label="Özellik Değerleri">
+      <h2>Özellik Değerleri</h2>
       <form className="catalog-value-form" onSubmit={submitted(m.handleSaveAttributeValueMapping)}>
         <label>
           Kaynak değer
@@ -89,7 +89,7 @@ export function AttributeValueForm({ mapping: m }: { mapping: CatalogMappingStat
             onChange={(e) => m.setForm('attributeMarketplaceValue', e.target.value)}
           >
             {m.attributeValues.length === 0 && (
-              <option value="">{m.forms.attributeValueSearch.trim() === '' ? 'Value cache yok' : 'Eşleşen value yok'}</option>
+              <option value="">{m.forms.attributeValueSearch.trim() === '' ? 'Değer önbelleği boş' : 'Eşleşen değer yok'}</option>
             )}
             {m.attributeValues.map((v) => (
               <option key={v.id} value={encodeAttributeValue(v)}>
@@ -107,14 +107,14 @@ export function AttributeValueForm({ mapping: m }: { mapping: CatalogMappingStat
         </button>
       </form>
       {m.attributeValues.length === 0 ? (
-        <p className="muted-text">Seçili attribute için value cache yok.</p>
+        <p className="muted-text">Seçili özellik için değer önbelleği boş.</p>
       ) : (
         <table className="mapping-list-table">
           <thead>
             <tr>
-              <th>Value ID</th>
+              <th>Değer ID</th>
               <th>Değer</th>
-              <th>Normalize</th>
+              <th>Sadeleştirilmiş</th>
             </tr>
           </thead>
           <tbody>

@@ -5,7 +5,7 @@ import { useEffect, useRef } from 'react';
 import { MetricCard } from '../../components/MetricCard';
 import { AttributeMappingForm, AttributeValueForm } from './AttributeMappingForms';
 import { CatalogToolbar } from './CatalogToolbar';
-import { focusMessage } from './catalogMapping';
+import { cacheCountText, focusMessage } from './catalogMapping';
 import { SavedMappings } from './SavedMappings';
 import { BrandMappingForm, CategoryMappingForm } from './SourceMappingForms';
 import type { CatalogMappingState } from './useCatalogMapping';
@@ -57,8 +57,8 @@ function CatalogMetrics({ mapping: m }: { mapping: CatalogMappingState }) {
       <MetricCard label="Kaynak Kategori" value={m.sourceCategories.length} note="Ürün havuzundan çıkarıldı" />
       <MetricCard label="Kaynak Marka" value={m.sourceBrands.length} note="Ürün havuzundan çıkarıldı" />
       <MetricCard
-        label="Cache Katalog"
-        value={m.marketplaceCategories.length + m.marketplaceBrands.length}
+        label="Katalog Önbelleği"
+        value={cacheCountText(m.marketplaceCategories.length, m.marketplaceBrands.length)}
         note="Seçili pazaryeri kategori/marka"
       />
     </section>

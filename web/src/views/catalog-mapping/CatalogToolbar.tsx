@@ -31,7 +31,7 @@ export function CatalogToolbar({ mapping: m }: { mapping: CatalogMappingState })
         disabled={m.isSyncingCatalog}
         onClick={() => void m.handleSyncMarketplaceCatalog()}
       >
-        {m.isSyncingCatalog ? 'Güncelleniyor' : 'Katalog Cache'}
+        {m.isSyncingCatalog ? 'Güncelleniyor' : 'Kataloğu Güncelle'}
       </button>
       {m.isSyncingCatalog && (
         <div className="catalog-sync-progress" role="status" aria-label="Katalog önbelleği ilerlemesi">

@@ -17,11 +17,11 @@ export function SavedMappings({ mapping: m }: { mapping: CatalogMappingState }) 
         title="Marka Eşleşmeleri"
         headings={['Kaynak', 'Hedef', 'Onay']}
         empty="Henüz marka eşleştirmesi yok."
-        rows={m.brandMappings.map((r) => [r.source_brand, r.marketplace_brand_id, r.is_approved === 1 ? 'approved' : 'pending'])}
+        rows={m.brandMappings.map((r) => [r.source_brand, r.marketplace_brand_id, r.is_approved === 1 ? 'Onaylı' : 'Onay bekliyor'])}
       />
       <MappingTable
-        title="Value Eşleşmeleri"
-        headings={['Kaynak Değer', 'Pazaryeri Value', 'Attribute']}
+        title="Değer Eşleşmeleri"
+        headings={['Kaynak Değer', 'Pazaryeri Değeri', 'Özellik']}
         empty="Henüz value eşleştirmesi yok."
         rows={m.valueMappings.map((r) => [
           r.source_value,
@@ -30,9 +30,9 @@ export function SavedMappings({ mapping: m }: { mapping: CatalogMappingState }) 
         ])}
       />
       <MappingTable
-        title="Attribute Eşleşmeleri"
-        headings={['Kaynak Alan', 'Attribute', 'Tip']}
-        empty="Henüz attribute eşleştirmesi yok."
+        title="Özellik Eşleşmeleri"
+        headings={['Kaynak Alan', 'Özellik', 'Tip']}
+        empty="Henüz özellik eşleştirmesi yok."
         rows={m.attributeMappings.map((r) => [
           sourceFieldLabel(r.source_field),
           r.marketplace_attribute_name || r.marketplace_attribute_id,

@@ -5,6 +5,7 @@ import {
   attributeLabel,
   attributeMappingType,
   attributeOriginText,
+  cacheCountText,
   cacheSummaryText,
   chosenMarketplaceId,
   decodeAttributeValue,
@@ -73,8 +74,8 @@ it('labels attributes and attribute mappings by their flags', () => {
   expect(attributeLabel({ name: 'Renk', is_required: 1, is_variant_attribute: 0, allows_custom_value: 1 })).toBe(
     'Renk * / serbest değer',
   );
-  expect(attributeMappingType({ is_required: 1, is_variant_attribute: 1 })).toBe('required / variant');
-  expect(attributeMappingType({ is_required: null, is_variant_attribute: null })).toBe('optional');
+  expect(attributeMappingType({ is_required: 1, is_variant_attribute: 1 })).toBe('zorunlu / varyant');
+  expect(attributeMappingType({ is_required: null, is_variant_attribute: null })).toBe('isteğe bağlı');
   expect(sourceFieldLabel('option_1_value')).toBe('Seçenek 1');
   expect(sourceFieldLabel('custom_field')).toBe('custom_field');
 });
@@ -89,9 +90,9 @@ it('names the account in the sync message only when there is one', () => {
     brand_count: 2,
     synced_at: 't',
   };
-  expect(syncMessage(result)).toBe('Trendyol katalog cache güncellendi: 4 kategori, 2 marka. Adapter: trendyol, hesap #3.');
+  expect(syncMessage(result)).toBe('Trendyol katalog önbelleği güncellendi: 4 kategori, 2 marka. Adapter: trendyol, hesap #3.');
   expect(syncMessage({ ...result, account_id: null })).toBe(
-    'Trendyol katalog cache güncellendi: 4 kategori, 2 marka. Adapter: trendyol.',
+    'Trendyol katalog önbelleği güncellendi: 4 kategori, 2 marka. Adapter: trendyol.',
   );
 });
 
@@ -118,13 +119,22 @@ describe('the form a focus request fills', () => {
 
 describe('the catalogue cache summary', () => {
   const cases: [number, number, string][] = [
-    [120, 37, '120 kategori, 37 marka cache kaydı'],
+    [120, 37, '120 kategori, 37 marka önbellek kaydı'],
     // The brand list answers its first 500 of 1.248: it says so.
-    [500, 500, '500+ kategori, 500+ marka cache kaydı'],
-    [0, 0, '0 kategori, 0 marka cache kaydı'],
+    [500, 500, '500+ kategori, 500+ marka önbellek kaydı'],
+    [0, 0, '0 kategori, 0 marka önbellek kaydı'],
   ];
   it.each(cases)('%i categories and %i brands listed', (categories, brands, text) => {
     expect(cacheSummaryText(categories, brands)).toBe(text);
+  });
+
+  const cards: [number, number, string][] = [
+    [120, 37, '157'],
+    [500, 37, '537+'],
+    [120, 500, '620+'],
+  ];
+  it.each(cards)('the card counts %i categories and %i brands as %s', (categories, brands, text) => {
+    expect(cacheCountText(categories, brands)).toBe(text);
   });
 });
 

@@ -115,23 +115,29 @@ export function attributeOriginText(rows: { origin: string; last_synced_at: stri
 
 /** The type column of an attribute mapping. */
 export function attributeMappingType(m: { is_required: number | null; is_variant_attribute: number | null }): string {
-  return `${m.is_required === 1 ? 'required' : 'optional'}${m.is_variant_attribute === 1 ? ' / variant' : ''}`;
+  return `${m.is_required === 1 ? 'zorunlu' : 'isteğe bağlı'}${m.is_variant_attribute === 1 ? ' / varyant' : ''}`;
 }
 
 /** The catalogue lists' row limit: a list this long shows only its first rows. */
 export const CATALOG_LIST_LIMIT = 500;
 
-/** "{categories} kategori, {brands} marka cache kaydı"; a list cut at its limit reads
+/** "{categories} kategori, {brands} marka önbellek kaydı"; a list cut at its limit reads
  *  "500+", so that it never contradicts the sync's whole count. */
 export function cacheSummaryText(categories: number, brands: number): string {
   const n = (count: number) => (count >= CATALOG_LIST_LIMIT ? `${formatCount(count)}+` : formatCount(count));
-  return `${n(categories)} kategori, ${n(brands)} marka cache kaydı`;
+  return `${n(categories)} kategori, ${n(brands)} marka önbellek kaydı`;
+}
+
+/** The cache card's figure, categories and brands together: "1.000+" once either list is cut. */
+export function cacheCountText(categories: number, brands: number): string {
+  const total = formatCount(categories + brands);
+  return categories >= CATALOG_LIST_LIMIT || brands >= CATALOG_LIST_LIMIT ? `${total}+` : total;
 }
 
 /** The message after a catalogue sync. */
 export function syncMessage(result: MarketplaceCatalogSyncResult): string {
   const account = result.account_id !== null ? `, hesap #${result.account_id}` : '';
-  return `${result.marketplace_name} katalog cache güncellendi: ${result.category_count} kategori, ${result.brand_count} marka. Adapter: ${result.adapter_code}${account}.`;
+  return `${result.marketplace_name} katalog önbelleği güncellendi: ${result.category_count} kategori, ${result.brand_count} marka. Adapter: ${result.adapter_code}${account}.`;
 }
 
 export type FocusKind = 'brand' | 'category' | 'attribute';

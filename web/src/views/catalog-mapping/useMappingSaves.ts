@@ -58,14 +58,14 @@ export function useMappingSaves(
         marketplace_attribute_id: forms.attributeTarget,
       };
       storeSaved('attributeMappings', await call('save_attribute_mapping', { request }));
-      return 'Attribute eşleştirmesi kaydedildi.';
+      return 'Özellik eşleştirmesi kaydedildi.';
     });
 
   const handleSaveAttributeValueMapping = () =>
     save(async (id) => {
       const chosen = decodeAttributeValue(forms.attributeMarketplaceValue);
       if (chosen.name === '') {
-        setCatalogMessage({ text: 'Önce pazaryeri attribute value seçin.', tone: 'danger' });
+        setCatalogMessage({ text: 'Önce pazaryeri özellik değerini seçin.', tone: 'danger' });
         return null;
       }
       const request = {
@@ -78,7 +78,7 @@ export function useMappingSaves(
       };
       storeSaved('valueMappings', await call('save_attribute_value_mapping', { request }));
       clear('attributeSourceValue');
-      return 'Attribute value eşleştirmesi kaydedildi.';
+      return 'Özellik değeri eşleştirmesi kaydedildi.';
     });
 
   return { handleSaveCategoryMapping, handleSaveBrandMapping, handleSaveAttributeMapping, handleSaveAttributeValueMapping };

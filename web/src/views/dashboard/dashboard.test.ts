@@ -22,9 +22,15 @@ const source = (over: Partial<Source> = {}): Source => ({
   active_import_job_count: 0,
   ...over,
 });
-const product = { status: 'active', variant_count: 2, total_stock: 5 };
+const pool = (product_count: number, active_product_count = product_count, variant_count = 2 * product_count, stock_total = 5 * product_count) => ({
+  product_count,
+  active_product_count,
+  variant_count,
+  stock_total,
+});
+const product = pool(1);
 const connected = { marketplace_code: 'trendyol', is_active: 1, credentials_encrypted: 'local-db' };
-const empty: DashboardInputs = { products: [], xmlSources: [], marketplaceAccounts: [], jobs: [] };
+const empty: DashboardInputs = { productPool: pool(0), xmlSources: [], marketplaceAccounts: [], jobs: [] };
 const figures = (over: Partial<DashboardInputs>) => dashboardFigures({ ...empty, ...over });
 
 describe('dashboard figures', () => {
@@ -65,9 +71,15 @@ describe('dashboard figures', () => {
     expect(dashboardBanner(f).tone).toBe('warning');
   });
 
+  it('counts an import waiting for its retry as waiting, not as active work', () => {
+    const f = figures({ jobs: [{ status: 'pending' }], xmlSources: [source({ active_import_job_count: 1 })] });
+    expect(f.activeWorkCount).toBe(0);
+    expect(dashboardSignals(f)[2]).toMatchObject({ value: 0, detail: 'Çalışan işlem yok', tone: 'ready' });
+  });
+
   it('sums products, stock and the three change states of every source', () => {
     const f = figures({
-      products: [product, { status: 'passive', variant_count: 1, total_stock: 0 }],
+      productPool: pool(2, 1, 3, 5),
       xmlSources: [
         source({ pending_price_stock_changes: 2, queued_price_stock_changes: 1 }),
         source({ failed_price_stock_changes: 4, is_active: 0 }),
@@ -107,13 +119,13 @@ describe('dashboard next action', () => {
     ['failed job first', { jobs: [{ status: 'failed' }], xmlSources: [source({ failed_price_stock_changes: 1 })] }, 'Hatalı işleri kontrol et', 'jobs'],
     ['failed price/stock', { xmlSources: [source({ failed_price_stock_changes: 1, catalog_pending_count: 3 })] }, 'Hatalı fiyat/stok kayıtlarını incele', 'price_stock_failed'],
     ['catalogue decisions', { xmlSources: [source({ catalog_pending_count: 3 })], jobs: [{ status: 'running' }] }, 'XML katalog eşleşmelerini tamamla', 'xml_catalog_pending'],
-    ['active work', { xmlSources: [source({ active_import_job_count: 1, pending_price_stock_changes: 2 })] }, 'Aktif işlemi takip et', 'jobs'],
-    ['pending changes', { xmlSources: [source({ pending_price_stock_changes: 2 })], products: [product] }, 'Fiyat/stok değişimlerini kontrol et', 'price_stock_pending'],
-    ['no connection with products', { products: [product], xmlSources: [source({ product_count: 0 })] }, 'Trendyol bağlantısını tamamla', 'marketplaces'],
+    ['active work', { jobs: [{ status: 'running' }], xmlSources: [source({ active_import_job_count: 1, pending_price_stock_changes: 2 })] }, 'Aktif işlemi takip et', 'jobs'],
+    ['pending changes', { xmlSources: [source({ pending_price_stock_changes: 2 })], productPool: product }, 'Fiyat/stok değişimlerini kontrol et', 'price_stock_pending'],
+    ['no connection with products', { productPool: product, xmlSources: [source({ product_count: 0 })] }, 'Trendyol bağlantısını tamamla', 'marketplaces'],
     ['ready to import', { xmlSources: [source({ product_count: 0 })] }, 'Hazır XML ürünlerini içe aktar', 'xml_ready_import'],
-    ['no active source', { products: [product], marketplaceAccounts: [connected] }, 'İlk XML kaynağını ekle', 'xml_sources'],
+    ['no active source', { productPool: product, marketplaceAccounts: [connected] }, 'İlk XML kaynağını ekle', 'xml_sources'],
     ['no product', { xmlSources: [source()] }, 'Ürün havuzunu başlat', 'products'],
-    ['all ready', { xmlSources: [source()], products: [product], marketplaceAccounts: [connected] }, 'Operasyon akışını izle', 'products'],
+    ['all ready', { xmlSources: [source()], productPool: product, marketplaceAccounts: [connected] }, 'Operasyon akışını izle', 'products'],
   ];
   it.each(cases)('%s', (_name, inputs, title, target) => {
     expect(dashboardNextAction(figures(inputs))).toMatchObject({ title, target });
@@ -126,7 +138,7 @@ describe('dashboard state with a failed job and a source awaiting catalogue deci
     expect(f.criticalCount).toBe(2);
     expect(dashboardBanner(f)).toMatchObject({ tone: 'danger', title: '2 kritik kayıt kontrol bekliyor' });
     expect(dashboardSignals(f)[0]).toMatchObject({ detail: 'Hatalı iş var', tone: 'danger', value: 2 });
-    expect(dashboardCheckList(f)[3]).toMatchObject({ title: 'Hatalı job var', tone: 'danger', callToAction: 'Hataları aç' });
+    expect(dashboardCheckList(f)[3]).toMatchObject({ title: 'Hatalı iş var', tone: 'danger', callToAction: 'Hataları aç' });
   });
 });
 
@@ -142,37 +154,26 @@ describe('dashboard cards', () => {
   });
 });
 
-describe('dashboard product figures of a cut list', () => {
-  const row = (status: string, over: object = {}) => ({ status, variant_count: 1, total_stock: 2, ...over });
-  // 200 listed rows of which 180 active; the whole catalogue 250 products, 225 active.
-  const listed = Array.from({ length: 200 }, (_, i) => row(i < 180 ? 'active' : 'passive'));
-  const totals = {
-    matching_product_count: 250,
-    matching_variant_count: 400,
-    matching_stock_total: 900,
-    matching_active_product_count: 225,
-  };
-  const cases: [string, DashboardInputs['products'], string, string, string][] = [
-    ['counting', listed, 'sayılıyor…', 'ilk 200 ürün listelendi; toplamlar sayılıyor…', 'sayılıyor…'],
-    ['counted', listed.map((r) => ({ ...r, ...totals })), '250', '225 aktif ürün · 400 varyant', '900'],
-    ['whole short list', [row('active'), row('passive')], '2', '1 aktif ürün · 2 varyant', '4'],
+describe('dashboard product figures', () => {
+  const cases: [string, DashboardInputs['productPool'], string, string, string][] = [
+    ['counting', null, 'sayılıyor…', 'Ürün toplamları sayılıyor…', 'sayılıyor…'],
+    ['counted', pool(7125, 6900, 9000, 660), '7.125', '6.900 aktif ürün · 9.000 varyant', '660'],
   ];
-  it.each(cases)('%s', (_name, products, value, detail, stock) => {
-    const f = figures({ products, xmlSources: [source()] });
-    const [pool, stockCard] = dashboardCards(f);
-    expect([pool?.valueText, pool?.detail, stockCard?.valueText]).toEqual([value, detail, stock]);
-    // A stock that is not counted yet is not a zero stock.
-    expect(stockCard?.status).toBe('Hazır');
+  it.each(cases)('%s', (_name, productPool, value, detail, stock) => {
+    const f = figures({ productPool, xmlSources: [source()] });
+    const [poolCard, stockCard] = dashboardCards(f);
+    expect([poolCard?.valueText, poolCard?.detail, stockCard?.valueText]).toEqual([value, detail, stock]);
+    // A pool that is not counted yet is neither empty nor out of stock.
+    expect([poolCard?.status, stockCard?.status]).toEqual(['Hazır', 'Hazır']);
   });
 });
 
 describe('dashboard product figures after a failed count', () => {
   it('say so instead of counting for good', () => {
-    const listed = Array.from({ length: 200 }, () => ({ status: 'active', variant_count: 1, total_stock: 2 }));
-    const f = figures({ products: listed, xmlSources: [source()], productsCountError: 'disk I/O error' });
+    const f = figures({ productPool: pool(200), xmlSources: [source()], productsCountError: 'disk I/O error' });
     expect(f.productsCountFailed).toBe(true);
-    const [pool, stockCard] = dashboardCards(f);
-    expect([pool?.valueText, pool?.detail, stockCard?.valueText]).toEqual(['sayılamadı', 'Ürünler sayılamadı; yeniden deneyin.', 'sayılamadı']);
+    const [poolCard, stockCard] = dashboardCards(f);
+    expect([poolCard?.valueText, poolCard?.detail, stockCard?.valueText]).toEqual(['sayılamadı', 'Ürünler sayılamadı; yeniden deneyin.', 'sayılamadı']);
   });
 });
 

@@ -55,7 +55,7 @@ function criticalDetail(f: DashboardFigures): string {
   return 'Temiz';
 }
 
-/** A product figure, or "sayılıyor…" while the totals of a cut list are being counted. */
+/** A product figure, or "sayılıyor…" while the pool is being counted. */
 export function productFigureText(f: DashboardFigures, value: number): string {
   if (f.productsCountFailed) return 'sayılamadı';
   return f.productsCounted ? formatCount(value) : COUNTING_TEXT;
@@ -183,7 +183,7 @@ export function dashboardNextAction(f: DashboardFigures): NextAction {
       target: 'xml_sources',
     };
   }
-  if (f.productCount === 0) {
+  if (f.productPoolEmpty) {
     return {
       title: 'Ürün havuzunu başlat',
       detail: 'Manuel ürün ekleyin veya XML aktarımını başlatın.',
@@ -212,7 +212,7 @@ export interface OperationCard {
 
 export function dashboardCards(f: DashboardFigures): OperationCard[] {
   const n = formatCount;
-  const noProduct = f.productCount === 0;
+  const noProduct = f.productPoolEmpty;
   const noSource = f.activeSourceCount === 0;
   const changesWait = f.priceStockChangeCount > 0;
   const connected = f.connectedMarketplaceCount > 0;
@@ -227,7 +227,7 @@ export function dashboardCards(f: DashboardFigures): OperationCard[] {
         ? `${n(f.activeProductCount)} aktif ürün · ${n(f.variantCount)} varyant`
         : f.productsCountFailed
           ? 'Ürünler sayılamadı; yeniden deneyin.'
-          : `ilk ${n(f.listedProductCount)} ürün listelendi; toplamlar ${COUNTING_TEXT}`,
+          : `Ürün toplamları ${COUNTING_TEXT}`,
       status: noProduct ? 'Başlat' : 'Hazır',
       tone: noProduct ? 'warning' : 'ready',
       target: 'products',
@@ -278,7 +278,7 @@ export interface CheckRow {
 
 export function dashboardCheckList(f: DashboardFigures): CheckRow[] {
   const n = formatCount;
-  const noProduct = f.productCount === 0;
+  const noProduct = f.productPoolEmpty;
   const noSource = f.activeSourceCount === 0;
   const connected = f.connectedMarketplaceCount > 0;
   const failed = f.failedJobCount > 0;
@@ -288,7 +288,7 @@ export function dashboardCheckList(f: DashboardFigures): CheckRow[] {
       targetName: 'Ürün Havuzu',
       title: noProduct ? 'Ürün havuzu boş' : 'Ürün havuzu hazır',
       detail: noProduct
-        ? 'Manuel ürün ekleyin veya XML import akışını başlatın.'
+        ? 'Manuel ürün ekleyin veya XML aktarım akışını başlatın.'
         : f.productsCounted
           ? `${n(f.productCount)} ürün bu profilde yönetiliyor.`
           : f.productsCountFailed
@@ -322,12 +322,12 @@ export function dashboardCheckList(f: DashboardFigures): CheckRow[] {
       target: 'marketplaces',
     },
     {
-      targetName: 'Job Kuyruğu',
-      title: failed ? 'Hatalı job var' : waiting ? 'Job kuyruğu çalışmayı bekliyor' : 'Job kuyruğu sakin',
+      targetName: 'İş Kuyruğu',
+      title: failed ? 'Hatalı iş var' : waiting ? 'İş kuyruğu çalışmayı bekliyor' : 'İş kuyruğu sakin',
       detail: failed
-        ? `${n(f.failedJobCount)} job hata aldı; kontrol edilmeli.`
+        ? `${n(f.failedJobCount)} iş hata aldı; kontrol edilmeli.`
         : waiting
-          ? `${n(f.waitingJobCount)} job sırada veya çalışıyor.`
+          ? `${n(f.waitingJobCount)} iş sırada veya çalışıyor.`
           : 'Bekleyen arka plan işi yok.',
       status: failed ? 'Kontrol' : waiting ? 'İşlemde' : 'Temiz',
       callToAction: failed ? 'Hataları aç' : waiting ? 'Kuyruğu aç' : 'Görüntüle',

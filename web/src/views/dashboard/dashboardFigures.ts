@@ -1,11 +1,12 @@
 // The figures the dashboard counts over the lists the frame holds, at each display.
 
 import { isListedXmlSource } from '../../components/listedSources';
-import { productTotals, type ProductTotalsRow } from '../../components/productTotals';
+import type { ProductPoolTotals } from '../../api/products';
 
 /** The fields of each list that the dashboard reads. */
 export interface DashboardInputs {
-  products: readonly ({ status: string } & ProductTotalsRow)[];
+  /** The whole pool of the profile (not the pool view's filtered list); null until counted. */
+  productPool: ProductPoolTotals | null;
   xmlSources: readonly {
     source_type: string;
     source_url: string | null;
@@ -32,12 +33,12 @@ export interface DashboardInputs {
 }
 
 export interface DashboardFigures {
-  /** False while a cut product list's totals are being counted: the product figures are then unknown. */
+  /** False while the pool is being counted: the product figures are then unknown. */
   productsCounted: boolean;
   /** The products could not be counted: the figures stay unknown until a retry. */
   productsCountFailed: boolean;
-  /** Rows of the product list (the first ones of a cut list). */
-  listedProductCount: number;
+  /** Counted, and the pool holds no product. */
+  productPoolEmpty: boolean;
   productCount: number;
   activeProductCount: number;
   variantCount: number;
@@ -57,7 +58,6 @@ export interface DashboardFigures {
   /** Publications refused in whole or in part at their last send. */
   failedPublicationCount: number;
   readyToImportSourceCount: number;
-  importingSourceCount: number;
   criticalCount: number;
   waitingCount: number;
   activeWorkCount: number;
@@ -70,7 +70,7 @@ const countWhere = <T>(rows: readonly T[], test: (row: T) => boolean) => rows.fi
 const sumOf = <T>(rows: readonly T[], value: (row: T) => number) => rows.reduce((sum, row) => sum + (value(row) || 0), 0);
 
 export function dashboardFigures({
-  products,
+  productPool,
   xmlSources: allSources,
   marketplaceAccounts,
   jobs,
@@ -79,8 +79,6 @@ export function dashboardFigures({
 }: DashboardInputs): DashboardFigures {
   // The figures count the sources the XML sources view lists (not the manual source).
   const xmlSources = allSources.filter(isListedXmlSource);
-  // The product list answers its newest rows; its rows carry the totals of the whole pool.
-  const totals = productTotals(products);
   const connectedAccounts = marketplaceAccounts.filter(
     (account) => account.is_active === 1 && account.credentials_encrypted === STORED_CREDENTIALS,
   );
@@ -97,16 +95,15 @@ export function dashboardFigures({
   );
   const catalogPendingSourceCount = countWhere(xmlSources, (s) => s.catalog_pending_count > 0);
   const failedPriceStockSourceCount = countWhere(xmlSources, (s) => s.failed_price_stock_changes > 0);
-  const importingSourceCount = countWhere(xmlSources, (s) => s.active_import_job_count > 0);
   const failedPublicationCount = failedPublications ? failedPublications.failed_count + failedPublications.partial_count : 0;
   return {
-    productsCounted: totals.counted && productsCountError === null,
+    productsCounted: productPool !== null && productsCountError === null,
     productsCountFailed: productsCountError !== null,
-    listedProductCount: totals.shown,
-    productCount: totals.products,
-    activeProductCount: totals.active,
-    variantCount: totals.variants,
-    stockTotal: totals.stock,
+    productPoolEmpty: productPool !== null && productsCountError === null && productPool.product_count === 0,
+    productCount: productPool?.product_count ?? 0,
+    activeProductCount: productPool?.active_product_count ?? 0,
+    variantCount: productPool?.variant_count ?? 0,
+    stockTotal: productPool?.stock_total ?? 0,
     activeSourceCount: countWhere(xmlSources, (s) => s.is_active === 1),
     xmlProductCount: sumOf(xmlSources, (s) => s.product_count),
     priceStockChangeCount,
@@ -123,9 +120,9 @@ export function dashboardFigures({
       xmlSources,
       (s) => s.is_active === 1 && s.product_count === 0 && s.catalog_pending_count === 0,
     ),
-    importingSourceCount,
     criticalCount: failedJobCount + failedPriceStockSourceCount + catalogPendingSourceCount + failedPublicationCount,
     waitingCount: waitingJobCount + priceStockChangeCount,
-    activeWorkCount: importingSourceCount + runningJobCount,
+    // Work that runs now: a pending import (a retry waiting its turn) is waiting, not active.
+    activeWorkCount: runningJobCount,
   };
 }

@@ -5,8 +5,6 @@
 import { useJobsStore } from '../../components/jobs/JobsStore';
 import {
   useAccountList,
-  useLinks,
-  useProductCountError,
   useProductList,
   useSourceList,
   useViewPlace,
@@ -15,6 +13,7 @@ import { jobPanelView, type FocusRequest } from '../../frame/navigation';
 import { Dashboard, type DashboardProps } from './Dashboard';
 import { DashboardJobs } from './DashboardJobs';
 import { useFailedPublications } from './useFailedPublications';
+import { useProductPool } from './useProductPool';
 
 type RouteProps = Pick<DashboardProps, 'databaseStatus' | 'profileOverview' | 'onNavigateFocus'> & {
   /** The dashboard's last request for its job panel; it stands until the next one. */
@@ -25,15 +24,15 @@ export function DashboardRoute({ databaseStatus, profileOverview, onNavigateFocu
   const jobs = useJobsStore();
   const place = useViewPlace();
   const failedPublications = useFailedPublications(jobs.jobs);
-  const links = useLinks();
+  const pool = useProductPool(jobs.jobs, useProductList());
   return (
     <>
       <Dashboard
         databaseStatus={databaseStatus}
         profileOverview={profileOverview}
-        products={useProductList()}
-        productsCountError={useProductCountError()}
-        onRetryCount={() => void links.call.refreshProducts()}
+        productPool={pool.totals}
+        productsCountError={pool.error}
+        onRetryCount={pool.retry}
         xmlSources={useSourceList()}
         marketplaceAccounts={useAccountList()}
         jobs={jobs.jobs}

@@ -1,11 +1,12 @@
 // The exports view: writes the active profile's products and variants to a CSV file in
 // one of three layouts or to an XLSX workbook, and shows the last file written.
 
-import { FileDown } from 'lucide-react';
-import { formatCount } from '../../format';
+import { FileDown, FolderOpen } from 'lucide-react';
+import { formatCount, formatShortDateTime } from '../../format';
 import type { ExportProfile } from '../../api/exports';
-import { exportButtonLabel, exportFilterText, exportTitle, showsProfileChoice, type ExportFormat } from './exports';
+import { exportButtonLabel, exportFilterText, exportTitle, formatFileSize, showsProfileChoice, type ExportFormat } from './exports';
 import type { ExportsState } from './useExports';
+import { useExportFiles, type ExportFilesState } from './useExportFiles';
 import './exports.css';
 
 export interface ExportsProps {
@@ -18,6 +19,7 @@ export interface ExportsProps {
 
 export function Exports({ exports, productSearch, productStatus, setProductSearch, setProductStatus }: ExportsProps) {
   const { exportFormat, exportProfile, isExportingProducts, exportResult, exportMessage } = exports;
+  const folder = useExportFiles(exportResult);
   return (
     <section className="exports-view">
       <header className="topbar">
@@ -63,7 +65,7 @@ export function Exports({ exports, productSearch, productStatus, setProductSearc
               </select>
             </label>
             <label hidden={!showsProfileChoice(exportFormat)}>
-              Export profili
+              Dosya düzeni
               <select
                 value={exportProfile}
                 disabled={!showsProfileChoice(exportFormat)}
@@ -103,7 +105,7 @@ export function Exports({ exports, productSearch, productStatus, setProductSearc
         <section className="panel" aria-labelledby="export-result-title" data-testid="export-result">
           <div className="panel-header">
             <div>
-              <h2 id="export-result-title">Son Export</h2>
+              <h2 id="export-result-title">Son Dışa Aktarım</h2>
             </div>
           </div>
           {exportResult ? (
@@ -126,10 +128,51 @@ export function Exports({ exports, productSearch, productStatus, setProductSearc
               </div>
             </dl>
           ) : (
-            <p className="muted-note">Henüz export alınmadı.</p>
+            (folder.files?.length ?? 0) === 0 && <p className="muted-note">Henüz dışa aktarım yapılmadı.</p>
           )}
+          <ExportFiles folder={folder} />
         </section>
       </div>
     </section>
+  );
+}
+
+/** The files of the exports folder, newest first, and the button that shows the folder. */
+function ExportFiles({ folder }: { folder: ExportFilesState }) {
+  const { files, error, folderMessage } = folder;
+  return (
+    <div className="export-files" data-testid="export-files">
+      <div className="export-files-head">
+        <h3>Dışa aktarım klasöründeki dosyalar</h3>
+        <button type="button" className="ghost-action" disabled={folder.isOpeningFolder} onClick={() => void folder.openFolder()}>
+          <FolderOpen size={16} aria-hidden="true" />
+          Klasörü Aç
+        </button>
+      </div>
+      {folderMessage && (
+        <p className={folderMessage.isError ? 'inline-message danger text-wrap' : 'inline-message text-wrap'} role={folderMessage.isError ? 'alert' : 'status'} data-testid="export-folder-message">
+          {folderMessage.text}
+        </p>
+      )}
+      {error && (
+        <p className="inline-message danger text-wrap" role="alert">
+          Dışa aktarım dosyaları okunamadı. Ayrıntı: {error}
+        </p>
+      )}
+      {files && files.length > 0 && (
+        <ul className="export-file-list" aria-label="Dışa aktarım dosyaları">
+          {files.map((file) => (
+            <li key={file.file_path} data-testid="export-file">
+              <strong className="text-clip" title={file.file_path}>
+                {file.file_name}
+              </strong>
+              <small>
+                {formatShortDateTime(file.modified_at)} · {formatFileSize(file.size_bytes)}
+              </small>
+            </li>
+          ))}
+        </ul>
+      )}
+    </div>
   );
 }

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { exportButtonLabel, exportCommand, exportDoneMessage, exportFilterText, exportRequest, exportTitle, showsProfileChoice } from './exports';
+import { exportButtonLabel, exportCommand, exportDoneMessage, exportFilterText, exportRequest, exportTitle, formatFileSize, showsProfileChoice } from './exports';
 
 describe('export request', () => {
   it('sends the search as typed and empty texts as null', () => {
@@ -23,7 +23,7 @@ describe('export request', () => {
 
 describe('export texts', () => {
   it('titles the form by its format and offers the layouts for CSV only', () => {
-    expect([exportTitle('csv'), exportTitle('xlsx')]).toEqual(['Ürün CSV Export', 'Ürün XLSX Export']);
+    expect([exportTitle('csv'), exportTitle('xlsx')]).toEqual(['Ürün CSV Dışa Aktarımı', 'Ürün XLSX Dışa Aktarımı']);
     expect([showsProfileChoice('csv'), showsProfileChoice('xlsx')]).toEqual([true, false]);
   });
 
@@ -49,5 +49,17 @@ describe('the filter an export uses', () => {
   ];
   it.each(cases)('search %j, status %j', (search, status, text) => {
     expect(exportFilterText(search, status)).toBe(text);
+  });
+});
+
+describe('export file sizes', () => {
+  const cases: [number, string][] = [
+    [0, '0\u00a0B'],
+    [812, '812\u00a0B'],
+    [4300, '4,2\u00a0KB'],
+    [1572864, '1,5\u00a0MB'],
+  ];
+  it.each(cases)('%i bytes read %s', (bytes, text) => {
+    expect(formatFileSize(bytes)).toBe(text);
   });
 });

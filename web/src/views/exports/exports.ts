@@ -35,7 +35,20 @@ export function exportButtonLabel(format: ExportFormat, running: boolean): strin
 
 /** The form's title: the chosen format, not always CSV. */
 export function exportTitle(format: ExportFormat): string {
-  return `Ürün ${formatLabel(format)} Export`;
+  return `Ürün ${formatLabel(format)} Dışa Aktarımı`;
+}
+
+/** A file's size in Turkish units: "812 B", "4,2 KB", "1,5 MB". */
+export function formatFileSize(bytes: number): string {
+  const units = ['B', 'KB', 'MB', 'GB'];
+  let value = bytes;
+  let unit = 0;
+  while (value >= 1024 && unit < units.length - 1) {
+    value /= 1024;
+    unit += 1;
+  }
+  const digits = unit === 0 ? 0 : 1;
+  return `${value.toLocaleString('tr-TR', { minimumFractionDigits: digits, maximumFractionDigits: digits })}\u00a0${units[unit]}`;
 }
 
 /** The layouts are CSV layouts: the choice is shown only for CSV. */

@@ -5,8 +5,8 @@ import { Fragment, useState } from 'react';
 import type { InvoiceListItem } from '../../api/orders';
 import { ActionAnswer } from '../../components/ActionAnswer';
 import { ConfirmDialog } from '../../components/ConfirmDialog';
-import { formatShortDateTime } from '../../format';
-import { invoiceRowAction, invoiceStatusPill, RESEND_CONFIRM_TEXT, submissionLabel } from './ordersInvoices';
+import { formatMoney, formatShortDateTime } from '../../format';
+import { invoiceRowAction, invoiceStatusPill, providerName, RESEND_CONFIRM_TEXT, submissionLabel } from './ordersInvoices';
 import type { OrdersInvoicesState } from './useOrdersInvoices';
 
 export function InvoiceTable({ state, busy }: { state: OrdersInvoicesState; busy: boolean }) {
@@ -50,12 +50,15 @@ export function InvoiceTable({ state, busy }: { state: OrdersInvoicesState; busy
                   {number}
                 </strong>
                 <small>{formatShortDateTime(invoice.issued_at ?? invoice.updated_at)}</small>
+                <small className="invoice-amount" data-testid="invoice-amount">
+                  {formatMoney(invoice.gross_total, invoice.currency)}
+                </small>
               </span>
               <span className="text-clip" title={invoice.marketplace_name}>
                 {invoice.marketplace_name}
               </span>
-              <span className="text-clip" title={invoice.provider_code ?? '-'}>
-                {invoice.provider_code ?? '-'}
+              <span className="text-clip" title={providerName(invoice.provider_code)}>
+                {providerName(invoice.provider_code)}
               </span>
               <span className="text-clip">{invoiceStatusPill(invoice.status).label}</span>
               <span className="text-clip" title={submissionLabel(invoice.marketplace_submission_status)}>

@@ -9,6 +9,7 @@ import {
   filterOrders,
   INVOICE_STATUS_FILTERS,
   invoiceStatusPill,
+  orderCountText,
   orderDate,
   orderTitle,
   shownOrder,
@@ -16,14 +17,20 @@ import {
 import { OrderDetailPanel } from './OrderDetailPanel';
 import type { OrdersInvoicesState } from './useOrdersInvoices';
 import { ActionAnswer } from '../../components/ActionAnswer';
+import { useOrderSearch } from './useOrderSearch';
 
 export function OrderConsole({ state, busy }: { state: OrdersInvoicesState; busy: boolean }) {
   const { overview, busy: flags } = state;
   const [search, setSearch] = useState('');
   const [statusFilter, setStatusFilter] = useState('all');
   const [selectedId, setSelectedId] = useState<number | null>(null);
-  const orders = useMemo(() => filterOrders(overview, search, statusFilter), [overview, search, statusFilter]);
+  const searched = useOrderSearch(search, overview);
+  const orders = useMemo(
+    () => filterOrders(overview, search, statusFilter, searched.found),
+    [overview, search, statusFilter, searched.found],
+  );
   const shown = shownOrder(orders, selectedId);
+  const searching = search.trim() !== '';
 
   return (
     <section className="panel orders-console-panel">
@@ -32,7 +39,17 @@ export function OrderConsole({ state, busy }: { state: OrdersInvoicesState; busy
           <h2>Sipariş Listesi</h2>
           <p>Son içeri alınan siparişleri arayın, fatura durumuna göre süzün ve işlem başlatın.</p>
         </div>
+        {!flags.isLoading && (
+          <span className="chip" data-testid="orders-count">
+            {orderCountText(orders.length, overview, searching)}
+          </span>
+        )}
       </div>
+      {searched.error && (
+        <p className="inline-message danger text-wrap" role="alert">
+          Sipariş araması yapılamadı. Ayrıntı: {searched.error}
+        </p>
+      )}
       <div className="orders-filters">
         <input
           type="search"

@@ -96,7 +96,7 @@ export function OrderDetailPanel({ order, draftEnabled, onDraft }: DetailPanelPr
                       </small>
                       <small className="text-wrap">
                         {item.matched_product_name
-                          ? `Local ürün: ${item.matched_product_name}${item.matched_variant_sku ? ` / ${item.matched_variant_sku}` : ''}`
+                          ? `Yerel ürün: ${item.matched_product_name}${item.matched_variant_sku ? ` / ${item.matched_variant_sku}` : ''}`
                           : 'Ürün havuzunda eşleşme bekliyor.'}
                       </small>
                     </div>

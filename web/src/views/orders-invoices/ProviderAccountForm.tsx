@@ -47,7 +47,7 @@ export function ProviderAccountForm({ state }: { state: OrdersInvoicesState }) {
             spellCheck={false}
             autoComplete="off"
             value={form.credentials}
-            placeholder={editing ? 'Boş bırakırsanız mevcut credential korunur.' : undefined}
+            placeholder={editing ? 'Boş bırakırsanız kayıtlı kimlik bilgisi korunur.' : undefined}
             onChange={(e) => state.updateProviderForm({ credentials: e.target.value })}
           />
         </label>

@@ -2,6 +2,7 @@
 // provider form.
 
 import type { OrdersInvoicesState } from './useOrdersInvoices';
+import { providerName } from './ordersInvoices';
 
 export function ProviderAccountTable({ state }: { state: OrdersInvoicesState }) {
   const accounts = state.invoiceProviderAccounts;
@@ -16,7 +17,7 @@ export function ProviderAccountTable({ state }: { state: OrdersInvoicesState }) 
       <div className="provider-table-head">
         <span>Hesap</span>
         <span>Sağlayıcı</span>
-        <span>Credential</span>
+        <span>Kimlik Bilgisi</span>
         <span>Durum</span>
         <span>Aksiyon</span>
       </div>
@@ -33,10 +34,10 @@ export function ProviderAccountTable({ state }: { state: OrdersInvoicesState }) 
                 {account.settings ?? '-'}
               </small>
             </span>
-            <span className="text-clip" title={account.provider_code}>
-              {account.provider_code}
+            <span className="text-clip" title={providerName(account.provider_code)}>
+              {providerName(account.provider_code)}
             </span>
-            <span>{account.credentials_encrypted ? 'Keychain' : '-'}</span>
+            <span>{account.credentials_encrypted ? 'Anahtarlıkta' : '-'}</span>
             <span>{account.is_active === 1 ? 'active' : 'passive'}</span>
             <span>
               <button type="button" className="small-action" onClick={() => state.handleEditInvoiceProviderAccount(account)}>

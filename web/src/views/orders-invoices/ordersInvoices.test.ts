@@ -12,6 +12,7 @@ import {
   importStartProgress,
   invoiceRowAction,
   invoiceStatusPill,
+  orderCountText,
   orderDate,
   orderImportRequest,
   orderTitle,
@@ -56,6 +57,8 @@ const overviewOf = (orders: MarketplaceOrderListItem[], counts: Partial<OrdersIn
 
 const invoice = (fields: Partial<InvoiceListItem>): InvoiceListItem => ({
   id: 7,
+  gross_total: 100,
+  currency: 'TRY',
   order_id: 1,
   marketplace_name: 'Trendyol',
   marketplace_order_id: 'TY-1',
@@ -167,10 +170,10 @@ describe('workflow message', () => {
         job(12, 'create_invoice_drafts', 81),
       ]),
     ).toBe(
-      '4 Sipariş/Fatura job kuyruğa alındı: 1. Pazaryeri Sipariş Import (#11) → 2. Fatura Taslakları (#12) → ' +
+      '4 Sipariş/Fatura işi kuyruğa alındı: 1. Pazaryeri Sipariş Aktarımı (#11) → 2. Fatura Taslakları (#12) → ' +
         '3. Faturaları Belgeye Çevir (#13) → 4. Fatura Linklerini Pazaryerine Gönder (#14)',
     );
-    expect(workflowMessage([])).toBe('Sipariş/Fatura job kuyruğa alınamadı.');
+    expect(workflowMessage([])).toBe('Sipariş/Fatura işi kuyruğa alınamadı.');
   });
 });
 
@@ -190,6 +193,14 @@ describe('filtering and the shown order', () => {
     expect(filterOrders(overview, '', 'issued').map((o) => o.id)).toEqual([2]);
     expect(filterOrders(overview, 'iade', 'issued')).toEqual([]);
     expect(filterOrders(null, '', 'all')).toEqual([]);
+  });
+
+  it('adds the older orders the profile-wide search found, once each, and counts what it shows', () => {
+    const old = { ...orders[1]!, id: 40, order_number: 'PZ-900' };
+    expect(filterOrders(overview, 'PZ-9', 'all', [orders[1]!, old]).map((o) => o.id)).toEqual([2, 40]);
+    expect(filterOrders(overview, 'PZ-9', 'pending', [old]).map((o) => o.id)).toEqual([]);
+    expect(orderCountText(20, overviewOf(orders, { order_count: 63 }), false)).toBe('Son 20 / 63 sipariş');
+    expect(orderCountText(2, overview, true)).toBe('2 sipariş bulundu');
   });
 
   it('keeps the selection while it is shown, else the first order', () => {

@@ -14,7 +14,7 @@ import type {
 } from '../../api/orders';
 import { jobTypeLabel } from '../../components/jobs/jobLabels';
 import { EMPTY_CREDENTIALS } from '../../components/credentialsTemplate';
-import { formatShortDateTime } from '../../format';
+import { formatCount, formatShortDateTime } from '../../format';
 
 export const WORKFLOW_LIMIT = 25;
 
@@ -125,10 +125,10 @@ export function invoiceStatusPill(value: string | null | undefined): StatusPill 
 
 /** The enqueue's message: the jobs by priority, then id. */
 export function workflowMessage(jobs: readonly JobRow[]): string {
-  if (jobs.length === 0) return 'Sipariş/Fatura job kuyruğa alınamadı.';
+  if (jobs.length === 0) return 'Sipariş/Fatura işi kuyruğa alınamadı.';
   const sorted = [...jobs].sort((a, b) => a.priority - b.priority || a.id - b.id);
   const list = sorted.map((job, index) => `${index + 1}. ${jobTypeLabel(job.job_type)} (#${job.id})`).join(' → ');
-  return `${jobs.length} Sipariş/Fatura job kuyruğa alındı: ${list}`;
+  return `${jobs.length} Sipariş/Fatura işi kuyruğa alındı: ${list}`;
 }
 
 /** A batch's message with its skipped count. */
@@ -142,15 +142,32 @@ export function filterOrders(
   overview: OrdersInvoicesOverview | null,
   search: string,
   status: string,
+  found: readonly MarketplaceOrderListItem[] = [],
 ): MarketplaceOrderListItem[] {
   const needle = trLower(search.trim());
-  return (overview?.recent_orders ?? []).filter((order) => {
+  // The newest orders first, then the older ones the profile-wide search found.
+  const recent = overview?.recent_orders ?? [];
+  const known = new Set(recent.map((order) => order.id));
+  const orders = [...recent, ...found.filter((order) => !known.has(order.id))];
+  return orders.filter((order) => {
     if (status !== 'all' && order.invoice_status !== status) return false;
     if (needle === '') return true;
     return [order.order_number, order.marketplace_order_id, order.marketplace_name, order.status, order.invoice_status].some(
       (field) => field != null && trLower(field).includes(needle),
     );
   });
+}
+
+/** The built-in provider that issues locally, by a Turkish name; any other code as it stands. */
+export function providerName(code: string | null): string {
+  if (code === null || code === '') return '-';
+  return code === 'mock_provider' ? 'Yerel deneme sağlayıcısı' : code;
+}
+
+/** How many orders the list shows of how many: "Son 20 / 63 sipariş", or the search's count. */
+export function orderCountText(shown: number, overview: OrdersInvoicesOverview | null, searching: boolean): string {
+  if (searching) return `${formatCount(shown)} sipariş bulundu`;
+  return `Son ${formatCount(shown)} / ${formatCount(overview?.order_count ?? 0)} sipariş`;
 }
 
 /** The selected order while the filters show it, else the first shown one. */

@@ -171,7 +171,7 @@ function SyncCardView({
           onClick={() => panels.recheckBatch(sync)}
         >
           <RefreshCw size={13} aria-hidden />
-          Batch Kontrol
+          Toplu Sonuç Kontrolü
         </button>
       </div>
     </article>

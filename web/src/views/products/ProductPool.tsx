@@ -171,7 +171,7 @@ export function ProductPool(props: ProductPoolProps) {
       <section className="panel table-panel" aria-labelledby="product-table-title">
         <div className="panel-header">
           <div className="panel-header-text">
-            <h2 id="product-table-title">Normalize Ürünler</h2>
+            <h2 id="product-table-title">Havuzdaki Ürünler</h2>
             <p className="text-wrap">
               Ürünleri, varyant sayılarını, stok/fiyat durumunu ve pazaryeri bağlantılarını tek listede kontrol edin.
             </p>

@@ -12,7 +12,7 @@ import { Dialog } from '../../components/Dialog';
 import { localPriceRange, shortMarketplaceCode } from '../../components/marketplaceTexts';
 import { formatCount, formatDateTime } from '../../format';
 import { CellActions } from './PublicationCell';
-import { brandAndCategory, cellPriceText, cellState, lastOperation } from './publications';
+import { brandAndCategory, cellPriceText, cellState, lastOperation, saleStateText } from './publications';
 import type { PublicationsState } from './usePublications';
 
 export interface PublicationDetailProps {
@@ -84,7 +84,7 @@ function DetailSection(props: {
   const { product, cell, column } = props;
   const s = cellState(cell, product);
   const operation = lastOperation(cell);
-  const saleText = !s.linked ? 'Gönderilmedi' : s.onSale ? 'Satışta' : s.awaitingApproval ? 'Onay bekliyor' : 'Satışa kapalı';
+  const saleText = saleStateText(s, cell.last_publish_status);
   const name = column?.marketplace_name ?? 'Pazaryeri';
   return (
     <section

@@ -3,6 +3,7 @@ import type { MarketplacePublicationCell, MarketplacePublicationProductRow } fro
 import { bulkEnabled, bulkPlan } from './publicationBulk';
 import {
   cellState,
+  saleStateText,
   lastOperation,
   matrixCounts,
   publishFailureReason,
@@ -120,6 +121,20 @@ describe('matrix cells', () => {
   });
 });
 
+describe('the sale state of a detail', () => {
+  const refused = { marketplace_listing_status: null, marketplace_stock_quantity: 0, marketplace_sale_price: null };
+  it.each<[string, Partial<MarketplacePublicationCell> | null, string]>([
+    ['not sent', null, 'Gönderilmedi'],
+    ['on sale', {}, 'Satışta'],
+    ['refused in whole', { ...refused, last_publish_status: 'failed', external_product_id: 'X' }, 'Reddedildi'],
+    ['refused in part', { ...refused, last_publish_status: 'partial', accepted_variant_count: 0 }, 'Hatalı'],
+    ['taken, then closed', { marketplace_listing_status: 'not_on_sale', marketplace_stock_quantity: 0, last_publish_status: 'success', marketplace_last_seen_at: 't' }, 'Satışa kapalı'],
+  ])('%s', (_name, over, text) => {
+    const c = over === null ? cell(trendyol) : linked(trendyol, 7, over);
+    expect(saleStateText(cellState(c, product(1, [])), c.last_publish_status)).toBe(text);
+  });
+});
+
 describe('refused price/stock', () => {
   it.each([
     ['failed', ' Ürün kaydedilemedi: kategori bulunamadı ', 'Fiyat/stok güncellemesi kabul edilmedi: Ürün kaydedilemedi: kategori bulunamadı'],
@@ -227,7 +242,7 @@ describe('last operation of a cell', () => {
     });
     expect(lastOperation(c)).toEqual({
       kind: 'Fiyat/Stok güncelleme',
-      statusText: 'Batch bekliyor',
+      statusText: 'Toplu sonuç bekleniyor',
       message: 'batch PS-1 bekliyor',
       date: at(10),
       tone: 'warning',
@@ -262,7 +277,7 @@ describe('last operation of a cell', () => {
   it.each([
     ['success', 'Başarılı'],
     ['failed', 'Hatalı'],
-    ['pending', 'Batch bekliyor'],
+    ['pending', 'Toplu sonuç bekleniyor'],
     ['unconfirmed', 'Gönderildi, sonucu doğrulanamadı'],
     ['partial', 'Kısmen yayında'],
     ['local', 'Yerel hazırlandı, pazaryerine gönderilmedi'],

@@ -46,6 +46,19 @@ export interface CellState {
 
 type Local = Pick<MarketplacePublicationProductRow, 'min_sale_price' | 'max_sale_price' | 'total_stock'>;
 
+/**
+ * The sale state a detail shows: a product the marketplace refused is "Reddedildi" (or
+ * "Hatalı" when only some of its variants were refused), never "Satışa kapalı".
+ */
+export function saleStateText(s: CellState, publishStatus: string | null): string {
+  if (!s.linked) return 'Gönderilmedi';
+  if (s.onSale) return 'Satışta';
+  if (s.awaitingApproval) return 'Onay bekliyor';
+  if (publishStatus === 'failed') return 'Reddedildi';
+  if (publishStatus === 'partial') return 'Hatalı';
+  return 'Satışa kapalı';
+}
+
 export function cellState(cell: MarketplacePublicationCell, product: Local): CellState {
   const linked = cell.sync_id !== null;
   const managed = cell.is_managed === 1;
@@ -278,7 +291,7 @@ export function priceStockStatusText(status: string): string {
     case 'failed':
       return 'Hatalı';
     case 'pending':
-      return 'Batch bekliyor';
+      return 'Toplu sonuç bekleniyor';
     case 'unconfirmed':
     case 'partial':
     case 'local':

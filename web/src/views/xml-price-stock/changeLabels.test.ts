@@ -66,7 +66,7 @@ describe('marketplaceResult', () => {
     ['pending, never sent', {}, 'Henüz gönderilmedi', 'not a stamp', 'muted'],
     ['queued without outcome', { status: 'queued', marketplace_summary: 'Trendyol' }, 'Sonuç yok', 'Trendyol', 'muted'],
     ['batch status leads', { last_price_stock_status: 'failed', last_price_stock_batch_status: 'submitted' }, 'Batch: Gönderildi, sonuç bekleniyor', 'not a stamp', 'danger'],
-    ['last status', { last_price_stock_status: 'pending', last_price_stock_batch_id: 'B-7' }, 'Batch bekliyor', 'Batch ID: B-7', 'pending'],
+    ['last status', { last_price_stock_status: 'pending', last_price_stock_batch_id: 'B-7' }, 'Toplu sonuç bekleniyor', 'Batch ID: B-7', 'pending'],
     ['success wins', { last_price_stock_status: 'failed', last_price_stock_batch_status: 'success' }, 'Batch: Başarılı', 'not a stamp', 'success'],
     ['job status label for another value', { last_price_stock_status: 'running', last_price_stock_message: 'Gönderiliyor' }, 'Çalışıyor', 'Gönderiliyor', 'muted'],
   ])('%s', (_, overrides, headline, line, tone) => {
@@ -85,7 +85,7 @@ describe('marketplaceResult', () => {
 
   it('labels history statuses', () => {
     expect(historyStatusLabel('success')).toBe('Başarılı');
-    expect(historyStatusLabel('pending')).toBe('Batch bekliyor');
+    expect(historyStatusLabel('pending')).toBe('Toplu sonuç bekleniyor');
     expect(historyStatusLabel('failed')).toBe('Hatalı');
   });
 });

@@ -5,7 +5,7 @@ import { jobStatusLabel, jobStatusTone, type JobStatusTone } from '../../compone
 import type { XmlPriceStockChangeRow } from '../../api/priceStock';
 
 const CHANGE_TYPES: Record<string, string> = { price: 'Fiyat', stock: 'Stok', price_stock: 'Fiyat + stok' };
-const LAST_STATUSES: Record<string, string> = { success: 'Başarılı', failed: 'Hatalı', pending: 'Batch bekliyor' };
+const LAST_STATUSES: Record<string, string> = { success: 'Başarılı', failed: 'Hatalı', pending: 'Toplu sonuç bekleniyor' };
 const BATCH_STATUSES: Record<string, string> = {
   success: 'Başarılı',
   failed: 'Hatalı',

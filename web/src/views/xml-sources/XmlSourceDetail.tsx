@@ -27,7 +27,7 @@ export function XmlSourceDetail({ source, actions }: Props) {
       <div className="panel-header">
         <div>
           <h2 className="text-wrap">{source.name} detayları</h2>
-          <p>Import geçmişi, katalog hazırlığı, fiyat/stok ve politika durumu</p>
+          <p>Aktarım geçmişi, katalog hazırlığı, fiyat/stok ve politika durumu</p>
         </div>
         <small>Son güncelleme: {formatDateTime(source.updated_at)}</small>
       </div>

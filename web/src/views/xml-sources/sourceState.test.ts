@@ -10,6 +10,7 @@ import {
   importResultCounts,
   importResultMessage,
   isListedXmlSource,
+  lastImportFailure,
   lastImportSummary,
   sourceOperationState,
 } from './sourceState';
@@ -107,6 +108,19 @@ describe('sourceOperationState', () => {
     const state = sourceOperationState(source(overrides));
     expect(state.label).toBe(label);
     expect(state.action).toBe(action);
+  });
+
+  it('tells the health report why the last import failed, whichever text recorded it', () => {
+    const notFound = 'XML adresi bulunamadı (HTTP 404). Adresi kontrol edin.';
+    const cases: [Partial<XmlSourceRow>, string | null][] = [
+      [{ last_import_status: 'failed', last_import_error_message: notFound }, notFound],
+      [{ last_import_status: 'failed', last_import_error_message: null, last_failed_import_job_message: 'Alan eşleştirmesi yok.' }, 'Alan eşleştirmesi yok.'],
+      [{ last_import_status: 'failed', last_import_error_message: null, last_failed_import_job_message: null }, 'Son aktarım başarısız oldu; nedeni kaydedilmedi.'],
+      [{ last_import_status: 'success', active_import_job_count: 1, active_import_job_status: 'pending', active_import_job_error: 'Zaman aşımı.' }, 'Zaman aşımı. Yeniden deneme kuyrukta.'],
+      [{ last_import_status: 'failed', last_import_error_message: notFound, active_import_job_status: 'running', active_import_job_count: 1 }, null],
+      [{ last_import_status: 'success' }, null],
+    ];
+    for (const [overrides, text] of cases) expect(lastImportFailure(source(overrides))).toBe(text);
   });
 
   it('says why an unmapped source fails, with the failed job text when there is one', () => {

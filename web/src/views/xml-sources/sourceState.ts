@@ -4,7 +4,7 @@
 
 import { formatCount, formatDateTime } from '../../format';
 import type { XmlCatalogMatchAnalysis } from '../../api/xmlCatalogMatches';
-import type { XmlImportResult, XmlSourceRow } from '../../api/xmlSources';
+import type { ImportFailureField, XmlImportResult, XmlSourceRow } from '../../api/xmlSources';
 
 export { isListedXmlSource } from '../../components/listedSources';
 
@@ -63,18 +63,37 @@ export function attemptFailure(error: { sourceId: number; text: string } | null,
   return error !== null && error.sourceId === sourceId ? error.text : null;
 }
 
+// A queued job after a failed run or attempt is a retry, not a run under way: the failure shows.
+function importFailureOf(source: Partial<Pick<XmlSourceRow, ImportFailureField>>) {
+  const importFailed = source.last_import_status === 'failed';
+  const retryQueued =
+    source.active_import_job_status !== 'running' &&
+    (source.active_import_job_count ?? 0) > 0 &&
+    (importFailed || (source.active_import_job_error ?? null) !== null);
+  const text =
+    (importFailed ? source.last_import_error_message : null) ??
+    (retryQueued ? source.active_import_job_error : null) ??
+    (importFailed ? source.last_failed_import_job_message : null) ??
+    null;
+  return { importFailed, retryQueued, text };
+}
+
+/** Why the source's last import failed, with a note of its queued retry; null while it did not
+ *  fail (or runs again now). */
+export function lastImportFailure(source: Partial<Pick<XmlSourceRow, ImportFailureField>>): string | null {
+  const { retryQueued, text } = importFailureOf(source);
+  if (source.active_import_job_status === 'running') return null;
+  if (text === null) return source.last_import_status === 'failed' ? 'Son aktarım başarısız oldu; nedeni kaydedilmedi.' : null;
+  return `${text}${retryQueued ? ' Yeniden deneme kuyrukta.' : ''}`;
+}
+
 /** The operation state of a source: the first rule that applies. `attemptFailure` is why the
  *  seller's last import or check of the source failed in this window (before any run was
  *  recorded, as a feed the pre-check could not fetch). */
 export function sourceOperationState(source: XmlSourceRow, attemptFailure: string | null = null): OperationState {
   const openChanges = source.pending_price_stock_changes + source.queued_price_stock_changes;
   const base = ((): Omit<OperationState, 'action'> => {
-    // A queued job after a failed run or attempt is a retry, not a run under way: the failure shows.
-    const importFailed = source.last_import_status === 'failed';
-    const retryQueued =
-      source.active_import_job_status !== 'running' &&
-      source.active_import_job_count > 0 &&
-      (importFailed || source.active_import_job_error !== null);
+    const { importFailed, retryQueued, text: failure } = importFailureOf(source);
     if (source.active_import_job_status === 'running' || (source.active_import_job_count > 0 && !retryQueued)) {
       return {
         tone: 'running',
@@ -84,10 +103,6 @@ export function sourceOperationState(source: XmlSourceRow, attemptFailure: strin
         actionText: 'İşlem durumunu takip et',
       };
     }
-    const failure =
-      (importFailed ? source.last_import_error_message : null) ??
-      (retryQueued ? source.active_import_job_error : null) ??
-      (importFailed ? source.last_failed_import_job_message : null);
     if (failure) {
       // The failure's own text names the next step ("Adresi kontrol edin.").
       return {

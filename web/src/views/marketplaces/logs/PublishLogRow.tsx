@@ -55,7 +55,7 @@ export function PublishLogRow({ r, logs }: { r: PublishSyncRow; logs: PublishLog
                 {card.kind === 'recheck'
                   ? recheckId === r.id
                     ? 'Kontrol kuyruğunda'
-                    : 'Batch Kontrol Et'
+                    : 'Toplu Sonucu Kontrol Et'
                   : issueTargetLabel(issueTarget(card.field))}
               </button>
             )}
@@ -95,7 +95,7 @@ export function PublishLogRow({ r, logs }: { r: PublishSyncRow; logs: PublishLog
           disabled={!r.last_publish_batch_id || recheckId === r.id || resendId === r.id || !unresolved}
           onClick={() => void recheck(r)}
         >
-          {recheckId === r.id ? 'Kuyruğa alınıyor' : 'Batch Kontrol Et'}
+          {recheckId === r.id ? 'Kuyruğa alınıyor' : 'Toplu Sonucu Kontrol Et'}
         </button>
       </div>
     </article>

@@ -207,7 +207,7 @@ function ImportResult({
             </div>
             <span className={`status-pill published-import-status ${item.status}`}>{statusLabel(item.status)}</span>
             <div>
-              <small>{item.local_product_id !== null ? `Local ürün #${item.local_product_id}` : 'Local eşleşme yok'}</small>
+              <small>{item.local_product_id !== null ? `Yerel ürün #${item.local_product_id}` : 'Yerel eşleşme yok'}</small>
               <small className="text-wrap" title={item.reason}>
                 {item.reason}
               </small>
@@ -237,7 +237,7 @@ function ManualQueue({
       <h3 id="published-manual-title">Manuel eşleştirme kuyruğu</h3>
       <p>{Math.max(total, queue.length)} Trendyol ürünü barkod/SKU ile otomatik bağlanamadı.</p>
       <p className="muted-note">
-        Local ürün adayı seçilip kaydedildiğinde pazaryeri bağlantısı veritabanına kalıcı yazılır.
+        Yerel ürün adayı seçilip kaydedildiğinde pazaryeri bağlantısı veritabanına kalıcı yazılır.
       </p>
       {matches.message && (
         <p

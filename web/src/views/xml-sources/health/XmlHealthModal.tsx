@@ -5,6 +5,7 @@ import { Dialog } from '../../../components/Dialog';
 import { formatCount } from '../../../format';
 import type { XmlSourceSummary } from '../../../api/xmlSources';
 import { ImportWarnings } from '../ImportWarnings';
+import { attemptFailure, lastImportFailure } from '../sourceState';
 import { runHealthAction, type HealthActionHandlers } from './healthActions';
 import {
   buildHealthFixPlan,
@@ -20,6 +21,8 @@ import type { XmlSourceHealthState } from './useXmlSourceHealth';
 interface Props {
   health: XmlSourceHealthState;
   handlers: HealthActionHandlers;
+  /** The seller's last failed import or check in this window, of whichever source. */
+  attemptError?: { sourceId: number; text: string } | null;
 }
 
 function IssueColumn({
@@ -66,7 +69,29 @@ function IssueColumn({
   );
 }
 
-function ReportBody({ report, act }: { report: XmlSourceHealthReport; act: (action: HealthAction) => void }) {
+/** The failed last import, said first: the figures below are those of the products an earlier import left. */
+function ImportFailure({ text, act }: { text: string; act: (action: HealthAction) => void }) {
+  return (
+    <section className="inline-message danger xml-health-failure" role="alert" aria-label="Son aktarım başarısız" data-testid="health-import-failure">
+      <strong>Son aktarım başarısız</strong>
+      <p className="text-wrap">{text}</p>
+      <p className="text-wrap">Aşağıdaki rakamlar daha önce aktarılmış ürünlere aittir; sorun giderilince tekrar içe aktarın.</p>
+      <button type="button" className="ghost-action" onClick={() => act({ kind: 'import' })}>
+        Tekrar içe aktar
+      </button>
+    </section>
+  );
+}
+
+function ReportBody({
+  report,
+  act,
+  failure,
+}: {
+  report: XmlSourceHealthReport;
+  act: (action: HealthAction) => void;
+  failure: string | null;
+}) {
   const summary = diagnoseHealthReport(report);
   const plan = buildHealthFixPlan(report);
   const figures: [string, number][] = [
@@ -81,8 +106,10 @@ function ReportBody({ report, act }: { report: XmlSourceHealthReport; act: (acti
     ['Son aktarımda uyarılı', report.import_warning_count ?? 0],
   ];
   const pending = report.catalog_pending_count;
+  const ready = pending === 0 && failure === null;
   return (
     <>
+      {failure !== null && <ImportFailure text={failure} act={act} />}
       <dl className="xml-health-figures">
         {figures.map(([label, value]) => (
           <div key={label} className={label === 'Son aktarımda uyarılı' && value > 0 ? 'warning' : undefined}>
@@ -100,9 +127,11 @@ function ReportBody({ report, act }: { report: XmlSourceHealthReport; act: (acti
         </button>
       </section>
       <div className="xml-health-summary-line">
-        <strong>{pending === 0 ? 'Aktarım yapısı hazır görünüyor' : 'Düzeltme gerekiyor'}</strong>
+        <strong>{ready ? 'Aktarım yapısı hazır görünüyor' : 'Düzeltme gerekiyor'}</strong>
         <p className="text-wrap">
-          {pending === 0
+          {failure !== null
+            ? 'Son aktarım tamamlanamadı: önce yukarıdaki hatayı giderin, sonra tekrar içe aktarın.'
+            : pending === 0
             ? 'Bu XML kaynağındaki ürünlerde kategori ve marka eşleşmeleri ürün kayıtlarıyla uyumlu. İstersen tekrar içe aktarım veya fiyat/stok kontrolü çalıştırabilirsin.'
             : `${formatCount(pending)} ürün katalog açısından hazır değil. Önce düzeltme planındaki aksiyonları tamamla; sonra kaynak kartındaki hazır sayısını tekrar kontrol et.`}
         </p>
@@ -185,9 +214,10 @@ function ReportBody({ report, act }: { report: XmlSourceHealthReport; act: (acti
   );
 }
 
-export function XmlHealthModal({ health, handlers }: Props) {
+export function XmlHealthModal({ health, handlers, attemptError = null }: Props) {
   const source: XmlSourceSummary | null = health.healthXmlSource;
   if (!source) return null;
+  const failure = attemptFailure(attemptError, source.id) ?? lastImportFailure(source);
   const act = (action: HealthAction) => {
     health.closeXmlSourceHealth();
     runHealthAction(handlers, source, action);
@@ -211,7 +241,7 @@ export function XmlHealthModal({ health, handlers }: Props) {
           <strong>Rapor hazırlanamadı</strong> {health.xmlSourceHealthError}
         </div>
       ) : health.xmlSourceHealthReport ? (
-        <ReportBody report={health.xmlSourceHealthReport} act={act} />
+        <ReportBody report={health.xmlSourceHealthReport} act={act} failure={failure} />
       ) : null}
     </Dialog>
   );

@@ -61,7 +61,7 @@ export function useXmlSourceSlots({ xml, localCatalog, onOpenProducts, onViewCha
       </>
     ) as ReactNode,
     wizardDialogs: (<XmlTemplateModal wizard={wizard} formMessage={xml.formMessage} />) as ReactNode,
-    healthReport: (<XmlHealthModal health={health} handlers={handlers} />) as ReactNode,
+    healthReport: (<XmlHealthModal health={health} handlers={handlers} attemptError={xml.sourceError} />) as ReactNode,
     onAnalyze: (source: XmlSourceRow) => void wizard.handleAnalyzeXmlSource(source.id),
     isAnalyzing: wizard.isAnalyzing,
     onReviewCatalog: (source: XmlSourceRow) => void wizard.handleReviewXmlCatalog(source.id),
