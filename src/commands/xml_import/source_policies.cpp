@@ -44,11 +44,13 @@ XmlSourceRow update_xml_source_missing_policy(AppState& state,
             UPDATE xml_sources SET missing_product_policy = ?, missing_grace_days = ?,
             missing_drop_threshold_percent = ?, missing_send_stock_zero = ?, missing_auto_passive = ?,
             price_stock_update_policy = ?, price_stock_check_enabled = ?, price_stock_check_interval_minutes =
-            ?, in_stock_quantity = COALESCE(?, in_stock_quantity), updated_at = ? WHERE id = ?
+            ?, in_stock_quantity = COALESCE(?, in_stock_quantity),
+            prices_exclude_vat = COALESCE(?, prices_exclude_vat), updated_at = ? WHERE id = ?
         )sql",
         missing_policy, request.missing_grace_days, threshold, request.missing_send_stock_zero,
         request.missing_auto_passive, price_policy, request.price_stock_check_enabled,
-        request.price_stock_check_interval_minutes, request.in_stock_quantity, now, request.xml_source_id);
+        request.price_stock_check_interval_minutes, request.in_stock_quantity, request.prices_exclude_vat,
+        now, request.xml_source_id);
     return get_xml_source_item(pool, request.xml_source_id);
 }
 

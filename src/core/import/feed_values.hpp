@@ -34,10 +34,14 @@ std::optional<std::string> row_value_or(const MappedRow& row, std::string_view k
 //! The trimmed text; absent when the input is absent or blank.
 std::optional<std::string> clean_optional_text(std::optional<std::string> value);
 
-//! A feed price ("1.299,90 TL", "TRY 100", "12,50"); also read for tax rate and desi.
-//! Absent when unreadable or not finite.
+//! A feed price ("1.299,90 TL", "₺1.249", "TRY 100", "12,50") by read_feed_number;
+//! absent when unreadable.
 std::optional<double> parse_xml_price(const std::optional<std::string>& value);
 std::optional<double> parse_xml_price(std::optional<std::string_view> value);
+
+//! A feed measure (tax rate, desi, weight): as a price, but a lone separator is always the
+//! decimal mark ("1.250" is 1.25).
+std::optional<double> parse_xml_measure(std::optional<std::string_view> value);
 
 //! The most stock one variant holds, wherever a stock is read (a feed, a form, a
 //! marketplace's answer): a larger figure is refused or cut to it.
@@ -57,6 +61,7 @@ enum class FeedStockForm {
 struct FeedStock {
     std::int64_t quantity = 0;
     FeedStockForm form = FeedStockForm::number;
+    bool guessed_thousands = false;  // "1.000", "1,249": a lone separator taken for thousands
 };
 
 //! A feed stock text: an integer, ">N", "N+" or "N-M" (read as N), a word that says the

@@ -50,8 +50,8 @@ XmlPreviewVariant assign_variant_fields(const MappedRow& row) {
     variant.sale_price = parse_xml_price(row_text(row, "sale_price"));
     variant.purchase_price = parse_xml_price(row_text(row, "purchase_price"));
     variant.currency = row_value(row, "currency");
-    variant.tax_rate = parse_xml_price(row_text(row, "tax_rate"));
-    variant.desi = parse_xml_price(row_text(row, "desi"));
+    variant.tax_rate = parse_xml_measure(row_text(row, "tax_rate"));
+    variant.desi = parse_xml_measure(row_text(row, "desi"));
     variant.image_url = row_value(row, "variant_image_url");
     if (!variant.image_url) variant.image_url = row_value(row, "image_url");
     variant.rival_sale_price = parse_xml_price(row_text(row, kRivalSalePriceKey));

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "core/jobs/job_table.hpp"
+#include "core/marketplaces/listing_codes.hpp"
 #include "core/readiness/readiness.hpp"
 #include "platform/clock.hpp"
 #include "platform/error.hpp"
@@ -23,11 +24,17 @@ void ensure_marketplace_managed(db::Connection& connection, std::int64_t product
             "Bu pazaryeri yayını yönetim dışı. Fiyat/stok güncellemesi için önce tekrar yönetime alın.");
 }
 
+void ensure_price_stock_ready(db::Connection& connection, std::int64_t product_id,
+                              std::int64_t marketplace_id) {
+    if (marketplace::product_listed(connection, product_id, marketplace_id)) return;
+    readiness::ensure_product_ready(connection, product_id, marketplace_id, readiness::ReasonForm::sentences);
+}
+
 std::int64_t enqueue_price_stock_job(const db::Pool& pool, const PriceStockJobRequest& request) {
     db::Transaction tx = pool.begin_write();
     ensure_marketplace_managed(tx.connection(), request.product_id, request.marketplace_id);
     if (request.readiness_gate)
-        readiness::ensure_product_ready(tx.connection(), request.product_id, request.marketplace_id);
+        ensure_price_stock_ready(tx.connection(), request.product_id, request.marketplace_id);
     UserSyncPriceStockJobPayload payload;
     payload.product_id = request.product_id;
     payload.marketplace_id = request.marketplace_id;

@@ -1,6 +1,8 @@
 #pragma once
 // The gates in front of a marketplace price/stock job and its enqueueing: the listing must
-// be under management, the product's latest readiness check must have passed, and a job
+// be under management, a product the marketplace does not list yet must have passed its
+// latest readiness check (a listing it holds is updated whatever readiness says: readiness
+// decides a create, not a price or a stock), and a job
 // doing the same work that is still waiting to start is not queued again (one already
 // running may have read the values it sends, so a change made meanwhile gets a job of its own).
 
@@ -21,6 +23,12 @@ inline constexpr std::string_view kTriggerCloseSale = "close_sale";
 //! of management; a product never synced there counts as managed.
 void ensure_marketplace_managed(db::Connection& connection, std::int64_t product_id,
                                 std::int64_t marketplace_id);
+
+//! The readiness gate of a price/stock send: none for a listing the marketplace already
+//! holds (sent and taken, approved, or matched by the listed import); otherwise the newest
+//! readiness check must have passed.
+void ensure_price_stock_ready(db::Connection& connection, std::int64_t product_id,
+                              std::int64_t marketplace_id);
 
 //! What a price/stock job is asked to do.
 struct PriceStockJobRequest {

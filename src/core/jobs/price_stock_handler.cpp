@@ -131,6 +131,40 @@ std::vector<marketplace::SentVariantCodes> codes_of(
     return codes;
 }
 
+// The price the marketplace last took for the listing, if it is known.
+std::optional<double> listing_price(db::Connection& connection, std::int64_t product_id,
+                                    std::int64_t marketplace_id) {
+    db::Statement stmt = connection.prepare(R"sql(
+        SELECT marketplace_sale_price FROM product_marketplace_syncs WHERE product_id = ? AND marketplace_id = ?
+    )sql");
+    stmt.bind_all(product_id, marketplace_id);
+    if (!stmt.step() || stmt.is_null(0)) return std::nullopt;
+    return stmt.column_double(0);
+}
+
+// Refuses the send when a variant lacks what a price/stock update itself needs, saying why
+// in sentences on the queued changes and the job (whose failure the listing's record shows).
+void hold_unsendable(const db::Pool& pool, std::string_view marketplace_code, std::int64_t job_id,
+                     std::int64_t product_id, std::int64_t marketplace_id,
+                     std::vector<marketplace::PriceStockVariantRow>& rows,
+                     const marketplace::PriceOverrides& overrides, bool stock_zero) {
+    std::optional<double> last_price;
+    {
+        db::Connection connection = pool.acquire();
+        last_price = listing_price(connection, product_id, marketplace_id);
+    }
+    const std::vector<std::string> reasons =
+        marketplace::settle_price_stock_rows(rows, overrides, last_price, stock_zero);
+    if (reasons.empty()) return;
+    const std::string message = fmt::format("Fiyat/stok gönderimi bekletildi. {}", fmt::join(reasons, " "));
+    if (!stock_zero)
+        update_price_stock_change_status(pool, job_id, marketplace_id, "failed", message, product_id);
+    const std::string refusal = fmt::format("Ürün #{} {}: {}", product_id, marketplace_code, message);
+    // The listing's card shows why; the job fails for good, as a retry would be held the same.
+    mark_price_stock_sync_failed(pool, product_id, marketplace_id, marketplace_code, refusal);
+    throw JobRefused(refusal);
+}
+
 }  // namespace
 
 std::string_view close_price_stock_changes(
@@ -225,7 +259,7 @@ std::string handle_sync_price_stock_job(const AppState& state, const ActiveCatal
     marketplace::PriceOverrides overrides;
     {
         db::Connection connection = pool.acquire();
-        if (!stock_zero) readiness::ensure_product_ready(connection, product_id, marketplace_id);
+        if (!stock_zero) ensure_price_stock_ready(connection, product_id, marketplace_id);
         ensure_marketplace_managed(connection, product_id, marketplace_id);
         if (automatic && !stock_zero && sale_closed(connection, product_id, marketplace_id))
             return fmt::format(
@@ -268,6 +302,7 @@ std::string handle_sync_price_stock_job(const AppState& state, const ActiveCatal
             rows, marketplace::load_listing_codes(connection, product_id, marketplace_id));
     }
     const std::string difference_note = marketplace::listing_difference_note(differences);
+    hold_unsendable(pool, account.code, job.id, product_id, marketplace_id, rows, overrides, stock_zero);
     std::vector<marketplace::MarketplacePriceStockItem> items =
         marketplace::build_price_stock_items(std::move(rows), overrides, stock_zero);
     const MarketplaceLiveSnapshot snapshot = variant_stock_summary(items);

@@ -36,6 +36,42 @@ std::string listing_difference_note(const std::vector<ListingBarcodeDifference>&
                        differences.size(), named);
 }
 
+namespace {
+
+std::string variant_label(const PriceStockVariantRow& row) {
+    if (auto sku = non_empty_trimmed_text(row.sku)) return *sku;
+    if (auto barcode = non_empty_trimmed_text(row.barcode)) return *barcode;
+    return fmt::format("#{}", row.variant_id);
+}
+
+bool valid_price(std::optional<double> price) { return price && *price > 0; }
+
+}  // namespace
+
+std::vector<std::string> settle_price_stock_rows(std::vector<PriceStockVariantRow>& rows,
+                                                 const PriceOverrides& overrides,
+                                                 std::optional<double> listing_price, bool stock_zero) {
+    std::vector<std::string> reasons;
+    for (PriceStockVariantRow& row : rows) {
+        const std::string label = variant_label(row);
+        if (!non_empty_trimmed_text(row.barcode))
+            reasons.push_back(fmt::format("{} varyantının barkodu yok.", label));
+        if (!non_empty_trimmed_text(row.sku))
+            reasons.push_back(fmt::format("{} varyantının stok kodu (SKU) yok.", label));
+        std::optional<double> price = row.sale_price;
+        if (auto found = overrides.find(row.variant_id); found != overrides.end() && found->second)
+            price = found->second;
+        if (valid_price(price)) continue;
+        if ((stock_zero || row.stock_quantity == 0) && valid_price(listing_price)) {
+            row.sale_price = listing_price;
+            continue;
+        }
+        reasons.push_back(
+            fmt::format("{} varyantının geçerli bir satış fiyatı yok (boş, 0 ya da negatif).", label));
+    }
+    return reasons;
+}
+
 std::vector<MarketplacePriceStockItem> build_price_stock_items(std::vector<PriceStockVariantRow> rows,
                                                                const PriceOverrides& overrides,
                                                                bool stock_zero) {

@@ -42,6 +42,15 @@ std::string listing_difference_note(const std::vector<ListingBarcodeDifference>&
 //! Prices that replace a variant's own sale price; an entry without a price replaces nothing.
 using PriceOverrides = std::unordered_map<std::int64_t, std::optional<double>>;
 
+//! Why the rows' price/stock cannot go out, one Turkish sentence per want ("S1 varyantının
+//! barkodu yok."): a barcode, a stock code and a sale price above 0 (after `overrides`).
+//! A variant whose stock is 0, or every variant when `stock_zero` is set, takes
+//! `listing_price` (the price the marketplace last took) when it has none of its own, so a
+//! drop to 0 is never held back by a price.
+std::vector<std::string> settle_price_stock_rows(std::vector<PriceStockVariantRow>& rows,
+                                                 const PriceOverrides& overrides,
+                                                 std::optional<double> listing_price, bool stock_zero);
+
 //! One item per row, in row order, with trimmed codes; stock 0 for every item when
 //! `stock_zero` is set. The first incomplete row ends the whole conversion: throws
 //! "SKU eksik.", "Barkod eksik.", "Satış fiyatı geçersiz." or, unless `stock_zero`, the

@@ -191,7 +191,14 @@ ProductReadinessSummary list_product_readiness(db::Connection& active, db::Conne
 
 // ---- the publish gate ----
 
+//! A stored check's `missing_fields` (a JSON list of reasons) as Turkish sentences.
+std::string missing_fields_text(const std::optional<std::string>& missing_fields);
+
+//! How a refusal gives the check's reasons: as the stored JSON list, or as sentences.
+enum class ReasonForm { json_list, sentences };
+
 //! Goes ahead only while the newest stored check of the pair is `ready`.
-void ensure_product_ready(db::Connection& active, std::int64_t product_id, std::int64_t marketplace_id);
+void ensure_product_ready(db::Connection& active, std::int64_t product_id, std::int64_t marketplace_id,
+                          ReasonForm form = ReasonForm::json_list);
 
 }  // namespace velmora::readiness

@@ -211,6 +211,7 @@ std::int64_t ItemImporter::data_version() {
 
 void ItemImporter::begin_chunk() {
     chunk_start_.reset();
+    chunk_variants_.clear();
     hand_edits_.begin_chunk();
     // Another connection's commit may have written products of the source.
     if (fresh_products_ && data_version() != data_version_) fresh_products_.reset();
@@ -218,6 +219,8 @@ void ItemImporter::begin_chunk() {
 
 void ItemImporter::rollback_chunk() {
     drop_item();
+    for (const std::int64_t id : chunk_variants_) run_variants_.erase(id);
+    chunk_variants_.clear();
     hand_edits_.rollback_chunk();
     if (chunk_start_) learnt_ = std::move(*chunk_start_);
     chunk_start_.reset();
@@ -234,11 +237,15 @@ void ItemImporter::keep_item() {
     for (auto& [name, id] : pending_options_) learnt_.saved_options.insert_or_assign(std::move(name), id);
     for (auto& value : pending_values_) learnt_.saved_values.insert(std::move(value));
     hand_edits_.keep_item();
+    for (const std::int64_t id : item_variants_) {
+        if (run_variants_.insert(id).second) chunk_variants_.push_back(id);
+    }
     drop_item();
 }
 
 void ItemImporter::drop_item() {
     hand_edits_.drop_item();
+    item_variants_.clear();
     pending_brands_.clear();
     pending_categories_.clear();
     pending_options_.clear();
@@ -325,11 +332,24 @@ WrittenItem ItemImporter::import_mapped_item(import::XmlNode node, MappedRow row
                                  import::kMaxFeedValueBytes));
     }
     warnings.dropped_nul_bytes(read.dropped_nul_bytes());
+    bool vat_added = false;
+    // Prices and stock are stored as plain figures, read by the one number reader.
+    const auto settle_figures = [&](MappedRow& figures) {
+        settle_feed_stock(figures, target_.in_stock_quantity, warnings);
+        std::optional<double> vat;
+        if (target_.prices_exclude_vat) {
+            vat = import::parse_xml_measure(import::row_text(figures, "tax_rate"));
+            if (!vat) vat = import::parse_xml_measure(import::row_text(row, "tax_rate"));
+            if (!vat || *vat < 0 || *vat > 100) vat = kDefaultTaxRate;
+        }
+        const bool priced = settle_feed_price(figures, "sale_price", "Satış fiyatı", vat, warnings);
+        vat_added = vat_added || (priced && vat);
+        settle_feed_price(figures, "purchase_price", "Alış fiyatı", std::nullopt, warnings);
+    };
     if (variants.empty()) {
-        settle_feed_stock(row, target_.in_stock_quantity, warnings);
+        settle_figures(row);
     } else {
-        for (MappedRow& variant_row : variants)
-            settle_feed_stock(variant_row, target_.in_stock_quantity, warnings);
+        for (MappedRow& variant_row : variants) settle_figures(variant_row);
     }
 
     if (const auto brand = import::row_text(row, "brand")) {
@@ -358,7 +378,7 @@ WrittenItem ItemImporter::import_mapped_item(import::XmlNode node, MappedRow row
     replace_product_images(connection_, product.id, image_urls, stamp, &images);
 
     bool created = product.created;
-    FoundVariants found;
+    FoundVariants found{{}, &run_variants_};
     NewProductVariants fresh;
     NewProductVariants* const fresh_variants = product.created ? &fresh : nullptr;
     const auto image_of = [&](const MappedRow& variant_row) -> std::optional<std::string_view> {
@@ -387,8 +407,9 @@ WrittenItem ItemImporter::import_mapped_item(import::XmlNode node, MappedRow row
             warnings.check_variant(connection_, product.id, variant_row);
         }
     }
+    item_variants_ = std::move(found.ids);
     return {created ? ItemResult::created : ItemResult::updated, variants.empty() ? 1 : variants.size(),
-            warnings.text()};
+            warnings.text(), vat_added};
 }
 
 }  // namespace velmora::xml_import

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -98,6 +99,8 @@ struct WrittenItem {
     std::uint64_t variants = 0;
     //! What the item could not take whole (item_warnings.hpp), absent when nothing.
     std::optional<std::string> warning;
+    //! A sale price the feed gave without VAT was stored with it added.
+    bool vat_added = false;
 };
 
 //! Imports the items of one run. Holds the run's decisions and catalogue candidates; what
@@ -158,6 +161,11 @@ private:
     // look-up by a key not among them is not run. Dropped for the rest of the run once
     // another connection has written to the database.
     std::optional<NewSourceProducts> fresh_products_;
+    // The variants the kept items of the run wrote; those of the current chunk as well, to
+    // be forgotten if it rolls back; and those of the item being written.
+    std::unordered_set<std::int64_t> run_variants_;
+    std::vector<std::int64_t> chunk_variants_;
+    std::vector<std::int64_t> item_variants_;
     std::int64_t data_version_ = 0;
 };
 

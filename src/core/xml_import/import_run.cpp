@@ -127,6 +127,10 @@ struct HeldNode {
     std::string stamp;
 };
 
+constexpr std::string_view kVatAddedText =
+    "Kaynağın fiyatları KDV hariç: satış fiyatları varyantın KDV oranı eklenerek (kuruşa yuvarlanarak) "
+    "kaydedildi.";
+
 // How an item is written: in its own savepoint, or without one.
 enum class Road { careful, optimistic };
 
@@ -162,6 +166,7 @@ struct BatchRun {
     const std::string& started_at;
     std::int64_t batch_id;
     std::string payload_ = {};  // the current node's JSON text, its buffer reused
+    bool vat_added_ = false;    // a sale price was stored with the VAT its feed left out
 
     // How reading the feed ended: why it stopped early, and what its decoding replaced.
     struct FeedEnd {
@@ -188,9 +193,10 @@ struct BatchRun {
             pruner.remove(connection, kPrunedPerChunk);
         };
         begin_chunk();
-        ItemImporter importer(
-            connection, ProductTarget{config.id, config.supplier_id, batch_id, config.in_stock_quantity},
-            mappings, product_node_path, std::move(decisions));
+        ItemImporter importer(connection,
+                              ProductTarget{config.id, config.supplier_id, batch_id, config.in_stock_quantity,
+                                            config.prices_exclude_vat != 0},
+                              mappings, product_node_path, std::move(decisions));
 
         // A chunk's items are written without a savepoint each: an item that fails after
         // writing rolls the chunk back, and the chunk is written again from its held nodes,
@@ -319,9 +325,16 @@ struct BatchRun {
         result.price_stock_summary =
             queue_import_price_stock_changes(pool, config.id, config.price_stock_update_policy, started_at);
 
+        // Said once for the run, not on every item.
+        std::optional<std::string> run_warning = end.decode_warning;
+        if (vat_added_) {
+            run_warning = with_warning(run_warning, std::string(kVatAddedText));
+            result.first_warnings.insert(result.first_warnings.begin(), std::string(kVatAddedText));
+            if (result.first_warnings.size() > kListedWarnings) result.first_warnings.pop_back();
+        }
         const std::string finished_at = clock::now_rfc3339();
         close_import_batch(pool, batch_id, batch_error ? "failed" : "success", counters,
-                           with_warning(batch_error, end.decode_warning), finished_at);
+                           with_warning(batch_error, run_warning), finished_at);
         pool.execute(R"sql(UPDATE xml_sources SET last_imported_at = ?, updated_at = ? WHERE id = ?)sql",
                      finished_at, finished_at, config.id);
         result.first_error_message = first_batch_error(pool, batch_id);
@@ -393,6 +406,7 @@ struct BatchRun {
                     result.first_warnings.push_back(std::move(*warning));
             }
             result.written_variants += written.variants;
+            vat_added_ = vat_added_ || written.vat_added;
             count(counters, outcome);
             list_item_outcome(result, std::move(outcome));
             return true;

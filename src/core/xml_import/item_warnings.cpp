@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/import/product_node.hpp"
 #include "core/text_bounds.hpp"
@@ -82,7 +83,11 @@ void settle_feed_stock(import::MappedRow& row, std::int64_t in_stock_quantity, I
         return;
     }
     std::int64_t quantity = stock->quantity;
-    if (stock->form == import::FeedStockForm::decimal) {
+    if (stock->guessed_thousands && stock->form == import::FeedStockForm::number) {
+        // "1.000" could be one with a decimal mark: a guess the seller should see.
+        warnings.add(fmt::format("Stok \"{}\" binlik ayraçla yazılmış sayıldı; {} adet alındı.", shown(*text),
+                                 std::min(quantity, import::kMaxVariantStock)));
+    } else if (stock->form == import::FeedStockForm::decimal) {
         // The separator was taken for a decimal mark: a guess the seller should see.
         warnings.add(fmt::format("Stok \"{}\" ondalık sayı olarak okundu; {} adet sayıldı.", shown(*text),
                                  std::min(quantity, import::kMaxVariantStock)));
@@ -100,6 +105,29 @@ void settle_feed_stock(import::MappedRow& row, std::int64_t in_stock_quantity, I
     if (quantity < 0)
         warnings.add(fmt::format("Stok negatif geldi ({}); yayına hazır sayılmaz.", shown(*text)));
     import::set_row_text(row, "stock_quantity", std::to_string(quantity));
+}
+
+bool settle_feed_price(import::MappedRow& row, std::string_view key, std::string_view label,
+                       std::optional<double> vat_rate, ItemWarnings& warnings) {
+    const auto text = import::row_text(row, key);
+    if (!text) return false;
+    const auto number = import::read_feed_number(*text, import::NumberKind::price);
+    if (!number) {
+        warnings.add(fmt::format("{} okunamadı: \"{}\"; fiyatsız aktarıldı.", label, shown(*text)));
+        return false;
+    }
+    double value = number->value;
+    if (number->guessed_thousands)
+        warnings.add(fmt::format("{} \"{}\" binlik ayraçla yazılmış sayıldı; {} olarak alındı.", label,
+                                 shown(*text), value));
+    if (value < 0)
+        warnings.add(fmt::format("{} negatif geldi ({}); yayına hazır sayılmaz.", label, shown(*text)));
+    if (vat_rate && value > 0) value = std::round(value * (100.0 + *vat_rate)) / 100.0;
+    if (number->currency && !import::row_text(row, "currency"))
+        import::set_row_text(row, "currency", *number->currency);
+    // Six decimals: no reader of the stored text takes its point for a thousands separator.
+    import::set_row_text(row, key, fmt::format("{:.6f}", value));
+    return true;
 }
 
 bool is_valid_barcode(std::string_view barcode) {
@@ -123,8 +151,10 @@ void ItemWarnings::add(std::string reason) {
 
 void ItemWarnings::check_variant(db::Connection& connection, std::int64_t product_id,
                                  const import::MappedRow& row) {
-    const auto price = import::parse_xml_price(import::row_text(row, "sale_price"));
-    if (!price) ++missing_prices_;
+    // A price the feed gave and no rule read was named when it was settled.
+    const auto text = import::row_text(row, "sale_price");
+    const auto price = import::parse_xml_price(text);
+    if (!text) ++missing_prices_;
     if (price && *price == 0) ++zero_prices_;
     const auto barcode = import::row_text(row, "barcode");
     if (!barcode) return;

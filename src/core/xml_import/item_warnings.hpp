@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/database/connection.hpp"
+#include "core/import/feed_numbers.hpp"
 #include "core/import/feed_values.hpp"
 
 namespace velmora::xml_import {
@@ -33,6 +34,15 @@ class ItemWarnings;
 //! noted and left, so that the import keeps the stored one.
 void settle_feed_stock(import::MappedRow& row, std::int64_t in_stock_quantity, ItemWarnings& warnings);
 
+//! Reads the row's price under `key` as the feed wrote it (read_feed_number) and stores it
+//! as plain digits: a guessed thousands separator and a negative price are named in the
+//! warnings; an unreadable one is quoted there and left, so that nothing is taken from it
+//! and its variant is never said to have no price. A currency sign or word fills the row's
+//! currency when it names none. With `vat_rate` the feed's price excludes VAT: it is stored
+//! with that rate added, rounded to kuruş. Answers whether a price was read.
+bool settle_feed_price(import::MappedRow& row, std::string_view key, std::string_view label,
+                       std::optional<double> vat_rate, ItemWarnings& warnings);
+
 //! True when `barcode` is 8, 12, 13 or 14 digits and its last digit is the GTIN check digit
 //! of the others.
 bool is_valid_barcode(std::string_view barcode);
@@ -42,8 +52,8 @@ class ItemWarnings {
 public:
     //! Adds a reason unless the item already has it.
     void add(std::string reason);
-    //! Checks one variant row as written under `product_id`: its sale price (none, or 0)
-    //! and barcode.
+    //! Checks one variant row as written under `product_id`: its sale price (none, 0 or
+    //! below) and barcode.
     void check_variant(db::Connection& connection, std::int64_t product_id, const import::MappedRow& row);
     //! Counts NUL bytes the reader dropped from the item.
     void dropped_nul_bytes(std::uint64_t count) { nul_bytes_ += count; }

@@ -414,7 +414,29 @@ WrittenRow upsert_import_product(db::Connection& connection, const ProductTarget
     const auto origin_country = present(row, "origin_country");
     const auto gtin = present(row, "gtin");
 
-    if (!absent && lookup->step()) {
+    bool hit = !absent && lookup->step();
+    // A product whose group code was cleared is still the product of its code, or of its
+    // variants' codes; only one without a group code of its own is taken so.
+    static const std::string kUngroupedByCode =
+        kLookup + "group_code IS NULL AND external_product_code = ? LIMIT 1";
+    static const std::string kUngroupedByVariant = kLookup +
+                                                   "group_code IS NULL AND id IN (SELECT product_id FROM "
+                                                   "product_variants WHERE sku = ?2 OR barcode = ?3) LIMIT 1";
+    if (!hit && group_code && !fresh) {
+        const auto sku = present(row, "sku");
+        const auto barcode = present(row, "barcode");
+        if (code) {
+            lookup.emplace(connection.prepare(kUngroupedByCode));
+            lookup->bind_all(target.source_id, *code);
+            hit = lookup->step();
+        }
+        if (!hit && (sku || barcode)) {
+            lookup.emplace(connection.prepare(kUngroupedByVariant));
+            lookup->bind_all(target.source_id, sku, barcode);
+            hit = lookup->step();
+        }
+    }
+    if (hit) {
         const std::int64_t id = lookup->column_int64(0);
         const ColumnValue values[] = {std::string_view(name),
                                       value_of(description),
@@ -589,13 +611,24 @@ WrittenRow upsert_import_variant(db::Connection& connection, std::int64_t produc
     const auto identity = [&](std::string_view column) {
         return by_feed_identity ? import_identity(column) : std::string(column);
     };
+    // Rows of one item may share a code or SKU and differ in barcode: each is a variant of its
+    // own, so a code or SKU takes the stored variant of the row's barcode first and never one
+    // an earlier row of the item took.
+    const auto by_key = [&](std::string_view column, std::string_view value) {
+        lookup.emplace(connection.prepare(kLookup + "AND " + identity(column) + " = ? ORDER BY (COALESCE(" +
+                                          identity("barcode") + ", '') = ?) DESC, id"));
+        lookup->bind_all(product_id, value, barcode.value_or(""));
+    };
+    std::string_view key_column;  // set when a code or SKU decides
     bool absent = false;
     if (code) {
         absent = fresh && unseen(fresh->codes, *code);
-        if (!absent) by_column("AND " + identity("external_variant_code") + " = ? LIMIT 1", *code);
+        key_column = "external_variant_code";
+        if (!absent) by_key(key_column, *code);
     } else if (sku) {
         absent = fresh && unseen(fresh->skus, *sku);
-        if (!absent) by_column("AND " + identity("sku") + " = ? LIMIT 1", *sku);
+        key_column = "sku";
+        if (!absent) by_key(key_column, *sku);
     } else if (barcode) {
         absent = fresh && unseen(fresh->barcodes, *barcode);
         if (!absent) by_column("AND " + identity("barcode") + " = ? LIMIT 1", *barcode);
@@ -622,10 +655,10 @@ WrittenRow upsert_import_variant(db::Connection& connection, std::int64_t produc
     const std::optional<std::int64_t> feed_stock = parse_stock_text(present(row, "stock_quantity"));
     const std::int64_t stock = feed_stock.value_or(0);
     const std::optional<double> purchase_price = parse_xml_price(present(row, "purchase_price"));
-    const std::optional<double> weight = parse_xml_price(present(row, "weight"));
-    const std::optional<double> desi = parse_xml_price(present(row, "desi"));
-    const std::optional<double> feed_tax_rate = parse_xml_price(present(row, "tax_rate"));
-    const double tax_rate = feed_tax_rate.value_or(20.0);
+    const std::optional<double> weight = import::parse_xml_measure(present(row, "weight"));
+    const std::optional<double> desi = import::parse_xml_measure(present(row, "desi"));
+    const std::optional<double> feed_tax_rate = import::parse_xml_measure(present(row, "tax_rate"));
+    const double tax_rate = feed_tax_rate.value_or(kDefaultTaxRate);
     const auto option_1 = option_name(row, 0);
     const auto option_2 = option_name(row, 1);
     const auto option_3 = option_name(row, 2);
@@ -640,8 +673,7 @@ WrittenRow upsert_import_variant(db::Connection& connection, std::int64_t produc
     const auto unclaimed = [&] {
         while (lookup->step()) {
             const std::int64_t stored_id = lookup->column_int64(0);
-            if (!found || std::find(found->ids.begin(), found->ids.end(), stored_id) == found->ids.end())
-                return true;
+            if (!found || !found->claimed(stored_id)) return true;
         }
         return false;
     };
@@ -673,7 +705,18 @@ WrittenRow upsert_import_variant(db::Connection& connection, std::int64_t produc
                          present(row, "option_3_value").value_or(""));
         return unclaimed();
     };
-    bool hit = !absent && lookup->step();
+    // A row repeating one an earlier row of the item wrote (its key and barcode alike) is
+    // that variant again.
+    const auto repeated = [&] {
+        lookup.emplace(connection.prepare(kLookup + "AND " + identity(key_column) + " = ? AND " +
+                                          identity("barcode") + " = ? ORDER BY id LIMIT 1"));
+        lookup->bind_all(product_id, code ? *code : *sku, *barcode);
+        return lookup->step();
+    };
+    bool hit = false;
+    if (!absent) {
+        hit = key_column.empty() || !barcode ? lookup->step() : unclaimed() || repeated();
+    }
     const bool by_former = !hit && !fresh && by_former_keys();
     hit = hit || by_former;
     if (!hit) {

@@ -3,6 +3,7 @@
 // detection of an existing variant. They run on the run's transaction connection and
 // never begin or end a transaction.
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -20,6 +21,9 @@ namespace velmora::xml_import {
 using import::MappedRow;
 
 //! Where a product of a source is written.
+//! The VAT rate of a variant whose feed gives none.
+inline constexpr double kDefaultTaxRate = 20.0;
+
 struct ProductTarget {
     std::int64_t source_id = 0;
     std::int64_t supplier_id = 0;
@@ -27,6 +31,8 @@ struct ProductTarget {
     std::optional<std::int64_t> import_batch_id;
     //! The stock a feed's "in stock" word ("Var", "Stokta", "in stock") stands for.
     std::int64_t in_stock_quantity = 1;
+    //! The feed's sale prices exclude VAT: each is stored with its variant's VAT added.
+    bool prices_exclude_vat = false;
 };
 
 struct WrittenRow {
@@ -110,9 +116,15 @@ struct NewProductVariants {
     TextSet barcodes;
 };
 
-//! The stored variants the rows of one item found or wrote so far.
+//! The stored variants the rows of one item found or wrote so far, and those the earlier
+//! kept items of the run wrote (rows of one product may come as items of their own).
 struct FoundVariants {
     std::vector<std::int64_t> ids;
+    const std::unordered_set<std::int64_t>* run = nullptr;
+
+    bool claimed(std::int64_t id) const {
+        return std::find(ids.begin(), ids.end(), id) != ids.end() || (run && run->contains(id));
+    }
 };
 
 //! Finds the product's variant by `external_variant_code`, `sku`, `barcode`, its option

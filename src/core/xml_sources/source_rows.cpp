@@ -20,7 +20,7 @@ SELECT s.id, s.supplier_id, sup.name AS supplier_name, s.name, s.source_type, s.
   COALESCE(counts.product_count - counts.ready_count, 0) AS catalog_pending_count,
   s.last_imported_at, s.missing_product_policy, s.missing_grace_days, s.missing_drop_threshold_percent,
   s.missing_send_stock_zero, s.missing_auto_passive, s.price_stock_update_policy, s.price_stock_check_enabled,
-  s.price_stock_check_interval_minutes, s.in_stock_quantity, s.last_price_stock_checked_at,
+  s.price_stock_check_interval_minutes, s.in_stock_quantity, s.prices_exclude_vat, s.last_price_stock_checked_at,
   (SELECT b.status FROM import_batches b WHERE b.xml_source_id = s.id
      ORDER BY b.started_at DESC, b.id DESC LIMIT 1) AS last_import_status,
   (SELECT COUNT(*) FROM product_changes c JOIN products cp ON cp.id = c.product_id
@@ -73,7 +73,7 @@ constexpr std::string_view kConfigSelect =
     R"sql(
         SELECT id, supplier_id, source_type, source_url, file_path, product_node_path, missing_product_policy,
         missing_grace_days, missing_drop_threshold_percent, missing_send_stock_zero, missing_auto_passive,
-        price_stock_update_policy, in_stock_quantity FROM xml_sources WHERE id = ?
+        price_stock_update_policy, in_stock_quantity, prices_exclude_vat FROM xml_sources WHERE id = ?
     )sql";
 
 }  // namespace

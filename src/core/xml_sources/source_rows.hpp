@@ -36,10 +36,12 @@ struct XmlSourceConfigRow {
     std::int64_t missing_auto_passive = 0;
     std::string price_stock_update_policy;
     std::int64_t in_stock_quantity = 1;
+    std::int64_t prices_exclude_vat = 0;
 };
 VELMORA_RECORD(XmlSourceConfigRow, id, supplier_id, source_type, source_url, file_path, product_node_path,
                missing_product_policy, missing_grace_days, missing_drop_threshold_percent,
-               missing_send_stock_zero, missing_auto_passive, price_stock_update_policy, in_stock_quantity)
+               missing_send_stock_zero, missing_auto_passive, price_stock_update_policy, in_stock_quantity,
+               prices_exclude_vat)
 
 //! One URL source as the duplicate-URL test of source creation reads it.
 struct XmlSourceBrief {

@@ -64,11 +64,13 @@ struct UpdateXmlSourceMissingPolicyRequest {
     std::int64_t price_stock_check_interval_minutes = 0;
     //! The stock a feed's "in stock" words stand for; absent keeps the stored one.
     std::optional<std::int64_t> in_stock_quantity;
+    //! Whether the feed's prices exclude VAT; absent keeps the stored setting.
+    std::optional<bool> prices_exclude_vat;
 };
 VELMORA_RECORD(UpdateXmlSourceMissingPolicyRequest, xml_source_id, missing_product_policy, missing_grace_days,
                missing_drop_threshold_percent, missing_send_stock_zero, missing_auto_passive,
                price_stock_update_policy, price_stock_check_enabled, price_stock_check_interval_minutes,
-               in_stock_quantity)
+               in_stock_quantity, prices_exclude_vat)
 
 //! `list_xml_price_stock_changes`.
 struct ListXmlPriceStockChangesRequest {

@@ -49,6 +49,8 @@ struct XmlSourceRow {
     std::int64_t price_stock_check_enabled = 0;
     std::int64_t price_stock_check_interval_minutes = 0;
     std::int64_t in_stock_quantity = 1;
+    //! 1 when the feed's prices exclude VAT (the import adds it).
+    std::int64_t prices_exclude_vat = 0;
     std::optional<std::string> last_price_stock_checked_at;
     std::optional<std::string> last_import_status;
     std::int64_t pending_price_stock_changes = 0;
@@ -80,7 +82,7 @@ VELMORA_RECORD(XmlSourceRow, id, supplier_id, supplier_name, name, source_type, 
                catalog_pending_count, last_imported_at, missing_product_policy, missing_grace_days,
                missing_drop_threshold_percent, missing_send_stock_zero, missing_auto_passive,
                price_stock_update_policy, price_stock_check_enabled, price_stock_check_interval_minutes,
-               in_stock_quantity, last_price_stock_checked_at, last_import_status,
+               in_stock_quantity, prices_exclude_vat, last_price_stock_checked_at, last_import_status,
                pending_price_stock_changes, queued_price_stock_changes, failed_price_stock_changes,
                last_price_stock_change_at, active_import_job_status, active_import_job_count,
                last_import_total_items, last_import_imported_items, last_import_failed_items,

@@ -161,10 +161,12 @@ TEST_F(PriceStockJobs, EnqueueGates) {
     ready(kTrendyol, "not_ready");
     EXPECT_EQ(error("enqueue_open_marketplace_product_sale",
                     {{"productId", product_}, {"marketplaceId", kTrendyol}}),
-              "Ürün gönderime hazır değil: []");
-    active_.execute(R"sql(UPDATE product_marketplace_readiness SET missing_fields = '["brand"]')sql");
+              "Ürün gönderime hazır değil: Hazırlık kontrolü geçmedi.");
+    // The reasons as sentences, never as a JSON list.
+    active_.execute(
+        R"sql(UPDATE product_marketplace_readiness SET missing_fields = '["Marka eksik", "Zorunlu attribute eşleşmesi eksik: Materyal."]')sql");
     EXPECT_EQ(error("enqueue_sync_price_stock", {{"productId", product_}, {"marketplaceId", kTrendyol}}),
-              R"(Ürün gönderime hazır değil: ["brand"])");
+              "Ürün gönderime hazır değil: Marka eksik. Zorunlu attribute eşleşmesi eksik: Materyal.");
     EXPECT_EQ(active_.query_int64(R"sql(SELECT COUNT(*) FROM jobs)sql"), 0);
     EXPECT_EQ(error("enqueue_close_marketplace_product_sale", {{"productId", 999}, {"marketplaceId", 1}}),
               "Ürün bulunamadı: #999");
@@ -498,23 +500,74 @@ TEST_F(PriceStockJobs, AClosedSaleHoldsItsPricesAgainstAutomaticSends) {
     EXPECT_EQ(text(R"sql(SELECT sale_closed_at FROM product_marketplace_syncs)sql"), "<null>");
 }
 
-TEST_F(PriceStockJobs, IncompleteVariantsStopTheWholeSend) {
+TEST_F(PriceStockJobs, AVariantWithoutWhatASendNeedsHoldsItAndSaysWhy) {
     account(kTrendyol, trendyol_);
+    trendyol_.on("POST", kTrendyolPath, FakeAnswer(R"({"message":"ok"})"));
     struct Case {
         std::string setup;
-        std::string error;
+        std::string message;  // after "Ürün #1 trendyol: Fiyat/stok gönderimi bekletildi. "
     };
-    for (const Case& c : {Case{"UPDATE product_variants SET barcode = '  ' WHERE id = 2", "Barkod eksik."},
-                          Case{"UPDATE product_variants SET barcode = 'B2', sale_price = 0 WHERE id = 2",
-                               "Satış fiyatı geçersiz."},
-                          Case{"UPDATE product_variants SET status = 'inactive'",
-                               "Fiyat/stok sync için aktif varyant bulunamadı."}}) {
+    for (const Case& c :
+         {Case{"UPDATE product_variants SET barcode = '  ' WHERE id = 2", "S2 varyantının barkodu yok."},
+          Case{
+              "UPDATE product_variants SET sku = NULL, sale_price = NULL WHERE id = 1",
+              "B1 varyantının stok kodu (SKU) yok. B1 varyantının geçerli bir satış fiyatı yok (boş, 0 ya da "
+              "negatif)."},
+          Case{"UPDATE product_variants SET sale_price = -5 WHERE id = 1",
+               "S1 varyantının geçerli bir satış fiyatı yok (boş, 0 ya da negatif)."}}) {
+        // Each case from the whole variants.
+        active_.execute(R"sql(UPDATE product_variants SET sku = 'S' || id, barcode = 'B' || id,
+                              sale_price = 100 - 20 * (id - 1))sql");
         active_.execute(c.setup);
         active_.execute(R"sql(DELETE FROM jobs)sql");
         enqueue("enqueue_sync_price_stock", kTrendyol);
-        EXPECT_EQ(run()["message"], c.error);
+        const json result = run();
+        EXPECT_EQ(result["message"], "Ürün #1 trendyol: Fiyat/stok gönderimi bekletildi. " + c.message);
+        EXPECT_EQ(result["job"]["status"], "failed");
+        // The card reads the reason off the listing's record.
+        EXPECT_EQ(text(R"sql(SELECT last_price_stock_status || ' ' || last_price_stock_message
+                             FROM product_marketplace_syncs)sql"),
+                  "failed Ürün #1 trendyol: Fiyat/stok gönderimi bekletildi. " + c.message);
     }
     EXPECT_EQ(trendyol_.count(), 0u);
+
+    // A variant sold out without a price of its own goes at the price the listing last had.
+    active_.execute(R"sql(UPDATE product_variants SET sale_price = 100 - 20 * (id - 1))sql");
+    active_.execute(R"sql(UPDATE product_variants SET sale_price = 0, stock_quantity = 0 WHERE id = 1)sql");
+    active_.execute(R"sql(UPDATE product_marketplace_syncs SET marketplace_sale_price = 95)sql");
+    active_.execute(R"sql(DELETE FROM jobs)sql");
+    enqueue("enqueue_sync_price_stock", kTrendyol);
+    EXPECT_EQ(run()["job"]["status"], "success");
+    EXPECT_EQ(trendyol_items(), "B1:0:95,B2:0:80");
+
+    active_.execute(R"sql(UPDATE product_variants SET status = 'inactive')sql");
+    active_.execute(R"sql(DELETE FROM jobs)sql");
+    enqueue("enqueue_sync_price_stock", kTrendyol);
+    EXPECT_EQ(run()["message"], "Fiyat/stok sync için aktif varyant bulunamadı.");
+}
+
+TEST_F(PriceStockJobs, AListedProductsDropToZeroGoesOutWhateverReadinessSays) {
+    // On sale with stock; a mapping change since made its readiness fail.
+    account(kTrendyol, trendyol_);
+    trendyol_.on("POST", kTrendyolPath, FakeAnswer(R"({"message":"ok"})"));
+    active_.execute(R"sql(UPDATE product_marketplace_syncs SET marketplace_stock_quantity = 47)sql");
+    ready(kTrendyol, "not_ready", R"(["Zorunlu attribute eşleşmesi eksik: Materyal."])");
+    active_.execute(R"sql(UPDATE product_variants SET stock_quantity = 0)sql");
+    ASSERT_TRUE(xml_import::queue_sync_price_stock_job(
+        active_, product_, kTrendyol, std::string("price_stock"), false, clock::now_rfc3339()));
+    EXPECT_EQ(run()["job"]["status"], "success");
+    ASSERT_EQ(trendyol_.count(), 1u);
+    EXPECT_EQ(trendyol_items(), "B1:0:100,B2:0:80");
+    EXPECT_EQ(price_stock_row(kTrendyol), "success|-|-|80.0|0|not_on_sale");
+
+    // Nor does a listing the listed import matched, never judged, wait for a check.
+    active_.execute(R"sql(DELETE FROM product_marketplace_readiness)sql");
+    listed(kTrendyol, "matched");
+    active_.execute(R"sql(UPDATE product_marketplace_syncs SET last_price_stock_status = NULL)sql");
+    active_.execute(R"sql(UPDATE product_variants SET stock_quantity = 3 WHERE id = ?)sql", v1_);
+    enqueue("enqueue_sync_price_stock", kTrendyol);
+    EXPECT_EQ(run()["job"]["status"], "success");
+    EXPECT_EQ(trendyol_items(), "B1:3:100,B2:0:80");
 }
 
 TEST_F(PriceStockJobs, AJobWorksInTheProfileItWasTakenFrom) {

@@ -290,8 +290,9 @@ TEST_F(ImportRunCommands, ItemsTakenWithWarningsAreCountedAndReported) {
         "Ürün P5: Barkod 8691234567890 başka bir ürünün varyantında da var.",
         "Ürün P6: Barkod 8690000000002 geçerli değil (8, 12, 13 veya 14 hane ve doğru kontrol hanesi "
         "olmalı).",
-        "Ürün P7: Satış fiyatı yok; fiyatsız aktarıldı. Barkod 8699999999994 başka bir ürünün varyantında da "
-        "var.",
+        // A price the feed gave and no rule reads is quoted, never said to be missing.
+        "Ürün P7: Satış fiyatı okunamadı: \"abc\"; fiyatsız aktarıldı. Barkod 8699999999994 başka bir ürünün "
+        "varyantında da var.",
     };
     EXPECT_EQ(result["first_warnings"].get<std::vector<std::string>>(), expected);
     // The listed item carries its own reasons; a clean one none.

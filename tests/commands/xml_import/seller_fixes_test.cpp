@@ -334,5 +334,51 @@ TEST_F(SellerFixes, ANestedSecenekGroupIsProposedAsTheVariantPathAndImportsTwoVa
               "S,M");
 }
 
+// Rows of one product (by its group code) as items of their own, sharing a stock code.
+const std::vector<std::pair<std::string, std::string>> kGroupedFields = {
+    {"Grup", "group_code"},  {"UrunKodu", "external_product_code"},
+    {"UrunAdi", "name"},     {"StokKodu", "sku"},
+    {"Barkod", "barcode"},   {"Renk", "option_1_value"},
+    {"Fiyat", "sale_price"}, {"Stok", "stock_quantity"}};
+
+std::string grouped_row(const std::string& group, const std::string& code, const std::string& sku,
+                        const std::string& barcode, const std::string& colour, int stock) {
+    return fmt::format(
+        "<Urun><Grup>{}</Grup>{}<UrunAdi>Gömlek {}</UrunAdi><StokKodu>{}</StokKodu><Barkod>{}</Barkod>"
+        "<Renk>{}</Renk><Fiyat>100</Fiyat><Stok>{}</Stok></Urun>",
+        group, code.empty() ? "" : "<UrunKodu>" + code + "</UrunKodu>", group, sku, barcode, colour, stock);
+}
+
+TEST_F(SellerFixes, RowsSharingAStockCodeWithOtherBarcodesAreTwoVariants) {
+    serve("<?xml version=\"1.0\" encoding=\"UTF-8\"?><Urunler>" +
+          grouped_row("G1", "", "GM-1", "8690000000011", "Kırmızı", 3) +
+          grouped_row("G1", "", "GM-1", "8690000000028", "Mavi", 4) + "</Urunler>");
+    const std::int64_t id = source(kGroupedFields);
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        EXPECT_EQ(import(id)["written_variants"], 2);
+        EXPECT_EQ(text(R"sql(SELECT COUNT(*) FROM products)sql"), "1");
+        EXPECT_EQ(
+            text(R"sql(SELECT group_concat(barcode || ':' || option_1_value || ':' || stock_quantity, ',')
+                             FROM (SELECT * FROM product_variants ORDER BY id))sql"),
+            "8690000000011:Kırmızı:3,8690000000028:Mavi:4");
+    }
+}
+
+TEST_F(SellerFixes, AProductWhoseGroupCodeWasClearedIsFoundByItsCodes) {
+    // One product found by its product code, one (without a code) by its variant's keys.
+    serve("<?xml version=\"1.0\" encoding=\"UTF-8\"?><Urunler>" +
+          grouped_row("G7", "K-7", "S-7", "8690000000035", "Siyah", 2) +
+          grouped_row("G8", "", "S-8", "8690000000042", "Beyaz", 5) + "</Urunler>");
+    const std::int64_t id = source(kGroupedFields);
+    import(id);
+    save_product(1, {{"group_code", nullptr}});
+    save_product(2, {{"group_code", nullptr}});
+    ASSERT_EQ(text(R"sql(SELECT COUNT(*) FROM products WHERE group_code IS NULL)sql"), "2");
+    import(id);
+    EXPECT_EQ(text(R"sql(SELECT COUNT(*) FROM products)sql"), "2");
+    EXPECT_EQ(text(R"sql(SELECT COUNT(*) FROM product_variants)sql"), "2");
+}
+
 }  // namespace
 }  // namespace velmora::testing

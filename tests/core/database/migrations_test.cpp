@@ -129,7 +129,8 @@ TEST(ProfileMigrations, EmbedsEveryFileWithCrLfLineEnds) {
         {61, "marketplace approval"},
         {63, "product hand edits"},
         {64, "child key indexes"},
-        {65, "product deletion queue"}};
+        {65, "product deletion queue"},
+        {70, "source prices exclude vat"}};
     ASSERT_EQ(list.size(), expected.size());
     for (std::size_t i = 0; i < list.size(); ++i) {
         EXPECT_EQ(list[i].version, expected[i].first);

@@ -6,52 +6,83 @@
 
 #include <fstream>
 
+#include "core/import/feed_numbers.hpp"
+
 namespace velmora::import {
 namespace {
 
-TEST(ParseXmlPrice, ReadsSupplierPriceTexts) {
+TEST(ReadFeedNumber, PriceFormsByOneTableOfRules) {
     struct Case {
-        std::optional<std::string> input;
+        std::string input;
         std::optional<double> expected;
+        bool guessed = false;
+        std::optional<std::string_view> currency = std::nullopt;
     };
     const Case cases[] = {
-        {"1.299,90 TL", 1299.9},
-        {"TRY 100", 100},
-        {"100TL", 100},
+        {"1.299,90 TL", 1299.9, false, "TRY"},
+        {"TRY 100", 100, false, "TRY"},
+        {"100TL", 100, false, "TRY"},
+        {"tl 100", 100, false, "TRY"},
+        {"100\u20BA", 100, false, "TRY"},
+        {"\u20BA1.249,90", 1249.9, false, "TRY"},
+        {"100TRL", 100, false, "TRY"},
+        {"$12.99", 12.99, false, "USD"},
+        {"12,50 EUR", 12.5, false, "EUR"},
         {"  49,90 \t", 49.9},
-        {"1.234", 1.234},
-        {"1.234.567", 1234567},
-        {"1.234.56", 1234.56},
-        {"1.2.3", 12.3},
-        {"1 234,5", 1234.5},
-        {"1,234.56", 1.23456},
         {"12,50", 12.5},
-        {"1,234,567", std::nullopt},
-        {"tl 100", std::nullopt},
-        {"100\u20BA", std::nullopt},
-        {"", std::nullopt},
-        {"   ", std::nullopt},
-        {std::nullopt, std::nullopt},
+        // Both separators: the last is the decimal mark, the other groups thousands.
+        {"1,249.90", 1249.9},
+        {"1.249,90", 1249.9},
+        {"1,234,567.89", 1234567.89},
+        {"1 234,5", 1234.5},
+        {"1\u00A0249,90", 1249.9},
+        // One kind more than once groups thousands.
+        {"1.234.567", 1234567},
+        {"1,234,567", 1234567},
+        // A lone separator before exactly three digits: thousands, flagged as a guess.
+        {"1.249", 1249, true},
+        {"1,249", 1249, true},
+        {"0,500", 0.5},          // no lead to group
+        {"1234.567", 1234.567},  // a lead of four digits groups nothing
+        {"12.5", 12.5},
+        {"\uFF11.\uFF12\uFF14\uFF19", 1249, true},
         {"-5", -5},
         {"+5", 5},
-        {"1e3", 1000},
-        {"100TRL", 100},
-        {"1\u00A0000", std::nullopt},  // a no-break space inside stays and spoils the number
+        {"- 5", -5},
+        {"-\u20BA5", -5, false, "TRY"},
+        // No rule reads these.
+        {"1.234.56", std::nullopt},
+        {"1.2.3", std::nullopt},
+        {"1,23,456", std::nullopt},
+        {"1.234,567,8", std::nullopt},
+        {"1e3", std::nullopt},
+        {"+-5", std::nullopt},
+        {"TL", std::nullopt},
         {"abc", std::nullopt},
-        {"1e999", std::nullopt},
-        {"1e-400", 0.0},  // too small for a double: zero, not absent
-        {"-0,000001e-320", 0.0},
-        {"123456e-330", 0.0},
-        {"1" + std::string(400, '0') + "e-1", std::nullopt},
+        {"12 TL 5", std::nullopt},
+        {"", std::nullopt},
+        {"   ", std::nullopt},
+        {"1" + std::string(400, '0'), std::nullopt},
     };
     for (const Case& c : cases) {
-        const auto got = parse_xml_price(c.input);
-        SCOPED_TRACE(c.input.value_or("<none>"));
+        SCOPED_TRACE(c.input);
+        const auto got = read_feed_number(c.input, NumberKind::price);
         ASSERT_EQ(got.has_value(), c.expected.has_value());
-        if (got) {
-            EXPECT_DOUBLE_EQ(*got, *c.expected);
-        }
+        if (!got) continue;
+        EXPECT_DOUBLE_EQ(got->value, *c.expected);
+        EXPECT_EQ(got->guessed_thousands, c.guessed);
+        EXPECT_EQ(got->currency, c.currency);
+        EXPECT_EQ(parse_xml_price(std::optional<std::string>(c.input)), got->value);
     }
+    EXPECT_EQ(parse_xml_price(std::optional<std::string>()), std::nullopt);
+}
+
+TEST(ReadFeedNumber, AMeasureTakesALoneSeparatorForTheDecimalMark) {
+    EXPECT_EQ(parse_xml_measure("1.250"), 1.25);
+    EXPECT_EQ(parse_xml_measure("1,250"), 1.25);
+    EXPECT_EQ(parse_xml_measure("1.250,5"), 1250.5);
+    EXPECT_EQ(parse_xml_measure("20"), 20);
+    EXPECT_EQ(parse_xml_measure("yirmi"), std::nullopt);
 }
 
 TEST(ParseXmlPrice, NonFiniteWordsAreNotPrices) {
@@ -164,6 +195,13 @@ TEST(ReadFeedStock, FiguresAndWordsAsSuppliersWriteThem) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.input);
         const auto read = read_feed_stock(c.input, 25);
+        // A lone separator before three digits is a guess the import names.
+        const bool guess = c.input == "1.000" || c.input == "1,000" || c.input == "12.500" ||
+                           c.input == "-1.000" || c.input == ">1.000" || c.input == "1.000+" ||
+                           c.input == "1.000 adet" || c.input == "\uFF11.\uFF10\uFF10\uFF10";
+        if (read) {
+            EXPECT_EQ(read->guessed_thousands, guess);
+        }
         ASSERT_EQ(read.has_value(), c.expected.has_value());
         if (!read) continue;
         EXPECT_EQ(read->quantity, c.expected->first);

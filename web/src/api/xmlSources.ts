@@ -50,6 +50,8 @@ export interface XmlSourceRow {
   price_stock_check_interval_minutes: number | null;
   /** The stock a feed's "in stock" words ("Var", "Stokta") stand for. */
   in_stock_quantity: number;
+  /** 1 when the feed's prices exclude VAT: the import adds each variant's VAT. */
+  prices_exclude_vat: number;
   last_price_stock_checked_at: string | null;
   last_import_status: string | null;
   pending_price_stock_changes: number;
@@ -270,6 +272,7 @@ export interface UpdateXmlSourceMissingPolicyRequest {
   price_stock_check_interval_minutes: number | null;
   /** Absent keeps the stored one. */
   in_stock_quantity?: number;
+  prices_exclude_vat?: boolean;
 }
 
 /** The requests that name only a source. */

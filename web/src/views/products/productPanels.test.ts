@@ -121,6 +121,9 @@ describe('publication card', () => {
     [{ management_note: 'not', last_publish_message: 'yayın', last_price_stock_message: 'fs' }, 'not'],
     [{ management_note: '', last_publish_message: 'yayın', last_price_stock_message: 'fs' }, 'yayın'],
     [{ last_price_stock_message: 'fs' }, 'fs'],
+    // A held or refused price/stock send says why before the older publish word.
+    [{ last_publish_message: 'yayın', last_price_stock_status: 'failed', last_price_stock_message: 'Fiyat/stok gönderimi bekletildi.' }, 'Fiyat/stok gönderimi bekletildi.'],
+    [{ last_publish_message: 'yayın', last_price_stock_status: 'success', last_price_stock_message: 'fs' }, 'yayın'],
   ])('the card message takes the first text there is %#', (extra, message) => {
     expect(syncCard(sync(extra), product).message).toBe(message);
   });

@@ -75,6 +75,8 @@ export function syncCard(sync: ProductMarketplaceSyncRow, product: CardProduct):
     stockDiff: hasStockDifference(sync.marketplace_stock_quantity, product),
     message:
       sync.management_note ||
+      // A price/stock send held or refused says why before the publish's older word.
+      (sync.last_price_stock_status === 'failed' ? reasonFirstText(sync.last_price_stock_message) : '') ||
       reasonFirstText(sync.last_publish_message) ||
       reasonFirstText(sync.last_price_stock_message) ||
       'Son işlem mesajı yok.',

@@ -13,6 +13,7 @@ export interface MissingPolicyDraft {
   price_stock_check_enabled: boolean;
   price_stock_check_interval_minutes: string;
   in_stock_quantity: string;
+  prices_exclude_vat: boolean;
 }
 
 export const DEFAULT_MISSING_POLICY_DRAFT: MissingPolicyDraft = {
@@ -25,6 +26,7 @@ export const DEFAULT_MISSING_POLICY_DRAFT: MissingPolicyDraft = {
   price_stock_check_enabled: false,
   price_stock_check_interval_minutes: '240',
   in_stock_quantity: '1',
+  prices_exclude_vat: false,
 };
 
 /** The form's values for a source, with the defaults where the source has none. */
@@ -39,6 +41,7 @@ export function draftFromSource(source: XmlSourceRow): MissingPolicyDraft {
     price_stock_check_enabled: source.price_stock_check_enabled === 1,
     price_stock_check_interval_minutes: String(source.price_stock_check_interval_minutes ?? 240),
     in_stock_quantity: String(source.in_stock_quantity ?? 1),
+    prices_exclude_vat: source.prices_exclude_vat === 1,
   };
 }
 
@@ -66,5 +69,6 @@ export function policyRequest(sourceId: number, draft: MissingPolicyDraft): Upda
     price_stock_check_enabled: draft.price_stock_check_enabled,
     price_stock_check_interval_minutes: wholeOrNull(draft.price_stock_check_interval_minutes),
     in_stock_quantity: wholeOrNull(draft.in_stock_quantity) ?? undefined,
+    prices_exclude_vat: draft.prices_exclude_vat,
   };
 }

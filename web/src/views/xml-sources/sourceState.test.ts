@@ -45,6 +45,7 @@ function source(overrides: Partial<XmlSourceRow> = {}): XmlSourceRow {
     price_stock_check_enabled: 0,
     price_stock_check_interval_minutes: 240,
     in_stock_quantity: 1,
+    prices_exclude_vat: 0,
     last_price_stock_checked_at: null,
     last_import_status: 'success',
     pending_price_stock_changes: 0,
@@ -388,7 +389,8 @@ describe('policy draft', () => {
       missing_grace_days: null,
       missing_drop_threshold_percent: 42.5,
       price_stock_check_interval_minutes: 240,
-    in_stock_quantity: 1,
+      in_stock_quantity: 1,
+      prices_exclude_vat: false,
     });
   });
 });
