@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "core/database/database.hpp"
+#include "core/orders/order_state_derivation.hpp"
 #include "core/profiles/overview.hpp"
 #include "core/profiles/profile_deletion.hpp"
 #include "core/profiles/profile_folder.hpp"
@@ -102,6 +103,7 @@ ProfileActivationResult activate_profile(AppState& state, const ActivateProfileR
     db::Pool pool;
     try {
         pool = db::open_and_mend_profile_database(database_path);
+        orders::rederive_stored_order_states(pool);
     } catch (const db::DatabaseError& e) {
         throw Error(profile_database_error_text(database_path, e));
     }

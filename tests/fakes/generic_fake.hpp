@@ -23,12 +23,20 @@ inline void script_generic_orders(FakeMarketplace& fake, const nlohmann::json& o
 //! GET /orders in pages of `per_page` orders ("{prefix}-{page}-{n}", one line each) over
 //! `pages` pages. Each answer names its page ("page", from 1) and "totalPages"; with
 //! `next_link` it gives a "links.next" address of the next page instead ("/orders?cursor=N"),
-//! and none on the last. The page `failing_page` answers 503 (with `retry_after` as its
-//! Retry-After, when set) `failures` times, or always when that is negative.
+//! and none on the last; with `opaque_cursor` an opaque "nextCursor" asked back as
+//! "?cursor=", none on the last (or the same cursor again with `repeat_cursor`); with
+//! `offsets` "offset", "limit" and "total" under "meta", asked by "?offset=&limit=" (the
+//! total growing by one order a page with `growing_total`). The page `failing_page`
+//! answers 503 (with `retry_after` as its Retry-After, when set) `failures` times, or
+//! always when that is negative.
 struct GenericOrderPages {
     int pages = 1;
     int per_page = 2;
     bool next_link = false;
+    bool opaque_cursor = false;
+    bool repeat_cursor = false;
+    bool offsets = false;
+    bool growing_total = false;
     std::string prefix = "G";
     int failing_page = 0;
     int failures = -1;
@@ -45,8 +53,17 @@ inline nlohmann::json generic_page_order(const std::string& id) {
 inline void script_generic_order_pages(FakeMarketplace& fake, GenericOrderPages pages) {
     const auto failures = std::make_shared<int>(pages.failures);
     fake.on("GET", "/orders", [pages, failures](const RecordedRequest& request) {
-        const std::string asked = request.param(pages.next_link ? "cursor" : "page");
-        const int page = asked.empty() ? 1 : std::stoi(asked);
+        int page = 1;
+        if (pages.opaque_cursor) {
+            const std::string asked = request.param("cursor");  // "c0ffee-N"
+            if (!asked.empty()) page = std::stoi(asked.substr(asked.find('-') + 1));
+        } else if (pages.offsets) {
+            const std::string asked = request.param("offset");
+            if (!asked.empty()) page = std::stoi(asked) / pages.per_page + 1;
+        } else {
+            const std::string asked = request.param(pages.next_link ? "cursor" : "page");
+            if (!asked.empty()) page = std::stoi(asked);
+        }
         if (page == pages.failing_page && *failures != 0) {
             if (*failures > 0) --*failures;
             FakeAnswer refused(R"({"message":"Service Unavailable"})", 503);
@@ -58,7 +75,14 @@ inline void script_generic_order_pages(FakeMarketplace& fake, GenericOrderPages 
             orders.push_back(
                 generic_page_order(pages.prefix + "-" + std::to_string(page) + "-" + std::to_string(n)));
         nlohmann::json answer = {{"orders", orders}};
-        if (!pages.next_link) {
+        if (pages.opaque_cursor) {
+            if (page < pages.pages)
+                answer["nextCursor"] = "c0ffee-" + std::to_string(pages.repeat_cursor ? 2 : page + 1);
+        } else if (pages.offsets) {
+            const int total = pages.pages * pages.per_page + (pages.growing_total ? page - 1 : 0);
+            answer["meta"] = {
+                {"offset", (page - 1) * pages.per_page}, {"limit", pages.per_page}, {"total", total}};
+        } else if (!pages.next_link) {
             answer["page"] = page;
             answer["totalPages"] = pages.pages;
         } else if (page < pages.pages) {

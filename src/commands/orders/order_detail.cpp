@@ -79,12 +79,13 @@ MarketplaceOrderDetail marketplace_order_detail(const AppState& state, std::int6
                                                             order_id);
     }
     if (state.active_catalog_scope() == kScopeMainCatalog) name_catalog_matches(state, detail.items);
-    // A cancelled or returned line stays shown, but counts on no invoice.
+    // A cancelled or returned line stays shown, but counts on no invoice; nor does a line
+    // of quantity 0, which blocks no other line.
     std::int64_t open_lines = 0;
     std::int64_t invalid = 0;
     for (MarketplaceOrderLine& line : detail.items) {
         line.line_closed = orders::is_closed_line_status(line.line_status);
-        if (line.line_closed) continue;
+        if (orders::is_left_out_line(line)) continue;
         ++open_lines;
         if (orders::is_invalid_order_line(line.product_name, line.quantity, line.unit_price, line.line_total))
             ++invalid;
@@ -100,7 +101,8 @@ MarketplaceOrderDetail marketplace_order_detail(const AppState& state, std::int6
     detail.invoiced_gross_total = invoiced.gross_total;
     detail.invoiced_discount_total = invoiced.discount_total;
     detail.invoiced_tax_total = invoiced.tax_total;
-    detail.invoiced_total = marketplace::round_money(invoiced.gross_total - invoiced.discount_total);
+    detail.invoiced_total = marketplace::from_kurus(marketplace::to_kurus(invoiced.gross_total) -
+                                                    marketplace::to_kurus(invoiced.discount_total));
     detail.readiness_messages =
         orders::order_invoice_readiness(detail.buyer_name, detail.shipping_address, detail.billing_address,
                                         detail.currency, detail.gross_total, open_lines, invalid);

@@ -27,6 +27,25 @@ constexpr const char* kCreateHistory =
         );
     )sql";
 
+// Texts of shipped migrations that a later release replaced on purpose, by the SHA-384
+// (hex) of the text a database may have recorded: such a database is current. 47 once
+// held an SQL copy of the order-state word rule; the one reader in C++ now re-derives
+// every stored state (migration 85 asks for it).
+struct SupersededText {
+    std::int64_t version;
+    std::string_view sha384_hex;
+};
+constexpr SupersededText kSupersededTexts[] = {
+    {47, "c1d964e0c0a2469b85f538d37c52c36e0c9cefc56aa024073c9ff7761454343305b52c0ae24eb093b0e37382e76ea497"},
+};
+
+bool superseded(std::int64_t version, const std::string& stored) {
+    const std::string hex = hash::to_hex(reinterpret_cast<const std::uint8_t*>(stored.data()), stored.size());
+    return std::any_of(
+        std::begin(kSupersededTexts), std::end(kSupersededTexts),
+        [&](const SupersededText& text) { return text.version == version && text.sha384_hex == hex; });
+}
+
 // "0013_seed_local_options.sql" -> version 13, "seed local options".
 ProfileMigration from_file(const detail::EmbeddedMigration& file) {
     const std::string name = file.file_name;
@@ -173,8 +192,9 @@ void run_profile_migrations(const Pool& pool, const std::vector<ProfileMigration
         auto recorded = applied.find(migration.version);
         if (recorded != applied.end()) {
             const std::string& stored = recorded->second;
-            if (stored.size() != migration.checksum.size() ||
-                std::memcmp(stored.data(), migration.checksum.data(), stored.size()) != 0) {
+            if ((stored.size() != migration.checksum.size() ||
+                 std::memcmp(stored.data(), migration.checksum.data(), stored.size()) != 0) &&
+                !superseded(migration.version, stored)) {
                 keep_applied();
                 throw MigrateError(fmt::format("migration {} was previously applied but has been modified",
                                                migration.version));

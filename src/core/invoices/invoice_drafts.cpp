@@ -67,8 +67,10 @@ void refuse_uninvoiceable(const OrderWords& words) {
 }
 
 // The drafting summary over the lines that go on the invoice: a cancelled or returned
-// line stays on the order and counts neither as a line nor as an invalid one.
-OrderInvoiceReadinessRow invoice_summary(db::Connection& connection, std::int64_t order_id) {
+// line stays on the order and counts neither as a line nor as an invalid one, and so does
+// a line of quantity 0, whose name `left_out` gets.
+OrderInvoiceReadinessRow invoice_summary(db::Connection& connection, std::int64_t order_id,
+                                         std::vector<std::string>& left_out) {
     OrderInvoiceReadinessRow summary = db::query_one_row<OrderInvoiceReadinessRow>(connection, R"sql(
         SELECT buyer_name, shipping_address, billing_address, currency, gross_total, 0 AS item_count,
                0 AS invalid_item_count
@@ -78,12 +80,16 @@ OrderInvoiceReadinessRow invoice_summary(db::Connection& connection, std::int64_
     // TRIM strips spaces only: a name of tabs is a valid line here.
     db::Statement lines = connection.prepare(R"sql(
         SELECT line_status, CASE WHEN TRIM(product_name) = '' OR quantity <= 0 OR unit_price <= 0 OR line_total <= 0
-                                 THEN 1 ELSE 0 END
-        FROM marketplace_order_items WHERE order_id = ?
+                                 THEN 1 ELSE 0 END, quantity, product_name
+        FROM marketplace_order_items WHERE order_id = ? ORDER BY id
     )sql");
     lines.bind_all(order_id);
     while (lines.step()) {
         if (orders::is_closed_line_status(lines.column_optional_text(0))) continue;
+        if (lines.column_int64(2) <= 0) {
+            left_out.push_back(lines.column_text(3));
+            continue;
+        }
         ++summary.item_count;
         summary.invalid_item_count += lines.column_int64(1);
     }
@@ -132,13 +138,14 @@ std::optional<std::string> active_invoice_provider_code(const db::Pool& pool) {
 
 InvoiceStatusResult create_invoice_draft(const db::Pool& pool, std::int64_t order_id) {
     OrderInvoiceReadinessRow summary;
+    std::vector<std::string> left_out;
     {
         db::Connection connection = pool.acquire();
         const std::optional<OrderWords> words = order_words(connection, order_id);
         if (!words) throw Error("Sipariş bulunamadı.");
         if (auto id = existing_invoice(connection, order_id)) refuse_existing(*id);
         refuse_uninvoiceable(*words);
-        summary = invoice_summary(connection, order_id);
+        summary = invoice_summary(connection, order_id, left_out);
     }
     const std::vector<std::string> missing = orders::order_invoice_readiness(
         summary.buyer_name, summary.shipping_address, summary.billing_address, summary.currency,
@@ -168,7 +175,11 @@ InvoiceStatusResult create_invoice_draft(const db::Pool& pool, std::int64_t orde
     return {.invoice_id = invoice_id,
             .order_id = order_id,
             .status = std::string(kInvoiceDraft),
-            .message = fmt::format("Fatura taslağı oluşturuldu: #{}", invoice_id)};
+            .message = left_out.empty()
+                           ? fmt::format("Fatura taslağı oluşturuldu: #{}", invoice_id)
+                           : fmt::format("Fatura taslağı oluşturuldu: #{}. Adedi 0 olan kalem faturaya "
+                                         "alınmadı: {}.",
+                                         invoice_id, fmt::join(left_out, ", "))};
 }
 
 InvoiceDraftBatchResult create_invoice_drafts_for_orders(const db::Pool& pool, std::int64_t limit) {

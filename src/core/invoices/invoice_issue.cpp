@@ -45,13 +45,14 @@ std::optional<std::string> uninvoiceable_reason(db::Connection& connection, std:
     return std::nullopt;
 }
 
-// The lines that go on the invoice: a cancelled or returned line is left out, and with
+// The lines that go on the invoice: a cancelled or returned line, or one of quantity 0,
+// is left out, and with
 // it its share of the totals, which then are those of the lines that remain, each net
 // of its discount.
 void leave_out_closed_lines(std::vector<IssueLine>& read, InvoiceIssueRequest& request) {
     orders::settle_order_figures(request, read);
     for (IssueLine& line : read) {
-        if (orders::is_closed_line_status(line.line_status)) continue;
+        if (orders::is_left_out_line(line)) continue;
         request.lines.push_back(std::move(static_cast<InvoiceLineRow&>(line)));
     }
 }

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "core/marketplaces/order_amounts.hpp"
 #include "core/text_utils.hpp"
 #include "platform/error.hpp"
 #include "platform/text.hpp"
@@ -129,7 +130,8 @@ EfinansInvoiceRequest build_efinans_request(const InvoicePayload& payload) {
         .gross_total = payload.gross_total,
         .tax_total = payload.tax_total,
         .discount_total = payload.discount_total,
-        .payable_total = payload.gross_total - payload.discount_total};
+        .payable_total = marketplace::from_kurus(marketplace::to_kurus(payload.gross_total) -
+                                                 marketplace::to_kurus(payload.discount_total))};
     std::int64_t number = 0;
     for (const InvoicePayloadLine& line : payload.lines) {
         request.lines.push_back({.product_name = line.product_name,

@@ -55,6 +55,11 @@ struct Outcome {
     bool account_held = false;
     //! A waiting job due again at once (work cut short by a stop of the process).
     bool due_at_once = false;
+    //! The marketplace answered HTTP 429: the retry waits longer.
+    bool rate_limited = false;
+    //! The account's settings cannot make the request (no base URL, an empty path, an
+    //! unknown auth form): no retry mends that, so the job fails at once.
+    bool settings_fault = false;
 };
 
 // The marketplace a job of a marketplace road talks to; none for other jobs.
@@ -87,8 +92,12 @@ Outcome dispatch(const AppState& state, const ActiveCatalogLink& link, const Job
     } catch (const marketplace::MarketplaceStatusError& refused) {
         const bool holds =
             (refused.status() == 429 || refused.status() == 503) && refused.retry_after_seconds();
-        return {
-            .message = refused.what(), .retry_after = refused.retry_after_seconds(), .account_held = holds};
+        return {.message = refused.what(),
+                .retry_after = refused.retry_after_seconds(),
+                .account_held = holds,
+                .rate_limited = refused.status() == 429};
+    } catch (const marketplace::SettingsFault& fault) {
+        return {.message = fault.what(), .settings_fault = true};
     } catch (const std::exception& error) {
         return {false, false, error.what()};
     }
@@ -221,11 +230,12 @@ Completion complete_unknown(const db::Pool& pool, const JobRow& job, const std::
     return completion;
 }
 
-Completion complete_failure(const ActiveCatalogLink& link, const JobRow& job, const std::string& error_text,
-                            std::optional<std::int64_t> retry_after) {
+Completion complete_failure(const ActiveCatalogLink& link, const JobRow& job, const Outcome& outcome) {
     const db::Pool& pool = link.pool;
+    const std::string& error_text = outcome.message;
+    const std::optional<std::int64_t>& retry_after = outcome.retry_after;
     const std::int64_t attempt = job.attempt_count + 1;
-    const bool final = attempt >= job.max_attempts;
+    const bool final = attempt >= job.max_attempts || outcome.settings_fault;
     // A send marks every failed attempt; a batch check only the last one, which ends the
     // batch's chain (its earlier failures are retried and leave the batch as it was).
     if (job.job_type == kPublishProduct || job.job_type == kSyncPriceStock ||
@@ -236,7 +246,7 @@ Completion complete_failure(const ActiveCatalogLink& link, const JobRow& job, co
     if (!final) {
         // The marketplace's own word on when to come back wins, within the job's bounds.
         const std::int64_t delay = retry_after ? std::clamp<std::int64_t>(*retry_after, 1, kMaxDelay)
-                                               : retry_delay_seconds(attempt, is_rate_limited(error_text));
+                                               : retry_delay_seconds(attempt, outcome.rate_limited);
         next_run_at = clock::format_rfc3339(clock::now() + std::chrono::seconds(delay));
     }
     const std::string_view status = final ? kFailed : kPending;
@@ -260,17 +270,6 @@ Completion complete_failure(const ActiveCatalogLink& link, const JobRow& job, co
 }
 
 }  // namespace
-
-bool is_rate_limited(std::string_view text) {
-    std::string folded(text);
-    for (char& c : folded)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    constexpr std::array<std::string_view, 4> kWords = {"429", "rate limit", "too many requests",
-                                                        "çok fazla istek"};
-    for (std::string_view word : kWords)
-        if (folded.find(word) != std::string::npos) return true;
-    return false;
-}
 
 std::int64_t retry_delay_seconds(std::int64_t attempt, bool rate_limited) {
     std::int64_t delay = rate_limited ? kRateLimitedBaseDelay : kBaseDelay;
@@ -305,10 +304,10 @@ std::optional<JobRun> run_due_job(const AppState& state, const ActiveCatalogLink
                             outcome.due_at_once ? std::optional(clock::now()) : outcome.wait_until,
                             outcome.due_at_once)
         : outcome.unknown ? complete_unknown(pool, *job, outcome.message)
-                          : complete_failure(link, *job, outcome.message, outcome.retry_after);
+                          : complete_failure(link, *job, outcome);
     // A limit on one account holds that account's jobs only: the run goes on with the others.
-    const bool rate_limited =
-        !outcome.succeeded && !outcome.waits && !outcome.account_held && is_rate_limited(outcome.message);
+    // A limit is the marketplace's HTTP status, never digits inside a text.
+    const bool rate_limited = outcome.rate_limited && !outcome.account_held;
     if (completion == Completion::vanished) {
         log_vanished_job(pool, *job, outcome.message);
         // The row as read before the run is the last one there was.

@@ -16,10 +16,6 @@ namespace velmora::jobs {
 //! Who holds a claimed job.
 inline constexpr std::string_view kLockedBy = "local-worker";
 
-//! True when the text says the marketplace limited the request rate ("429", "rate limit",
-//! "too many requests", "çok fazla istek"), with only ASCII letters folded.
-bool is_rate_limited(std::string_view text);
-
 //! Seconds until the next try after failed attempt `attempt` (1 for the first):
 //! 60 (300 when rate limited) doubled per attempt, at most 1800.
 std::int64_t retry_delay_seconds(std::int64_t attempt, bool rate_limited);
@@ -28,8 +24,8 @@ std::int64_t retry_delay_seconds(std::int64_t attempt, bool rate_limited);
 //! took it first.
 bool claim_job(const db::Pool& pool, std::int64_t job_id);
 
-//! One run: the answer, and whether it was a failure whose text reports rate limiting
-//! (a success message may hold "429" as a count).
+//! One run: the answer, and whether the marketplace refused it with HTTP 429 (a text
+//! that holds "429", a barcode or a price, says nothing of a limit).
 struct JobRun {
     JobRunResult result;
     bool rate_limited = false;

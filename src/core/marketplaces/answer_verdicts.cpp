@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "core/collection_rules.hpp"
+#include "core/marketplaces/answer_signals.hpp"
 #include "core/marketplaces/batch_evaluation.hpp"
 #include "core/marketplaces/verdict_words.hpp"
 #include "platform/text.hpp"
@@ -34,10 +35,12 @@ std::vector<const MarketplaceBatchItemResult*> items_for(const MarketplaceBatchR
     return found;
 }
 
-bool stock_code_shared(const SentVariantCodes& variant, const std::vector<SentVariantCodes>& sent) {
-    const std::string_view sku = text::trim(variant.sku);
-    return !sku.empty() && std::any_of(sent.begin(), sent.end(), [&](const SentVariantCodes& other) {
-        return other.variant_id != variant.variant_id && text::trim(other.sku) == sku;
+// Whether another variant of the send carries the same code.
+bool code_shared(const SentVariantCodes& variant, const std::vector<SentVariantCodes>& sent,
+                 std::string SentVariantCodes::*code) {
+    const std::string_view own = text::trim(variant.*code);
+    return !own.empty() && std::any_of(sent.begin(), sent.end(), [&](const SentVariantCodes& other) {
+        return other.variant_id != variant.variant_id && text::trim(other.*code) == own;
     });
 }
 
@@ -46,7 +49,11 @@ VariantJudgement judge_one(const MarketplaceBatchResult& answer, const SentVaria
     const std::vector<const MarketplaceBatchItemResult*> items = items_for(answer, variant);
     if (!items.empty()) {
         const bool by_barcode = same_code(items.front()->barcode, variant.barcode);
-        if (!by_barcode && stock_code_shared(variant, sent))
+        // A code several variants share names none of them.
+        if (by_barcode && code_shared(variant, sent, &SentVariantCodes::barcode))
+            return {VariantVerdict::Unconfirmed,
+                    fmt::format(fmt::runtime(kSharedBarcodeText), text::trim(variant.barcode))};
+        if (!by_barcode && code_shared(variant, sent, &SentVariantCodes::sku))
             return {VariantVerdict::Unconfirmed,
                     fmt::format(fmt::runtime(kSharedStockCodeText), text::trim(variant.sku))};
         // Named twice with opposite verdicts: the refusal wins.
@@ -57,7 +64,10 @@ VariantJudgement judge_one(const MarketplaceBatchResult& answer, const SentVaria
             refused = true;
             if (!item->reason.empty()) push_unique_text({item->reason}, reasons);
         }
-        if (!refused) return {VariantVerdict::Accepted, {}};
+        const bool waits =
+            std::any_of(items.begin(), items.end(),
+                        [](const MarketplaceBatchItemResult* item) { return item->unconfirmed; });
+        if (!refused) return {waits ? VariantVerdict::Unconfirmed : VariantVerdict::Accepted, {}};
         return {VariantVerdict::Refused,
                 reasons.empty() ? answer.message : fmt::format("{}", fmt::join(reasons, " | "))};
     }
@@ -65,37 +75,6 @@ VariantJudgement judge_one(const MarketplaceBatchResult& answer, const SentVaria
     if (!answer.items.empty()) return {VariantVerdict::Unconfirmed, {}};
     if (answer.is_success) return {VariantVerdict::Accepted, {}};
     return {VariantVerdict::Refused, answer.message};
-}
-
-const Keys kReasonTextKeys = {"message", "errorMessage", "description", "detail", "error"};
-
-// The texts of an error value: itself, its elements, or the reason text of each object.
-std::vector<std::string> error_texts(const Json& value) {
-    std::vector<std::string> texts;
-    const auto take = [&texts](const Json& one) {
-        // `false`, 0 and counts are what answers send for "no error": only texts are reasons.
-        std::optional<std::string> said = one.is_object()   ? json_first_text(one, kReasonTextKeys)
-                                          : one.is_string() ? std::optional(one.get<std::string>())
-                                                            : std::nullopt;
-        if (said && !text::trim(*said).empty()) push_unique_text({std::string(text::trim(*said))}, texts);
-    };
-    if (value.is_array()) {
-        for (const Json& element : value) take(element);
-    } else {
-        take(value);
-    }
-    return texts;
-}
-
-// Reasons under a top-level error key: a refusal however the answer's status reads.
-std::optional<std::string> top_level_errors(const Json& answer) {
-    for (const char* key : {"error", "errors"}) {
-        const Json* member = json_member(answer, key);
-        if (!member) continue;
-        const std::vector<std::string> texts = error_texts(*member);
-        if (!texts.empty()) return fmt::format("{}", fmt::join(texts, " | "));
-    }
-    return std::nullopt;
 }
 
 }  // namespace
@@ -109,25 +88,23 @@ std::vector<VariantJudgement> judge_variants(const MarketplaceBatchResult& answe
 }
 
 MarketplaceBatchResult judge_send_answer(std::string marketplace_code, const Json& answer,
-                                         const std::optional<std::string>& message_path) {
+                                         const std::optional<std::string>& message_path, long http_status) {
+    // A 202 only queued the send: what no word of it decides stays open.
+    const AnswerSignal transport = http_status == 202 ? AnswerSignal::pending : AnswerSignal::accepted;
     MarketplaceBatchResult verdict =
-        evaluate_batch_result(std::move(marketplace_code), {}, answer, std::nullopt, std::nullopt);
-    // The answer's own word against the send: its flag, the message its settings point at,
-    // or errors at its top.
-    const std::optional<bool> success =
-        json_first_boolean(answer, {"success", "isSuccess", "succeeded", "ok"});
+        evaluate_answer(std::move(marketplace_code), {}, answer, std::nullopt, std::nullopt, transport);
+    // The answer's own word against the send: its own level's signals (a false flag, an
+    // error flag or text, a 4xx code, a refusal word), or the message its settings point at.
+    const LevelSignals level = read_level_signals(answer, false);
     std::optional<std::string> refusal;
-    if (success && !*success) {
-        // The answer's own reason, else the summary of what it holds.
-        refusal = json_first_text(answer, kReasonTextKeys);
-        if (const auto errors = top_level_errors(answer); !refusal && errors) refusal = errors;
-        if (!refusal) refusal = verdict.message;
+    if (level.signal == AnswerSignal::refused) {
+        refusal = level.reason();
+        if (refusal->empty()) refusal = verdict.message;
         refusal = std::string(text::trim(*refusal));
     }
     if (!refusal && message_path)
         if (auto said = json_text_at_path(answer, *message_path); said && has_refusal_word(*said))
             refusal = std::move(*said);
-    if (!refusal) refusal = top_level_errors(answer);
     if (refusal) {
         verdict.is_completed = true;
         verdict.is_success = false;
@@ -146,11 +123,12 @@ MarketplaceBatchResult judge_send_answer(std::string marketplace_code, const Jso
     // overall word ("PARTIAL") says.
     if (!verdict.items.empty()) {
         verdict.is_completed = true;
-        verdict.is_success = std::none_of(verdict.items.begin(), verdict.items.end(),
-                                          [](const MarketplaceBatchItemResult& item) { return item.failed; });
+        verdict.is_success = std::none_of(
+            verdict.items.begin(), verdict.items.end(),
+            [](const MarketplaceBatchItemResult& item) { return item.failed || item.unconfirmed; });
         return verdict;
     }
-    if (verdict.status != "unknown") return verdict;
+    if (verdict.status != "unknown" || transport == AnswerSignal::pending) return verdict;
     // No status anywhere and no refusal: a 2xx is acceptance.
     verdict.is_completed = true;
     verdict.is_success = true;

@@ -32,17 +32,25 @@ inline constexpr std::string_view kSharedStockCodeText =
     "Pazaryeri cevabı bu varyantı yalnız başka bir varyantla ortak stok koduyla ({}) andı; hangi "
     "varyantın sonucu olduğu ayırt edilemediği için doğrulanamadı.";
 
+//! Said of a variant the answer named only by a barcode another variant of the send shares.
+inline constexpr std::string_view kSharedBarcodeText =
+    "Pazaryeri cevabı bu varyantı başka bir varyantla ortak barkoduyla ({}) andı; hangi varyantın "
+    "sonucu olduğu ayırt edilemediği için doğrulanamadı.";
+
 //! How each variant of `sent` came out of a completed answer, in the order of `sent`.
 std::vector<VariantJudgement> judge_variants(const MarketplaceBatchResult& answer,
                                              const std::vector<SentVariantCodes>& sent);
 
-//! The verdict of a send's own 2xx answer: its items as a batch answer's, and items that
-//! name their variants decide it whatever an overall status word says. A success flag
-//! (`success`, `ok`, …) that is false, a message at `message_path` with a refusal word, or
-//! reasons under a top-level `error`/`errors` refuse it (every item with it); with no
-//! status, no such item and no refusal it is accepted. A status still open
-//! ("PROCESSING") without such items leaves it neither: `is_completed` false.
+//! The verdict of a send's own 2xx answer, read by the one answer reader
+//! (answer_signals.hpp): a refusal at the answer's own level (a false flag, an error flag
+//! or text, a 4xx code, a refusal word) or a refusal word in the message at
+//! `message_path` refuses the send and every item with it; else items that name their
+//! variants decide it whatever an overall status word says, and an item no word decides
+//! takes the HTTP status's word. With no status, no item and no refusal a 2xx is
+//! acceptance, except a 202, which only queued the send: it is left unconfirmed
+//! (`is_completed` false), as is a status still open ("PROCESSING") without items.
 MarketplaceBatchResult judge_send_answer(std::string marketplace_code, const Json& answer,
-                                         const std::optional<std::string>& message_path = std::nullopt);
+                                         const std::optional<std::string>& message_path = std::nullopt,
+                                         long http_status = 200);
 
 }  // namespace velmora::marketplace

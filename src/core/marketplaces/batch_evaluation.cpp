@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/collection_rules.hpp"
+#include "core/marketplaces/answer_signals.hpp"
 #include "core/marketplaces/marketplace_http_client.hpp"
 #include "core/marketplaces/verdict_words.hpp"
 #include "platform/text.hpp"
@@ -18,8 +19,6 @@ using text::equals_ascii_ci;
 
 // Where an item writes its verdict; a `result` that is an object is a container instead.
 const Keys kItemStatusKeys = {"status", "state", "result", "requestStatus", "itemStatus"};
-// A flag that says the item or the answer went through.
-const Keys kSuccessFlagKeys = {"success", "isSuccess", "succeeded", "ok"};
 const Keys kFailureKeys = {"failureReasons", "failureReason", "failures",    "errors",        "error",
                            "messages",       "message",       "description", "rejectReasons", "rejectReason"};
 const Keys kIdentityKeys = {"barcode",       "barCode",   "gtin",        "ean",         "stockCode",
@@ -132,16 +131,16 @@ void parse_batch_result_items(const Json& value, std::vector<Line>& lines, int d
         std::size_t n = 0;
         for (const Json& element : value) {
             if (n++ >= 20) break;
-            const auto status = json_first_text(element, kItemStatusKeys);
-            if (!status) continue;
-            switch (classify_batch_status(*status, "")) {
-                case BatchStatusClass::Success:
+            if (!element.is_object() || !json_first_text(element, kItemStatusKeys)) continue;
+            switch (read_level_signals(element, true).signal) {
+                case AnswerSignal::accepted:
                     ++success;
                     break;
-                case BatchStatusClass::Failed:
+                case AnswerSignal::refused:
                     ++failed;
                     break;
-                case BatchStatusClass::Pending:
+                case AnswerSignal::pending:
+                case AnswerSignal::none:
                     ++pending;
                     break;
             }
@@ -163,12 +162,11 @@ void parse_batch_result_items(const Json& value, std::vector<Line>& lines, int d
     const bool is_item = status || has_any_key_ignore_case(value, kFailureKeys) ||
                          has_any_key_ignore_case(value, kIdentityKeys);
     if (is_item) {
-        // An item that succeeded carries its message as news, not as a reason it failed.
-        const bool succeeded = status ? classify_batch_status(*status, "") == BatchStatusClass::Success
-                                      : json_first_boolean(value, {"success"}).value_or(false);
+        // Only a refused item's texts are reasons ("hata="); another's are news ("mesaj=").
+        const bool refused = read_level_signals(value, true).signal == AnswerSignal::refused;
         std::vector<std::string> messages;
         for (const auto& [key, member] : value.items()) {
-            if (is_one_of_ci(key, kFailureKeys) && !(succeeded && is_one_of_ci(key, kPlainMessageKeys)))
+            if (is_one_of_ci(key, kFailureKeys) && (refused || !is_one_of_ci(key, kPlainMessageKeys)))
                 collect_value_texts(member, messages);
         }
         std::vector<std::string> parts;
@@ -186,7 +184,7 @@ void parse_batch_result_items(const Json& value, std::vector<Line>& lines, int d
         push_unique_text(std::move(messages), unique);
         if (unique.size() > 3) unique.resize(3);
         if (!unique.empty()) {
-            parts.push_back("hata=" + fmt::format("{}", fmt::join(unique, " | ")));
+            parts.push_back((refused ? "hata=" : "mesaj=") + fmt::format("{}", fmt::join(unique, " | ")));
             sources.insert(sources.end(), unique.begin(), unique.end());
         }
         if (!parts.empty()) {
@@ -257,128 +255,38 @@ std::optional<std::string> join_lines(const std::vector<Line>& lines) {
     return out;
 }
 
-// The items of a batch: every item of the answer counts, so this scan walks all elements
-// of every item list (the summary's walks stop early).
+// The items of a batch: every item of the answer counts (the summary's walks stop early).
 struct ScannedItems {
     std::size_t failed_count = 0;
     std::vector<std::string> failed_names;          // distinct, the first kNamedFailures
     std::vector<MarketplaceBatchItemResult> items;  // those with a barcode or stock code
+    LevelSignals answer;                            // the answer's own level
 };
 
 constexpr std::size_t kNamedFailures = 20;
 constexpr std::size_t kKeptItems = 1000;
-constexpr std::size_t kReasonsPerItem = 3;
-constexpr int kItemScanDepth = 6;
-// Keys that hold the reasons of a refusal; a plain message or description does not fail an item.
-const Keys kFailureReasonKeys = {"failureReasons", "failureReason", "failures",    "errors",
-                                 "error",          "rejectReasons", "rejectReason"};
 
-// The item's distinct failure texts, at most three.
-std::vector<std::string> failure_reasons(const Json& item) {
-    std::vector<std::string> texts;
-    for (const auto& [key, member] : item.items()) {
-        if (is_one_of_ci(key, kFailureReasonKeys)) collect_value_texts(member, texts);
-    }
-    std::vector<std::string> unique;
-    push_unique_text(std::move(texts), unique);
-    if (unique.size() > kReasonsPerItem) unique.resize(kReasonsPerItem);
-    return unique;
-}
-
-// The item's distinct message texts, at most three.
-std::vector<std::string> plain_reasons(const Json& item) {
-    std::vector<std::string> texts;
-    for (const auto& [key, member] : item.items()) {
-        if (is_one_of_ci(key, kPlainMessageKeys)) collect_value_texts(member, texts);
-    }
-    std::vector<std::string> unique;
-    push_unique_text(std::move(texts), unique);
-    if (unique.size() > kReasonsPerItem) unique.resize(kReasonsPerItem);
-    return unique;
-}
-
-// The item and the request item it echoes, where its codes are looked for.
-std::vector<const Json*> item_levels(const Json& item) {
-    std::vector<const Json*> levels{&item};
-    for (const char* key : {"requestItem", "product"}) {
-        if (item.contains(key) && item[key].is_object()) levels.push_back(&item[key]);
-    }
-    if (item.contains("requestItem") && item["requestItem"].is_object() &&
-        item["requestItem"].contains("product") && item["requestItem"]["product"].is_object())
-        levels.push_back(&item["requestItem"]["product"]);
-    return levels;
-}
-
-std::optional<std::string> first_code(const std::vector<const Json*>& levels, Keys keys) {
-    for (const Json* level : levels) {
-        if (auto text = json_first_text(*level, keys)) return text;
-    }
-    return std::nullopt;
-}
-
-// The item's barcode, else its stock code, else its code; else its position in its list.
-std::string item_name(const std::vector<const Json*>& levels, std::size_t position) {
-    for (Keys keys : {kBarcodeKeys, kSkuKeys, kCodeKeys}) {
-        if (auto text = first_code(levels, keys)) return *text;
-    }
-    return fmt::format("{}. kalem", position);
-}
-
-ScannedItems scan_items(const Json& answer) {
-    ScannedItems scanned;
-    const auto note_failed = [&scanned](std::string name) {
-        ++scanned.failed_count;
-        if (scanned.failed_names.size() < kNamedFailures &&
-            std::find(scanned.failed_names.begin(), scanned.failed_names.end(), name) ==
-                scanned.failed_names.end())
-            scanned.failed_names.push_back(std::move(name));
-    };
-    struct Step {
-        const Json* value;
-        int depth;
-        std::size_t position;  // 1-based place in its list, 0 outside one
-    };
-    std::vector<Step> stack;
-    const auto push_containers = [&stack](const Json& object, int depth) {
-        if (depth >= kItemScanDepth) return;
-        for (const auto& [key, member] : object.items()) {
-            if (is_one_of_ci(key, kItemContainers)) stack.push_back({&member, depth + 1, 0});
+ScannedItems scan_items(const Json& answer, AnswerSignal transport) {
+    ReadAnswer read = read_answer(answer);
+    ScannedItems scanned{.answer = std::move(read.answer)};
+    for (const AnswerItem& found : read.items) {
+        const AnswerSignal signal = item_signal(found, scanned.answer, transport);
+        MarketplaceBatchItemResult item{
+            .barcode = found.barcode,
+            .sku = found.sku,
+            .failed = signal == AnswerSignal::refused,
+            .reason = found.own.reason(),
+            .unconfirmed = signal == AnswerSignal::pending || signal == AnswerSignal::none};
+        if (item.failed && item.reason.empty()) item.reason = scanned.answer.reason();
+        if (item.failed) {
+            ++scanned.failed_count;
+            if (scanned.failed_names.size() < kNamedFailures &&
+                std::find(scanned.failed_names.begin(), scanned.failed_names.end(), found.name) ==
+                    scanned.failed_names.end())
+                scanned.failed_names.push_back(found.name);
         }
-    };
-    if (answer.is_object()) push_containers(answer, 0);
-    // A bare array is the item list itself.
-    if (answer.is_array()) stack.push_back({&answer, 1, 0});
-    while (!stack.empty()) {
-        const Step step = stack.back();
-        stack.pop_back();
-        const Json& value = *step.value;
-        if (value.is_array()) {
-            std::size_t position = value.size();
-            // Pushed in reverse, so the items are met in their order.
-            for (auto it = value.crbegin(); it != value.crend(); ++it, --position)
-                stack.push_back({&*it, step.depth, position});
-            continue;
-        }
-        if (!value.is_object()) continue;
-        const auto status = json_first_text(value, kItemStatusKeys);
-        const bool is_item = status || has_any_key_ignore_case(value, kFailureKeys) ||
-                             has_any_key_ignore_case(value, kIdentityKeys);
-        if (is_item) {
-            const std::vector<const Json*> levels = item_levels(value);
-            MarketplaceBatchItemResult item{.barcode = first_code(levels, kBarcodeKeys),
-                                            .sku = first_code(levels, kSkuKeys)};
-            std::vector<std::string> reasons = failure_reasons(value);
-            const std::optional<bool> went_through = json_first_boolean(value, kSuccessFlagKeys);
-            item.failed = !reasons.empty() || (went_through && !*went_through) ||
-                          (status && classify_batch_status(*status, "") == BatchStatusClass::Failed);
-            // A refused item that gives no reasons of its own says why in its message.
-            if (item.failed && reasons.empty()) reasons = plain_reasons(value);
-            item.reason = fmt::format("{}", fmt::join(reasons, " | "));
-            if (item.failed) note_failed(item_name(levels, step.position));
-            if ((item.barcode || item.sku) && scanned.items.size() < kKeptItems)
-                scanned.items.push_back(std::move(item));
-        }
-        push_containers(value, step.depth);
+        if ((item.barcode || item.sku) && scanned.items.size() < kKeptItems)
+            scanned.items.push_back(std::move(item));
     }
     return scanned;
 }
@@ -408,6 +316,14 @@ MarketplaceBatchResult evaluate_batch_result(std::string marketplace_code, std::
                                              const Json& answer,
                                              const std::optional<std::string>& status_path,
                                              const std::optional<std::string>& message_path) {
+    return evaluate_answer(std::move(marketplace_code), std::move(batch_request_id), answer, status_path,
+                           message_path, AnswerSignal::none);
+}
+
+MarketplaceBatchResult evaluate_answer(std::string marketplace_code, std::string batch_request_id,
+                                       const Json& answer, const std::optional<std::string>& status_path,
+                                       const std::optional<std::string>& message_path,
+                                       AnswerSignal transport) {
     std::optional<std::string> status;
     if (status_path) status = json_text_at_path(answer, *status_path);
     if (!status) status = json_text_at_path(answer, "status");
@@ -447,8 +363,19 @@ MarketplaceBatchResult evaluate_batch_result(std::string marketplace_code, std::
     }
 
     BatchStatusClass verdict = classify_batch_status(*status, marketplace_texts);
-    // A completed batch with one rejected item is no success, whatever its own status says.
-    ScannedItems scanned = scan_items(answer);
+    // A completed batch with one rejected item is no success, whatever its own status says,
+    // and a batch whose own level refuses (a false flag, an error, a 4xx code) is refused.
+    ScannedItems scanned = scan_items(answer, transport);
+    if (scanned.answer.signal == AnswerSignal::refused) verdict = BatchStatusClass::Failed;
+    // A status no word reads ("3"), or none, beside items that have each said how they came
+    // out: the items decide.
+    const bool status_unread = verdict_of_words(*status) == VerdictWord::none;
+    const bool items_decided =
+        !scanned.items.empty() &&
+        std::none_of(scanned.items.begin(), scanned.items.end(),
+                     [](const MarketplaceBatchItemResult& item) { return item.unconfirmed; });
+    if (verdict == BatchStatusClass::Pending && status_unread && items_decided)
+        verdict = scanned.failed_count > 0 ? BatchStatusClass::Failed : BatchStatusClass::Success;
     if (scanned.failed_count > 0) {
         if (verdict == BatchStatusClass::Success) verdict = BatchStatusClass::Failed;
         message = failed_items_text(scanned) + "; " + *message;

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "core/marketplaces/answer_readers.hpp"
+#include "core/marketplaces/answer_signals.hpp"
 
 namespace velmora::marketplace {
 
@@ -32,6 +33,13 @@ MarketplaceBatchResult evaluate_batch_result(std::string marketplace_code, std::
                                              const Json& answer,
                                              const std::optional<std::string>& status_path,
                                              const std::optional<std::string>& message_path);
+
+//! The same, with `transport` the signal of the answer's HTTP status for items no word
+//! of the answer decides (a send's 2xx accepts them; a batch query's says nothing).
+MarketplaceBatchResult evaluate_answer(std::string marketplace_code, std::string batch_request_id,
+                                       const Json& answer, const std::optional<std::string>& status_path,
+                                       const std::optional<std::string>& message_path,
+                                       AnswerSignal transport);
 
 //! "{message} API mesajı: {api_message}", or the message alone without one.
 std::string append_api_message(std::string message, const std::optional<std::string>& api_message);

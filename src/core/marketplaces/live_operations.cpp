@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <charconv>
 
 #include "core/marketplaces/answer_verdicts.hpp"
 #include "core/marketplaces/batch_evaluation.hpp"
@@ -61,7 +60,12 @@ struct SendOutcome {
     Json answer;
     std::string message;
     bool unread = false;  // a 2xx whose body could not be read
+    long status = 200;
 };
+
+// Said of a 202: the marketplace queued the send and has not said how it came out.
+constexpr std::string_view kQueuedText =
+    "Pazaryeri isteği sıraya aldı (HTTP 202); sonucunu henüz bildirmedi, gönderim doğrulanamadı.";
 
 std::string upper_ascii(std::string_view text) {
     std::string out(text);
@@ -84,7 +88,7 @@ SendOutcome send_live(const MarketplaceHttpClient& client, const LiveGate& gate,
     const std::string url = marketplace_url(gate.base_url, path);
     const std::string method = upper_ascii(method_text);
     if (method != "PUT" && method != "POST" && method != "PATCH")
-        throw Error("Desteklenmeyen submit_method: " + method);
+        throw SettingsFault("Desteklenmeyen submit_method: " + method);
 
     http::Request request;
     request.method = method;
@@ -127,6 +131,7 @@ SendOutcome send_live(const MarketplaceHttpClient& client, const LiveGate& gate,
                            answer);
     }
     SendOutcome outcome;
+    outcome.status = answer.status;
     if (!text::trim(answer.body).empty()) {
         try {
             outcome.answer = parse_json_text(answer.body);
@@ -151,7 +156,9 @@ SendOutcome send_live(const MarketplaceHttpClient& client, const LiveGate& gate,
     if (const auto& message_path = settings.*kind.message_path)
         api_message = json_text_at_path(outcome.answer, *message_path);
     if (!api_message && kind.summary_fallback) api_message = summarize_batch_answer(outcome.answer);
-    outcome.message = append_api_message(std::string(kind.success), api_message);
+    outcome.message = append_api_message(
+        answer.status == 202 ? fmt::format("{} {}", kind.success, kQueuedText) : std::string(kind.success),
+        api_message);
     return outcome;
 }
 
@@ -196,53 +203,6 @@ namespace {
 
 constexpr std::int64_t kOrderTotalLimit = 5000;
 
-// A whole number at the settings' path, else under the first of the usual keys.
-std::optional<std::int64_t> answer_integer(const Json& answer, const std::optional<std::string>& path,
-                                           Keys keys) {
-    if (path && !text::trim(*path).empty()) {
-        const auto found = json_text_at_path(answer, *path);
-        std::int64_t value = 0;
-        if (!found) return std::nullopt;
-        const std::string_view digits = text::trim(*found);
-        const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-        if (error != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
-        return value;
-    }
-    for (const std::string_view key : keys) {
-        if (const auto found = json_text_at_path(answer, key)) {
-            std::int64_t value = 0;
-            const std::string_view digits = text::trim(*found);
-            const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-            if (error == std::errc() && end == digits.data() + digits.size()) return value;
-        }
-    }
-    return std::nullopt;
-}
-
-// The next link as a path on the account's own origin; none for no link or a link to
-// another origin, which never gets the account's credentials.
-std::optional<std::string> next_link_path(const Json& answer, const MarketplaceHttpSettings& s,
-                                          const std::string& base_url) {
-    std::optional<std::string> link;
-    if (s.order_next_path && !text::trim(*s.order_next_path).empty()) {
-        link = json_text_at_path(answer, *s.order_next_path);
-    } else {
-        for (const std::string_view key : {"next", "nextPage", "next_page_url", "links.next",
-                                           "pagination.next", "meta.next", "_links.next.href"}) {
-            if ((link = json_text_at_path(answer, key))) break;
-        }
-    }
-    if (!link) return std::nullopt;
-    const std::string_view value = text::trim(*link);
-    if (!value.empty() && value.front() == '/') return std::string(value);
-    std::string base(text::trim(base_url));
-    while (!base.empty() && base.back() == '/') base.pop_back();
-    if (value.size() > base.size() && value.substr(0, base.size()) == base &&
-        (value[base.size()] == '/' || value[base.size()] == '?'))
-        return std::string(value.substr(base.size()));
-    return std::nullopt;
-}
-
 std::string with_query(std::string path, const std::vector<std::pair<std::string, std::string>>& pairs) {
     return pairs.empty() ? path : build_query_string(std::move(path), pairs);
 }
@@ -267,15 +227,20 @@ std::optional<OrderPagesRead> fetch_order_pages_live(const MarketplaceHttpClient
     if (const auto key = named(s.order_status_param);
         key && window.status && !text::trim(*window.status).empty())
         filters.emplace_back(*key, std::string(text::trim(*window.status)));
-    const std::string page_param = named(s.order_page_param).value_or("page");
     const std::size_t total_limit =
         static_cast<std::size_t>(std::clamp<std::int64_t>(window.limit, 1, kOrderTotalLimit));
 
+    PageFollower follower({.path = gate->path,
+                           .filters = filters,
+                           .base_url = gate->base_url,
+                           .page_param = named(s.order_page_param).value_or("page"),
+                           .next_path = s.order_next_path,
+                           .total_pages_path = s.order_total_pages_path,
+                           .current_page_path = s.order_current_page_path});
     OrderPageReader reader;
     OrderList& collected = reader.read.orders;
     std::optional<std::string> next_path = with_query(gate->path, filters);
     std::vector<std::string> previous_ids;
-    bool zero_based = false;
     // Every page read adds an order (an empty or repeated page ends the read), so the
     // limit bounds the number of requests.
     for (std::int64_t read = 0; next_path; ++read) {
@@ -287,36 +252,21 @@ std::optional<OrderPagesRead> fetch_order_pages_live(const MarketplaceHttpClient
         const bool taken = reader.read_page(read + 1, [&] {
             const Json answer = marketplace_request_json(client, s.auth_type, s.supplier_id, gate->base_url,
                                                          *next_path, gate->credentials);
-            const Json& orders = json_array_at_path(answer, {s.order_array_path.value_or("orders"), "orders",
-                                                             "content", "data.orders", "data.content"});
+            const Json& orders = json_array_at_path(
+                answer, {s.order_array_path.value_or("orders"), "orders", "content", "data.orders",
+                         "data.content", "data.items", "items", "results", "data"});
             OrderList page = normalize_marketplace_orders(orders, s.order_items_path.value_or("items"));
             std::vector<std::string> ids;
             for (const auto& order : page) ids.push_back(order.marketplace_order_id);
             // A marketplace that answers every page number with the same page is read once.
             if (page.empty() || (read > 0 && ids == previous_ids)) return;
             previous_ids = std::move(ids);
+            const std::size_t count = page.size();
             collected.insert(collected.end(), std::make_move_iterator(page.begin()),
                              std::make_move_iterator(page.end()));
-
-            if ((following = next_link_path(answer, s, gate->base_url))) return;
-            const auto total_pages = answer_integer(
-                answer, s.order_total_pages_path,
-                {"totalPages", "total_pages", "pageCount", "page_count", "pagination.totalPages",
-                 "meta.totalPages", "meta.last_page", "data.totalPages", "last_page"});
-            if (!total_pages) return;
-            // The page just read: as the answer says, else the first page counted from 1.
-            const std::int64_t current =
-                answer_integer(answer, s.order_current_page_path,
-                               {"page", "currentPage", "current_page", "pageNumber", "pagination.page",
-                                "meta.currentPage", "meta.current_page", "data.page"})
-                    .value_or(read + 1);
-            // Pages counted from 0 (the first page said 0) end at totalPages - 1, from 1 at
-            // totalPages.
-            if (read == 0) zero_based = current == 0;
-            if (current >= (zero_based ? *total_pages - 1 : *total_pages)) return;
-            std::vector<std::pair<std::string, std::string>> query = filters;
-            query.emplace_back(page_param, std::to_string(current + 1));
-            following = with_query(gate->path, query);
+            PageStep step = follower.after(answer, count, read + 1);
+            if (step.kind == PageStep::Kind::Stop) reader.read.stop_reason = std::move(step.reason);
+            if (step.kind == PageStep::Kind::Next) following = std::move(step.path);
         });
         if (!taken) break;
         next_path = std::move(following);
@@ -402,8 +352,8 @@ std::optional<MarketplaceSubmitResult> submit_product_live(const MarketplaceHttp
             json_text_at_path(outcome.answer, *gate.settings.submit_response_id_path);
     result.batch_request_id = json_text_at_path(outcome.answer, "batchRequestId");
     if (!outcome.unread)
-        result.verdict =
-            judge_send_answer(account.code, outcome.answer, gate.settings.submit_response_message_path);
+        result.verdict = judge_send_answer(account.code, outcome.answer,
+                                           gate.settings.submit_response_message_path, outcome.status);
     return result;
 }
 
@@ -419,10 +369,10 @@ std::optional<MarketplacePriceStockResult> submit_price_stock_live(const Marketp
         .message = outcome.message,
         .batch_request_id = json_text_at_path(outcome.answer, "batchRequestId"),
         .unconfirmed = outcome.unread,
-        .verdict = outcome.unread
-                       ? std::nullopt
-                       : std::optional(judge_send_answer(account.code, outcome.answer,
-                                                         gate.settings.price_stock_response_message_path))};
+        .verdict = outcome.unread ? std::nullopt
+                                  : std::optional(judge_send_answer(
+                                        account.code, outcome.answer,
+                                        gate.settings.price_stock_response_message_path, outcome.status))};
 }
 
 std::optional<MarketplaceInvoiceLinkResult> submit_invoice_link_live(
@@ -437,7 +387,16 @@ std::optional<MarketplaceInvoiceLinkResult> submit_invoice_link_live(const Marke
                                                                      std::string_view default_path) {
     auto sent = send_if_live(client, account, kInvoiceLinkSend, body, default_path);
     if (!sent) return std::nullopt;
-    return MarketplaceInvoiceLinkResult{.marketplace_code = account.code, .message = sent->second.message};
+    const auto& [gate, outcome] = *sent;
+    // A 2xx that refuses the link in its own words is a refusal, not a send.
+    if (!outcome.unread && !outcome.answer.is_null()) {
+        const MarketplaceBatchResult verdict =
+            judge_send_answer(account.code, outcome.answer,
+                              gate.settings.invoice_submission_response_message_path, outcome.status);
+        if (verdict.is_completed && !verdict.is_success)
+            throw Error(fmt::format("Pazaryeri fatura linkini reddetti: {}", verdict.message));
+    }
+    return MarketplaceInvoiceLinkResult{.marketplace_code = account.code, .message = outcome.message};
 }
 
 }  // namespace velmora::marketplace

@@ -40,6 +40,9 @@ struct OrderPagesRead {
     //! the pages before it are kept. A failing first page throws instead.
     std::optional<std::int64_t> failed_page;
     std::string failure;
+    //! Why the read stopped before the end the answers promised (a cursor given again, a
+    //! total that grew); the orders of the pages before are kept.
+    std::optional<std::string> stop_reason;
 };
 
 //! The orders of a read, or its failure thrown as "{page}. sayfa okunamadi: {text}".

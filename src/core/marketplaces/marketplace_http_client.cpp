@@ -169,14 +169,14 @@ std::string required_setting_text(const std::optional<std::string>& value, std::
         const std::string_view trimmed = text::trim(*value);
         if (!trimmed.empty()) return std::string(trimmed);
     }
-    throw Error(fmt::format("{} bos olamaz.", name));
+    throw SettingsFault(fmt::format("{} bos olamaz.", name));
 }
 
 std::string marketplace_url(const std::optional<std::string>& base_url, std::string_view path) {
     std::string_view base = base_url ? text::trim(*base_url) : std::string_view{};
-    if (base.empty()) throw Error("base_url bos olamaz.");
+    if (base.empty()) throw SettingsFault("base_url bos olamaz.");
     std::string_view trimmed_path = text::trim(path);
-    if (trimmed_path.empty()) throw Error("path bos olamaz.");
+    if (trimmed_path.empty()) throw SettingsFault("path bos olamaz.");
     while (!base.empty() && base.back() == '/') base.remove_suffix(1);
     const std::string legacy(kLegacyGatewayHost);
     if (text::equals_ascii_ci(base, "http://" + legacy) || text::equals_ascii_ci(base, "https://" + legacy))
@@ -219,7 +219,7 @@ void apply_marketplace_auth(http::Request& request, const std::optional<std::str
         set_header(request, "x-api-key", required_setting_text(credentials.api_key, "api_key"));
         request.credential_headers.push_back("x-api-key");
     } else {
-        throw Error("Desteklenmeyen auth_type: " + type);
+        throw SettingsFault("Desteklenmeyen auth_type: " + type);
     }
     // A redirect could carry the credentials elsewhere: none is followed.
     request.max_redirects = 0;

@@ -63,6 +63,14 @@ private:
     std::optional<std::int64_t> retry_after_;
 };
 
+//! The account's settings cannot make a request at all: a blank base URL, path or required
+//! setting, an unsupported auth form or method. Nothing went out, and trying again
+//! without changing the settings cannot succeed, so it is not retried.
+class SettingsFault : public Error {
+public:
+    using Error::Error;
+};
+
 //! Throws MarketplaceStatusError with `text` for the answer's status and Retry-After.
 [[noreturn]] void throw_status_error(const std::string& text, const MarketplaceAnswer& answer);
 

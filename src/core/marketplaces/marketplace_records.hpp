@@ -256,14 +256,16 @@ VELMORA_RECORD_EXTENDS(NormalizedMarketplaceOrder, OrderInvoiceFigures, marketpl
                        ordered_at, lines, last_modified_at, unreadable_reason, ordered_at_text)
 
 //! One item of a batch answer that names its variant by barcode or stock code: refused
-//! (a failed status or failure reasons, joined by " | " in `reason`) or not.
+//! (its reasons, the marketplace's own texts joined by " | ", in `reason`), still
+//! unconfirmed (its words say it waits, or no word of it decides), or taken.
 struct MarketplaceBatchItemResult {
     std::optional<std::string> barcode;
     std::optional<std::string> sku;
     bool failed = false;
     std::string reason;
+    bool unconfirmed = false;
 };
-VELMORA_RECORD(MarketplaceBatchItemResult, barcode, sku, failed, reason)
+VELMORA_RECORD(MarketplaceBatchItemResult, barcode, sku, failed, reason, unconfirmed)
 
 //! Result of `check_batch_result`: callers keep polling only while `is_completed` is false.
 //! `items` holds the answer's items in their order, for the outcome of each variant.

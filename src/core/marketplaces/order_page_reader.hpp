@@ -10,7 +10,13 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
 
+#include "core/marketplaces/answer_readers.hpp"
 #include "core/marketplaces/marketplace_adapter.hpp"
 #include "core/marketplaces/marketplace_http_client.hpp"
 #include "platform/error.hpp"
@@ -24,6 +30,49 @@ inline constexpr std::chrono::seconds kOrderRetryAfterLimit{30};
 //! Waits `wait` as the system's clock counts it, and never longer than `wait` of real
 //! time (a clock held still in a test does not hold the read).
 void wait_out_retry_after(std::chrono::seconds wait);
+
+//! Where a paged read goes after one page: its end, the next page's path, or a stop
+//! before the end with the Turkish reason.
+struct PageStep {
+    enum class Kind { End, Next, Stop };
+    Kind kind = Kind::End;
+    std::string path;    // Next: the path (with its query) on the account's origin
+    std::string reason;  // Stop
+};
+
+//! How a paged read names its pages, from the account's settings.
+struct PagingForm {
+    std::string path;  // the list's path, without a query
+    std::vector<std::pair<std::string, std::string>> filters;
+    std::string base_url;
+    std::string page_param = "page";
+    std::optional<std::string> next_path;
+    std::optional<std::string> total_pages_path;
+    std::optional<std::string> current_page_path;
+};
+
+//! The one reader of what a page says of the pages after it, for every paged read: a next
+//! link on the account's origin, an opaque cursor or token (`nextCursor`, `nextPageToken`,
+//! …), an offset with a limit and a total, or page numbers (a page count, a current page,
+//! a has-more flag). The read ends where the answer says so: no link, no cursor, an empty
+//! or short page, the total or the last page reached. A cursor or link given again, or a
+//! total that grows while the read goes, stops it with a reason.
+class PageFollower {
+public:
+    explicit PageFollower(PagingForm form) : form_(std::move(form)) {}
+
+    //! The step after the page numbered `page` (from 1) that held `orders` orders.
+    PageStep after(const Json& answer, std::size_t orders, std::int64_t page);
+
+private:
+    PagingForm form_;
+    std::set<std::string> seen_;
+    std::optional<std::int64_t> first_total_;
+    std::int64_t offset_ = 0;
+    bool zero_based_ = false;
+
+    std::string with(std::vector<std::pair<std::string, std::string>> more) const;
+};
 
 class OrderPageReader {
 public:

@@ -1,7 +1,8 @@
 #pragma once
-// What an order is invoiced on: the gross, discount and VAT of its open lines. A
-// cancelled or returned line stays on the order but counts in none of its figures; the
-// payable total is the gross less the discount, the sum of the open lines' net amounts.
+// What an order is invoiced on: the gross, discount and VAT of its open lines, summed in
+// whole kuruş. A cancelled or returned line, or one of quantity 0, stays on the order but
+// counts in none of its figures; the payable total is the gross less the discount, the
+// sum of the open lines' net amounts.
 
 #include <optional>
 #include <vector>
@@ -11,6 +12,12 @@
 #include "core/orders/order_status.hpp"
 
 namespace velmora::orders {
+
+//! True for a line that goes on no invoice: closed by its own status, or of quantity 0.
+template <typename Line>
+bool is_left_out_line(const Line& line) {
+    return line.quantity <= 0 || is_closed_line_status(line.line_status);
+}
 
 //! The invoiced figures of an order's open lines.
 struct OpenLineFigures {
@@ -22,35 +29,53 @@ struct OpenLineFigures {
 };
 
 //! The figures of the open lines (`line_total` the net amount, `discount_amount` the
-//! discount, `tax_amount` the VAT, `line_status` the word that may close a line), summed
-//! in cents; none when no line is closed and none carries a discount, so the order's own
-//! figures stand.
+//! discount, `tax_amount` the VAT), summed in kuruş; none when no line is left out and
+//! none carries a discount, so the order's own figures stand.
 template <typename Line>
 std::optional<OpenLineFigures> open_line_figures(const std::vector<Line>& lines) {
+    using marketplace::to_kurus;
     bool counts = false;
-    OpenLineFigures figures;
+    bool carry_tax = false;
+    marketplace::Kurus gross = 0, discount = 0, tax = 0;
     for (const Line& line : lines) {
-        const bool closed = is_closed_line_status(line.line_status);
-        counts = counts || closed || line.discount_amount != 0;
-        figures.lines_carry_tax = figures.lines_carry_tax || line.tax_amount != 0;
-        if (closed) continue;
-        figures.gross_total += line.line_total + line.discount_amount;
-        figures.discount_total += line.discount_amount;
-        figures.tax_total += line.tax_amount;
+        const bool left_out = is_left_out_line(line);
+        counts = counts || left_out || line.discount_amount != 0;
+        carry_tax = carry_tax || line.tax_amount != 0;
+        if (left_out) continue;
+        gross += to_kurus(line.line_total) + to_kurus(line.discount_amount);
+        discount += to_kurus(line.discount_amount);
+        tax += to_kurus(line.tax_amount);
     }
     if (!counts || lines.empty()) return std::nullopt;
-    figures.gross_total = marketplace::round_money(figures.gross_total);
-    figures.discount_total = marketplace::round_money(figures.discount_total);
-    figures.tax_total = marketplace::round_money(figures.tax_total);
-    return figures;
+    return OpenLineFigures{.gross_total = marketplace::from_kurus(gross),
+                           .discount_total = marketplace::from_kurus(discount),
+                           .tax_total = marketplace::from_kurus(tax),
+                           .lines_carry_tax = carry_tax};
 }
 
-//! Makes `figures` those the order is invoiced on: an order discount given only as a
-//! total is shared over `lines` first; then, with a closed or discounted line, the gross,
-//! discount and (when the lines carry VAT) VAT of the open lines.
+//! Makes `figures` those the order is invoiced on: the part of an order discount its
+//! lines do not carry is shared over the lines first (a closed line takes its share with
+//! it); then, with a left-out or
+//! discounted line, the gross, discount and (when the lines carry VAT) VAT of the open
+//! lines.
 template <typename Line>
 void settle_order_figures(OrderInvoiceFigures& figures, std::vector<Line>& lines) {
+    // A closed line takes its share of the discount with it.
     marketplace::share_order_discount(figures.discount_total, lines);
+    // Lines that all name their VAT rate carry the VAT their nets hold, rounded once each.
+    const auto rated = [](const Line& line) {
+        return line.tax_rate && *line.tax_rate >= 0 && *line.tax_rate < 100;
+    };
+    bool all_rated = false;
+    for (const Line& line : lines) {
+        if (is_left_out_line(line)) continue;
+        all_rated = rated(line);
+        if (!all_rated) break;
+    }
+    if (all_rated)
+        for (Line& line : lines)
+            if (!is_left_out_line(line) && line.tax_amount == 0 && *line.tax_rate > 0)
+                line.tax_amount = marketplace::included_vat(line.line_total, *line.tax_rate);
     const auto open = open_line_figures(lines);
     if (!open) return;
     figures.gross_total = open->gross_total;

@@ -64,21 +64,6 @@ OrderState state_of(const marketplace::NormalizedMarketplaceOrder& order) {
     return all_closed ? OrderState::Closed : state;
 }
 
-// The invoice status of an order without an issued invoice (`current` empty for a new
-// one): a closed order is never invoiced and a pending one whose payment is not confirmed
-// waits for it; an order open again goes back to its draft, or to pending. Any other
-// status stays as it is.
-std::string_view waiting_invoice_status(OrderState state, bool has_draft, std::string_view current) {
-    if (current == kInvoiceDemo) return kInvoiceDemo;
-    if (state == OrderState::Closed) return kInvoiceNotInvoiceable;
-    const bool held = current == kInvoiceNotInvoiceable || current == kInvoiceAwaitingPayment;
-    if (state == OrderState::AwaitingPayment && !has_draft &&
-        (current.empty() || current == kInvoicePending || held))
-        return kInvoiceAwaitingPayment;
-    if (held) return has_draft ? kInvoiceDraftCreated : kInvoicePending;
-    return current.empty() ? kInvoicePending : current;
-}
-
 // Said on an invoiced order the marketplace now reports closed, wholly or in lines.
 std::optional<std::string> closed_after_invoice(const marketplace::NormalizedMarketplaceOrder& order,
                                                 OrderState state, std::int64_t closed_lines_before) {
@@ -391,6 +376,10 @@ std::optional<std::string> unfinished_read_reason(const marketplace::OrderPagesR
             "{}. sayfa okunamadı ({}); önceki sayfalardan {} sipariş okundu, kalanlar bir sonraki içe "
             "aktarmada okunacak",
             *read.failed_page, read.failure, read.orders.size());
+    if (read.stop_reason)
+        return fmt::format(
+            "okuma durduruldu: {}; {} sipariş okundu, kalanlar bir sonraki içe aktarmada okunacak",
+            *read.stop_reason, read.orders.size());
     if (read.more_waiting)
         return fmt::format(
             "hesap başına {} sipariş sınırına ulaşıldı; {} sipariş okundu, pazaryerinde okunmayı bekleyen "

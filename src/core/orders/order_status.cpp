@@ -49,8 +49,10 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 18> kClosedS
 // A word that takes back the closing word beside it: "İade Reddedildi", "Cancel
 // Rejected", "İptal Edilemedi" leave the order open. The last two count only as whole
 // words.
-constexpr std::array<std::string_view, 7> kNegationStems{"redded",   "reddet",    "reject",   "declin",
-                                                         "edilmedi", "edilemedi", "yapilmadi"};
+// "İadeden Vazgeçildi" (given up), "Return Withdrawn" take it back too.
+constexpr std::array<std::string_view, 10> kNegationStems{"redded",    "reddet",    "reject",    "declin",
+                                                          "edilmedi",  "edilemedi", "yapilmadi", "vazgec",
+                                                          "withdrawn", "revoked"};
 constexpr std::array<std::string_view, 2> kNegationWords{"not", "degil"};
 
 // A request for, or a part of, a cancellation or return is the seller's call ("İptal
@@ -144,7 +146,32 @@ bool negated(const StatusKey& status, std::size_t at, std::size_t size) {
     return found;
 }
 
+// A cancelling word after a return word cancels the return, not the sale ("İade İptal
+// Edildi", "Return Cancelled", "Refund Voided"): neither closes the order.
+constexpr std::array<std::string_view, 3> kReturnStems{"iade", "return", "refund"};
+constexpr std::array<std::string_view, 3> kCancelStems{"iptal", "cancel", "void"};
+
+std::optional<std::size_t> first_at_word_start(const StatusKey& status,
+                                               std::span<const std::string_view> stems) {
+    std::optional<std::size_t> first;
+    for (const std::string_view stem : stems)
+        status.each_at_word_start(stem, [&](std::size_t at) {
+            if (!first || at < *first) first = at;
+        });
+    return first;
+}
+
+bool return_cancelled(const StatusKey& status) {
+    const auto returned = first_at_word_start(status, kReturnStems);
+    if (!returned) return false;
+    bool after = false;
+    for (const std::string_view stem : kCancelStems)
+        status.each_at_word_start(stem, [&](std::size_t at) { after = after || at > *returned; });
+    return after;
+}
+
 std::optional<std::string_view> closing_of(const StatusKey& status) {
+    if (return_cancelled(status)) return std::nullopt;
     for (const auto& [stem, state] : kClosedStems) {
         bool closes = false;
         status.each_at_word_start(stem, [&](std::size_t at) {
@@ -229,6 +256,17 @@ std::optional<std::string> stored_order_reason(std::string_view status, std::str
             break;
     }
     return std::nullopt;
+}
+
+std::string_view waiting_invoice_status(OrderState state, bool has_draft, std::string_view current) {
+    if (current == kInvoiceDemo) return kInvoiceDemo;
+    if (state == OrderState::Closed) return kInvoiceNotInvoiceable;
+    const bool held = current == kInvoiceNotInvoiceable || current == kInvoiceAwaitingPayment;
+    if (state == OrderState::AwaitingPayment && !has_draft &&
+        (current.empty() || current == kInvoicePending || held))
+        return kInvoiceAwaitingPayment;
+    if (held) return has_draft ? kInvoiceDraftCreated : kInvoicePending;
+    return current.empty() ? kInvoicePending : current;
 }
 
 bool is_closed_line_status(const std::optional<std::string>& status) {

@@ -68,6 +68,12 @@ std::optional<std::string> closed_order_reason(std::string_view status);
 //! Talebi)" for the two held states; none otherwise.
 std::optional<std::string> held_order_reason(std::string_view status);
 
+//! The invoice status of an order without an issued invoice (`current` empty for a new
+//! one): a closed order is never invoiced and a pending one whose payment is not confirmed
+//! waits for it; an order open again goes back to its draft, or to pending. Any other
+//! status stays as it is.
+std::string_view waiting_invoice_status(OrderState state, bool has_draft, std::string_view current);
+
 //! True when a line's own status closes it (a cancelled or returned line); such a line
 //! stays on the order but goes on no invoice.
 bool is_closed_line_status(const std::optional<std::string>& status);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/database/database.hpp"
+#include "core/orders/order_state_derivation.hpp"
 #include "core/profiles/data_folder_identity.hpp"
 #include "core/profiles/profile_deletion.hpp"
 #include "core/profiles/profile_folder.hpp"
@@ -212,6 +213,7 @@ InitializedRegistry init_registry(const std::filesystem::path& app_data_dir) {
     create_registry_folder(result.active_database_path.parent_path());
     try {
         result.active_pool = db::open_and_mend_profile_database(result.active_database_path);
+        orders::rederive_stored_order_states(result.active_pool);
     } catch (const db::DatabaseError& e) {
         // A damaged database of one profile stops no other: the start goes on, and the
         // profile list says which one cannot be opened.

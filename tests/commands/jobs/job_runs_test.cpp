@@ -144,21 +144,10 @@ TEST(JobRetryDelay, DoublesFromItsBaseUpToTheBound) {
     EXPECT_EQ(jobs::retry_delay_seconds(std::numeric_limits<std::int64_t>::max(), true), 1800);
 }
 
-TEST(JobRateLimit, FoldsOnlyAsciiLetters) {
-    for (const auto& [text, limited] : std::vector<std::pair<std::string, bool>>{
-             {"HTTP 429", true},
-             {"Rate Limit aşıldı", true},
-             {"TOO MANY REQUESTS", true},
-             {"çok fazla istek", true},
-             {"ÇOK FAZLA İSTEK", false},  // Turkish capitals are not folded
-             {"Sunucu hatası 500", false}}) {
-        EXPECT_EQ(jobs::is_rate_limited(text), limited) << text;
-    }
-}
-
-TEST_F(JobRuns, ARateLimitedFailureWaitsLongerAndOneAttemptIsFinal) {
+TEST_F(JobRuns, DigitsInAFailureTextAreNoRateLimitAndOneAttemptIsFinal) {
+    // Only the marketplace's HTTP 429 is a rate limit: a text holding "429" waits as any failure.
     job("kota 429");
-    EXPECT_EQ(ok("run_next_job")["job"]["next_run_at"], stamp(std::chrono::seconds(300)));
+    EXPECT_EQ(ok("run_next_job")["job"]["next_run_at"], stamp(std::chrono::seconds(60)));
     const std::int64_t once = job("tek", "{}", 10, std::nullopt, 1);
     const json run = ok("run_next_job");
     EXPECT_EQ(run["job"]["id"], once);
@@ -322,18 +311,15 @@ TEST_F(JobRuns, DueRunsAreCountedClampedAndSummarised) {
     EXPECT_EQ(error("run_due_jobs", {{"limit", "beş"}}).empty(), false);
 }
 
-TEST_F(JobRuns, ARateLimitedRunStopsTheSeries) {
+TEST_F(JobRuns, AFailureTextHolding429DoesNotStopTheSeries) {
+    // A rate limit is the marketplace's HTTP 429 (account_hold_test), never digits in a text.
     job("a", "{}", 10);
     job("kota 429", "{}", 20);
     job("c", "{}", 30);
     const json result = ok("run_due_jobs", {{"limit", 10}});
-    EXPECT_EQ(result["processed_count"], 2);
-    EXPECT_EQ(result["stopped_early"], true);
+    EXPECT_EQ(result["processed_count"], 3);
+    EXPECT_EQ(result["stopped_early"], false);
     EXPECT_EQ(result["runs"][1]["message"], "Desteklenmeyen job tipi: kota 429");
-    EXPECT_EQ(result["message"],
-              "2 job çalıştırıldı. 0 XML kontrol job'u planlandı. Pazaryerinin istek sınırı algılandı, batch "
-              "erken durduruldu.");
-    EXPECT_EQ(count("SELECT COUNT(*) FROM jobs WHERE status = 'pending' AND attempt_count = 0"), 1);
 }
 
 TEST_F(JobRuns, OnlyAFailedRunCanReportARateLimit) {

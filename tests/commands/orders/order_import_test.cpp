@@ -313,6 +313,46 @@ TEST_F(OrderImportTest, EveryPageIsReadToTheLastOneAndALimitThatStopsTheReadIsNa
     EXPECT_EQ(count("marketplace_orders", "marketplace_order_id IN ('N-60-2', 'L-60-2')"), 2);
 }
 
+TEST_F(OrderImportTest, OrdersPagedByCursorOrOffsetAreReadToTheEndAndAStopIsNamed) {
+    FakeMarketplace cursor;
+    testing::script_generic_order_pages(cursor,
+                                        {.pages = 8, .per_page = 10, .opaque_cursor = true, .prefix = "C"});
+    cursor.start();
+    FakeMarketplace offset;
+    testing::script_generic_order_pages(offset, {.pages = 8, .per_page = 10, .offsets = true, .prefix = "O"});
+    offset.start();
+    account(kOpencart, "Site", live_generic(cursor));
+    account(kWooCommerce, "Mağaza", live_generic(offset));
+    json result = import();
+    EXPECT_EQ(result["order_count"], 160);
+    EXPECT_EQ(result["unfinished_accounts"], json::array());
+    EXPECT_EQ(cursor.count(), 8u);
+    EXPECT_EQ(offset.count(), 8u);
+    EXPECT_EQ(count("marketplace_orders", "marketplace_order_id IN ('C-8-10', 'O-8-10')"), 2);
+
+    // A cursor given again, and a total that grows while the read goes, stop the read and say so.
+    FakeMarketplace repeating;
+    testing::script_generic_order_pages(
+        repeating, {.pages = 8, .per_page = 10, .opaque_cursor = true, .repeat_cursor = true, .prefix = "R"});
+    repeating.start();
+    FakeMarketplace growing;
+    testing::script_generic_order_pages(
+        growing, {.pages = 8, .per_page = 10, .offsets = true, .growing_total = true, .prefix = "G"});
+    growing.start();
+    active_.execute("UPDATE marketplace_accounts SET is_active = 0");
+    account(kOpencart, "Tekrar", live_generic(repeating));
+    account(kWooCommerce, "Büyüyen", live_generic(growing));
+    result = import();
+    ASSERT_EQ(result["unfinished_accounts"].size(), 2u) << result.dump();
+    EXPECT_EQ(result["unfinished_accounts"][0]["reason"],
+              "okuma durduruldu: pazaryeri aynı sayfa imlecini yeniden verdi (c0ffee-2); 20 sipariş okundu, "
+              "kalanlar bir sonraki içe aktarmada okunacak");
+    EXPECT_EQ(
+        result["unfinished_accounts"][1]["reason"],
+        "okuma durduruldu: sipariş toplamı okuma sırasında arttı (80 → 81); 20 sipariş okundu, kalanlar "
+        "bir sonraki içe aktarmada okunacak");
+}
+
 TEST_F(OrderImportTest, APageThatFailsKeepsThePagesBeforeItAndTheNextImportReadsTheRest) {
     // The clock moves a second per reading: a Retry-After wait passes without sleeping.
     std::int64_t ms = kNowMs;

@@ -51,8 +51,9 @@ TEST_F(InvoiceDrafts, RefusalsNameWhatTheOrderLacks) {
     const std::string prefix = "Fatura taslağı oluşturulamaz. Eksik/hatalı alanlar: ";
     EXPECT_EQ(error("create_invoice_draft_for_order", {{"orderId", bare}}),
               prefix + "alıcı adı, sipariş kalemi");
+    // Its only line has quantity 0: left out, so the order has no line to invoice.
     EXPECT_EQ(error("create_invoice_draft_for_order", {{"orderId", zero}}),
-              prefix + "pozitif sipariş tutarı, geçerli sipariş kalemi");
+              prefix + "pozitif sipariş tutarı, sipariş kalemi");
     EXPECT_EQ(error("create_invoice_draft_for_order", {{"orderId", blank_addresses}}),
               prefix + "fatura veya teslimat adresi");
     EXPECT_EQ(error("create_invoice_draft_for_order", {{"orderId", spaces_name}}),
@@ -64,6 +65,15 @@ TEST_F(InvoiceDrafts, RefusalsNameWhatTheOrderLacks) {
     EXPECT_EQ(error("create_invoice_draft_for_order", Json::object()),
               "`create_invoice_draft_for_order` komutunun bilgileri geçersiz: `orderId` bilgisi eksik.");
     EXPECT_EQ(active_.query_int64("SELECT COUNT(*) FROM invoices"), 1);
+}
+
+TEST_F(InvoiceDrafts, ALineOfQuantityZeroIsLeftOutWithANoteAndBlocksNoOtherLine) {
+    const OrderSeed seed = orders();
+    const std::int64_t mixed = seed.ready_order({.marketplace_order_id = "Q"});
+    seed.line(mixed, {.product_name = "Hediye paketi", .quantity = 0});
+    const Json draft = ok("create_invoice_draft_for_order", {{"orderId", mixed}});
+    EXPECT_EQ(draft["message"],
+              "Fatura taslağı oluşturuldu: #1. Adedi 0 olan kalem faturaya alınmadı: Hediye paketi.");
 }
 
 TEST_F(InvoiceDrafts, TheDraftTakesTheCodeOfTheNewestActiveProviderAccount) {

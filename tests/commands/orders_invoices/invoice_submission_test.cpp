@@ -254,6 +254,27 @@ TEST_F(InvoiceSubmission, AFailedSendIsRecordedAndSentAgainLater) {
     EXPECT_EQ(orders().order_status(1), "submitted");
 }
 
+TEST_F(InvoiceSubmission, ALinkRefusedInA200IsAFailureWithTheMarketplacesReason) {
+    fake_.start();
+    orders().account(3, live_settings());
+    const std::vector<std::pair<std::string, std::string>> refusals = {
+        {R"({"success":false,"message":"Fatura linki reddedildi: sipariş bulunamadı"})",
+         "Fatura linki reddedildi: sipariş bulunamadı"},
+        {R"({"isSuccess":false,"errorMessage":"Fatura numarası daha önce kullanıldı"})",
+         "Fatura numarası daha önce kullanıldı"},
+        {R"({"result":{"ok":"0","errors":[{"field":"url","message":"Link açılamadı"}]}})", "Link açılamadı"},
+    };
+    for (std::size_t i = 0; i < refusals.size(); ++i) {
+        const auto& [answer, reason] = refusals[i];
+        fake_.on("POST", kInvoiceLinkPath, FakeAnswer(answer));
+        const std::int64_t id = issued("R-" + std::to_string(i));
+        const std::string failure = error("submit_invoice_to_marketplace", {{"invoiceId", id}});
+        EXPECT_EQ(failure, "Pazaryeri fatura linkini reddetti: " + reason) << answer;
+        EXPECT_EQ(orders().invoice("marketplace_submission_status", id), "failed") << answer;
+        EXPECT_EQ(orders().invoice("marketplace_submission_message", id), failure);
+    }
+}
+
 TEST_F(InvoiceSubmission, RefusalsChangeNothingAndSendNothing) {
     accept_links();
     fake_.start();

@@ -130,7 +130,8 @@ TEST(ProfileMigrations, EmbedsEveryFileWithCrLfLineEnds) {
         {63, "product hand edits"},
         {64, "child key indexes"},
         {65, "product deletion queue"},
-        {70, "source prices exclude vat"}};
+        {70, "source prices exclude vat"},
+        {85, "rederive order states"}};
     ASSERT_EQ(list.size(), expected.size());
     for (std::size_t i = 0; i < list.size(); ++i) {
         EXPECT_EQ(list[i].version, expected[i].first);
@@ -174,6 +175,7 @@ TEST(OpenProfileDatabase, NewFileGetsTheWholeSchemaAndHistory) {
         "local_option_values local_options marketplace_accounts marketplace_attribute_values "
         "marketplace_brands marketplace_categories marketplace_category_attributes marketplace_listing_codes "
         "marketplace_order_items marketplace_orders marketplace_variant_links marketplaces "
+        "pending_rederivations "
         "product_brand_counts product_category_counts product_change_price_stock_history product_changes "
         "product_deletion_queue product_hand_edits product_images product_marketplace_readiness "
         "product_marketplace_sync_variants product_marketplace_syncs product_search_texts product_snapshots "

@@ -113,6 +113,29 @@ TEST_F(PriceStockVerdicts, ARefusedUpdateIsNeverTheMarketplacesFigures) {
              generic->answer = FakeAnswer(R"({"result":{"message":"Hata: fiyat alt sınırın altında"}})");
          },
          "Hata: fiyat alt sınırın altında"},
+        {"generic success:0 with errorMessage", kOpencart,
+         [&](json&) {
+             generic->answer = FakeAnswer(R"({"success":0,"errorMessage":"Stok güncellenemedi"})");
+         },
+         "Stok güncellenemedi"},
+        {"generic result.ok false, nested", kOpencart,
+         [&](json&) {
+             generic->answer =
+                 FakeAnswer(R"({"result":{"ok":false,"error":"Fiyat izin verilen aralıkta değil"}})");
+         },
+         "Fiyat izin verilen aralıkta değil"},
+        {"generic hasError at the top", kOpencart,
+         [&](json&) {
+             generic->answer =
+                 FakeAnswer(R"({"hasError":true,"errorMessage":"Ürün pasif, stok güncellenemez"})");
+         },
+         "Ürün pasif, stok güncellenemez"},
+        {"pazarama data.batchResult under success:true", kPazarama,
+         [&](json&) {
+             pazarama->answer = FakeAnswer(
+                 R"({"data":{"status":3,"batchResult":[{"barcode":"8690001","status":"Başarısız","failureReasons":["Stok miktarı geçersiz"]}]},"success":true})");
+         },
+         "Stok miktarı geçersiz"},
         {"trendyol 200 success:false", kTrendyol,
          [&](json&) {
              inventory->update_answer = FakeAnswer(R"({"success":false,"message":"Satıcı askıda"})");

@@ -102,6 +102,78 @@ TEST_F(SendVerdicts, ARefusedItemIsARefusalOnMarketplacesWithoutBatchQueries) {
     }
 }
 
+TEST_F(SendVerdicts, RefusalsInShapesNoEarlierAnswerUsedAreRefusals) {
+    const auto pazarama = script_pazarama_results(fake);
+    const auto generic = script_generic_results(fake);
+    struct Case {
+        std::int64_t marketplace;
+        std::string answer;
+        std::string expected;  // the variants' rows
+    };
+    const std::vector<Case> cases = {
+        // Pazarama's batch result: success true at the top, the item refused under data.batchResult.
+        {kPazarama,
+         R"({"data":{"status":3,"batchResult":[{"barcode":"8690001","status":"Başarısız","failureReasons":["Kategori özelliği 'Beden' zorunludur"]},{"barcode":"8690009","status":"Başarılı"}]},"success":true})",
+         "8690001:failed:Kategori özelliği 'Beden' zorunludur, 8690009:success:-"},
+        {kOpencart,
+         R"({"results":[{"barcode":"8690001","statusCode":"400","errorMessage":"Barkod geçersiz"},{"barcode":"8690009","statusCode":"201"}]})",
+         "8690001:failed:Barkod geçersiz, 8690009:success:-"},
+        {kOpencart, R"({"hasError":true,"errorMessage":"Ürün reddedildi: marka yetkisi yok"})",
+         "8690001:failed:Ürün reddedildi: marka yetkisi yok, 8690009:failed:Ürün reddedildi: marka yetkisi "
+         "yok"},
+        {kOpencart,
+         R"({"data":[{"barcode":"8690001","status":"Onaylanmadı","note":"Görsel eksik"},{"barcode":"8690009","status":"Onaylandı"}]})",
+         "8690001:failed:Görsel eksik, 8690009:success:-"},
+        // A barcode holding "429" and a price "1429,90": a refusal, not a rate limit.
+        {kOpencart,
+         R"({"items":[{"barcode":"8690001","status":"FAILED","failureReasons":["Barkod 8690429001234 ile çakışıyor, fiyat 1429,90"]},{"barcode":"8690009","status":"SUCCESS"}]})",
+         "8690001:failed:Barkod 8690429001234 ile çakışıyor, fiyat 1429,90, 8690009:success:-"},
+    };
+    for (const Case& c : cases) {
+        reset();
+        pazarama->answer = generic->answer = FakeAnswer(c.answer);
+        add_account(c.marketplace);
+        enqueue_publish(c.marketplace);
+        const std::string message = run();
+        EXPECT_EQ(variants(), c.expected) << c.answer << "\n" << message;
+        EXPECT_FALSE(publish_side().starts_with("success|")) << c.answer << ": " << publish_side();
+    }
+}
+
+TEST_F(SendVerdicts, ASettingsFaultFailsAtOnceWithItsReason) {
+    script_generic_results(fake);
+    struct Case {
+        nlohmann::json settings;
+        std::string reason;
+    };
+    const std::vector<Case> cases = {
+        {{{"submit_mode", "live"}, {"submit_path", "  "}}, "path bos olamaz."},
+        {{{"submit_mode", "live"}, {"base_url", ""}}, "base_url bos olamaz."},
+        {{{"submit_mode", "live"}, {"auth_type", "oauth9"}}, "Desteklenmeyen auth_type: oauth9"},
+    };
+    for (const Case& c : cases) {
+        reset();
+        add_account(kOpencart, c.settings);
+        enqueue_publish(kOpencart);
+        const std::string message = run();
+        // No retry mends a setting: the job fails on its first attempt, nothing was sent.
+        EXPECT_EQ(last_job.status, "failed") << c.settings.dump() << ": " << message;
+        EXPECT_EQ(last_job.attempt_count, 1) << c.settings.dump();
+        EXPECT_NE(message.find(c.reason), std::string::npos) << message;
+    }
+}
+
+TEST_F(SendVerdicts, AQueuedAnswerIsUnconfirmedWithANote) {
+    const auto generic = script_generic_results(fake);
+    generic->answer = FakeAnswer(R"({"status":"queued","message":"İstek kuyruğa alındı"})", 202);
+    add_account(kOpencart);
+    enqueue_publish(kOpencart);
+    const std::string message = run();
+    EXPECT_TRUE(publish_side().starts_with("unconfirmed|")) << publish_side();
+    EXPECT_NE(publish_side().find("sıraya aldı (HTTP 202)"), std::string::npos) << publish_side();
+    EXPECT_EQ(publish_side().find("hata="), std::string::npos) << publish_side();
+}
+
 TEST_F(SendVerdicts, OneItemNamesOneVariantAndTheRowsAgreeWithTheProduct) {
     const auto generic = script_generic_results(fake);
     add_account(kOpencart);

@@ -99,10 +99,11 @@ TEST(AnswerReaders, BrandsNeedIdAndName) {
 }
 
 TEST(AnswerReaders, OrderLines) {
+    // A quantity of 0 stays 0 (the invoice leaves such a line out); its total is kept as given.
     auto line = parse_marketplace_order_line(j(R"({"productName":"A","quantity":0,"lineTotal":"90"})"));
-    EXPECT_EQ(line.quantity, 1);
-    EXPECT_EQ(line.unit_price, 90.0);
+    EXPECT_EQ(line.quantity, 0);
     EXPECT_EQ(line.line_total, 90.0);
+    EXPECT_EQ(parse_marketplace_order_line(j(R"({"productName":"A","lineTotal":"90"})")).quantity, 1);
     line = parse_marketplace_order_line(
         j(R"({"name":"B","qty":3,"totalPrice":30,"vatRate":"20","stockCode":"S"})"));
     EXPECT_EQ(line.unit_price, 10.0);

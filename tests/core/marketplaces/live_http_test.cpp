@@ -377,8 +377,8 @@ TEST_F(LiveHttpTest, GenericSendsBodiesMethodsAndAnswers) {
     EXPECT_EQ(sent.batch_request_id, "123");
     EXPECT_EQ(
         sent.message,
-        "Canlı ürün gönderim HTTP isteği başarılı. API mesajı: batchRequestId=123; Kalem sonucu: kod=ext-9, "
-        "hata=accepted; accepted");
+        "Canlı ürün gönderim HTTP isteği başarılı. API mesajı: batchRequestId=123; Kalem sonucu: kod=ext-9; "
+        "accepted");
 
     settings["submit_method"] = "Patch";
     const MarketplaceSubmitResult empty = generic.publish_products(account("woocommerce", settings), product);

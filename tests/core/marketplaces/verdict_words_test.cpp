@@ -39,9 +39,26 @@ TEST(VerdictWords, WholeWordsFoldedForCaseAndTurkishLetters) {
         // A verdict word inside a longer word says nothing.
         {"Hatasız işlendi", VerdictWord::none},
         {"Errorless", VerdictWord::none},
-        {"UNSUCCESSFULLY_QUEUED", VerdictWord::none},
-        {"PROCESSING", VerdictWord::none},
+        // A word that the work still waits.
+        {"UNSUCCESSFULLY_QUEUED", VerdictWord::pending},
+        {"PROCESSING", VerdictWord::pending},
+        {"IN_PROGRESS", VerdictWord::pending},
+        {"Sırada bekliyor", VerdictWord::pending},
         {"", VerdictWord::none},
+        // Under a negation a refusal word says none was met, and a word of success is a refusal.
+        {"No error", VerdictWord::accepted},
+        {"Hata yok", VerdictWord::accepted},
+        {"Hata bulunmadı", VerdictWord::accepted},
+        {"Error count: 0", VerdictWord::accepted},
+        {"Hata sayısı 0", VerdictWord::accepted},
+        {"completed with 0 failed items", VerdictWord::accepted},
+        {"without errors", VerdictWord::accepted},
+        {"Not successful", VerdictWord::refused},
+        {"Başarılı değil", VerdictWord::refused},
+        {"0 başarılı, 2 hatalı", VerdictWord::refused},
+        {"Ürün bulunamadı: hata", VerdictWord::refused},
+        {"Onaylanmadı", VerdictWord::refused},
+        {"Onaylandı", VerdictWord::accepted},
     };
     for (const auto& [text, expected] : cases) EXPECT_EQ(verdict_of_words(text), expected) << text;
 }

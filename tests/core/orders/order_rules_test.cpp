@@ -188,6 +188,14 @@ TEST(OrderStateTest, EachMarketplacesWordsForClosedUnpaidAndHeldOrders) {
         {"Kargo Talebi Oluşturuldu", S::Open, std::nullopt},
         {"Partially Shipped", S::Open, std::nullopt},
         {"Partially Refunded", S::SellerDecision, std::nullopt},
+        // a return cancelled or given up keeps the sale
+        {"İade İptal Edildi", S::Open, std::nullopt},
+        {"Return Cancelled", S::Open, std::nullopt},
+        {"Refund voided", S::Open, std::nullopt},
+        {"İadeden Vazgeçildi", S::Open, std::nullopt},
+        {"İptalden Vazgeçildi", S::Open, std::nullopt},
+        {"İptal Talebi Reddedildi", S::Open, std::nullopt},
+        {"Cancelled, Refunded", S::Closed, "iade edilmiş"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(order_state(c.status), c.state) << c.status;
@@ -209,6 +217,7 @@ struct StoredLine {
     double discount_amount = 0;
     double tax_amount = 0;
     std::optional<std::string> line_status;
+    std::optional<double> tax_rate;
 };
 
 TEST(OrderFiguresTest, AnInvoiceCountsTheOpenLinesNetOfTheirDiscounts) {

@@ -1,0 +1,161 @@
+// The corpus of marketplace answers, order pages and orders: one data file per shape
+// under tests/fixtures/{answers,pages,orders}, each with what a seller expects of it.
+// Adding a shape is adding a file.
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "core/marketplaces/answer_verdicts.hpp"
+#include "core/marketplaces/batch_evaluation.hpp"
+#include "core/marketplaces/order_normalizer.hpp"
+#include "core/marketplaces/order_page_reader.hpp"
+#include "core/orders/order_figures.hpp"
+
+namespace velmora::marketplace {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+std::vector<std::pair<std::string, json>> corpus(std::string_view folder) {
+    std::vector<std::pair<std::string, json>> files;
+    for (const auto& entry : fs::directory_iterator(fs::path(VELMORA_FIXTURES_DIR) / folder)) {
+        if (entry.path().extension() != ".json") continue;
+        std::ifstream in(entry.path());
+        files.emplace_back(entry.path().filename().string(), json::parse(in));
+    }
+    std::sort(files.begin(), files.end());
+    EXPECT_FALSE(files.empty()) << folder;
+    return files;
+}
+
+std::string verdict_word(const MarketplaceBatchResult& verdict) {
+    if (!verdict.is_completed) return "unconfirmed";
+    return verdict.is_success ? "accepted" : "refused";
+}
+
+// "accepted", "unconfirmed", "refused" or "refused: <a text the reason holds>".
+void expect_variant(const VariantJudgement& judged, const std::string& expected, const std::string& where) {
+    const std::string word = judged.verdict == VariantVerdict::Accepted  ? "accepted"
+                             : judged.verdict == VariantVerdict::Refused ? "refused"
+                                                                         : "unconfirmed";
+    const std::size_t colon = expected.find(": ");
+    EXPECT_EQ(word, expected.substr(0, colon)) << where << " reason: " << judged.reason;
+    if (colon != std::string::npos) {
+        EXPECT_NE(judged.reason.find(expected.substr(colon + 2)), std::string::npos)
+            << where << " reason: " << judged.reason;
+    }
+}
+
+TEST(AnswerCorpus, EveryAnswerGetsItsVerdictPerItem) {
+    for (const auto& [name, file] : corpus("answers")) {
+        const json& answer = file.at("answer");
+        const json& expect = file.at("expect");
+        const MarketplaceBatchResult verdict =
+            file.at("kind") == "batch"
+                ? evaluate_batch_result("m", "b1", answer, std::nullopt, std::nullopt)
+                : judge_send_answer("m", answer, std::nullopt, file.value("http_status", 200));
+        if (expect.contains("answer")) {
+            EXPECT_EQ(verdict_word(verdict), expect["answer"]) << name << ": " << verdict.message;
+        }
+        if (expect.contains("reason")) {
+            EXPECT_NE(verdict.message.find(expect["reason"].get<std::string>()), std::string::npos)
+                << name << ": " << verdict.message;
+        }
+        if (expect.contains("message_not")) {
+            EXPECT_EQ(verdict.message.find(expect["message_not"].get<std::string>()), std::string::npos)
+                << name << ": " << verdict.message;
+        }
+        std::vector<SentVariantCodes> sent;
+        std::int64_t id = 0;
+        for (const json& variant : file.at("sent"))
+            sent.push_back(
+                {++id, variant.at("barcode").get<std::string>(), variant.at("sku").get<std::string>()});
+        const std::vector<VariantJudgement> judged = judge_variants(verdict, sent);
+        if (!expect.contains("variants")) continue;
+        for (std::size_t i = 0; i < sent.size(); ++i)
+            if (expect["variants"].contains(sent[i].barcode))
+                expect_variant(judged[i], expect["variants"][sent[i].barcode], name + " " + sent[i].barcode);
+    }
+}
+
+TEST(PageCorpus, EveryPageThatSaysMoreIsRead) {
+    for (const auto& [name, file] : corpus("pages")) {
+        const json& pages = file.at("pages");
+        PageFollower follower({.path = "/orders", .base_url = "https://m.example"});
+        std::size_t orders = 0;
+        std::optional<std::string> stop;
+        std::string path = file.at("first");
+        for (std::int64_t page = 1; page <= 50; ++page) {
+            ASSERT_TRUE(pages.contains(path)) << name << " asked for " << path;
+            const json& answer = pages[path];
+            const json& list = answer.contains("orders")    ? answer["orders"]
+                               : answer.contains("content") ? answer["content"]
+                                                            : answer.at("data").at("orders");
+            orders += list.size();
+            const PageStep step = follower.after(answer, list.size(), page);
+            if (step.kind == PageStep::Kind::Stop) stop = step.reason;
+            if (step.kind != PageStep::Kind::Next) break;
+            path = step.path;
+        }
+        EXPECT_EQ(orders, file["expect"]["orders"].get<std::size_t>()) << name;
+        if (file["expect"]["stop"].is_null()) {
+            EXPECT_FALSE(stop) << name << ": " << stop.value_or("");
+        } else {
+            ASSERT_TRUE(stop) << name;
+            EXPECT_NE(stop->find(file["expect"]["stop"].get<std::string>()), std::string::npos) << *stop;
+        }
+    }
+}
+
+TEST(OrderCorpus, EachLinesMoneyCountedOnceInKurus) {
+    for (const auto& [name, file] : corpus("orders")) {
+        OrderList read = normalize_marketplace_orders(file.at("orders"), file.value("lines_path", "items"));
+        ASSERT_EQ(read.size(), file.at("expect").size()) << name;
+        for (std::size_t n = 0; n < read.size(); ++n) {
+            NormalizedMarketplaceOrder& order = read[n];
+            const json& expect = file["expect"][n];
+            ASSERT_FALSE(order.unreadable_reason) << name << ": " << *order.unreadable_reason;
+            orders::settle_order_figures(order, order.lines);
+            const std::string where = fmt::format("{} {}", name, order.marketplace_order_id);
+            EXPECT_EQ(order.marketplace_order_id, expect["id"]) << where;
+            EXPECT_DOUBLE_EQ(order.gross_total, expect["gross"].get<double>()) << where;
+            EXPECT_DOUBLE_EQ(order.discount_total, expect["discount"].get<double>()) << where;
+            EXPECT_DOUBLE_EQ(order.tax_total, expect["tax"].get<double>()) << where;
+            const Kurus payable = to_kurus(order.gross_total) - to_kurus(order.discount_total);
+            EXPECT_EQ(payable, to_kurus(expect["payable"].get<double>())) << where;
+            // The invoiced lines add up to the payable total, and their VAT to the order's.
+            Kurus nets = 0, vat = 0;
+            std::vector<std::string> left_out;
+            for (std::size_t i = 0; i < order.lines.size(); ++i) {
+                const auto& line = order.lines[i];
+                const json& want = expect["lines"][i];
+                EXPECT_DOUBLE_EQ(line.line_total, want["net"].get<double>()) << where << " line " << i;
+                EXPECT_DOUBLE_EQ(line.discount_amount, want["discount"].get<double>())
+                    << where << " line " << i;
+                if (want.contains("quantity")) {
+                    EXPECT_EQ(line.quantity, want["quantity"]) << where;
+                }
+                EXPECT_GE(line.discount_amount, 0) << where;
+                if (orders::is_left_out_line(line)) {
+                    left_out.push_back(line.product_name);
+                    continue;
+                }
+                nets += to_kurus(line.line_total);
+                vat += to_kurus(line.tax_amount);
+            }
+            EXPECT_EQ(nets, payable) << where;
+            if (vat != 0) {
+                EXPECT_EQ(vat, to_kurus(order.tax_total)) << where;
+            }
+            EXPECT_EQ(left_out, expect.value("left_out", std::vector<std::string>{})) << where;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace velmora::marketplace
