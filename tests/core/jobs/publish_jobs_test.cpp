@@ -211,6 +211,8 @@ TEST_F(PublishJobs, ASentProductIsUpdatedByTheServiceItsApprovalCallsForAndWaits
     const json content = updates->last("content-bulk-update")["items"][0];
     EXPECT_EQ(content["contentId"], 9510902);
     EXPECT_EQ(content["title"], "Elbise Uzun");
+    // The product has no description of its own: the one Trendyol keeps stays.
+    EXPECT_FALSE(content.contains("description")) << content.dump();
     for (const char* fixed : {"barcode", "productMainId", "brandId", "categoryId"})
         EXPECT_FALSE(content.contains(fixed)) << fixed;
     const json variant = updates->last("variant-bulk-update")["items"][0];
