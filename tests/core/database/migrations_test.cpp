@@ -130,7 +130,8 @@ TEST(ProfileMigrations, EmbedsEveryFileWithCrLfLineEnds) {
         {63, "product hand edits"},
         {64, "child key indexes"},
         {65, "product deletion queue"},
-        {80, "approval from trendyol only"}};
+        {80, "approval from trendyol only"},
+        {81, "marketplace rejection"}};
     ASSERT_EQ(list.size(), expected.size());
     for (std::size_t i = 0; i < list.size(); ++i) {
         EXPECT_EQ(list[i].version, expected[i].first);

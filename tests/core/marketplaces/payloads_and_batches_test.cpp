@@ -10,6 +10,7 @@
 #include "core/marketplaces/local_answers.hpp"
 #include "core/marketplaces/marketplace_adapter.hpp"
 #include "core/marketplaces/marketplace_http_client.hpp"
+#include "core/marketplaces/trendyol_approval.hpp"
 #include "core/marketplaces/trendyol_items.hpp"
 #include "records/json_writer.hpp"
 
@@ -137,6 +138,47 @@ TEST(TrendyolItems, UpdatesSendEveryAttributeAndNoBorrowedDescription) {
               "Pamuklu elbise");
     EXPECT_EQ(Json::parse(write_trendyol_unapproved_body({described}))["items"][0]["description"],
               "Pamuklu elbise");
+}
+
+// The unapproved-products filter read by rule over the shapes it answers in: a flag, a
+// status word or a reason rejects; a waiting word or no status waits; another status is
+// unknown, never taken for a wait.
+TEST(TrendyolPendingApproval, EveryShapeFallsIntoOneRule) {
+    struct Case {
+        const char* name;
+        const char* listed;
+        PendingApprovalState state;
+        std::vector<std::string> reasons;
+    };
+    const std::vector<Case> cases = {
+        {"content with a rejected variant",
+         R"([{"rejected":true,"rejectReasonDetails":[{"rejectReason":"Görsel","rejectReasonDetail":"Filigran var"}],
+             "variants":[{"barcode":"869"}]}])",
+         PendingApprovalState::rejected,
+         {"Görsel: Filigran var"}},
+        {"flat item, reasons as texts",
+         R"([{"barcode":" 869 ","rejectReasonDetails":["Logo","Logo"," "]}])",
+         PendingApprovalState::rejected,
+         {"Logo"}},
+        {"status word only",
+         R"([{"status":"REJECTED","variants":[{"barcode":"869"}]}])",
+         PendingApprovalState::rejected,
+         {}},
+        {"waiting word",
+         R"([{"status":"PENDING_APPROVAL","rejected":false,"rejectReasonDetails":[],
+             "variants":[{"barcode":"869"}]}])",
+         PendingApprovalState::waiting,
+         {}},
+        {"no status", R"([{"approved":false,"barcode":"869"}])", PendingApprovalState::waiting, {}},
+        {"unread status", R"([{"status":"BLACKLISTED","barcode":"869"}])", PendingApprovalState::unknown, {}},
+        {"another barcode", R"([{"rejected":true,"barcode":"870"}])", PendingApprovalState::not_listed, {}},
+        {"nothing listed", "[]", PendingApprovalState::not_listed, {}},
+    };
+    for (const Case& c : cases) {
+        const PendingApproval read = read_pending_approval(j(c.listed), "869");
+        EXPECT_EQ(read.state, c.state) << c.name;
+        EXPECT_EQ(read.reasons, c.reasons) << c.name;
+    }
 }
 
 TEST(PayloadRecords, InputRecordsWriteEveryKey) {

@@ -10,6 +10,8 @@ import {
   priceStockRefusalText,
   priceStockStatusText,
   publishStateText,
+  rejectionReasons,
+  rejectionText,
   shownProducts,
 } from './publications';
 
@@ -38,6 +40,8 @@ function cell(column: typeof trendyol, over: Partial<MarketplacePublicationCell>
     accepted_variant_count: 0,
     refused_variant_count: 0,
     awaiting_approval: 0,
+    rejection_reasons: null,
+    approval_read_error: null,
     ...over,
   };
 }
@@ -99,6 +103,13 @@ describe('matrix cells', () => {
       { awaitingApproval: true, onSale: false, closed: false },
     ],
     ['created and approved', { last_publish_status: 'success', awaiting_approval: 0 }, { awaitingApproval: false, onSale: true }],
+    // Rejected by Trendyol after it took the send: a failed send to mend, never a wait or a sale.
+    [
+      'created, then rejected',
+      { ...NEW_LISTING, rejection_reasons: '["Görsellerde filigran/logo tespit edildi"]' },
+      { rejected: true, awaitingApproval: false, onSale: false, closed: false, publishFailed: true, tone: 'danger' },
+    ],
+    ['rejected without reasons', { rejection_reasons: '[]' }, { rejected: true, onSale: false, publishFailed: true }],
     // a first send the marketplace refused has no listing to price or open; a refused update still has one
     [
       'refused before it was ever listed',
@@ -117,6 +128,15 @@ describe('matrix cells', () => {
   it.each(cases)('%s', (_name, over, expected) => {
     const base = over.sync_id === null ? cell(trendyol) : linked(trendyol, 7, over);
     expect(cellState(base, local)).toMatchObject(expected);
+  });
+});
+
+describe('rejection', () => {
+  it('reads the reasons and says when none were given', () => {
+    const rejected = (rejection_reasons: string | null) => linked(trendyol, 7, { rejection_reasons });
+    expect(rejectionReasons(rejected(null))).toBeNull();
+    expect(rejectionText(rejectionReasons(rejected('["Logo","Filigran"]')) ?? [])).toBe('Trendyol gerekçesi: Logo; Filigran');
+    expect(rejectionText(rejectionReasons(rejected('not json')) ?? ['x'])).toBe('Trendyol gerekçe bildirmedi.');
   });
 });
 
