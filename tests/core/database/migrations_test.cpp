@@ -131,7 +131,8 @@ TEST(ProfileMigrations, EmbedsEveryFileWithCrLfLineEnds) {
         {64, "child key indexes"},
         {65, "product deletion queue"},
         {80, "approval from trendyol only"},
-        {81, "marketplace rejection"}};
+        {81, "marketplace rejection"},
+        {82, "invoice seller link"}};
     ASSERT_EQ(list.size(), expected.size());
     for (std::size_t i = 0; i < list.size(); ++i) {
         EXPECT_EQ(list[i].version, expected[i].first);
