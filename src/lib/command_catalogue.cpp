@@ -6,7 +6,7 @@ namespace velmora {
 
 namespace {
 
-constexpr std::array<std::string_view, 123> kCatalogue = {
+constexpr std::array<std::string_view, 124> kCatalogue = {
     // application core
     "health_check",
     "restart_app",
@@ -119,6 +119,7 @@ constexpr std::array<std::string_view, 123> kCatalogue = {
     "issue_invoice",
     "issue_draft_invoices",
     "submit_invoice_to_marketplace",
+    "set_invoice_document_link",
     "submit_issued_invoices_to_marketplace",
     "list_invoice_provider_accounts",
     "save_invoice_provider_account",

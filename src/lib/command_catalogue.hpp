@@ -8,7 +8,7 @@
 
 namespace velmora {
 
-//! The 123 names of the command catalogue, grouped by the area that owns them.
+//! The 124 names of the command catalogue, grouped by the area that owns them.
 std::span<const std::string_view> command_catalogue();
 
 }  // namespace velmora

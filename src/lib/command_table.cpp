@@ -146,6 +146,7 @@ constexpr std::array kTable = {
     CommandRoute{"issue_invoice", entries::issue_invoice},
     CommandRoute{"issue_draft_invoices", entries::issue_draft_invoices},
     CommandRoute{"submit_invoice_to_marketplace", entries::submit_invoice_to_marketplace},
+    CommandRoute{"set_invoice_document_link", entries::set_invoice_document_link},
     CommandRoute{"submit_issued_invoices_to_marketplace", entries::submit_issued_invoices_to_marketplace},
     CommandRoute{"list_invoice_provider_accounts", entries::list_invoice_provider_accounts},
     CommandRoute{"save_invoice_provider_account", entries::save_invoice_provider_account},

@@ -2,9 +2,11 @@
 // Scripts a FakeMarketplace with the Trendyol seller API's paged answers: brands in
 // pages of `size`, a seller's order packages in pages under "content" (dated in epoch
 // milliseconds, optionally repeated across pages) with "totalPages" and "last", and the
-// seller's approved products by page number or by next-page token; and product creates
-// with their batch results, rejected items included; and price and stock updates, refused
-// for a barcode the seller's catalogue does not hold.
+// seller's approved products by page number or by next-page token, and the products it has
+// not approved (waiting, or rejected with reasons); and product creates with their batch
+// results, rejected items and http images included; the product updates, each service's
+// bodies kept in order; and price and stock updates, refused for a barcode the seller's
+// catalogue does not hold.
 
 #include <algorithm>
 #include <cstdint>
@@ -128,11 +130,35 @@ struct TrendyolListing {
     //! "size" and "totalPages" say so, as Trendyol pages at its own size.
     int max_size = 0;
 
+    //! The seller's products Trendyol has not approved, as its unapproved-products filter
+    //! lists them (content-based, variants under "variants"): waiting, or rejected with
+    //! "rejected": true and "rejectReasonDetails". A test approves one later by moving it
+    //! to `products` under `products_mutex`.
+    std::vector<nlohmann::json> unapproved;
+    //! The unapproved filter answers 503 while set.
+    bool unapproved_down = false;
+
     std::mutex mutex;
     std::set<int> failed;
-    //! Held while a request reads `products`, so a test may approve a product meanwhile.
+    //! Held while a request reads `products` or `unapproved`, so a test may approve a product meanwhile.
     std::mutex products_mutex;
 };
+
+//! A content of the unapproved filter: one variant of `barcode`, rejected with `reasons`
+//! when given, else waiting for approval.
+inline nlohmann::json trendyol_unapproved_content(
+    const std::string& barcode, std::optional<std::vector<std::string>> reasons = std::nullopt) {
+    nlohmann::json details = nlohmann::json::array();
+    if (reasons)
+        for (const std::string& reason : *reasons)
+            details.push_back({{"rejectReason", reason}, {"rejectReasonDetail", ""}});
+    return {{"contentId", nullptr},
+            {"productMainId", "M-" + barcode},
+            {"status", reasons ? "rejected" : "pendingApproval"},
+            {"rejected", reasons.has_value()},
+            {"rejectReasonDetails", details},
+            {"variants", {{{"barcode", barcode}, {"approved", false}}}}};
+}
 
 inline bool trendyol_listing_on_sale(const nlohmann::json& product) {
     const nlohmann::json& first = product.contains("variants") ? product["variants"][0] : product;
@@ -202,6 +228,31 @@ inline std::shared_ptr<TrendyolListing> script_trendyol_listing(FakeMarketplace&
                     answer["nextPageToken"] = "p" + std::to_string(page + 1);
                 return FakeAnswer(answer.dump());
             });
+    // GET …/products/unapproved?barcode=…&status=rejected|pendingApproval: the contents
+    // holding the barcode, in pages under "content".
+    fake.on("GET", "/integration/product/sellers/" + supplier + "/products/unapproved",
+            [listing](const RecordedRequest& request) {
+                const std::string barcode = request.param("barcode");
+                const std::string status = request.param("status");
+                std::lock_guard products_lock(listing->products_mutex);
+                if (listing->unapproved_down) return FakeAnswer(R"({"message":"unavailable"})", 503);
+                nlohmann::json content = nlohmann::json::array();
+                for (nlohmann::json product : listing->unapproved) {
+                    bool holds = barcode.empty();
+                    for (const nlohmann::json* item : trendyol_listing_items(product))
+                        holds = holds || item->value("barcode", "") == barcode;
+                    const bool rejected = product.value("rejected", false);
+                    if (!status.empty() && rejected != (status == "rejected")) continue;
+                    if (holds) content.push_back(product);
+                }
+                return FakeAnswer(nlohmann::json{
+                    {"totalElements", content.size()},
+                    {"totalPages", 1},
+                    {"page", 0},
+                    {"size", std::max(1, query_int(request, "size", 100))},
+                    {"content",
+                     content}}.dump());
+            });
     return listing;
 }
 
@@ -211,11 +262,21 @@ inline std::shared_ptr<TrendyolListing> script_trendyol_listing(FakeMarketplace&
 //!   GET  …/products/batch-requests/b-N → {"batchRequestId","status","items":[{requestItem,
 //!        status,failureReasons}]}, one item per sent item in the order sent.
 //! An item is SUCCESS with no reasons unless its barcode is in `rejected` (then FAILED with
-//! that reason, or with none) or, with `categories`, its attributes are not what the
-//! category lists: an attribute id or value id it never gave, a text for an attribute
-//! without custom values, or a required attribute missing (then FAILED with the reason).
+//! that reason, or with none), an image of it is not https ("Görsel URL'i https olmalıdır")
+//! or, with `categories`, its attributes are not what the category lists: an attribute id
+//! or value id it never gave, a text for an attribute without custom values, or a required
+//! attribute missing (then FAILED with the reason).
 //! `create_answer`, when set, is answered to a create in place of a batch id (a gateway's
 //! HTML page, a slow answer). Every create is counted.
+//! Trendyol refuses an item with an image address that is not https.
+inline std::optional<std::string> trendyol_image_fault(const nlohmann::json& item) {
+    if (!item.is_object() || !item.contains("images") || !item["images"].is_array()) return std::nullopt;
+    for (const nlohmann::json& image : item["images"])
+        if (!image.is_object() || !image.value("url", "").starts_with("https://"))
+            return "Görsel URL'i https olmalıdır";
+    return std::nullopt;
+}
+
 struct TrendyolBatches {
     std::string status = "COMPLETED";
     std::map<std::string, std::optional<std::string>> rejected;
@@ -256,8 +317,9 @@ inline std::shared_ptr<TrendyolBatches> script_trendyol_batches(
                     for (const nlohmann::json& sent : body["items"]) {
                         const std::string barcode = sent.value("barcode", "");
                         const auto found = batches->rejected.find(barcode);
-                        const std::optional<std::string> attribute_fault =
+                        std::optional<std::string> attribute_fault =
                             batches->categories ? batches->categories->item_fault(sent) : std::nullopt;
+                        if (!attribute_fault) attribute_fault = trendyol_image_fault(sent);
                         const bool failed = batches->status == "COMPLETED" &&
                                             (found != batches->rejected.end() || attribute_fault);
                         nlohmann::json reasons = nlohmann::json::array();

@@ -6,6 +6,7 @@
 #include "core/catalog/marketplace_catalog_search.hpp"
 #include "core/database/known_ids.hpp"
 #include "core/database/row_queries.hpp"
+#include "core/readiness/readiness.hpp"
 #include "core/text_bounds.hpp"
 #include "core/text_utils.hpp"
 #include "platform/clock.hpp"
@@ -113,13 +114,15 @@ std::vector<AttributeValueMappingRow> attribute_value_mappings(const db::Pool& p
                                                                std::int64_t marketplace_id,
                                                                const std::string& category_id,
                                                                const std::string& attribute_id) {
-    return query_rows<AttributeValueMappingRow>(pool,
-                                                R"sql(
+    std::vector<AttributeValueMappingRow> rows =
+        query_rows<AttributeValueMappingRow>(pool,
+                                             R"sql(
                                                     SELECT m.id, m.marketplace_id, m.marketplace_category_id,
                                                     m.marketplace_attribute_id, a.name AS
                                                     marketplace_attribute_name, m.source_value,
                                                     m.marketplace_value_id, m.marketplace_value_name,
-                                                    m.is_active, m.created_at, m.updated_at
+                                                    m.is_active, m.created_at, m.updated_at,
+                                                    0 AS no_longer_listed
                                                     FROM attribute_value_mappings m LEFT
                                                     JOIN marketplace_category_attributes a
                                                     ON a.marketplace_id = m.marketplace_id
@@ -130,7 +133,15 @@ std::vector<AttributeValueMappingRow> attribute_value_mappings(const db::Pool& p
                                                     AND m.marketplace_attribute_id = ?
                                                     ORDER BY m.updated_at DESC, m.id DESC
                                                 )sql",
-                                                marketplace_id, category_id, attribute_id);
+                                             marketplace_id, category_id, attribute_id);
+    // Flagged as readiness judges them: a mapped value the category's latest sync no longer lists.
+    db::Connection connection = pool.acquire();
+    const std::vector<readiness::UnlistedValueMapping> unlisted =
+        readiness::unlisted_value_mappings(connection, marketplace_id, category_id);
+    for (AttributeValueMappingRow& row : rows)
+        for (const readiness::UnlistedValueMapping& mapping : unlisted)
+            if (mapping.id == row.id) row.no_longer_listed = 1;
+    return rows;
 }
 
 }  // namespace

@@ -53,7 +53,7 @@ OrdersInvoicesOverview orders_invoices_overview(const AppState& state) {
     )sql");
     overview.pending_marketplace_submission_count = count_of(state, R"sql(
         SELECT COUNT(*) FROM invoices i JOIN marketplace_orders o ON o.id = i.order_id
-        WHERE i.status = 'issued' AND i.document_url IS NOT NULL AND i.invoice_number IS NOT NULL
+        WHERE i.status = 'issued' AND COALESCE(i.seller_document_url, i.document_url) IS NOT NULL AND i.invoice_number IS NOT NULL
           AND COALESCE(i.marketplace_submission_status, 'not_submitted') != 'submitted'
           AND o.order_state <> 'closed'
     )sql");
@@ -71,7 +71,7 @@ OrdersInvoicesOverview orders_invoices_overview(const AppState& state) {
             SELECT inv.id, inv.order_id, m.name AS marketplace_name, o.marketplace_order_id, inv.provider_code,
                    inv.invoice_type, inv.invoice_number, inv.status, inv.marketplace_submission_status,
                    inv.issued_at, inv.updated_at, o.invoice_change_message AS order_change_message,
-                   o.gross_total, o.currency
+                   o.gross_total, o.currency, inv.seller_document_url
             FROM invoices inv
             JOIN marketplace_orders o ON o.id = inv.order_id
             JOIN marketplaces m ON m.id = o.marketplace_id

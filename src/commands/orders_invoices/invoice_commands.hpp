@@ -23,6 +23,10 @@ InvoiceIssueBatchResult issue_draft_invoices(const AppState& state, std::int64_t
 //! unknown outcome go again.
 InvoiceStatusResult submit_invoice_to_marketplace(const AppState& state, std::int64_t invoice_id,
                                                   bool confirm_resend);
+//! `set_invoice_document_link`: the seller's https address of an issued invoice's document
+//! (typed or pasted on its row); a blank one clears it.
+InvoiceDocumentLinkResult set_invoice_document_link(const AppState& state, std::int64_t invoice_id,
+                                                    const std::string& url);
 //! `submit_issued_invoices_to_marketplace`.
 InvoiceSubmitBatchResult submit_issued_invoices_to_marketplace(const AppState& state, std::int64_t limit);
 

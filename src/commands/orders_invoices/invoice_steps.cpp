@@ -1,6 +1,7 @@
 #include "commands/orders_invoices/invoice_commands.hpp"
 #include "core/invoices/invoice_drafts.hpp"
 #include "core/invoices/invoice_issue.hpp"
+#include "core/invoices/invoice_links.hpp"
 #include "core/invoices/invoice_submission.hpp"
 
 namespace velmora {
@@ -33,6 +34,12 @@ InvoiceIssueBatchResult issue_draft_invoices(const AppState& state, std::int64_t
 InvoiceStatusResult submit_invoice_to_marketplace(const AppState& state, std::int64_t invoice_id,
                                                   bool confirm_resend) {
     return invoices::submit_invoice(submission_scope(state), invoice_id, confirm_resend);
+}
+
+InvoiceDocumentLinkResult set_invoice_document_link(const AppState& state, std::int64_t invoice_id,
+                                                    const std::string& url) {
+    return {.invoice_id = invoice_id,
+            .seller_document_url = invoices::save_seller_document_link(state.active_pool(), invoice_id, url)};
 }
 
 InvoiceSubmitBatchResult submit_issued_invoices_to_marketplace(const AppState& state, std::int64_t limit) {

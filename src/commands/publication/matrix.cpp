@@ -94,7 +94,11 @@ MarketplacePublicationMatrix list_marketplace_publication_matrix(const AppState&
                s.last_price_stock_synced_at, s.updated_at, COUNT(v.variant_id) AS sent_variant_count,
                COALESCE(SUM(v.status = 'success'), 0) AS accepted_variant_count,
                COALESCE(SUM(v.status = 'failed'), 0) AS refused_variant_count,
-               (s.marketplace_code = 'trendyol' AND s.marketplace_approved_at IS NULL) AS awaiting_approval
+               (s.marketplace_code = 'trendyol' AND s.marketplace_approved_at IS NULL
+                AND s.marketplace_rejected_at IS NULL) AS awaiting_approval,
+               CASE WHEN s.marketplace_rejected_at IS NOT NULL
+                 THEN COALESCE(s.marketplace_rejection_reasons, '[]') END AS rejection_reasons,
+               s.approval_read_error
         FROM product_marketplace_syncs s
         LEFT JOIN product_marketplace_sync_variants v
           ON v.product_id = s.product_id AND v.marketplace_id = s.marketplace_id

@@ -10,6 +10,7 @@
 #include "core/database/live_rows.hpp"
 #include "core/database/row_queries.hpp"
 #include "core/invoices/invoice_drafts.hpp"
+#include "core/invoices/invoice_links.hpp"
 #include "core/invoices/invoice_status.hpp"
 #include "core/marketplaces/account_key_state.hpp"
 #include "core/marketplaces/credential_reference.hpp"
@@ -28,26 +29,10 @@ using marketplace::Account;
 
 bool blank(const std::optional<std::string>& value) { return !value || text::trim(*value).empty(); }
 
-// Only a web address can be opened by the buyer; the built-in provider's links name a
-// document on this computer.
-bool is_web_link(std::string_view url) {
-    url = text::trim(url);
-    for (std::string_view scheme : {std::string_view("http://"), std::string_view("https://")}) {
-        if (url.size() > scheme.size() && text::equals_ascii_ci(url.substr(0, scheme.size()), scheme))
-            return true;
-    }
-    return false;
-}
-
-bool is_https_link(std::string_view url) {
-    url = text::trim(url);
-    constexpr std::string_view kScheme = "https://";
-    return url.size() > kScheme.size() && text::equals_ascii_ci(url.substr(0, kScheme.size()), kScheme);
-}
-
 constexpr std::string_view kSubmissionRowSelect = R"sql(
     SELECT i.id AS invoice_id, i.order_id, o.marketplace_id, o.marketplace_code, o.marketplace_order_id,
-           i.invoice_number, i.status, i.document_url, i.marketplace_submission_status
+           i.invoice_number, i.status, COALESCE(NULLIF(TRIM(i.seller_document_url), ''), i.document_url)
+           AS document_url, i.marketplace_submission_status
     FROM invoices i JOIN marketplace_orders o ON o.id = i.order_id WHERE i.id = ? LIMIT 1
 )sql";
 
@@ -135,6 +120,23 @@ private:
     std::map<std::int64_t, bool> live_;
 };
 
+// The skipped invoice with its order, as the batch lists it.
+SkippedInvoiceOrder skipped_invoice(const db::Pool& pool, std::int64_t invoice_id, std::string reason) {
+    db::Connection connection = pool.acquire();
+    db::Statement stmt = connection.prepare(R"sql(
+        SELECT i.order_id, o.marketplace_order_id FROM invoices i JOIN marketplace_orders o ON o.id = i.order_id
+        WHERE i.id = ?
+    )sql");
+    stmt.bind_all(invoice_id);
+    SkippedInvoiceOrder out{
+        .order_id = 0, .invoice_id = invoice_id, .marketplace_order_id = {}, .reason = std::move(reason)};
+    if (stmt.step()) {
+        out.order_id = stmt.column_int64(0);
+        out.marketplace_order_id = stmt.column_text(1);
+    }
+    return out;
+}
+
 }  // namespace
 
 void validate_invoice_link(const InvoiceSubmissionRow& row) {
@@ -179,15 +181,9 @@ InvoiceStatusResult submit_invoice(const SubmissionScope& scope, std::int64_t in
     }
     const marketplace::MarketplaceAdapter& adapter = marketplace::adapter_for_code(row.marketplace_code);
     const bool live = marketplace::sends_invoice_links_live(account);
-    if (live && !is_web_link(*row.document_url))
-        throw Error(fmt::format(
-            "Fatura belge linki http/https adresi değil, pazaryerine gönderilemez: {}. Alıcı bu bilgisayarda "
-            "üretilen bir belge linkini açamaz; fatura, linki http/https olan bir sağlayıcıyla kesilmeli.",
-            text::trim(*row.document_url)));
-    // Trendyol takes a link only over https: the buyer opens it from Trendyol's pages.
-    if (live && row.marketplace_code == "trendyol" && !is_https_link(*row.document_url))
-        throw Error(fmt::format("Fatura belge linki https adresi değil, Trendyol'a gönderilemez: {}.",
-                                text::trim(*row.document_url)));
+    // A live send carries only an address the buyer can open, as checked (trimmed); the
+    // built-in provider's local links never go.
+    const std::string link = live ? checked_invoice_link(*row.document_url) : *row.document_url;
 
     // Held before the claim is taken, so a profile opened meanwhile never releases it.
     const db::LiveRow held(db::kInvoiceSendClaim, pool.path(), invoice_id);
@@ -216,7 +212,7 @@ InvoiceStatusResult submit_invoice(const SubmissionScope& scope, std::int64_t in
                                                            .order_id = row.order_id,
                                                            .marketplace_order_id = row.marketplace_order_id,
                                                            .invoice_number = *row.invoice_number,
-                                                           .document_url = *row.document_url});
+                                                           .document_url = link});
             });
     } catch (const marketplace::SendOutcomeUnknown& e) {
         record_outcome(kOutcomeUnknown, e.what());
@@ -258,6 +254,7 @@ InvoiceStatusResult submit_invoice(const SubmissionScope& scope, std::int64_t in
 InvoiceSubmitBatchResult submit_invoice_links_batch(const SubmissionScope& scope, std::int64_t limit) {
     const auto wanted = static_cast<std::size_t>(clamp_batch_limit(limit));
     std::vector<std::int64_t> ids;
+    std::vector<SkippedInvoiceOrder> skipped;
     {
         struct Candidate {
             std::int64_t id = 0;
@@ -266,16 +263,19 @@ InvoiceSubmitBatchResult submit_invoice_links_batch(const SubmissionScope& scope
             std::optional<std::string> invoice_number;
             std::optional<std::string> document_url;
             std::optional<std::string> marketplace_submission_status;
+            std::int64_t order_id = 0;
         };
         std::vector<Candidate> candidates;
         {
             db::Connection connection = scope.pool.acquire();
             db::Statement stmt = connection.prepare(R"sql(
-                SELECT i.id, o.marketplace_id, o.marketplace_order_id, i.invoice_number, i.document_url,
-                       i.marketplace_submission_status
+                SELECT i.id, o.marketplace_id, o.marketplace_order_id, i.invoice_number,
+                       COALESCE(NULLIF(TRIM(i.seller_document_url), ''), i.document_url),
+                       i.marketplace_submission_status, i.order_id
                 FROM invoices i JOIN marketplace_orders o ON o.id = i.order_id
                 JOIN marketplaces m ON m.id = o.marketplace_id AND m.code = o.marketplace_code
-                WHERE i.status = 'issued' AND i.document_url IS NOT NULL AND i.invoice_number IS NOT NULL
+                WHERE i.status = 'issued' AND COALESCE(i.seller_document_url, i.document_url) IS NOT NULL
+                  AND i.invoice_number IS NOT NULL
                   AND COALESCE(i.marketplace_submission_status, 'not_submitted')
                       NOT IN ('submitted', 'sending', 'unknown')
                   AND o.order_state <> 'closed'
@@ -284,15 +284,24 @@ InvoiceSubmitBatchResult submit_invoice_links_batch(const SubmissionScope& scope
             while (stmt.step()) {
                 candidates.push_back({stmt.column_int64(0), stmt.column_int64(1), stmt.column_text(2),
                                       stmt.column_optional_text(3), stmt.column_optional_text(4),
-                                      stmt.column_optional_text(5)});
+                                      stmt.column_optional_text(5), stmt.column_int64(6)});
             }
         }
         LiveAccounts accounts(scope.pool);
         for (const Candidate& c : candidates) {
             if (ids.size() == wanted) break;
             if (text::trim(c.marketplace_order_id).empty() || blank(c.invoice_number) ||
-                blank(c.document_url))
+                blank(c.document_url)) {
+                try {
+                    validate_invoice_link({.invoice_id = c.id,
+                                           .marketplace_order_id = c.marketplace_order_id,
+                                           .invoice_number = c.invoice_number,
+                                           .document_url = c.document_url});
+                } catch (const Error& e) {
+                    skipped.push_back({c.order_id, c.id, c.marketplace_order_id, e.what()});
+                }
                 continue;
+            }
             // A local preview waits until its account sends links for real.
             if (c.marketplace_submission_status == kLocalPreview && !accounts.live(c.marketplace_id))
                 continue;
@@ -301,6 +310,7 @@ InvoiceSubmitBatchResult submit_invoice_links_batch(const SubmissionScope& scope
     }
 
     InvoiceSubmitBatchResult result;
+    result.skipped_invoices = std::move(skipped);
     for (std::int64_t id : ids) {
         try {
             InvoiceStatusResult sent = submit_invoice(scope, id);
@@ -312,10 +322,18 @@ InvoiceSubmitBatchResult submit_invoice_links_batch(const SubmissionScope& scope
             result.invoices.push_back(std::move(sent));
         } catch (const Error& e) {
             if (std::string_view(e.what()).find("gönderilemez") == std::string_view::npos) throw;
-            ++result.skipped_count;
+            result.skipped_invoices.push_back(skipped_invoice(scope.pool, id, e.what()));
         }
     }
+    result.skipped_count = result.skipped_invoices.size();
     result.message = fmt::format("{} fatura pazaryerine gönderildi.", result.submitted_count);
+    if (!result.skipped_invoices.empty()) {
+        std::vector<std::string> named;
+        for (const SkippedInvoiceOrder& s : result.skipped_invoices)
+            named.push_back(fmt::format("fatura #{} (sipariş {}): {}", s.invoice_id.value_or(0),
+                                        s.marketplace_order_id, s.reason));
+        result.message += fmt::format(" Atlanan {} fatura: {}", named.size(), fmt::join(named, " "));
+    }
     if (result.local_preview_count > 0)
         result.message += fmt::format(
             " {} fatura için yalnızca yerel önizleme hazırlandı; pazaryeri hesabının fatura link gönderimi "

@@ -27,6 +27,8 @@ void fill(MarketplacePublicationCell& cell, Sync&& sync) {
     cell.accepted_variant_count = sync.accepted_variant_count;
     cell.refused_variant_count = sync.refused_variant_count;
     cell.awaiting_approval = sync.awaiting_approval;
+    cell.rejection_reasons = std::forward<Sync>(sync).rejection_reasons;
+    cell.approval_read_error = std::forward<Sync>(sync).approval_read_error;
 }
 
 }  // namespace

@@ -7,7 +7,9 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "core/marketplaces/answer_readers.hpp"
 #include "core/marketplaces/marketplace_adapter.hpp"
 
 namespace velmora::marketplace {
@@ -31,5 +33,31 @@ struct ListingApproval {
 //! a listed content holds a variant of the barcode (or is itself of it). Throws the read's
 //! error text.
 ListingApproval read_trendyol_approval(const Account& account, const std::string& barcode);
+
+//! Where a product Trendyol has not approved stands in its unapproved-products filter.
+enum class PendingApprovalState {
+    not_listed,  // the filter does not show the barcode (yet)
+    waiting,     // shown, in the approval process
+    rejected,    // shown, rejected: `reasons` say why
+    unknown,     // shown with a status no rule reads: neither waiting nor rejected for certain
+};
+
+struct PendingApproval {
+    PendingApprovalState state = PendingApprovalState::not_listed;
+    //! Trendyol's rejection reasons, each once, in the order given.
+    std::vector<std::string> reasons;
+    //! The status text the filter gave, when it gave one.
+    std::optional<std::string> status;
+};
+
+//! GET /integration/product/sellers/{supplierId}/products/unapproved?barcode=…: the listed
+//! content (or variant) of the barcode, read by rule: rejected where a rejection flag,
+//! status word or reason says so; waiting where the status is a waiting word, or where
+//! nothing but `approved: false` stands; any other status is unknown. Throws the read's
+//! error text.
+PendingApproval read_trendyol_unapproved(const Account& account, const std::string& barcode);
+
+//! The same rules over one listed content of an answer (exposed for the answer corpus).
+PendingApproval read_pending_approval(const Json& listed, std::string_view barcode);
 
 }  // namespace velmora::marketplace

@@ -44,16 +44,12 @@ void append_attribute(std::string& out, const TrendyolItemAttribute& attribute) 
     out += '}';
 }
 
-void append_attributes(std::string& out, const std::vector<TrendyolItemAttribute>& attributes,
-                       bool unlocked_only) {
+void append_attributes(std::string& out, const std::vector<TrendyolItemAttribute>& attributes) {
     key(out, "attributes");
     out += '[';
-    bool first = true;
-    for (const TrendyolItemAttribute& attribute : attributes) {
-        if (unlocked_only && attribute.locked) continue;
-        if (!first) out += ',';
-        first = false;
-        append_attribute(out, attribute);
+    for (std::size_t i = 0; i < attributes.size(); ++i) {
+        if (i > 0) out += ',';
+        append_attribute(out, attributes[i]);
     }
     out += ']';
 }
@@ -164,6 +160,7 @@ std::vector<TrendyolProductItem> build_trendyol_product_items(const MarketplaceP
         item.dimensional_weight =
             variant.dimensional_weight.value_or(product.default_dimensional_weight.value_or(1.0));
         item.description = has_description ? *product.description : product.name;
+        item.has_own_description = has_description;
         item.currency_type = variant.currency;
         item.list_price = variant.sale_price;
         item.sale_price = variant.sale_price;
@@ -210,7 +207,7 @@ std::string write_trendyol_items_body(const std::vector<TrendyolProductItem>& it
         member(out, "cargoCompanyId", item.cargo_company_id);
         member(out, "images", item.images);
         out += ',';
-        append_attributes(out, item.attributes, false);
+        append_attributes(out, item.attributes);
         out += '}';
     });
 }
@@ -238,24 +235,33 @@ std::string write_trendyol_unapproved_body(const std::vector<TrendyolProductItem
         member(out, "categoryId", item.category_id);
         member(out, "stockCode", item.stock_code);
         member(out, "dimensionalWeight", item.dimensional_weight);
-        member(out, "description", item.description);
+        if (item.has_own_description) member(out, "description", item.description);
         member(out, "vatRate", item.vat_rate);
         member(out, "images", item.images);
         out += ',';
-        append_attributes(out, item.attributes, false);
+        append_attributes(out, item.attributes);
         out += '}';
     });
 }
 
-std::string write_trendyol_content_body(const Json& content_id, const TrendyolProductItem& item) {
+std::string write_trendyol_content_body(const Json& content_id, const TrendyolProductItem& item,
+                                        const std::map<std::string, std::string>& listed_values) {
+    std::vector<TrendyolItemAttribute> attributes = item.attributes;
+    for (TrendyolItemAttribute& attribute : attributes) {
+        if (!attribute.locked) continue;
+        const auto listed = listed_values.find(id_value_text(attribute.attribute_id));
+        if (listed == listed_values.end()) continue;
+        attribute.attribute_value.reset();
+        attribute.attribute_value_ids = {id_text_to_json(listed->second)};
+    }
     std::string out = "{\"items\":[{";
     key(out, "contentId");
     append_json(out, content_id);
     member(out, "title", item.title);
-    member(out, "description", item.description);
+    if (item.has_own_description) member(out, "description", item.description);
     member(out, "images", item.images);
     out += ',';
-    append_attributes(out, item.attributes, true);
+    append_attributes(out, attributes);
     out += "}]}";
     return out;
 }

@@ -3,6 +3,7 @@
 // and one price/stock item per variant, each list sent as {"items":[...]}, keys in their
 // fixed order. Ids travel as JSON integers when they read as whole numbers.
 
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,7 +28,7 @@ struct TrendyolItemAttribute {
     std::vector<Json> attribute_value_ids;
     std::optional<std::string> attribute_value;
     //! A slicer or varianter attribute: its values cannot change once Trendyol approved the
-    //! product (never written by the writers below; the update leaves it out).
+    //! product (the content update sends it with the value the listing holds).
     bool locked = false;
 };
 
@@ -40,7 +41,10 @@ struct TrendyolProductItem {
     std::int64_t quantity = 0;
     std::string stock_code;
     double dimensional_weight = 1.0;
+    //! The create's description: the product's own, else its title (the create takes none empty).
     std::string description;
+    //! The product has a description of its own: an update without one leaves Trendyol's.
+    bool has_own_description = false;
     std::string currency_type;
     double list_price = 0;
     double sale_price = 0;
@@ -71,11 +75,16 @@ std::vector<TrendyolPriceStockItem> build_trendyol_price_stock_items(
 std::string write_trendyol_items_body(const std::vector<TrendyolProductItem>& items);
 std::string write_trendyol_items_body(const std::vector<TrendyolPriceStockItem>& items);
 //! The body of `unapproved-bulk-update`: the create's product fields without price,
-//! stock, currency and cargo company, which that service does not take.
+//! stock, currency and cargo company, which that service does not take; the description
+//! only where the product has one of its own.
 std::string write_trendyol_unapproved_body(const std::vector<TrendyolProductItem>& items);
 //! The body of `content-bulk-update` for one approved listing (`contentId`): title,
-//! description, images and the attributes that are neither slicer nor varianter.
-std::string write_trendyol_content_body(const Json& content_id, const TrendyolProductItem& item);
+//! description (only the product's own), images and every attribute of the product, as
+//! Trendyol takes them all whenever one changes. A slicer or varianter attribute goes with
+//! the value the listing holds (`listed_values`, value id by attribute id), which Trendyol
+//! keeps whatever is sent.
+std::string write_trendyol_content_body(const Json& content_id, const TrendyolProductItem& item,
+                                        const std::map<std::string, std::string>& listed_values);
 //! The body of `variant-bulk-update`: per barcode its stock code, VAT rate and
 //! dimensional weight.
 std::string write_trendyol_variant_body(const std::vector<TrendyolProductItem>& items);

@@ -89,6 +89,8 @@ bool is_marketplace_source_product(db::Connection& catalog, std::int64_t product
 std::vector<PublishVariantRow> load_readiness_variants(db::Connection& catalog, std::int64_t product_id);
 //! Image rows of the product with a non-blank address.
 std::int64_t count_product_images(db::Connection& catalog, std::int64_t product_id);
+//! The product's image addresses (non-blank, each once) in the order they are sent.
+std::vector<std::string> load_readiness_image_urls(db::Connection& catalog, std::int64_t product_id);
 bool has_approved_brand_mapping(db::Connection& catalog, std::int64_t marketplace_id, std::string_view brand);
 bool has_active_category_mapping(db::Connection& catalog, std::int64_t marketplace_id, std::string_view path);
 //! `missing` when the marketplace's synced category cache holds entries but not this id:
@@ -116,6 +118,27 @@ std::vector<std::string> required_attribute_issues(
     db::Connection& catalog, std::int64_t marketplace_id, const std::string& category_id,
     const ReadinessProduct& product, const std::vector<const PublishVariantRow*>& active_variants,
     ReadinessLookupCache* cache);
+
+//! An active value mapping of the category whose value id the latest attribute sync of the
+//! category no longer lists (the sync listed other values of that attribute), with the
+//! source field mapped to its attribute (blank when none is).
+struct UnlistedValueMapping {
+    std::int64_t id = 0;  // of the value mapping
+    std::string attribute_name;
+    std::string source_field;
+    std::string source_value;
+    std::string value_id;
+    std::string value_name;
+};
+VELMORA_RECORD(UnlistedValueMapping, id, attribute_name, source_field, source_value, value_id, value_name)
+std::vector<UnlistedValueMapping> unlisted_value_mappings(db::Connection& catalog,
+                                                          std::int64_t marketplace_id,
+                                                          const std::string& category_id);
+//! The issue of each unlisted value mapping the product or one of its variants would send.
+std::vector<std::string> unlisted_value_issues(db::Connection& catalog, std::int64_t marketplace_id,
+                                               const std::string& category_id,
+                                               const ReadinessProduct& product,
+                                               const std::vector<const PublishVariantRow*>& active_variants);
 
 //! The distinct values one source field takes for the product, in first-seen order.
 std::vector<std::string> attribute_source_values(std::string_view field, const ReadinessProduct& product,

@@ -69,6 +69,19 @@ std::int64_t count_product_images(db::Connection& catalog, std::int64_t product_
         product_id);
 }
 
+std::vector<std::string> load_readiness_image_urls(db::Connection& catalog, std::int64_t product_id) {
+    db::Statement stmt = catalog.prepare(R"sql(
+        SELECT image_url FROM product_images WHERE product_id = ? AND TRIM(image_url) <> '' ORDER BY sort_order, id
+    )sql");
+    stmt.bind_all(product_id);
+    std::vector<std::string> urls;
+    while (stmt.step()) {
+        std::string url = stmt.column_text(0);
+        if (std::find(urls.begin(), urls.end(), url) == urls.end()) urls.push_back(std::move(url));
+    }
+    return urls;
+}
+
 bool has_approved_brand_mapping(db::Connection& catalog, std::int64_t marketplace_id,
                                 std::string_view brand) {
     return catalog::find_brand_mapping(catalog, marketplace_id, brand).has_value();
@@ -112,6 +125,53 @@ std::vector<std::string> attribute_source_values(std::string_view field, const R
             values.push_back(std::move(*value));
     }
     return values;
+}
+
+std::vector<UnlistedValueMapping> unlisted_value_mappings(db::Connection& catalog,
+                                                          std::int64_t marketplace_id,
+                                                          const std::string& category_id) {
+    // A value is listed by the category's latest sync when that sync stamped it; an
+    // attribute whose latest sync stamped no value at all is not judged.
+    return db::query_rows<UnlistedValueMapping>(catalog, R"sql(
+        SELECT avm.id, mca.name AS attribute_name, COALESCE(am.source_field, '') AS source_field,
+        avm.source_value, TRIM(avm.marketplace_value_id) AS value_id, avm.marketplace_value_name AS value_name
+        FROM attribute_value_mappings avm
+        JOIN marketplace_category_attributes mca ON mca.marketplace_id = avm.marketplace_id
+          AND mca.marketplace_category_id = avm.marketplace_category_id
+          AND mca.marketplace_attribute_id = avm.marketplace_attribute_id AND mca.origin = 'marketplace'
+        LEFT JOIN attribute_mappings am ON am.marketplace_id = avm.marketplace_id
+          AND am.marketplace_category_id = avm.marketplace_category_id
+          AND am.marketplace_attribute_id = avm.marketplace_attribute_id AND am.is_active = 1
+        WHERE avm.marketplace_id = ?1 AND avm.marketplace_category_id = ?2 AND avm.is_active = 1
+          AND TRIM(COALESCE(avm.marketplace_value_id, '')) <> ''
+          AND EXISTS (SELECT 1 FROM marketplace_attribute_values v WHERE v.marketplace_id = mca.marketplace_id
+            AND v.marketplace_attribute_id = mca.marketplace_attribute_id AND v.last_synced_at >= mca.last_synced_at)
+          AND NOT EXISTS (SELECT 1 FROM marketplace_attribute_values v WHERE v.marketplace_id = mca.marketplace_id
+            AND v.marketplace_attribute_id = mca.marketplace_attribute_id
+            AND v.marketplace_value_id = TRIM(avm.marketplace_value_id) AND v.last_synced_at >= mca.last_synced_at)
+        ORDER BY mca.name, avm.source_value, avm.id
+    )sql",
+                                                marketplace_id, category_id);
+}
+
+std::vector<std::string> unlisted_value_issues(db::Connection& catalog, std::int64_t marketplace_id,
+                                               const std::string& category_id,
+                                               const ReadinessProduct& product,
+                                               const std::vector<const PublishVariantRow*>& active_variants) {
+    std::vector<std::string> issues;
+    for (const UnlistedValueMapping& mapping :
+         unlisted_value_mappings(catalog, marketplace_id, category_id)) {
+        const std::vector<std::string> values =
+            attribute_source_values(mapping.source_field, product, active_variants,
+                                    catalog::is_variant_attribute_field(mapping.source_field));
+        if (std::find(values.begin(), values.end(), mapping.source_value) == values.end()) continue;
+        const std::string issue = fmt::format(
+            "Özellik değeri eşleşmesi geçersiz: {} = {} → {} ({}); son kategori eşitlemesi bu değeri artık "
+            "listelemiyor. Değer eşleşmesini yeniden seçin.",
+            mapping.attribute_name, mapping.source_value, mapping.value_name, mapping.value_id);
+        if (std::find(issues.begin(), issues.end(), issue) == issues.end()) issues.push_back(issue);
+    }
+    return issues;
 }
 
 bool category_attributes_read(db::Connection& catalog, std::int64_t marketplace_id,

@@ -29,6 +29,33 @@ std::string currency_issue(int n, std::string_view currency) {
 // Trendyol takes a title of at most 100 characters.
 constexpr std::size_t kTrendyolTitleLimit = 100;
 
+// Trendyol takes at most 8 images a product, each at an https address.
+constexpr std::size_t kTrendyolImageLimit = 8;
+
+bool is_https_address(std::string_view url) {
+    constexpr std::string_view kScheme = "https://";
+    const std::string_view trimmed = text::trim(url);
+    return trimmed.size() > kScheme.size() &&
+           text::equals_ascii_ci(trimmed.substr(0, kScheme.size()), kScheme) &&
+           trimmed[kScheme.size()] != '/';
+}
+
+std::vector<std::string> trendyol_image_issues(const std::vector<std::string>& urls) {
+    std::vector<std::string> issues;
+    for (std::size_t i = 0; i < urls.size(); ++i) {
+        if (!is_https_address(urls[i]))
+            issues.push_back(fmt::format(
+                "Görsel {}: adres https değil ({}); Trendyol yalnız https görsel adresi kabul ediyor.", i + 1,
+                text::trim(urls[i])));
+    }
+    if (urls.size() > kTrendyolImageLimit)
+        issues.push_back(
+            fmt::format("Ürünün {} görseli var; Trendyol en fazla {} görsel kabul ediyor, yalnız ilk "
+                        "{} görsel gönderilir. Fazla görselleri kaldırın.",
+                        urls.size(), kTrendyolImageLimit, kTrendyolImageLimit));
+    return issues;
+}
+
 std::size_t code_point_count(std::string_view text) {
     std::size_t count = 0;
     for (const char c : text)
@@ -157,6 +184,10 @@ ReadinessOutcome ReadinessEvaluator::apply_rules(const ReadinessProduct& product
             for (std::string& issue :
                  single_value_attribute_issues(catalog_, marketplace_id_, *category_id, product, active))
                 issues.push_back(std::move(issue));
+            if (marketplace.trendyol)
+                for (std::string& issue :
+                     unlisted_value_issues(catalog_, marketplace_id_, *category_id, product, active))
+                    issues.push_back(std::move(issue));
         }
     } else {
         issues.emplace_back("Kaynak kategori eksik.");
@@ -179,6 +210,8 @@ ReadinessOutcome ReadinessEvaluator::apply_rules(const ReadinessProduct& product
     if (marketplace.trendyol) {
         const std::int64_t images = image_count ? *image_count : count_product_images(catalog_, product.id);
         if (images == 0) issues.emplace_back("Ürün görseli eksik.");
+        for (std::string& issue : trendyol_image_issues(load_readiness_image_urls(catalog_, product.id)))
+            issues.push_back(std::move(issue));
         if (is_blank(marketplace.settings.default_cargo_company_id)) {
             issues.emplace_back("Varsayılan kargo şirketi eksik.");
         }

@@ -153,6 +153,7 @@ std::string create_invoice_drafts_for_pending_orders(const CommandCall& call);
 std::string issue_invoice(const CommandCall& call);
 std::string issue_draft_invoices(const CommandCall& call);
 std::string submit_invoice_to_marketplace(const CommandCall& call);
+std::string set_invoice_document_link(const CommandCall& call);
 std::string submit_issued_invoices_to_marketplace(const CommandCall& call);
 std::string list_invoice_provider_accounts(const CommandCall& call);
 std::string save_invoice_provider_account(const CommandCall& call);

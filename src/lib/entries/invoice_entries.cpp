@@ -27,6 +27,11 @@ std::string submit_invoice_to_marketplace(const CommandCall& call) {
         call.state, call.args.i64("invoiceId"), call.args.optional_bool("confirmResend").value_or(false)));
 }
 
+std::string set_invoice_document_link(const CommandCall& call) {
+    return write_json(
+        velmora::set_invoice_document_link(call.state, call.args.i64("invoiceId"), call.args.text("url")));
+}
+
 std::string submit_issued_invoices_to_marketplace(const CommandCall& call) {
     return write_json(velmora::submit_issued_invoices_to_marketplace(call.state, call.args.i64("limit")));
 }

@@ -96,10 +96,12 @@ struct InvoiceListItem {
     //! The order's total and its currency: the invoice's amount.
     double gross_total = 0.0;
     std::string currency;
+    //! The document's https address as the seller gave it; none until given.
+    std::optional<std::string> seller_document_url;
 };
 VELMORA_RECORD(InvoiceListItem, id, order_id, marketplace_name, marketplace_order_id, provider_code,
                invoice_type, invoice_number, status, marketplace_submission_status, issued_at, updated_at,
-               order_change_message, gross_total, currency)
+               order_change_message, gross_total, currency, seller_document_url)
 
 //! `orders_invoices_overview`.
 struct OrdersInvoicesOverview {
@@ -207,6 +209,14 @@ struct InvoiceDocumentResult {
 };
 VELMORA_RECORD(InvoiceDocumentResult, invoice_id, order_id, invoice_number, document_url, status, message)
 
+//! `set_invoice_document_link`: the address the invoice's link send now carries from the
+//! seller; none once cleared.
+struct InvoiceDocumentLinkResult {
+    std::int64_t invoice_id = 0;
+    std::optional<std::string> seller_document_url;
+};
+VELMORA_RECORD(InvoiceDocumentLinkResult, invoice_id, seller_document_url)
+
 //! An order a drafting or issuing batch passed over because it will not be invoiced
 //! (cancelled, returned, undeliverable), and why; `invoice_id` is its draft's, if any.
 struct SkippedInvoiceOrder {
@@ -249,8 +259,10 @@ struct InvoiceSubmitBatchResult {
     std::string message;
     std::vector<InvoiceStatusResult> invoices;
     std::uint64_t local_preview_count = 0;
+    //! Each invoice the batch passed over (a link that cannot go, a closed order), and why.
+    std::vector<SkippedInvoiceOrder> skipped_invoices;
 };
 VELMORA_RECORD(InvoiceSubmitBatchResult, submitted_count, skipped_count, message, invoices,
-               local_preview_count)
+               local_preview_count, skipped_invoices)
 
 }  // namespace velmora

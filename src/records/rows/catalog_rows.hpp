@@ -141,10 +141,12 @@ struct AttributeValueMappingRow {
     std::int64_t is_active = 0;
     std::string created_at;
     std::string updated_at;
+    //! 1 when the category's latest attribute sync no longer lists the mapped value id.
+    std::int64_t no_longer_listed = 0;
 };
 VELMORA_RECORD(AttributeValueMappingRow, id, marketplace_id, marketplace_category_id,
                marketplace_attribute_id, marketplace_attribute_name, source_value, marketplace_value_id,
-               marketplace_value_name, is_active, created_at, updated_at)
+               marketplace_value_name, is_active, created_at, updated_at, no_longer_listed)
 
 //! One brand of a marketplace's synced catalogue.
 struct MarketplaceBrandRow {

@@ -50,6 +50,7 @@ struct InvoiceSubmissionRow {
     std::string marketplace_order_id;
     std::optional<std::string> invoice_number;
     std::string status;
+    //! The link the send carries: the one the seller gave, else the provider's.
     std::optional<std::string> document_url;
     std::optional<std::string> marketplace_submission_status;
 };

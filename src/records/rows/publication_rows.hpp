@@ -97,15 +97,19 @@ struct ProductMarketplaceSyncBriefRow {
     std::int64_t accepted_variant_count = 0;
     std::int64_t refused_variant_count = 0;
     //! 1 while a marketplace that approves what it takes (Trendyol) has not shown the
-    //! product in its approved listing.
+    //! product in its approved listing, nor rejected it.
     std::int64_t awaiting_approval = 0;
+    //! Trendyol's reasons (a JSON array of texts) while it rejects the product; none otherwise.
+    std::optional<std::string> rejection_reasons;
+    //! Why the last approval read could not be done; none once a read succeeds.
+    std::optional<std::string> approval_read_error;
 };
 VELMORA_RECORD(ProductMarketplaceSyncBriefRow, id, product_id, marketplace_id, external_product_id,
                marketplace_sale_price, marketplace_stock_quantity, marketplace_currency,
                marketplace_listing_status, marketplace_last_seen_at, is_managed, last_publish_status,
                last_publish_message, last_published_at, last_price_stock_status, last_price_stock_message,
                last_price_stock_synced_at, updated_at, sent_variant_count, accepted_variant_count,
-               refused_variant_count, awaiting_approval)
+               refused_variant_count, awaiting_approval, rejection_reasons, approval_read_error)
 
 //! How many publications the marketplaces refused at the last send: in whole (`failed`)
 //! and in part (`partial`), over every product and marketplace of the profile.
@@ -149,16 +153,21 @@ struct MarketplacePublicationCell : MarketplaceAccountOptionRow {
     std::int64_t sent_variant_count = 0;
     std::int64_t accepted_variant_count = 0;
     std::int64_t refused_variant_count = 0;
-    //! 1 while the marketplace (Trendyol) has not shown the product as approved: an
-    //! accepted price/stock update does not make it so.
+    //! 1 while the marketplace (Trendyol) has not shown the product as approved (nor
+    //! rejected it): an accepted price/stock update does not make it so.
     std::int64_t awaiting_approval = 0;
+    //! Trendyol's rejection reasons (a JSON array of texts) while it rejects the product.
+    std::optional<std::string> rejection_reasons;
+    //! Why the last approval read failed; none once a read succeeds.
+    std::optional<std::string> approval_read_error;
 };
 VELMORA_RECORD_EXTENDS(MarketplacePublicationCell, MarketplaceAccountOptionRow, sync_id, external_product_id,
                        marketplace_sale_price, marketplace_stock_quantity, marketplace_currency,
                        marketplace_listing_status, marketplace_last_seen_at, is_managed, last_publish_status,
                        last_publish_message, last_published_at, last_price_stock_status,
                        last_price_stock_message, last_price_stock_synced_at, updated_at, sent_variant_count,
-                       accepted_variant_count, refused_variant_count, awaiting_approval)
+                       accepted_variant_count, refused_variant_count, awaiting_approval, rejection_reasons,
+                       approval_read_error)
 
 //! One product of the matrix: the twelve search-row fields and one cell per column.
 struct MarketplacePublicationProductRow : ProductSearchRow {

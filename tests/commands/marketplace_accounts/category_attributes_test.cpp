@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "commands/marketplace_accounts.hpp"
 #include "fakes/fake_marketplace.hpp"
 #include "fakes/trendyol_catalogue.hpp"
@@ -125,6 +127,52 @@ TEST_F(CategoryAttributesTest, AMappedLeafGetsTrendyolsOwnAttributesAndEverySync
                     "last_synced_at = '" + second["synced_at"].get<std::string>() + "'"),
               6);
     EXPECT_NE(first["synced_at"], second["synced_at"]);
+}
+
+// Overnight Trendyol drops a value of a category's attribute: the next sync no longer
+// lists it, and the mapping to it is flagged in the mapping view.
+TEST_F(CategoryAttributesTest, AMappedValueTheNextSyncNoLongerListsIsFlagged) {
+    testing::script_trendyol_catalogue(fake_, testing::trendyol_large_brands(20),
+                                       testing::trendyol_large_categories(3));
+    fake_.start();
+    account("live");
+    ok("sync_marketplace_catalog", {{"marketplaceId", 1}});
+    map("Giyim > Elbise", "9101");
+    const json ages =
+        ok("list_marketplace_attribute_values", {{"marketplaceId", 1}, {"marketplaceAttributeId", "346"}});
+    ASSERT_GE(ages.size(), 2u);
+    const auto save_value = [&](const std::string& source, const json& value) {
+        ok("save_attribute_value_mapping", {{"request",
+                                             {{"marketplace_id", 1},
+                                              {"marketplace_category_id", "9101"},
+                                              {"marketplace_attribute_id", "346"},
+                                              {"source_value", source},
+                                              {"marketplace_value_id", value["marketplace_value_id"]},
+                                              {"marketplace_value_name", value["value_name"]}}}});
+    };
+    save_value("Bebek", ages[0]);
+    save_value("Yetişkin", ages[1]);
+    const auto flags = [&] {
+        std::map<std::string, int> out;
+        for (const json& row :
+             ok("list_attribute_value_mappings",
+                {{"marketplaceId", 1}, {"marketplaceCategoryId", "9101"}, {"marketplaceAttributeId", "346"}}))
+            out[row["source_value"]] = row["no_longer_listed"];
+        return out;
+    };
+    EXPECT_EQ(flags(), (std::map<std::string, int>{{"Bebek", 0}, {"Yetişkin", 0}}));
+
+    auto& attributes = categories_->by_category[9101].second;
+    auto& values =
+        std::find_if(attributes.begin(), attributes.end(), [](const auto& a) { return a.id == 346; })->values;
+    const std::string dropped = ages[0]["marketplace_value_id"];
+    std::erase_if(values, [&](const auto& value) { return std::to_string(value.first) == dropped; });
+    // The sync of the night before.
+    active_.execute(
+        "UPDATE marketplace_category_attributes SET last_synced_at = '2000-01-01T03:00:00+00:00'");
+    active_.execute("UPDATE marketplace_attribute_values SET last_synced_at = '2000-01-01T03:00:00+00:00'");
+    ok("sync_marketplace_catalog", {{"marketplaceId", 1}});
+    EXPECT_EQ(flags(), (std::map<std::string, int>{{"Bebek", 1}, {"Yetişkin", 0}}));
 }
 
 TEST_F(CategoryAttributesTest, AnyOfAnAttributesValuesIsFoundAndMappedPastTheFirstPage) {

@@ -101,7 +101,8 @@ TEST_F(InvoiceSubmission, ATrendyolAccountSendsLinksLiveAsItReadsOrdersAndOnlyHt
     const std::size_t calls = fake_.count();
     const std::int64_t plain = trendyol_invoice("3300193", "http://fatura.example/2");
     EXPECT_EQ(error("submit_invoice_to_marketplace", {{"invoiceId", plain}}),
-              "Fatura belge linki https adresi değil, Trendyol'a gönderilemez: http://fatura.example/2.");
+              "Fatura belge linki gönderilemez: http://fatura.example/2 https adresi değil; pazaryeri yalnız "
+              "https adresi kabul ediyor.");
     EXPECT_EQ(fake_.count(), calls);
     EXPECT_EQ(orders().invoice("marketplace_submission_status", plain), "not_submitted");
 
@@ -109,6 +110,69 @@ TEST_F(InvoiceSubmission, ATrendyolAccountSendsLinksLiveAsItReadsOrdersAndOnlyHt
     const std::int64_t again = trendyol_invoice("3300194", "https://fatura.example/1");
     EXPECT_NE(error("submit_invoice_to_marketplace", {{"invoiceId", again}}).find("409"), std::string::npos);
     EXPECT_EQ(orders().invoice("marketplace_submission_status", again), "failed");
+}
+
+// The seller gives the e-invoice portal's link on the invoice row: it is what the send
+// carries, trimmed as checked; the built-in provider's local link never goes, and a batch
+// names each invoice it passed over with its reason.
+TEST_F(InvoiceSubmission, TheSellersDocumentLinkIsCheckedKeptAndSent) {
+    script_trendyol_invoice_links(fake_, "77");
+    fake_.start();
+    orders().account(1, live_settings(R"(,"supplier_id":"77")"), R"({"api_key":"k","api_secret":"s"})");
+    const auto trendyol_invoice = [&](const std::string& package) {
+        return orders().issued_invoice(
+            orders().ready_order(
+                {.marketplace_id = 1, .marketplace_code = "trendyol", .marketplace_order_id = package}),
+            "QN-" + package, "quorrin://invoices/" + package);
+    };
+    const std::int64_t given = trendyol_invoice("3300201");
+    const std::int64_t bad = trendyol_invoice("3300202");
+    const std::int64_t local = trendyol_invoice("3300203");
+    const auto save = [&](std::int64_t id, const std::string& url) {
+        return ok("set_invoice_document_link", {{"invoiceId", id}, {"url", url}});
+    };
+
+    // Refused as it is typed, naming why; nothing is kept.
+    EXPECT_EQ(error("set_invoice_document_link",
+                    {{"invoiceId", bad}, {"url", "https://user:p4ssw0rd@portal.example.com/1"}}),
+              "Fatura belge linki kaydedilmedi: linkte kullanıcı adı veya parola var.");
+    EXPECT_EQ(error("set_invoice_document_link", {{"invoiceId", bad}, {"url", "https://[::1]/f"}}),
+              "Fatura belge linki kaydedilmedi: adres bu bilgisayarı ya da yerel ağı gösteriyor (yerel IPv6 "
+              "adresi); alıcı açamaz.");
+    EXPECT_EQ(orders().invoice("COALESCE(seller_document_url, '-')", bad), "-");
+    EXPECT_EQ(save(given, "  HTTPS://earsiv.example.com.tr/belge/3300201 \n")["seller_document_url"],
+              "https://earsiv.example.com.tr/belge/3300201");
+    // The scheme is written as Trendyol reads it. A link stored some other way is checked
+    // again when it goes.
+    active_.execute("UPDATE invoices SET seller_document_url = 'https://127.0.0.1/f' WHERE id = ?", bad);
+
+    const Json batch = ok("submit_issued_invoices_to_marketplace", {{"limit", 10}});
+    EXPECT_EQ(batch["submitted_count"], 1) << batch;
+    ASSERT_EQ(batch["skipped_invoices"].size(), 2u) << batch;
+    EXPECT_EQ(batch["skipped_invoices"][0]["invoice_id"], bad);
+    EXPECT_EQ(batch["skipped_invoices"][0]["reason"],
+              "Fatura belge linki gönderilemez: adres bu bilgisayarı ya da yerel ağı gösteriyor (yerel IP "
+              "adresi); alıcı açamaz.");
+    EXPECT_EQ(batch["skipped_invoices"][1]["invoice_id"], local);
+    EXPECT_TRUE(batch["skipped_invoices"][1]["reason"].get<std::string>().starts_with(
+        "Fatura belge linki gönderilemez: quorrin://invoices/3300203 bir web adresi değil"));
+    const std::string message = batch["message"];
+    EXPECT_TRUE(message.starts_with("1 fatura pazaryerine gönderildi. Atlanan 2 fatura: fatura #"))
+        << message;
+    EXPECT_NE(message.find("(sipariş 3300203)"), std::string::npos) << message;
+    // Only the given link went, as it was checked.
+    std::vector<Json> sent;
+    for (const RecordedRequest& r : fake_.requests())
+        if (r.path == "/integration/sellers/77/seller-invoice-links") sent.push_back(Json::parse(r.body));
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0], Json::parse(R"({"invoiceLink":"https://earsiv.example.com.tr/belge/3300201",
+                                        "shipmentPackageId":3300201})"));
+    // A sent invoice keeps its link; a blank one clears a link not sent yet.
+    EXPECT_EQ(error("set_invoice_document_link",
+                    {{"invoiceId", given}, {"url", "https://earsiv.example.com.tr/2"}}),
+              "Fatura linki pazaryerine gönderildi ya da gönderiliyor; belge linki değiştirilemez.");
+    EXPECT_EQ(save(bad, " ")["seller_document_url"], nullptr);
+    EXPECT_EQ(orders().invoice("COALESCE(seller_document_url, '-')", bad), "-");
 }
 
 TEST_F(InvoiceSubmission, ALocalSendIsAPreviewUntilTheAccountGoesLive) {
@@ -129,7 +193,7 @@ TEST_F(InvoiceSubmission, ALocalSendIsAPreviewUntilTheAccountGoesLive) {
     EXPECT_EQ(ok("submit_issued_invoices_to_marketplace", {{"limit", 10}}),
               Json::parse(R"({"submitted_count":0,"skipped_count":0,
                               "message":"0 fatura pazaryerine gönderildi.","invoices":[],
-                              "local_preview_count":0})"));
+                              "local_preview_count":0,"skipped_invoices":[]})"));
 
     active_.execute("UPDATE marketplace_accounts SET settings = ? WHERE id = ?", live_settings(), account);
     const Json batch = ok("submit_issued_invoices_to_marketplace", {{"limit", 10}});
@@ -307,8 +371,12 @@ TEST_F(InvoiceSubmission, RefusalsChangeNothingAndSendNothing) {
                   "SELECT COUNT(*) FROM invoices WHERE COALESCE(marketplace_submission_status, '') NOT IN "
                   "('not_submitted')"),
               0);
-    // None of them is even selected by a batch, so none takes a batch's place.
-    EXPECT_EQ(ok("submit_issued_invoices_to_marketplace", {{"limit", 1}})["skipped_count"], 0);
+    // None of them takes a batch's place; the one with a blank number is named with its reason.
+    const Json batch = ok("submit_issued_invoices_to_marketplace", {{"limit", 1}});
+    EXPECT_EQ(batch["skipped_count"], 1);
+    EXPECT_EQ(batch["skipped_invoices"][0]["invoice_id"], spaces);
+    EXPECT_EQ(batch["skipped_invoices"][0]["reason"],
+              "Fatura linki pazaryerine gönderilemez. Eksik/hatalı alanlar: fatura numarası");
     EXPECT_EQ(link_calls(), 0u);
 }
 
@@ -317,7 +385,8 @@ TEST_F(InvoiceSubmission, TheBatchClampsItsLimitAndTakesTheOldestFirst) {
     fake_.start();
     orders().account(3, live_settings());
     const std::int64_t newer = issued("A");
-    const std::int64_t older = issued("B", "INV-2", "https://f/2", std::nullopt);  // NULL reads as not sent
+    const std::int64_t older =
+        issued("B", "INV-2", "https://f.example/2", std::nullopt);  // NULL reads as not sent
     active_.execute("UPDATE invoices SET updated_at = '2026-02-01T00:00:00+00:00' WHERE id = ?", older);
     const Json first = ok("submit_issued_invoices_to_marketplace", {{"limit", -5}});
     EXPECT_EQ(first["submitted_count"], 1);

@@ -77,10 +77,14 @@ TEST_F(InvoiceWorkflow, TheLinkStepNamesPreviewsAndLocalLinksApartFromSends) {
                         kInvoiceClock, kInvoiceClock, kInvoiceClock);
         return ok("run_due_jobs", Json::object())["runs"][0]["message"].get<std::string>();
     };
-    EXPECT_EQ(run(),
-              "Fatura link gönderim job tamamlandı: limit=5, 0 gönderildi, 1 atlandı. 0 fatura pazaryerine "
-              "gönderildi. 1 fatura için yalnızca yerel önizleme hazırlandı; pazaryeri hesabının fatura link "
-              "gönderimi canlı değil. Yerel önizlemeler: #1/sipariş#1.");
+    EXPECT_EQ(
+        run(),
+        "Fatura link gönderim job tamamlandı: limit=5, 0 gönderildi, 1 atlandı. 0 fatura pazaryerine "
+        "gönderildi. Atlanan 1 fatura: fatura #2 (sipariş M-1): Fatura belge linki gönderilemez: "
+        "quorrin://invoices/2 bir web adresi değil; alıcı bu bilgisayarda üretilen bir belge linkini "
+        "açamaz. Faturanın e-fatura portalındaki https linkini fatura satırına girin. 1 fatura için "
+        "yalnızca yerel önizleme hazırlandı; pazaryeri hesabının fatura link gönderimi canlı değil. Yerel "
+        "önizlemeler: #1/sipariş#1.");
     EXPECT_EQ(orders().invoice("marketplace_submission_status", 1), "local_preview");
     EXPECT_EQ(orders().invoice("marketplace_submission_status", 2), "not_submitted");
     EXPECT_EQ(orders().order_status(previewed), "issued");
@@ -90,9 +94,9 @@ TEST_F(InvoiceWorkflow, TheLinkStepNamesPreviewsAndLocalLinksApartFromSends) {
     // A single send of the local link says why it stays here.
     EXPECT_EQ(
         error("submit_invoice_to_marketplace", {{"invoiceId", 2}}),
-        "Fatura belge linki http/https adresi değil, pazaryerine gönderilemez: quorrin://invoices/2. Alıcı "
-        "bu bilgisayarda üretilen bir belge linkini açamaz; fatura, linki http/https olan bir sağlayıcıyla "
-        "kesilmeli.");
+        "Fatura belge linki gönderilemez: quorrin://invoices/2 bir web adresi değil; alıcı bu bilgisayarda "
+        "üretilen bir belge linkini açamaz. Faturanın e-fatura portalındaki https linkini fatura satırına "
+        "girin.");
     EXPECT_EQ(fake_.count(), 0u);
 }
 

@@ -353,14 +353,14 @@ TEST_F(PublicationCommands, MatrixOfProductsAgainstAccounts) {
         EXPECT_EQ(cell["is_managed"], 0);
         EXPECT_EQ(cell["marketplace_sale_price"], 9.5);
         EXPECT_EQ(cell["marketplace_code"], "trendyol");
-        EXPECT_EQ(
-            testing::key_names(cell),
-            "accepted_variant_count account_id account_name awaiting_approval external_product_id is_managed "
-            "last_price_stock_message last_price_stock_status last_price_stock_synced_at "
-            "last_publish_message last_publish_status last_published_at marketplace_code "
-            "marketplace_currency marketplace_id marketplace_last_seen_at marketplace_listing_status "
-            "marketplace_name marketplace_sale_price marketplace_stock_quantity refused_variant_count "
-            "sent_variant_count sync_id updated_at");
+        EXPECT_EQ(testing::key_names(cell),
+                  "accepted_variant_count account_id account_name approval_read_error awaiting_approval "
+                  "external_product_id is_managed "
+                  "last_price_stock_message last_price_stock_status last_price_stock_synced_at "
+                  "last_publish_message last_publish_status last_published_at marketplace_code "
+                  "marketplace_currency marketplace_id marketplace_last_seen_at marketplace_listing_status "
+                  "marketplace_name marketplace_sale_price marketplace_stock_quantity refused_variant_count "
+                  "rejection_reasons sent_variant_count sync_id updated_at");
     }
     const json& second = matrix["products"][1];
     EXPECT_EQ(second["product_id"], older);

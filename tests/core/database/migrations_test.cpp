@@ -131,6 +131,9 @@ TEST(ProfileMigrations, EmbedsEveryFileWithCrLfLineEnds) {
         {64, "child key indexes"},
         {65, "product deletion queue"},
         {70, "source prices exclude vat"},
+        {80, "approval from trendyol only"},
+        {81, "marketplace rejection"},
+        {82, "invoice seller link"},
         {85, "rederive order states"}};
     ASSERT_EQ(list.size(), expected.size());
     for (std::size_t i = 0; i < list.size(); ++i) {
@@ -728,6 +731,50 @@ TEST(ProfileMigrations, StoredOrderTimesTakeTheFormTheImportNowWrites) {
     }
     // Sorted by the column, the readable times stand in the order of their instants.
     EXPECT_EQ(marketplace::order_time_rfc3339("17.12.2026 13:00"), "2026-12-17T10:00:00+00:00");
+}
+
+// Approvals the first approval column copied from listing statuses a price/stock send wrote
+// are cleared; a listing read's and a later approval by Trendyol stay.
+TEST(ProfileMigrations, BackfilledApprovalsWaitForTheMarketplaceAgain) {
+    TempFolder folder;
+    Pool pool = connect_sqlite_pool(folder / "db.sqlite");
+    const auto upto = [](std::int64_t version) {
+        std::vector<ProfileMigration> out;
+        for (const ProfileMigration& m : profile_migrations())
+            if (m.version < version) out.push_back(m);
+        return out;
+    };
+    run_profile_migrations(pool, upto(61));
+    pool.execute(R"sql(INSERT INTO suppliers (name, created_at, updated_at) VALUES ('S', 't', 't'))sql");
+    pool.execute(R"sql(
+        INSERT INTO xml_sources (supplier_id, name, source_type, created_at, updated_at) VALUES (1, 'X', 'url', 't', 't')
+    )sql");
+    pool.execute(R"sql(
+        INSERT INTO products (supplier_id, xml_source_id, name, status, created_at, updated_at) VALUES
+        (1, 1, 'Priced', 'active', 't', 't'), (1, 1, 'Imported', 'active', 't', 't'),
+        (1, 1, 'Matched', 'active', 't', 't'), (1, 1, 'Approved later', 'active', 't', 't')
+    )sql");
+    pool.execute(R"sql(
+        INSERT INTO product_marketplace_syncs (product_id, marketplace_id, marketplace_code, last_publish_status,
+        last_price_stock_status, marketplace_listing_status, marketplace_last_seen_at, created_at, updated_at)
+        VALUES (1, 1, 'trendyol', 'success', 'success', 'on_sale', '2026-01-05T10:00:00Z', 't', 't'),
+        (2, 1, 'trendyol', 'imported', NULL, 'on_sale', '2026-01-05T10:00:00Z', 't', 't'),
+        (3, 1, 'trendyol', 'manual_matched', NULL, 'not_on_sale', '2026-01-05T10:00:00Z', 't', 't'),
+        (4, 1, 'trendyol', 'success', NULL, NULL, NULL, 't', 't')
+    )sql");
+    run_profile_migrations(pool, upto(80));
+    // Trendyol's filter approves product 4 after the approval column came.
+    pool.execute(R"sql(
+        UPDATE product_marketplace_syncs SET marketplace_approved_at = strftime('%Y-%m-%dT%H:%M:%SZ', 'now', '+1 hour'),
+        marketplace_last_seen_at = strftime('%Y-%m-%dT%H:%M:%SZ', 'now', '+1 hour'),
+        marketplace_listing_status = 'on_sale' WHERE product_id = 4
+    )sql");
+    run_profile_migrations(pool);
+    EXPECT_EQ(names(pool, R"sql(
+        SELECT product_id || ':' || (marketplace_approved_at IS NOT NULL) FROM product_marketplace_syncs
+        ORDER BY product_id
+    )sql"),
+              (std::vector<std::string>{"1:0", "2:1", "3:1", "4:1"}));
 }
 
 }  // namespace

@@ -66,9 +66,12 @@ TEST_F(PublishJobs, ALiveTrendyolPublishFollowsItsBatchUntilItSucceeds) {
 
     script_batch(R"({"batchRequestId":"b-1","status":"COMPLETED","items":[{"status":"SUCCESS"}]})");
     advance(30s);
+    // This fake answers no product filter: the approval read that follows says it failed.
     EXPECT_EQ(run(),
               "Batch b-1 tamamlandı: status=COMPLETED message=batchRequestId=b-1; status=COMPLETED; "
-              "Kalem sonucu: durum=COMPLETED");
+              "Kalem sonucu: durum=COMPLETED Trendyol onay durumu okunamadı: Pazaryeri isteği karşılanmadı: "
+              "pazaryerinde bu adres bulunamadı (HTTP 404). Hesap ayarlarındaki bağlantı adresini ve yolu "
+              "kontrol edin.");
     EXPECT_EQ(publish_side(),
               "success|batchRequestId=b-1; status=COMPLETED; Kalem sonucu: durum=COMPLETED|-|b-1|"
               "COMPLETED|" +
@@ -211,6 +214,8 @@ TEST_F(PublishJobs, ASentProductIsUpdatedByTheServiceItsApprovalCallsForAndWaits
     const json content = updates->last("content-bulk-update")["items"][0];
     EXPECT_EQ(content["contentId"], 9510902);
     EXPECT_EQ(content["title"], "Elbise Uzun");
+    // The product has no description of its own: the one Trendyol keeps stays.
+    EXPECT_FALSE(content.contains("description")) << content.dump();
     for (const char* fixed : {"barcode", "productMainId", "brandId", "categoryId"})
         EXPECT_FALSE(content.contains(fixed)) << fixed;
     const json variant = updates->last("variant-bulk-update")["items"][0];
@@ -222,6 +227,80 @@ TEST_F(PublishJobs, ASentProductIsUpdatedByTheServiceItsApprovalCallsForAndWaits
     EXPECT_TRUE(both.starts_with("Batch c-1,v-1 tamamlandı: status=COMPLETED")) << both;
     EXPECT_TRUE(publish_side().starts_with("success|")) << publish_side();
     EXPECT_EQ(awaiting(), 0);
+}
+
+TEST_F(PublishJobs, ARejectionIsReadWithItsReasonsAndAMendedProductGoesAgainAsAnUpdate) {
+    add_account(kTrendyol, {{"submit_mode", "live"}});
+    const auto batches = script_trendyol_batches(fake, "77");
+    const auto updates = script_trendyol_updates(fake, "77");
+    const auto listing = script_trendyol_listing(fake, "77", std::make_shared<TrendyolListing>());
+    listing->unapproved.push_back(trendyol_unapproved_content(
+        "8690001", std::vector<std::string>{"Görsellerde filigran/logo tespit edildi"}));
+    const auto cell = [&] {
+        const MarketplacePublicationMatrix matrix = list_marketplace_publication_matrix(state);
+        for (const auto& row : matrix.products)
+            for (const auto& c : row.marketplaces)
+                if (c.marketplace_id == kTrendyol) return c;
+        return MarketplacePublicationCell{};
+    };
+    const auto check_batch = [&] {
+        advance(30s);
+        return run();
+    };
+
+    // Taken by the batch, then rejected by Trendyol: a rejection with its reason, no wait.
+    enqueue_publish(kTrendyol);
+    run();
+    const std::string rejected = check_batch();
+    EXPECT_TRUE(rejected.ends_with(" Trendyol ürünü reddetti: Görsellerde filigran/logo tespit edildi."))
+        << rejected;
+    EXPECT_EQ(cell().awaiting_approval, 0);
+    EXPECT_EQ(cell().rejection_reasons, R"(["Görsellerde filigran/logo tespit edildi"])");
+    EXPECT_EQ(cell().approval_read_error, std::nullopt);
+
+    // Mended and sent again: the unapproved-product update, never a second create. The read
+    // after it fails: the card says so and keeps the rejection it knew.
+    pool.execute("UPDATE products SET name = 'Elbise Logosuz' WHERE id = ?", product);
+    enqueue_publish(kTrendyol);
+    const std::string resent = run();
+    EXPECT_NE(resent.find("unapproved-bulk-update"), std::string::npos) << resent;
+    EXPECT_EQ(batches->create_count(), 1u);
+    EXPECT_EQ(updates->last("unapproved-bulk-update")["items"][0]["title"], "Elbise Logosuz");
+    listing->unapproved_down = true;
+    const std::string unread = check_batch();
+    EXPECT_NE(unread.find(" Trendyol onay durumu okunamadı: "), std::string::npos) << unread;
+    EXPECT_TRUE(cell().approval_read_error.has_value());
+    EXPECT_TRUE(cell().approval_read_error->starts_with("Trendyol onay durumu okunamadı: "))
+        << *cell().approval_read_error;
+    EXPECT_TRUE(cell().rejection_reasons.has_value());
+
+    // Trendyol takes the mended product into its approval process: waiting again.
+    {
+        std::lock_guard lock(listing->products_mutex);
+        listing->unapproved_down = false;
+        listing->unapproved = {trendyol_unapproved_content("8690001")};
+    }
+    enqueue_publish(kTrendyol);
+    run();
+    const std::string waiting = check_batch();
+    EXPECT_TRUE(waiting.ends_with(" Trendyol onayı bekleniyor.")) << waiting;
+    EXPECT_EQ(cell().awaiting_approval, 1);
+    EXPECT_EQ(cell().rejection_reasons, std::nullopt);
+    EXPECT_EQ(cell().approval_read_error, std::nullopt);
+
+    // And approves it later.
+    {
+        std::lock_guard lock(listing->products_mutex);
+        listing->unapproved.clear();
+        listing->products.push_back(
+            {{"contentId", 77001}, {"variants", {{{"barcode", "8690001"}, {"onSale", true}}}}});
+    }
+    enqueue_publish(kTrendyol);
+    run();
+    const std::string approved = check_batch();
+    EXPECT_TRUE(approved.ends_with(" Trendyol ürünü onayladı.")) << approved;
+    EXPECT_EQ(cell().awaiting_approval, 0);
+    EXPECT_EQ(cell().rejection_reasons, std::nullopt);
 }
 
 TEST_F(PublishJobs, ABatchThatFailsOrNeverFinishesEndsFailedAfterItsTenthCheck) {

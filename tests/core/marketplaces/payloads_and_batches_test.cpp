@@ -10,6 +10,7 @@
 #include "core/marketplaces/local_answers.hpp"
 #include "core/marketplaces/marketplace_adapter.hpp"
 #include "core/marketplaces/marketplace_http_client.hpp"
+#include "core/marketplaces/trendyol_approval.hpp"
 #include "core/marketplaces/trendyol_items.hpp"
 #include "records/json_writer.hpp"
 
@@ -110,6 +111,74 @@ TEST(TrendyolItems, OneEntryPerAttributeWithItsValueIdsGathered) {
                                           {"attributeId":338,"attributeValueIds":[6981]},
                                           {"attributeId":346,"attributeValueIds":[4293]},
                                           {"attributeId":47,"attributeValue":"Lacivert"}])"));
+}
+
+// The approved content update names every attribute, a slicer or varianter one with the
+// listing's value; a product without a description of its own sends none, in both updates.
+TEST(TrendyolItems, UpdatesSendEveryAttributeAndNoBorrowedDescription) {
+    MarketplaceProductPayload p = sample_product();
+    MarketplaceAttributePayload color = attribute("47", "900");
+    color.is_slicer = true;
+    MarketplaceAttributePayload size = attribute("338", "6981");
+    size.is_variant_attribute = true;
+    p.attributes = {attribute("14", "82"), color};
+    p.variants[0].attributes = {size};
+    const TrendyolProductItem item = build_trendyol_product_items(p).at(0);
+    const Json content = Json::parse(
+        write_trendyol_content_body(Json(9510902), item, {{"47", "100"}, {"14", "83"}}))["items"][0];
+    EXPECT_EQ(content["attributes"], j(R"([{"attributeId":14,"attributeValueIds":[82]},
+                                             {"attributeId":338,"attributeValueIds":[6981]},
+                                             {"attributeId":47,"attributeValueIds":[100]}])"));
+    EXPECT_FALSE(content.contains("description"));
+    EXPECT_FALSE(Json::parse(write_trendyol_unapproved_body({item}))["items"][0].contains("description"));
+
+    p.description = "Pamuklu elbise";
+    const TrendyolProductItem described = build_trendyol_product_items(p).at(0);
+    EXPECT_EQ(Json::parse(write_trendyol_content_body(Json(1), described, {}))["items"][0]["description"],
+              "Pamuklu elbise");
+    EXPECT_EQ(Json::parse(write_trendyol_unapproved_body({described}))["items"][0]["description"],
+              "Pamuklu elbise");
+}
+
+// The unapproved-products filter read by rule over the shapes it answers in: a flag, a
+// status word or a reason rejects; a waiting word or no status waits; another status is
+// unknown, never taken for a wait.
+TEST(TrendyolPendingApproval, EveryShapeFallsIntoOneRule) {
+    struct Case {
+        const char* name;
+        const char* listed;
+        PendingApprovalState state;
+        std::vector<std::string> reasons;
+    };
+    const std::vector<Case> cases = {
+        {"content with a rejected variant",
+         R"([{"rejected":true,"rejectReasonDetails":[{"rejectReason":"Görsel","rejectReasonDetail":"Filigran var"}],
+             "variants":[{"barcode":"869"}]}])",
+         PendingApprovalState::rejected,
+         {"Görsel: Filigran var"}},
+        {"flat item, reasons as texts",
+         R"([{"barcode":" 869 ","rejectReasonDetails":["Logo","Logo"," "]}])",
+         PendingApprovalState::rejected,
+         {"Logo"}},
+        {"status word only",
+         R"([{"status":"REJECTED","variants":[{"barcode":"869"}]}])",
+         PendingApprovalState::rejected,
+         {}},
+        {"waiting word",
+         R"([{"status":"PENDING_APPROVAL","rejected":false,"rejectReasonDetails":[],
+             "variants":[{"barcode":"869"}]}])",
+         PendingApprovalState::waiting,
+         {}},
+        {"no status", R"([{"approved":false,"barcode":"869"}])", PendingApprovalState::waiting, {}},
+        {"unread status", R"([{"status":"BLACKLISTED","barcode":"869"}])", PendingApprovalState::unknown, {}},
+        {"another barcode", R"([{"rejected":true,"barcode":"870"}])", PendingApprovalState::not_listed, {}},
+        {"nothing listed", "[]", PendingApprovalState::not_listed, {}},
+    };
+    for (const Case& c : cases) {
+        const PendingApproval read = read_pending_approval(j(c.listed), "869");
+        EXPECT_EQ(read.state, c.state) << c.name;
+        EXPECT_EQ(read.reasons, c.reasons) << c.name;
+    }
 }
 
 TEST(PayloadRecords, InputRecordsWriteEveryKey) {

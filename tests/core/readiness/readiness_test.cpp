@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 
 #include "core/marketplaces/product_payload_builder.hpp"
 #include "support/error_of.hpp"
@@ -158,6 +159,67 @@ TEST_F(ReadinessTest, TrendyolRefusesALongTitleAndWarnsOfABadCheckDigit) {
     ASSERT_NE(warned, ready["items"].end()) << ready.dump();
     EXPECT_EQ((*warned)["readiness_status"], "ready");
     EXPECT_EQ((*warned)["missing_fields"], checked["missing_fields"]);
+}
+
+TEST_F(ReadinessTest, TrendyolRefusesImagesItWouldRefuseAndValuesItNoLongerLists) {
+    trendyol_setup();
+    const std::int64_t id = ready_trendyol_product();  // https://img/1
+    seed().image(id, "http://img/2", 1);
+    seed().image(id, " HTTPS://img/3 ", 2);
+    seed().image(id, "https:///nohost", 3);
+    seed().image(id, "ftp://img/5", 4);
+    EXPECT_EQ(
+        issues(id, kTrendyol),
+        (Texts{
+            "Görsel 2: adres https değil (http://img/2); Trendyol yalnız https görsel adresi kabul ediyor.",
+            "Görsel 4: adres https değil (https:///nohost); Trendyol yalnız https görsel adresi kabul "
+            "ediyor.",
+            "Görsel 5: adres https değil (ftp://img/5); Trendyol yalnız https görsel adresi kabul ediyor."}));
+    EXPECT_EQ(issues(id, kPazarama).size(), 2u);  // unmapped there; the images are no rule
+
+    // Eight images go; a ninth is more than Trendyol takes (an address twice counts once).
+    active_.execute("DELETE FROM product_images");
+    for (int i = 1; i <= 8; ++i) seed().image(id, fmt::format("https://img/{}", i), i);
+    seed().image(id, "https://img/8", 9);
+    EXPECT_EQ(issues(id, kTrendyol), Texts{});
+    seed().image(id, "https://img/9", 10);
+    EXPECT_EQ(issues(id, kTrendyol),
+              Texts{"Ürünün 9 görseli var; Trendyol en fazla 8 görsel kabul ediyor, yalnız ilk 8 görsel "
+                    "gönderilir. Fazla görselleri kaldırın."});
+    active_.execute("DELETE FROM product_images WHERE image_url = 'https://img/9'");
+
+    // The category's latest sync no longer lists the value id the product's "SKU-1" is mapped to.
+    required_attribute("47", "Renk", 0, "sku");
+    active_.execute(R"sql(
+        UPDATE marketplace_category_attributes SET origin = 'marketplace', last_synced_at = '2026-03-02T03:00:00Z'
+    )sql");
+    active_.execute(R"sql(
+        INSERT INTO marketplace_attribute_values (marketplace_id, marketplace_attribute_id, marketplace_value_id,
+        value_name, origin, last_synced_at) VALUES (1, '47', '21099', 'Lacivert', 'marketplace', '2026-03-01T03:00:00Z'),
+        (1, '47', '21100', 'Gece Mavisi', 'marketplace', '2026-03-02T03:00:00Z')
+    )sql");
+    active_.execute(R"sql(
+        INSERT INTO attribute_value_mappings (marketplace_id, marketplace_category_id, marketplace_attribute_id,
+        source_value, marketplace_value_id, marketplace_value_name, is_active, created_at, updated_at)
+        VALUES (1, '411', '47', 'SKU-1', '21099', 'Lacivert', 1, 't', 't'),
+        (1, '411', '47', 'SKU-9', '21100', 'Gece Mavisi', 1, 't', 't')
+    )sql");
+    const Texts unlisted = {
+        "Özellik değeri eşleşmesi geçersiz: Renk = SKU-1 → Lacivert (21099); son kategori eşitlemesi bu "
+        "değeri "
+        "artık listelemiyor. Değer eşleşmesini yeniden seçin."};
+    EXPECT_EQ(issues(id, kTrendyol), unlisted);
+    EXPECT_EQ(list({{"marketplace_id", kTrendyol}, {"filter", "attribute"}})["items"].size(), 1u);
+    // The mapping view flags the same mapping.
+    const nlohmann::json mappings = ok(
+        "list_attribute_value_mappings",
+        {{"marketplaceId", kTrendyol}, {"marketplaceCategoryId", "411"}, {"marketplaceAttributeId", "47"}});
+    std::map<std::string, int> flagged;
+    for (const nlohmann::json& row : mappings) flagged[row["source_value"]] = row["no_longer_listed"];
+    EXPECT_EQ(flagged, (std::map<std::string, int>{{"SKU-1", 1}, {"SKU-9", 0}}));
+    // Listed again by a later sync, the mapping stands.
+    active_.execute("UPDATE marketplace_attribute_values SET last_synced_at = '2026-03-02T03:00:00Z'");
+    EXPECT_EQ(issues(id, kTrendyol), Texts{});
 }
 
 TEST_F(ReadinessTest, TrendyolRefusesVariantsThatShareAStockCode) {

@@ -70,6 +70,8 @@ export interface AttributeValueMappingRow {
   is_active: number;
   created_at: string;
   updated_at: string;
+  /** 1 when the category's latest attribute sync no longer lists the mapped value id. */
+  no_longer_listed: number;
 }
 
 export interface MarketplaceBrandRow {

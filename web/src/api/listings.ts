@@ -33,8 +33,12 @@ export interface MarketplacePublicationCell extends MarketplaceAccountOptionRow 
   sent_variant_count: number;
   accepted_variant_count: number;
   refused_variant_count: number;
-  /** 1 while Trendyol has not shown the product as approved (an accepted price/stock update does not). */
+  /** 1 while Trendyol has not shown the product as approved nor rejected it (an accepted price/stock update does not approve). */
   awaiting_approval: number;
+  /** Trendyol's rejection reasons (a JSON array of texts) while it rejects the product; null otherwise. */
+  rejection_reasons: string | null;
+  /** Why the last approval read failed; null once a read succeeds. */
+  approval_read_error: string | null;
 }
 
 /** One product row of the matrix (`MarketplacePublicationProductRow`). */

@@ -83,6 +83,8 @@ export interface InvoiceListItem {
   /** The order's total in its currency: the invoice's amount. */
   gross_total: number;
   currency: string;
+  /** The document's https address as the seller gave it; null until given. */
+  seller_document_url: string | null;
 }
 
 export interface OrdersInvoicesOverview {
@@ -200,6 +202,14 @@ export interface InvoiceSubmitBatchResult {
   message: string;
   invoices: InvoiceStatusResult[];
   local_preview_count: number;
+  /** Each invoice the batch passed over, and why (the message names them too). */
+  skipped_invoices: SkippedInvoiceOrder[];
+}
+
+/** Answer of `set_invoice_document_link`: the address the link send now carries, null once cleared. */
+export interface InvoiceDocumentLinkResult {
+  invoice_id: number;
+  seller_document_url: string | null;
 }
 
 /** A provider account; `credentials_encrypted` only says whether credentials are kept. */
@@ -241,6 +251,8 @@ export interface OrderCommands {
   issue_draft_invoices: { args: { limit: number }; answer: InvoiceIssueBatchResult };
   /** `confirmResend` sends again a link whose earlier send has an unknown outcome. */
   submit_invoice_to_marketplace: { args: { invoiceId: number; confirmResend?: boolean }; answer: InvoiceStatusResult };
+  /** The seller's https address of an issued invoice's document; a blank one clears it. */
+  set_invoice_document_link: { args: { invoiceId: number; url: string }; answer: InvoiceDocumentLinkResult };
   submit_issued_invoices_to_marketplace: { args: { limit: number }; answer: InvoiceSubmitBatchResult };
   list_invoice_provider_accounts: { args: NoArgs; answer: InvoiceProviderAccount[] };
   save_invoice_provider_account: {

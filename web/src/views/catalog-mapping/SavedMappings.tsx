@@ -25,7 +25,7 @@ export function SavedMappings({ mapping: m }: { mapping: CatalogMappingState }) 
         empty="Henüz value eşleştirmesi yok."
         rows={m.valueMappings.map((r) => [
           r.source_value,
-          r.marketplace_value_name,
+          r.no_longer_listed === 1 ? `${r.marketplace_value_name} · Son eşitlemede listelenmiyor` : r.marketplace_value_name,
           r.marketplace_attribute_name || r.marketplace_attribute_id,
         ])}
       />

@@ -9,6 +9,44 @@ import { formatMoney, formatShortDateTime } from '../../format';
 import { invoiceRowAction, invoiceStatusPill, providerName, RESEND_CONFIRM_TEXT, submissionLabel } from './ordersInvoices';
 import type { OrdersInvoicesState } from './useOrdersInvoices';
 
+/** An issued invoice whose link has not gone takes the document's address from the seller. */
+const linkEditable = (invoice: InvoiceListItem) =>
+  invoice.status === 'issued' &&
+  invoice.marketplace_submission_status !== 'submitted' &&
+  invoice.marketplace_submission_status !== 'sending';
+
+/** The e-invoice portal's https link of the document, typed or pasted; what the link send carries. */
+function InvoiceLinkField({ invoice, state, busy }: { invoice: InvoiceListItem; state: OrdersInvoicesState; busy: boolean }) {
+  const [url, setUrl] = useState(invoice.seller_document_url ?? '');
+  const saved = invoice.seller_document_url ?? '';
+  const fieldId = `invoice-link-${invoice.id}`;
+  return (
+    <form
+      className="invoice-link-form"
+      data-testid="invoice-link-form"
+      onSubmit={(event) => {
+        event.preventDefault();
+        if (!busy) void state.saveInvoiceDocumentLink(invoice.id, url);
+      }}
+    >
+      <label htmlFor={fieldId}>Belge linki (e-fatura portalı, https)</label>
+      <input
+        id={fieldId}
+        type="url"
+        inputMode="url"
+        maxLength={4096}
+        placeholder="https://"
+        value={url}
+        title={url || undefined}
+        onChange={(event) => setUrl(event.target.value)}
+      />
+      <button type="submit" className="small-action" disabled={busy || url.trim() === saved}>
+        Linki Kaydet
+      </button>
+    </form>
+  );
+}
+
 export function InvoiceTable({ state, busy }: { state: OrdersInvoicesState; busy: boolean }) {
   const invoices = state.overview?.recent_invoices ?? [];
   const [resending, setResending] = useState<InvoiceListItem | null>(null);
@@ -75,6 +113,7 @@ export function InvoiceTable({ state, busy }: { state: OrdersInvoicesState; busy
                 </p>
               )}
             </div>
+            {linkEditable(invoice) && <InvoiceLinkField invoice={invoice} state={state} busy={busy} />}
             {/* The answer of this row's button, under the row. */}
             <ActionAnswer
               answer={state.message?.place === invoice.id ? state.message : null}

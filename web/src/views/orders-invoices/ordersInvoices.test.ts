@@ -70,6 +70,7 @@ const invoice = (fields: Partial<InvoiceListItem>): InvoiceListItem => ({
   issued_at: null,
   updated_at: '2026-03-01T00:00:00+00:00',
   order_change_message: null,
+  seller_document_url: null,
   ...fields,
 });
 

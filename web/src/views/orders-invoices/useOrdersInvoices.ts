@@ -174,7 +174,15 @@ export function useOrdersInvoices(options: OrdersInvoicesOptions) {
         call('submit_issued_invoices_to_marketplace', { limit: WORKFLOW_LIMIT }),
       );
       await refreshOrdersInvoices();
-      return batchMessage(result);
+      // The message names each skipped invoice with its reason.
+      return result.message;
+    });
+
+  const saveInvoiceDocumentLink = (invoiceId: number, url: string) =>
+    action(submitting, invoiceId, async () => {
+      const result = await call('set_invoice_document_link', { invoiceId, url });
+      await refreshOrdersInvoices();
+      return result.seller_document_url === null ? 'Belge linki kaldırıldı.' : 'Belge linki kaydedildi.';
     });
 
   return {
@@ -207,6 +215,7 @@ export function useOrdersInvoices(options: OrdersInvoicesOptions) {
     issueDraftInvoices,
     submitInvoiceToMarketplace,
     submitIssuedInvoicesToMarketplace,
+    saveInvoiceDocumentLink,
     handleSaveInvoiceProviderAccount: providers.handleSaveInvoiceProviderAccount,
     handleEditInvoiceProviderAccount: providers.handleEditInvoiceProviderAccount,
     resetInvoiceProviderAccountForm: providers.resetInvoiceProviderAccountForm,

@@ -7,7 +7,15 @@ import { reasonFirstText } from '../../components/marketplaceReason';
 import { notReadyRefusal } from '../../components/notReadyRefusal';
 import { listingStatusText } from '../../components/stateWords';
 import { formatDateTime } from '../../format';
-import { cellPriceText, cellState, priceStockRefusalText, publishFailureReason, publishStateText } from './publications';
+import {
+  cellPriceText,
+  cellState,
+  priceStockRefusalText,
+  publishFailureReason,
+  publishStateText,
+  rejectionReasons,
+  rejectionText,
+} from './publications';
 import type { PublicationsState } from './usePublications';
 
 interface CellProps {
@@ -20,6 +28,7 @@ interface CellProps {
 
 function cellStatusText(cell: MarketplacePublicationCell): string {
   if (cell.sync_id === null) return 'Gönderilmedi';
+  if (rejectionReasons(cell) !== null) return 'Reddedildi';
   const publish = publishStateText(cell);
   if (publish) return publish;
   if (cell.marketplace_listing_status) return listingStatusText(cell.marketplace_listing_status);
@@ -31,6 +40,7 @@ export function PublicationMatrixCell(props: CellProps) {
   const s = cellState(cell, product);
   const reason = publishFailureReason(cell);
   const refusal = priceStockRefusalText(cell);
+  const rejection = rejectionReasons(cell);
   return (
     <div
       className={`publication-marketplace-cell ${s.tone}`}
@@ -49,6 +59,16 @@ export function PublicationMatrixCell(props: CellProps) {
       {refusal && (
         <p className="publication-cell-reason" title={refusal} data-testid="price-stock-refusal">
           {refusal}
+        </p>
+      )}
+      {rejection && (
+        <p className="publication-cell-reason" title={rejectionText(rejection)} data-testid="rejection-reasons">
+          {rejectionText(rejection)}
+        </p>
+      )}
+      {cell.approval_read_error && (
+        <p className="publication-cell-reason" title={cell.approval_read_error} data-testid="approval-read-error">
+          {cell.approval_read_error}
         </p>
       )}
       {s.linked ? (

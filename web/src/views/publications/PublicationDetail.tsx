@@ -12,7 +12,7 @@ import { Dialog } from '../../components/Dialog';
 import { localPriceRange, shortMarketplaceCode } from '../../components/marketplaceTexts';
 import { formatCount, formatDateTime } from '../../format';
 import { CellActions } from './PublicationCell';
-import { brandAndCategory, cellPriceText, cellState, lastOperation, saleStateText } from './publications';
+import { brandAndCategory, cellPriceText, cellState, lastOperation, rejectionReasons, rejectionText, saleStateText } from './publications';
 import type { PublicationsState } from './usePublications';
 
 export interface PublicationDetailProps {
@@ -84,6 +84,7 @@ function DetailSection(props: {
   const { product, cell, column } = props;
   const s = cellState(cell, product);
   const operation = lastOperation(cell);
+  const rejection = rejectionReasons(cell);
   const saleText = saleStateText(s, cell.last_publish_status);
   const name = column?.marketplace_name ?? 'Pazaryeri';
   return (
@@ -125,6 +126,12 @@ function DetailSection(props: {
           <span className="chip">Güncel görünüyor</span>
         )}
       </div>
+      {rejection && (
+        <p className="publication-cell-reason text-wrap" data-testid="detail-rejection-reasons">
+          {rejectionText(rejection)}
+        </p>
+      )}
+      {cell.approval_read_error && <p className="publication-cell-reason text-wrap">{cell.approval_read_error}</p>}
       {operation ? (
         <div className={`publication-detail-operation ${operation.tone}`}>
           <span>Son işlem</span>

@@ -11,6 +11,8 @@ import {
   priceStockRefusalText,
   priceStockStatusText,
   publishStateText,
+  rejectionReasons,
+  rejectionText,
   shownProducts,
 } from './publications';
 
@@ -39,6 +41,8 @@ function cell(column: typeof trendyol, over: Partial<MarketplacePublicationCell>
     accepted_variant_count: 0,
     refused_variant_count: 0,
     awaiting_approval: 0,
+    rejection_reasons: null,
+    approval_read_error: null,
     ...over,
   };
 }
@@ -100,6 +104,13 @@ describe('matrix cells', () => {
       { awaitingApproval: true, onSale: false, closed: false },
     ],
     ['created and approved', { last_publish_status: 'success', awaiting_approval: 0 }, { awaitingApproval: false, onSale: true }],
+    // Rejected by Trendyol after it took the send: a failed send to mend, never a wait or a sale.
+    [
+      'created, then rejected',
+      { ...NEW_LISTING, rejection_reasons: '["Görsellerde filigran/logo tespit edildi"]' },
+      { rejected: true, awaitingApproval: false, onSale: false, closed: false, publishFailed: true, tone: 'danger' },
+    ],
+    ['rejected without reasons', { rejection_reasons: '[]' }, { rejected: true, onSale: false, publishFailed: true }],
     // a first send the marketplace refused has no listing to price or open; a refused update still has one
     [
       'refused before it was ever listed',
@@ -132,6 +143,15 @@ describe('the sale state of a detail', () => {
   ])('%s', (_name, over, text) => {
     const c = over === null ? cell(trendyol) : linked(trendyol, 7, over);
     expect(saleStateText(cellState(c, product(1, [])), c.last_publish_status)).toBe(text);
+  });
+});
+
+describe('rejection', () => {
+  it('reads the reasons and says when none were given', () => {
+    const rejected = (rejection_reasons: string | null) => linked(trendyol, 7, { rejection_reasons });
+    expect(rejectionReasons(rejected(null))).toBeNull();
+    expect(rejectionText(rejectionReasons(rejected('["Logo","Filigran"]')) ?? [])).toBe('Trendyol gerekçesi: Logo; Filigran');
+    expect(rejectionText(rejectionReasons(rejected('not json')) ?? ['x'])).toBe('Trendyol gerekçe bildirmedi.');
   });
 });
 

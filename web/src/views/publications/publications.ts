@@ -30,11 +30,13 @@ export interface CellState {
    * on the marketplace since: a new listing waits for the marketplace's approval.
    */
   awaitingApproval: boolean;
+  /** Trendyol rejected the product after taking it: it waits for a mended send, not for approval. */
+  rejected: boolean;
   /** The last publish was refused (in whole or in part), or may or may not have reached the marketplace. */
   publishProblem: boolean;
   /** The marketplace took the last publish but its answer could not be read. */
   publishUnconfirmed: boolean;
-  /** The last publish was refused in whole (`failed`) or in part (`partial`): what the failure pill shows. */
+  /** The last publish was refused in whole (`failed`) or in part (`partial`), or rejected: what the failure pill shows. */
   publishFailed: boolean;
   /**
    * The product stands on the marketplace: linked, and not only by a publish that failed
@@ -42,6 +44,22 @@ export interface CellState {
    */
   listed: boolean;
   tone: CellTone;
+}
+
+/** Trendyol's reasons while it rejects the product (possibly none given); null when it does not. */
+export function rejectionReasons(cell: Pick<MarketplacePublicationCell, 'rejection_reasons'>): string[] | null {
+  if (cell.rejection_reasons === null) return null;
+  try {
+    const parsed: unknown = JSON.parse(cell.rejection_reasons);
+    return Array.isArray(parsed) ? parsed.filter((r): r is string => typeof r === 'string') : [];
+  } catch {
+    return [];
+  }
+}
+
+/** What the card says of a rejection: its reasons, or that Trendyol gave none. */
+export function rejectionText(reasons: readonly string[]): string {
+  return reasons.length > 0 ? `Trendyol gerekçesi: ${reasons.join('; ')}` : 'Trendyol gerekçe bildirmedi.';
 }
 
 type Local = Pick<MarketplacePublicationProductRow, 'min_sale_price' | 'max_sale_price' | 'total_stock'>;
@@ -52,6 +70,7 @@ type Local = Pick<MarketplacePublicationProductRow, 'min_sale_price' | 'max_sale
  */
 export function saleStateText(s: CellState, publishStatus: string | null): string {
   if (!s.linked) return 'Gönderilmedi';
+  if (s.rejected) return 'Reddedildi';
   if (s.onSale) return 'Satışta';
   if (s.awaitingApproval) return 'Onay bekliyor';
   if (publishStatus === 'failed') return 'Reddedildi';
@@ -74,20 +93,23 @@ export function cellState(cell: MarketplacePublicationCell, product: Local): Cel
   const stock = cell.marketplace_stock_quantity ?? 0;
   const publish = cell.last_publish_status;
   const taken = publish === 'success' || (publish === 'partial' && cell.accepted_variant_count > 0);
+  const rejected = linked && rejectionReasons(cell) !== null;
   // Trendyol's own word decides approval: a price/stock update it accepted meanwhile does not.
   const awaitingApproval =
     linked &&
     taken &&
+    !rejected &&
     (cell.awaiting_approval === 1 ||
       (cell.marketplace_listing_status === null &&
         cell.marketplace_last_seen_at === null &&
         cell.marketplace_stock_quantity === null));
-  const listedOnSale = !awaitingApproval && isOnSale(cell.marketplace_listing_status ?? '');
-  const onSale = !awaitingApproval && (listedOnSale || stock > 0);
-  const closed = linked && !listedOnSale && stock <= 0 && !awaitingApproval;
-  const publishProblem = publish === 'failed' || publish === 'unknown' || publish === 'partial';
+  const listedOnSale = !awaitingApproval && !rejected && isOnSale(cell.marketplace_listing_status ?? '');
+  const onSale = !awaitingApproval && !rejected && (listedOnSale || stock > 0);
+  const closed = linked && !listedOnSale && stock <= 0 && !awaitingApproval && !rejected;
+  // A product Trendyol rejected is a send that did not get through: the failure pill shows it.
+  const publishProblem = publish === 'failed' || publish === 'unknown' || publish === 'partial' || rejected;
   const publishUnconfirmed = publish === 'unconfirmed';
-  const publishFailed = publish === 'failed' || publish === 'partial';
+  const publishFailed = publish === 'failed' || publish === 'partial' || rejected;
   const listed =
     linked &&
     (publish !== 'failed' ||
@@ -115,6 +137,7 @@ export function cellState(cell: MarketplacePublicationCell, product: Local): Cel
     onSale,
     closed,
     awaitingApproval,
+    rejected,
     publishProblem,
     publishUnconfirmed,
     publishFailed,
