@@ -36,11 +36,12 @@ WaitingJobs waiting_jobs(const db::Pool& pool) {
 
 std::string due_jobs_message(std::size_t runs, std::uint64_t queued, bool stopped_early,
                              const WaitingJobs& waiting) {
+    // Jobs wait for a later time: said as the job panel says it, never as "nothing waits".
     if (runs == 0 && queued == 0 && waiting.count > 0) {
         if (waiting.first_due.empty())
-            return fmt::format("Şu anda çalıştırılacak job yok; {} job bekliyor.", waiting.count);
-        return fmt::format("Şu anda çalıştırılacak job yok; {} job bekliyor, ilki {} sonrasında çalışacak.",
-                           waiting.count, waiting.first_due);
+            return fmt::format("Zamanı gelen iş yok; {} iş bekliyor.", waiting.count);
+        return fmt::format("Zamanı gelen iş yok; {} iş bekliyor, sıradaki {}.", waiting.count,
+                           waiting.first_due);
     }
     if (runs == 0 && queued == 0) return "Bekleyen job yok.";
     if (runs == 0) return fmt::format("{} XML fiyat/stok kontrol job'u kuyruğa alındı.", queued);

@@ -45,9 +45,9 @@ TEST_F(ProviderAccounts, SavesAreCheckedInOrderAndWriteNothingWhenRefused) {
          "Hesap adi bos olamaz."},
         // Broken credentials are refused before the code is looked at.
         {request("nope", "{\"api_key\":"),
-         "Credential JSON gecersiz: EOF while parsing a value at line 1 column 11"},
+         "Credential JSON gecersiz: JSON metni yarıda bitiyor (satır 1, sütun 11)"},
         {request("mock_provider", std::nullopt, "[1,"),
-         "Ayar JSON gecersiz: EOF while parsing a value at line 1 column 3"},
+         "Ayar JSON gecersiz: JSON metni yarıda bitiyor (satır 1, sütun 3)"},
         {request("EFINANS"), "Fatura sağlayıcı desteklenmiyor: EFINANS"},
         {request("e finans"), "Fatura sağlayıcı desteklenmiyor: e finans"},
         {request("efinans", std::nullopt, kEfinansSettings), "Credential JSON bos olamaz."},

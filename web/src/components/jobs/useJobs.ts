@@ -126,7 +126,9 @@ export function useJobs(options: JobOptions = {}) {
         });
         setLastJobMessage(result.message);
         const loaded = await loadJobs();
-        if (result.processed_count === 0 && result.message === 'Bekleyen job yok.') setLastJobMessage(nothingDueMessage(loaded));
+        // Nothing was due: the panel says when the next waiting job runs, in the seller's time.
+        const nothingDue = result.message === 'Bekleyen job yok.' || result.message.startsWith('Zamanı gelen iş yok');
+        if (result.processed_count === 0 && nothingDue) setLastJobMessage(nothingDueMessage(loaded));
         await refreshProducts();
         if (result.processed_count > 0) await refreshAfterProcessing(optionsRef.current);
       } catch (error) {
