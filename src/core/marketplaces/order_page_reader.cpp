@@ -52,6 +52,8 @@ const Keys kHasMoreKeys = {"hasMore",
                            "meta.hasMore",
                            "meta.has_more",
                            "moreAvailable"};
+const Keys kLastPageKeys = {"last",     "isLastPage",      "is_last_page",
+                            "lastPage", "pagination.last", "meta.isLastPage"};
 const Keys kTotalKeys = {
     "total",           "totalCount",       "total_count",      "totalElements",         "totalItems",
     "total_items",     "totalOrders",      "pagination.total", "pagination.totalCount", "meta.total",
@@ -143,6 +145,7 @@ std::string PageFollower::with(std::vector<std::pair<std::string, std::string>> 
 PageStep PageFollower::after(const Json& answer, std::size_t orders, std::int64_t page) {
     if (orders == 0) return {};
     if (flag_at(answer, kHasMoreKeys) == false) return {};
+    if (flag_at(answer, kLastPageKeys) == true) return {};
 
     // A link or a cursor: followed until the answer gives none.
     if (auto link = next_link(answer, form_)) {
@@ -176,16 +179,21 @@ PageStep PageFollower::after(const Json& answer, std::size_t orders, std::int64_
     }
 
     // Page numbers: a page count, a total in pages of the answer's size, or a has-more flag.
+    // A negative page count says nothing.
     std::optional<std::int64_t> total_pages = number_at(answer, form_.total_pages_path, kTotalPagesKeys);
-    if (!total_pages && total && limit && *limit > 0) total_pages = (*total + *limit - 1) / *limit;
-    const bool more = flag_at(answer, kHasMoreKeys) == true;
+    if (total_pages && *total_pages < 0) total_pages.reset();
+    if (!total_pages && total && *total >= 0 && limit && *limit > 0)
+        total_pages = (*total + *limit - 1) / *limit;
+    // An answer silent on its pages goes on while its pages come back as full as asked.
+    const bool full = form_.page_size && static_cast<std::int64_t>(orders) >= *form_.page_size;
+    const bool more = flag_at(answer, kHasMoreKeys) == true || (!total_pages && full);
     if (!total_pages && !more) return {};
     if (!total_pages && limit && static_cast<std::int64_t>(orders) < *limit) return {};
     // The page just read: as the answer says, else the first page counted from 1.
-    const std::int64_t current =
-        number_at(answer, form_.current_page_path, kCurrentPageKeys).value_or(zero_based_ ? page - 1 : page);
+    const auto answered = number_at(answer, form_.current_page_path, kCurrentPageKeys);
     // Pages counted from 0 (the first page said 0) end at totalPages - 1, from 1 at totalPages.
-    if (page == 1) zero_based_ = current == 0;
+    if (page == 1) zero_based_ = answered ? *answered == 0 : form_.first_page == 0;
+    const std::int64_t current = answered.value_or(zero_based_ ? page - 1 : page);
     if (total_pages && current >= (zero_based_ ? *total_pages - 1 : *total_pages)) return {};
     return next(with({{form_.page_param, std::to_string(current + 1)}}));
 }

@@ -49,6 +49,11 @@ struct PagingForm {
     std::optional<std::string> next_path;
     std::optional<std::string> total_pages_path;
     std::optional<std::string> current_page_path;
+    //! The page size asked for, where the read asks one: an answer that says nothing of
+    //! its pages is followed while its pages come back full.
+    std::optional<std::int64_t> page_size;
+    //! The number of the first page, where the answer does not say it (Trendyol counts from 0).
+    std::int64_t first_page = 1;
 };
 
 //! The one reader of what a page says of the pages after it, for every paged read: a next

@@ -75,29 +75,32 @@ OrderPagesRead TrendyolAdapter::read_order_pages(const Account& account,
         const std::string_view trimmed = text::trim(*window.status);
         if (!trimmed.empty() && !is_all_statuses(trimmed)) status = std::string(trimmed);
     }
+    std::vector<std::pair<std::string, std::string>> filters = {{"size", std::to_string(page_size)},
+                                                                {"orderByField", "PackageLastModifiedDate"},
+                                                                {"orderByDirection", "DESC"}};
+    if (window.start_date_ms) filters.emplace_back("startDate", std::to_string(*window.start_date_ms));
+    if (window.end_date_ms) filters.emplace_back("endDate", std::to_string(*window.end_date_ms));
+    if (status) filters.emplace_back("status", *status);
+    // Trendyol counts pages from 0 and says its page count; the one page reader follows it.
+    PageFollower follower(
+        {.path = path, .filters = filters, .base_url = base_url, .page_size = page_size, .first_page = 0});
+    std::vector<std::pair<std::string, std::string>> first = {{"page", "0"}};
+    first.insert(first.end(), filters.begin(), filters.end());
+    std::optional<std::string> next_path = build_query_string(path, first);
+
     OrderPageReader reader;
     OrderList& collected = reader.read.orders;
-    // Pages up to the one the answer says is the last, or an empty one: every page read
-    // adds an order, so the limit bounds the number of requests. More orders wait behind
-    // the limit when the answer said so (its page count, or a last-page flag of false).
-    bool last = false;
-    bool said_more = false;
-    for (std::int64_t page = 0; !last; ++page) {
+    // Every page read adds an order (an empty page ends the read), so the limit bounds
+    // the number of requests.
+    for (std::int64_t page = 1; next_path; ++page) {
         if (collected.size() >= total_limit) {
-            reader.read.more_waiting = said_more;
+            reader.read.more_waiting = true;
             break;
         }
-        const bool taken = reader.read_page(page + 1, [&] {
-            std::vector<std::pair<std::string, std::string>> query = {
-                {"page", std::to_string(page)},
-                {"size", std::to_string(page_size)},
-                {"orderByField", "PackageLastModifiedDate"},
-                {"orderByDirection", "DESC"}};
-            if (window.start_date_ms) query.emplace_back("startDate", std::to_string(*window.start_date_ms));
-            if (window.end_date_ms) query.emplace_back("endDate", std::to_string(*window.end_date_ms));
-            if (status) query.emplace_back("status", *status);
+        std::optional<std::string> following;
+        const bool taken = reader.read_page(page, [&] {
             const Json answer = marketplace_request_json(client, settings->auth_type, supplier_id, base_url,
-                                                         build_query_string(path, query), credentials);
+                                                         *next_path, credentials);
             const Json& orders =
                 json_array_at_path(answer, {array_path, "orders", "content", "data.orders", "data.content"});
             OrderList page_orders = normalize_marketplace_orders(orders, items_path);
@@ -105,22 +108,12 @@ OrderPagesRead TrendyolAdapter::read_order_pages(const Account& account,
             const std::size_t count = page_orders.size();
             collected.insert(collected.end(), std::make_move_iterator(page_orders.begin()),
                              std::make_move_iterator(page_orders.end()));
-            // The answer's own paging decides: a page may hold fewer packages than its size
-            // and still have pages after it. Only without `totalPages` does a short page
-            // end the read; an empty page always does.
-            const auto total_pages = json_first_integer(answer, {"totalPages", "total_pages"});
-            const auto answered_page = json_first_integer(answer, {"page", "number"});
-            if (answered_page && *answered_page >= page) page = *answered_page;
-            const auto last_flag = json_first_boolean(answer, {"last", "isLastPage"});
-            if (count == 0)
-                last = true;
-            else if (total_pages && *total_pages >= 0)
-                last = page + 1 >= *total_pages;
-            else
-                last = static_cast<std::int64_t>(count) < page_size || last_flag.value_or(false);
-            said_more = !last && ((total_pages && *total_pages >= 0) || (last_flag && !*last_flag));
+            PageStep step = follower.after(answer, count, page);
+            if (step.kind == PageStep::Kind::Stop) reader.read.stop_reason = std::move(step.reason);
+            if (step.kind == PageStep::Kind::Next) following = std::move(step.path);
         });
         if (!taken) break;
+        next_path = std::move(following);
     }
     if (collected.size() > total_limit) {
         collected.resize(total_limit);
