@@ -67,7 +67,7 @@ test('an invoice row and the batch buttons answer beside themselves', async ({ p
   await expect(batch).toBeEnabled();
   await batch.click();
   const batchAnswer = page.locator('.invoice-action-panel').getByTestId('orders-message');
-  await expect(batchAnswer).toHaveText(/fatura pazaryerine gönderildi\. Atlanan: \d+$/);
+  await expect(batchAnswer).toHaveText(/^\d+ fatura pazaryerine gönderildi\./);
   await expect(batchAnswer).toBeInViewport();
   // The row's answer gave way to it.
   await expect(rowAnswer).toHaveCount(0);

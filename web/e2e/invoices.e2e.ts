@@ -127,16 +127,22 @@ test('drafts, issues and sends one invoice, runs the batches, and keeps a provid
   // The built-in provider's link names a document on this computer: it is never sent.
   await first.getByRole('button', { name: 'Gönder' }).click();
   await expect(orders.message).toHaveText(
-    `Fatura belge linki http/https adresi değil, pazaryerine gönderilemez: quorrin://invoices/${invoiceId(firstNumber)}. ` +
-      'Alıcı bu bilgisayarda üretilen bir belge linkini açamaz; fatura, linki http/https olan bir sağlayıcıyla kesilmeli.',
+    `Fatura belge linki gönderilemez: quorrin://invoices/${invoiceId(firstNumber)} bir web adresi değil; alıcı bu ` +
+      'bilgisayarda üretilen bir belge linkini açamaz. Faturanın e-fatura portalındaki https linkini fatura satırına girin.',
   );
   await expect(orders.invoiceCells(first).nth(4)).toHaveText('Gönderilmedi');
   expect(shop.invoiceLinks).toEqual([]);
 
-  // A web link, as an e-invoice provider gives one, goes to the marketplace.
+  // The e-invoice portal's link, pasted on the row, goes to the marketplace; one with a
+  // password in it is refused as it is saved.
   const webLink = `https://fatura.example/${invoiceId(firstNumber)}`;
-  execFileSync('sqlite3', [...sqliteFold, databasePath, `UPDATE invoices SET document_url = '${webLink}'`]);
-  await page.getByRole('button', { name: 'Yenile', exact: true }).first().click();
+  const linkForm = first.locator('xpath=following-sibling::form[1]');
+  await linkForm.getByLabel('Belge linki (e-fatura portalı, https)').fill('https://user:p4ssw0rd@fatura.example/1');
+  await linkForm.getByRole('button', { name: 'Linki Kaydet' }).click();
+  await expect(orders.message).toHaveText('Fatura belge linki kaydedilmedi: linkte kullanıcı adı veya parola var.');
+  await linkForm.getByLabel('Belge linki (e-fatura portalı, https)').fill(`  ${webLink} `);
+  await linkForm.getByRole('button', { name: 'Linki Kaydet' }).click();
+  await expect(orders.message).toHaveText('Belge linki kaydedildi.');
   await first.getByRole('button', { name: 'Gönder' }).click();
   await expect(orders.message).toHaveText('Fatura linki pazaryerine gönderildi.');
   await expect(orders.invoiceCells(first).nth(4)).toHaveText('Gönderildi');
@@ -163,7 +169,9 @@ test('drafts, issues and sends one invoice, runs the batches, and keeps a provid
   await expect(orders.batch('Taslakları Belgeye Çevir')).toBeDisabled();
   // Its local link is skipped, not sent.
   await orders.batch('Linkleri Pazaryerine Gönder').click();
-  await expect(orders.message).toHaveText('0 fatura pazaryerine gönderildi. Atlanan: 1');
+  // The message names the skipped invoice and why.
+  await expect(orders.message).toContainText('0 fatura pazaryerine gönderildi. Atlanan 1 fatura: fatura #');
+  await expect(orders.message).toContainText('bir web adresi değil');
   await expect(orders.metric('Pazaryerine giden')).toHaveText('1');
   await expect(orders.invoices).toHaveCount(2);
   expect(shop.invoiceLinks.map((link) => link.marketplace_order_id)).toEqual(['OC-2001']);
@@ -283,7 +291,7 @@ test('a link send of unknown outcome waits until the user confirms sending it ag
   const row = orders.invoices.nth(0);
   await expect(orders.invoiceCells(row).nth(4)).toHaveText('Sonucu bilinmiyor');
   await orders.batch('Linkleri Pazaryerine Gönder').click();
-  await expect(orders.message).toHaveText('0 fatura pazaryerine gönderildi. Atlanan: 0');
+  await expect(orders.message).toHaveText('0 fatura pazaryerine gönderildi.');
   expect(shop.invoiceLinks).toEqual([]);
 
   const dialog = page.getByRole('dialog', { name: 'Fatura Linkini Yeniden Gönder' });

@@ -296,7 +296,7 @@ test("a seller's day: feed, account, mappings, publish, price, listings, orders 
     await invoice.getByRole('button', { name: 'Belge' }).click();
     await expect(orders.message).toHaveText('Fatura belgeye çevrildi.');
     await invoice.getByRole('button', { name: 'Gönder' }).click();
-    await expect(orders.message).toHaveText(/^Fatura belge linki http\/https adresi değil, pazaryerine gönderilemez: /);
+    await expect(orders.message).toHaveText(/^Fatura belge linki gönderilemez: quorrin:\/\/invoices\/\d+ bir web adresi değil; /);
     expect(trendyol.invoiceLinks).toEqual([]);
     // As an e-invoice provider's web link.
     const { path: databasePath } = await server.invoke<{ path: string }>('database_status');

@@ -113,13 +113,13 @@ export function InvoiceTable({ state, busy }: { state: OrdersInvoicesState; busy
                 </p>
               )}
             </div>
-            {linkEditable(invoice) && <InvoiceLinkField invoice={invoice} state={state} busy={busy} />}
             {/* The answer of this row's button, under the row. */}
             <ActionAnswer
               answer={state.message?.place === invoice.id ? state.message : null}
               testId="orders-message"
               className="invoice-row-answer"
             />
+            {linkEditable(invoice) && <InvoiceLinkField invoice={invoice} state={state} busy={busy} />}
             </Fragment>
           );
         })
