@@ -216,20 +216,20 @@ test('the catalogue cache syncs with its progress and takes the four mappings', 
   const attribute = mapping.form('Özellik Eşleştir');
   await expect(attribute.getByLabel('Pazaryeri kategori')).toHaveValue('102');
   await attribute.getByLabel('Pazaryeri kategori').selectOption('101');
-  await expect(attribute.getByLabel('Pazaryeri attribute').locator('option')).toHaveText([
+  await expect(attribute.getByLabel('Pazaryeri özelliği').locator('option')).toHaveText([
     'Beden * / varyant',
     'Renk * / serbest değer',
   ]);
   await expect(attribute).toContainText(/Özellikler pazaryerinden okundu: \d\d\.\d\d\.\d{4} \d\d:\d\d/);
-  await attribute.getByLabel('Pazaryeri attribute').selectOption({ label: 'Beden * / varyant' });
+  await attribute.getByLabel('Pazaryeri özelliği').selectOption({ label: 'Beden * / varyant' });
   await attribute.getByRole('button', { name: 'Kaydet' }).click();
   await mapping.expectMessage('Özellik eşleştirmesi kaydedildi.');
   await expect(mapping.table('Özellik Eşleşmeleri')).toContainText('Seçenek 1Bedenzorunlu / varyant');
 
   const values = mapping.form('Özellik Değerleri');
   await values.getByLabel('Kaynak değer').fill('Medium');
-  await values.getByLabel('Pazaryeri value').selectOption({ label: 'M' });
-  await values.getByRole('button', { name: 'Value Kaydet' }).click();
+  await values.getByLabel('Pazaryeri değeri').selectOption({ label: 'M' });
+  await values.getByRole('button', { name: 'Değeri Kaydet' }).click();
   await mapping.expectMessage('Özellik değeri eşleştirmesi kaydedildi.');
   await expect(mapping.table('Değer Eşleşmeleri')).toContainText('MediumMBeden');
   await expectNoSidewaysScroll(page);

@@ -171,22 +171,22 @@ test('an imported product is fixed in the catalogue mapping, queued, sent and it
     // path) from the feed's Beden, colour as free text from its Renk.
     const attribute = mapping.form('Özellik Eşleştir');
     await attribute.getByLabel('Pazaryeri kategori').selectOption('101');
-    await expect(attribute.getByLabel('Pazaryeri attribute').locator('option')).toHaveText([
+    await expect(attribute.getByLabel('Pazaryeri özelliği').locator('option')).toHaveText([
       'Beden * / varyant',
       'Renk * / serbest değer',
       'Materyal',
     ]);
     await attribute.getByLabel('Kaynak alan').selectOption({ label: 'Seçenek 2' });
-    await attribute.getByLabel('Pazaryeri attribute').selectOption({ label: 'Beden * / varyant' });
+    await attribute.getByLabel('Pazaryeri özelliği').selectOption({ label: 'Beden * / varyant' });
     await attribute.getByRole('button', { name: 'Kaydet' }).click();
     await mapping.expectMessage('Özellik eşleştirmesi kaydedildi.');
     const values = mapping.form('Özellik Değerleri');
     await values.getByLabel('Kaynak değer').fill('M');
-    await values.getByLabel('Pazaryeri value').selectOption({ label: 'M' });
-    await values.getByRole('button', { name: 'Value Kaydet' }).click();
+    await values.getByLabel('Pazaryeri değeri').selectOption({ label: 'M' });
+    await values.getByRole('button', { name: 'Değeri Kaydet' }).click();
     await mapping.expectMessage('Özellik değeri eşleştirmesi kaydedildi.');
     await attribute.getByLabel('Kaynak alan').selectOption({ label: 'Seçenek 1' });
-    await attribute.getByLabel('Pazaryeri attribute').selectOption({ label: 'Renk * / serbest değer' });
+    await attribute.getByLabel('Pazaryeri özelliği').selectOption({ label: 'Renk * / serbest değer' });
     await attribute.getByRole('button', { name: 'Kaydet' }).click();
     await mapping.expectMessage('Özellik eşleştirmesi kaydedildi.');
     await expect(mapping.table('Özellik Eşleşmeleri')).toContainText('Seçenek 1Renkzorunlu');

@@ -172,7 +172,7 @@ test("a seller's day: feed, account, mappings, publish, price, listings, orders 
     const attribute = mapping.form('Özellik Eşleştir');
     const values = mapping.form('Özellik Değerleri');
     await attribute.getByLabel('Pazaryeri kategori').selectOption({ label: 'Kadın Giyim > Elbise' });
-    await expect(attribute.getByLabel('Pazaryeri attribute').locator('option')).toHaveText([
+    await expect(attribute.getByLabel('Pazaryeri özelliği').locator('option')).toHaveText([
       'Beden * / varyant',
       'Renk * / serbest değer',
       'Materyal',
@@ -183,13 +183,13 @@ test("a seller's day: feed, account, mappings, publish, price, listings, orders 
       ['Beden * / varyant', 'Seçenek 2', 'M'],
     ] as const) {
       await attribute.getByLabel('Kaynak alan').selectOption({ label: field });
-      await attribute.getByLabel('Pazaryeri attribute').selectOption({ label: name });
+      await attribute.getByLabel('Pazaryeri özelliği').selectOption({ label: name });
       await attribute.getByRole('button', { name: 'Kaydet' }).click();
       await mapping.expectMessage('Özellik eşleştirmesi kaydedildi.');
       if (value === null) continue;
       await values.getByLabel('Kaynak değer').fill(value);
-      await values.getByLabel('Pazaryeri value').selectOption({ label: value });
-      await values.getByRole('button', { name: 'Value Kaydet' }).click();
+      await values.getByLabel('Pazaryeri değeri').selectOption({ label: value });
+      await values.getByRole('button', { name: 'Değeri Kaydet' }).click();
       await mapping.expectMessage('Özellik değeri eşleştirmesi kaydedildi.');
     }
 

@@ -35,7 +35,7 @@ export function AttributeMappingForm(props: { mapping: CatalogMappingState; focu
         </select>
       </label>
       <label>
-        Pazaryeri attribute
+        Pazaryeri özelliği
         <select required value={attributeTarget} onChange={(e) => void m.chooseAttribute(e.target.value)}>
           {m.attributes.length === 0 && <option value="">Özellik önbelleği boş</option>}
           {m.attributes.map((a) => (
@@ -72,7 +72,7 @@ export function AttributeValueForm({ mapping: m }: { mapping: CatalogMappingStat
           />
         </label>
         <label>
-          Value ara
+          Değer ara
           <input
             type="search"
             value={m.forms.attributeValueSearch}
@@ -82,7 +82,7 @@ export function AttributeValueForm({ mapping: m }: { mapping: CatalogMappingStat
           />
         </label>
         <label>
-          Pazaryeri value
+          Pazaryeri değeri
           <select
             required
             value={m.forms.attributeMarketplaceValue}
@@ -103,7 +103,7 @@ export function AttributeValueForm({ mapping: m }: { mapping: CatalogMappingStat
           className="primary-action"
           disabled={m.forms.attributeTarget === '' || m.attributeValues.length === 0}
         >
-          Value Kaydet
+          Değeri Kaydet
         </button>
       </form>
       {m.attributeValues.length === 0 ? (
