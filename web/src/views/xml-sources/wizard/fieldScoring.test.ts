@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { XmlFieldCandidate } from '../../../api/xmlTemplates';
 import { markRivals, proposeFieldMappings, rescoreRow, restoreFieldMappings } from './fieldProposal';
-import { foldFieldText, scoreFieldCandidate } from './fieldScoring';
+import { foldFieldText, isVatExclusivePriceField, scoreFieldCandidate } from './fieldScoring';
 import { rivalHint, salePriceRival } from './fieldTemplate';
 import type { DraftFieldMapping } from './fieldTargets';
 
@@ -229,6 +229,21 @@ describe('money, names and categories a seller would choose', () => {
     const rows = proposeFieldMappings(['UrunAdi', 'KDV', 'KdvDahilFiyat'].map((name) => field(`Urunler/Urun/${name}`)));
     expect(pathOf(rows, 'sale_price')).toBe('Urunler/Urun/KdvDahilFiyat');
     expect(pathOf(rows, 'tax_rate')).toBe('Urunler/Urun/KDV');
+  });
+
+  it.each([
+    ['FiyatKDVHaric', true],
+    ['Fiyat_KDV_Haric', true],
+    ['KDV_Hariç_Fiyat', true],
+    ['Fiyat_KDVsiz', true],
+    ['price_excl_vat', true],
+    ['g:net_price', true],
+    ['NetFiyat', true],
+    ['KdvDahilFiyat', false],
+    ['Fiyat', false],
+    ['KDV', false],
+  ])('tells a price named as excluding VAT: %s', (name, excludes) => {
+    expect(isVatExclusivePriceField(`Urunler/Urun/${name}`)).toBe(excludes);
   });
 
   it('takes "Ad" of the product itself as its name, never the brand\'s or an option\'s', () => {

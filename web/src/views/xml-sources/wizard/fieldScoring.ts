@@ -142,6 +142,13 @@ function plainNameScore(candidate: XmlFieldCandidate): number {
 /** A field whose own name says it holds a price. */
 export const isPriceField = (path: string) => containsAny(foldFieldText(ownFieldName(path)), PRICE_WORDS);
 
+// Folded words that say a price leaves VAT out ("KDV hariç", "Fiyat_KDVsiz", "excl. VAT", "net price").
+const VAT_EXCLUSIVE_WORDS = ['kdvharic', 'kdvsiz', 'vergiharic', 'vergisiz', 'exclvat', 'excludingvat', 'exvat', 'withoutvat', 'netprice', 'netfiyat'];
+
+/** A price field whose own name says its prices exclude VAT. */
+export const isVatExclusivePriceField = (path: string) =>
+  isPriceField(path) && containsAny(foldFieldText(withoutPrefixes(ownFieldName(path))), VAT_EXCLUSIVE_WORDS);
+
 /** A price field whose name says market, list or crossed-out price. */
 export const isMarkedPriceField = (path: string) =>
   isPriceField(path) && containsAny(foldFieldText(ownFieldName(path)), MARKED_PRICE_WORDS);
