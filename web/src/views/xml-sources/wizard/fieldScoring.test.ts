@@ -274,6 +274,21 @@ describe('money, names and categories a seller would choose', () => {
     expect(pathOf(proposeFieldMappings(paths, samples), 'category_path')).toBe('Urunler/Urun/KategoriYolu');
   });
 
+  it('takes the leaf of a nested category tree under a group, and the options under Secenekler', () => {
+    // The fields the analysis offers for <Temel><Kategori><Ad/><Alt><Ad/><Alt><Ad/>… and <Secenekler><Secenek>.
+    const rows = proposeFieldMappings(
+      [
+        'Temel/UrunKodu', 'Temel/StokKodu', 'Temel/Ad', 'Temel/Marka', 'Temel/Kategori/Ad', 'Temel/Kategori/Alt/Ad',
+        'Temel/Kategori/Alt/Alt/Ad', 'Secenekler/Secenek/Barkod', 'Secenekler/Secenek/Stok', 'Secenekler/Secenek/Renk',
+        'Secenekler/Secenek/Fiyat',
+      ].map((name) => field(`/Urunler/Urun/${name}`)),
+    );
+    expect(pathOf(rows, 'category_path')).toBe('/Urunler/Urun/Temel/Kategori/Alt/Alt/Ad');
+    expect(pathOf(rows, 'name')).toBe('/Urunler/Urun/Temel/Ad');
+    expect(pathOf(rows, 'barcode')).toBe('/Urunler/Urun/Secenekler/Secenek/Barkod');
+    expect(pathOf(rows, 'option_1_value')).toBe('/Urunler/Urun/Secenekler/Secenek/Renk');
+  });
+
   it('proposes the fields of a nested Secenekler/Secenek group as the variant fields', () => {
     const rows = proposeFieldMappings(
       [
