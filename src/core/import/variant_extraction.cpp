@@ -377,7 +377,10 @@ void fill_row_from_aliases(MappedRow& row, XmlNode node, std::string_view target
     if (const auto value = first_value_by_aliases(node, suffixes)) set_row_text(row, target, *value);
 }
 
-std::string variant_identity_key(const MappedRow& row, std::size_t position) {
+namespace {
+
+// The first of the variant code, SKU and barcode the row holds, as a key.
+std::optional<std::string> code_key(const MappedRow& row) {
     for (const std::string_view field :
          {std::string_view("external_variant_code"), std::string_view("sku"), std::string_view("barcode")}) {
         if (const auto value = row_text(row, field)) {
@@ -387,6 +390,13 @@ std::string variant_identity_key(const MappedRow& row, std::size_t position) {
             return key;
         }
     }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::string variant_identity_key(const MappedRow& row, std::size_t position) {
+    if (auto key = code_key(row)) return std::move(*key);
     std::string options;
     bool first = true;
     for (int k = 1; k <= 3; ++k) {
@@ -448,7 +458,10 @@ std::vector<MappedRow> extract_xml_variants(const MappedRow& product_row, XmlNod
         read_variant_aliases(row, variant, mapped);
         drop_option_word_code(row);
 
-        std::string key = variant_identity_key(row, n);
+        // A code of the element itself keys it before one taken from the product: options
+        // that share the product's stock code are told apart by their own barcodes.
+        auto own_key = code_key(own);
+        std::string key = own_key ? std::move(*own_key) : variant_identity_key(row, n);
         const auto [found, inserted] = index_of_key.try_emplace(std::move(key), rows.size());
         if (inserted) {
             rows.push_back(std::move(row));

@@ -41,8 +41,12 @@ bool is_variant_word(std::string_view segment) {
 
 }  // namespace
 
-std::optional<std::string> infer_variant_node_path(std::span<const FieldMappingRule> mappings,
-                                                   std::string_view product_node_path) {
+namespace {
+
+//! The deepest element path shared by the parents of the variant fields (those under a
+//! variant-named group only, when `named_only`), if it lies below the product element.
+std::optional<std::string> shared_variant_parent(std::span<const FieldMappingRule> mappings,
+                                                 std::string_view product_node_path, bool named_only) {
     const std::size_t product_depth = segments_of(product_node_path).size();
     std::optional<std::vector<std::string_view>> common;
     for (const FieldMappingRule& mapping : mappings) {
@@ -53,6 +57,10 @@ std::optional<std::string> infer_variant_node_path(std::span<const FieldMappingR
         if (!segments.empty()) segments.pop_back();
         if (!segments.empty() && segments.back().starts_with('@')) segments.pop_back();
         if (segments.size() <= product_depth) continue;
+        if (named_only && std::none_of(segments.begin() + static_cast<std::ptrdiff_t>(product_depth),
+                                       segments.end(), is_variant_word)) {
+            continue;
+        }
         if (!common) {
             common = std::move(segments);
             continue;
@@ -63,6 +71,18 @@ std::optional<std::string> infer_variant_node_path(std::span<const FieldMappingR
         common->resize(shared);
     }
     if (common && common->size() > product_depth) return join_segments(*common);
+    return std::nullopt;
+}
+
+}  // namespace
+
+// Variant fields beside product fields in groups of their own ("Temel/StokKodu" beside
+// "Secenekler/Secenek/Barkod") share no parent below the product: the fields under a
+// variant-named group then say where the variants are.
+std::optional<std::string> infer_variant_node_path(std::span<const FieldMappingRule> mappings,
+                                                   std::string_view product_node_path) {
+    if (auto shared = shared_variant_parent(mappings, product_node_path, false)) return shared;
+    if (auto named = shared_variant_parent(mappings, product_node_path, true)) return named;
     return fallback_variant_node_path(mappings, product_node_path);
 }
 

@@ -50,7 +50,7 @@ protected:
         XmlSourceFixture::SetUp();
         for (const char* name :
              {"windows1254_options_named_by_attribute.xml", "merchant_rss_repeated_images.xml",
-              "sale_price_mapped_beside_list_price.xml"}) {
+              "sale_price_mapped_beside_list_price.xml", "nested_groups_with_options.xml"}) {
             feeds_.server().Get(std::string("/") + name, [this, name](const httplib::Request&,
                                                                       httplib::Response& res) {
                 const auto edited = edited_.find(name);
@@ -311,6 +311,54 @@ TEST_F(SellerFeedShapes, TheMappedSalePriceAndSkuWinAndAHandFixedPriceSurvivesAn
     EXPECT_EQ(result["failed_items"], 0);
     EXPECT_EQ(variants_of("Deri Ayakkabı")["AY-10-40"]["sale_price"], 139.9);
     EXPECT_EQ(count(R"sql(SELECT COUNT(*) FROM product_variants WHERE sale_price IS NULL)sql"), 0);
+}
+
+const std::string kNestedFeed = "nested_groups_with_options.xml";
+const std::string kOption = "/Urunler/Urun/Secenekler/Secenek";
+
+// The rows the wizard proposes for the nested feed, accepted as they stand: the stock code
+// is the product's, the barcodes the options'.
+json nested_proposal() {
+    return json::array({mapping("/Urunler/Urun/Temel/UrunKodu", "external_product_code"),
+                        mapping("/Urunler/Urun/Temel/StokKodu", "sku"),
+                        mapping("/Urunler/Urun/Temel/Ad", "name"),
+                        mapping("/Urunler/Urun/Temel/Marka", "brand"),
+                        mapping("/Urunler/Urun/Temel/Kategori/Alt/Alt/Ad", "category_path"),
+                        mapping(kOption + "/Barkod", "barcode"), mapping(kOption + "/Fiyat", "sale_price"),
+                        mapping(kOption + "/Stok", "stock_quantity"), mapping("", "option_1_name", "Renk"),
+                        mapping(kOption + "/Renk", "option_1_value")});
+}
+
+TEST_F(SellerFeedShapes, ANestedFeedOffersItsLeafCategoryAndImportsEveryOptionOfAGroup) {
+    const json analysis = analyse(kNestedFeed);
+    const std::vector<std::string> paths = paths_of(analysis);
+    for (const std::string& path : {std::string("/Urunler/Urun/Temel/Kategori/Alt/Alt/Ad"),
+                                    kOption + "/Barkod", kOption + "/Renk", kOption + "/Stok"}) {
+        EXPECT_TRUE(holds(paths, path)) << path << "\n" << analysis["field_candidates"].dump();
+    }
+    EXPECT_EQ(analysis["suggested_product_node_path"], "/Urunler/Urun") << analysis.dump();
+    EXPECT_EQ(analysis["suggested_variant_node_path"], kOption) << analysis.dump();
+
+    const std::int64_t id = source(kNestedFeed, "/Urunler/Urun", nested_proposal());
+    const json result = import(id);
+    EXPECT_EQ(result["imported_items"], 2) << result.dump();
+    // Each product's options by barcode: the shared stock code merges none of them.
+    std::map<std::string, std::map<std::string, json>> options;
+    for (const json& product : ok("list_products", {{"request", json::object()}})) {
+        for (const json& v : ok("list_product_variants", {{"productId", product["id"]}}))
+            options[product["name"]][v["barcode"]] = v;
+    }
+    const auto& shirts = options["Pamuklu Gömlek"];
+    ASSERT_EQ(shirts.size(), 2u) << result.dump();
+    EXPECT_EQ(shirts.at("8690000000012")["option_1_value"], "Beyaz");
+    EXPECT_EQ(shirts.at("8690000000029")["option_1_value"], "Mavi");
+    EXPECT_EQ(shirts.at("8690000000029")["stock_quantity"], 6);
+    EXPECT_EQ(options["Keten Pantolon"].size(), 2u);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM product_variants"), 4);
+    for (const json& product : ok("list_products", {{"request", json::object()}})) {
+        EXPECT_TRUE(product["category_path"] == "Gömlek" || product["category_path"] == "Pantolon")
+            << product.dump();
+    }
 }
 
 }  // namespace

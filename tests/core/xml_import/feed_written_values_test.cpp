@@ -150,14 +150,16 @@ TEST_F(FeedWrittenValues, StockIsReadInTheFormsSuppliersWriteIt) {
         {"ST-1-F", 5},    {"ST-1-G", 3},    {"ST-1-H", 2},     {"ST-1-I", 0}, {"ST-1-J", 0},
     };
     for (const auto& [code, stock] : expected) EXPECT_EQ(termos[code]["stock_quantity"], stock) << code;
-    // The decimal mark is a guess, and the unreadable stock is named, as the words are.
+    // A lone separator before three digits and a decimal mark are guesses, named as the
+    // words are (the unreadable stock is the item's sixth reason, counted past the fifth).
     const std::string warnings = result["first_warnings"].dump();
-    for (const char* named : {"Stok \\\"2,50\\\" ondalık sayı olarak okundu; 2 adet sayıldı.",
-                              "Stok \\\"çok\\\" okunamadı; stok değiştirilmedi.",
-                              "Stok \\\"Tükendi\\\" olarak geldi; 0 adet sayıldı."}) {
+    for (const char* named : {"Stok \\\"1.000\\\" binlik ayraçla yazılmış sayıldı; 1000 adet alındı.",
+                              "Stok \\\"12.500\\\" binlik ayraçla yazılmış sayıldı; 12500 adet alındı.",
+                              "Stok \\\"2,50\\\" ondalık sayı olarak okundu; 2 adet sayıldı.",
+                              "Stok \\\"Tükendi\\\" olarak geldi; 0 adet sayıldı.", "(+1 uyarı daha)"}) {
         EXPECT_NE(warnings.find(named), std::string::npos) << named << "\n" << warnings;
     }
-    for (const char* unnamed : {"1.000", "12.500", "7 adet", "12 Adet"})
+    for (const char* unnamed : {"7 adet", "12 Adet"})
         EXPECT_EQ(warnings.find(unnamed), std::string::npos) << unnamed << "\n" << warnings;
 
     // A stock that cannot be read keeps the stored one.

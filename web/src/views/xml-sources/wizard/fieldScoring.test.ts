@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { XmlFieldCandidate } from '../../../api/xmlTemplates';
 import { markRivals, proposeFieldMappings, rescoreRow, restoreFieldMappings } from './fieldProposal';
-import { foldFieldText, scoreFieldCandidate } from './fieldScoring';
+import { foldFieldText, isVatExclusivePriceField, scoreFieldCandidate } from './fieldScoring';
 import { rivalHint, salePriceRival } from './fieldTemplate';
 import type { DraftFieldMapping } from './fieldTargets';
 
@@ -231,6 +231,21 @@ describe('money, names and categories a seller would choose', () => {
     expect(pathOf(rows, 'tax_rate')).toBe('Urunler/Urun/KDV');
   });
 
+  it.each([
+    ['FiyatKDVHaric', true],
+    ['Fiyat_KDV_Haric', true],
+    ['KDV_Hariç_Fiyat', true],
+    ['Fiyat_KDVsiz', true],
+    ['price_excl_vat', true],
+    ['g:net_price', true],
+    ['NetFiyat', true],
+    ['KdvDahilFiyat', false],
+    ['Fiyat', false],
+    ['KDV', false],
+  ])('tells a price named as excluding VAT: %s', (name, excludes) => {
+    expect(isVatExclusivePriceField(`Urunler/Urun/${name}`)).toBe(excludes);
+  });
+
   it('takes "Ad" of the product itself as its name, never the brand\'s or an option\'s', () => {
     const rows = proposeFieldMappings(
       ['Ad', 'Marka/Ad', 'Secenekler/Secenek/Ad', 'Fiyat'].map((name) => field(`Urunler/Urun/${name}`)),
@@ -257,6 +272,21 @@ describe('money, names and categories a seller would choose', () => {
       { path: 'Urunler/Urun/KategoriYolu', name: 'KategoriYolu', value: 'Giyim > Erkek > Tişört', values: [], repeat_count: 1 },
     ];
     expect(pathOf(proposeFieldMappings(paths, samples), 'category_path')).toBe('Urunler/Urun/KategoriYolu');
+  });
+
+  it('takes the leaf of a nested category tree under a group, and the options under Secenekler', () => {
+    // The fields the analysis offers for <Temel><Kategori><Ad/><Alt><Ad/><Alt><Ad/>… and <Secenekler><Secenek>.
+    const rows = proposeFieldMappings(
+      [
+        'Temel/UrunKodu', 'Temel/StokKodu', 'Temel/Ad', 'Temel/Marka', 'Temel/Kategori/Ad', 'Temel/Kategori/Alt/Ad',
+        'Temel/Kategori/Alt/Alt/Ad', 'Secenekler/Secenek/Barkod', 'Secenekler/Secenek/Stok', 'Secenekler/Secenek/Renk',
+        'Secenekler/Secenek/Fiyat',
+      ].map((name) => field(`/Urunler/Urun/${name}`)),
+    );
+    expect(pathOf(rows, 'category_path')).toBe('/Urunler/Urun/Temel/Kategori/Alt/Alt/Ad');
+    expect(pathOf(rows, 'name')).toBe('/Urunler/Urun/Temel/Ad');
+    expect(pathOf(rows, 'barcode')).toBe('/Urunler/Urun/Secenekler/Secenek/Barkod');
+    expect(pathOf(rows, 'option_1_value')).toBe('/Urunler/Urun/Secenekler/Secenek/Renk');
   });
 
   it('proposes the fields of a nested Secenekler/Secenek group as the variant fields', () => {

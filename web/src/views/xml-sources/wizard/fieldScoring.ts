@@ -142,6 +142,13 @@ function plainNameScore(candidate: XmlFieldCandidate): number {
 /** A field whose own name says it holds a price. */
 export const isPriceField = (path: string) => containsAny(foldFieldText(ownFieldName(path)), PRICE_WORDS);
 
+// Folded words that say a price leaves VAT out ("KDV hariç", "Fiyat_KDVsiz", "excl. VAT", "net price").
+const VAT_EXCLUSIVE_WORDS = ['kdvharic', 'kdvsiz', 'vergiharic', 'vergisiz', 'exclvat', 'excludingvat', 'exvat', 'withoutvat', 'netprice', 'netfiyat'];
+
+/** A price field whose own name says its prices exclude VAT. */
+export const isVatExclusivePriceField = (path: string) =>
+  isPriceField(path) && containsAny(foldFieldText(withoutPrefixes(ownFieldName(path))), VAT_EXCLUSIVE_WORDS);
+
 /** A price field whose name says market, list or crossed-out price. */
 export const isMarkedPriceField = (path: string) =>
   isPriceField(path) && containsAny(foldFieldText(ownFieldName(path)), MARKED_PRICE_WORDS);
@@ -289,9 +296,20 @@ function categoryLevel(candidate: XmlFieldCandidate, samples: readonly XmlSample
   if (values.some((value) => PATH_SEPARATOR.test(value))) return WHOLE_PATH;
   const number = /(\d+)$/.exec(own);
   if (number) return Number(number[1]);
-  const subs = own.match(SUB_LEVEL_WORD)?.length ?? 0;
+  const subs = subLevelsOf(candidate);
   if (subs > 0) return 1 + subs;
   return containsAny(own, TOP_LEVEL_WORDS) ? 0 : 1;
+}
+
+/**
+ * The sub-levels a category field's name says, from the category's own element down to the
+ * field: "AltKategori" one, "Kategori/Alt/Alt/Ad" (a nested tree) two.
+ */
+function subLevelsOf(candidate: XmlFieldCandidate): number {
+  const segments = withoutPrefixes(candidate.name).split('/').filter((part) => part !== '').map(foldFieldText);
+  const from = segments.findIndex((segment) => containsAny(segment, ['kategori', 'category']));
+  const named = from < 0 ? segments.slice(-1) : segments.slice(from);
+  return named.reduce((sum, segment) => sum + (segment.match(SUB_LEVEL_WORD)?.length ?? 0), 0);
 }
 
 // Present on fewer than half of the products.

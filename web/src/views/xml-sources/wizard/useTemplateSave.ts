@@ -6,8 +6,10 @@ import { call } from '../../../api/commands';
 import type { SupplierRow } from '../../../api/xmlSources';
 import { errorText } from '../../../bridge';
 import { useSingleFlight } from '../../../components/useSingleFlight';
+import { draftFromSource, policyRequest } from '../policyDraft';
 import { describeXmlError } from '../xmlErrors';
 import { sourceNameFromUrl } from './feedUrl';
+import { isVatExclusivePriceField } from './fieldScoring';
 import { checkDraftMappings, isRowInUse, toMappingRequest } from './fieldTemplate';
 import { findExistingSupplier } from './supplierLookup';
 import type { WizardParts } from './useWizardSession';
@@ -18,13 +20,13 @@ export function useTemplateSave({ session, template, decisions }: WizardParts) {
   const { xmlTemplateStep, setXmlTemplateStep, setProgress } = session;
   const { resetCatalog, prepareXmlCatalog } = decisions;
 
-  const enterCategories = async (sourceId: number) => {
+  const enterCategories = async (sourceId: number, note = '') => {
     setProgress('XML kategori, marka ve seçenekleri analiz ediliyor...');
     resetCatalog();
     setXmlTemplateStep('categories');
-    message('Alan şablonu kaydedildi. Kategori eşleştirme adımı hazırlanıyor.');
+    message(`Alan şablonu kaydedildi.${note} Kategori eşleştirme adımı hazırlanıyor.`);
     if (await prepareXmlCatalog(sourceId)) {
-      message('Alan şablonu kaydedildi. Kategori eşleştirme adımını kontrol edin.');
+      message(`Alan şablonu kaydedildi.${note} Kategori eşleştirme adımını kontrol edin.`);
     }
   };
 
@@ -54,6 +56,7 @@ export function useTemplateSave({ session, template, decisions }: WizardParts) {
     message(null);
     const mappings = draftMappings.filter((row) => isRowInUse(row) && row.confirmed).map(toMappingRequest);
     let sourceId = analysisSourceId;
+    let note = '';
     if (sourceId === null) {
       setProgress('Tedarikçi kaydı hazırlanıyor...');
       const supplier = await supplierForNewSource();
@@ -71,13 +74,20 @@ export function useTemplateSave({ session, template, decisions }: WizardParts) {
         },
       });
       sourceId = created.id;
+      // A sale price named as excluding VAT makes the new source add it at import.
+      if (mappings.some((row) => row.target_field === 'sale_price' && isVatExclusivePriceField(row.source_field_path))) {
+        await call('update_xml_source_missing_policy', {
+          request: policyRequest(created.id, { ...draftFromSource(created), prices_exclude_vat: true }),
+        });
+        note = ' Satış fiyatı alanı KDV hariç görünüyor: kaynak "fiyatlar KDV hariç" olarak ayarlandı, içe aktarımda KDV eklenir (politika ayarlarından değiştirilebilir).';
+      }
     }
     setProgress('Alan eşleştirmeleri veritabanına yazılıyor...');
     const stored = await call('save_field_mappings', { request: { xml_source_id: sourceId, mappings } });
     template.setSavedMappings(stored);
     setAnalysisSourceId(sourceId);
     void depsRef.current.refreshXmlSources();
-    await enterCategories(sourceId);
+    await enterCategories(sourceId, note);
   };
 
   const finishCatalogSteps = async (sourceId: number) => {
