@@ -410,6 +410,28 @@ std::string variant_identity_key(const MappedRow& row, std::size_t position) {
     return "index:" + std::to_string(position);
 }
 
+void take_price_of_sale(MappedRow& row, XmlNode node, std::span<const FieldMappingRule> mappings) {
+    const auto mapped = std::find_if(mappings.begin(), mappings.end(), [](const FieldMappingRule& mapping) {
+        return mapping.target_field == "sale_price" && !text::trim(mapping.source_field_path).empty();
+    });
+    if (mapped == mappings.end()) return;
+    const std::string_view path = text::trim(mapped->source_field_path);
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string_view::npos) return;
+    const std::string_view element = path.substr(slash + 1);
+    const std::size_t colon = element.find(':');
+    const std::string_view prefix = colon == std::string_view::npos ? "" : element.substr(0, colon + 1);
+    const std::string local = text::to_lower(element.substr(prefix.size()));
+    if (local != "price" && local != "sale_price") return;
+    const std::string parent = std::string(path.substr(0, slash + 1)) + std::string(prefix);
+    const auto sale = mapped_path_value(node, parent + "sale_price");
+    if (sale && parse_xml_price(*sale).value_or(0) > 0) {
+        set_row_text(row, "sale_price", *sale);
+    } else if (const auto price = mapped_path_value(node, parent + "price"); price && local != "price") {
+        set_row_text(row, "sale_price", *price);
+    }
+}
+
 std::vector<MappedRow> extract_xml_variants(const MappedRow& product_row, XmlNode node,
                                             std::span<const FieldMappingRule> mappings) {
     std::vector<MappedRow> rows;

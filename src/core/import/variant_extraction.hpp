@@ -29,6 +29,11 @@ void fill_row_from_aliases(MappedRow& row, XmlNode node, std::string_view target
 //! options, or else its position.
 std::string variant_identity_key(const MappedRow& row, std::size_t position);
 
+//! A merchant feed's price pair: where the sale price is mapped to a "price" or "sale_price"
+//! element ("g:price"), the item's sale price is the "sale_price" beside it when that holds
+//! a positive figure, else its "price" (the price before the sale).
+void take_price_of_sale(MappedRow& row, XmlNode node, std::span<const FieldMappingRule> mappings);
+
 //! One row per distinct variant element of the product node, in document order; empty
 //! when the node has no variant elements.
 std::vector<MappedRow> extract_xml_variants(const MappedRow& product_row, XmlNode node,

@@ -122,6 +122,7 @@ XmlPreviewProduct build_xml_preview_product(XmlNode node, std::span<const FieldM
                                             std::string_view product_node_path) {
     MappedRow row = apply_field_mappings(node, mappings);
     extract_xml_product(row, node, product_node_path);
+    take_price_of_sale(row, node, mappings);
     std::vector<MappedRow> variant_rows = extract_xml_variants(row, node, mappings);
     if (variant_rows.empty()) variant_rows.push_back(row);
 

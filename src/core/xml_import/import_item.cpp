@@ -317,6 +317,7 @@ void ItemImporter::write_local_options(const std::vector<MappedRow>& variants, c
 WrittenItem ItemImporter::import_mapped_item(import::XmlNode node, MappedRow row, const std::string& stamp) {
     if (blank(row, "name")) throw Error("Urun adi eslestirmesi bos geldi.");
     import::extract_xml_product(row, node, product_node_path_);
+    import::take_price_of_sale(row, node, mappings_);
     std::vector<MappedRow> variants = import::extract_xml_variants(row, node, mappings_);
     if (!variants.empty()) import::copy_first_variant_option_names(row, variants.front());
     if (import::item_has_rejected_option(row, variants, decisions_.rejected_options))

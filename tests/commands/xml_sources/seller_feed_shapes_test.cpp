@@ -249,7 +249,9 @@ TEST_F(SellerFeedShapes, AMerchantFeedKeepsEveryImageAndReadsAvailability) {
     EXPECT_EQ(v["option_1_name"], "Renk");
     EXPECT_EQ(v["option_1_value"], "Lacivert");
     EXPECT_EQ(v["option_2_name"], "Beden");
-    EXPECT_EQ(v["sale_price"], 549.9);
+    // On sale: g:sale_price is the price, g:price the one before the sale.
+    EXPECT_EQ(v["sale_price"], 449.9);
+    EXPECT_EQ(variants_of("Oxford Gömlek").begin()->second["sale_price"], 499.9) << result.dump();
     for (const json& product : ok("list_products", {{"request", json::object()}})) {
         if (product["name"] == "Keten Gömlek") {
             EXPECT_EQ(product["category_path"], "Giyim > Gömlek");

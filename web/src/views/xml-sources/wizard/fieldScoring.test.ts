@@ -231,6 +231,20 @@ describe('money, names and categories a seller would choose', () => {
     expect(pathOf(rows, 'tax_rate')).toBe('Urunler/Urun/KDV');
   });
 
+  it('takes g:sale_price as the sale price and never g:price as the purchase price', () => {
+    const rows = proposeFieldMappings(
+      ['g:id', 'title', 'g:price', 'g:sale_price', 'g:availability', 'g:gtin'].map((name) => ({
+        path: `/rss/channel/item/${name}`,
+        name,
+        repeat_count: 1,
+      })),
+    );
+    expect(pathOf(rows, 'sale_price')).toBe('/rss/channel/item/g:sale_price');
+    expect(pathOf(rows, 'purchase_price')).toBe('');
+    const supplier = proposeFieldMappings(['UrunAdi', 'SatisFiyati', 'AlisFiyati'].map((name) => field(`Urunler/Urun/${name}`)));
+    expect(pathOf(supplier, 'purchase_price')).toBe('Urunler/Urun/AlisFiyati');
+  });
+
   it.each([
     ['FiyatKDVHaric', true],
     ['Fiyat_KDV_Haric', true],

@@ -149,6 +149,12 @@ const VAT_EXCLUSIVE_WORDS = ['kdvharic', 'kdvsiz', 'vergiharic', 'vergisiz', 'ex
 export const isVatExclusivePriceField = (path: string) =>
   isPriceField(path) && containsAny(foldFieldText(withoutPrefixes(ownFieldName(path))), VAT_EXCLUSIVE_WORDS);
 
+const PURCHASE_PRICE_WORDS = ['purchase', 'alis', 'maliyet', 'cost', 'bayi', 'dealer', 'toptan', 'wholesale'];
+
+/** A field whose own name says it is what the seller pays ("AlisFiyati", "cost", "BayiFiyat"). */
+export const isPurchasePriceField = (path: string) =>
+  containsAny(foldFieldText(withoutPrefixes(ownFieldName(path))), PURCHASE_PRICE_WORDS);
+
 /** A price field whose name says market, list or crossed-out price. */
 export const isMarkedPriceField = (path: string) =>
   isPriceField(path) && containsAny(foldFieldText(ownFieldName(path)), MARKED_PRICE_WORDS);
@@ -192,6 +198,9 @@ export function scoreFieldCandidate(candidate: XmlFieldCandidate, target: string
   if (imageIndex !== null) return scoreImageCandidate(candidate, imageIndex);
   if (CODE_TARGETS.has(target) && isPriceField(candidate.path)) return 0;
   if (PRICE_TARGETS.has(target) && isTaxField(candidate.path)) return 0;
+  // A price is a purchase price only where its name says so: "g:price" beside "g:sale_price"
+  // is the price before the sale, not what the seller pays.
+  if (target === 'purchase_price' && !isPurchasePriceField(candidate.path)) return 0;
   if (isOptionTarget(target) && target.endsWith('_value') && isNamingAttribute(candidate.path)) return 0;
   // A field of one attribute value is named by that value ("Renk"), not by its element.
   const named = attributeValueField(candidate.path);
