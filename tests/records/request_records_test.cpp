@@ -172,7 +172,7 @@ TEST(RequestRecordsTest, EveryRecordReadsByItsTable) {
         Expect<SaveXmlCatalogMappingItem>{"SaveXmlCatalogMappingItem", 6, "source_value"},
         Expect<SaveXmlOptionMappingItem>{"SaveXmlOptionMappingItem", 6, "source_name"},
         Expect<SaveXmlOptionValueMappingItem>{"SaveXmlOptionValueMappingItem", 3, "source_value"},
-        Expect<UpdateXmlSourceMissingPolicyRequest>{"UpdateXmlSourceMissingPolicyRequest", 10,
+        Expect<UpdateXmlSourceMissingPolicyRequest>{"UpdateXmlSourceMissingPolicyRequest", 11,
                                                     "xml_source_id"},
         Expect<ListXmlPriceStockChangesRequest>{"ListXmlPriceStockChangesRequest", 4, ""},
         Expect<EnqueueXmlPriceStockChangesRequest>{"EnqueueXmlPriceStockChangesRequest", 2, "change_ids",
