@@ -195,7 +195,9 @@ PageStep PageFollower::after(const Json& answer, std::size_t orders, std::int64_
     if (page == 1) zero_based_ = answered ? *answered == 0 : form_.first_page == 0;
     const std::int64_t current = answered.value_or(zero_based_ ? page - 1 : page);
     if (total_pages && current >= (zero_based_ ? *total_pages - 1 : *total_pages)) return {};
-    return next(with({{form_.page_param, std::to_string(current + 1)}}));
+    PageStep step = next(with({{form_.page_param, std::to_string(current + 1)}}));
+    step.guessed = !total_pages && flag_at(answer, kHasMoreKeys) != true;
+    return step;
 }
 
 }  // namespace velmora::marketplace

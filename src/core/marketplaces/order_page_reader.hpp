@@ -38,6 +38,8 @@ struct PageStep {
     Kind kind = Kind::End;
     std::string path;    // Next: the path (with its query) on the account's origin
     std::string reason;  // Stop
+    //! Next only because a page silent on its paging came back full: more may wait or not.
+    bool guessed = false;
 };
 
 //! How a paged read names its pages, from the account's settings.

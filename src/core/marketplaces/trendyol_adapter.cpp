@@ -92,9 +92,12 @@ OrderPagesRead TrendyolAdapter::read_order_pages(const Account& account,
     OrderList& collected = reader.read.orders;
     // Every page read adds an order (an empty page ends the read), so the limit bounds
     // the number of requests.
+    // More wait behind the limit only where the answer said so, not where a full page
+    // merely may have had a next one.
+    bool said_more = false;
     for (std::int64_t page = 1; next_path; ++page) {
         if (collected.size() >= total_limit) {
-            reader.read.more_waiting = true;
+            reader.read.more_waiting = said_more;
             break;
         }
         std::optional<std::string> following;
@@ -110,6 +113,7 @@ OrderPagesRead TrendyolAdapter::read_order_pages(const Account& account,
                              std::make_move_iterator(page_orders.end()));
             PageStep step = follower.after(answer, count, page);
             if (step.kind == PageStep::Kind::Stop) reader.read.stop_reason = std::move(step.reason);
+            said_more = step.kind == PageStep::Kind::Next && !step.guessed;
             if (step.kind == PageStep::Kind::Next) following = std::move(step.path);
         });
         if (!taken) break;
