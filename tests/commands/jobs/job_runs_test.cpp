@@ -307,9 +307,10 @@ TEST_F(JobRuns, OverlappingRunsClaimEachJobOnce) {
 }
 
 TEST_F(JobRuns, DueRunsAreCountedClampedAndSummarised) {
-    EXPECT_EQ(ok("run_due_jobs"),
-              json::parse(
-                  R"({"processed_count":0,"stopped_early":false,"message":"Bekleyen job yok.","runs":[]})"));
+    EXPECT_EQ(
+        ok("run_due_jobs"),
+        json::parse(
+            R"({"processed_count":0,"postponed_count":0,"stopped_early":false,"message":"Bekleyen job yok.","runs":[]})"));
     for (int i = 0; i < 40; ++i) job("bilinmeyen", "{}", 50, std::nullopt, 1);
     for (const auto& [limit, expected] :
          std::vector<std::pair<json, int>>{{nullptr, 5}, {0, 1}, {-3, 1}, {1000, 25}}) {
@@ -322,6 +323,19 @@ TEST_F(JobRuns, DueRunsAreCountedClampedAndSummarised) {
     EXPECT_EQ(error("run_due_jobs", {{"limit", "beş"}}).empty(), false);
 }
 
+TEST_F(JobRuns, ARunCountsThePostponedJobsApartFromThoseItRan) {
+    // An unknown type fails its attempt: with attempts left it goes back to waiting.
+    job("bilinmeyen", "{}", 10, std::nullopt, 3);
+    job("bilinmeyen", "{}", 20, std::nullopt, 1);
+    job("bilinmeyen", "{}", 30, std::nullopt, 2);
+    const json result = ok("run_due_jobs", {{"limit", 10}});
+    EXPECT_EQ(result["processed_count"], 3);
+    EXPECT_EQ(result["postponed_count"], 2);
+    EXPECT_EQ(
+        result["message"],
+        "1 job çalıştırıldı, 2 job ertelendi (tekrar deneme veya bekleme). 0 XML kontrol job'u planlandı.");
+}
+
 TEST_F(JobRuns, ARateLimitedRunStopsTheSeries) {
     job("a", "{}", 10);
     job("kota 429", "{}", 20);
@@ -330,9 +344,10 @@ TEST_F(JobRuns, ARateLimitedRunStopsTheSeries) {
     EXPECT_EQ(result["processed_count"], 2);
     EXPECT_EQ(result["stopped_early"], true);
     EXPECT_EQ(result["runs"][1]["message"], "Desteklenmeyen job tipi: kota 429");
-    EXPECT_EQ(result["message"],
-              "2 job çalıştırıldı. 0 XML kontrol job'u planlandı. Pazaryerinin istek sınırı algılandı, batch "
-              "erken durduruldu.");
+    EXPECT_EQ(
+        result["message"],
+        "2 job ertelendi (tekrar deneme veya bekleme). 0 XML kontrol job'u planlandı. Pazaryerinin istek "
+        "sınırı algılandı, batch erken durduruldu.");
     EXPECT_EQ(count("SELECT COUNT(*) FROM jobs WHERE status = 'pending' AND attempt_count = 0"), 1);
 }
 

@@ -1,5 +1,6 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import {
+  dashboardJobFilters,
   filterJobs,
   formatPayload,
   jobDetailCell,
@@ -85,6 +86,16 @@ describe('filters and the status strip', () => {
     expect(shown.map((row) => row.id)).toEqual(jobs.slice(0, SHOWN_JOB_LIMIT).map((row) => row.id));
   });
 
+  it('counts and filters a batch check the marketplace refused as failed, not done', () => {
+    const check = (id: number, failed_item_count: number | null) =>
+      job({ id, job_type: 'check_marketplace_batch', status: 'success', failed_item_count });
+    const queue = [check(1, 2), check(2, 0), check(3, null), job({ id: 4, status: 'failed' })];
+    expect(jobStatusCounts(queue)).toEqual({ pending: 0, running: 0, success: 2, failed: 2 });
+    expect(filterJobs(queue, { status: 'failed', type: 'all' }).shown.map((row) => row.id)).toEqual([1, 4]);
+    expect(filterJobs(queue, { status: 'success', type: 'all' }).shown.map((row) => row.id)).toEqual([2, 3]);
+    expect(dashboardJobFilters([check(1, 2)]).status).toBe('failed');
+  });
+
   it('takes both filters at once', () => {
     expect(filterJobs(jobs, { status: 'success', type: 'sync_price_stock' }).shown.map((row) => row.id)).toEqual([50]);
     expect(filterJobs(jobs, { status: 'running', type: 'import_xml' }).passingCount).toBe(0);
@@ -161,7 +172,8 @@ describe('the detail cell and the payload box', () => {
 
 describe('job badge', () => {
   it.each([
-    [{ status: 'success', failed_item_count: 3 }, 'Tamamlandı · 3 hatalı kalem', 'warning'],
+    [{ status: 'success', failed_item_count: 3 }, 'Reddedildi · 3 hatalı kalem', 'danger'],
+    [{ status: 'success', failed_item_count: 1 }, 'Reddedildi · 1 hatalı kalem', 'danger'],
     [{ status: 'success', failed_item_count: 0 }, 'Tamamlandı', 'success'],
     [{ status: 'success', failed_item_count: null }, 'Tamamlandı', 'success'],
     [{ status: 'success' }, 'Tamamlandı', 'success'],
