@@ -32,7 +32,8 @@ std::string due_jobs_message(std::size_t runs, std::uint64_t postponed, std::uin
     if (!stopped_early)
         return fmt::format("{}. {} XML kontrol job'u planlandı.", ran_text(runs, postponed), queued);
     return fmt::format(
-        "{}. {} XML kontrol job'u planlandı. Pazaryerinin istek sınırı algılandı, batch erken durduruldu.",
+        "{}. {} XML kontrol job'u planlandı. Pazaryerinin istek sınırı algılandı, sıradaki işler erken "
+        "durduruldu.",
         ran_text(runs, postponed), queued);
 }
 

@@ -347,7 +347,7 @@ TEST_F(JobRuns, ARateLimitedRunStopsTheSeries) {
     EXPECT_EQ(
         result["message"],
         "2 job ertelendi (tekrar deneme veya bekleme). 0 XML kontrol job'u planlandı. Pazaryerinin istek "
-        "sınırı algılandı, batch erken durduruldu.");
+        "sınırı algılandı, sıradaki işler erken durduruldu.");
     EXPECT_EQ(count("SELECT COUNT(*) FROM jobs WHERE status = 'pending' AND attempt_count = 0"), 1);
 }
 

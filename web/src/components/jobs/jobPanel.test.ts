@@ -186,13 +186,13 @@ describe('job badge', () => {
 describe('the batch run line', () => {
   const job = (id: number, status: string, job_type = 'import_xml') => ({ id, status, job_type }) as JobRow;
   const cases: [string, JobRunProgress | null, JobRow[], string][] = [
-    ['before the first event', null, [], 'Batch çalışıyor: İşler başlatılıyor'],
-    ['started, one running', { phase: 'start', current: 0, total: 10, job_id: null, job_type: null, job_status: null }, [job(7, 'running')], 'Batch çalışıyor: 0 / 10 iş bitti · Çalışıyor: XML Aktarımı #7'],
+    ['before the first event', null, [], 'Sıradaki işler çalışıyor: İşler başlatılıyor'],
+    ['started, one running', { phase: 'start', current: 0, total: 10, job_id: null, job_type: null, job_status: null }, [job(7, 'running')], 'Sıradaki işler çalışıyor: 0 / 10 iş bitti · Çalışıyor: XML Aktarımı #7'],
     [
       'one ended, the next running',
       { phase: 'run', current: 1, total: 10, job_id: 7, job_type: 'import_xml', job_status: 'failed' },
       [job(7, 'failed'), job(8, 'running', 'sync_price_stock')],
-      'Batch çalışıyor: 1 / 10 iş bitti · Çalışıyor: Fiyat/Stok #8 · Son biten: XML Aktarımı #7 (Hatalı)',
+      'Sıradaki işler çalışıyor: 1 / 10 iş bitti · Çalışıyor: Fiyat/Stok #8 · Son biten: XML Aktarımı #7 (Hatalı)',
     ],
   ];
   it.each(cases)('%s', (_name, progress, jobs, text) => {

@@ -206,5 +206,5 @@ export function runProgressText(progress: JobRunProgress | null, jobs: readonly 
     progress?.phase === 'run' && progress.job_id !== null && progress.job_type !== null
       ? ` · Son biten: ${jobTypeLabel(progress.job_type)} #${progress.job_id} (${jobStatusLabel(progress.job_status ?? '')})`
       : '';
-  return `Batch çalışıyor: ${done}${now}${last}`;
+  return `Sıradaki işler çalışıyor: ${done}${now}${last}`;
 }
