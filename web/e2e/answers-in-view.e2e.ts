@@ -13,6 +13,7 @@ import { ProductPoolPage } from './pages/ProductPoolPage';
 import { PublicationsPage } from './pages/PublicationsPage';
 import { SettingsPage } from './pages/SettingsPage';
 import { XmlWizardPage } from './pages/XmlWizardPage';
+import { probeLayout, RAW_WORDS } from './layoutProbe';
 import { seedCatalogue, seedEveryView } from './seed';
 import { sqliteFold } from './sqliteShell';
 
@@ -203,4 +204,39 @@ test('a source that cannot import without a field mapping says so on its card', 
   await expect(card).toContainText('Son aktarım başarısız: Import icin once alan eslestirmesi yapilmalidir.');
   await expect(card).not.toContainText('Aktarıma hazır');
   await expect(card.getByRole('button', { name: 'Alan eşleştirmesine git' })).toBeVisible();
+});
+
+test.describe('an account whose API details must be entered again', () => {
+  test.use({ keyring: true });
+  const references = [
+    // This profile's own reference whose keyring entry is gone.
+    ['its key gone from the keyring', 'keyring:v1:marketplace-account:default:1'],
+    // The reference of another profile, which this one cannot read.
+    ['a key of another profile', 'keyring:v1:marketplace-account:baska-profil:7'],
+  ];
+  for (const [name, reference] of references) {
+    test(`keeps its card title and words whole: ${name}`, async ({ page, server }) => {
+      sql(
+        server,
+        `INSERT INTO marketplace_accounts (id, marketplace_id, name, credentials_encrypted, settings, is_active, created_at,
+           updated_at) VALUES (1, 1, 'Ana Mağaza', '${reference}', NULL, 1, 't', 't');`,
+      );
+      const frame = new AppFrame(page);
+      await frame.open(server.url);
+      await frame.navEntry('Pazaryerleri').click();
+      const card = page.getByTestId('channel-trendyol');
+      await expect(card.locator('.marketplace-card-status')).toHaveText('API tekrar girilmeli');
+      // The cards are narrowest where three share a row.
+      for (const width of [1120, 1280, 1440]) {
+        await page.setViewportSize({ width, height: 720 });
+        const findings = await page.evaluate(probeLayout, [RAW_WORDS, '[data-testid="channel-trendyol"]'] as [string[], string]);
+        expect(findings.map((f) => `${f.kind} ${f.element} (${f.detail})`)).toEqual([]);
+        // Whole, not even cut behind an ellipsis with its text in a title.
+        const cut = await card.locator('.marketplace-card-title strong, .marketplace-card-status').evaluateAll((elements) =>
+          elements.filter((element) => element.scrollWidth > element.clientWidth + 1).map((element) => element.textContent),
+        );
+        expect(cut).toEqual([]);
+      }
+    });
+  }
 });

@@ -56,11 +56,11 @@ test('figures over seeded data, and the links open their views', async ({ page, 
   await dashboard.nextAction.getByRole('button', { name: 'İşlem Durumuna Git' }).click();
   await expect(page.locator('.job-panel.dashboard-focus-highlight')).toBeVisible();
 
-  await frame.navEntry('Dashboard').click();
+  await frame.navEntry('Genel Bakış').click();
   await dashboard.cardLink('Pazaryeri').click();
   await expect(page.getByRole('heading', { name: 'Pazaryerleri', level: 1 })).toBeVisible();
 
-  await frame.navEntry('Dashboard').click();
+  await frame.navEntry('Genel Bakış').click();
   await dashboard.cardLink('Ürün Havuzu').click();
   await expect(page.getByRole('heading', { name: 'Ürün Havuzu', level: 1 })).toBeVisible();
   await expect(page.locator('.product-table tbody tr.product-table-row')).toHaveCount(2);
@@ -80,13 +80,13 @@ test('the pool opened from the dashboard shows its band and drops the filters it
   await pool.search.fill('Yün');
   await expect(pool.rows).toHaveCount(1);
 
-  await frame.navEntry('Dashboard').click();
+  await frame.navEntry('Genel Bakış').click();
   await dashboard.cardLink('Ürün Havuzu').click();
   await expect(pool.heading).toBeVisible();
   await expect(pool.dashboardBand).toHaveClass(/\bdashboard-context-band\b.*\bwarning\b/);
   await expect(pool.dashboardBand.locator('strong')).toHaveText('Ürün havuzu kontrolü');
   await expect(pool.dashboardBand).toContainText(
-    'Dashboard bu ekranı ürün, stok ve pazaryeri hazırlığını kontrol etmek için açtı.',
+    'Genel Bakış bu ekranı ürün, stok ve pazaryeri hazırlığını kontrol etmek için açtı.',
   );
   await expect(pool.search).toHaveValue('');
   await expect(pool.rows).toHaveCount(2);
@@ -110,7 +110,7 @@ test('the dashboard counts the whole pool whatever the pool view searched', asyn
   await pool.open();
   await pool.search.fill('Yün');
   await expect(pool.rows).toHaveCount(1);
-  await frame.navEntry('Dashboard').click();
+  await frame.navEntry('Genel Bakış').click();
   await expect(dashboard.card('Ürün Havuzu').locator('strong')).toHaveText('2');
   await expect(dashboard.card('Stok').locator('strong')).toHaveText(stock!);
 });
@@ -143,7 +143,7 @@ test('a main-catalogue profile opens on the dashboard and follows the job queue 
   await frame.open(server.url);
   await expect(dashboard.view).toBeVisible();
   await expect(frame.navEntry('XML Kaynakları')).toHaveCount(0);
-  await expect(frame.navEntry('İşler')).toHaveAttribute('title', /Dashboard ekranında izlenir/);
+  await expect(frame.navEntry('İşler')).toHaveAttribute('title', /Genel Bakış ekranında izlenir/);
   await expect(jobs.panel).toBeVisible();
   await expect(jobs.panel).not.toHaveClass(/dashboard-focus-highlight/);
 
@@ -156,7 +156,7 @@ test('a main-catalogue profile opens on the dashboard and follows the job queue 
   await expect(jobs.filter('Durum')).toHaveValue('failed');
   await expect(jobs.items()).toHaveCount(1);
   await expect(jobs.panel.getByLabel('Otomatik Worker')).toBeVisible();
-  for (const label of ['Batch Çalıştır', 'Kuyruğu Temizle', 'Sıradaki Job']) await expect(jobs.button(label)).toBeEnabled();
+  for (const label of ['Sıradaki İşleri Çalıştır', 'Kuyruğu Temizle', 'Sıradaki İşi Çalıştır']) await expect(jobs.button(label)).toBeEnabled();
 
   await jobs.item(7).getByRole('button', { name: 'Tekrar Dene' }).click();
   await expect(jobs.message).toHaveText('Job #7 tekrar kuyruğa alındı.');
@@ -172,7 +172,7 @@ test('a product count that fails says so with a retry, never "sayılıyor…" fo
   // The product table goes away under the running program: the next count fails.
   sql(server.dataDir, 'ALTER TABLE products RENAME TO products_away');
   await frame.navEntry('XML Kaynakları').click();
-  await frame.navEntry('Dashboard').click();
+  await frame.navEntry('Genel Bakış').click();
   const failure = page.getByTestId('dashboard-count-failure');
   await expect(failure).toContainText('Ürün toplamları sayılamadı.');
   await expect(dashboard.card('Ürün Havuzu')).toContainText('sayılamadı');

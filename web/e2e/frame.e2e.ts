@@ -69,7 +69,7 @@ test('start-up loads leave in their order and the page opens on the dashboard', 
   expect(times('list_marketplace_accounts')).toBe(2);
 
   await expect(page.getByRole('heading', { name: 'Operasyon Merkezi', level: 1 })).toBeVisible();
-  await expect(frame.navEntry('Dashboard')).toHaveClass(/\bactive\b/);
+  await expect(frame.navEntry('Genel Bakış')).toHaveClass(/\bactive\b/);
   await expect(page.locator('.dashboard-profile-strip')).toContainText('Ana Profil');
   await frame.navEntry('Ayarlar').click();
   const settings = new SettingsPage(page);
@@ -85,7 +85,7 @@ test('start-up loads leave in their order and the page opens on the dashboard', 
 test('navigation offers only the views that exist, with İşler disabled', async ({ page, server }) => {
   const frame = new AppFrame(page);
   await frame.openSettings(server.url);
-  expect(await frame.navLabels()).toEqual(['Dashboard', 'XML Kaynakları', 'Fiyat/Stok Raporu', 'Ürün Havuzu', 'Yayın Yönetimi', 'Markalar', 'Kategoriler', 'Seçenekler', 'Katalog Eşleştirme', 'Pazaryerleri', 'Dışa Aktarım', 'Siparişler', 'İşler', 'Ayarlar']);
+  expect(await frame.navLabels()).toEqual(['Genel Bakış', 'XML Kaynakları', 'Fiyat/Stok Raporu', 'Ürün Havuzu', 'Yayın Yönetimi', 'Markalar', 'Kategoriler', 'Seçenekler', 'Katalog Eşleştirme', 'Pazaryerleri', 'Dışa Aktarım', 'Siparişler', 'İşler', 'Ayarlar']);
   await expect(frame.navEntry('İşler')).toBeDisabled();
   await expect(frame.navEntry('İşler')).toHaveAttribute('title', /iş kuyruğu XML Kaynakları ekranında izlenir/);
   await expect(frame.navEntry('Ayarlar')).toHaveClass(/\bactive\b/);
@@ -202,5 +202,5 @@ test('without a profile overview the frame keeps its defaults and shows the erro
   await expect(settings.themePanel).toHaveCount(0);
   await expect(page.locator('.profile-list')).toHaveCount(0);
   await expect(frame.switchBanner).toHaveCount(0);
-  expect(await frame.navLabels()).toEqual(['Dashboard', 'XML Kaynakları', 'Fiyat/Stok Raporu', 'Ürün Havuzu', 'Yayın Yönetimi', 'Markalar', 'Kategoriler', 'Seçenekler', 'Katalog Eşleştirme', 'Pazaryerleri', 'Dışa Aktarım', 'Siparişler', 'İşler', 'Ayarlar']);
+  expect(await frame.navLabels()).toEqual(['Genel Bakış', 'XML Kaynakları', 'Fiyat/Stok Raporu', 'Ürün Havuzu', 'Yayın Yönetimi', 'Markalar', 'Kategoriler', 'Seçenekler', 'Katalog Eşleştirme', 'Pazaryerleri', 'Dışa Aktarım', 'Siparişler', 'İşler', 'Ayarlar']);
 });

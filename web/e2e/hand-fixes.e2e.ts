@@ -121,7 +121,7 @@ test('a barcode fixed by hand survives re-imports and price/stock goes out under
     await xml.open();
     for (let run = 0; run < 2; run += 1) {
       await xml.state('Kuzey XML').getByRole('button', { name: 'Şimdi Kontrol Et' }).click();
-      await jobs.button('Sıradaki Job').click();
+      await jobs.button('Sıradaki İşi Çalıştır').click();
       await expect(jobs.message).toContainText('Elle girilen 1 SKU/barkod korundu');
     }
     await pool.open();

@@ -67,14 +67,14 @@ test('a check queued from a card shows in the panel, is followed, filtered and r
   await xml.state('Keten XML').getByRole('button', { name: 'İşlem durumunu takip et' }).click();
   await expect(jobs.filter('İşlem tipi')).toHaveValue('import_xml');
   await expect(jobs.filter('Durum')).toHaveValue('active');
-  await expect(jobs.summary).toHaveText('1 / 1 job gösteriliyor');
+  await expect(jobs.summary).toHaveText('1 / 1 iş gösteriliyor');
   await expect(jobs.items()).toHaveCount(1);
   await jobs.button('Filtreyi Temizle').click();
   await expect(jobs.items()).toHaveCount(1);
   await expect(jobs.button('Filtreyi Temizle')).toHaveCount(0);
 
   // Running it: the feed cannot be reached, so the job waits for its retry.
-  await jobs.button('Sıradaki Job').click();
+  await jobs.button('Sıradaki İşi Çalıştır').click();
   await expect(jobs.message).not.toBeEmpty();
   await expect(item.locator('.job-detail-cell strong')).toHaveText('Hata');
   await expect(item.locator('.job-detail-cell')).toContainText('Tekrar: ');
@@ -84,15 +84,15 @@ test('a check queued from a card shows in the panel, is followed, filtered and r
   await expect(xml.state('Keten XML')).toContainText('Yeniden deneme kuyrukta.');
   await expect(xml.state('Keten XML')).not.toContainText('İşlem devam ediyor');
   // Nothing is due, but the job still waits: the message does not deny it.
-  await jobs.button('Batch Çalıştır').scrollIntoViewIfNeeded();
+  await jobs.button('Sıradaki İşleri Çalıştır').scrollIntoViewIfNeeded();
   const scrolled = await page.evaluate(() => window.scrollY);
-  await jobs.button('Batch Çalıştır').click();
+  await jobs.button('Sıradaki İşleri Çalıştır').click();
   await expect(jobs.message).toContainText(/^Zamanı gelen iş yok; sıradaki (\d\d\.\d\d\.\d{4} )?\d\d:\d\d'(da|de|ta|te)\.$/);
   // The panel's answers stand in the panel: nothing of the run is written at the top of
   // the view, and the window stays where the button is.
-  await expect(xml.message).not.toContainText('Batch job');
+  await expect(xml.message).not.toContainText('Batch');
   await expect(jobs.message).toBeInViewport();
-  await expect(jobs.button('Batch Çalıştır')).toBeInViewport();
+  await expect(jobs.button('Sıradaki İşleri Çalıştır')).toBeInViewport();
   expect(scrolled).toBeGreaterThan(0);
   expect(await page.evaluate(() => window.scrollY)).toBeGreaterThan(0);
 

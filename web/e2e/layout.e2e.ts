@@ -144,7 +144,7 @@ test('the settings view shows profile names and theme descriptions whole where t
 // no two texts on top of one another, no raw state word, and AA contrast (axe-core) in
 // every theme. A finding names the view and the element.
 const VIEWS = [
-  'Dashboard',
+  'Genel Bakış',
   'XML Kaynakları',
   'Fiyat/Stok Raporu',
   'Ürün Havuzu',

@@ -104,7 +104,7 @@ test('without an account the Trendyol card connects from the Trendyol draft', as
 
   await marketplaces.channel('trendyol').getByRole('button', { name: 'Bağlan' }).click();
   await expect(marketplaces.connectionForm.getByRole('status')).toHaveText(
-    'Trendyol canlı ürün, fiyat/stok ve batch ayar taslağı uygulandı.',
+    'Trendyol canlı ürün, fiyat/stok ve toplu işlem ayar taslağı uygulandı.',
   );
   await expect(marketplaces.connectionForm.getByLabel('Hesap adı')).toHaveValue('Trendyol Mağazası');
   await expect(marketplaces.connectionForm.getByLabel('Trendyol API anahtarı')).toHaveAttribute('placeholder', 'API Key');

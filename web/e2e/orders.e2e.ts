@@ -175,7 +175,7 @@ test('an import_orders job run from the job panel imports and reloads the overvi
     const url = new URL(request.url());
     if (url.pathname.startsWith('/ipc/')) commands.push(url.pathname.slice('/ipc/'.length));
   });
-  await jobs.button('Batch Çalıştır').click();
+  await jobs.button('Sıradaki İşleri Çalıştır').click();
   // After a run that processed a job: jobs, products, the XML sources, then the overview.
   await expect.poll(() => commands.slice(commands.indexOf('run_due_jobs'))).toEqual([
     'run_due_jobs',

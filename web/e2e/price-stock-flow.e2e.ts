@@ -185,7 +185,7 @@ test('a re-imported price is queued from the pool, sent to Trendyol and shown in
     await expect(marketplaces.logRow(SHIRT.name)).toContainText('Trendyol kayıt 7001');
     await expect(marketplaces.logRow(SKIRT.name)).toContainText('Trendyol kayıt 7002');
     // The link's message is no barcode problem.
-    await expect(marketplaces.logRow(SHIRT.name).locator('.publish-issue-card')).toHaveText([/^Batch takibi/]);
+    await expect(marketplaces.logRow(SHIRT.name).locator('.publish-issue-card')).toHaveText([/^Toplu işlem takibi/]);
 
     // The report's change carries the send's outcome on Trendyol.
     await report.open();

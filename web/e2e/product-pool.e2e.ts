@@ -158,7 +158,7 @@ test('a cut pool shows its first page, then the totals of every product', async 
   const far = pool.rows.nth(180);
   const farName = (await far.locator('strong.product-name').textContent())!;
   await far.click();
-  await frame.navEntry('Dashboard').click();
+  await frame.navEntry('Genel Bakış').click();
   await pool.open();
   await expect(pool.row(farName)).toBeInViewport();
 });

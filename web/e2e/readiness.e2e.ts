@@ -83,7 +83,7 @@ async function openReadiness(frame: AppFrame, marketplaces: MarketplacesPage) {
 /** Runs the due jobs from the job panel of the XML sources view. */
 async function runQueue(page: Page, jobs: JobPanelPage) {
   await new XmlSourcesPage(page).open();
-  await jobs.button('Batch Çalıştır').click();
+  await jobs.button('Sıradaki İşleri Çalıştır').click();
   await expect(jobs.message).not.toBeEmpty();
 }
 
@@ -230,11 +230,11 @@ test('an imported product is fixed in the catalogue mapping, queued, sent and it
     await marketplaces.tab('Loglar').click();
     const logs = page.getByRole('region', { name: 'Pazaryeri Logları' });
     const sent = logs.locator('.marketplace-publish-sync-row').filter({ hasText: 'Keten Gömlek' });
-    await expect(sent).toContainText('Batch ID batch-1');
+    await expect(sent).toContainText('Toplu işlem no batch-1');
     await expect(sent).not.toContainText('Durum: SUCCESS');
     trendyol.batchStatus = 'COMPLETED';
     await sent.getByRole('button', { name: 'Toplu Sonucu Kontrol Et' }).first().click();
-    await expect(page.getByTestId('log-message')).toHaveText(/^Batch kontrol kuyruğuna alındı\. Job #\d+\.$/);
+    await expect(page.getByTestId('log-message')).toHaveText(/^Toplu işlem kontrolü kuyruğa alındı\. Job #\d+\.$/);
     await runQueue(page, jobs);
     await expect(jobs.message).toHaveText("1 job çalıştırıldı. 0 XML kontrol job'u planlandı.");
     // The check made by hand ran; the one planned after the send still waits for its time.

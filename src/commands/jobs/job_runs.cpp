@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "core/jobs/job_runner.hpp"
+#include "core/jobs/job_table.hpp"
 #include "core/jobs/scheduled_checks.hpp"
 #include "core/profiles/profile_rules.hpp"
 #include "platform/clock.hpp"
@@ -34,8 +35,17 @@ WaitingJobs waiting_jobs(const db::Pool& pool) {
     return waiting;
 }
 
-std::string due_jobs_message(std::size_t runs, std::uint64_t queued, bool stopped_early,
-                             const WaitingJobs& waiting) {
+// "N job çalıştırıldı", or with the postponed ones apart: "N job çalıştırıldı, M job ertelendi
+// (tekrar deneme veya bekleme)".
+std::string ran_text(std::size_t runs, std::uint64_t postponed) {
+    if (postponed == 0) return fmt::format("{} job çalıştırıldı", runs);
+    if (postponed == runs) return fmt::format("{} job ertelendi (tekrar deneme veya bekleme)", postponed);
+    return fmt::format("{} job çalıştırıldı, {} job ertelendi (tekrar deneme veya bekleme)", runs - postponed,
+                       postponed);
+}
+
+std::string due_jobs_message(std::size_t runs, std::uint64_t postponed, std::uint64_t queued,
+                             bool stopped_early, const WaitingJobs& waiting) {
     // Jobs wait for a later time: said as the job panel says it, never as "nothing waits".
     if (runs == 0 && queued == 0 && waiting.count > 0) {
         if (waiting.first_due.empty())
@@ -46,11 +56,11 @@ std::string due_jobs_message(std::size_t runs, std::uint64_t queued, bool stoppe
     if (runs == 0 && queued == 0) return "Bekleyen job yok.";
     if (runs == 0) return fmt::format("{} XML fiyat/stok kontrol job'u kuyruğa alındı.", queued);
     if (!stopped_early)
-        return fmt::format("{} job çalıştırıldı. {} XML kontrol job'u planlandı.", runs, queued);
+        return fmt::format("{}. {} XML kontrol job'u planlandı.", ran_text(runs, postponed), queued);
     return fmt::format(
-        "{} job çalıştırıldı. {} XML kontrol job'u planlandı. Pazaryerinin istek sınırı algılandı, batch "
-        "erken durduruldu.",
-        runs, queued);
+        "{}. {} XML kontrol job'u planlandı. Pazaryerinin istek sınırı algılandı, sıradaki işler erken "
+        "durduruldu.",
+        ran_text(runs, postponed), queued);
 }
 
 }  // namespace
@@ -79,6 +89,7 @@ RunDueJobsResult run_due_jobs(const AppState& state, std::optional<std::int64_t>
         const JobRow& job = run->result.job;
         emit_event(events, kJobRunProgress,
                    JobRunProgress{"run", result.runs.size() + 1, total, job.id, job.job_type, job.status});
+        if (job.status == jobs::kPending) ++result.postponed_count;
         result.runs.push_back(std::move(run->result));
         if (run->rate_limited) {
             result.stopped_early = true;
@@ -87,7 +98,7 @@ RunDueJobsResult run_due_jobs(const AppState& state, std::optional<std::int64_t>
     }
     result.processed_count = result.runs.size();
     result.message =
-        due_jobs_message(result.runs.size(), queued, result.stopped_early,
+        due_jobs_message(result.runs.size(), result.postponed_count, queued, result.stopped_early,
                          result.runs.empty() && queued == 0 ? waiting_jobs(pool) : WaitingJobs{});
     return result;
 }

@@ -36,11 +36,13 @@ VELMORA_RECORD(JobRunProgress, phase, current, total, job_id, job_type, job_stat
 //! `run_due_jobs`.
 struct RunDueJobsResult {
     std::uint64_t processed_count = 0;
+    //! Of `processed_count`, the jobs that came back to `pending` (a retry, a wait or a hold).
+    std::uint64_t postponed_count = 0;
     bool stopped_early = false;
     std::string message;
     std::vector<JobRunResult> runs;
 };
-VELMORA_RECORD(RunDueJobsResult, processed_count, stopped_early, message, runs)
+VELMORA_RECORD(RunDueJobsResult, processed_count, postponed_count, stopped_early, message, runs)
 
 //! One product that the batch publish did not queue.
 struct PublishEnqueueFailure {

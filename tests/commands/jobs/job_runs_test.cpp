@@ -296,9 +296,10 @@ TEST_F(JobRuns, OverlappingRunsClaimEachJobOnce) {
 }
 
 TEST_F(JobRuns, DueRunsAreCountedClampedAndSummarised) {
-    EXPECT_EQ(ok("run_due_jobs"),
-              json::parse(
-                  R"({"processed_count":0,"stopped_early":false,"message":"Bekleyen job yok.","runs":[]})"));
+    EXPECT_EQ(
+        ok("run_due_jobs"),
+        json::parse(
+            R"({"processed_count":0,"postponed_count":0,"stopped_early":false,"message":"Bekleyen job yok.","runs":[]})"));
     for (int i = 0; i < 40; ++i) job("bilinmeyen", "{}", 50, std::nullopt, 1);
     for (const auto& [limit, expected] :
          std::vector<std::pair<json, int>>{{nullptr, 5}, {0, 1}, {-3, 1}, {1000, 25}}) {
@@ -309,6 +310,19 @@ TEST_F(JobRuns, DueRunsAreCountedClampedAndSummarised) {
                   fmt::format("{} job çalıştırıldı. 0 XML kontrol job'u planlandı.", expected));
     }
     EXPECT_EQ(error("run_due_jobs", {{"limit", "beş"}}).empty(), false);
+}
+
+TEST_F(JobRuns, ARunCountsThePostponedJobsApartFromThoseItRan) {
+    // An unknown type fails its attempt: with attempts left it goes back to waiting.
+    job("bilinmeyen", "{}", 10, std::nullopt, 3);
+    job("bilinmeyen", "{}", 20, std::nullopt, 1);
+    job("bilinmeyen", "{}", 30, std::nullopt, 2);
+    const json result = ok("run_due_jobs", {{"limit", 10}});
+    EXPECT_EQ(result["processed_count"], 3);
+    EXPECT_EQ(result["postponed_count"], 2);
+    EXPECT_EQ(
+        result["message"],
+        "1 job çalıştırıldı, 2 job ertelendi (tekrar deneme veya bekleme). 0 XML kontrol job'u planlandı.");
 }
 
 TEST_F(JobRuns, AFailureTextHolding429DoesNotStopTheSeries) {

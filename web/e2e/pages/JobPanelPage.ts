@@ -28,7 +28,7 @@ export class JobPanelPage {
 
   /** Runs the due jobs and waits for the run's message. */
   async runDue() {
-    await this.button('Batch Çalıştır').click();
+    await this.button('Sıradaki İşleri Çalıştır').click();
     await expect(this.message).not.toBeEmpty();
   }
 

@@ -23,7 +23,7 @@ export class XmlSourcesPage {
     this.policyModal = page.getByRole('dialog', { name: 'Eksik ürün politikası' });
     this.deleteModal = page.getByRole('dialog', { name: 'XML şablonu sil' });
     this.deleteProductsModal = page.getByRole('dialog', { name: 'XML ürünlerini sil' });
-    this.lastImport = page.getByRole('region', { name: 'Son Import' });
+    this.lastImport = page.getByRole('region', { name: 'Son Aktarım' });
   }
 
   async open() {

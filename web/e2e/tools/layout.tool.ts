@@ -12,7 +12,7 @@ import { XmlWizardPage } from '../pages/XmlWizardPage';
 import { VARIANT_FEED } from '../seed';
 
 const VIEWS = [
-  'Dashboard', 'XML Kaynakları', 'Fiyat/Stok Raporu', 'Ürün Havuzu', 'Yayın Yönetimi', 'Markalar', 'Kategoriler',
+  'Genel Bakış', 'XML Kaynakları', 'Fiyat/Stok Raporu', 'Ürün Havuzu', 'Yayın Yönetimi', 'Markalar', 'Kategoriler',
   'Seçenekler', 'Katalog Eşleştirme', 'Pazaryerleri', 'Dışa Aktarım', 'Siparişler', 'Ayarlar',
 ];
 

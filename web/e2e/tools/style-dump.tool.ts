@@ -21,7 +21,7 @@ import type { Page } from '@playwright/test';
 import type { ProfilesOverview } from '../../src/api/profiles';
 
 const VIEWS = [
-  'Dashboard', 'XML Kaynakları', 'Fiyat/Stok Raporu', 'Ürün Havuzu', 'Yayın Yönetimi', 'Markalar', 'Kategoriler',
+  'Genel Bakış', 'XML Kaynakları', 'Fiyat/Stok Raporu', 'Ürün Havuzu', 'Yayın Yönetimi', 'Markalar', 'Kategoriler',
   'Seçenekler', 'Katalog Eşleştirme', 'Pazaryerleri', 'Dışa Aktarım', 'Siparişler', 'Ayarlar',
 ];
 const THEME = process.env.STYLE_THEME ?? 'default';

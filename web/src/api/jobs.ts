@@ -32,6 +32,8 @@ export interface JobRunResult {
 /** `run_due_jobs`. */
 export interface RunDueJobsResult {
   processed_count: number;
+  /** Of `processed_count`, the jobs that came back to waiting (a retry, a wait or a hold). */
+  postponed_count: number;
   stopped_early: boolean;
   message: string;
   runs: JobRunResult[];

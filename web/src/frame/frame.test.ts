@@ -54,7 +54,7 @@ describe('admission', () => {
 
   it('hides the seven catalogue-editing entries for a main-catalogue profile', () => {
     expect(everything.visibleEntries(true).map((e) => e.label)).toEqual([
-      'Dashboard',
+      'Genel Bakış',
       'Ürün Havuzu',
       'Yayın Yönetimi',
       'Pazaryerleri',
@@ -111,7 +111,7 @@ describe('focus hand-offs', () => {
     expect(focusPlan('xml_catalog_pending', true)).toMatchObject({ view: 'xml-sources' });
     const everything = createAdmission(new Set<ViewKey>(VIEW_KEYS));
     const jobsEntry = (readOnly: boolean) => everything.visibleEntries(readOnly).find((e) => e.label === 'İşler');
-    expect(jobsEntry(true)?.note).toContain('Dashboard ekranında');
+    expect(jobsEntry(true)?.note).toContain('Genel Bakış ekranında');
     expect(jobsEntry(false)?.note).toContain('XML Kaynakları ekranında');
   });
 });

@@ -54,7 +54,7 @@ export interface NavEntry {
 }
 
 const JOBS_NOTE = 'İşler henüz ayrı bir ekran değil; iş kuyruğu XML Kaynakları ekranında izlenir.';
-const JOBS_NOTE_READ_ONLY = 'İşler henüz ayrı bir ekran değil; iş kuyruğu Dashboard ekranında izlenir.';
+const JOBS_NOTE_READ_ONLY = 'İşler henüz ayrı bir ekran değil; iş kuyruğu Genel Bakış ekranında izlenir.';
 
 /**
  * The view that shows the job panel: the XML sources view, or the dashboard for a profile
@@ -65,7 +65,7 @@ export function jobPanelView(catalogReadOnly: boolean): 'xml-sources' | 'dashboa
 }
 
 export const NAV_ENTRIES: readonly NavEntry[] = [
-  { key: 'dashboard', label: 'Dashboard', icon: 'database' },
+  { key: 'dashboard', label: 'Genel Bakış', icon: 'database' },
   { key: 'xml-sources', label: 'XML Kaynakları', icon: 'branches' },
   { key: 'xml-price-stock', label: 'Fiyat/Stok Raporu', icon: 'refresh' },
   { key: 'products', label: 'Ürün Havuzu', icon: 'boxes' },

@@ -91,7 +91,7 @@ export function JobPanel({ jobs, filters, setFilters, highlighted = false, panel
           onClick={() => void jobs.handleRunDueJobs()}
         >
           <ListChecks size={16} aria-hidden="true" />
-          Batch Çalıştır
+          Sıradaki İşleri Çalıştır
         </button>
         <button
           type="button"
@@ -112,7 +112,7 @@ export function JobPanel({ jobs, filters, setFilters, highlighted = false, panel
           onClick={() => void jobs.handleRunNextJob()}
         >
           <RefreshCw size={18} aria-hidden="true" />
-          Sıradaki Job
+          Sıradaki İşi Çalıştır
         </button>
       </div>
 
@@ -156,7 +156,7 @@ export function JobPanel({ jobs, filters, setFilters, highlighted = false, panel
           </select>
         </label>
         <span className="job-filter-summary">
-          <strong>{formatCount(passingCount)}</strong> / {formatCount(loaded.length)} job gösteriliyor
+          <strong>{formatCount(passingCount)}</strong> / {formatCount(loaded.length)} iş gösteriliyor
         </span>
         {filtered && (
           <button type="button" className="small-action neutral" onClick={() => setFilters(ALL_JOB_FILTERS)}>

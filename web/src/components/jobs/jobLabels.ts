@@ -39,14 +39,18 @@ export function jobStatusTone(status: string): JobStatusTone {
   return JOB_STATUSES[status]?.tone ?? 'muted';
 }
 
+/** A finished job whose batch the marketplace refused, wholly or in part. */
+export function isRefusedJob(job: { status: string; failed_item_count?: number | null }): boolean {
+  return job.status === 'success' && (job.failed_item_count ?? 0) > 0;
+}
+
 /**
- * A job's badge: its status, except that a finished job whose items the marketplace partly
- * refused says how many, in the warning tone ("Tamamlandı · 2 hatalı kalem").
+ * A job's badge: its status, except that a finished job whose items the marketplace
+ * refused reads as refused and says how many ("Reddedildi · 2 hatalı kalem").
  */
 export function jobBadge(job: { status: string; failed_item_count?: number | null }): { label: string; tone: JobStatusTone } {
-  const failed = job.failed_item_count ?? 0;
-  if (job.status === 'success' && failed > 0) {
-    return { label: `${jobStatusLabel(job.status)} · ${formatCount(failed)} hatalı kalem`, tone: 'warning' };
+  if (isRefusedJob(job)) {
+    return { label: `Reddedildi · ${formatCount(job.failed_item_count ?? 0)} hatalı kalem`, tone: 'danger' };
   }
   return { label: jobStatusLabel(job.status), tone: jobStatusTone(job.status) };
 }

@@ -1,5 +1,6 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import {
+  dashboardJobFilters,
   filterJobs,
   formatPayload,
   jobDetailCell,
@@ -85,6 +86,16 @@ describe('filters and the status strip', () => {
     expect(shown.map((row) => row.id)).toEqual(jobs.slice(0, SHOWN_JOB_LIMIT).map((row) => row.id));
   });
 
+  it('counts and filters a batch check the marketplace refused as failed, not done', () => {
+    const check = (id: number, failed_item_count: number | null) =>
+      job({ id, job_type: 'check_marketplace_batch', status: 'success', failed_item_count });
+    const queue = [check(1, 2), check(2, 0), check(3, null), job({ id: 4, status: 'failed' })];
+    expect(jobStatusCounts(queue)).toEqual({ pending: 0, running: 0, success: 2, failed: 2 });
+    expect(filterJobs(queue, { status: 'failed', type: 'all' }).shown.map((row) => row.id)).toEqual([1, 4]);
+    expect(filterJobs(queue, { status: 'success', type: 'all' }).shown.map((row) => row.id)).toEqual([2, 3]);
+    expect(dashboardJobFilters([check(1, 2)]).status).toBe('failed');
+  });
+
   it('takes both filters at once', () => {
     expect(filterJobs(jobs, { status: 'success', type: 'sync_price_stock' }).shown.map((row) => row.id)).toEqual([50]);
     expect(filterJobs(jobs, { status: 'running', type: 'import_xml' }).passingCount).toBe(0);
@@ -161,7 +172,8 @@ describe('the detail cell and the payload box', () => {
 
 describe('job badge', () => {
   it.each([
-    [{ status: 'success', failed_item_count: 3 }, 'Tamamlandı · 3 hatalı kalem', 'warning'],
+    [{ status: 'success', failed_item_count: 3 }, 'Reddedildi · 3 hatalı kalem', 'danger'],
+    [{ status: 'success', failed_item_count: 1 }, 'Reddedildi · 1 hatalı kalem', 'danger'],
     [{ status: 'success', failed_item_count: 0 }, 'Tamamlandı', 'success'],
     [{ status: 'success', failed_item_count: null }, 'Tamamlandı', 'success'],
     [{ status: 'success' }, 'Tamamlandı', 'success'],
@@ -174,13 +186,13 @@ describe('job badge', () => {
 describe('the batch run line', () => {
   const job = (id: number, status: string, job_type = 'import_xml') => ({ id, status, job_type }) as JobRow;
   const cases: [string, JobRunProgress | null, JobRow[], string][] = [
-    ['before the first event', null, [], 'Batch çalışıyor: İşler başlatılıyor'],
-    ['started, one running', { phase: 'start', current: 0, total: 10, job_id: null, job_type: null, job_status: null }, [job(7, 'running')], 'Batch çalışıyor: 0 / 10 iş bitti · Çalışıyor: XML Aktarımı #7'],
+    ['before the first event', null, [], 'Sıradaki işler çalışıyor: İşler başlatılıyor'],
+    ['started, one running', { phase: 'start', current: 0, total: 10, job_id: null, job_type: null, job_status: null }, [job(7, 'running')], 'Sıradaki işler çalışıyor: 0 / 10 iş bitti · Çalışıyor: XML Aktarımı #7'],
     [
       'one ended, the next running',
       { phase: 'run', current: 1, total: 10, job_id: 7, job_type: 'import_xml', job_status: 'failed' },
       [job(7, 'failed'), job(8, 'running', 'sync_price_stock')],
-      'Batch çalışıyor: 1 / 10 iş bitti · Çalışıyor: Fiyat/Stok #8 · Son biten: XML Aktarımı #7 (Hatalı)',
+      'Sıradaki işler çalışıyor: 1 / 10 iş bitti · Çalışıyor: Fiyat/Stok #8 · Son biten: XML Aktarımı #7 (Hatalı)',
     ],
   ];
   it.each(cases)('%s', (_name, progress, jobs, text) => {

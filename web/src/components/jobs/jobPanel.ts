@@ -3,7 +3,7 @@
 
 import { formatCount, formatDateTime } from '../../format';
 import type { JobRow, JobRunProgress } from '../../api/jobs';
-import { jobStatusLabel, jobTypeLabel } from './jobLabels';
+import { isRefusedJob, jobStatusLabel, jobTypeLabel } from './jobLabels';
 import { readableHoldText } from '../requestHold';
 
 /** How many passing jobs the list shows at most. */
@@ -43,15 +43,20 @@ export const ALL_JOB_FILTERS: JobFilters = { status: 'all', type: 'all' };
  */
 export const RUNNING_IMPORT_FILTERS: JobFilters = { status: 'active', type: 'import_xml' };
 
+// A job whose batch the marketplace refused counts as failed, not as done.
+const shownStatus = (job: JobRow) => (isRefusedJob(job) ? 'failed' : job.status);
+
 const passesStatus = (job: JobRow, status: string) =>
-  status === 'all' || job.status === status || (status === 'active' && (job.status === 'pending' || job.status === 'running'));
+  status === 'all' ||
+  shownStatus(job) === status ||
+  (status === 'active' && (job.status === 'pending' || job.status === 'running'));
 
 /**
  * The filters a dashboard request for the job queue sets: the failed jobs when there are
  * any, else the running ones, else everything; always every type.
  */
 export function dashboardJobFilters(jobs: readonly JobRow[]): JobFilters {
-  const has = (status: string) => jobs.some((job) => job.status === status);
+  const has = (status: string) => jobs.some((job) => shownStatus(job) === status);
   return { status: has('failed') ? 'failed' : has('running') ? 'running' : 'all', type: 'all' };
 }
 
@@ -60,9 +65,9 @@ export function waitingJobCount(jobs: readonly JobRow[]): number {
   return jobs.filter((job) => job.status === 'pending').length;
 }
 
-/** Counts of the status strip, over every loaded job. */
+/** Counts of the status strip, over every loaded job; a refused batch counts as failed. */
 export function jobStatusCounts(jobs: readonly JobRow[]) {
-  const count = (status: string) => jobs.filter((job) => job.status === status).length;
+  const count = (status: string) => jobs.filter((job) => shownStatus(job) === status).length;
   return { pending: count('pending'), running: count('running'), success: count('success'), failed: count('failed') };
 }
 
@@ -201,5 +206,5 @@ export function runProgressText(progress: JobRunProgress | null, jobs: readonly 
     progress?.phase === 'run' && progress.job_id !== null && progress.job_type !== null
       ? ` · Son biten: ${jobTypeLabel(progress.job_type)} #${progress.job_id} (${jobStatusLabel(progress.job_status ?? '')})`
       : '';
-  return `Batch çalışıyor: ${done}${now}${last}`;
+  return `Sıradaki işler çalışıyor: ${done}${now}${last}`;
 }

@@ -22,7 +22,7 @@ export const CHANNELS: readonly Channel[] = [
     name: 'Trendyol',
     shortName: 'TY',
     color: '#f97316',
-    modules: ['Ürün', 'Fiyat/Stok', 'Katalog', 'Batch'],
+    modules: ['Ürün', 'Fiyat/Stok', 'Katalog', 'Toplu Sonuç'],
     description: 'İlk faz aktif entegrasyon kanalı.',
   },
   {

@@ -103,7 +103,7 @@ export function useMarketplaceAccounts(marketplaces: readonly MarketplaceRow[]) 
 
   const applyTrendyolMarketplaceDefaults = useCallback(() => {
     updateForm({ credentials: EMPTY_CREDENTIALS, settings: TRENDYOL_SETTINGS_DRAFT, values: trendyolSettingsForm() });
-    setMessage({ text: 'Trendyol canlı ürün, fiyat/stok ve batch ayar taslağı uygulandı.', tone: 'success' });
+    setMessage({ text: 'Trendyol canlı ürün, fiyat/stok ve toplu işlem ayar taslağı uygulandı.', tone: 'success' });
   }, [updateForm]);
 
   // Saves the form as one account and answers the row it stands for.

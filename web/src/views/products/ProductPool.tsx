@@ -129,10 +129,10 @@ export function ProductPool(props: ProductPoolProps) {
       </header>
 
       {pool.dashboardFocus?.target === 'products' && (
-        <section className="dashboard-context-band warning" aria-label="Dashboard bağlamı" data-testid="pool-dashboard-band">
+        <section className="dashboard-context-band warning" aria-label="Genel Bakış bağlamı" data-testid="pool-dashboard-band">
           <div>
             <strong className="text-wrap">Ürün havuzu kontrolü</strong>
-            <p className="text-wrap">Dashboard bu ekranı ürün, stok ve pazaryeri hazırlığını kontrol etmek için açtı.</p>
+            <p className="text-wrap">Genel Bakış bu ekranı ürün, stok ve pazaryeri hazırlığını kontrol etmek için açtı.</p>
           </div>
         </section>
       )}

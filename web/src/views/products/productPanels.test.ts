@@ -198,7 +198,7 @@ describe('operations of the selected product', () => {
     [{ payload: JSON.stringify({ product_id: 1, scope: 'stock_only' }) }, '#7 Fiyat/stok · sadece stok', 'Pazaryeri'],
     [{ payload: JSON.stringify({ product_id: 1, scope: 'price_stock', marketplace_id: 2 }), marketplace_name: 'Trendyol' }, '#7 Fiyat/stok · fiyat+stok', 'Trendyol'],
     [{ payload: JSON.stringify({ product_id: 1, scope: 'price_only' }) }, '#7 Fiyat/stok · price_only', 'Pazaryeri'],
-    [{ job_type: 'check_marketplace_batch' }, '#7 Batch kontrol', 'Pazar #2'],
+    [{ job_type: 'check_marketplace_batch' }, '#7 Toplu Sonuç Kontrolü', 'Pazar #2'],
   ])('a job line %# is titled and placed', (extra, title, place) => {
     const line = operationLine(job(7, extra));
     expect(line.title).toBe(title);

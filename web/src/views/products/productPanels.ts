@@ -187,7 +187,7 @@ export interface OperationLine {
 /** What one line of the operations panel shows for a job. */
 export function operationLine(job: JobRow): OperationLine {
   const payload = payloadOf(job) ?? {};
-  let label = 'Batch kontrol';
+  let label = 'Toplu Sonuç Kontrolü';
   if (job.job_type !== 'check_marketplace_batch') {
     const scope = payload.scope;
     label = scope === undefined || scope === null ? 'Fiyat/stok' : `Fiyat/stok · ${SCOPE_TEXTS[String(scope)] ?? String(scope)}`;

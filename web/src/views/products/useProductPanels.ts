@@ -57,7 +57,7 @@ export function useProductPanels(handlers: PanelHandlers) {
         operation: choice.operation,
         batchRequestId: choice.batchRequestId,
       });
-      setMessage(`Batch kontrol kuyruğa alındı. Job #${job.id}.`);
+      setMessage(`Toplu işlem kontrolü kuyruğa alındı. Job #${job.id}.`);
       await handlers.refreshJobs();
       await handlers.handleSelectProduct(sync.product_id);
     });

@@ -86,7 +86,7 @@ export function XmlPriceStockReport({ report, sources, retry }: Props) {
       )}
 
       {band && (
-        <section className={`dashboard-context-band ${band.tone}`} aria-label="Dashboard filtresi">
+        <section className={`dashboard-context-band ${band.tone}`} aria-label="Genel Bakış filtresi">
           <div>
             <strong className="text-wrap">{band.title}</strong>
             <p className="text-wrap">{band.text}</p>

@@ -65,9 +65,9 @@ describe('marketplaceResult', () => {
   it.each<[string, Partial<XmlPriceStockChangeRow>, string, string, string]>([
     ['pending, never sent', {}, 'Henüz gönderilmedi', 'not a stamp', 'muted'],
     ['queued without outcome', { status: 'queued', marketplace_summary: 'Trendyol' }, 'Sonuç yok', 'Trendyol', 'muted'],
-    ['batch status leads', { last_price_stock_status: 'failed', last_price_stock_batch_status: 'submitted' }, 'Batch: Gönderildi, sonuç bekleniyor', 'not a stamp', 'danger'],
+    ['batch status leads', { last_price_stock_status: 'failed', last_price_stock_batch_status: 'submitted' }, 'Toplu işlem: Gönderildi, sonuç bekleniyor', 'not a stamp', 'danger'],
     ['last status', { last_price_stock_status: 'pending', last_price_stock_batch_id: 'B-7' }, 'Toplu sonuç bekleniyor', 'Batch ID: B-7', 'pending'],
-    ['success wins', { last_price_stock_status: 'failed', last_price_stock_batch_status: 'success' }, 'Batch: Başarılı', 'not a stamp', 'success'],
+    ['success wins', { last_price_stock_status: 'failed', last_price_stock_batch_status: 'success' }, 'Toplu işlem: Başarılı', 'not a stamp', 'success'],
     ['job status label for another value', { last_price_stock_status: 'running', last_price_stock_message: 'Gönderiliyor' }, 'Çalışıyor', 'Gönderiliyor', 'muted'],
   ])('%s', (_, overrides, headline, line, tone) => {
     const result = marketplaceResult(change(overrides));
@@ -92,9 +92,9 @@ describe('marketplaceResult', () => {
 
 describe('the dashboard band', () => {
   it.each([
-    ['price_stock_failed', { tone: 'danger', title: 'Dashboard filtresi: Hatalı fiyat/stok işleri',
+    ['price_stock_failed', { tone: 'danger', title: 'Genel Bakış filtresi: Hatalı fiyat/stok işleri',
       text: 'Tekrar kuyruğa alınabilecek hatalı güncellemeler gösteriliyor.' }],
-    ['price_stock_pending', { tone: 'warning', title: 'Dashboard filtresi: Bekleyen fiyat/stok değişimleri',
+    ['price_stock_pending', { tone: 'warning', title: 'Genel Bakış filtresi: Bekleyen fiyat/stok değişimleri',
       text: 'Pazaryerine gönderilmeyi bekleyen XML fiyat ve stok değişimleri gösteriliyor.' }],
     ['products', null],
     [null, null],

@@ -66,7 +66,7 @@ export function marketplaceResult(change: XmlPriceStockChangeRow): MarketplaceRe
   const last = change.last_price_stock_status;
   const batch = change.last_price_stock_batch_status;
   const headline = batch
-    ? `Batch: ${batchStatusLabel(batch)}`
+    ? `Toplu işlem: ${batchStatusLabel(batch)}`
     : last
       ? lastStatusLabel(last)
       : change.status === 'pending'
@@ -112,12 +112,12 @@ export interface DashboardBand {
 const DASHBOARD_BANDS: Record<string, DashboardBand> = {
   price_stock_failed: {
     tone: 'danger',
-    title: 'Dashboard filtresi: Hatalı fiyat/stok işleri',
+    title: 'Genel Bakış filtresi: Hatalı fiyat/stok işleri',
     text: 'Tekrar kuyruğa alınabilecek hatalı güncellemeler gösteriliyor.',
   },
   price_stock_pending: {
     tone: 'warning',
-    title: 'Dashboard filtresi: Bekleyen fiyat/stok değişimleri',
+    title: 'Genel Bakış filtresi: Bekleyen fiyat/stok değişimleri',
     text: 'Pazaryerine gönderilmeyi bekleyen XML fiyat ve stok değişimleri gösteriliyor.',
   },
 };

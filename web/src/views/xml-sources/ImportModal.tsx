@@ -174,16 +174,16 @@ function ImportItemRow({ item }: { item: XmlImportItem }) {
   );
 }
 
-/** "Son Import": the last result, while one is kept. */
+/** "Son Aktarım": the last result, while one is kept. */
 export function LastImportPanel({ result }: { result: XmlImportResult }) {
   return (
-    <section className="panel last-import-panel" aria-label="Son Import">
+    <section className="panel last-import-panel" aria-label="Son Aktarım">
       <div className="panel-header">
-        <h2>Son Import</h2>
+        <h2>Son Aktarım</h2>
       </div>
       <dl className="last-import-facts">
         <div>
-          <dt>Batch</dt>
+          <dt>Aktarım no</dt>
           <dd>#{result.batch_id}</dd>
         </div>
         <div>

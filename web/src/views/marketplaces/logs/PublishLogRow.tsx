@@ -32,7 +32,7 @@ export function PublishLogRow({ r, logs }: { r: PublishSyncRow; logs: PublishLog
           {r.last_published_at ? `Son gönderim: ${formatDateTime(r.last_published_at)}` : 'Gönderim tarihi yok'}
         </small>
         <small>
-          Batch ID <b>{r.last_publish_batch_id ?? '-'}</b> · Durum: {r.last_publish_batch_status ?? '-'}
+          Toplu işlem no <b>{r.last_publish_batch_id ?? '-'}</b> · Durum: {r.last_publish_batch_status ?? '-'}
           {r.last_publish_batch_checked_at ? ` · ${formatDateTime(r.last_publish_batch_checked_at)}` : ''}
         </small>
       </div>

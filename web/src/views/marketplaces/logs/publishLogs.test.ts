@@ -28,7 +28,7 @@ describe('marketplace message cards', () => {
       'Kalem özeti: 1 başarılı, 1 hatalı; Kalem sonucu: barkod=869001, durum=FAILED, hata=Barkod daha önce kullanılmış, tekrar deneyin',
     );
     expect(cards).toHaveLength(2);
-    expect(cards[0]).toMatchObject({ field: 'Batch özeti', kind: 'none', problem: '1 başarılı, 1 hatalı' });
+    expect(cards[0]).toMatchObject({ field: 'Toplu işlem özeti', kind: 'none', problem: '1 başarılı, 1 hatalı' });
     expect(cards[1]).toMatchObject({
       field: 'Barkod / GTIN',
       identifier: 'Barkod: 869001',
@@ -92,7 +92,7 @@ describe('marketplace message cards', () => {
 
 describe('record state', () => {
   const cases: [string, ReturnType<typeof record>, boolean, boolean, string | null][] = [
-    ['submitted with an open batch', record(), true, true, 'Batch takibi'],
+    ['submitted with an open batch', record(), true, true, 'Toplu işlem takibi'],
     ['submitted, batch completed', record({ last_publish_batch_status: 'COMPLETED' }), false, true, null],
     ['success with an open batch', record({ last_publish_status: 'success' }), false, true, null],
     ['failed, no message', record({ last_publish_status: 'failed', last_publish_batch_status: 'FAILED' }), false, false, 'Pazaryeri hatası'],
@@ -112,7 +112,7 @@ describe('record state', () => {
     expect(publishIssueCards(linked)).toEqual([]);
     // A publish batch still open under the link keeps its check card, and only that.
     const open = record({ last_publish_status: status, last_publish_message: message });
-    expect(publishIssueCards(open).map((card) => card.field)).toEqual(['Batch takibi']);
+    expect(publishIssueCards(open).map((card) => card.field)).toEqual(['Toplu işlem takibi']);
   });
 
   it('asks for a check, not a fix, when a send may have reached the marketplace', () => {

@@ -179,7 +179,7 @@ export function parseMarketplaceMessage(message: string | null | undefined): Iss
   for (const part of message.split(';').map((p) => p.trim()).filter((p) => p !== '')) {
     if (part.startsWith('Kalem özeti:')) {
       cards.push({
-        field: 'Batch özeti',
+        field: 'Toplu işlem özeti',
         problem: part.slice('Kalem özeti:'.length).trim(),
         action:
           'Hatalı kalemleri aşağıdaki ürün detaylarından kontrol edin; bekleyen kalemler için batch sonucunu tekrar kontrol edin.',
@@ -238,7 +238,7 @@ const LINK_STATUSES: ReadonlySet<string> = new Set(['matched', 'imported', 'manu
 export function publishIssueCards(r: Record): IssueCard[] {
   const linked = LINK_STATUSES.has(r.last_publish_status ?? '');
   const parsed = linked ? [] : parseMarketplaceMessage(r.last_publish_message);
-  const batchId = r.last_publish_batch_id ? `Batch ID: ${r.last_publish_batch_id}` : '';
+  const batchId = r.last_publish_batch_id ? `Toplu işlem no: ${r.last_publish_batch_id}` : '';
   if (outcomeUnknown(r)) {
     const unconfirmed = r.last_publish_status === 'unconfirmed';
     return [
@@ -260,9 +260,9 @@ export function publishIssueCards(r: Record): IssueCard[] {
   if (batchUnresolved(r)) {
     return [
       {
-        field: 'Batch takibi',
+        field: 'Toplu işlem takibi',
         problem: 'Trendyol batch sonucu henüz kesinleşmedi.',
-        action: 'Batch sonucunu tekrar kontrol ederek başarılı, bekleyen ve hatalı kalemleri netleştirin.',
+        action: 'Toplu işlem sonucunu tekrar kontrol ederek başarılı, bekleyen ve hatalı kalemleri netleştirin.',
         identifier: batchId,
         tone: 'pending' as const,
         kind: 'recheck' as const,

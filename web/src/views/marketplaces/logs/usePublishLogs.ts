@@ -64,11 +64,11 @@ export function usePublishLogs(marketplaceId: number | null, openDefaults: (() =
 
   const recheck = async (r: PublishSyncRow) => {
     if (!r.last_publish_batch_id) {
-      setMessage('Bu kayıtta tekrar kontrol edilecek Trendyol batch ID yok.');
+      setMessage('Bu kayıtta tekrar kontrol edilecek Trendyol toplu işlem numarası yok.');
       return;
     }
     setRecheckId(r.id);
-    setMessage(`Ürün #${r.product_id} batch sonucu tekrar kontrol kuyruğuna alınıyor.`);
+    setMessage(`Ürün #${r.product_id} toplu işlem sonucu tekrar kontrol kuyruğuna alınıyor.`);
     try {
       const job = await call('enqueue_marketplace_batch_recheck', {
         productId: r.product_id,
@@ -76,12 +76,12 @@ export function usePublishLogs(marketplaceId: number | null, openDefaults: (() =
         operation: 'publish_product',
         batchRequestId: r.last_publish_batch_id,
       });
-      const done = `Batch kontrol kuyruğuna alındı. Job #${job.id}.`;
+      const done = `Toplu işlem kontrolü kuyruğa alındı. Job #${job.id}.`;
       setMessage(done);
       await links.call.refreshJobs();
       await load(r.marketplace_id, done);
     } catch (error) {
-      setMessage(`Batch kontrol kuyruğuna alınamadı: ${errorText(error)}`);
+      setMessage(`Toplu işlem kontrolü kuyruğa alınamadı: ${errorText(error)}`);
     } finally {
       setRecheckId((current) => (current === r.id ? null : current));
     }

@@ -162,7 +162,7 @@ export function useReadiness(
     }
     await bulk.run(async () => {
       setBulkResult(null);
-      setMessage(info(`${ids.length} ürün backend batch kuyruğuna gönderiliyor.`));
+      setMessage(info(`${ids.length} ürün toplu gönderim kuyruğuna alınıyor.`));
       try {
         const result = await call('enqueue_publish_products_batch', {
           request: { product_ids: ids, marketplace_id: marketplaceId },
