@@ -113,8 +113,10 @@ TEST(ResultRecordsTest, CommandResultsWithEmptyListsAndAbsentValues) {
         R"("category_count":10,"brand_count":3,"synced_at":"t"})");
     EXPECT_EQ(write_json(EnqueuePublishProductsBatchResult{2, 2, 0, {11, 12}, {}}),
               R"({"requested_count":2,"queued_count":2,"failed_count":0,"job_ids":[11,12],"failures":[]})");
-    EXPECT_EQ(write_json(RunDueJobsResult{0, false, "Bekleyen iş yok.", {}}),
-              R"({"processed_count":0,"stopped_early":false,"message":"Bekleyen iş yok.","runs":[]})");
+    EXPECT_EQ(
+        write_json(RunDueJobsResult{0, 0, false, "Bekleyen iş yok.", {}}),
+        R"({"processed_count":0,"postponed_count":0,"stopped_early":false,"message":"Bekleyen iş yok.",)"
+        R"("runs":[]})");
     EXPECT_EQ(write_json(DeletedCountResult{3}), R"({"deleted_count":3})");
     EXPECT_EQ(write_json(XmlCatalogMatchAnalysis{}),
               R"({"categories":[],"brands":[],"options":[],"apply_summary":null})");
