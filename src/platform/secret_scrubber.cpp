@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "platform/text.hpp"
+#include "platform/text_escapes.hpp"
 
 namespace velmora {
 
@@ -155,32 +156,6 @@ std::string json_escape(std::string_view text, const JsonForm& form) {
             }
         } else {
             out.append(text.substr(start, at - start));
-        }
-    }
-    return out;
-}
-
-std::string html_escape(std::string_view text, bool hex_apostrophe) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            case '\'':
-                out += hex_apostrophe ? "&#x27;" : "&#39;";
-                break;
-            default:
-                out += c;
         }
     }
     return out;
@@ -452,8 +427,8 @@ void SecretScrubber::add_escaped(const std::string& form) {
                                     .html = (flags & 2) != 0,
                                     .upper_hex = (flags & 4) != 0,
                                     .slash = (flags & 8) != 0}));
-    add_form(html_escape(form, false));
-    add_form(html_escape(form, true));
+    add_form(text::escape_html(form, false));
+    add_form(text::escape_html(form, true));
     // Every character escaped, as some writers encode a value whole.
     for (const bool upper : {false, true}) {
         add_form(percent_every_byte(form, upper));

@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/text.hpp"
+#include "platform/text_escapes.hpp"
 #include "shell/shell_trace.hpp"
 
 namespace velmora::shell {
@@ -13,30 +15,6 @@ namespace {
 // The error page is not shown more often than this, so that a process that ends as soon
 // as it starts does not keep the machine busy starting new ones.
 constexpr auto kErrorPageInterval = std::chrono::seconds(5);
-
-// HTML-escapes `text` for an attribute or element body.
-std::string escape_html(std::string_view text) {
-    std::string out;
-    for (const char c : text) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
-}
 
 // Adds the notice to the page, above the interface's own layers, until it is closed or
 // half a minute has passed. Styles are set through the CSS object model, which the page's
@@ -206,7 +184,7 @@ button:focus-visible {{ outline: 3px solid #1f6feb; outline-offset: 2px; }}
 <form method="get" action="{}"><button type="submit" autofocus>Yeniden yükle</button></form>
 </main></body></html>
 )HTML",
-                       escape_html(start_url));
+                       text::escape_html(start_url));
 }
 
 void watch_web_process(WebKitWebView* view, std::string start_url, ReloadBudget budget) {

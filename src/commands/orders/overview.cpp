@@ -2,6 +2,7 @@
 #include "core/database/row_queries.hpp"
 #include "core/text_bounds.hpp"
 #include "platform/text.hpp"
+#include "platform/text_escapes.hpp"
 
 namespace velmora {
 
@@ -19,17 +20,6 @@ constexpr std::string_view kOrderListSelect = R"sql(
     LEFT JOIN marketplace_order_items i ON i.order_id = o.id
 )sql";
 constexpr std::string_view kNewestFirst = "ORDER BY COALESCE(o.ordered_at, o.updated_at) DESC, o.id DESC";
-
-// A LIKE pattern that finds the text anywhere, its "%", "_" and "\" taken literally.
-std::string contains_pattern(std::string_view text) {
-    std::string pattern = "%";
-    for (const char c : text) {
-        if (c == '%' || c == '_' || c == '\\') pattern.push_back('\\');
-        pattern.push_back(c);
-    }
-    pattern.push_back('%');
-    return pattern;
-}
 
 // One statement on its own copy of the active pool.
 std::int64_t count_of(const AppState& state, std::string_view sql) {
@@ -95,7 +85,7 @@ std::vector<MarketplaceOrderListItem> search_marketplace_orders(const AppState& 
             " WHERE o.order_number LIKE ?1 ESCAPE '\\' OR o.marketplace_order_id LIKE ?1 ESCAPE '\\'"
             " GROUP BY o.id " +
             std::string(kNewestFirst) + " LIMIT ?2",
-        contains_pattern(needle), kOrderSearchLimit);
+        text::like_contains_pattern(needle), kOrderSearchLimit);
 }
 
 }  // namespace velmora

@@ -3,6 +3,7 @@
 #include "core/database/row_queries.hpp"
 #include "core/text_bounds.hpp"
 #include "platform/text.hpp"
+#include "platform/text_escapes.hpp"
 
 namespace velmora::catalog_search {
 
@@ -12,17 +13,6 @@ using db::query_rows;
 
 // Above every UTF-8 text that starts with the prefix: the prefix and the highest code point.
 std::string prefix_end(const std::string& prefix) { return prefix + "\xF4\x8F\xBF\xBF"; }
-
-// A LIKE pattern that finds the text anywhere, its "%", "_" and "\" taken literally.
-std::string contains_pattern(const std::string& text) {
-    std::string pattern = "%";
-    for (const char c : text) {
-        if (c == '%' || c == '_' || c == '\\') pattern.push_back('\\');
-        pattern.push_back(c);
-    }
-    pattern.push_back('%');
-    return pattern;
-}
 
 // Prefix matches first (a range on the search index), then the rest that hold the text;
 // both walk the index of (marketplace, search column) in order and stop at the limit.
@@ -42,7 +32,7 @@ std::vector<Row> prefix_then_contains(db::Connection& connection, const std::str
                         select + " AND " + column + " LIKE ?5 ESCAPE '\\' AND NOT (" + column +
                             " >= ?2 AND " + column + " < ?3) ORDER BY " + column + ", id LIMIT ?4",
                         marketplace_id, folded, end, static_cast<std::int64_t>(limit - rows.size()),
-                        contains_pattern(folded));
+                        text::like_contains_pattern(folded));
     rows.insert(rows.end(), std::make_move_iterator(rest.begin()), std::make_move_iterator(rest.end()));
     return rows;
 }
