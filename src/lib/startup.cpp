@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "core/import/feed_fetch.hpp"
+#include "core/orders/order_state_derivation.hpp"
 #include "core/profiles/overview.hpp"
 #include "core/profiles/registry.hpp"
 #include "platform/app_dirs.hpp"
@@ -60,7 +61,7 @@ std::unique_ptr<AppState> start_up(const std::filesystem::path& app_data_dir) {
     import::remove_stale_temp_feed_files();
     std::unique_ptr<AppState> state;
     try {
-        state = std::make_unique<AppState>(init_registry(app_data_dir));
+        state = std::make_unique<AppState>(init_registry(app_data_dir, orders::rederive_stored_order_states));
     } catch (const db::ProfileError& e) {
         throw Error(fmt::format(kStartFailed, e.what()));
     }

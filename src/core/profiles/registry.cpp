@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "core/database/database.hpp"
-#include "core/orders/order_state_derivation.hpp"
 #include "core/profiles/data_folder_identity.hpp"
 #include "core/profiles/profile_deletion.hpp"
 #include "core/profiles/profile_folder.hpp"
@@ -180,7 +179,8 @@ std::string profile_database_error_text(const std::filesystem::path& database_pa
     return unopenable_profile_text(database_path, e.what());
 }
 
-InitializedRegistry init_registry(const std::filesystem::path& app_data_dir) {
+InitializedRegistry init_registry(const std::filesystem::path& app_data_dir,
+                                  const std::function<void(const db::Pool&)>& on_profile_opened) {
     InitializedRegistry result;
     result.profiles_dir = app_data_dir / "profiles";
     create_registry_folder(result.profiles_dir);
@@ -213,7 +213,7 @@ InitializedRegistry init_registry(const std::filesystem::path& app_data_dir) {
     create_registry_folder(result.active_database_path.parent_path());
     try {
         result.active_pool = db::open_and_mend_profile_database(result.active_database_path);
-        orders::rederive_stored_order_states(result.active_pool);
+        if (on_profile_opened) on_profile_opened(result.active_pool);
     } catch (const db::DatabaseError& e) {
         // A damaged database of one profile stops no other: the start goes on, and the
         // profile list says which one cannot be opened.

@@ -4,6 +4,7 @@
 // at least one active profile, and the active profile's database opened and migrated.
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,8 +34,11 @@ struct InitializedRegistry {
 
 //! Start-up of the registry in the application-data folder `app_data_dir` (which must
 //! exist). Throws db::ProfileError; an active profile's database that cannot be opened
-//! is no failure but `active_database_problem`.
-InitializedRegistry init_registry(const std::filesystem::path& app_data_dir);
+//! is no failure but `active_database_problem`. `on_profile_opened` runs on the active
+//! profile's pool once it is open and migrated (the program re-derives stored values there);
+//! a database error it throws counts as the database's.
+InitializedRegistry init_registry(const std::filesystem::path& app_data_dir,
+                                  const std::function<void(const db::Pool&)>& on_profile_opened = {});
 
 //! Same as init_registry.
 inline InitializedRegistry initialize_registry(const std::filesystem::path& app_data_dir) {
