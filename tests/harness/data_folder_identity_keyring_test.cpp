@@ -12,6 +12,7 @@
 #include <string>
 
 #include "core/database/connection.hpp"
+#include "harness/data_folder_sessions.hpp"
 #include "harness/server_calls.hpp"
 #include "platform/credential_store.hpp"
 #include "support/temp_folder.hpp"
@@ -21,18 +22,17 @@ namespace {
 
 using nlohmann::json;
 using testing::call;
+using testing::copy_folder;
+using testing::identity_of;
+using testing::key_state;
 using testing::profile_named;
+using testing::save_account;
 using testing::ServerProcess;
+using testing::start_and_save;
 using testing::value;
+using Session = testing::FolderSession;
 
 const std::string kAccount = "marketplace-account:default:1";
-
-std::string identity_of(const std::filesystem::path& data) {
-    std::ifstream in(data / "data-folder.id");
-    std::string id;
-    std::getline(in, id);
-    return id;
-}
 
 // The api_key of the account as the folder with this identity reads it.
 std::string api_key_as(const std::string& identity) {
@@ -44,41 +44,6 @@ std::string api_key_as(const std::string& identity) {
 }
 
 std::string api_key_of(const std::filesystem::path& data) { return api_key_as(identity_of(data)); }
-
-void save_account(const ServerProcess& server, const std::string& key) {
-    value(server, "save_marketplace_account",
-          {{"request",
-            {{"marketplace_id", 1},
-             {"name", "Trendyol"},
-             {"credentials", json{{"api_key", key}, {"api_secret", "s"}}.dump()},
-             {"is_active", true}}}});
-}
-
-// Where the server says the account's key is: "local-db", "missing-key", ...
-std::string key_state(const ServerProcess& server) {
-    const json accounts = value(server, "list_marketplace_accounts");
-    if (accounts.size() != 1) return "hesap yok: " + accounts.dump();
-    return accounts[0]["credentials_encrypted"].is_string() ? accounts[0]["credentials_encrypted"] : "yok";
-}
-
-// A server started on `data` for one session.
-struct Session {
-    explicit Session(const std::filesystem::path& data) : server({"--data-dir", data.string()}) {
-        started = server.wait_listening();
-    }
-    ServerProcess server;
-    bool started = false;
-};
-
-void start_and_save(const std::filesystem::path& data, const std::string& key) {
-    Session a(data);
-    ASSERT_TRUE(a.started) << a.server.last_line();
-    save_account(a.server, key);
-}
-
-void copy_folder(const std::filesystem::path& from, const std::filesystem::path& to) {
-    std::filesystem::copy(from, to, std::filesystem::copy_options::recursive);
-}
 
 TEST(DataFolderIdentityOnOneKeyring, AfterCopyAndRenameEachSendsItsOwnKeyWhicheverStartsFirst) {
     for (const bool copy_first : {true, false}) {

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "harness/data_folder_sessions.hpp"
 #include "harness/server_calls.hpp"
 #include "platform/credential_store.hpp"
 #include "support/temp_folder.hpp"
@@ -23,18 +24,17 @@ namespace velmora {
 namespace {
 
 using nlohmann::json;
+using testing::copy_folder;
+using testing::identity_of;
+using testing::key_state;
 using testing::profile_named;
+using testing::save_account;
 using testing::ServerProcess;
+using testing::start_and_save;
 using testing::value;
+using Session = testing::FolderSession;
 
 const std::string kAccount = "marketplace-account:default:1";
-
-std::string identity_of(const std::filesystem::path& data) {
-    std::ifstream in(data / "data-folder.id");
-    std::string id;
-    std::getline(in, id);
-    return id;
-}
 
 // Runs `step` as the folder with this identity ("" as builds before identities).
 template <typename F>
@@ -53,41 +53,8 @@ std::string api_key_as(const std::string& identity, const std::string& entry = k
     return secret ? json::parse(*secret).value("api_key", "") : "(yok)";
 }
 
-void save_account(const ServerProcess& server, const std::string& key) {
-    value(server, "save_marketplace_account",
-          {{"request",
-            {{"marketplace_id", 1},
-             {"name", "Trendyol"},
-             {"credentials", json{{"api_key", key}, {"api_secret", "s"}}.dump()},
-             {"is_active", true}}}});
-}
-
-std::string key_state(const ServerProcess& server) {
-    const json accounts = value(server, "list_marketplace_accounts");
-    if (accounts.size() != 1) return "hesap yok: " + accounts.dump();
-    return accounts[0]["credentials_encrypted"].is_string() ? accounts[0]["credentials_encrypted"] : "yok";
-}
-
 json notice(const ServerProcess& server) {
     return value(server, "check_profile_folders")["data_folder_notice"];
-}
-
-struct Session {
-    explicit Session(const std::filesystem::path& data) : server({"--data-dir", data.string()}) {
-        started = server.wait_listening();
-    }
-    ServerProcess server;
-    bool started = false;
-};
-
-void start_and_save(const std::filesystem::path& data, const std::string& key) {
-    Session s(data);
-    ASSERT_TRUE(s.started) << s.server.last_line();
-    save_account(s.server, key);
-}
-
-void copy_folder(const std::filesystem::path& from, const std::filesystem::path& to) {
-    std::filesystem::copy(from, to, std::filesystem::copy_options::recursive);
 }
 
 // The login keyring locked through the Secret Service's Lock method, for the life of the
