@@ -47,6 +47,24 @@ export interface VariantForm {
   image_url: string;
 }
 
+/** A product's marketplace details: warranty, shipping time, cargo, condition, origin and GTIN. */
+export type MarketplaceDetailsEntry = Pick<
+  ProductForm,
+  | 'warranty_period_months'
+  | 'shipping_time_days'
+  | 'cargo_company'
+  | 'cargo_payment_type'
+  | 'product_condition'
+  | 'origin_country'
+  | 'gtin'
+>;
+
+/** A variant's sales block: prices with currency, stock, VAT, desi and weight. */
+export type SalesFieldsEntry = Pick<
+  VariantForm,
+  'sale_price' | 'currency' | 'purchase_price' | 'stock_quantity' | 'tax_rate' | 'desi' | 'weight'
+>;
+
 export const EMPTY_PRODUCT_FORM: ProductForm = {
   external_product_code: '',
   group_code: '',

@@ -2,7 +2,7 @@
 // left as it was loaded keeps its stored value.
 
 import { optionalInteger, optionalNumber, optionalText, requiredInteger, requiredNumber } from './numberEntry';
-import type { ProductForm, VariantForm } from './productForms';
+import type { MarketplaceDetailsEntry, ProductForm, SalesFieldsEntry, VariantForm } from './productForms';
 import type { CreateProductVariantRequest, ProductListRow, ProductVariantRow, UpdateProductRequest } from '../../api/products';
 
 /** The master fields that the product update and the manual product send alike. */
@@ -26,19 +26,7 @@ export function productMasterFields(form: ProductMasterEntry) {
 
 export type ProductMasterEntry = Pick<
   ProductForm,
-  | 'description'
-  | 'brand'
-  | 'category_path'
-  | 'option_1_name'
-  | 'option_2_name'
-  | 'option_3_name'
-  | 'warranty_period_months'
-  | 'shipping_time_days'
-  | 'cargo_company'
-  | 'cargo_payment_type'
-  | 'product_condition'
-  | 'origin_country'
-  | 'gtin'
+  'description' | 'brand' | 'category_path' | 'option_1_name' | 'option_2_name' | 'option_3_name' | keyof MarketplaceDetailsEntry
 >;
 
 export function updateProductRequest(id: number, form: ProductForm): UpdateProductRequest {
@@ -54,18 +42,7 @@ export function updateProductRequest(id: number, form: ProductForm): UpdateProdu
 
 export type SalesEntry = Pick<
   VariantForm,
-  | 'sku'
-  | 'barcode'
-  | 'option_1_value'
-  | 'option_2_value'
-  | 'option_3_value'
-  | 'purchase_price'
-  | 'sale_price'
-  | 'currency'
-  | 'tax_rate'
-  | 'stock_quantity'
-  | 'weight'
-  | 'desi'
+  'sku' | 'barcode' | 'option_1_value' | 'option_2_value' | 'option_3_value' | keyof SalesFieldsEntry
 >;
 
 /** The sales data of a variant, as every variant request and the manual product send it. */

@@ -3,7 +3,7 @@
 // value and an image address with its upload button.
 
 import { CARGO_PAYMENT_TYPES, currencyChoices, PRODUCT_CONDITIONS, STATUSES } from '../productChoices';
-import type { ProductForm, VariantForm } from '../productForms';
+import type { MarketplaceDetailsEntry, SalesFieldsEntry } from '../productForms';
 import { ImageUploadButton } from './ImageUploadButton';
 import { MoneyField, NumberField } from './NumberFields';
 import { SelectField, TextField } from './TextFields';
@@ -17,11 +17,6 @@ export function CurrencySelect({ value, onChange }: { value: string; onChange: C
 export function StatusSelect({ value, onChange }: { value: string; onChange: Change }) {
   return <SelectField label="Durum" value={value} choices={STATUSES} onChange={onChange} />;
 }
-
-export type SalesFieldsEntry = Pick<
-  VariantForm,
-  'sale_price' | 'currency' | 'purchase_price' | 'stock_quantity' | 'tax_rate' | 'desi' | 'weight'
->;
 
 interface SalesFieldsProps {
   form: SalesFieldsEntry;
@@ -42,17 +37,6 @@ export function SalesFields({ form, onChange }: SalesFieldsProps) {
     </>
   );
 }
-
-export type MarketplaceDetailsEntry = Pick<
-  ProductForm,
-  | 'warranty_period_months'
-  | 'shipping_time_days'
-  | 'cargo_company'
-  | 'cargo_payment_type'
-  | 'product_condition'
-  | 'origin_country'
-  | 'gtin'
->;
 
 interface MarketplaceDetailsProps {
   form: MarketplaceDetailsEntry;
