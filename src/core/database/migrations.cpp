@@ -108,6 +108,73 @@ void apply(Connection& connection, const ProfileMigration& migration) {
     }
 }
 
+// Versions the history holds, with the checksums recorded for them.
+using AppliedVersions = std::map<std::int64_t, std::string>;
+
+// Creates the history when missing and reads it; a row left by a run that did not finish
+// refuses the run.
+AppliedVersions read_history(Connection& connection) {
+    connection.execute_batch(kCreateHistory);
+    {
+        Statement dirty = connection.prepare(
+            R"sql(
+                SELECT version FROM schema_migrations WHERE success = false ORDER BY version LIMIT 1
+            )sql");
+        if (dirty.step()) {
+            throw MigrateError(fmt::format(
+                "migration {} is partially applied; fix and remove row from `schema_migrations` table",
+                dirty.column_int64(0)));
+        }
+    }
+    AppliedVersions applied;
+    Statement rows =
+        connection.prepare(R"sql(SELECT version, checksum FROM schema_migrations ORDER BY version)sql");
+    while (rows.step()) applied.emplace(rows.column_int64(0), rows.column_blob(1));
+    return applied;
+}
+
+// Refuses a history that names a version no migration knows: one above every known
+// version was written by a newer program.
+void check_applied_are_known(const AppliedVersions& applied,
+                             const std::vector<ProfileMigration>& migrations) {
+    std::int64_t newest_known = 0;
+    for (const ProfileMigration& m : migrations) newest_known = std::max(newest_known, m.version);
+    for (const auto& [version, checksum] : applied) {
+        if (version > newest_known) throw NewerSchemaError();
+        const bool known = std::any_of(migrations.begin(), migrations.end(),
+                                       [&](const ProfileMigration& m) { return m.version == version; });
+        if (!known) {
+            throw MigrateError(fmt::format(
+                "migration {} was previously applied but is missing in the resolved migrations", version));
+        }
+    }
+}
+
+// True when the checksum recorded for `migration` is its own, or a text it replaced on
+// purpose.
+bool recorded_matches(const ProfileMigration& migration, const std::string& stored) {
+    return (stored.size() == migration.checksum.size() &&
+            std::memcmp(stored.data(), migration.checksum.data(), stored.size()) == 0) ||
+           superseded(migration.version, stored);
+}
+
+// Applies, in order, every migration the history lacks; refuses one applied before whose
+// text has changed since.
+void apply_missing(Connection& connection, const AppliedVersions& applied,
+                   const std::vector<ProfileMigration>& migrations) {
+    for (const ProfileMigration& migration : migrations) {
+        const auto recorded = applied.find(migration.version);
+        if (recorded == applied.end()) {
+            apply(connection, migration);
+            continue;
+        }
+        if (!recorded_matches(migration, recorded->second)) {
+            throw MigrateError(
+                fmt::format("migration {} was previously applied but has been modified", migration.version));
+        }
+    }
+}
+
 }  // namespace
 
 ProfileMigration make_migration(std::int64_t version, std::string description, std::string sql) {
@@ -134,79 +201,29 @@ const std::vector<ProfileMigration>& profile_migrations() {
 void run_profile_migrations(const Pool& pool, const std::vector<ProfileMigration>& migrations) {
     std::optional<Connection> held;
     std::optional<Transaction> tx;
-    std::map<std::int64_t, std::string> applied;
+    AppliedVersions applied;
     try {
         held.emplace(pool.acquire());
         // One write transaction from reading the history to the last version applied, so
         // two opens of the same new file at once never apply a version twice.
         tx.emplace(*held, TransactionMode::Immediate);
-        held->execute_batch(kCreateHistory);
-
-        // A row left by a run that did not finish.
-        {
-            Statement dirty = held->prepare(
-                R"sql(
-                    SELECT version FROM schema_migrations WHERE success = false ORDER BY version LIMIT 1
-                )sql");
-            if (dirty.step()) {
-                throw MigrateError(fmt::format(
-                    "migration {} is partially applied; fix and remove row from `schema_migrations` table",
-                    dirty.column_int64(0)));
-            }
-        }
-        Statement rows =
-            held->prepare(R"sql(SELECT version, checksum FROM schema_migrations ORDER BY version)sql");
-        while (rows.step()) applied.emplace(rows.column_int64(0), rows.column_blob(1));
+        applied = read_history(*held);
     } catch (const MigrateError&) {
         throw;
     } catch (const Error& e) {
         run_failed(e);
     }
-
-    // What was applied before a refusal or a failure stays applied.
-    const auto keep_applied = [&tx] {
+    try {
+        check_applied_are_known(applied, migrations);
+        apply_missing(*held, applied, migrations);
+    } catch (const MigrateError&) {
+        // What was applied before a refusal or a failure stays applied.
         try {
             tx->commit();
         } catch (const Error&) {
             // Rolled back when dropped.
         }
-    };
-    // A version above every known one was written by a newer program.
-    std::int64_t newest_known = 0;
-    for (const ProfileMigration& m : migrations) newest_known = std::max(newest_known, m.version);
-    for (const auto& [version, checksum] : applied) {
-        if (version > newest_known) {
-            keep_applied();
-            throw NewerSchemaError();
-        }
-        const bool known = std::any_of(migrations.begin(), migrations.end(),
-                                       [&](const ProfileMigration& m) { return m.version == version; });
-        if (!known) {
-            keep_applied();
-            throw MigrateError(fmt::format(
-                "migration {} was previously applied but is missing in the resolved migrations", version));
-        }
-    }
-
-    for (const ProfileMigration& migration : migrations) {
-        auto recorded = applied.find(migration.version);
-        if (recorded != applied.end()) {
-            const std::string& stored = recorded->second;
-            if ((stored.size() != migration.checksum.size() ||
-                 std::memcmp(stored.data(), migration.checksum.data(), stored.size()) != 0) &&
-                !superseded(migration.version, stored)) {
-                keep_applied();
-                throw MigrateError(fmt::format("migration {} was previously applied but has been modified",
-                                               migration.version));
-            }
-            continue;
-        }
-        try {
-            apply(*held, migration);
-        } catch (const MigrateError&) {
-            keep_applied();
-            throw;
-        }
+        throw;
     }
     try {
         tx->commit();
