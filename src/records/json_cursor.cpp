@@ -151,70 +151,84 @@ bool JsonCursor::parse_bool() {
 JsonNumber JsonCursor::parse_number() { return scan_number(true); }
 
 JsonNumber JsonCursor::scan_number(bool compute) {
-    std::size_t start = pos_;
-    bool positive = true;
-    if (text_[pos_] == '-') {
-        positive = false;
-        eat();
-    }
-    auto peek = [&]() -> int { return pos_ < text_.size() ? static_cast<unsigned char>(text_[pos_]) : -1; };
-    if (pos_ >= text_.size()) fail_here("EOF while parsing a value");
-    char first = text_[pos_++];
+    const std::size_t start = pos_;
+    const bool positive = text_[pos_] != '-';
+    if (!positive) eat();
     std::uint64_t significand = 0;
-    bool is_float = false;
-    if (first == '0') {
-        if (is_digit(peek())) fail_peek("invalid number");
-    } else if (first >= '1' && first <= '9') {
-        significand = static_cast<std::uint64_t>(first - '0');
-        while (is_digit(peek())) {
-            auto digit = static_cast<std::uint64_t>(text_[pos_] - '0');
-            if (!is_float && significand > (UINT64_MAX - digit) / 10) is_float = true;
-            if (!is_float) significand = significand * 10 + digit;
-            eat();
-        }
-    } else {
-        fail_here("invalid number");
-    }
-    if (peek() == '.') {
-        is_float = true;
-        eat();
-        if (!is_digit(peek())) {
-            if (peek() >= 0) fail_peek("invalid number");
-            fail_peek("EOF while parsing a value");
-        }
-        while (is_digit(peek())) eat();
-    }
-    if (peek() == 'e' || peek() == 'E') {
-        is_float = true;
-        eat();
-        if (peek() == '+' || peek() == '-') eat();
-        if (pos_ >= text_.size()) fail_here("EOF while parsing a value");
-        char digit = text_[pos_++];
-        if (!is_digit(static_cast<unsigned char>(digit))) fail_here("invalid number");
-        while (is_digit(peek())) eat();
-    }
-
-    JsonNumber number;
+    const bool too_long = scan_integer_part(significand);
+    const bool has_fraction = scan_fraction();
+    const bool has_exponent = scan_exponent();
     // A float is converted even when only checked, so a number too large for a double
     // refuses the whole text wherever it stands, read or passed over.
-    if (!compute && !is_float) return number;
-    if (!is_float) {
-        if (positive) {
-            number.u = significand;
-            return number;
-        }
-        if (significand == 0) {
-            number.kind = JsonNumber::Kind::Float;
-            number.f = -0.0;
-        } else if (significand <= static_cast<std::uint64_t>(INT64_MAX) + 1) {
-            number.kind = JsonNumber::Kind::Signed;
-            number.i = static_cast<std::int64_t>(0 - significand);
-        } else {
-            number.kind = JsonNumber::Kind::Float;
-            number.f = -static_cast<double>(significand);
-        }
-        return number;
+    if (too_long || has_fraction || has_exponent) return float_number(start, positive);
+    if (!compute) return JsonNumber{};
+    return integer_number(positive, significand);
+}
+
+int JsonCursor::peek_byte() const {
+    return pos_ < text_.size() ? static_cast<unsigned char>(text_[pos_]) : -1;
+}
+
+bool JsonCursor::scan_integer_part(std::uint64_t& significand) {
+    if (pos_ >= text_.size()) fail_here("EOF while parsing a value");
+    const char first = text_[pos_++];
+    if (first == '0') {
+        if (is_digit(peek_byte())) fail_peek("invalid number");
+        return false;
     }
+    if (first < '1' || first > '9') fail_here("invalid number");
+    bool too_long = false;
+    significand = static_cast<std::uint64_t>(first - '0');
+    while (is_digit(peek_byte())) {
+        const auto digit = static_cast<std::uint64_t>(text_[pos_] - '0');
+        if (!too_long && significand > (UINT64_MAX - digit) / 10) too_long = true;
+        if (!too_long) significand = significand * 10 + digit;
+        eat();
+    }
+    return too_long;
+}
+
+bool JsonCursor::scan_fraction() {
+    if (peek_byte() != '.') return false;
+    eat();
+    if (!is_digit(peek_byte())) {
+        if (peek_byte() >= 0) fail_peek("invalid number");
+        fail_peek("EOF while parsing a value");
+    }
+    while (is_digit(peek_byte())) eat();
+    return true;
+}
+
+bool JsonCursor::scan_exponent() {
+    if (peek_byte() != 'e' && peek_byte() != 'E') return false;
+    eat();
+    if (peek_byte() == '+' || peek_byte() == '-') eat();
+    if (pos_ >= text_.size()) fail_here("EOF while parsing a value");
+    const char digit = text_[pos_++];
+    if (!is_digit(static_cast<unsigned char>(digit))) fail_here("invalid number");
+    while (is_digit(peek_byte())) eat();
+    return true;
+}
+
+JsonNumber JsonCursor::integer_number(bool positive, std::uint64_t significand) const {
+    JsonNumber number;
+    if (positive) {
+        number.u = significand;
+    } else if (significand == 0) {
+        number.kind = JsonNumber::Kind::Float;
+        number.f = -0.0;
+    } else if (significand <= static_cast<std::uint64_t>(INT64_MAX) + 1) {
+        number.kind = JsonNumber::Kind::Signed;
+        number.i = static_cast<std::int64_t>(0 - significand);
+    } else {
+        number.kind = JsonNumber::Kind::Float;
+        number.f = -static_cast<double>(significand);
+    }
+    return number;
+}
+
+JsonNumber JsonCursor::float_number(std::size_t start, bool positive) const {
+    JsonNumber number;
     number.kind = JsonNumber::Kind::Float;
     const char* begin = text_.data() + start + (positive ? 0 : 1);
     const char* end = text_.data() + pos_;
@@ -252,13 +266,13 @@ std::uint32_t JsonCursor::hex_escape() {
 void JsonCursor::scan_string(std::string* out) {
     eat();  // the opening quote
     std::size_t run = pos_;
-    std::size_t raw_start = pos_;
+    const std::size_t raw_start = pos_;
     auto flush = [&]() {
         if (out != nullptr) out->append(text_, run, pos_ - run);
     };
     while (true) {
         if (pos_ >= text_.size()) fail_here("EOF while parsing a string");
-        auto c = static_cast<unsigned char>(text_[pos_]);
+        const auto c = static_cast<unsigned char>(text_[pos_]);
         if (c == '"') {
             flush();
             ++pos_;
@@ -278,59 +292,67 @@ void JsonCursor::scan_string(std::string* out) {
         }
         flush();
         ++pos_;
-        if (pos_ >= text_.size()) fail_here("EOF while parsing a string");
-        char e = text_[pos_++];
-        char plain = 0;
-        switch (e) {
-            case '"':
-                plain = '"';
-                break;
-            case '\\':
-                plain = '\\';
-                break;
-            case '/':
-                plain = '/';
-                break;
-            case 'b':
-                plain = '\b';
-                break;
-            case 'f':
-                plain = '\f';
-                break;
-            case 'n':
-                plain = '\n';
-                break;
-            case 'r':
-                plain = '\r';
-                break;
-            case 't':
-                plain = '\t';
-                break;
-            case 'u': {
-                std::uint32_t cp = hex_escape();
-                if (cp >= 0xDC00 && cp <= 0xDFFF) fail_here("lone leading surrogate in hex escape");
-                if (cp >= 0xD800 && cp <= 0xDBFF) {
-                    for (char expected : {'\\', 'u'}) {
-                        if (pos_ >= text_.size()) fail_here("EOF while parsing a string");
-                        if (text_[pos_] != expected) {
-                            ++pos_;
-                            fail_here("unexpected end of hex escape");
-                        }
-                        ++pos_;
-                    }
-                    std::uint32_t low = hex_escape();
-                    if (low < 0xDC00 || low > 0xDFFF) fail_here("lone leading surrogate in hex escape");
-                    cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
-                }
-                if (out != nullptr) text::append_utf8(*out, cp);
-                break;
-            }
-            default:
-                fail_here("invalid escape");
-        }
-        if (plain != 0 && out != nullptr) out->push_back(plain);
+        read_escape(out);
         run = pos_;
     }
+}
+
+void JsonCursor::read_escape(std::string* out) {
+    if (pos_ >= text_.size()) fail_here("EOF while parsing a string");
+    const char e = text_[pos_++];
+    char plain = 0;
+    switch (e) {
+        case '"':
+            plain = '"';
+            break;
+        case '\\':
+            plain = '\\';
+            break;
+        case '/':
+            plain = '/';
+            break;
+        case 'b':
+            plain = '\b';
+            break;
+        case 'f':
+            plain = '\f';
+            break;
+        case 'n':
+            plain = '\n';
+            break;
+        case 'r':
+            plain = '\r';
+            break;
+        case 't':
+            plain = '\t';
+            break;
+        case 'u': {
+            const std::uint32_t cp = unicode_escape();
+            if (out != nullptr) text::append_utf8(*out, cp);
+            return;
+        }
+        default:
+            fail_here("invalid escape");
+    }
+    if (out != nullptr) out->push_back(plain);
+}
+
+std::uint32_t JsonCursor::unicode_escape() {
+    const std::uint32_t cp = hex_escape();
+    if (cp >= 0xDC00 && cp <= 0xDFFF) fail_here("lone leading surrogate in hex escape");
+    if (cp < 0xD800 || cp > 0xDBFF) return cp;
+    // A leading surrogate: its trailing half must follow as a second escape.
+    for (char expected : {'\\', 'u'}) {
+        if (pos_ >= text_.size()) fail_here("EOF while parsing a string");
+        if (text_[pos_] != expected) {
+            ++pos_;
+            fail_here("unexpected end of hex escape");
+        }
+        ++pos_;
+    }
+    const std::uint32_t low = hex_escape();
+    if (low < 0xDC00 || low > 0xDFFF) fail_here("lone leading surrogate in hex escape");
+    return 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
 }
 
 std::string JsonCursor::parse_string() {

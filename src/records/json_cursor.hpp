@@ -126,8 +126,19 @@ public:
 
 private:
     void parse_ident(std::string_view rest);
+    // A number's steps: its integer part (true when too long for 64 bits), its fraction
+    // and its exponent (true when present), then its value.
     JsonNumber scan_number(bool compute);
+    int peek_byte() const;
+    bool scan_integer_part(std::uint64_t& significand);
+    bool scan_fraction();
+    bool scan_exponent();
+    JsonNumber integer_number(bool positive, std::uint64_t significand) const;
+    JsonNumber float_number(std::size_t start, bool positive) const;
+    // A string's steps: the plain run, and each escape after its backslash.
     void scan_string(std::string* out);
+    void read_escape(std::string* out);
+    std::uint32_t unicode_escape();
     std::uint32_t hex_escape();
     [[noreturn]] void fail_at(std::size_t index, std::string_view message) const;
 
