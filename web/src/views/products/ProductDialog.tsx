@@ -6,6 +6,7 @@ import type { ProductListRow } from '../../api/products';
 import { Dialog } from '../../components/Dialog';
 import { ImageUrlField, MarketplaceDetailsFields, SalesFields, StatusSelect } from './fields/FieldGroups';
 import { TextAreaField, TextField } from './fields/TextFields';
+import { SaveFooter } from './SaveFooter';
 import { optionNameHint } from './productForms';
 import { useProductDialog } from './useProductDialog';
 
@@ -41,19 +42,15 @@ export function ProductDialog({ row, onClose, onSaved }: Props) {
       error={message?.tone === 'danger' ? message.text : null}
       className="product-modal"
       footer={
-        <>
-          <span className="form-message text-wrap" role="status">
-            {message?.tone === 'success' ? message.text : 'Ürün ana bilgileri güncellenir.'}
-          </span>
-          <div className="modal-actions">
-            <button type="button" className="ghost-action tall" disabled={busy} onClick={onClose}>
-              Vazgeç
-            </button>
-            <button type="submit" form={formId} className="primary-action" disabled={busy || dialog.isLoading}>
-              {busy ? 'Kaydediliyor' : 'Ürünü Kaydet'}
-            </button>
-          </div>
-        </>
+        <SaveFooter
+          formId={formId}
+          message={message}
+          note="Ürün ana bilgileri güncellenir."
+          busy={busy}
+          saveLabel="Ürünü Kaydet"
+          saveDisabled={dialog.isLoading}
+          onCancel={onClose}
+        />
       }
     >
       <form id={formId} className="form-panel product-form-grid" onSubmit={submit}>

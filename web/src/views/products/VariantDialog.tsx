@@ -6,6 +6,7 @@ import { Dialog } from '../../components/Dialog';
 import { ImageUrlField, SalesFields, StatusSelect } from './fields/FieldGroups';
 import { TextField } from './fields/TextFields';
 import type { VariantForm } from './productForms';
+import { SaveFooter } from './SaveFooter';
 import { useVariantDialog } from './useVariantDialog';
 
 interface Props {
@@ -72,19 +73,14 @@ export function VariantDialog({ product, variant, onClose, onSaved }: Props) {
       error={message?.tone === 'danger' ? message.text : null}
       className="product-modal"
       footer={
-        <>
-          <span className="form-message text-wrap" role="status">
-            {message?.tone === 'success' ? message.text : 'XML import ile aynı varyant alanlarına kaydedilir.'}
-          </span>
-          <div className="modal-actions">
-            <button type="button" className="ghost-action tall" disabled={busy} onClick={onClose}>
-              Vazgeç
-            </button>
-            <button type="submit" form={formId} className="primary-action" disabled={busy}>
-              {busy ? 'Kaydediliyor' : isNew ? 'Varyantı Kaydet' : 'Değişiklikleri Kaydet'}
-            </button>
-          </div>
-        </>
+        <SaveFooter
+          formId={formId}
+          message={message}
+          note="XML import ile aynı varyant alanlarına kaydedilir."
+          busy={busy}
+          saveLabel={isNew ? 'Varyantı Kaydet' : 'Değişiklikleri Kaydet'}
+          onCancel={onClose}
+        />
       }
     >
       <form id={formId} className="form-panel product-form-grid" onSubmit={submit}>
