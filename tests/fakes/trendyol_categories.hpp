@@ -26,7 +26,8 @@
 
 namespace velmora::testing {
 
-struct TrendyolAttributeSpec {
+//! One attribute that a category of the fake catalogue offers, with its allowed values.
+struct FakeCategoryAttribute {
     int id = 0;
     std::string name;
     bool required = false;
@@ -40,14 +41,14 @@ struct TrendyolAttributeSpec {
 };
 
 struct TrendyolCategories {
-    std::map<int, std::pair<std::string, std::vector<TrendyolAttributeSpec>>> by_category;
+    std::map<int, std::pair<std::string, std::vector<FakeCategoryAttribute>>> by_category;
     //! The most values one page of the values path answers, whatever size was asked.
     int value_page_size = 1000;
 
-    const TrendyolAttributeSpec* attribute(int category, int id) const {
+    const FakeCategoryAttribute* attribute(int category, int id) const {
         const auto found = by_category.find(category);
         if (found == by_category.end()) return nullptr;
-        for (const TrendyolAttributeSpec& offered : found->second.second)
+        for (const FakeCategoryAttribute& offered : found->second.second)
             if (offered.id == id) return &offered;
         return nullptr;
     }
@@ -65,7 +66,7 @@ struct TrendyolCategories {
             if (!attribute.contains("attributeId") || !attribute["attributeId"].is_number_integer())
                 return "attributeId sayı olmalı.";
             const int id = attribute["attributeId"].get<int>();
-            const TrendyolAttributeSpec* offered = this->attribute(category, id);
+            const FakeCategoryAttribute* offered = this->attribute(category, id);
             if (!offered) return "Kategoride olmayan özellik: " + std::to_string(id);
             sent.push_back(id);
             const bool has_ids = attribute.contains("attributeValueIds");
@@ -87,7 +88,7 @@ struct TrendyolCategories {
                 if (!known) return "Özellik " + offered->name + " için geçersiz değer: " + value.dump();
             }
         }
-        for (const TrendyolAttributeSpec& offered : found->second.second) {
+        for (const FakeCategoryAttribute& offered : found->second.second) {
             if (offered.required && std::find(sent.begin(), sent.end(), offered.id) == sent.end())
                 return "Zorunlu özellik eksik: " + offered.name;
         }
@@ -132,7 +133,7 @@ inline std::shared_ptr<TrendyolCategories> trendyol_dress_and_shirt() {
 inline nlohmann::json trendyol_attribute_list(const TrendyolCategories& categories, int category) {
     const auto& entry = categories.by_category.at(category);
     nlohmann::json list = nlohmann::json::array();
-    for (const TrendyolAttributeSpec& offered : entry.second) {
+    for (const FakeCategoryAttribute& offered : entry.second) {
         nlohmann::json attribute{{"allowCustom", offered.allow_custom},
                                  {"attribute", {{"id", offered.id}, {"name", offered.name}}},
                                  {"categoryId", category},
@@ -159,7 +160,7 @@ inline void script_trendyol_category_attributes(FakeMarketplace& fake,
         fake.on("GET", base, [categories, category = category](const RecordedRequest&) {
             return FakeAnswer(trendyol_attribute_list(*categories, category).dump());
         });
-        for (const TrendyolAttributeSpec& offered : entry.second) {
+        for (const FakeCategoryAttribute& offered : entry.second) {
             fake.on("GET", base + "/" + std::to_string(offered.id) + "/values",
                     [categories, offered](const RecordedRequest& request) {
                         const int page = std::max(0, std::atoi(request.param("page").c_str()));

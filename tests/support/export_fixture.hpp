@@ -20,7 +20,8 @@ namespace velmora::testing {
 
 using Opt = std::optional<std::string>;
 
-struct VariantSpec {
+//! One variant that the export fixture writes; an absent field is written as NULL.
+struct FixtureVariant {
     Opt sku;
     Opt external_variant_code;
     Opt barcode;
@@ -66,7 +67,7 @@ protected:
         return pool.query_int64(R"sql(SELECT MAX(id) FROM products)sql");
     }
 
-    std::int64_t variant(std::int64_t product_id, const VariantSpec& v) {
+    std::int64_t variant(std::int64_t product_id, const FixtureVariant& v) {
         pool.execute(
             R"sql(
                 INSERT INTO product_variants (product_id, sku, external_variant_code, barcode, option_1_name,

@@ -179,7 +179,7 @@ TEST_F(CategoryAttributesTest, AnyOfAnAttributesValuesIsFoundAndMappedPastTheFir
     // A colour list of 1,111 values in two pages of 1,000; "Siyah" is on the second page and
     // sorts after the first 500 names.
     categories_->value_page_size = 1000;
-    testing::TrendyolAttributeSpec colours{
+    testing::FakeCategoryAttribute colours{
         .id = 295, .name = "Web Rengi", .required = true, .values_on_own_path = true};
     for (int i = 0; i < 1110; ++i) colours.values.push_back({70000 + i, "Renk " + std::to_string(1000 + i)});
     colours.values.push_back({99001, "Siyah"});

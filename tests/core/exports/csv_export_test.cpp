@@ -11,9 +11,9 @@
 namespace velmora::exports {
 namespace {
 
+using velmora::testing::FixtureVariant;
 using velmora::testing::parse_csv;
 using velmora::testing::read_file;
-using velmora::testing::VariantSpec;
 using Records = std::vector<std::vector<std::string>>;
 
 class CsvExport : public velmora::testing::ExportFixture {

@@ -15,8 +15,8 @@
 namespace velmora::exports {
 namespace {
 
+using velmora::testing::FixtureVariant;
 using velmora::testing::read_file;
-using velmora::testing::VariantSpec;
 
 // Runs a shell command; answers its standard output, or fails the test.
 std::string run_command(const std::string& command) {

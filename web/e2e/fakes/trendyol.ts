@@ -42,7 +42,7 @@ export interface TrendyolCategory {
 }
 
 /** One attribute of a category as the attribute list gives it. */
-export interface TrendyolAttributeSpec {
+export interface FakeCategoryAttribute {
   id: number;
   name: string;
   required?: boolean;
@@ -56,7 +56,7 @@ export interface TrendyolAttributeSpec {
 }
 
 /** Why the create refuses an item's attributes against its category's; null when it takes them. */
-function attributeFault(item: Record<string, unknown>, categories: Record<number, TrendyolAttributeSpec[]>): string | null {
+function attributeFault(item: Record<string, unknown>, categories: Record<number, FakeCategoryAttribute[]>): string | null {
   const offeredAttributes = categories[Number(item.categoryId)];
   if (!offeredAttributes) return `Kategori bulunamadı: ${String(item.categoryId)}`;
   const sent = new Set<number>();
@@ -86,7 +86,7 @@ export interface FakeTrendyolOptions {
   categories: TrendyolCategory[];
   brands: { id: number; name: string }[];
   /** The attributes of leaf categories by category id, as the category attribute list answers them. */
-  categoryAttributes?: Record<number, TrendyolAttributeSpec[]>;
+  categoryAttributes?: Record<number, FakeCategoryAttribute[]>;
   /** The seller's approved products, as Trendyol lists them (each with its `variants`). */
   listings?: TrendyolListing[];
   /** Answers the listings' barcodes and stock codes with blanks around them, as some sellers' listings carry them. */

@@ -6,7 +6,7 @@
 // "Kadın Giyim" (100) > "Elbise" (9101) and "Erkek Giyim" (101) > "Gömlek" (9102). The
 // small catalogues the other flows pass stay their default.
 
-import type { TrendyolAttributeSpec, TrendyolCategory } from './trendyol';
+import type { FakeCategoryAttribute, TrendyolCategory } from './trendyol';
 
 const INITIALS = ['A', 'B', 'C', 'Ç', 'D', 'E', 'F', 'G', 'H', 'I', 'İ', 'K', 'L', 'M', 'N', 'O', 'Ö', 'P', 'R', 'S', 'Ş', 'T', 'U', 'Ü', 'V', 'Y', 'Z'];
 const STEMS = ['ark', 'elik', 'ınar', 'oğan', 'ücel', 'ıldız', 'aşar'];
@@ -48,7 +48,7 @@ export function largeTrendyolCategories(leavesPerRoot = 55): TrendyolCategory[] 
  * varies by Beden (338, values only on their own path) and requires Renk (47, custom
  * values); "Gömlek" (9102) requires only Cinsiyet (343).
  */
-export function dressAndShirtAttributes(): Record<number, TrendyolAttributeSpec[]> {
+export function dressAndShirtAttributes(): Record<number, FakeCategoryAttribute[]> {
   return {
     9101: [
       {
