@@ -436,8 +436,13 @@ TEST_F(TestServer, StopsWithinSecondsDuringALargeDeletionAndTheNextStartFinishes
         )sql");
         tx.commit();
     }
-    const char* kOrphans =
-        "SELECT COUNT(*) FROM product_variants WHERE product_id NOT IN (SELECT id FROM products)";
+    constexpr const char* kProducts = "SELECT COUNT(*) FROM products";
+    // What the deletion job still has to delete: its resume marker.
+    constexpr const char* kQueued =
+        "SELECT COUNT(*) FROM product_deletion_queue q JOIN jobs j ON j.id = q.job_id "
+        "WHERE j.job_type = 'delete_products'";
+    constexpr const char* kJobsNotDone =
+        "SELECT COUNT(*) FROM jobs WHERE job_type = 'delete_products' AND status <> 'success'";
     start();
     std::thread caller(
         [this] { ipc("delete_products_by_xml_source", R"({"request":{"xml_source_id":1}})"); });
@@ -447,32 +452,38 @@ TEST_F(TestServer, StopsWithinSecondsDuringALargeDeletionAndTheNextStartFinishes
     }
     EXPECT_EQ(server_->stop_within(SIGTERM, std::chrono::seconds(10)), std::optional<int>(0));
     caller.join();
-    // Each batch went whole: no variant outlived its product.
-    EXPECT_EQ(count_in(database, kOrphans), 0);
+    // The stop cut the run short: products are left, the job is not done, and its queue
+    // names exactly the products left, for the next start to take up.
+    const std::int64_t after_stop = count_in(database, kProducts);
+    ASSERT_GT(after_stop, 0) << "the deletion ended before the stop";
+    EXPECT_EQ(count_in(database, kJobsNotDone), 1);
+    EXPECT_EQ(count_in(database, kQueued), after_stop);
 
     // The next start takes up what is left, as a job; stopped again while the job runner
     // deletes, the job is due again at once at the start after.
     start();
-    const std::int64_t left = count_in(database, "SELECT COUNT(*) FROM products");
+    const std::int64_t left = count_in(database, kProducts);
     std::thread runner([this] { ipc("run_due_jobs", R"({"limit":5})"); });
-    for (int i = 0; i < 4000 && count_in(database, "SELECT COUNT(*) FROM products") == left; ++i)
+    for (int i = 0; i < 4000 && count_in(database, kProducts) == left; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_EQ(server_->stop_within(SIGTERM, std::chrono::seconds(10)), std::optional<int>(0));
     runner.join();
-    ASSERT_GT(count_in(database, "SELECT COUNT(*) FROM products"), 0) << "the job ended before the stop";
-    EXPECT_EQ(count_in(database, kOrphans), 0);
+    const std::int64_t after_second_stop = count_in(database, kProducts);
+    ASSERT_GT(after_second_stop, 0) << "the job ended before the stop";
+    EXPECT_LT(after_second_stop, left) << "the job deleted nothing before the stop";
+    EXPECT_EQ(count_in(database, kJobsNotDone), 1);
+    EXPECT_EQ(count_in(database, kQueued), after_second_stop);
     start();
     const json first = value("run_due_jobs", R"({"limit":5})");
     EXPECT_NE(first["message"], "Bekleyen job yok.") << first.dump();
     EXPECT_GE(first["processed_count"].get<int>(), 1) << first.dump();
-    for (int i = 0; i < 20 && count_in(database, "SELECT COUNT(*) FROM products") > 0; ++i)
-        value("run_due_jobs", R"({"limit":5})");
-    EXPECT_EQ(count_in(database, "SELECT COUNT(*) FROM products"), 0);
-    EXPECT_EQ(count_in(database, kOrphans), 0);
-    EXPECT_EQ(
-        count_in(database,
-                 "SELECT COUNT(*) FROM jobs WHERE job_type = 'delete_products' AND status <> 'success'"),
-        0);
+    for (int i = 0; i < 20 && count_in(database, kProducts) > 0; ++i) value("run_due_jobs", R"({"limit":5})");
+    // The next start finished it: nothing left, nothing queued, the job done.
+    EXPECT_EQ(count_in(database, kProducts), 0);
+    EXPECT_EQ(count_in(database, "SELECT COUNT(*) FROM product_variants"), 0);
+    EXPECT_EQ(count_in(database, kQueued), 0);
+    EXPECT_EQ(count_in(database, kJobsNotDone), 0);
+    EXPECT_EQ(count_in(database, "SELECT COUNT(*) FROM jobs WHERE job_type = 'delete_products'"), 1);
     EXPECT_EQ(server_->stop(SIGTERM), 0);
 }
 
