@@ -150,21 +150,6 @@ bool JsonCursor::parse_bool() {
 
 JsonNumber JsonCursor::parse_number() { return scan_number(true); }
 
-JsonNumber JsonCursor::scan_number(bool compute) {
-    const std::size_t start = pos_;
-    const bool positive = text_[pos_] != '-';
-    if (!positive) eat();
-    std::uint64_t significand = 0;
-    const bool too_long = scan_integer_part(significand);
-    const bool has_fraction = scan_fraction();
-    const bool has_exponent = scan_exponent();
-    // A float is converted even when only checked, so a number too large for a double
-    // refuses the whole text wherever it stands, read or passed over.
-    if (too_long || has_fraction || has_exponent) return float_number(start, positive);
-    if (!compute) return JsonNumber{};
-    return integer_number(positive, significand);
-}
-
 int JsonCursor::peek_byte() const {
     return pos_ < text_.size() ? static_cast<unsigned char>(text_[pos_]) : -1;
 }
@@ -225,6 +210,21 @@ JsonNumber JsonCursor::integer_number(bool positive, std::uint64_t significand) 
         number.f = -static_cast<double>(significand);
     }
     return number;
+}
+
+JsonNumber JsonCursor::scan_number(bool compute) {
+    const std::size_t start = pos_;
+    const bool positive = text_[pos_] != '-';
+    if (!positive) eat();
+    std::uint64_t significand = 0;
+    const bool too_long = scan_integer_part(significand);
+    const bool has_fraction = scan_fraction();
+    const bool has_exponent = scan_exponent();
+    // A float is converted even when only checked, so a number too large for a double
+    // refuses the whole text wherever it stands, read or passed over.
+    if (too_long || has_fraction || has_exponent) return float_number(start, positive);
+    if (!compute) return JsonNumber{};
+    return integer_number(positive, significand);
 }
 
 JsonNumber JsonCursor::float_number(std::size_t start, bool positive) const {

@@ -127,13 +127,14 @@ public:
 private:
     void parse_ident(std::string_view rest);
     // A number's steps: its integer part (true when too long for 64 bits), its fraction
-    // and its exponent (true when present), then its value.
+    // and its exponent (true when present), then its value. The scanning steps are inline
+    // (defined in json_cursor.cpp, their only user): every number of a payload runs them.
     JsonNumber scan_number(bool compute);
-    int peek_byte() const;
-    bool scan_integer_part(std::uint64_t& significand);
-    bool scan_fraction();
-    bool scan_exponent();
-    JsonNumber integer_number(bool positive, std::uint64_t significand) const;
+    inline int peek_byte() const;
+    inline bool scan_integer_part(std::uint64_t& significand);
+    inline bool scan_fraction();
+    inline bool scan_exponent();
+    inline JsonNumber integer_number(bool positive, std::uint64_t significand) const;
     JsonNumber float_number(std::size_t start, bool positive) const;
     // A string's steps: the plain run, and each escape after its backslash.
     void scan_string(std::string* out);
