@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "commands/invoice_providers.hpp"
+#include "commands/optional_json_text.hpp"
 #include "core/database/row_queries.hpp"
 #include "core/invoices/invoice_providers.hpp"
 #include "core/marketplaces/credential_reference.hpp"
@@ -12,7 +13,6 @@
 #include "platform/error.hpp"
 #include "platform/text.hpp"
 #include "records/command_args.hpp"
-#include "records/json_cursor.hpp"
 
 namespace velmora {
 
@@ -22,19 +22,6 @@ using Json = nlohmann::json;
 
 constexpr std::string_view kCredentialsLabel = "Credential JSON";
 constexpr std::string_view kSettingsLabel = "Ayar JSON";
-
-// Passes an absent or blank text; otherwise the trimmed text must be one JSON value. The
-// reason names no value found in the text: it may hold credentials.
-void validate_optional_json(const std::optional<std::string>& value, std::string_view label) {
-    if (!value) return;
-    const std::string_view trimmed = text::trim(*value);
-    if (trimmed.empty()) return;
-    try {
-        detail::validate_json(trimmed);
-    } catch (const JsonReadError& e) {
-        throw Error(fmt::format("{} gecersiz: {}", label, unreadable_payload_reason(e.what())));
-    }
-}
 
 // The JSON object of a text that already passed validate_optional_json.
 Json require_object(const std::string& text, std::string_view label) {

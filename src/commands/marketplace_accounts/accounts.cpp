@@ -4,6 +4,7 @@
 
 #include "commands/marketplace_accounts.hpp"
 #include "commands/marketplace_accounts/account_verification.hpp"
+#include "commands/optional_json_text.hpp"
 #include "core/database/known_ids.hpp"
 #include "core/database/row_queries.hpp"
 #include "core/jobs/job_table.hpp"
@@ -15,26 +16,12 @@
 #include "platform/error.hpp"
 #include "platform/text.hpp"
 #include "records/command_args.hpp"
-#include "records/json_cursor.hpp"
 
 namespace velmora {
 
 namespace {
 
 using marketplace::StoredCredentials;
-
-// Passes an absent or blank text; otherwise the trimmed text must be one JSON value.
-// The reason names no value found in the text: it may hold credentials.
-void validate_optional_json(const std::optional<std::string>& value, std::string_view label) {
-    if (!value) return;
-    const std::string_view trimmed = text::trim(*value);
-    if (trimmed.empty()) return;
-    try {
-        detail::validate_json(trimmed);
-    } catch (const JsonReadError& e) {
-        throw Error(fmt::format("{} gecersiz: {}", label, unreadable_payload_reason(e.what())));
-    }
-}
 
 // The row a save writes, as it was before the save.
 struct TargetRow {

@@ -136,12 +136,7 @@ std::int64_t create_manual_product_record(const AppState& state, const CreateMan
     if (brand) brand_id = find_or_create_local_brand(c, *brand, now);
     std::optional<std::int64_t> category_id;
     if (category) category_id = find_or_create_local_category(c, *category, now);
-    if (request.warranty_period_months && *request.warranty_period_months < 0) {
-        throw Error(fmt::format("{} negatif olamaz.", "Garanti süresi"));
-    }
-    if (request.shipping_time_days && *request.shipping_time_days < 0) {
-        throw Error(fmt::format("{} negatif olamaz.", "Kargo süresi"));
-    }
+    check_marketplace_periods(request.warranty_period_months, request.shipping_time_days);
     c.execute(
         R"sql(
             INSERT INTO products (supplier_id, xml_source_id, external_product_code, group_code, name,

@@ -31,12 +31,7 @@ void update_product(const AppState& state, const UpdateProductRequest& request) 
     if (brand) brand_id = find_or_create_local_brand(c, *brand, now);
     std::optional<std::int64_t> category_id;
     if (category) category_id = find_or_create_local_category(c, *category, now);
-    if (request.warranty_period_months && *request.warranty_period_months < 0) {
-        throw Error(fmt::format("{} negatif olamaz.", "Garanti süresi"));
-    }
-    if (request.shipping_time_days && *request.shipping_time_days < 0) {
-        throw Error(fmt::format("{} negatif olamaz.", "Kargo süresi"));
-    }
+    check_marketplace_periods(request.warranty_period_months, request.shipping_time_days);
     const auto description = non_empty_trimmed_text(request.description);
     // What the seller sets here, later imports keep.
     products::record_product_hand_edits(c, request.id, {*name, description, brand, category}, now);

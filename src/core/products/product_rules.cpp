@@ -9,6 +9,16 @@
 
 namespace velmora {
 
+void check_marketplace_periods(const std::optional<std::int64_t>& warranty_period_months,
+                               const std::optional<std::int64_t>& shipping_time_days) {
+    if (warranty_period_months && *warranty_period_months < 0) {
+        throw Error(fmt::format("{} negatif olamaz.", "Garanti süresi"));
+    }
+    if (shipping_time_days && *shipping_time_days < 0) {
+        throw Error(fmt::format("{} negatif olamaz.", "Kargo süresi"));
+    }
+}
+
 std::string normalize_variant_status(const std::optional<std::string>& status) {
     const auto trimmed = non_empty_trimmed_text(status);
     if (!trimmed) return "active";

@@ -4,6 +4,7 @@
 // uploaded image file. Pure functions; each failure throws velmora::Error with the
 // user's text.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,6 +21,10 @@ std::string normalize_variant_status(const std::optional<std::string>& status);
 //! `TRY` for an absent or blank currency or a name of the Turkish lira (TL, ₺, YTL, Türk
 //! Lirası), the trimmed text when it is exactly `TRY`, `USD` or `EUR`; throws otherwise.
 std::string normalize_currency(const std::optional<std::string>& currency);
+
+//! Refuses a negative warranty period or shipping time; an absent one passes.
+void check_marketplace_periods(const std::optional<std::int64_t>& warranty_period_months,
+                               const std::optional<std::int64_t>& shipping_time_days);
 
 //! Checks every item of `request.variants` in list order; throws the first failure.
 void validate_manual_variants(const CreateManualProductRequest& request);
