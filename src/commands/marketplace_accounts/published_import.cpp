@@ -80,7 +80,8 @@ marketplace::MarketplaceAccountCredentialsRow trendyol_account(const ActiveCatal
     return row;
 }
 
-std::string summary_message(const PublishedProductImportResult& result, bool create_missing) {
+std::string summary_message(const PublishedProductImportResult& result, bool create_missing,
+                            const marketplace::PublishedReadTally& read) {
     std::string message =
         create_missing
             ? fmt::format(
@@ -95,6 +96,9 @@ std::string summary_message(const PublishedProductImportResult& result, bool cre
                   result.ignored_products);
     if (result.failed_products > 0)
         message += fmt::format(" {} kayıt yazılamadı ve geri alındı.", result.failed_products);
+    if (read.stop_reason)
+        message += fmt::format(" Okuma {}. sayfadan sonra durdu ({}); {} ürün okundu.", read.pages,
+                               *read.stop_reason, read.listings);
     if (result.unread_listings > 0)
         message += fmt::format(
             " Okuma listenin sonuna varmadan durdu: Trendyol'un bildirdiği {} ürün okunamadı; aktarımı "
@@ -266,7 +270,7 @@ PublishedProductImportResult import_published_products(const AppState& state, Ev
     result.ignored_products = counters.ignored_products;
     result.failed_products = counters.failed_products;
     if (tally.stated_total > tally.listings) result.unread_listings = tally.stated_total - tally.listings;
-    result.message = summary_message(result, request.create_missing);
+    result.message = summary_message(result, request.create_missing, tally);
     // Listings, as every event of the run counts them.
     const std::uint64_t done = std::max<std::uint64_t>(writer.listings(), 1);
     progress.always("done", "Yayındaki ürünleri içeri alma işlemi tamamlandı.", done, done);
