@@ -80,7 +80,8 @@ marketplace::MarketplaceAccountCredentialsRow trendyol_account(const ActiveCatal
     return row;
 }
 
-std::string summary_message(const PublishedProductImportResult& result, bool create_missing) {
+std::string summary_message(const PublishedProductImportResult& result, bool create_missing,
+                            const marketplace::PublishedReadTally& read) {
     std::string message =
         create_missing
             ? fmt::format(
@@ -95,6 +96,9 @@ std::string summary_message(const PublishedProductImportResult& result, bool cre
                   result.ignored_products);
     if (result.failed_products > 0)
         message += fmt::format(" {} kayıt yazılamadı ve geri alındı.", result.failed_products);
+    if (read.stop_reason)
+        message += fmt::format(" Okuma {}. sayfadan sonra durdu ({}); {} ürün okundu.", read.pages,
+                               *read.stop_reason, read.listings);
     if (result.unread_listings > 0)
         message += fmt::format(
             " Okuma listenin sonuna varmadan durdu: Trendyol'un bildirdiği {} ürün okunamadı; aktarımı "
@@ -179,6 +183,80 @@ private:
     std::size_t later_kept_ = 0;
 };
 
+// Tells a reading's progress: once writing has begun the process events do, and the run
+// never goes back to "fetch" (pages are written as they arrive).
+void tell_reading(ImportProgress& progress, const std::string& message, std::uint64_t current,
+                  std::uint64_t shown, marketplace::ReadReport report) {
+    if (progress.started("process")) {
+        if (report == marketplace::ReadReport::notice) progress.always("process", message, current, shown);
+    } else if (report == marketplace::ReadReport::notice) {
+        progress.always("fetch", message, current, shown);
+    } else {
+        progress.maybe("fetch", message, current, shown);
+    }
+}
+
+// Counts the account's listing, then reads it page by page into `writer`; answers the
+// records read.
+std::uint64_t read_listing(const marketplace::MarketplaceAccountCredentialsRow& reader,
+                           const marketplace::MarketplaceHttpClient& client,
+                           const ImportPublishedProductsRequest& request, ImportProgress& progress,
+                           ListingWriter& writer, PublishedProductImportResult& result,
+                           marketplace::PublishedReadTally& tally) {
+    progress.always("counts", "Pazaryerindeki ürün sayıları okunuyor.", 0, 1);
+    result.counts = marketplace::count_published_products(reader, client);
+    const std::uint64_t total = result.counts->total;
+    progress.always("fetch", "Trendyol ürün sayıları okundu, ürün sayfaları çekiliyor.", 0, total);
+    return marketplace::read_published_product_pages(
+        total, request.max_pages,
+        [&](std::uint64_t page, const std::optional<std::string>& token) {
+            return marketplace::fetch_published_products_page(
+                reader, client, page, marketplace::kPublishedPageSize, std::nullopt, token);
+        },
+        [&](marketplace::PublishedProductsPage&& page) { writer.write_page(page, total); },
+        [&](const std::string& message, std::uint64_t current, std::uint64_t shown,
+            marketplace::ReadReport report) { tell_reading(progress, message, current, shown, report); },
+        &tally);
+}
+
+// The failure's text, with what the run had written before it.
+std::string interrupted_text(const std::exception& error, const ListingWriter& writer, bool create_missing) {
+    std::string text = error.what();
+    if (writer.committed() > 0 && create_missing) {
+        text = fmt::format(
+            "{} Aktarım yarıda kesildi: {} kayıt işlenip kaydedildi. Aktarımı yeniden başlatınca kalan "
+            "kayıtlar "
+            "kopya oluşturmadan tamamlanır.",
+            text, writer.committed());
+    } else if (writer.committed() > 0) {
+        // A preview creates nothing: only its matches were recorded.
+        const marketplace::PublishedImportCounters done = writer.counters();
+        text = fmt::format(
+            "{} Analiz yarıda kesildi: {} kayıt incelendi; {} kayıt eşleşip bağlantısı kaydedildi, {} "
+            "kayıt "
+            "manuel kontrol bekliyor, {} kayıt yönetim dışı bırakıldı. Yeni ürün açılmadı.",
+            text, writer.committed(), done.auto_matched_variants, done.manual_review_products,
+            done.ignored_products);
+    }
+    return text;
+}
+
+// The run's figures and summary, from what was read and written.
+void fill_result(PublishedProductImportResult& result, const ListingWriter& writer, std::uint64_t read,
+                 const marketplace::PublishedReadTally& tally, bool create_missing) {
+    const marketplace::PublishedImportCounters counters = writer.counters();
+    result.fetched_products = read;
+    result.fetched_variants = read;
+    result.auto_matched_variants = counters.auto_matched_variants;
+    result.created_products = counters.created_products;
+    result.created_variants = counters.created_variants;
+    result.manual_review_products = counters.manual_review_products;
+    result.ignored_products = counters.ignored_products;
+    result.failed_products = counters.failed_products;
+    if (tally.stated_total > tally.listings) result.unread_listings = tally.stated_total - tally.listings;
+    result.message = summary_message(result, create_missing, tally);
+}
+
 }  // namespace
 
 PublishedProductImportResult import_published_products(const AppState& state, EventSink& events,
@@ -205,68 +283,16 @@ PublishedProductImportResult import_published_products(const AppState& state, Ev
     marketplace::PublishedReadTally tally;
     try {
         read = marketplace::watch_account_key(
-            link.pool, reader.account_id, marketplace::kKeyRoadPublishedProducts, [&] {
-                progress.always("counts", "Pazaryerindeki ürün sayıları okunuyor.", 0, 1);
-                result.counts = marketplace::count_published_products(reader, client);
-                const std::uint64_t total = result.counts->total;
-                progress.always("fetch", "Trendyol ürün sayıları okundu, ürün sayfaları çekiliyor.", 0,
-                                total);
-                return marketplace::read_published_product_pages(
-                    total, request.max_pages,
-                    [&](std::uint64_t page, const std::optional<std::string>& token) {
-                        return marketplace::fetch_published_products_page(
-                            reader, client, page, marketplace::kPublishedPageSize, std::nullopt, token);
-                    },
-                    [&](marketplace::PublishedProductsPage&& page) { writer.write_page(page, total); },
-                    [&](const std::string& message, std::uint64_t current, std::uint64_t shown,
-                        marketplace::ReadReport report) {
-                        // Pages are written as they arrive: once writing has begun the process
-                        // events tell the progress, and the run never goes back to "fetch".
-                        if (progress.started("process")) {
-                            if (report == marketplace::ReadReport::notice)
-                                progress.always("process", message, current, shown);
-                        } else if (report == marketplace::ReadReport::notice) {
-                            progress.always("fetch", message, current, shown);
-                        } else {
-                            progress.maybe("fetch", message, current, shown);
-                        }
-                    },
-                    &tally);
-            });
+            link.pool, reader.account_id, marketplace::kKeyRoadPublishedProducts,
+            [&] { return read_listing(reader, client, request, progress, writer, result, tally); });
     } catch (const std::exception& error) {
-        std::string text = error.what();
-        if (writer.committed() > 0 && request.create_missing) {
-            text = fmt::format(
-                "{} Aktarım yarıda kesildi: {} kayıt işlenip kaydedildi. Aktarımı yeniden başlatınca kalan "
-                "kayıtlar "
-                "kopya oluşturmadan tamamlanır.",
-                text, writer.committed());
-        } else if (writer.committed() > 0) {
-            // A preview creates nothing: only its matches were recorded.
-            const marketplace::PublishedImportCounters done = writer.counters();
-            text = fmt::format(
-                "{} Analiz yarıda kesildi: {} kayıt incelendi; {} kayıt eşleşip bağlantısı kaydedildi, {} "
-                "kayıt "
-                "manuel kontrol bekliyor, {} kayıt yönetim dışı bırakıldı. Yeni ürün açılmadı.",
-                text, writer.committed(), done.auto_matched_variants, done.manual_review_products,
-                done.ignored_products);
-        }
+        const std::string text = interrupted_text(error, writer, request.create_missing);
         progress.always("failed", text, writer.listings(),
                         std::max<std::uint64_t>(result.counts ? result.counts->total : 0, writer.listings()));
         throw Error(text);
     }
 
-    const marketplace::PublishedImportCounters counters = writer.counters();
-    result.fetched_products = read;
-    result.fetched_variants = read;
-    result.auto_matched_variants = counters.auto_matched_variants;
-    result.created_products = counters.created_products;
-    result.created_variants = counters.created_variants;
-    result.manual_review_products = counters.manual_review_products;
-    result.ignored_products = counters.ignored_products;
-    result.failed_products = counters.failed_products;
-    if (tally.stated_total > tally.listings) result.unread_listings = tally.stated_total - tally.listings;
-    result.message = summary_message(result, request.create_missing);
+    fill_result(result, writer, read, tally, request.create_missing);
     // Listings, as every event of the run counts them.
     const std::uint64_t done = std::max<std::uint64_t>(writer.listings(), 1);
     progress.always("done", "Yayındaki ürünleri içeri alma işlemi tamamlandı.", done, done);

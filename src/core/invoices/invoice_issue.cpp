@@ -69,9 +69,8 @@ void release_claim(const db::Pool& pool, std::int64_t invoice_id) noexcept {
     }
 }
 
-}  // namespace
-
-InvoiceDocumentResult issue_draft_invoice(const db::Pool& pool, std::int64_t invoice_id) {
+// The draft with its order's figures; refused when it is no draft.
+InvoiceIssueRow draft_row(const db::Pool& pool, std::int64_t invoice_id) {
     std::optional<InvoiceIssueRow> found;
     {
         db::Connection connection = pool.acquire();
@@ -85,62 +84,79 @@ InvoiceDocumentResult issue_draft_invoice(const db::Pool& pool, std::int64_t inv
                                                      invoice_id);
     }
     if (!found) throw Error("Fatura bulunamadı.");
-    InvoiceIssueRow& row = *found;
-    if (row.status != kInvoiceDraft) refuse_not_draft();
-    const std::string issued_at = clock::now_rfc3339();
+    if (found->status != kInvoiceDraft) refuse_not_draft();
+    return std::move(*found);
+}
 
+std::vector<IssueLine> order_lines(const db::Pool& pool, std::int64_t order_id) {
+    db::Connection connection = pool.acquire();
+    return db::query_rows<IssueLine>(connection, R"sql(
+        SELECT marketplace_line_id, sku, barcode, product_name, quantity, unit_price, tax_rate, tax_amount,
+               line_total, discount_amount, line_status
+        FROM marketplace_order_items WHERE order_id = ? ORDER BY id ASC
+    )sql",
+                                     order_id);
+}
+
+// Claims the draft for issuing. The order's state as it stands when the claim is taken:
+// a sale cancelled, or no longer paid, after its draft was made is never issued.
+void claim_draft(const db::Pool& pool, std::int64_t invoice_id, std::int64_t order_id) {
+    db::Transaction claim = pool.begin_write();
+    if (auto reason = uninvoiceable_reason(claim.connection(), order_id))
+        throw OrderNotInvoiceable(
+            fmt::format("Taslak fatura belgeye çevrilmedi: {}; faturası kesilmez.", *reason), *reason);
+    if (claim.execute(R"sql(UPDATE invoices SET status = 'issuing' WHERE id = ? AND status = 'draft')sql",
+                      invoice_id) != 1)
+        refuse_not_draft();
+    claim.commit();
+}
+
+// The provider's request: the order's figures and the lines that go on the invoice.
+InvoiceIssueRequest issue_request(const InvoiceIssueRow& row, std::vector<IssueLine>& lines,
+                                  const std::string& issued_at) {
+    InvoiceIssueRequest request;
+    static_cast<OrderInvoiceFigures&>(request) = row;
+    request.invoice_id = row.invoice_id;
+    request.order_id = row.order_id;
+    request.invoice_type = row.invoice_type;
+    request.marketplace_order_id = row.marketplace_order_id;
+    request.issued_at = issued_at;
+    leave_out_closed_lines(lines, request);
+    return request;
+}
+
+void record_issued(const db::Pool& pool, const InvoiceIssueRow& row, const InvoiceIssueResult& issued,
+                   const std::string& issued_at) {
+    db::Transaction tx = pool.begin_write();
+    tx.execute(R"sql(
+        UPDATE invoices SET provider_code = ?, invoice_number = ?, status = ?, document_url = ?, issued_at = ?,
+                            updated_at = ?
+        WHERE id = ? AND status = 'issuing'
+    )sql",
+               issued.provider_code, issued.invoice_number, issued.status, issued.document_url, issued_at,
+               issued_at, row.invoice_id);
+    tx.execute(R"sql(UPDATE marketplace_orders SET invoice_status = ?, updated_at = ? WHERE id = ?)sql",
+               kOrderIssued, issued_at, row.order_id);
+    tx.commit();
+}
+
+}  // namespace
+
+InvoiceDocumentResult issue_draft_invoice(const db::Pool& pool, std::int64_t invoice_id) {
+    const InvoiceIssueRow row = draft_row(pool, invoice_id);
+    const std::string issued_at = clock::now_rfc3339();
     // The draft's own provider issues it: a draft made for an e-invoice provider is never
     // turned into a built-in provider's local document.
     const std::unique_ptr<InvoiceProvider> provider = invoice_provider_for_code(row.provider_code);
-
-    std::vector<IssueLine> lines;
-    {
-        db::Connection connection = pool.acquire();
-        lines = db::query_rows<IssueLine>(connection, R"sql(
-            SELECT marketplace_line_id, sku, barcode, product_name, quantity, unit_price, tax_rate, tax_amount,
-                   line_total, discount_amount, line_status
-            FROM marketplace_order_items WHERE order_id = ? ORDER BY id ASC
-        )sql",
-                                          row.order_id);
-    }
+    std::vector<IssueLine> lines = order_lines(pool, row.order_id);
 
     // Held before the claim is taken, so a profile opened meanwhile never releases it.
     const db::LiveRow held(db::kInvoiceIssueClaim, pool.path(), invoice_id);
-    {
-        db::Transaction claim = pool.begin_write();
-        // The order's state as it stands when the claim is taken: a sale cancelled, or no
-        // longer paid, after its draft was made is never issued.
-        if (auto reason = uninvoiceable_reason(claim.connection(), row.order_id))
-            throw OrderNotInvoiceable(
-                fmt::format("Taslak fatura belgeye çevrilmedi: {}; faturası kesilmez.", *reason), *reason);
-        if (claim.execute(R"sql(UPDATE invoices SET status = 'issuing' WHERE id = ? AND status = 'draft')sql",
-                          invoice_id) != 1)
-            refuse_not_draft();
-        claim.commit();
-    }
-
+    claim_draft(pool, invoice_id, row.order_id);
     InvoiceIssueResult issued;
     try {
-        InvoiceIssueRequest request;
-        static_cast<OrderInvoiceFigures&>(request) = row;
-        request.invoice_id = row.invoice_id;
-        request.order_id = row.order_id;
-        request.invoice_type = row.invoice_type;
-        request.marketplace_order_id = row.marketplace_order_id;
-        request.issued_at = issued_at;
-        leave_out_closed_lines(lines, request);
-        issued = provider->issue(std::move(request));
-        db::Transaction tx = pool.begin_write();
-        tx.execute(R"sql(
-            UPDATE invoices SET provider_code = ?, invoice_number = ?, status = ?, document_url = ?, issued_at = ?,
-                                updated_at = ?
-            WHERE id = ? AND status = 'issuing'
-        )sql",
-                   issued.provider_code, issued.invoice_number, issued.status, issued.document_url, issued_at,
-                   issued_at, invoice_id);
-        tx.execute(R"sql(UPDATE marketplace_orders SET invoice_status = ?, updated_at = ? WHERE id = ?)sql",
-                   kOrderIssued, issued_at, row.order_id);
-        tx.commit();
+        issued = provider->issue(issue_request(row, lines, issued_at));
+        record_issued(pool, row, issued, issued_at);
     } catch (...) {
         release_claim(pool, invoice_id);
         throw;

@@ -149,24 +149,28 @@ void validate_invoice_link(const InvoiceSubmissionRow& row) {
                                 fmt::join(missing, ", ")));
 }
 
-InvoiceStatusResult submit_invoice(const SubmissionScope& scope, std::int64_t invoice_id,
-                                   bool confirm_resend) {
-    const db::Pool& pool = scope.pool;
+namespace {
+
+// The invoice's row once every refusal a send checks has passed.
+InvoiceSubmissionRow sendable_row(const db::Pool& pool, std::int64_t invoice_id, bool confirm_resend) {
     std::optional<InvoiceSubmissionRow> found;
     {
         db::Connection connection = pool.acquire();
         found = db::query_first_row<InvoiceSubmissionRow>(connection, kSubmissionRowSelect, invoice_id);
     }
     if (!found) throw Error("Fatura bulunamadı.");
-    const InvoiceSubmissionRow& row = *found;
-    refuse_unsendable(row, confirm_resend);
-    validate_invoice_link(row);
+    refuse_unsendable(*found, confirm_resend);
+    validate_invoice_link(*found);
     {
         db::Connection connection = pool.acquire();
-        refuse_closed_order(connection, row.order_id);
+        refuse_closed_order(connection, found->order_id);
     }
+    return std::move(*found);
+}
 
-    Account account = load_account(pool, row.marketplace_id);
+// The account the order's link goes with, its credentials resolved for the profile.
+Account sending_account(const SubmissionScope& scope, const InvoiceSubmissionRow& row) {
+    Account account = load_account(scope.pool, row.marketplace_id);
     // One marketplace's credentials never go to another marketplace's adapter.
     if (account.code != row.marketplace_code)
         throw Error(
@@ -179,18 +183,16 @@ InvoiceStatusResult submit_invoice(const SubmissionScope& scope, std::int64_t in
     } else {
         account.credentials_encrypted.reset();
     }
-    const marketplace::MarketplaceAdapter& adapter = marketplace::adapter_for_code(row.marketplace_code);
-    const bool live = marketplace::sends_invoice_links_live(account);
-    // A live send carries only an address the buyer can open, as checked (trimmed); the
-    // built-in provider's local links never go.
-    const std::string link = live ? checked_invoice_link(*row.document_url) : *row.document_url;
+    return account;
+}
 
-    // Held before the claim is taken, so a profile opened meanwhile never releases it.
-    const db::LiveRow held(db::kInvoiceSendClaim, pool.path(), invoice_id);
-    const std::optional<std::string> before = claim_send(pool, invoice_id, confirm_resend);
-    const std::string sent_at = clock::now_rfc3339();
-
-    // The claim ends in `failed`, or in `unknown` for a send that may have arrived.
+// Sends the claimed link; a failed send ends the claim in `failed`, or in `unknown` for a
+// send that may have arrived, and anything else puts the claim back.
+marketplace::MarketplaceInvoiceLinkResult send_claimed_link(const db::Pool& pool, const Account& account,
+                                                            const InvoiceSubmissionRow& row,
+                                                            const std::string& link,
+                                                            const std::optional<std::string>& before) {
+    const std::int64_t invoice_id = row.invoice_id;
     const auto record_outcome = [&](std::string_view status, std::string_view message) {
         try {
             pool.execute(R"sql(
@@ -204,10 +206,10 @@ InvoiceStatusResult submit_invoice(const SubmissionScope& scope, std::int64_t in
             throw;
         }
     };
-    marketplace::MarketplaceInvoiceLinkResult answer;
+    const marketplace::MarketplaceAdapter& adapter = marketplace::adapter_for_code(row.marketplace_code);
     try {
-        answer =
-            marketplace::watch_account_key(pool, account.account_id, marketplace::kKeyRoadInvoiceLink, [&] {
+        return marketplace::watch_account_key(
+            pool, account.account_id, marketplace::kKeyRoadInvoiceLink, [&] {
                 return adapter.send_invoice_link(account, {.invoice_id = row.invoice_id,
                                                            .order_id = row.order_id,
                                                            .marketplace_order_id = row.marketplace_order_id,
@@ -224,93 +226,147 @@ InvoiceStatusResult submit_invoice(const SubmissionScope& scope, std::int64_t in
         restore_claim(pool, invoice_id, before);
         throw;
     }
+}
 
-    const std::string message = fmt::format("{}: {}", answer.marketplace_code, answer.message);
-    const std::string_view outcome = live ? kSubmitted : kLocalPreview;
+// Ends the claim in `outcome`; only a link that reached the marketplace moves the order.
+void record_sent_link(const db::Pool& pool, const InvoiceSubmissionRow& row, std::string_view outcome,
+                      const std::string& message, const std::string& sent_at,
+                      const std::optional<std::string>& before) {
     try {
         db::Transaction tx = pool.begin_write();
         tx.execute(R"sql(
             UPDATE invoices SET marketplace_submission_status = ?, marketplace_submission_message = ?, updated_at = ?
             WHERE id = ? AND marketplace_submission_status = 'sending'
         )sql",
-                   outcome, message, sent_at, invoice_id);
-        // Only a link that reached the marketplace moves the order.
-        if (live) {
+                   outcome, message, sent_at, row.invoice_id);
+        if (outcome == kSubmitted) {
             tx.execute(
                 R"sql(UPDATE marketplace_orders SET invoice_status = ?, updated_at = ? WHERE id = ?)sql",
                 kOrderSubmitted, sent_at, row.order_id);
         }
         tx.commit();
     } catch (...) {
-        restore_claim(pool, invoice_id, before);
+        restore_claim(pool, row.invoice_id, before);
         throw;
     }
+}
+
+}  // namespace
+
+InvoiceStatusResult submit_invoice(const SubmissionScope& scope, std::int64_t invoice_id,
+                                   bool confirm_resend) {
+    const db::Pool& pool = scope.pool;
+    const InvoiceSubmissionRow row = sendable_row(pool, invoice_id, confirm_resend);
+    const Account account = sending_account(scope, row);
+    const bool live = marketplace::sends_invoice_links_live(account);
+    // A live send carries only an address the buyer can open, as checked (trimmed); the
+    // built-in provider's local links never go.
+    const std::string link = live ? checked_invoice_link(*row.document_url) : *row.document_url;
+
+    // Held before the claim is taken, so a profile opened meanwhile never releases it.
+    const db::LiveRow held(db::kInvoiceSendClaim, pool.path(), invoice_id);
+    const std::optional<std::string> before = claim_send(pool, invoice_id, confirm_resend);
+    const std::string sent_at = clock::now_rfc3339();
+    const marketplace::MarketplaceInvoiceLinkResult answer =
+        send_claimed_link(pool, account, row, link, before);
+
+    const std::string message = fmt::format("{}: {}", answer.marketplace_code, answer.message);
+    const std::string_view outcome = live ? kSubmitted : kLocalPreview;
+    record_sent_link(pool, row, outcome, message, sent_at, before);
     return {.invoice_id = row.invoice_id,
             .order_id = row.order_id,
             .status = std::string(outcome),
             .message = message};
 }
 
+namespace {
+
+// An issued invoice a batch may send, as the candidates' query reads it.
+struct BatchCandidate {
+    std::int64_t id = 0;
+    std::int64_t marketplace_id = 0;
+    std::string marketplace_order_id;
+    std::optional<std::string> invoice_number;
+    std::optional<std::string> document_url;
+    std::optional<std::string> marketplace_submission_status;
+    std::int64_t order_id = 0;
+};
+
+// The issued invoices not yet sent, of orders still open, oldest first.
+std::vector<BatchCandidate> batch_candidates(const db::Pool& pool) {
+    std::vector<BatchCandidate> candidates;
+    db::Connection connection = pool.acquire();
+    db::Statement stmt = connection.prepare(R"sql(
+        SELECT i.id, o.marketplace_id, o.marketplace_order_id, i.invoice_number,
+               COALESCE(NULLIF(TRIM(i.seller_document_url), ''), i.document_url),
+               i.marketplace_submission_status, i.order_id
+        FROM invoices i JOIN marketplace_orders o ON o.id = i.order_id
+        JOIN marketplaces m ON m.id = o.marketplace_id AND m.code = o.marketplace_code
+        WHERE i.status = 'issued' AND COALESCE(i.seller_document_url, i.document_url) IS NOT NULL
+          AND i.invoice_number IS NOT NULL
+          AND COALESCE(i.marketplace_submission_status, 'not_submitted')
+              NOT IN ('submitted', 'sending', 'unknown')
+          AND o.order_state <> 'closed'
+        ORDER BY i.updated_at ASC, i.id ASC
+    )sql");
+    while (stmt.step()) {
+        candidates.push_back({stmt.column_int64(0), stmt.column_int64(1), stmt.column_text(2),
+                              stmt.column_optional_text(3), stmt.column_optional_text(4),
+                              stmt.column_optional_text(5), stmt.column_int64(6)});
+    }
+    return candidates;
+}
+
+// The first `wanted` candidates that can go: one missing a field is skipped with its
+// reason, a local preview waits until its account sends links for real.
+std::vector<std::int64_t> pick_sendable(const db::Pool& pool, const std::vector<BatchCandidate>& candidates,
+                                        std::size_t wanted, std::vector<SkippedInvoiceOrder>& skipped) {
+    std::vector<std::int64_t> ids;
+    LiveAccounts accounts(pool);
+    for (const BatchCandidate& c : candidates) {
+        if (ids.size() == wanted) break;
+        if (text::trim(c.marketplace_order_id).empty() || blank(c.invoice_number) || blank(c.document_url)) {
+            try {
+                validate_invoice_link({.invoice_id = c.id,
+                                       .marketplace_order_id = c.marketplace_order_id,
+                                       .invoice_number = c.invoice_number,
+                                       .document_url = c.document_url});
+            } catch (const Error& e) {
+                skipped.push_back({c.order_id, c.id, c.marketplace_order_id, e.what()});
+            }
+            continue;
+        }
+        if (c.marketplace_submission_status == kLocalPreview && !accounts.live(c.marketplace_id)) continue;
+        ids.push_back(c.id);
+    }
+    return ids;
+}
+
+// The batch's message: what went, what was passed over and why, what stayed a preview.
+std::string batch_message(const InvoiceSubmitBatchResult& result) {
+    std::string message = fmt::format("{} fatura pazaryerine gönderildi.", result.submitted_count);
+    if (!result.skipped_invoices.empty()) {
+        std::vector<std::string> named;
+        for (const SkippedInvoiceOrder& s : result.skipped_invoices)
+            named.push_back(fmt::format("fatura #{} (sipariş {}): {}", s.invoice_id.value_or(0),
+                                        s.marketplace_order_id, s.reason));
+        message += fmt::format(" Atlanan {} fatura: {}", named.size(), fmt::join(named, " "));
+    }
+    if (result.local_preview_count > 0)
+        message += fmt::format(
+            " {} fatura için yalnızca yerel önizleme hazırlandı; pazaryeri hesabının fatura link gönderimi "
+            "canlı değil.",
+            result.local_preview_count);
+    return message;
+}
+
+}  // namespace
+
 InvoiceSubmitBatchResult submit_invoice_links_batch(const SubmissionScope& scope, std::int64_t limit) {
     const auto wanted = static_cast<std::size_t>(clamp_batch_limit(limit));
-    std::vector<std::int64_t> ids;
-    std::vector<SkippedInvoiceOrder> skipped;
-    {
-        struct Candidate {
-            std::int64_t id = 0;
-            std::int64_t marketplace_id = 0;
-            std::string marketplace_order_id;
-            std::optional<std::string> invoice_number;
-            std::optional<std::string> document_url;
-            std::optional<std::string> marketplace_submission_status;
-            std::int64_t order_id = 0;
-        };
-        std::vector<Candidate> candidates;
-        {
-            db::Connection connection = scope.pool.acquire();
-            db::Statement stmt = connection.prepare(R"sql(
-                SELECT i.id, o.marketplace_id, o.marketplace_order_id, i.invoice_number,
-                       COALESCE(NULLIF(TRIM(i.seller_document_url), ''), i.document_url),
-                       i.marketplace_submission_status, i.order_id
-                FROM invoices i JOIN marketplace_orders o ON o.id = i.order_id
-                JOIN marketplaces m ON m.id = o.marketplace_id AND m.code = o.marketplace_code
-                WHERE i.status = 'issued' AND COALESCE(i.seller_document_url, i.document_url) IS NOT NULL
-                  AND i.invoice_number IS NOT NULL
-                  AND COALESCE(i.marketplace_submission_status, 'not_submitted')
-                      NOT IN ('submitted', 'sending', 'unknown')
-                  AND o.order_state <> 'closed'
-                ORDER BY i.updated_at ASC, i.id ASC
-            )sql");
-            while (stmt.step()) {
-                candidates.push_back({stmt.column_int64(0), stmt.column_int64(1), stmt.column_text(2),
-                                      stmt.column_optional_text(3), stmt.column_optional_text(4),
-                                      stmt.column_optional_text(5), stmt.column_int64(6)});
-            }
-        }
-        LiveAccounts accounts(scope.pool);
-        for (const Candidate& c : candidates) {
-            if (ids.size() == wanted) break;
-            if (text::trim(c.marketplace_order_id).empty() || blank(c.invoice_number) ||
-                blank(c.document_url)) {
-                try {
-                    validate_invoice_link({.invoice_id = c.id,
-                                           .marketplace_order_id = c.marketplace_order_id,
-                                           .invoice_number = c.invoice_number,
-                                           .document_url = c.document_url});
-                } catch (const Error& e) {
-                    skipped.push_back({c.order_id, c.id, c.marketplace_order_id, e.what()});
-                }
-                continue;
-            }
-            // A local preview waits until its account sends links for real.
-            if (c.marketplace_submission_status == kLocalPreview && !accounts.live(c.marketplace_id))
-                continue;
-            ids.push_back(c.id);
-        }
-    }
-
     InvoiceSubmitBatchResult result;
-    result.skipped_invoices = std::move(skipped);
+    const std::vector<std::int64_t> ids =
+        pick_sendable(scope.pool, batch_candidates(scope.pool), wanted, result.skipped_invoices);
     for (std::int64_t id : ids) {
         try {
             InvoiceStatusResult sent = submit_invoice(scope, id);
@@ -326,19 +382,7 @@ InvoiceSubmitBatchResult submit_invoice_links_batch(const SubmissionScope& scope
         }
     }
     result.skipped_count = result.skipped_invoices.size();
-    result.message = fmt::format("{} fatura pazaryerine gönderildi.", result.submitted_count);
-    if (!result.skipped_invoices.empty()) {
-        std::vector<std::string> named;
-        for (const SkippedInvoiceOrder& s : result.skipped_invoices)
-            named.push_back(fmt::format("fatura #{} (sipariş {}): {}", s.invoice_id.value_or(0),
-                                        s.marketplace_order_id, s.reason));
-        result.message += fmt::format(" Atlanan {} fatura: {}", named.size(), fmt::join(named, " "));
-    }
-    if (result.local_preview_count > 0)
-        result.message += fmt::format(
-            " {} fatura için yalnızca yerel önizleme hazırlandı; pazaryeri hesabının fatura link gönderimi "
-            "canlı değil.",
-            result.local_preview_count);
+    result.message = batch_message(result);
     return result;
 }
 

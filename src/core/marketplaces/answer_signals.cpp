@@ -36,6 +36,8 @@ const Keys kFailureCountKeys = {"failedItemCount", "failed_item_count", "failedC
 const Keys kSaidTextKeys = {"message",        "messages",      "msg",         "note",     "notes",
                             "description",    "detail",        "details",     "reason",   "statusMessage",
                             "status_message", "resultMessage", "explanation", "aciklama", "userMessage"};
+// Texts an answer names as meant for the seller: they stand for its technical ones.
+const Keys kUserTextKeys = {"userMessage", "user_message", "displayMessage", "friendlyMessage"};
 // Where an answer echoes what was sent: its words are the seller's, not the marketplace's.
 const Keys kEchoKeys = {"requestItem", "request", "product", "payload", "input", "requestBody"};
 
@@ -169,6 +171,10 @@ void read_level(const Json& object, LevelSignals& level, bool is_item, int depth
             if (read_error_value(value, level.error_texts, 0)) raise(level, AnswerSignal::refused);
             continue;
         }
+        if (is_one_of_ci(key, kUserTextKeys)) {
+            read_said_value(value, level.user_texts);
+            continue;
+        }
         if (is_one_of_ci(key, kSaidTextKeys)) {
             read_said_value(value, level.said_texts);
             continue;
@@ -269,7 +275,9 @@ LevelSignals read_level_signals(const Json& object, bool is_item) {
 }
 
 std::string LevelSignals::reason() const {
-    const std::vector<std::string>& texts = error_texts.empty() ? said_texts : error_texts;
+    const std::vector<std::string>& texts = !error_texts.empty()  ? error_texts
+                                            : !user_texts.empty() ? user_texts
+                                                                  : said_texts;
     return fmt::format("{}", fmt::join(texts, " | "));
 }
 

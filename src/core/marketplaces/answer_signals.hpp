@@ -31,9 +31,12 @@ struct LevelSignals {
     std::vector<std::string> error_texts;
     //! Other texts of the level (`message`, `note`, `description`, `detail`, `reason`, …).
     std::vector<std::string> said_texts;
+    //! Texts the level names as meant for the seller (`userMessage`, …), beside its
+    //! technical ones.
+    std::vector<std::string> user_texts;
 
-    //! The reason a seller reads: the error texts, else the level's other texts, joined
-    //! by " | "; empty when the level gives none.
+    //! The reason a seller reads: the error texts, else the texts meant for the seller,
+    //! else the level's other texts, joined by " | "; empty when the level gives none.
     std::string reason() const;
 };
 

@@ -50,21 +50,22 @@ struct LineMoney {
 //! discount). A discount never exceeds the gross.
 LineMoney read_line_money(const LineMoneyInput& input);
 
-//! Shares an order discount over `lines` for the part their own discounts do not carry:
-//! the open lines (`is_open`) get the rest in proportion to their net amounts, in whole
+//! Shares an order discount over `lines` for the part their own discounts do not carry
+//! (every line's own discount counts, a line not billed keeps its own and takes it along):
+//! the billed lines (`is_billed`) get the rest in proportion to their net amounts, in whole
 //! kuruş, the last kuruş by the largest remainders, each share at most the line's net.
 //! Each line's `line_total` becomes its net, `discount_amount` its discount and
 //! `unit_price` its unit share; a line with a VAT rate gets the VAT its new net holds.
 //! Nothing for a rest larger than the lines' nets.
-template <typename Line, typename IsOpen>
-void share_order_discount(double discount_total, std::vector<Line>& lines, IsOpen&& is_open) {
+template <typename Line, typename IsBilled>
+void share_order_discount(double discount_total, std::vector<Line>& lines, IsBilled&& is_billed) {
     std::vector<Line*> open;
     Kurus carried = 0;
     Kurus nets = 0;
     for (Line& line : lines) {
-        if (!is_open(line)) continue;
-        open.push_back(&line);
         carried += std::max<Kurus>(0, to_kurus(line.discount_amount));
+        if (!is_billed(line)) continue;
+        open.push_back(&line);
         nets += std::max<Kurus>(0, to_kurus(line.line_total));
     }
     const Kurus rest = to_kurus(discount_total) - carried;
@@ -94,12 +95,6 @@ void share_order_discount(double discount_total, std::vector<Line>& lines, IsOpe
         if (line.tax_rate && *line.tax_rate > 0 && *line.tax_rate < 100)
             line.tax_amount = included_vat(line.line_total, *line.tax_rate);
     }
-}
-
-//! The same over the lines of quantity above zero.
-template <typename Line>
-void share_order_discount(double discount_total, std::vector<Line>& lines) {
-    share_order_discount(discount_total, lines, [](const Line& line) { return line.quantity > 0; });
 }
 
 }  // namespace velmora::marketplace

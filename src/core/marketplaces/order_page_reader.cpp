@@ -144,8 +144,20 @@ std::string PageFollower::with(std::vector<std::pair<std::string, std::string>> 
 
 PageStep PageFollower::after(const Json& answer, std::size_t orders, std::int64_t page) {
     if (orders == 0) return {};
+    read_ += static_cast<std::int64_t>(orders);
     if (flag_at(answer, kHasMoreKeys) == false) return {};
     if (flag_at(answer, kLastPageKeys) == true) return {};
+
+    // A total: a growing one stops the read, one reached ends it, whatever else the page says.
+    const auto limit = number_at(answer, std::nullopt, kLimitKeys);
+    const auto total = number_at(answer, std::nullopt, kTotalKeys);
+    if (total) {
+        if (!first_total_) first_total_ = total;
+        if (*total > *first_total_)
+            return stop(fmt::format("{} toplamı okuma sırasında arttı ({} → {})", form_.counted,
+                                    *first_total_, *total));
+        if (*total >= 0 && read_ >= *total) return {};
+    }
 
     // A link or a cursor: followed until the answer gives none.
     if (auto link = next_link(answer, form_)) {
@@ -158,17 +170,11 @@ PageStep PageFollower::after(const Json& answer, std::size_t orders, std::int64_
         if (!cursor) continue;
         if (!seen_.insert("cursor:" + *cursor).second)
             return stop(fmt::format("pazaryeri aynı sayfa imlecini yeniden verdi ({})", *cursor));
-        return next(with({{std::string(param), *cursor}}));
+        PageStep step = next(with({{std::string(param), *cursor}}));
+        step.cursor = *cursor;
+        return step;
     }
 
-    const auto limit = number_at(answer, std::nullopt, kLimitKeys);
-    const auto total = number_at(answer, std::nullopt, kTotalKeys);
-    if (total) {
-        if (!first_total_) first_total_ = total;
-        if (*total > *first_total_)
-            return stop(
-                fmt::format("sipariş toplamı okuma sırasında arttı ({} → {})", *first_total_, *total));
-    }
     // An offset with a total: the next offset until the total is reached.
     if (const auto offset = number_at(answer, std::nullopt, kOffsetKeys); offset && total) {
         offset_ = std::max(offset_, *offset) + static_cast<std::int64_t>(orders);

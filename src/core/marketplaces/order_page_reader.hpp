@@ -38,6 +38,8 @@ struct PageStep {
     Kind kind = Kind::End;
     std::string path;    // Next: the path (with its query) on the account's origin
     std::string reason;  // Stop
+    //! Next by an opaque cursor or token: the cursor as the answer gave it.
+    std::optional<std::string> cursor;
     //! Next only because a page silent on its paging came back full: more may wait or not.
     bool guessed = false;
 };
@@ -56,14 +58,17 @@ struct PagingForm {
     std::optional<std::int64_t> page_size;
     //! The number of the first page, where the answer does not say it (Trendyol counts from 0).
     std::int64_t first_page = 1;
+    //! What the read counts, in the Turkish reason of a total that grows ("sipariş toplamı").
+    std::string counted = "sipariş";
 };
 
 //! The one reader of what a page says of the pages after it, for every paged read: a next
 //! link on the account's origin, an opaque cursor or token (`nextCursor`, `nextPageToken`,
 //! …), an offset with a limit and a total, or page numbers (a page count, a current page,
 //! a has-more flag). The read ends where the answer says so: no link, no cursor, an empty
-//! or short page, the total or the last page reached. A cursor or link given again, or a
-//! total that grows while the read goes, stops it with a reason.
+//! or short page, the total (of the items read over every page) or the last page reached.
+//! A cursor or link given again, or a total that grows while the read goes, stops it with
+//! a reason.
 class PageFollower {
 public:
     explicit PageFollower(PagingForm form) : form_(std::move(form)) {}
@@ -75,6 +80,7 @@ private:
     PagingForm form_;
     std::set<std::string> seen_;
     std::optional<std::int64_t> first_total_;
+    std::int64_t read_ = 0;
     std::int64_t offset_ = 0;
     bool zero_based_ = false;
 

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/marketplaces/order_page_reader.hpp"
 #include "platform/error.hpp"
 
 namespace velmora::marketplace {
@@ -123,86 +124,140 @@ PublishedPagePlan plan_published_pages(std::uint64_t counted_total, std::optiona
     return plan;
 }
 
+namespace {
+
+// What a page says of its paging: its answer's own, else (a page made otherwise) what its
+// fields hold of it.
+Json paging_of(const PublishedProductsPage& page) {
+    if (page.paging.is_object()) return page.paging;
+    Json paging = Json::object();
+    if (page.next_page_token) paging["nextPageToken"] = *page.next_page_token;
+    if (page.total) paging["totalElements"] = *page.total;
+    if (page.total_pages) paging["totalPages"] = *page.total_pages;
+    if (page.page_size) paging["size"] = *page.page_size;
+    return paging;
+}
+
+// The listing as the one page reader follows it: every page, those read ahead in parallel
+// included, is judged in page order by what its answer says of the pages after it; a page
+// silent on its paging goes on, while it comes back full, until the counted total.
+class ListingFollow {
+public:
+    ListingFollow(std::uint64_t counted_total, std::uint64_t size)
+        : follower_({.page_size = static_cast<std::int64_t>(size), .first_page = 0, .counted = "ürün"}),
+          counted_(counted_total),
+          stated_(counted_total),
+          size_(size) {}
+
+    //! Counts the page and answers whether the listing goes on after it.
+    bool judge(const PublishedProductsPage& page) {
+        const std::uint64_t count = page.listings.value_or(page.products.size());
+        records_ += page.products.size();
+        listings_ += count;
+        ++pages_;
+        if (page.total) stated_ = *page.total;
+        const PageStep step = follower_.after(paging_of(page), count, static_cast<std::int64_t>(pages_));
+        token_ = step.cursor;
+        if (step.kind == PageStep::Kind::Stop) stop_reason_ = step.reason;
+        if (step.kind != PageStep::Kind::Next) return false;
+        return !(step.guessed && listings_ >= counted_);
+    }
+
+    //! Page numbers go no further than the marketplace serves them; beyond, only a token does.
+    bool page_numbers_end(std::uint64_t next_page) const {
+        return !token_ && next_page >= kPageNumberCeiling / size_;
+    }
+
+    const std::optional<std::string>& token() const { return token_; }
+    std::uint64_t records() const { return records_; }
+    std::uint64_t listings() const { return listings_; }
+    std::uint64_t stated() const { return stated_; }
+    PublishedReadTally tally() const {
+        return {.listings = listings_, .stated_total = stated_, .stop_reason = stop_reason_, .pages = pages_};
+    }
+
+private:
+    PageFollower follower_;
+    std::uint64_t counted_;
+    std::uint64_t stated_;
+    std::uint64_t size_;
+    std::uint64_t records_ = 0;
+    std::uint64_t listings_ = 0;
+    std::uint64_t pages_ = 0;
+    std::optional<std::string> token_;
+    std::optional<std::string> stop_reason_;
+};
+
+}  // namespace
+
 std::uint64_t read_published_product_pages(std::uint64_t counted_total,
                                            std::optional<std::uint64_t> max_pages,
                                            const PublishedPageFetch& fetch, const PublishedPageSink& sink,
                                            const PublishedReadProgress& progress, PublishedReadTally* tally) {
-    // The counted total is of listings; a listing with variants gives a record per variant.
-    const auto listings_of = [](const PublishedProductsPage& page) {
-        return page.listings.value_or(page.products.size());
-    };
-    std::uint64_t records = 0;
-    std::uint64_t listings = 0;
-    std::uint64_t stated = counted_total;
-    std::optional<std::string> token;
-
     // The first page alone: its answer tells how the listing is paged (the marketplace may
     // page at fewer listings than were asked for), and the rest is planned from it.
     PublishedProductsPage first = fetch(0, std::nullopt);
     first.page = 0;
     const std::uint64_t size =
         std::clamp<std::uint64_t>(first.page_size.value_or(kPublishedPageSize), 1, kPublishedPageSize);
-    const std::optional<std::uint64_t> total_pages = first.total_pages;
-    const PublishedPagePlan plan = plan_published_pages(counted_total, max_pages, size, total_pages);
+    const PublishedPagePlan plan = plan_published_pages(counted_total, max_pages, size, first.total_pages);
+    ListingFollow listing(counted_total, size);
     const std::uint64_t shown_total = std::max<std::uint64_t>(counted_total, 1);
-    const auto take = [&](PublishedProductsPage&& read) {
-        records += read.products.size();
-        listings += listings_of(read);
-        if (read.total) stated = *read.total;
-        token = read.next_page_token;
+    const auto take_parallel = [&](PublishedProductsPage&& read) {
+        const bool more = listing.judge(read);
         sink(std::move(read));
         progress(fmt::format("Trendyol ürünleri {} paralel kanaldan okunuyor. {} / {} kayıt alındı.",
-                             plan.readers, listings, shown_total),
-                 listings, counted_total, ReadReport::page);
+                             plan.readers, listing.listings(), shown_total),
+                 listing.listings(), counted_total, ReadReport::page);
+        return more;
     };
-    take(std::move(first));
-    if (plan.parallel_pages > 1) {
+    bool more = take_parallel(std::move(first));
+    std::uint64_t next_page = 1;
+    if (more && plan.parallel_pages > 1) {
         ParallelPages parallel(fetch, 1, plan.parallel_pages, plan.readers);
-        for (std::uint64_t page = 1; page < plan.parallel_pages; ++page) take(parallel.take(page));
+        for (; more && next_page < plan.parallel_pages; ++next_page)
+            more = take_parallel(parallel.take(next_page));
     }
 
-    std::uint64_t next_page = plan.parallel_pages;
-    // With the answer's page count the listing ends at its last page; without it, at the
-    // counted total or at a page shorter than the answer's page size.
-    bool ended = total_pages ? next_page >= *total_pages : listings >= counted_total;
-    const auto page_numbers_end = [&] { return !token && next_page >= kPageNumberCeiling / size; };
     // The page after this one, asked for while this one is handed on; only a page the
     // loop would ask for next is asked for early.
     std::future<PublishedProductsPage> ahead;
-    while (!ended && next_page < plan.page_limit) {
-        if (page_numbers_end()) {
+    while (more && next_page < plan.page_limit) {
+        if (listing.page_numbers_end(next_page)) {
             throw Error(
                 "Trendyol API sayfalama limiti aşıldı ve response içinde nextPageToken bulunamadı. Büyük "
                 "ürün "
                 "listeleri için Trendyol'un token bazlı sayfalama cevabı bekleniyor.");
         }
-        PublishedProductsPage read = ahead.valid() ? ahead.get() : fetch(next_page, token);
+        PublishedProductsPage read = ahead.valid() ? ahead.get() : fetch(next_page, listing.token());
         read.page = next_page;
-        token = read.next_page_token;
-        const std::uint64_t count = listings_of(read);
-        records += read.products.size();
-        listings += count;
-        if (read.total) stated = *read.total;
-        const std::uint64_t shown = std::max(read.total.value_or(counted_total), listings);
+        more = listing.judge(read);
+        const std::uint64_t shown = std::max(read.total.value_or(counted_total), listing.listings());
         ++next_page;
-        const std::optional<std::uint64_t> pages = read.total_pages ? read.total_pages : total_pages;
-        ended = pages ? next_page >= *pages || count == 0
-                      : count < size || listings >= counted_total || (!token && listings >= shown);
-        if (!ended && next_page < plan.page_limit && !page_numbers_end()) {
-            ahead = std::async(std::launch::async,
-                               [&fetch, page = next_page, next = token] { return fetch(page, next); });
+        if (more && next_page < plan.page_limit && !listing.page_numbers_end(next_page)) {
+            ahead = std::async(std::launch::async, [&fetch, page = next_page, next = listing.token()] {
+                return fetch(page, next);
+            });
         }
         sink(std::move(read));
-        progress(fmt::format("Trendyol ürünleri okunuyor. {} / {} kayıt alındı.", listings, shown), listings,
-                 shown, ReadReport::page);
+        progress(fmt::format("Trendyol ürünleri okunuyor. {} / {} kayıt alındı.", listing.listings(), shown),
+                 listing.listings(), shown, ReadReport::page);
     }
-    if (!ended && next_page >= plan.page_limit) {
+    const std::uint64_t shown = std::max(counted_total, listing.stated());
+    if (more && next_page >= plan.page_limit) {
         progress(fmt::format("Trendyol ürünleri okunurken sayfa limiti doldu. {} / {} kayıt alındı.",
-                             listings, std::max(counted_total, stated)),
-                 listings, std::max(counted_total, stated), ReadReport::notice);
+                             listing.listings(), shown),
+                 listing.listings(), shown, ReadReport::notice);
     }
-    if (tally) *tally = {.listings = listings, .stated_total = stated};
-    return records;
+    const PublishedReadTally read = listing.tally();
+    if (read.stop_reason) {
+        progress(
+            fmt::format("Trendyol ürünlerinin okuması {}. sayfadan sonra durdu ({}). {} / {} kayıt alındı.",
+                        read.pages, *read.stop_reason, read.listings, shown),
+            read.listings, shown, ReadReport::notice);
+    }
+    if (tally) *tally = read;
+    return listing.records();
 }
 
 }  // namespace velmora::marketplace

@@ -2,9 +2,9 @@
 // Reads every page of a seller's approved-product listing and hands the pages on in page
 // order as they arrive, so a caller processes them while later pages are read and never
 // holds the whole listing. The first pages are read by several readers at once (how many
-// follows from the counted total); beyond them, one page at a time, by the answer's
-// next-page token when it gives one. A reader runs ahead of the caller by a bounded
-// number of pages.
+// follows from the counted total); beyond them, one page at a time, as the one page reader
+// follows the answers (their page numbers, next-page tokens, totals and flags). A reader
+// runs ahead of the caller by a bounded number of pages.
 
 #include <cstdint>
 #include <functional>
@@ -50,13 +50,19 @@ using PublishedReadProgress = std::function<void(const std::string& message, std
 struct PublishedReadTally {
     std::uint64_t listings = 0;
     std::uint64_t stated_total = 0;
+    //! Why the reading stopped before the listing's end, where the answers made it stop
+    //! (a page token given again, a total that grew), in Turkish.
+    std::optional<std::string> stop_reason;
+    //! The pages read.
+    std::uint64_t pages = 0;
 };
 
-//! Reads page 0, then follows the answer's own paging (its page size and page count, or
-//! its next-page tokens) to the last page, or without a page count until the counted
-//! total is reached or a page shorter than the answer's size; the page limit ends it
-//! early with a limit notice. Answers the number of records read; `tally`, when given,
-//! receives what was read.
+//! Reads page 0, then follows the answers' own paging (their page size and page count,
+//! next-page tokens, totals and has-more or last-page flags) by the one page reader to the
+//! last page; an answer silent on its paging is followed while its pages come back full,
+//! until the counted total. The page limit ends it early with a limit notice, and a token
+//! given again or a stated total that grows stops it with a notice naming the reason.
+//! Answers the number of records read; `tally`, when given, receives what was read.
 //! Throws the first failed page's error (or the page-number ceiling text without a
 //! token); the readers still running stop before it is thrown, and the pages that had
 //! not reached `sink` are dropped.

@@ -225,6 +225,11 @@ PublishedProductsPage fetch_published_products_page(const MarketplaceAccountCred
     bounded.max_body_bytes = std::min(client.max_body_bytes, kPublishedPageMaxBytes);
     const Json answer =
         marketplace_request_json(bounded, settings->auth_type, supplier_id, base_url, path, credentials);
+    return read_published_products_page(answer, page, page_size);
+}
+
+PublishedProductsPage read_published_products_page(const Json& answer, std::uint64_t page,
+                                                   std::uint64_t page_size) {
     const Json& listed = json_array_at_path(answer, kProductArrayPaths);
     if (listed.size() > kPublishedPageMaxListings) {
         throw Error(fmt::format(
@@ -258,7 +263,24 @@ PublishedProductsPage fetch_published_products_page(const MarketplaceAccountCred
         out.page_size = static_cast<std::uint64_t>(*answered_size);
     out.products = published_products_array(answer);
     out.listings = listed.size();
+    out.paging = paging_part(answer);
     return out;
+}
+
+Json paging_part(const Json& answer) {
+    const auto part = [](const auto& self, const Json& value, int depth) -> Json {
+        Json out = Json::object();
+        for (auto it = value.begin(); it != value.end(); ++it) {
+            if (it->is_array()) continue;
+            if (!it->is_object()) {
+                out[it.key()] = *it;
+            } else if (depth < 3) {
+                out[it.key()] = self(self, *it, depth + 1);
+            }
+        }
+        return out;
+    };
+    return answer.is_object() ? part(part, answer, 0) : Json();
 }
 
 PublishedProductCounts count_published_products(const MarketplaceAccountCredentialsRow& account,

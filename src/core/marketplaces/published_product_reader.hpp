@@ -67,7 +67,13 @@ struct PublishedProductsPage {
     //! The answer's own page size ("size"), when above 0: the marketplace may page at
     //! fewer listings than were asked for.
     std::optional<std::uint64_t> page_size;
+    //! What the answer says of its pages: the answer without its arrays, for the one page
+    //! reader (none for a page made otherwise).
+    Json paging;
 };
+
+//! The answer without its arrays (to a few levels down): its paging, without the listing.
+Json paging_part(const Json& answer);
 
 //! What one page of approved products may hold: its body, its listings and its records.
 inline constexpr std::size_t kPublishedPageMaxBytes = 16 * 1024 * 1024;
@@ -84,6 +90,12 @@ PublishedProductsPage fetch_published_products_page(const MarketplaceAccountCred
                                                     std::uint64_t size,
                                                     const std::optional<std::string>& status_filter,
                                                     const std::optional<std::string>& token);
+
+//! One answer page of the approved products read (the page asked for `page_size`
+//! listings): its listings, paging and totals. Throws the array-path text, and refuses a
+//! page beyond the bounds above.
+PublishedProductsPage read_published_products_page(const Json& answer, std::uint64_t page,
+                                                   std::uint64_t page_size);
 
 //! The account's approved products in all, on sale and not on sale: three one-record
 //! requests, one after another. Throws the settings, credentials or request text.

@@ -66,7 +66,6 @@ void read_trendyol_package_amounts(const Json& packages, const std::string& item
         else if (const auto both = sum_present(package, {"packageSellerDiscount", "totalDiscount"},
                                                {"packageTyDiscount", "totalTyDiscount"}))
             order.discount_total = *both;
-        share_order_discount(order.discount_total, order.lines);
         add_included_vat(order);
     }
 }

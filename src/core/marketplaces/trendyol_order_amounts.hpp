@@ -16,8 +16,9 @@ namespace velmora::marketplace {
 //! Reads the amounts of every package of `packages` (the answer's array, whose elements
 //! `orders` holds in the same order) into its order: each line's `line_total` is its net
 //! times its quantity, `unit_price` its net, `discount_amount` its discount; the package's
-//! gross and discount totals where it gives them; a package discount no line carries is
-//! shared over the lines by their amounts, and each line's VAT is the share its net holds.
+//! gross and discount totals where it gives them, and each line's VAT is the share its net
+//! holds. A package discount no line carries is shared where the order is settled, over
+//! the lines that are billed.
 void read_trendyol_package_amounts(const Json& packages, const std::string& items_path, OrderList& orders);
 
 }  // namespace velmora::marketplace

@@ -54,14 +54,13 @@ std::optional<OpenLineFigures> open_line_figures(const std::vector<Line>& lines)
 }
 
 //! Makes `figures` those the order is invoiced on: the part of an order discount its
-//! lines do not carry is shared over the lines first (a closed line takes its share with
-//! it); then, with a left-out or
-//! discounted line, the gross, discount and (when the lines carry VAT) VAT of the open
-//! lines.
+//! lines do not carry is shared over the billed lines first (a left-out line takes no
+//! share, and its own discount goes with it); then, with a left-out or discounted line,
+//! the gross, discount and (when the lines carry VAT) VAT of the open lines.
 template <typename Line>
 void settle_order_figures(OrderInvoiceFigures& figures, std::vector<Line>& lines) {
-    // A closed line takes its share of the discount with it.
-    marketplace::share_order_discount(figures.discount_total, lines);
+    marketplace::share_order_discount(figures.discount_total, lines,
+                                      [](const Line& line) { return !is_left_out_line(line); });
     // Lines that all name their VAT rate carry the VAT their nets hold, rounded once each.
     const auto rated = [](const Line& line) {
         return line.tax_rate && *line.tax_rate >= 0 && *line.tax_rate < 100;

@@ -6,13 +6,13 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <unordered_map>
 
 #include "core/database/row_queries.hpp"
 #include "core/marketplaces/account_key_state.hpp"
 #include "core/marketplaces/credential_reference.hpp"
 #include "core/marketplaces/marketplace_adapter.hpp"
 #include "core/orders/order_figures.hpp"
+#include "core/orders/order_import_summary.hpp"
 #include "core/orders/order_status.hpp"
 #include "core/progress_throttle.hpp"
 #include "platform/clock.hpp"
@@ -29,7 +29,6 @@ constexpr std::int64_t kDefaultLimit = 500;
 constexpr std::int64_t kDefaultDays = 7;
 constexpr std::int64_t kDayMs = 86'400'000;
 // How many skipped orders the import's message names; the result lists them all.
-constexpr std::size_t kSkippedNamed = 5;
 
 std::int64_t now_ms() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(clock::now().time_since_epoch()).count();
@@ -303,96 +302,6 @@ StoreOutcome store_order(const db::Pool& pool, const db::Pool& catalog, const Or
     return StoreOutcome::Written;
 }
 
-// "Marketplace id, …" of the first few orders named.
-template <typename Order>
-std::string named_orders(const std::vector<Order>& orders) {
-    std::string named;
-    for (std::size_t i = 0; i < orders.size() && i < kSkippedNamed; ++i) {
-        if (i > 0) named += ", ";
-        const auto& order = orders[i];
-        named += fmt::format("{} {}", order.marketplace_name,
-                             text::trim(order.marketplace_order_id).empty() ? std::string("(id yok)")
-                                                                            : order.marketplace_order_id);
-    }
-    if (orders.size() > kSkippedNamed) named += ", …";
-    return named;
-}
-
-std::string skipped_summary(const std::vector<SkippedMarketplaceOrder>& skipped) {
-    return fmt::format(" Okunamayan, kalemsiz veya id'siz {} sipariş atlandı: {}.", skipped.size(),
-                       named_orders(skipped));
-}
-
-// "Trendyol - Mağaza: reason; …" of every account noted.
-std::string account_notes(const std::vector<OrderImportAccountNote>& notes) {
-    std::string text;
-    for (const auto& note : notes) {
-        if (!text.empty()) text += "; ";
-        text += fmt::format("{} - {}: {}", note.marketplace_name, note.account_name, note.reason);
-    }
-    return text;
-}
-
-std::string account_names(const std::vector<OrderImportAccountNote>& notes) {
-    std::string text;
-    for (const auto& note : notes) {
-        if (!text.empty()) text += ", ";
-        text += fmt::format("{} - {}", note.marketplace_name, note.account_name);
-    }
-    return text;
-}
-
-// Whether `later` (listed after `earlier`) is the copy to keep of an order listed twice:
-// the one the marketplace changed last when both copies say when, else the later one.
-bool newer_copy(const marketplace::NormalizedMarketplaceOrder& later,
-                const marketplace::NormalizedMarketplaceOrder& earlier) {
-    clock::TimePoint later_time;
-    clock::TimePoint earlier_time;
-    if (later.last_modified_at && earlier.last_modified_at &&
-        clock::parse_rfc3339(*later.last_modified_at, later_time) &&
-        clock::parse_rfc3339(*earlier.last_modified_at, earlier_time))
-        return later_time >= earlier_time;
-    return true;
-}
-
-// Which copies of an account's list are stored: one per order id (see `newer_copy`).
-std::vector<bool> kept_copies(const marketplace::OrderList& orders) {
-    std::unordered_map<std::string_view, std::size_t> chosen;
-    for (std::size_t index = 0; index < orders.size(); ++index) {
-        const auto [found, inserted] = chosen.try_emplace(orders[index].marketplace_order_id, index);
-        if (!inserted && newer_copy(orders[index], orders[found->second])) found->second = index;
-    }
-    std::vector<bool> kept(orders.size(), false);
-    for (const auto& [id, index] : chosen) kept[index] = true;
-    return kept;
-}
-
-// Why an account's read ended before the marketplace's last page: its limit, or a page
-// that failed after the ones read; none for a read to the end.
-std::optional<std::string> unfinished_read_reason(const marketplace::OrderPagesRead& read,
-                                                  const OrderImportWindow& window) {
-    if (read.failed_page)
-        return fmt::format(
-            "{}. sayfa okunamadı ({}); önceki sayfalardan {} sipariş okundu, kalanlar bir sonraki içe "
-            "aktarmada okunacak",
-            *read.failed_page, read.failure, read.orders.size());
-    if (read.stop_reason)
-        return fmt::format(
-            "okuma durduruldu: {}; {} sipariş okundu, kalanlar bir sonraki içe aktarmada okunacak",
-            *read.stop_reason, read.orders.size());
-    if (read.more_waiting)
-        return fmt::format(
-            "hesap başına {} sipariş sınırına ulaşıldı; {} sipariş okundu, pazaryerinde okunmayı bekleyen "
-            "siparişler var (sınırı artırıp yeniden içe aktarın)",
-            std::clamp(window.limit, kMinLimit, kMaxLimit), read.orders.size());
-    return std::nullopt;
-}
-
-struct KeptOrder {
-    std::string marketplace_name;
-    std::string marketplace_order_id;
-};
-
 // The process events go out at most a few a second; an account's first and last always.
 // The throttle reads the system's one clock, so a test that holds it gets exactly those.
 ProgressThrottle order_progress_throttle() {
@@ -449,6 +358,105 @@ void emit_order_import_progress(EventSink* events, std::string_view phase, std::
     }
 }
 
+namespace {
+
+std::vector<OrderImportAccountRow> active_order_accounts(const db::Pool& pool) {
+    db::Connection connection = pool.acquire();
+    return db::query_rows<OrderImportAccountRow>(connection, R"sql(
+        SELECT m.id AS marketplace_id, m.code AS marketplace_code, m.name AS marketplace_name,
+               a.id AS account_id, a.name AS account_name, a.credentials_encrypted, a.settings
+        FROM marketplace_accounts a JOIN marketplaces m ON m.id = a.marketplace_id
+        WHERE a.is_active = 1 AND m.is_active = 1
+        ORDER BY m.name ASC, a.name ASC, a.id ASC
+    )sql");
+}
+
+// One account's live read; none for an account in local order mode or one that could not
+// be read, each noted in `result` (one account that cannot be read never stops the others).
+std::optional<marketplace::OrderPagesRead> read_account_orders(const ActiveCatalogLink& link,
+                                                               const OrderImportAccountRow& account,
+                                                               const OrderImportWindow& window,
+                                                               OrderImportResult& result, EventSink* events,
+                                                               std::size_t position, std::size_t accounts) {
+    const auto& adapter = marketplace::adapter_for_code(account.marketplace_code);
+    try {
+        const auto adapter_account = load_order_import_account(account, link.profile_code);
+        if (!adapter.reads_orders_live(adapter_account)) {
+            result.demo_accounts.push_back({account.marketplace_name, account.account_name,
+                                            "Sipariş modu yerel: hesap yalnızca demo sipariş verisi üretir; "
+                                            "demo siparişler kaydedilmedi."});
+            return std::nullopt;
+        }
+        return marketplace::watch_account_key(
+            link.pool, account.account_id, marketplace::kKeyRoadOrders,
+            [&] { return adapter.read_order_pages(adapter_account, window); });
+    } catch (const Error& e) {
+        result.failed_accounts.push_back({account.marketplace_name, account.account_name, e.what()});
+        emit_order_import_progress(events, "fetch",
+                                   fmt::format("{} - {} hesabının siparişleri okunamadı: {}",
+                                               account.marketplace_name, account.account_name, e.what()),
+                                   position + 1, accounts);
+        return std::nullopt;
+    }
+}
+
+// What storing one account's orders keeps apart: the copies listed again, and the
+// invoiced orders kept as invoiced.
+struct StoredTally {
+    std::uint64_t repeated = 0;
+    std::vector<KeptOrder> kept;
+};
+
+// Stores the orders one account read, each settled to its open lines first, and counts
+// them in `result`.
+void store_account_orders(const ActiveCatalogLink& link, const db::Pool& catalog,
+                          const OrderImportAccountRow& account, marketplace::OrderList& orders,
+                          OrderImportResult& result, StoredTally& tally, ProgressThrottle& throttle,
+                          EventSink* events) {
+    // Each order as it is invoiced: its figures those of its open lines, net of discounts.
+    for (auto& order : orders)
+        if (!order.unreadable_reason) settle_order_figures(order, order.lines);
+    const std::uint64_t fetched = at_least_one(orders.size());
+    // An order listed on two pages (it changed while they were read) is stored and
+    // counted once, as its newer copy.
+    const std::vector<bool> kept_copy = kept_copies(orders);
+    for (std::size_t index = 0; index < orders.size(); ++index) {
+        const auto& order = orders[index];
+        const bool edge = index == 0 || index + 1 == orders.size();
+        if (edge || throttle.due()) {
+            if (edge) throttle.sent();
+            emit_order_import_progress(events, "process",
+                                       fmt::format("{} hesabı işleniyor. {} / {} sipariş kontrol edildi.",
+                                                   account.marketplace_name, index + 1, fetched),
+                                       index + 1, fetched);
+        }
+        if (!kept_copy[index]) {
+            ++tally.repeated;
+            continue;
+        }
+        if (auto reason = refusal_of(order)) {
+            if (order.unreadable_reason)
+                emit_order_import_progress(
+                    events, "process",
+                    fmt::format("{} siparişi atlandı ({}): {}", account.marketplace_name,
+                                order.marketplace_order_id.empty() ? "id yok" : order.marketplace_order_id,
+                                *reason),
+                    index + 1, fetched);
+            result.skipped_orders.push_back({account.marketplace_name, account.account_name,
+                                             order.marketplace_order_id, std::move(*reason)});
+            continue;
+        }
+        if (store_order(link.pool, catalog, account, order) == StoreOutcome::KeptInvoiced) {
+            tally.kept.push_back({account.marketplace_name, order.marketplace_order_id});
+            continue;
+        }
+        result.order_count += 1;
+        result.item_count += order.lines.size();
+    }
+}
+
+}  // namespace
+
 OrderImportResult import_orders_for_accounts(const ActiveCatalogLink& link, const db::Pool& catalog,
                                              const OrderImportWindow& window, EventSink* events) {
     emit_order_import_progress(
@@ -456,24 +464,12 @@ OrderImportResult import_orders_for_accounts(const ActiveCatalogLink& link, cons
         fmt::format("Aktif pazaryeri hesapları aranıyor. Hesap başına en fazla {} sipariş kontrol edilecek.",
                     std::clamp(window.limit, kMinLimit, kMaxLimit)),
         0, 1);
-
-    std::vector<OrderImportAccountRow> accounts;
-    {
-        db::Connection connection = link.pool.acquire();
-        accounts = db::query_rows<OrderImportAccountRow>(connection, R"sql(
-            SELECT m.id AS marketplace_id, m.code AS marketplace_code, m.name AS marketplace_name,
-                   a.id AS account_id, a.name AS account_name, a.credentials_encrypted, a.settings
-            FROM marketplace_accounts a JOIN marketplaces m ON m.id = a.marketplace_id
-            WHERE a.is_active = 1 AND m.is_active = 1
-            ORDER BY m.name ASC, a.name ASC, a.id ASC
-        )sql");
-    }
+    const std::vector<OrderImportAccountRow> accounts = active_order_accounts(link.pool);
 
     OrderImportResult result;
     result.marketplace_count = accounts.size();
     ProgressThrottle throttle = order_progress_throttle();
-    std::uint64_t repeated = 0;
-    std::vector<KeptOrder> kept;
+    StoredTally tally;
     for (std::size_t position = 0; position < accounts.size(); ++position) {
         const OrderImportAccountRow& account = accounts[position];
         emit_order_import_progress(
@@ -481,74 +477,12 @@ OrderImportResult import_orders_for_accounts(const ActiveCatalogLink& link, cons
             fmt::format("{} / {} hesap kontrol ediliyor: {} - {}.", position + 1, accounts.size(),
                         account.marketplace_name, account.account_name),
             position, accounts.size());
-        const auto& adapter = marketplace::adapter_for_code(account.marketplace_code);
-        // One account that cannot be read never stops the others.
-        marketplace::OrderPagesRead read;
-        try {
-            const auto adapter_account = load_order_import_account(account, link.profile_code);
-            if (!adapter.reads_orders_live(adapter_account)) {
-                result.demo_accounts.push_back(
-                    {account.marketplace_name, account.account_name,
-                     "Sipariş modu yerel: hesap yalnızca demo sipariş verisi üretir; "
-                     "demo siparişler kaydedilmedi."});
-                continue;
-            }
-            read = marketplace::watch_account_key(
-                link.pool, account.account_id, marketplace::kKeyRoadOrders,
-                [&] { return adapter.read_order_pages(adapter_account, window); });
-        } catch (const Error& e) {
-            result.failed_accounts.push_back({account.marketplace_name, account.account_name, e.what()});
-            emit_order_import_progress(events, "fetch",
-                                       fmt::format("{} - {} hesabının siparişleri okunamadı: {}",
-                                                   account.marketplace_name, account.account_name, e.what()),
-                                       position + 1, accounts.size());
-            continue;
-        }
-
-        marketplace::OrderList& orders = read.orders;
-        // Each order as it is invoiced: its figures those of its open lines, net of discounts.
-        for (auto& order : orders)
-            if (!order.unreadable_reason) settle_order_figures(order, order.lines);
-        const std::uint64_t fetched = at_least_one(orders.size());
-        // An order listed on two pages (it changed while they were read) is stored and
-        // counted once, as its newer copy.
-        const std::vector<bool> kept_copy = kept_copies(orders);
-        for (std::size_t index = 0; index < orders.size(); ++index) {
-            const auto& order = orders[index];
-            const bool edge = index == 0 || index + 1 == orders.size();
-            if (edge || throttle.due()) {
-                if (edge) throttle.sent();
-                emit_order_import_progress(events, "process",
-                                           fmt::format("{} hesabı işleniyor. {} / {} sipariş kontrol edildi.",
-                                                       account.marketplace_name, index + 1, fetched),
-                                           index + 1, fetched);
-            }
-            if (!kept_copy[index]) {
-                ++repeated;
-                continue;
-            }
-            if (auto reason = refusal_of(order)) {
-                if (order.unreadable_reason)
-                    emit_order_import_progress(
-                        events, "process",
-                        fmt::format(
-                            "{} siparişi atlandı ({}): {}", account.marketplace_name,
-                            order.marketplace_order_id.empty() ? "id yok" : order.marketplace_order_id,
-                            *reason),
-                        index + 1, fetched);
-                result.skipped_orders.push_back({account.marketplace_name, account.account_name,
-                                                 order.marketplace_order_id, std::move(*reason)});
-                continue;
-            }
-            if (store_order(link.pool, catalog, account, order) == StoreOutcome::KeptInvoiced) {
-                kept.push_back({account.marketplace_name, order.marketplace_order_id});
-                continue;
-            }
-            result.order_count += 1;
-            result.item_count += order.lines.size();
-        }
+        std::optional<marketplace::OrderPagesRead> read =
+            read_account_orders(link, account, window, result, events, position, accounts.size());
+        if (!read) continue;
+        store_account_orders(link, catalog, account, read->orders, result, tally, throttle, events);
         // A read that stopped before the marketplace's last page is named with what it read.
-        if (auto reason = unfinished_read_reason(read, window)) {
+        if (auto reason = unfinished_read_reason(*read, std::clamp(window.limit, kMinLimit, kMaxLimit))) {
             emit_order_import_progress(
                 events, "fetch",
                 fmt::format("{} - {}: {}.", account.marketplace_name, account.account_name, *reason),
@@ -562,38 +496,7 @@ OrderImportResult import_orders_for_accounts(const ActiveCatalogLink& link, cons
                                fmt::format("{} sipariş ve {} kalem aktif pazaryerlerinden içeri alındı.",
                                            result.order_count, result.item_count),
                                at_least_one(result.order_count), at_least_one(result.order_count));
-
-    result.skipped_order_count = result.skipped_orders.size();
-    // The import fails only when no account could be read at all.
-    if (!accounts.empty() && result.failed_accounts.size() == accounts.size())
-        throw Error(fmt::format("Hiçbir pazaryeri hesabının siparişleri okunamadı: {}.",
-                                account_notes(result.failed_accounts)));
-    if (accounts.empty()) {
-        result.message = "Sipariş importu için aktif pazaryeri hesabı yok.";
-    } else {
-        result.message = fmt::format("{} aktif pazaryeri hesabından {} sipariş ve {} kalem içeri alındı.",
-                                     accounts.size(), result.order_count, result.item_count);
-        if (!result.skipped_orders.empty()) result.message += skipped_summary(result.skipped_orders);
-        if (!kept.empty())
-            result.message += fmt::format(
-                " Fatura kesildikten sonra değişen {} sipariş fatura kesildiği haliyle korundu: {}.",
-                kept.size(), named_orders(kept));
-        if (!result.unfinished_accounts.empty())
-            result.message +=
-                fmt::format(" Okuması yarıda kalan {} hesap: {}.", result.unfinished_accounts.size(),
-                            account_notes(result.unfinished_accounts));
-        if (!result.failed_accounts.empty())
-            result.message += fmt::format(" Okunamayan {} hesap: {}.", result.failed_accounts.size(),
-                                          account_notes(result.failed_accounts));
-        if (!result.demo_accounts.empty())
-            result.message += fmt::format(
-                " Sipariş modu yerel olan {} hesap yalnızca demo veri üretti; demo siparişler kaydedilmedi: "
-                "{}.",
-                result.demo_accounts.size(), account_names(result.demo_accounts));
-        if (repeated > 0)
-            result.message +=
-                fmt::format(" Sayfalarda tekrar gelen {} sipariş bir kez kaydedildi.", repeated);
-    }
+    finish_import_result(result, accounts.size(), tally.kept, tally.repeated);
     return result;
 }
 

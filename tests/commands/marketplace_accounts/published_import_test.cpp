@@ -472,6 +472,35 @@ TEST_F(PublishedImportTest, AListingPagedAtFewerThanAskedIsReadToItsLastPage) {
         << held["message"];
 }
 
+TEST_F(PublishedImportTest, ATokenGivenAgainStopsTheReadAndTheAnswerSaysWhereAndHowMany) {
+    // Ten listings in pages of two, every page naming the same next-page token.
+    fake_.on("GET", std::string("/integration/product/sellers/") + kSupplier + "/products/approved",
+             [](const testing::RecordedRequest& request) {
+                 const int page = testing::query_int(request, "page", 0);
+                 return testing::FakeAnswer(json{{"totalElements", 10},
+                                                 {"size", 2},
+                                                 {"page", page},
+                                                 {"nextPageToken", "T"},
+                                                 {"content", {listing(2 * page), listing(2 * page + 1)}}}
+                                                .dump());
+             });
+    const json result = import(true);
+    EXPECT_EQ(result["fetched_products"], 4);
+    EXPECT_EQ(result["unread_listings"], 6);
+    EXPECT_NE(result["message"].get<std::string>().find(
+                  "Okuma 2. sayfadan sonra durdu (pazaryeri aynı sayfa imlecini yeniden verdi (T)); 4 ürün "
+                  "okundu."),
+              std::string::npos)
+        << result["message"];
+    bool told = false;
+    for (const json& event : sink_.take())
+        told =
+            told || event["message"] ==
+                        "Trendyol ürünlerinin okuması 2. sayfadan sonra durdu (pazaryeri aynı sayfa imlecini "
+                        "yeniden verdi (T)). 4 / 10 kayıt alındı.";
+    EXPECT_TRUE(told);
+}
+
 TEST_F(PublishedImportTest, APageThatIgnoresTheAskedSizeIsRefused) {
     list(1500);
     listing_->ignore_size = true;

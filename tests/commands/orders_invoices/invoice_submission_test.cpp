@@ -11,6 +11,7 @@
 #include "commands/orders_invoices/invoice_session.hpp"
 #include "core/database/interrupted_runs.hpp"
 #include "fakes/dropping_server.hpp"
+#include "fakes/pazarama_fake.hpp"
 #include "fakes/trendyol_fake.hpp"
 
 namespace velmora::testing {
@@ -337,6 +338,29 @@ TEST_F(InvoiceSubmission, ALinkRefusedInA200IsAFailureWithTheMarketplacesReason)
         EXPECT_EQ(orders().invoice("marketplace_submission_status", id), "failed") << answer;
         EXPECT_EQ(orders().invoice("marketplace_submission_message", id), failure);
     }
+}
+
+TEST_F(InvoiceSubmission, PazaramaRefusesAChosenLinkInA200WithItsOwnReason) {
+    const auto pazarama = std::make_shared<PazaramaSends>();
+    pazarama->refused_links = {{"PZ-2", "Fatura linki kaydedilemedi: sipariş bulunamadı"}};
+    script_pazarama_invoice_links(fake_, pazarama);
+    fake_.start();
+    orders().account(2, live_settings());
+    const auto issued_on_pazarama = [&](const std::string& key) {
+        return orders().issued_invoice(
+            orders().ready_order(
+                {.marketplace_id = 2, .marketplace_code = "pazarama", .marketplace_order_id = key}),
+            "INV-1", "https://fatura.example/1", "not_submitted");
+    };
+    const std::int64_t taken = issued_on_pazarama("PZ-1");
+    EXPECT_EQ(ok("submit_invoice_to_marketplace", {{"invoiceId", taken}})["status"], "submitted");
+    const std::int64_t refused = issued_on_pazarama("PZ-2");
+    const std::string failure = error("submit_invoice_to_marketplace", {{"invoiceId", refused}});
+    EXPECT_EQ(failure, "Pazaryeri fatura linkini reddetti: Fatura linki kaydedilemedi: sipariş bulunamadı");
+    EXPECT_EQ(orders().invoice("marketplace_submission_status", refused), "failed");
+    EXPECT_EQ(orders().invoice("marketplace_submission_message", refused), failure);
+    EXPECT_EQ(orders().invoice("marketplace_submission_status", taken), "submitted");
+    EXPECT_EQ(pazarama->bodies.size(), 2u);
 }
 
 TEST_F(InvoiceSubmission, RefusalsChangeNothingAndSendNothing) {

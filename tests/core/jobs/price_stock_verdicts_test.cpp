@@ -136,6 +136,24 @@ TEST_F(PriceStockVerdicts, ARefusedUpdateIsNeverTheMarketplacesFigures) {
                  R"({"data":{"status":3,"batchResult":[{"barcode":"8690001","status":"Başarısız","failureReasons":["Stok miktarı geçersiz"]}]},"success":true})");
          },
          "Stok miktarı geçersiz"},
+        {"pazarama batch result form, item refused", kPazarama,
+         [&](json&) {
+             pazarama->form = PazaramaForm::batch_result;
+             pazarama->rejected = {{"8690001", "Satış fiyatı liste fiyatından büyük olamaz"}};
+         },
+         "Satış fiyatı liste fiyatından büyük olamaz"},
+        {"pazarama item isSuccess:false, reason under userMessage", kPazarama,
+         [&](json&) {
+             pazarama->form = PazaramaForm::item_flags;
+             pazarama->rejected = {{"8690001", "Stok adedi negatif olamaz"}};
+         },
+         "Stok adedi negatif olamaz"},
+        {"pazarama envelope success:false with messageCode", kPazarama,
+         [&](json&) {
+             pazarama->form = PazaramaForm::envelope;
+             pazarama->rejected = {{"8690001", "Ürün satışa kapalı, fiyat güncellenemez"}};
+         },
+         "Ürün satışa kapalı, fiyat güncellenemez"},
         {"trendyol 200 success:false", kTrendyol,
          [&](json&) {
              inventory->update_answer = FakeAnswer(R"({"success":false,"message":"Satıcı askıda"})");
@@ -148,6 +166,7 @@ TEST_F(PriceStockVerdicts, ARefusedUpdateIsNeverTheMarketplacesFigures) {
         generic->shape = {};
         generic->rejected.clear();
         generic->answer.reset();
+        pazarama->form = PazaramaForm::send_items;
         pazarama->rejected.clear();
         pazarama->answer.reset();
         inventory->update_answer.reset();

@@ -102,6 +102,33 @@ TEST_F(SendVerdicts, ARefusedItemIsARefusalOnMarketplacesWithoutBatchQueries) {
     }
 }
 
+TEST_F(SendVerdicts, PazaramaRefusesChosenItemsInEachOfItsFormsAndItsReasonIsKept) {
+    const auto pazarama = script_pazarama_results(fake);
+    struct Case {
+        PazaramaForm form;
+        std::string expected;  // the variants' rows
+    };
+    const std::vector<Case> cases = {
+        {PazaramaForm::send_items, "8690001:success:-, 8690009:failed:Beden özelliği zorunludur"},
+        {PazaramaForm::batch_result, "8690001:success:-, 8690009:failed:Beden özelliği zorunludur"},
+        {PazaramaForm::item_flags, "8690001:success:-, 8690009:failed:Beden özelliği zorunludur"},
+        // The whole send refused for one item: every variant, with Pazarama's text for the seller.
+        {PazaramaForm::envelope,
+         "8690001:failed:Beden özelliği zorunludur, 8690009:failed:Beden özelliği zorunludur"},
+    };
+    for (const Case& c : cases) {
+        reset();
+        pazarama->form = c.form;
+        pazarama->rejected = {{"8690009", "Beden özelliği zorunludur"}};
+        add_account(kPazarama);
+        enqueue_publish(kPazarama);
+        const std::string message = run();
+        const std::string label = fmt::format("form {}", static_cast<int>(c.form));
+        EXPECT_EQ(variants(), c.expected) << label << ": " << message;
+        EXPECT_FALSE(publish_side().starts_with("success|")) << label << ": " << publish_side();
+    }
+}
+
 TEST_F(SendVerdicts, RefusalsInShapesNoEarlierAnswerUsedAreRefusals) {
     const auto pazarama = script_pazarama_results(fake);
     const auto generic = script_generic_results(fake);

@@ -1,5 +1,6 @@
-// The corpus of marketplace answers, order pages and orders: one data file per shape
-// under tests/fixtures/{answers,pages,orders}, each with what a seller expects of it.
+// The corpus of marketplace answers, order and listing pages and orders: one data file per
+// shape under tests/fixtures/{answers,pages,listing_pages,orders}, each with what a seller
+// expects of it.
 // Adding a shape is adding a file.
 
 #include <fmt/format.h>
@@ -13,6 +14,7 @@
 #include "core/marketplaces/batch_evaluation.hpp"
 #include "core/marketplaces/order_normalizer.hpp"
 #include "core/marketplaces/order_page_reader.hpp"
+#include "core/marketplaces/published_page_reading.hpp"
 #include "core/orders/order_figures.hpp"
 
 namespace velmora::marketplace {
@@ -108,6 +110,42 @@ TEST(PageCorpus, EveryPageThatSaysMoreIsRead) {
         } else {
             ASSERT_TRUE(stop) << name;
             EXPECT_NE(stop->find(file["expect"]["stop"].get<std::string>()), std::string::npos) << *stop;
+        }
+    }
+}
+
+TEST(ListingPageCorpus, EveryListingPageThatSaysMoreIsRead) {
+    for (const auto& [name, file] : corpus("listing_pages")) {
+        const json& pages = file.at("pages");
+        const auto fetch = [&](std::uint64_t page, const std::optional<std::string>& token) {
+            const std::string key = token ? "token=" + *token : fmt::format("page={}", page);
+            if (!pages.contains(key)) throw Error(name + " asked for " + key);
+            return read_published_products_page(pages[key], page, kPublishedPageSize);
+        };
+        std::uint64_t handed = 0;
+        std::optional<std::string> notice;
+        PublishedReadTally tally;
+        read_published_product_pages(
+            file.at("counted").get<std::uint64_t>(), std::nullopt, fetch,
+            [&](PublishedProductsPage&& page) { handed += page.products.size(); },
+            [&](const std::string& message, std::uint64_t, std::uint64_t, ReadReport report) {
+                if (report == ReadReport::notice) notice = message;
+            },
+            &tally);
+        const std::uint64_t listings = file["expect"]["listings"];
+        EXPECT_EQ(tally.listings, listings) << name;
+        EXPECT_EQ(handed, listings) << name;
+        if (file["expect"]["stop"].is_null()) {
+            EXPECT_FALSE(tally.stop_reason) << name << ": " << tally.stop_reason.value_or("");
+            EXPECT_FALSE(notice) << name << ": " << notice.value_or("");
+        } else {
+            const std::string stop = file["expect"]["stop"];
+            ASSERT_TRUE(tally.stop_reason) << name;
+            EXPECT_NE(tally.stop_reason->find(stop), std::string::npos) << *tally.stop_reason;
+            // The progress says where the read stopped and how many listings it read.
+            ASSERT_TRUE(notice) << name;
+            EXPECT_NE(notice->find(stop), std::string::npos) << *notice;
+            EXPECT_NE(notice->find(fmt::format("{} / ", listings)), std::string::npos) << *notice;
         }
     }
 }

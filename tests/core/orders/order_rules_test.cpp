@@ -234,16 +234,17 @@ TEST(OrderFiguresTest, AnInvoiceCountsTheOpenLinesNetOfTheirDiscounts) {
     EXPECT_DOUBLE_EQ(figures.discount_total, 10);
     EXPECT_DOUBLE_EQ(figures.tax_total, 15);
 
-    // A row stored before lines kept their discounts: the order's discount is shared by the
-    // lines' amounts first, so the cancelled line takes its share with it.
+    // A row stored before lines kept their discounts: the order's discount is shared over
+    // the billed lines only, so the cancelled line takes no share of it.
     figures = {.gross_total = 300, .tax_total = 50, .discount_total = 30};
     lines = {{1, 100, 100, 0, 0, "Created"}, {2, 100, 200, 0, 0, "Cancelled"}};
     settle_order_figures(figures, lines);
-    EXPECT_DOUBLE_EQ(lines[0].line_total, 90);
-    EXPECT_DOUBLE_EQ(lines[1].discount_amount, 20);
-    EXPECT_DOUBLE_EQ(lines[1].unit_price, 90);
+    EXPECT_DOUBLE_EQ(lines[0].line_total, 70);
+    EXPECT_DOUBLE_EQ(lines[0].discount_amount, 30);
+    EXPECT_DOUBLE_EQ(lines[1].discount_amount, 0);
+    EXPECT_DOUBLE_EQ(lines[1].unit_price, 100);
     EXPECT_DOUBLE_EQ(figures.gross_total, 100);
-    EXPECT_DOUBLE_EQ(figures.discount_total, 10);
+    EXPECT_DOUBLE_EQ(figures.discount_total, 30);
     EXPECT_DOUBLE_EQ(figures.tax_total, 50);  // no line names its VAT: the order's stands
 
     // Shares in cents; the rest of the rounding goes to the largest line.
