@@ -40,20 +40,34 @@ bool is_https_address(std::string_view url) {
            trimmed[kScheme.size()] != '/';
 }
 
-std::vector<std::string> trendyol_image_issues(const std::vector<std::string>& urls) {
-    std::vector<std::string> issues;
+// A feed product's images come back with every import, so a feed that gives more than
+// Trendyol takes is said and sends the first ones; images given by hand past the limit
+// are the seller's to remove.
+bool images_from_feed(const ReadinessProduct& product) {
+    return product.source_type && *product.source_type != "manual";
+}
+
+void add_trendyol_image_issues(const std::vector<std::string>& urls, bool from_feed,
+                               std::vector<std::string>& issues, std::vector<std::string>& warnings) {
     for (std::size_t i = 0; i < urls.size(); ++i) {
         if (!is_https_address(urls[i]))
             issues.push_back(fmt::format(
                 "Görsel {}: adres https değil ({}); Trendyol yalnız https görsel adresi kabul ediyor.", i + 1,
                 text::trim(urls[i])));
     }
-    if (urls.size() > kTrendyolImageLimit)
+    if (urls.size() <= kTrendyolImageLimit) return;
+    if (from_feed) {
+        // "8'i": the suffix is the limit's own.
+        warnings.push_back(
+            fmt::format("{}Akıştaki {} görselden {}'i gönderilir; Trendyol en fazla {} görsel "
+                        "kabul ediyor.",
+                        kWarningPrefix, urls.size(), kTrendyolImageLimit, kTrendyolImageLimit));
+    } else {
         issues.push_back(
             fmt::format("Ürünün {} görseli var; Trendyol en fazla {} görsel kabul ediyor, yalnız ilk "
                         "{} görsel gönderilir. Fazla görselleri kaldırın.",
                         urls.size(), kTrendyolImageLimit, kTrendyolImageLimit));
-    return issues;
+    }
 }
 
 std::size_t code_point_count(std::string_view text) {
@@ -210,8 +224,8 @@ ReadinessOutcome ReadinessEvaluator::apply_rules(const ReadinessProduct& product
     if (marketplace.trendyol) {
         const std::int64_t images = image_count ? *image_count : count_product_images(catalog_, product.id);
         if (images == 0) issues.emplace_back("Ürün görseli eksik.");
-        for (std::string& issue : trendyol_image_issues(load_readiness_image_urls(catalog_, product.id)))
-            issues.push_back(std::move(issue));
+        add_trendyol_image_issues(load_readiness_image_urls(catalog_, product.id), images_from_feed(product),
+                                  issues, warnings);
         if (is_blank(marketplace.settings.default_cargo_company_id)) {
             issues.emplace_back("Varsayılan kargo şirketi eksik.");
         }
