@@ -86,6 +86,9 @@ TEST_F(FeedImageList, ARepeatedImageElementKeepsEveryImageOnceInFeedOrder) {
     // Fourteen elements, two of them repeats: twelve images, none twice.
     EXPECT_EQ(product_images(product_id("EL-12")), numbered("elbise", 1, 12));
     EXPECT_EQ(product_images(product_id("EL-3")), numbered("pamuk", 1, 2));
+    // The product dialog lists them all.
+    EXPECT_EQ(ok("list_product_images", {{"productId", product_id("EL-12")}}),
+              json(numbered("elbise", 1, 12)));
 }
 
 TEST_F(FeedImageList, TrendyolIsSentItsEightAndReadinessSaysHowManyGo) {
