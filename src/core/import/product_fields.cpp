@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <unordered_set>
 #include <vector>
 
 #include "platform/text.hpp"
@@ -21,23 +20,10 @@ bool is_image_target(std::string_view target) {
     return std::find(std::begin(kImageTargets), std::end(kImageTargets), target) != std::end(kImageTargets);
 }
 
-// The images of a node, each once, in first-seen order.
-class ImageList {
-public:
-    void add(std::string_view image) {
-        if (seen_.insert(image).second) images_.push_back(image);
-    }
-    std::vector<std::string_view> take() { return std::move(images_); }
-
-private:
-    std::vector<std::string_view> images_;
-    std::unordered_set<std::string_view> seen_;
-};
-
 // Adds the images one mapping reads in a node: every value of a repeated element at its
 // path in feed order (the pieces of an `image_url` list one by one), else the value of an
 // attribute-value path; whether it found any.
-bool add_mapped_path_images(ImageList& images, XmlNode node, const XmlNodeRepeated& repeated,
+bool add_mapped_path_images(DistinctTexts& images, XmlNode node, const XmlNodeRepeated& repeated,
                             std::string_view path, bool first_target) {
     bool found = false;
     if (path.empty()) return false;
@@ -74,7 +60,7 @@ bool add_mapped_path_images(ImageList& images, XmlNode node, const XmlNodeRepeat
 // in feed order, however many the feed gives; a mapping whose path gives nothing adds its
 // default.
 std::vector<std::string_view> mapped_images(XmlNode node, std::span<const FieldMappingRule> mappings) {
-    ImageList images;
+    DistinctTexts images;
     const XmlNodeRepeated repeated = node.repeated();
     for (std::size_t index = 0; index < std::size(kImageTargets); ++index) {
         for (const FieldMappingRule& mapping : mappings) {
@@ -91,6 +77,17 @@ std::vector<std::string_view> mapped_images(XmlNode node, std::span<const FieldM
 }
 
 }  // namespace
+
+bool DistinctTexts::add(std::string_view text) {
+    if (seen_.empty()) {
+        if (std::find(texts_.begin(), texts_.end(), text) != texts_.end()) return false;
+        // Past a few, a look-up by hash: a feed may give thousands.
+        if (texts_.size() == kLinearLimit) seen_.insert(texts_.begin(), texts_.end());
+    }
+    if (!seen_.empty() && !seen_.insert(text).second) return false;
+    texts_.push_back(text);
+    return true;
+}
 
 std::string image_row_key(std::size_t index) {
     if (index == 0) return "image_url";

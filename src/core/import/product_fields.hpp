@@ -6,6 +6,8 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_set>
+#include <vector>
 
 #include "core/import/feed_values.hpp"
 #include "core/import/mapping_vocabulary.hpp"
@@ -50,6 +52,20 @@ std::optional<AttributeValuePath> parse_attribute_value_path(std::string_view pa
 //! The text a mapping path reads in a node: the last value recorded at exactly that path,
 //! or for an attribute-value path the last text of an element carrying that value.
 std::optional<std::string_view> mapped_path_value(XmlNode node, std::string_view path);
+
+//! Texts each kept once, in first-seen order. The texts are views: what they view must
+//! outlive the list.
+class DistinctTexts {
+public:
+    //! Whether `text` was new and is now kept.
+    bool add(std::string_view text);
+    std::vector<std::string_view> take() { return std::move(texts_); }
+
+private:
+    static constexpr std::size_t kLinearLimit = 16;
+    std::vector<std::string_view> texts_;
+    std::unordered_set<std::string_view> seen_;
+};
 
 //! The row key of the image at `index` (from 0) of a row's ordered image list: `image_url`,
 //! then `image_url_2`, `image_url_3`, … without end. The first five keys are also the image

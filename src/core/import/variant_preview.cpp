@@ -110,14 +110,11 @@ std::vector<std::string> product_image_urls(const MappedRow& row) {
         if (const auto index = image_row_index(key)) listed.emplace_back(*index, value);
     }
     std::sort(listed.begin(), listed.end());
-    std::vector<std::string> images;
-    std::unordered_set<std::string_view> seen;
-    for (const auto& [index, value] : listed) {
-        for_each_list_piece(value, [&](std::string_view piece) {
-            if (seen.insert(piece).second) images.emplace_back(piece);
-        });
-    }
-    return images;
+    DistinctTexts distinct;
+    for (const auto& [index, value] : listed)
+        for_each_list_piece(value, [&](std::string_view piece) { distinct.add(piece); });
+    const std::vector<std::string_view> pieces = distinct.take();
+    return {pieces.begin(), pieces.end()};
 }
 
 XmlPreviewProduct build_xml_preview_product(XmlNode node, std::span<const FieldMappingRule> mappings,

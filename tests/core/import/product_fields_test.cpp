@@ -198,6 +198,20 @@ TEST(ApplyFieldMappings, TenAdditionalImagesFollowTheMainOneWithoutEnd) {
     EXPECT_EQ(over, (MappedRow{{"image_url", "m.jpg"}, {"name", "Gömlek"}}));
 }
 
+TEST(DistinctTexts, KeepEachOnceInFirstSeenOrderPastTheFirstFew) {
+    std::vector<std::string> texts;
+    for (int i = 0; i < 40; ++i) texts.push_back(std::to_string(i));
+    DistinctTexts distinct;
+    std::vector<std::string_view> expected;
+    for (int round = 0; round < 2; ++round) {
+        for (const std::string& text : texts) {
+            EXPECT_EQ(distinct.add(text), round == 0) << text;
+            if (round == 0) expected.push_back(text);
+        }
+    }
+    EXPECT_EQ(distinct.take(), expected);
+}
+
 TEST(ImageRowKeys, NameEveryPlaceAndNothingElse) {
     for (std::size_t i : {0u, 1u, 4u, 5u, 11u, 99u}) EXPECT_EQ(image_row_index(image_row_key(i)), i);
     EXPECT_EQ(image_row_key(0), "image_url");
