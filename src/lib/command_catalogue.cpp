@@ -6,7 +6,7 @@ namespace velmora {
 
 namespace {
 
-constexpr std::array<std::string_view, 124> kCatalogue = {
+constexpr std::array<std::string_view, 125> kCatalogue = {
     // application core
     "health_check",
     "restart_app",
@@ -61,6 +61,7 @@ constexpr std::array<std::string_view, 124> kCatalogue = {
     "delete_products",
     "delete_products_by_xml_source",
     "get_primary_product_image",
+    "list_product_images",
     "save_primary_product_image",
     "get_bunny_settings",
     "save_bunny_settings",

@@ -76,6 +76,7 @@ constexpr std::array kTable = {
     CommandRoute{"delete_products", entries::delete_products},
     CommandRoute{"delete_products_by_xml_source", entries::delete_products_by_xml_source},
     CommandRoute{"get_primary_product_image", entries::get_primary_product_image},
+    CommandRoute{"list_product_images", entries::list_product_images},
     CommandRoute{"save_primary_product_image", entries::save_primary_product_image},
     CommandRoute{"get_bunny_settings", entries::get_bunny_settings},
     CommandRoute{"save_bunny_settings", entries::save_bunny_settings},

@@ -100,6 +100,12 @@ test('a manual product with Renk/Beden and two images is edited, extended and de
     // The price is edited the Turkish way.
     await pool.rowButton('Keten Gömlek', 'Düzenle').click();
     await expect(pool.field('Ürün görseli')).toHaveValue(/^https:\/\/cdn\.example\.com\/products\//);
+    // Every image of the product is listed in its order.
+    await expect(pool.dialog.getByText('Ürünün tüm görselleri (2)')).toBeVisible();
+    const stored = pool.dialog.locator('.stored-image');
+    await expect(stored).toHaveCount(2);
+    await expect(stored.nth(1)).toContainText('https://cdn.example.com/arka.jpg');
+    await expect(stored.nth(1).getByRole('img', { name: 'Görsel 2' })).toHaveAttribute('src', 'https://cdn.example.com/arka.jpg');
     await expect(pool.field('Satış fiyatı')).toHaveValue('99,90');
     await page.screenshot({ path: test.info().outputPath('product-dialog.png') });
     await pool.field('Satış fiyatı').fill('1.234,5');

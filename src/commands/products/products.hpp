@@ -33,6 +33,9 @@ ProductVariantRow create_product_variant(const AppState& state, const CreateProd
 ProductVariantRow update_product_variant(const AppState& state, const UpdateProductVariantRequest& request);
 
 // product_images.cpp
+//! `list_product_images`: the product's own image addresses (not its variants'), each
+//! once, in their order.
+std::vector<std::string> list_product_images(const AppState& state, std::int64_t product_id);
 void save_primary_product_image(const AppState& state, const ProductImageRequest& request);
 
 //! An image address as given: trimmed, absent when blank; throws "Görsel adresi http veya

@@ -1,6 +1,7 @@
 #include "core/import/product_fields.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <vector>
 
 #include "platform/text.hpp"
@@ -11,70 +12,99 @@ namespace {
 using text::ascii_lower;
 using text::ends_with_ascii_ci;
 
-constexpr std::string_view kImageKeys[] = {"image_url", "image_url_2", "image_url_3", "image_url_4",
-                                           "image_url_5"};
+// The image mapping targets, in the order their images fill the row's list.
+constexpr std::string_view kImageTargets[] = {"image_url", "image_url_2", "image_url_3", "image_url_4",
+                                              "image_url_5"};
 
-constexpr std::size_t kMaxImages = std::size(kImageKeys);
+bool is_image_target(std::string_view target) {
+    return std::find(std::begin(kImageTargets), std::end(kImageTargets), target) != std::end(kImageTargets);
+}
 
-// The place of an image target among kImageKeys, or none.
-std::optional<std::size_t> image_key_index(std::string_view target) {
-    for (std::size_t i = 0; i < kMaxImages; ++i) {
-        if (kImageKeys[i] == target) return i;
+// Adds the images one mapping reads in a node: every value of a repeated element at its
+// path in feed order (the pieces of an `image_url` list one by one), else the value of an
+// attribute-value path; whether it found any.
+bool add_mapped_path_images(DistinctTexts& images, XmlNode node, const XmlNodeRepeated& repeated,
+                            std::string_view path, bool first_target) {
+    bool found = false;
+    if (path.empty()) return false;
+    if (path.back() == ']') {
+        if (const auto value = mapped_path_value(node, path)) {
+            const std::string_view image = text::trim(*value);
+            found = !image.empty();
+            if (found) images.add(image);
+        }
+        return found;
     }
-    return std::nullopt;
+    const auto values = repeated.find(path);
+    if (values == repeated.end()) return false;
+    for (const std::string_view value : values->second) {
+        if (first_target) {
+            for_each_list_piece(value, [&](std::string_view piece) {
+                found = true;
+                images.add(piece);
+            });
+            // Separators only: the text itself is the value.
+            if (!found && values->second.size() == 1 && !text::trim(value).empty()) {
+                found = true;
+                images.add(text::trim(value));
+            }
+        } else if (const std::string_view image = text::trim(value); !image.empty()) {
+            found = true;
+            images.add(image);
+        }
+    }
+    return found;
 }
 
 // The distinct images of a node in the order of their targets, each mapped path's values
-// in feed order (the pieces of an `image_url` list one by one); a mapping whose path gives
-// nothing adds its default.
+// in feed order, however many the feed gives; a mapping whose path gives nothing adds its
+// default.
 std::vector<std::string_view> mapped_images(XmlNode node, std::span<const FieldMappingRule> mappings) {
-    std::vector<std::string_view> images;
-    const auto add = [&](std::string_view image) {
-        if (images.size() < kMaxImages && std::find(images.begin(), images.end(), image) == images.end())
-            images.push_back(image);
-    };
+    DistinctTexts images;
     const XmlNodeRepeated repeated = node.repeated();
-    for (std::size_t index = 0; index < kMaxImages; ++index) {
+    for (std::size_t index = 0; index < std::size(kImageTargets); ++index) {
         for (const FieldMappingRule& mapping : mappings) {
-            if (mapping.target_field != kImageKeys[index]) continue;
-            bool found = false;
-            const std::string_view path = text::trim(mapping.source_field_path);
-            if (!path.empty() && path.back() != ']') {
-                if (const auto values = repeated.find(path); values != repeated.end()) {
-                    for (const std::string_view value : values->second) {
-                        if (index == 0) {
-                            for_each_list_piece(value, [&](std::string_view piece) {
-                                found = true;
-                                add(piece);
-                            });
-                            // Separators only: the text itself is the value.
-                            if (!found && values->second.size() == 1 && !text::trim(value).empty()) {
-                                found = true;
-                                add(text::trim(value));
-                            }
-                        } else if (const std::string_view image = text::trim(value); !image.empty()) {
-                            found = true;
-                            add(image);
-                        }
-                    }
-                }
-            } else if (!path.empty()) {
-                if (const auto value = mapped_path_value(node, path)) {
-                    const std::string_view image = text::trim(*value);
-                    found = !image.empty();
-                    if (found) add(image);
-                }
-            }
+            if (mapping.target_field != kImageTargets[index]) continue;
+            const bool found = add_mapped_path_images(images, node, repeated,
+                                                      text::trim(mapping.source_field_path), index == 0);
             if (!found && mapping.default_value) {
                 const std::string_view image = text::trim(*mapping.default_value);
-                if (!image.empty()) add(image);
+                if (!image.empty()) images.add(image);
             }
         }
     }
-    return images;
+    return images.take();
 }
 
 }  // namespace
+
+bool DistinctTexts::add(std::string_view text) {
+    if (seen_.empty()) {
+        if (std::find(texts_.begin(), texts_.end(), text) != texts_.end()) return false;
+        // Past a few, a look-up by hash: a feed may give thousands.
+        if (texts_.size() == kLinearLimit) seen_.insert(texts_.begin(), texts_.end());
+    }
+    if (!seen_.empty() && !seen_.insert(text).second) return false;
+    texts_.push_back(text);
+    return true;
+}
+
+std::string image_row_key(std::size_t index) {
+    if (index == 0) return "image_url";
+    return "image_url_" + std::to_string(index + 1);
+}
+
+std::optional<std::size_t> image_row_index(std::string_view key) {
+    constexpr std::string_view kFirst = "image_url";
+    if (!key.starts_with(kFirst)) return std::nullopt;
+    if (key.size() == kFirst.size()) return 0;
+    const std::string_view number = key.substr(kFirst.size());
+    if (number.size() < 2 || number[0] != '_' || number[1] < '1' || number[1] > '9') return std::nullopt;
+    std::size_t place = 0;
+    const auto [end, error] = std::from_chars(number.data() + 1, number.data() + number.size(), place);
+    if (error != std::errc() || end != number.data() + number.size() || place < 2) return std::nullopt;
+    return place - 1;
+}
 
 std::optional<AttributeValuePath> parse_attribute_value_path(std::string_view path) {
     if (path.size() < 7 || path.back() != ']') return std::nullopt;
@@ -136,7 +166,7 @@ MappedRow apply_field_mappings(XmlNode node, std::span<const FieldMappingRule> m
 
 void apply_field_mappings_over(MappedRow& row, XmlNode node, std::span<const FieldMappingRule> mappings) {
     for (const FieldMappingRule& mapping : mappings) {
-        if (image_key_index(mapping.target_field)) continue;
+        if (is_image_target(mapping.target_field)) continue;
         const std::string_view path = text::trim(mapping.source_field_path);
         std::string_view value;
         if (!path.empty()) {
@@ -145,16 +175,11 @@ void apply_field_mappings_over(MappedRow& row, XmlNode node, std::span<const Fie
         if (value.empty() && mapping.default_value) value = text::trim(*mapping.default_value);
         if (!value.empty()) set_row_text(row, mapping.target_field, value);
     }
-    // The images fill image_url .. image_url_5 in order, none twice.
+    // The images fill the row's image list in order, none twice, replacing the list before.
     const std::vector<std::string_view> images = mapped_images(node, mappings);
     if (images.empty()) return;
-    for (std::size_t i = 0; i < kMaxImages; ++i) {
-        if (i < images.size()) {
-            set_row_text(row, kImageKeys[i], images[i]);
-        } else if (const auto stale = row.find(kImageKeys[i]); stale != row.end()) {
-            row.erase(stale);
-        }
-    }
+    std::erase_if(row, [](const auto& entry) { return image_row_index(entry.first).has_value(); });
+    for (std::size_t i = 0; i < images.size(); ++i) set_row_text(row, image_row_key(i), images[i]);
 }
 
 void extract_xml_product(MappedRow& row, XmlNode node, std::string_view product_node_path) {

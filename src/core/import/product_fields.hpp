@@ -6,6 +6,8 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_set>
+#include <vector>
 
 #include "core/import/feed_values.hpp"
 #include "core/import/mapping_vocabulary.hpp"
@@ -51,11 +53,33 @@ std::optional<AttributeValuePath> parse_attribute_value_path(std::string_view pa
 //! or for an attribute-value path the last text of an element carrying that value.
 std::optional<std::string_view> mapped_path_value(XmlNode node, std::string_view path);
 
+//! Texts each kept once, in first-seen order. The texts are views: what they view must
+//! outlive the list.
+class DistinctTexts {
+public:
+    //! Whether `text` was new and is now kept.
+    bool add(std::string_view text);
+    std::vector<std::string_view> take() { return std::move(texts_); }
+
+private:
+    static constexpr std::size_t kLinearLimit = 16;
+    std::vector<std::string_view> texts_;
+    std::unordered_set<std::string_view> seen_;
+};
+
+//! The row key of the image at `index` (from 0) of a row's ordered image list: `image_url`,
+//! then `image_url_2`, `image_url_3`, … without end. The first five keys are also the image
+//! mapping targets; a repeated element mapped to one of them fills as many places as it has values.
+std::string image_row_key(std::size_t index);
+
+//! The place in the image list that a row key names, or absent for any other key.
+std::optional<std::size_t> image_row_index(std::string_view key);
+
 //! The mapped row of a node: each mapping's value at its exact path (trimmed, non-blank),
-//! otherwise its default. The image mappings (`image_url` .. `image_url_5`) fill those five
-//! fields in order with distinct images: every value of a repeated element at a mapped path
-//! in feed order, an `image_url` text split into its list pieces. A later mapping of any
-//! other target replaces an earlier one.
+//! otherwise its default. The image mappings (`image_url` .. `image_url_5`) fill the row's
+//! image list (`image_row_key`) in order with distinct images, as many as the feed gives:
+//! every value of a repeated element at a mapped path in feed order, an `image_url` text
+//! split into its list pieces. A later mapping of any other target replaces an earlier one.
 MappedRow apply_field_mappings(XmlNode node, std::span<const FieldMappingRule> mappings);
 
 //! The same mapped values written over `row`: each target the mappings give a text

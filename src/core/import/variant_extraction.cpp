@@ -471,10 +471,8 @@ std::vector<MappedRow> extract_xml_variants(const MappedRow& product_row, XmlNod
             if (const auto inherited = row.find(field); inherited != row.end()) row.erase(inherited);
         }
         // The element's own images replace the product's whole.
-        if (own.contains("image_url")) {
-            for (const char* key : {"image_url", "image_url_2", "image_url_3", "image_url_4", "image_url_5"})
-                row.erase(std::string(key));
-        }
+        if (own.contains("image_url"))
+            std::erase_if(row, [](const auto& entry) { return image_row_index(entry.first).has_value(); });
         for (const auto& [key, value] : own) set_row_text(row, key, value);
         if (!mapped.options) read_variant_options(row, variant);
         read_variant_aliases(row, variant, mapped);

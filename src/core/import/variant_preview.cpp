@@ -105,17 +105,16 @@ std::optional<std::string> fallback_variant_node_path(std::span<const FieldMappi
 }
 
 std::vector<std::string> product_image_urls(const MappedRow& row) {
-    constexpr std::string_view kImageKeys[] = {"image_url", "image_url_2", "image_url_3", "image_url_4",
-                                               "image_url_5"};
-    std::vector<std::string> images;
-    for (const std::string_view key : kImageKeys) {
-        const auto found = row.find(key);
-        if (found == row.end()) continue;
-        for_each_list_piece(found->second, [&](std::string_view piece) {
-            if (std::find(images.begin(), images.end(), piece) == images.end()) images.emplace_back(piece);
-        });
+    std::vector<std::pair<std::size_t, std::string_view>> listed;
+    for (const auto& [key, value] : row) {
+        if (const auto index = image_row_index(key)) listed.emplace_back(*index, value);
     }
-    return images;
+    std::sort(listed.begin(), listed.end());
+    DistinctTexts distinct;
+    for (const auto& [index, value] : listed)
+        for_each_list_piece(value, [&](std::string_view piece) { distinct.add(piece); });
+    const std::vector<std::string_view> pieces = distinct.take();
+    return {pieces.begin(), pieces.end()};
 }
 
 XmlPreviewProduct build_xml_preview_product(XmlNode node, std::span<const FieldMappingRule> mappings,

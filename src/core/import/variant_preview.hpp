@@ -46,7 +46,7 @@ std::optional<std::string> fallback_variant_node_path(std::span<const FieldMappi
 XmlPreviewProduct build_xml_preview_product(XmlNode node, std::span<const FieldMappingRule> mappings,
                                             std::string_view product_node_path);
 
-//! The distinct image URLs of the row's five image fields, in order.
+//! The distinct image URLs of the row's image list, in order.
 std::vector<std::string> product_image_urls(const MappedRow& row);
 
 //! Counts each option of the row that has a value: its name in `names`, its value in the

@@ -248,8 +248,8 @@ std::optional<std::int64_t> PublishedCatalogWriter::find_variant(KnownProduct& p
     return std::nullopt;
 }
 
-UpsertedPublishedProduct PublishedCatalogWriter::upsert(const PublishedMarketplaceProduct& product) {
-    const std::string product_code = published_product_group_key(product);
+PublishedCatalogWriter::ProductValues PublishedCatalogWriter::product_values(
+    const PublishedMarketplaceProduct& product) {
     ProductValues values{.name = product.title,
                          .description = product.description,
                          .brand = product.brand,
@@ -259,15 +259,18 @@ UpsertedPublishedProduct PublishedCatalogWriter::upsert(const PublishedMarketpla
     for (std::size_t n = 0; n < 3; ++n) {
         if (const auto name = option_name(product, n)) values.option_names[n] = std::string(*name);
     }
-    const std::string_view now = now_;
+    return values;
+}
 
-    UpsertedPublishedProduct out;
-    KnownProduct* known = nullptr;
+PublishedCatalogWriter::KnownProduct& PublishedCatalogWriter::write_product(
+    const PublishedMarketplaceProduct& product, const std::string& product_code,
+    UpsertedPublishedProduct& out) {
+    ProductValues values = product_values(product);
     if (const KnownProduct* found = known_product(product_code)) {
         out.product_id = found->id;
-        known = &products_.edit(product_code);
+        KnownProduct& known = products_.edit(product_code);
         // The same values again would change nothing: the run's stamps are one.
-        if (known->written != values) {
+        if (known.written != values) {
             connection_.execute(R"sql(
                 UPDATE products SET name = ?, description = ?, brand = ?, category_path = ?, local_brand_id = ?,
                 local_category_id = ?, option_1_name = ?, option_2_name = ?, option_3_name = ?, status = 'active',
@@ -275,117 +278,150 @@ UpsertedPublishedProduct PublishedCatalogWriter::upsert(const PublishedMarketpla
             )sql",
                                 product.title, product.description, product.brand, product.category_name,
                                 values.brand_id, values.category_id, option_name(product, 0),
-                                option_name(product, 1), option_name(product, 2), now, now, out.product_id);
-            known->written = std::move(values);
+                                option_name(product, 1), option_name(product, 2), now_, now_, out.product_id);
+            known.written = std::move(values);
         }
-    } else {
-        connection_.execute(R"sql(
+        return known;
+    }
+    connection_.execute(R"sql(
             INSERT INTO products (supplier_id, xml_source_id, external_product_code, group_code, name, description,
             brand, category_path, local_brand_id, local_category_id, option_1_name, option_2_name, option_3_name,
             status, last_seen_at, created_at, updated_at)
             VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'active', ?, ?, ?)
         )sql",
-                            source_.supplier_id, source_.xml_source_id, product_code,
-                            product.product_main_id.value_or(product_code), product.title,
-                            product.description, product.brand, product.category_name, values.brand_id,
-                            values.category_id, option_name(product, 0), option_name(product, 1),
-                            option_name(product, 2), now, now, now);
-        out.product_id = connection_.last_insert_rowid();
-        out.product_created = true;
-        // A new row has no images and no variants: an image or a variant needs its product.
-        known = &products_.edit(product_code);
-        known->id = out.product_id;
-        known->has_images = false;
-        known->variants.emplace();
-        known->written = std::move(values);
-    }
+                        source_.supplier_id, source_.xml_source_id, product_code,
+                        product.product_main_id.value_or(product_code), product.title, product.description,
+                        product.brand, product.category_name, values.brand_id, values.category_id,
+                        option_name(product, 0), option_name(product, 1), option_name(product, 2), now_, now_,
+                        now_);
+    out.product_id = connection_.last_insert_rowid();
+    out.product_created = true;
+    // A new row has no images and no variants: an image or a variant needs its product.
+    KnownProduct& known = products_.edit(product_code);
+    known.id = out.product_id;
+    known.has_images = false;
+    known.variants.emplace();
+    known.written = std::move(values);
+    return known;
+}
 
-    // Only web addresses become images.
+namespace {
+
+// The listing's images that are web addresses: only those become images.
+std::vector<std::string_view> web_image_urls(const PublishedMarketplaceProduct& product) {
     std::vector<std::string_view> images;
     for (const std::string& url : product.image_urls) {
         if (http::is_web_url(url)) images.push_back(url);
     }
-    if (!images.empty()) {
-        if (!known->has_images) {
-            known->has_images = connection_.query_int64(R"sql(
+    return images;
+}
+
+}  // namespace
+
+void PublishedCatalogWriter::write_product_images(KnownProduct& known,
+                                                  std::span<const std::string_view> images) {
+    if (!known.has_images) {
+        known.has_images = connection_.query_int64(R"sql(
                 SELECT COUNT(*) FROM product_images WHERE product_id = ? AND variant_id IS NULL
             )sql",
-                                                        out.product_id) > 0;
-        }
-        if (!*known->has_images) {
-            for (std::size_t i = 0; i < images.size() && i < kMaxProductImages; ++i) {
-                connection_.execute(R"sql(
+                                                   known.id) > 0;
+    }
+    if (*known.has_images) return;
+    for (std::size_t i = 0; i < images.size() && i < kMaxProductImages; ++i) {
+        connection_.execute(R"sql(
                     INSERT INTO product_images (product_id, variant_id, image_url, sort_order, status, created_at)
                     VALUES (?, NULL, ?, ?, 'remote', ?)
                 )sql",
-                                    out.product_id, images[i], static_cast<std::int64_t>(i), now);
-            }
-            known->has_images = true;
-        }
+                            known.id, images[i], static_cast<std::int64_t>(i), now_);
     }
+    known.has_images = true;
+}
 
+PublishedCatalogWriter::KnownVariant PublishedCatalogWriter::variant_keys(
+    const PublishedMarketplaceProduct& product) {
     // The variant's keys are stored as they are looked up: trimmed.
-    const std::optional<std::string> barcode = trimmed_text(product.barcode);
-    const std::optional<std::string> sku = trimmed_text(product.stock_code);
-    const std::optional<std::string> variant_code = trimmed_text(published_marketplace_product_id(product));
-    std::optional<std::int64_t> variant_id;
-    if (barcode) {
-        variant_id = find_variant(*known, "barcode", *barcode);
-    } else if (sku) {
-        variant_id = find_variant(*known, "sku", *sku);
-    } else if (variant_code) {
-        variant_id = find_variant(*known, "external_variant_code", *variant_code);
-    }
+    return {.barcode = trimmed_text(product.barcode),
+            .sku = trimmed_text(product.stock_code),
+            .code = trimmed_text(published_marketplace_product_id(product))};
+}
+
+std::optional<std::int64_t> PublishedCatalogWriter::find_listed_variant(KnownProduct& known,
+                                                                        const KnownVariant& keys) {
+    if (keys.barcode) return find_variant(known, "barcode", *keys.barcode);
+    if (keys.sku) return find_variant(known, "sku", *keys.sku);
+    if (keys.code) return find_variant(known, "external_variant_code", *keys.code);
+    return std::nullopt;
+}
+
+void PublishedCatalogWriter::update_listed_variant(std::int64_t variant_id,
+                                                   const PublishedMarketplaceProduct& product,
+                                                   const KnownVariant& keys) {
     const double tax_rate = product.vat_rate.value_or(20.0);
-    const bool new_variant = !variant_id;
-    if (variant_id) {
-        out.variant_id = *variant_id;
-        connection_.execute(R"sql(
+    connection_.execute(R"sql(
             UPDATE product_variants SET external_variant_code = ?, sku = ?, barcode = ?, option_1_name = ?,
             option_1_value = ?, option_2_name = ?, option_2_value = ?, option_3_name = ?, option_3_value = ?,
             sale_price = ?, calculated_price = ?, currency = ?, tax_rate = ?, stock_quantity = ?, status = 'active',
             last_seen_at = ?, updated_at = ? WHERE id = ?
         )sql",
-                            variant_code, sku, barcode, option_name(product, 0), option_value(product, 0),
-                            option_name(product, 1), option_value(product, 1), option_name(product, 2),
-                            option_value(product, 2), product.sale_price, product.sale_price,
-                            product.currency, tax_rate, product.stock_quantity, now, now, out.variant_id);
-    } else {
-        out.variant_id = add_published_variant(connection_, now, out.product_id, product);
-    }
-    if (known->variants) {
-        KnownVariant written{out.variant_id, barcode, sku, variant_code};
-        const auto stored = std::find_if(known->variants->begin(), known->variants->end(),
-                                         [&](const KnownVariant& v) { return v.id == out.variant_id; });
-        if (stored == known->variants->end()) {
-            known->variants->push_back(std::move(written));
-        } else {
-            *stored = std::move(written);
-        }
-    }
+                        keys.code, keys.sku, keys.barcode, option_name(product, 0), option_value(product, 0),
+                        option_name(product, 1), option_value(product, 1), option_name(product, 2),
+                        option_value(product, 2), product.sale_price, product.sale_price, product.currency,
+                        tax_rate, product.stock_quantity, now_, now_, variant_id);
+}
 
-    if (!images.empty()) {
-        const std::string_view first = text::trim(images.front());
-        // A new variant has no image yet.
-        const std::optional<std::int64_t> image_id =
-            new_variant
-                ? std::nullopt
-                : first_id(
-                      connection_,
-                      R"sql(SELECT id FROM product_images WHERE product_id = ? AND variant_id = ? LIMIT 1)sql",
-                      out.product_id, out.variant_id);
-        if (image_id) {
-            connection_.execute(
-                R"sql(UPDATE product_images SET image_url = ?, status = 'remote' WHERE id = ?)sql", first,
-                *image_id);
-        } else {
-            connection_.execute(R"sql(
+void PublishedCatalogWriter::remember_variant(KnownProduct& known, KnownVariant written) {
+    if (!known.variants) return;
+    const auto stored = std::find_if(known.variants->begin(), known.variants->end(),
+                                     [&](const KnownVariant& v) { return v.id == written.id; });
+    if (stored == known.variants->end()) {
+        known.variants->push_back(std::move(written));
+    } else {
+        *stored = std::move(written);
+    }
+}
+
+void PublishedCatalogWriter::write_variant_image(std::int64_t product_id, std::int64_t variant_id,
+                                                 std::string_view image, bool new_variant) {
+    const std::string_view first = text::trim(image);
+    // A new variant has no image yet.
+    const std::optional<std::int64_t> image_id =
+        new_variant
+            ? std::nullopt
+            : first_id(
+                  connection_,
+                  R"sql(SELECT id FROM product_images WHERE product_id = ? AND variant_id = ? LIMIT 1)sql",
+                  product_id, variant_id);
+    if (image_id) {
+        connection_.execute(
+            R"sql(UPDATE product_images SET image_url = ?, status = 'remote' WHERE id = ?)sql", first,
+            *image_id);
+    } else {
+        connection_.execute(R"sql(
                 INSERT INTO product_images (product_id, variant_id, image_url, sort_order, status, created_at)
                 VALUES (?, ?, ?, 0, 'remote', ?)
             )sql",
-                                out.product_id, out.variant_id, first, now);
-        }
+                            product_id, variant_id, first, now_);
     }
+}
+
+UpsertedPublishedProduct PublishedCatalogWriter::upsert(const PublishedMarketplaceProduct& product) {
+    UpsertedPublishedProduct out;
+    KnownProduct& known = write_product(product, published_product_group_key(product), out);
+    const std::vector<std::string_view> images = web_image_urls(product);
+    if (!images.empty()) write_product_images(known, images);
+
+    KnownVariant variant = variant_keys(product);
+    const std::optional<std::int64_t> found = find_listed_variant(known, variant);
+    if (found) {
+        update_listed_variant(*found, product, variant);
+        out.variant_id = *found;
+    } else {
+        out.variant_id = add_published_variant(connection_, now_, out.product_id, product);
+    }
+    variant.id = out.variant_id;
+    remember_variant(known, std::move(variant));
+
+    if (!images.empty()) write_variant_image(out.product_id, out.variant_id, images.front(), !found);
     return out;
 }
 

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -169,6 +170,20 @@ private:
     const KnownProduct* known_product(const std::string& code);
     std::optional<std::int64_t> find_variant(KnownProduct& product, std::string_view field,
                                              std::string_view value);
+    // The steps of `upsert`: the product row, its images, the variant found by its keys
+    // (written or added), what the writer keeps of it, and the variant's image.
+    ProductValues product_values(const PublishedMarketplaceProduct& product);
+    KnownProduct& write_product(const PublishedMarketplaceProduct& product, const std::string& product_code,
+                                UpsertedPublishedProduct& out);
+    void write_product_images(KnownProduct& known, std::span<const std::string_view> images);
+    //! The listing's variant keys, trimmed; the id is not known yet.
+    static KnownVariant variant_keys(const PublishedMarketplaceProduct& product);
+    std::optional<std::int64_t> find_listed_variant(KnownProduct& known, const KnownVariant& keys);
+    void update_listed_variant(std::int64_t variant_id, const PublishedMarketplaceProduct& product,
+                               const KnownVariant& keys);
+    static void remember_variant(KnownProduct& known, KnownVariant written);
+    void write_variant_image(std::int64_t product_id, std::int64_t variant_id, std::string_view image,
+                             bool new_variant);
 
     db::Connection& connection_;
     std::string now_;

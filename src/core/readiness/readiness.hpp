@@ -186,9 +186,28 @@ private:
         marketplace::ReadinessMarketplaceSettings settings;
     };
     const MarketplaceRules& rules();
+    //! The rules in their order: the product's fields, its category and attributes, its
+    //! brand, Trendyol's product-wide rules, its variants; warnings follow the issues.
     ReadinessOutcome apply_rules(const ReadinessProduct& product,
                                  const std::vector<PublishVariantRow>& variants,
                                  const std::optional<std::int64_t>& image_count);
+    void add_product_issues(const ReadinessProduct& product, std::vector<std::string>& issues);
+    void add_category_issues(const ReadinessProduct& product,
+                             const std::vector<const PublishVariantRow*>& active,
+                             std::vector<std::string>& issues);
+    void add_attribute_issues(const std::string& category_id, const ReadinessProduct& product,
+                              const std::vector<const PublishVariantRow*>& active,
+                              std::vector<std::string>& issues);
+    void add_brand_issues(const ReadinessProduct& product, std::vector<std::string>& issues);
+    void add_trendyol_product_issues(const ReadinessProduct& product,
+                                     const std::optional<std::int64_t>& image_count,
+                                     std::vector<std::string>& issues, std::vector<std::string>& warnings);
+    void add_variant_issues(const std::vector<const PublishVariantRow*>& active,
+                            std::vector<std::string>& issues, std::vector<std::string>& warnings);
+    // The lookups of the rules, remembered in `cache_`.
+    const std::optional<std::string>& mapped_category(const std::string& path);
+    SyncedCategory synced_category(const std::string& category_id);
+    bool has_marketplace_attributes(const std::string& category_id);
 
     db::Connection& active_;
     db::Connection& catalog_;

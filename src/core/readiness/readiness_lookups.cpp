@@ -193,14 +193,23 @@ std::vector<std::string> check_required_attributes(
                                      nullptr);
 }
 
-std::vector<std::string> required_attribute_issues(
-    db::Connection& catalog, std::int64_t marketplace_id, const std::string& category_id,
-    const ReadinessProduct& product, const std::vector<const PublishVariantRow*>& active_variants,
-    ReadinessLookupCache* cache) {
-    std::vector<std::string> issues;
-    const auto load_attributes = [&] {
-        return db::query_rows<RequiredAttributeRow>(catalog,
-                                                    R"sql(
+namespace {
+
+// The value `load` gives for `key`, asked once per `memo` (each time without one, kept in
+// `scratch`).
+template <typename Key, typename Value, typename Load>
+const Value& remembered(std::map<Key, Value>* memo, const Key& key, Value& scratch, Load&& load) {
+    if (!memo) return scratch = load();
+    auto found = memo->find(key);
+    if (found == memo->end()) found = memo->emplace(key, load()).first;
+    return found->second;
+}
+
+std::vector<RequiredAttributeRow> load_required_attributes(db::Connection& catalog,
+                                                           std::int64_t marketplace_id,
+                                                           const std::string& category_id) {
+    return db::query_rows<RequiredAttributeRow>(catalog,
+                                                R"sql(
             SELECT mca.marketplace_attribute_id, mca.name, mca.is_variant_attribute, mca.allows_custom_value,
             am.source_field FROM marketplace_category_attributes mca LEFT JOIN attribute_mappings am
             ON am.marketplace_id = mca.marketplace_id AND am.marketplace_category_id = mca.marketplace_category_id
@@ -208,72 +217,80 @@ std::vector<std::string> required_attribute_issues(
             WHERE mca.marketplace_id = ? AND mca.marketplace_category_id = ? AND mca.is_required = 1
             ORDER BY mca.name
         )sql",
-                                                    marketplace_id, category_id);
-    };
-    std::vector<RequiredAttributeRow> uncached;
-    const std::vector<RequiredAttributeRow>* attributes = &uncached;
-    if (cache) {
-        auto found = cache->attributes.find(category_id);
-        if (found == cache->attributes.end())
-            found = cache->attributes.emplace(category_id, load_attributes()).first;
-        attributes = &found->second;
-    } else {
-        uncached = load_attributes();
-    }
-    for (const RequiredAttributeRow& attribute : *attributes) {
-        if (!attribute.source_field) {
-            issues.push_back(fmt::format("Zorunlu attribute eşleşmesi eksik: {}.", attribute.name));
-            continue;
-        }
-        const std::vector<std::string> values =
-            attribute_source_values(*attribute.source_field, product, active_variants,
-                                    catalog::is_variant_attribute_field(*attribute.source_field));
-        if (values.empty()) {
-            issues.push_back(fmt::format("Zorunlu attribute kaynak değeri eksik: {}.", attribute.name));
-            continue;
-        }
-        if (attribute.allows_custom_value == 1) continue;
-        const auto count_published = [&] {
-            return catalog.query_int64(
-                R"sql(
+                                                marketplace_id, category_id);
+}
+
+// How many values the marketplace lists for the attribute (0: it takes any value).
+std::int64_t count_published_values(db::Connection& catalog, std::int64_t marketplace_id,
+                                    const std::string& attribute_id, ReadinessLookupCache* cache) {
+    std::int64_t scratch = 0;
+    return remembered(cache ? &cache->published_values : nullptr, attribute_id, scratch, [&] {
+        return catalog.query_int64(
+            R"sql(
                     SELECT COUNT(*) FROM marketplace_attribute_values WHERE marketplace_id = ?
                     AND marketplace_attribute_id = ?
                 )sql",
-                marketplace_id, attribute.marketplace_attribute_id);
-        };
-        std::int64_t published_values = 0;
-        if (cache) {
-            auto found = cache->published_values.find(attribute.marketplace_attribute_id);
-            if (found == cache->published_values.end())
-                found = cache->published_values.emplace(attribute.marketplace_attribute_id, count_published())
-                            .first;
-            published_values = found->second;
-        } else {
-            published_values = count_published();
-        }
-        if (published_values == 0) continue;
-        for (const std::string& value : values) {
-            const auto is_mapped = [&] {
-                return catalog::find_attribute_value_mapping(catalog, marketplace_id, category_id,
-                                                             attribute.marketplace_attribute_id, value)
-                    .has_value();
-            };
-            bool mapped = false;
-            if (cache) {
-                const auto key = std::make_tuple(category_id, attribute.marketplace_attribute_id, value);
-                auto found = cache->value_mappings.find(key);
-                if (found == cache->value_mappings.end())
-                    found = cache->value_mappings.emplace(key, is_mapped()).first;
-                mapped = found->second;
-            } else {
-                mapped = is_mapped();
-            }
-            if (!mapped) {
-                issues.push_back(
-                    fmt::format("Attribute value eşleşmesi eksik: {} = {}.", attribute.name, value));
-            }
+            marketplace_id, attribute_id);
+    });
+}
+
+// Each of the product's values of a listed attribute that no value mapping names.
+void add_unmapped_value_issues(db::Connection& catalog, std::int64_t marketplace_id,
+                               const std::string& category_id, const RequiredAttributeRow& attribute,
+                               const std::vector<std::string>& values, ReadinessLookupCache* cache,
+                               std::vector<std::string>& issues) {
+    for (const std::string& value : values) {
+        const auto key = std::make_tuple(category_id, attribute.marketplace_attribute_id, value);
+        bool scratch = false;
+        const bool mapped = remembered(cache ? &cache->value_mappings : nullptr, key, scratch, [&] {
+            return catalog::find_attribute_value_mapping(catalog, marketplace_id, category_id,
+                                                         attribute.marketplace_attribute_id, value)
+                .has_value();
+        });
+        if (!mapped) {
+            issues.push_back(fmt::format("Attribute value eşleşmesi eksik: {} = {}.", attribute.name, value));
         }
     }
+}
+
+// One required attribute: its mapping, the product's values of its source field and,
+// where the marketplace lists its values, a value mapping for each.
+void add_required_attribute_issues(db::Connection& catalog, std::int64_t marketplace_id,
+                                   const std::string& category_id, const RequiredAttributeRow& attribute,
+                                   const ReadinessProduct& product,
+                                   const std::vector<const PublishVariantRow*>& active_variants,
+                                   ReadinessLookupCache* cache, std::vector<std::string>& issues) {
+    if (!attribute.source_field) {
+        issues.push_back(fmt::format("Zorunlu attribute eşleşmesi eksik: {}.", attribute.name));
+        return;
+    }
+    const std::vector<std::string> values =
+        attribute_source_values(*attribute.source_field, product, active_variants,
+                                catalog::is_variant_attribute_field(*attribute.source_field));
+    if (values.empty()) {
+        issues.push_back(fmt::format("Zorunlu attribute kaynak değeri eksik: {}.", attribute.name));
+        return;
+    }
+    if (attribute.allows_custom_value == 1) return;
+    if (count_published_values(catalog, marketplace_id, attribute.marketplace_attribute_id, cache) == 0)
+        return;
+    add_unmapped_value_issues(catalog, marketplace_id, category_id, attribute, values, cache, issues);
+}
+
+}  // namespace
+
+std::vector<std::string> required_attribute_issues(
+    db::Connection& catalog, std::int64_t marketplace_id, const std::string& category_id,
+    const ReadinessProduct& product, const std::vector<const PublishVariantRow*>& active_variants,
+    ReadinessLookupCache* cache) {
+    std::vector<RequiredAttributeRow> scratch;
+    const std::vector<RequiredAttributeRow>& attributes =
+        remembered(cache ? &cache->attributes : nullptr, category_id, scratch,
+                   [&] { return load_required_attributes(catalog, marketplace_id, category_id); });
+    std::vector<std::string> issues;
+    for (const RequiredAttributeRow& attribute : attributes)
+        add_required_attribute_issues(catalog, marketplace_id, category_id, attribute, product,
+                                      active_variants, cache, issues);
     return issues;
 }
 

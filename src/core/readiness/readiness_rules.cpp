@@ -40,20 +40,34 @@ bool is_https_address(std::string_view url) {
            trimmed[kScheme.size()] != '/';
 }
 
-std::vector<std::string> trendyol_image_issues(const std::vector<std::string>& urls) {
-    std::vector<std::string> issues;
+// A feed product's images come back with every import, so a feed that gives more than
+// Trendyol takes is said and sends the first ones; images given by hand past the limit
+// are the seller's to remove.
+bool images_from_feed(const ReadinessProduct& product) {
+    return product.source_type && *product.source_type != "manual";
+}
+
+void add_trendyol_image_issues(const std::vector<std::string>& urls, bool from_feed,
+                               std::vector<std::string>& issues, std::vector<std::string>& warnings) {
     for (std::size_t i = 0; i < urls.size(); ++i) {
         if (!is_https_address(urls[i]))
             issues.push_back(fmt::format(
                 "Görsel {}: adres https değil ({}); Trendyol yalnız https görsel adresi kabul ediyor.", i + 1,
                 text::trim(urls[i])));
     }
-    if (urls.size() > kTrendyolImageLimit)
+    if (urls.size() <= kTrendyolImageLimit) return;
+    if (from_feed) {
+        // "8'i": the suffix is the limit's own.
+        warnings.push_back(
+            fmt::format("{}Akıştaki {} görselden {}'i gönderilir; Trendyol en fazla {} görsel "
+                        "kabul ediyor.",
+                        kWarningPrefix, urls.size(), kTrendyolImageLimit, kTrendyolImageLimit));
+    } else {
         issues.push_back(
             fmt::format("Ürünün {} görseli var; Trendyol en fazla {} görsel kabul ediyor, yalnız ilk "
                         "{} görsel gönderilir. Fazla görselleri kaldırın.",
                         urls.size(), kTrendyolImageLimit, kTrendyolImageLimit));
-    return issues;
+    }
 }
 
 std::size_t code_point_count(std::string_view text) {
@@ -76,6 +90,23 @@ bool fails_gtin_check_digit(std::string_view barcode) {
         sum += i % 2 == 0 ? digit * 3 : digit;
     }
     return (10 - sum % 10) % 10 != code.back() - '0';
+}
+
+// Trendyol keys a product's items by stock code: a code two variants share names neither.
+void add_shared_stock_code_issues(const std::vector<const PublishVariantRow*>& active,
+                                  std::vector<std::string>& issues) {
+    for (std::size_t i = 0; i < active.size(); ++i) {
+        if (is_blank(active[i]->sku)) continue;
+        const std::string_view sku = text::trim(*active[i]->sku);
+        for (std::size_t j = 0; j < i; ++j) {
+            if (is_blank(active[j]->sku) || text::trim(*active[j]->sku) != sku) continue;
+            issues.push_back(fmt::format(
+                "Varyant {} ve {}: aynı stok kodu ({}). Trendyol varyantları stok koduyla tanır; her "
+                "varyanta ayrı bir stok kodu verin.",
+                j + 1, i + 1, sku));
+            break;
+        }
+    }
 }
 
 ReadinessOutcome watch_only_outcome() {
@@ -112,111 +143,128 @@ ReadinessOutcome ReadinessEvaluator::evaluate(const ReadinessProduct& product, c
     return apply_rules(product, known.variants, known.image_count);
 }
 
-ReadinessOutcome ReadinessEvaluator::apply_rules(const ReadinessProduct& product,
-                                                 const std::vector<PublishVariantRow>& variants,
-                                                 const std::optional<std::int64_t>& image_count) {
-    ReadinessOutcome outcome;
-    std::vector<const PublishVariantRow*> active;
-    for (const PublishVariantRow& variant : variants) {
-        if (variant.status == "active") active.push_back(&variant);
-    }
-    const MarketplaceRules& marketplace = rules();
-    std::vector<std::string>& issues = outcome.missing_fields;
-    const auto has_marketplace_attributes = [this](const std::string& category_id) {
-        auto known = cache_.read_attributes.find(category_id);
-        if (known == cache_.read_attributes.end())
-            known =
-                cache_.read_attributes
-                    .emplace(category_id, category_attributes_read(catalog_, marketplace_id_, category_id))
-                    .first;
-        return known->second;
-    };
-    const auto synced_category = [this](const std::string& category_id) {
-        auto known = cache_.synced_categories.find(category_id);
-        if (known == cache_.synced_categories.end())
-            known = cache_.synced_categories
-                        .emplace(category_id, synced_category_state(catalog_, marketplace_id_, category_id))
-                        .first;
-        return known->second;
-    };
-
+// The product's own fields: its status, its name and, for Trendyol, the name's length.
+void ReadinessEvaluator::add_product_issues(const ReadinessProduct& product,
+                                            std::vector<std::string>& issues) {
     if (product.status != "active") issues.emplace_back("Ürün aktif değil.");
     if (text::trim(product.name).empty()) issues.emplace_back("Ürün adı eksik.");
-    if (marketplace.trendyol) {
+    if (rules().trendyol) {
         if (const std::size_t length = code_point_count(text::trim(product.name));
             length > kTrendyolTitleLimit)
             issues.push_back(
                 fmt::format("Ürün adı {} karakter; Trendyol en fazla {} karakter kabul ediyor. Adı kısaltın.",
                             length, kTrendyolTitleLimit));
     }
-    std::vector<std::string> warnings;
+}
 
-    if (const auto path = catalog::catalog_match_key(product.category_path)) {
-        // One lookup serves the mapping rule and its required attributes.
-        auto cached = cache_.categories.find(*path);
-        if (cached == cache_.categories.end())
-            cached = cache_.categories
-                         .emplace(*path, catalog::find_category_mapping(catalog_, marketplace_id_, *path))
-                         .first;
-        const std::optional<std::string>& category_id = cached->second;
-        if (!category_id) {
-            issues.emplace_back("Pazaryeri kategori eşleşmesi eksik.");
-        } else if (const SyncedCategory state = synced_category(*category_id);
-                   state == SyncedCategory::missing) {
-            issues.push_back(
-                fmt::format("Pazaryeri kategori eşleşmesi geçersiz: {} katalog cache'te yok.", *category_id));
-        } else if (state == SyncedCategory::not_leaf) {
-            issues.push_back(fmt::format(
-                "Pazaryeri kategori eşleşmesi geçersiz: {} yaprak kategori değil; alt kategorisi olmayan bir "
-                "kategoriye eşleyin.",
-                *category_id));
-        } else if (marketplace.reads_attributes && !has_marketplace_attributes(*category_id)) {
-            issues.push_back(
-                fmt::format("Trendyol kategori özellikleri okunmadı: {}. Hesapta canlı katalog modu açıkken "
-                            "katalog eşitlemesini "
-                            "çalıştırın.",
-                            *category_id));
-        } else {
-            for (std::string& issue : required_attribute_issues(catalog_, marketplace_id_, *category_id,
-                                                                product, active, &cache_)) {
-                issues.push_back(std::move(issue));
-            }
-            for (std::string& issue :
-                 single_value_attribute_issues(catalog_, marketplace_id_, *category_id, product, active))
-                issues.push_back(std::move(issue));
-            if (marketplace.trendyol)
-                for (std::string& issue :
-                     unlisted_value_issues(catalog_, marketplace_id_, *category_id, product, active))
-                    issues.push_back(std::move(issue));
-        }
-    } else {
-        issues.emplace_back("Kaynak kategori eksik.");
-    }
+const std::optional<std::string>& ReadinessEvaluator::mapped_category(const std::string& path) {
+    auto cached = cache_.categories.find(path);
+    if (cached == cache_.categories.end())
+        cached =
+            cache_.categories.emplace(path, catalog::find_category_mapping(catalog_, marketplace_id_, path))
+                .first;
+    return cached->second;
+}
 
-    if (const auto brand = catalog::catalog_match_key(product.brand)) {
-        auto cached = cache_.brands.find(*brand);
-        if (cached == cache_.brands.end())
-            cached =
-                cache_.brands.emplace(*brand, has_approved_brand_mapping(catalog_, marketplace_id_, *brand))
+SyncedCategory ReadinessEvaluator::synced_category(const std::string& category_id) {
+    auto known = cache_.synced_categories.find(category_id);
+    if (known == cache_.synced_categories.end())
+        known = cache_.synced_categories
+                    .emplace(category_id, synced_category_state(catalog_, marketplace_id_, category_id))
                     .first;
-        if (!cached->second) {
-            issues.emplace_back("Pazaryeri marka eşleşmesi eksik.");
-        }
+    return known->second;
+}
+
+bool ReadinessEvaluator::has_marketplace_attributes(const std::string& category_id) {
+    auto known = cache_.read_attributes.find(category_id);
+    if (known == cache_.read_attributes.end())
+        known = cache_.read_attributes
+                    .emplace(category_id, category_attributes_read(catalog_, marketplace_id_, category_id))
+                    .first;
+    return known->second;
+}
+
+// The category mapping, the mapped category as the marketplace lists it, and the
+// attributes the mapped category asks for.
+void ReadinessEvaluator::add_category_issues(const ReadinessProduct& product,
+                                             const std::vector<const PublishVariantRow*>& active,
+                                             std::vector<std::string>& issues) {
+    const auto path = catalog::catalog_match_key(product.category_path);
+    if (!path) {
+        issues.emplace_back("Kaynak kategori eksik.");
+        return;
+    }
+    // One lookup serves the mapping rule and its required attributes.
+    const std::optional<std::string>& category_id = mapped_category(*path);
+    if (!category_id) {
+        issues.emplace_back("Pazaryeri kategori eşleşmesi eksik.");
+    } else if (const SyncedCategory state = synced_category(*category_id); state == SyncedCategory::missing) {
+        issues.push_back(
+            fmt::format("Pazaryeri kategori eşleşmesi geçersiz: {} katalog cache'te yok.", *category_id));
+    } else if (state == SyncedCategory::not_leaf) {
+        issues.push_back(fmt::format(
+            "Pazaryeri kategori eşleşmesi geçersiz: {} yaprak kategori değil; alt kategorisi olmayan bir "
+            "kategoriye eşleyin.",
+            *category_id));
+    } else if (rules().reads_attributes && !has_marketplace_attributes(*category_id)) {
+        issues.push_back(
+            fmt::format("Trendyol kategori özellikleri okunmadı: {}. Hesapta canlı katalog modu açıkken "
+                        "katalog eşitlemesini "
+                        "çalıştırın.",
+                        *category_id));
     } else {
-        issues.emplace_back("Kaynak marka eksik.");
+        add_attribute_issues(*category_id, product, active, issues);
     }
+}
 
-    if (active.empty()) issues.emplace_back("Aktif varyant yok.");
-    if (marketplace.trendyol) {
-        const std::int64_t images = image_count ? *image_count : count_product_images(catalog_, product.id);
-        if (images == 0) issues.emplace_back("Ürün görseli eksik.");
-        for (std::string& issue : trendyol_image_issues(load_readiness_image_urls(catalog_, product.id)))
+// The attributes of a mapped category that the marketplace lists.
+void ReadinessEvaluator::add_attribute_issues(const std::string& category_id, const ReadinessProduct& product,
+                                              const std::vector<const PublishVariantRow*>& active,
+                                              std::vector<std::string>& issues) {
+    for (std::string& issue :
+         required_attribute_issues(catalog_, marketplace_id_, category_id, product, active, &cache_))
+        issues.push_back(std::move(issue));
+    for (std::string& issue :
+         single_value_attribute_issues(catalog_, marketplace_id_, category_id, product, active))
+        issues.push_back(std::move(issue));
+    if (rules().trendyol)
+        for (std::string& issue :
+             unlisted_value_issues(catalog_, marketplace_id_, category_id, product, active))
             issues.push_back(std::move(issue));
-        if (is_blank(marketplace.settings.default_cargo_company_id)) {
-            issues.emplace_back("Varsayılan kargo şirketi eksik.");
-        }
-    }
+}
 
+void ReadinessEvaluator::add_brand_issues(const ReadinessProduct& product, std::vector<std::string>& issues) {
+    const auto brand = catalog::catalog_match_key(product.brand);
+    if (!brand) {
+        issues.emplace_back("Kaynak marka eksik.");
+        return;
+    }
+    auto cached = cache_.brands.find(*brand);
+    if (cached == cache_.brands.end())
+        cached = cache_.brands.emplace(*brand, has_approved_brand_mapping(catalog_, marketplace_id_, *brand))
+                     .first;
+    if (!cached->second) issues.emplace_back("Pazaryeri marka eşleşmesi eksik.");
+}
+
+// Trendyol's rules on the whole product: its images and the account's cargo company.
+void ReadinessEvaluator::add_trendyol_product_issues(const ReadinessProduct& product,
+                                                     const std::optional<std::int64_t>& image_count,
+                                                     std::vector<std::string>& issues,
+                                                     std::vector<std::string>& warnings) {
+    const std::int64_t images = image_count ? *image_count : count_product_images(catalog_, product.id);
+    if (images == 0) issues.emplace_back("Ürün görseli eksik.");
+    add_trendyol_image_issues(load_readiness_image_urls(catalog_, product.id), images_from_feed(product),
+                              issues, warnings);
+    if (is_blank(rules().settings.default_cargo_company_id)) {
+        issues.emplace_back("Varsayılan kargo şirketi eksik.");
+    }
+}
+
+// Each active variant's sales fields, numbered among the active variants from 1.
+void ReadinessEvaluator::add_variant_issues(const std::vector<const PublishVariantRow*>& active,
+                                            std::vector<std::string>& issues,
+                                            std::vector<std::string>& warnings) {
+    const MarketplaceRules& marketplace = rules();
     int number = 0;
     for (const PublishVariantRow* variant : active) {
         const int n = ++number;
@@ -243,21 +291,27 @@ ReadinessOutcome ReadinessEvaluator::apply_rules(const ReadinessProduct& product
         }
         if (variant->stock_quantity < 0) issues.push_back(fmt::format("Varyant {}: stok negatif.", n));
     }
-    // Trendyol keys a product's items by stock code: a code two variants share names neither.
-    if (marketplace.trendyol) {
-        for (std::size_t i = 0; i < active.size(); ++i) {
-            if (is_blank(active[i]->sku)) continue;
-            const std::string_view sku = text::trim(*active[i]->sku);
-            for (std::size_t j = 0; j < i; ++j) {
-                if (is_blank(active[j]->sku) || text::trim(*active[j]->sku) != sku) continue;
-                issues.push_back(fmt::format(
-                    "Varyant {} ve {}: aynı stok kodu ({}). Trendyol varyantları stok koduyla tanır; her "
-                    "varyanta ayrı bir stok kodu verin.",
-                    j + 1, i + 1, sku));
-                break;
-            }
-        }
+}
+
+ReadinessOutcome ReadinessEvaluator::apply_rules(const ReadinessProduct& product,
+                                                 const std::vector<PublishVariantRow>& variants,
+                                                 const std::optional<std::int64_t>& image_count) {
+    std::vector<const PublishVariantRow*> active;
+    for (const PublishVariantRow& variant : variants) {
+        if (variant.status == "active") active.push_back(&variant);
     }
+    const bool trendyol = rules().trendyol;
+    ReadinessOutcome outcome;
+    std::vector<std::string>& issues = outcome.missing_fields;
+    std::vector<std::string> warnings;
+
+    add_product_issues(product, issues);
+    add_category_issues(product, active, issues);
+    add_brand_issues(product, issues);
+    if (active.empty()) issues.emplace_back("Aktif varyant yok.");
+    if (trendyol) add_trendyol_product_issues(product, image_count, issues, warnings);
+    add_variant_issues(active, issues, warnings);
+    if (trendyol) add_shared_stock_code_issues(active, issues);
 
     outcome.status = issues.empty() ? kReady : kBlocked;
     // Warnings follow the issues and do not block.

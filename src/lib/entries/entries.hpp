@@ -67,6 +67,7 @@ std::string update_product_variant(const CommandCall& call);
 std::string delete_products(const CommandCall& call);
 std::string delete_products_by_xml_source(const CommandCall& call);
 std::string get_primary_product_image(const CommandCall& call);
+std::string list_product_images(const CommandCall& call);
 std::string save_primary_product_image(const CommandCall& call);
 std::string get_bunny_settings(const CommandCall& call);
 std::string save_bunny_settings(const CommandCall& call);

@@ -41,6 +41,10 @@ std::string get_primary_product_image(const CommandCall& call) {
     return write_json(velmora::get_primary_product_image(call.state, call.args.i64("productId")));
 }
 
+std::string list_product_images(const CommandCall& call) {
+    return write_json(velmora::list_product_images(call.state, call.args.i64("productId")));
+}
+
 std::string save_primary_product_image(const CommandCall& call) {
     auto request = call.args.request<ProductImageRequest>();
     velmora::save_primary_product_image(call.state, request);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/import/variant_preview.hpp"
 #include "support/extraction_fixture.hpp"
 
 namespace velmora::import {
@@ -61,7 +62,7 @@ TEST(ApplyFieldMappings, AnAttributeValuePathReadsTheTextOfThatElement) {
         EXPECT_FALSE(parse_attribute_value_path(bad)) << bad;
 }
 
-TEST(ApplyFieldMappings, ImageListsSpreadOverFiveFields) {
+TEST(ApplyFieldMappings, ImageListsKeepEveryImageOnce) {
     const auto node = read_node(
         "<a><p><img>a.jpg|b.jpg</img><img> b.jpg, c.jpg "
         ";</img><many>1;2;3|4,5;6;7;1</many><comma>,</comma></p></a>",
@@ -73,7 +74,9 @@ TEST(ApplyFieldMappings, ImageListsSpreadOverFiveFields) {
                          {"image_url_2", "2"},
                          {"image_url_3", "3"},
                          {"image_url_4", "4"},
-                         {"image_url_5", "5"}}));
+                         {"image_url_5", "5"},
+                         {"image_url_6", "6"},
+                         {"image_url_7", "7"}}));
     // Separators only: no piece, so the text itself is the value.
     EXPECT_EQ(apply_field_mappings(node, std::vector{rule("/a/p/comma", "image_url")}),
               (MappedRow{{"image_url", ","}}));
@@ -171,6 +174,52 @@ TEST(ApplyFieldMappings, GooglePrefixedFields) {
                               {"image_url_2", "x.jpg"},
                               {"image_url_3", "y.jpg"}}));
     EXPECT_DOUBLE_EQ(*parse_xml_price(row_text(row, "sale_price")), 199.9);
+}
+
+TEST(ApplyFieldMappings, TenAdditionalImagesFollowTheMainOneWithoutEnd) {
+    std::string xml = "<rss><channel><item><g:image_link>m.jpg</g:image_link>";
+    for (int i = 1; i <= 10; ++i)
+        xml += "<g:additional_image_link>" + std::to_string(i) + ".jpg</g:additional_image_link>";
+    // The main image again among the additional ones is kept once, at its first place.
+    xml += "<g:additional_image_link>m.jpg</g:additional_image_link></item></channel></rss>";
+    const auto node = read_node(xml, "/rss/channel/item");
+    const MappedRow row = apply_field_mappings(
+        node, std::vector{rule("/rss/channel/item/g:image_link", "image_url"),
+                          rule("/rss/channel/item/g:additional_image_link", "image_url_2")});
+    std::vector<std::string> expected{"m.jpg"};
+    for (int i = 1; i <= 10; ++i) expected.push_back(std::to_string(i) + ".jpg");
+    EXPECT_EQ(product_image_urls(row), expected);
+    EXPECT_EQ(row_value(row, "image_url_11"), "10.jpg");
+    EXPECT_EQ(row.size(), 11u);
+
+    // Mapped again over a row of more images, the feed's list replaces the row's whole.
+    MappedRow over{{"image_url", "a.jpg"}, {"image_url_12", "old.jpg"}, {"name", "Gömlek"}};
+    apply_field_mappings_over(over, node, std::vector{rule("/rss/channel/item/g:image_link", "image_url")});
+    EXPECT_EQ(over, (MappedRow{{"image_url", "m.jpg"}, {"name", "Gömlek"}}));
+}
+
+TEST(DistinctTexts, KeepEachOnceInFirstSeenOrderPastTheFirstFew) {
+    std::vector<std::string> texts;
+    for (int i = 0; i < 40; ++i) texts.push_back(std::to_string(i));
+    DistinctTexts distinct;
+    std::vector<std::string_view> expected;
+    for (int round = 0; round < 2; ++round) {
+        for (const std::string& text : texts) {
+            EXPECT_EQ(distinct.add(text), round == 0) << text;
+            if (round == 0) expected.push_back(text);
+        }
+    }
+    EXPECT_EQ(distinct.take(), expected);
+}
+
+TEST(ImageRowKeys, NameEveryPlaceAndNothingElse) {
+    for (std::size_t i : {0u, 1u, 4u, 5u, 11u, 99u}) EXPECT_EQ(image_row_index(image_row_key(i)), i);
+    EXPECT_EQ(image_row_key(0), "image_url");
+    EXPECT_EQ(image_row_key(11), "image_url_12");
+    for (const std::string_view other :
+         {"image_url_1", "image_url_0", "image_url_02", "image_url_", "image_url_x", "image_urls",
+          "variant_image_url", "image_url_2a", "image_url_99999999999999999999999"})
+        EXPECT_FALSE(image_row_index(other)) << other;
 }
 
 TEST(RowIdentityFields, TrimmedIdentity) {

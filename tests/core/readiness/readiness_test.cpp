@@ -183,9 +183,16 @@ TEST_F(ReadinessTest, TrendyolRefusesImagesItWouldRefuseAndValuesItNoLongerLists
     seed().image(id, "https://img/8", 9);
     EXPECT_EQ(issues(id, kTrendyol), Texts{});
     seed().image(id, "https://img/9", 10);
+    // A feed's ninth image comes back with every import: said, and the first eight go.
+    EXPECT_EQ(issues(id, kTrendyol),
+              Texts{"Uyarı: Akıştaki 9 görselden 8'i gönderilir; Trendyol en fazla 8 görsel kabul ediyor."});
+    EXPECT_EQ(check(id, kTrendyol)["status"], "ready");
+    // Images given by hand are the seller's to remove.
+    active_.execute("UPDATE xml_sources SET source_type = 'manual'");
     EXPECT_EQ(issues(id, kTrendyol),
               Texts{"Ürünün 9 görseli var; Trendyol en fazla 8 görsel kabul ediyor, yalnız ilk 8 görsel "
                     "gönderilir. Fazla görselleri kaldırın."});
+    active_.execute("UPDATE xml_sources SET source_type = 'url'");
     active_.execute("DELETE FROM product_images WHERE image_url = 'https://img/9'");
 
     // The category's latest sync no longer lists the value id the product's "SKU-1" is mapped to.

@@ -253,6 +253,8 @@ export interface ProductCommands {
   update_product_variant: { args: { request: UpdateProductVariantRequest }; answer: ProductVariantRow };
   create_manual_product: { args: { request: CreateManualProductRequest }; answer: number };
   get_primary_product_image: { args: { productId: number }; answer: string | null };
+  /** The product's own image addresses, each once, in their order. */
+  list_product_images: { args: { productId: number }; answer: string[] };
   save_primary_product_image: { args: { request: ProductImageRequest }; answer: null };
   upload_product_image_to_bunny: { args: { request: UploadProductImageRequest }; answer: ImageUrlResult };
 }

@@ -1,5 +1,5 @@
-// The product dialog: a product's master fields, its primary image and the sales data
-// of its first variant.
+// The product dialog: a product's master fields, its primary image with the list of all
+// its images, and the sales data of its first variant.
 
 import type { FormEvent } from 'react';
 import type { ProductListRow } from '../../api/products';
@@ -23,6 +23,26 @@ const OPTION_FIELDS: [1 | 2 | 3, string][] = [
   [2, 'Beden'],
   [3, 'Materyal'],
 ];
+
+/** Every stored image of the product in its order: a feed may give more than the one edited above. */
+function StoredImages({ urls }: { urls: readonly string[] }) {
+  if (urls.length < 2) return null;
+  return (
+    <div className="full-field product-images-block">
+      <strong>Ürünün tüm görselleri ({urls.length})</strong>
+      <ol className="stored-image-list">
+        {urls.map((url, index) => (
+          <li key={url} className="stored-image">
+            <img src={url} alt={`Görsel ${index + 1}`} loading="lazy" />
+            <span className="text-clip" title={url}>
+              {url}
+            </span>
+          </li>
+        ))}
+      </ol>
+    </div>
+  );
+}
 
 export function ProductDialog({ row, onClose, onSaved }: Props) {
   const { form, patch, variant, patchVariant, message, ...dialog } = useProductDialog(row, onSaved, onClose);
@@ -92,6 +112,7 @@ export function ProductDialog({ row, onClose, onSaved }: Props) {
           onChange={dialog.setImageUrl}
           onFile={(f) => void dialog.upload(f)}
         />
+        <StoredImages urls={dialog.images} />
       </form>
     </Dialog>
   );

@@ -28,6 +28,8 @@ export function useProductDialog(row: ProductListRow, onSaved: (productId: numbe
   // What the dialog loaded, to tell the seller's changes from it.
   const [loadedForm] = useState<ProductForm>(() => productFormFromRow(row));
   const [loadedImage, setLoadedImage] = useState('');
+  // Every image of the product as stored, the primary one first.
+  const [images, setImages] = useState<string[]>([]);
   const [stored, setStored] = useState<{ row: ProductVariantRow; form: VariantForm } | null>(null);
   const [loading, setLoading] = useState(true);
   const [message, setMessage] = useState<DialogMessage | null>(null);
@@ -44,6 +46,9 @@ export function useProductDialog(row: ProductListRow, onSaved: (productId: numbe
         setImageUrl(url ?? '');
         setLoadedImage(url ?? '');
       })
+      .catch(fail);
+    call('list_product_images', { productId: row.id })
+      .then((list) => live && setImages(list))
       .catch(fail);
     const variants = call('list_product_variants', { productId: row.id })
       .then((list) => {
@@ -108,6 +113,7 @@ export function useProductDialog(row: ProductListRow, onSaved: (productId: numbe
     firstVariant: stored?.row ?? null,
     imageUrl,
     setImageUrl,
+    images,
     message,
     save,
     upload,

@@ -45,6 +45,24 @@ describe('texts of the feed', () => {
     expect(first!.variants[0]).toMatchObject({ sale_price: 1299.9, currency: 'TRY' });
   });
 
+  it('keeps every image of a repeated element and of the fields after it, each once', () => {
+    const urls = Array.from({ length: 12 }, (_, i) => `http://x/${i + 1}.jpg`);
+    const analysis: XmlStructureAnalysis = {
+      suggested_product_node_path: 'r/i',
+      suggested_variant_mode: 'single',
+      suggested_variant_node_path: null,
+      variant_confidence: 0,
+      field_candidates: [],
+      sample_fields: [
+        { path: 'r/i/Resimler/Resim', name: 'Resim', value: urls[0]!, values: [...urls, urls[3]!], repeat_count: 13 },
+        { path: 'r/i/Ek', name: 'Ek', value: 'http://x/ek.jpg', values: ['http://x/1.jpg', 'http://x/ek.jpg'], repeat_count: 2 },
+      ],
+    };
+    const rows = [row('image_url', 'r/i/Resimler/Resim'), row('image_url_2', 'r/i/Ek')];
+    const [first] = mergePreviewProducts(analysis, rows, null);
+    expect(first!.images).toEqual([...urls, 'http://x/ek.jpg']);
+  });
+
   it('gives each card the mapped values of its own product', () => {
     const product = (name: string, sku: string, sizes: string[]): XmlPreviewProduct => ({
       name,

@@ -112,7 +112,7 @@ export function mergePreviewProducts(
     const row = rows.find((entry) => entry.target_field === target);
     if (!row) continue;
     for (const value of rowSampleValues(row, analysis)) {
-      if (!images.includes(value) && images.length < 5) images.push(value);
+      if (!images.includes(value)) images.push(value);
     }
   }
   if (images.length > 0) first.images = images;
