@@ -4,6 +4,7 @@
 #include <fmt/ranges.h>
 
 #include <algorithm>
+#include <utility>
 #include <nlohmann/json.hpp>
 
 #include "core/jobs/batch_checks.hpp"
@@ -206,126 +207,182 @@ std::string note_trendyol_approval(const ActiveCatalogLink& link, const marketpl
     return " Trendyol onayı bekleniyor.";
 }
 
-}  // namespace
+// What one publish job sends: the ready product's payload for the account that sends it;
+// for a product the marketplace took in part, its refused variants only.
+struct PublishSend {
+    std::int64_t product_id = 0;
+    std::int64_t marketplace_id = 0;
+    marketplace::Account account;
+    const marketplace::MarketplaceAdapter* adapter = nullptr;
+    marketplace::MarketplaceProductPayload product;
+    bool live = false;
+    std::vector<std::int64_t> accepted;  // the accepted variants of a partly taken product
+    bool refused_only = false;
+    bool listed_before = false;
+    std::optional<std::string> listing_id;  // set: the send is an update of this listing
+    std::string code_note;
+    std::vector<marketplace::SentVariantCodes> sent_codes;
+};
 
-std::string handle_publish_product_job(const AppState& state, const ActiveCatalogLink& link,
-                                       const JobRow& job) {
+// The readiness gate, the sending account and the payload.
+PublishSend prepare_publish_send(const AppState& state, const ActiveCatalogLink& link, const JobRow& job) {
     const auto payload = read_job_payload<PublishProductJobPayload>(job, "Publish job payload bulunamadi.");
-    const std::int64_t product_id = payload.product_id;
-    const std::int64_t marketplace_id = payload.marketplace_id;
+    PublishSend send{.product_id = payload.product_id, .marketplace_id = payload.marketplace_id};
     {
         db::Connection connection = link.pool.acquire();
-        readiness::ensure_product_ready(connection, product_id, marketplace_id);
+        readiness::ensure_product_ready(connection, send.product_id, send.marketplace_id);
     }
     // Refused before anything is sent: a send that cannot be recorded would be lost.
     ensure_sync_rows_owned(link);
     // Without an account that can send nothing is sent, and a preview would pass for a publish.
-    const marketplace::Account account = load_sending_account(link, marketplace_id, "ürün gönderimi");
-    const marketplace::MarketplaceAdapter& adapter = marketplace::adapter_for_code(account.code);
-    marketplace::MarketplaceProductPayload product =
-        marketplace::build_marketplace_product_payload(state, link, product_id, marketplace_id);
-    const bool live = marketplace::sends_products_live(account);
-    // A product the marketplace took in part goes again with its refused variants only:
-    // a create of an accepted variant would be refused as a duplicate.
-    const std::vector<std::int64_t> accepted = accepted_variants_of_partial(link, product_id, marketplace_id);
-    bool refused_only = false;
-    if (!accepted.empty()) {
-        const auto is_accepted = [&accepted](const marketplace::MarketplaceVariantPayload& variant) {
-            return std::find(accepted.begin(), accepted.end(), variant.variant_id) != accepted.end();
-        };
-        if (!std::all_of(product.variants.begin(), product.variants.end(), is_accepted)) {
-            std::erase_if(product.variants, is_accepted);
-            refused_only = true;
-        }
+    send.account = load_sending_account(link, send.marketplace_id, "ürün gönderimi");
+    send.adapter = &marketplace::adapter_for_code(send.account.code);
+    send.product =
+        marketplace::build_marketplace_product_payload(state, link, send.product_id, send.marketplace_id);
+    send.live = marketplace::sends_products_live(send.account);
+    return send;
+}
+
+// A product the marketplace took in part goes again with its refused variants only:
+// a create of an accepted variant would be refused as a duplicate.
+void keep_refused_variants_only(const ActiveCatalogLink& link, PublishSend& send) {
+    send.accepted = accepted_variants_of_partial(link, send.product_id, send.marketplace_id);
+    if (send.accepted.empty()) return;
+    const auto is_accepted = [&send](const marketplace::MarketplaceVariantPayload& variant) {
+        return std::find(send.accepted.begin(), send.accepted.end(), variant.variant_id) !=
+               send.accepted.end();
+    };
+    if (std::all_of(send.product.variants.begin(), send.product.variants.end(), is_accepted)) return;
+    std::erase_if(send.product.variants, is_accepted);
+    send.refused_only = true;
+}
+
+// Whether the send is an update of a listing the marketplace holds, and under which codes.
+void resolve_listing(const ActiveCatalogLink& link, PublishSend& send) {
+    if (!send.live) return;
+    db::Connection connection = link.pool.acquire();
+    send.listed_before = marketplace::product_listed(connection, send.product_id, send.marketplace_id);
+    if (send.listed_before)
+        send.listing_id = stored_listing_id(connection, send.product_id, send.marketplace_id);
+    // A marketplace that knows the product by its codes is sent an update of it, never
+    // a second create (the refused variants of a partly taken create go as a create);
+    // its variants go under the barcodes their listing has.
+    if (send.listed_before && !send.refused_only && send.adapter->updates_sent_products() &&
+        listing_confirmed(connection, send.product_id, send.marketplace_id)) {
+        if (!send.listing_id) send.listing_id = std::string();
+        send.code_note = use_listed_barcodes(connection, send.product, send.marketplace_id);
     }
-    bool listed_before = false;
-    std::optional<std::string> listing_id;
-    std::string code_note;
-    if (live) {
-        db::Connection connection = link.pool.acquire();
-        listed_before = marketplace::product_listed(connection, product_id, marketplace_id);
-        if (listed_before) listing_id = stored_listing_id(connection, product_id, marketplace_id);
-        // A marketplace that knows the product by its codes is sent an update of it, never
-        // a second create (the refused variants of a partly taken create go as a create);
-        // its variants go under the barcodes their listing has.
-        if (listed_before && !refused_only && adapter.updates_sent_products() &&
-            listing_confirmed(connection, product_id, marketplace_id)) {
-            if (!listing_id) listing_id = std::string();
-            code_note = use_listed_barcodes(connection, product, marketplace_id);
-        }
-    }
-    // The codes this send goes out with become the listing's, unless an earlier send or a
-    // match made the listing already: its codes stand, whatever the variants' are now.
-    std::vector<marketplace::SentVariantCodes> sent_codes;
+}
+
+// The codes this send goes out with become the listing's, unless an earlier send or a
+// match made the listing already: its codes stand, whatever the variants' are now.
+std::vector<marketplace::SentVariantCodes> sent_codes_of(
+    const marketplace::MarketplaceProductPayload& product) {
+    std::vector<marketplace::SentVariantCodes> codes;
     for (const marketplace::MarketplaceVariantPayload& variant : product.variants)
-        sent_codes.push_back({variant.variant_id, variant.barcode, variant.sku});
-    // Marked before the send, so a process that ends during it leaves a record of the send.
-    if (live)
-        record_publish_sync(link, account.code, kSyncSending, kSendingMessage, product_id, marketplace_id,
+        codes.push_back({variant.variant_id, variant.barcode, variant.sku});
+    return codes;
+}
+
+// The send itself, marked before it leaves so that a process that ends during it leaves a
+// record of the send; an outcome that cannot be known is recorded and ends the job.
+marketplace::MarketplaceSubmitResult submit_publish_send(const ActiveCatalogLink& link, PublishSend& send) {
+    const std::string& code = send.account.code;
+    if (send.live)
+        record_publish_sync(link, code, kSyncSending, kSendingMessage, send.product_id, send.marketplace_id,
                             std::nullopt, std::nullopt, std::nullopt, BatchColumns::Replace);
-    marketplace::MarketplaceSubmitResult answer;
     try {
         // A listing the marketplace gave an id is sent to as an update, never created again.
-        answer =
-            marketplace::watch_account_key(link.pool, account.account_id, marketplace::kKeyRoadPublish, [&] {
-                return listing_id ? adapter.update_product(account, *listing_id, std::move(product))
-                                  : adapter.publish_products(account, std::move(product));
+        return marketplace::watch_account_key(
+            link.pool, send.account.account_id, marketplace::kKeyRoadPublish, [&] {
+                return send.listing_id
+                           ? send.adapter->update_product(send.account, *send.listing_id,
+                                                          std::move(send.product))
+                           : send.adapter->publish_products(send.account, std::move(send.product));
             });
     } catch (const marketplace::SendOutcomeUnknown& unknown) {
         const std::string text = fmt::format("{} {}", unknown.what(), kUnknownOutcomeAdvice);
-        record_publish_sync(link, account.code, kSyncUnknown, text, product_id, marketplace_id, std::nullopt,
-                            std::nullopt, std::nullopt, BatchColumns::Replace);
+        record_publish_sync(link, code, kSyncUnknown, text, send.product_id, send.marketplace_id,
+                            std::nullopt, std::nullopt, std::nullopt, BatchColumns::Replace);
         throw JobOutcomeUnknown(text);
     }
+}
 
-    if (!live) {
-        // Nothing left this computer: no listing id, no batch, and no word of success.
-        record_publish_sync(link, answer.marketplace_code, kSyncLocalOnly,
-                            fmt::format("Yerel mod: ürün pazaryerine iletilmedi. {}", answer.message),
-                            product_id, marketplace_id, std::nullopt, std::nullopt, std::nullopt,
-                            BatchColumns::Replace);
-        return fmt::format("Ürün #{} {} için yerel modda hazırlandı; pazaryerine iletilmedi. {}", product_id,
-                           answer.marketplace_code, answer.message);
-    }
+// Nothing left this computer: no listing id, no batch, and no word of success.
+std::string record_local_send(const ActiveCatalogLink& link, const PublishSend& send,
+                              const marketplace::MarketplaceSubmitResult& answer) {
+    record_publish_sync(link, answer.marketplace_code, kSyncLocalOnly,
+                        fmt::format("Yerel mod: ürün pazaryerine iletilmedi. {}", answer.message),
+                        send.product_id, send.marketplace_id, std::nullopt, std::nullopt, std::nullopt,
+                        BatchColumns::Replace);
+    return fmt::format("Ürün #{} {} için yerel modda hazırlandı; pazaryerine iletilmedi. {}", send.product_id,
+                       answer.marketplace_code, answer.message);
+}
 
+// A live send's record: the listing codes, each variant's row, the product's row and the
+// first check of its batch. Answers the product's status and the recorded message.
+std::pair<std::string_view, std::string> record_live_send(
+    const ActiveCatalogLink& link, const PublishSend& send,
+    const marketplace::MarketplaceSubmitResult& answer) {
     {
         db::Connection connection = link.pool.acquire();
-        marketplace::record_sent_listing_codes(connection, marketplace_id, product_id, sent_codes,
-                                               !listed_before, clock::now_rfc3339());
+        marketplace::record_sent_listing_codes(connection, send.marketplace_id, send.product_id,
+                                               send.sent_codes, !send.listed_before, clock::now_rfc3339());
     }
     const std::optional<std::string> batch_id = batch_id_of(answer.batch_request_id);
     // A batch is followed only where the marketplace answers batch queries; elsewhere the
     // send's own answer is all there will be, and it is judged now.
-    const bool batch_asked = adapter.batch_query(account) != marketplace::BatchQuery::Unsupported;
+    const bool batch_asked = send.adapter->batch_query(send.account) != marketplace::BatchQuery::Unsupported;
     const SendJudgement judged = judge_publish_send(answer, batch_id, batch_asked);
     const bool follow = batch_id && judged.status == kSyncPending;
-    const std::optional<std::string> kept_batch = batch_id;
     const std::optional<std::string> batch_status =
         !batch_id ? std::nullopt : std::optional<std::string>(follow ? kBatchSubmitted : kBatchUnsupported);
     // A fresh send replaces an earlier send's batch, so no check of that batch overwrites it.
-    record_sent_variants(link, product_id, marketplace_id, sent_codes,
-                         judged.per_variant ? kSyncPending : judged.status, kept_batch);
+    record_sent_variants(link, send.product_id, send.marketplace_id, send.sent_codes,
+                         judged.per_variant ? kSyncPending : judged.status, batch_id);
     std::string_view status = judged.status;
     if (judged.per_variant)
-        status = apply_send_outcomes(link, product_id, marketplace_id, sent_codes, *answer.verdict);
-    std::string message = judged.message + code_note;
+        status =
+            apply_send_outcomes(link, send.product_id, send.marketplace_id, send.sent_codes, *answer.verdict);
+    std::string message = judged.message + send.code_note;
     if (status == kSyncUnconfirmed && judged.per_variant)
         message = fmt::format("{} {}", message, kUnjudgedAdvice);
-    record_publish_sync(link, answer.marketplace_code, status, message, product_id, marketplace_id,
-                        answer.external_product_id, kept_batch, batch_status, BatchColumns::Replace);
-    if (follow) enqueue_batch_check_job(link.pool, kBatchPublish, *batch_id, product_id, marketplace_id, 1);
+    record_publish_sync(link, answer.marketplace_code, status, message, send.product_id, send.marketplace_id,
+                        answer.external_product_id, batch_id, batch_status, BatchColumns::Replace);
+    if (follow)
+        enqueue_batch_check_job(link.pool, kBatchPublish, *batch_id, send.product_id, send.marketplace_id, 1);
+    return {status, std::move(message)};
+}
+
+// The job's message of a live send.
+std::string live_send_text(const PublishSend& send, const marketplace::MarketplaceSubmitResult& answer,
+                           std::string_view status, const std::string& message) {
     const std::string only_refused =
-        accepted.empty() ? std::string()
-                         : fmt::format(" (yalnız kabul edilmeyen {} varyant)", sent_codes.size());
+        send.accepted.empty() ? std::string()
+                              : fmt::format(" (yalnız kabul edilmeyen {} varyant)", send.sent_codes.size());
     const std::string external = answer.external_product_id
                                      ? fmt::format(" Harici ürün id: {}.", *answer.external_product_id)
                                      : std::string();
     if (status == kSyncFailed || status == kSyncPartial)
-        return fmt::format("Ürün #{} {} tarafından {}{}. {}{}", product_id, answer.marketplace_code,
+        return fmt::format("Ürün #{} {} tarafından {}{}. {}{}", send.product_id, answer.marketplace_code,
                            status == kSyncFailed ? "reddedildi" : "kısmen kabul edildi", only_refused,
                            message, external);
-    return fmt::format("Ürün #{} {} adapterına teslim edildi{}. {}{}", product_id, answer.marketplace_code,
-                       only_refused, message, external);
+    return fmt::format("Ürün #{} {} adapterına teslim edildi{}. {}{}", send.product_id,
+                       answer.marketplace_code, only_refused, message, external);
+}
+
+}  // namespace
+
+std::string handle_publish_product_job(const AppState& state, const ActiveCatalogLink& link,
+                                       const JobRow& job) {
+    PublishSend send = prepare_publish_send(state, link, job);
+    keep_refused_variants_only(link, send);
+    resolve_listing(link, send);
+    send.sent_codes = sent_codes_of(send.product);
+    const marketplace::MarketplaceSubmitResult answer = submit_publish_send(link, send);
+    if (!send.live) return record_local_send(link, send, answer);
+    const auto [status, message] = record_live_send(link, send, answer);
+    return live_send_text(send, answer, status, message);
 }
 
 std::string handle_check_marketplace_batch_job(const AppState& state, const ActiveCatalogLink& link,
