@@ -4,8 +4,9 @@
 #include <fmt/ranges.h>
 
 #include <algorithm>
-#include <utility>
+#include <functional>
 #include <nlohmann/json.hpp>
+#include <utility>
 
 #include "core/jobs/batch_checks.hpp"
 #include "core/jobs/job_handlers.hpp"
@@ -21,6 +22,7 @@
 #include "core/marketplaces/marketplace_adapter.hpp"
 #include "core/marketplaces/product_payload_builder.hpp"
 #include "core/marketplaces/trendyol_approval.hpp"
+#include "core/products/content_fingerprint.hpp"
 #include "core/readiness/readiness.hpp"
 #include "platform/clock.hpp"
 #include "platform/text.hpp"
@@ -222,6 +224,26 @@ struct PublishSend {
     std::optional<std::string> listing_id;  // set: the send is an update of this listing
     std::string code_note;
     std::vector<marketplace::SentVariantCodes> sent_codes;
+    //! The accepted variants of a partly taken product, sent in the same job as an update of
+    //! what the marketplace holds, beside the create of the refused ones.
+    std::optional<marketplace::MarketplaceProductPayload> accepted_update;
+    std::vector<marketplace::SentVariantCodes> update_codes;
+    std::string update_listing_id;
+    //! The fingerprint of the product's content as it goes out.
+    std::optional<std::string> content_hash;
+};
+
+// One request of a send and the variants it went out with.
+struct SentPart {
+    const std::vector<marketplace::SentVariantCodes>* codes;
+    const marketplace::MarketplaceSubmitResult* answer;
+};
+
+// The answers of a send: the create or update of `product`, and the update of the accepted
+// variants where one went with it.
+struct PublishAnswers {
+    marketplace::MarketplaceSubmitResult main;
+    std::optional<marketplace::MarketplaceSubmitResult> update;
 };
 
 // The readiness gate, the sending account and the payload.
@@ -240,12 +262,16 @@ PublishSend prepare_publish_send(const AppState& state, const ActiveCatalogLink&
     send.product =
         marketplace::build_marketplace_product_payload(state, link, send.product_id, send.marketplace_id);
     send.live = marketplace::sends_products_live(send.account);
+    db::Connection catalog = resolve_catalog_database(state, link).acquire();
+    send.content_hash = products::current_content_fingerprint(catalog, send.product_id);
     return send;
 }
 
-// A product the marketplace took in part goes again with its refused variants only:
-// a create of an accepted variant would be refused as a duplicate.
-void keep_refused_variants_only(const ActiveCatalogLink& link, PublishSend& send) {
+// A product the marketplace took in part goes again with its refused variants as a create
+// (a create of an accepted variant would be refused as a duplicate); where the marketplace
+// updates what it holds, its accepted variants go in the same job as an update, so they
+// carry the product's content too.
+void split_partly_taken(const ActiveCatalogLink& link, PublishSend& send) {
     send.accepted = accepted_variants_of_partial(link, send.product_id, send.marketplace_id);
     if (send.accepted.empty()) return;
     const auto is_accepted = [&send](const marketplace::MarketplaceVariantPayload& variant) {
@@ -253,8 +279,22 @@ void keep_refused_variants_only(const ActiveCatalogLink& link, PublishSend& send
                send.accepted.end();
     };
     if (std::all_of(send.product.variants.begin(), send.product.variants.end(), is_accepted)) return;
+    if (send.live && send.adapter->updates_sent_products()) {
+        send.accepted_update = send.product;
+        std::erase_if(send.accepted_update->variants, std::not_fn(is_accepted));
+    }
     std::erase_if(send.product.variants, is_accepted);
     send.refused_only = true;
+}
+
+// The codes this send goes out with become the listing's, unless an earlier send or a
+// match made the listing already: its codes stand, whatever the variants' are now.
+std::vector<marketplace::SentVariantCodes> sent_codes_of(
+    const marketplace::MarketplaceProductPayload& product) {
+    std::vector<marketplace::SentVariantCodes> codes;
+    for (const marketplace::MarketplaceVariantPayload& variant : product.variants)
+        codes.push_back({variant.variant_id, variant.barcode, variant.sku});
+    return codes;
 }
 
 // Whether the send is an update of a listing the marketplace holds, and under which codes.
@@ -272,34 +312,45 @@ void resolve_listing(const ActiveCatalogLink& link, PublishSend& send) {
         if (!send.listing_id) send.listing_id = std::string();
         send.code_note = use_listed_barcodes(connection, send.product, send.marketplace_id);
     }
-}
-
-// The codes this send goes out with become the listing's, unless an earlier send or a
-// match made the listing already: its codes stand, whatever the variants' are now.
-std::vector<marketplace::SentVariantCodes> sent_codes_of(
-    const marketplace::MarketplaceProductPayload& product) {
-    std::vector<marketplace::SentVariantCodes> codes;
-    for (const marketplace::MarketplaceVariantPayload& variant : product.variants)
-        codes.push_back({variant.variant_id, variant.barcode, variant.sku});
-    return codes;
+    // The accepted variants are updated where they are listed; the refused ones are created.
+    if (send.accepted_update) {
+        send.update_listing_id = send.listing_id.value_or(std::string());
+        send.listing_id.reset();
+        send.code_note = use_listed_barcodes(connection, *send.accepted_update, send.marketplace_id);
+        send.update_codes = sent_codes_of(*send.accepted_update);
+    }
 }
 
 // The send itself, marked before it leaves so that a process that ends during it leaves a
 // record of the send; an outcome that cannot be known is recorded and ends the job.
-marketplace::MarketplaceSubmitResult submit_publish_send(const ActiveCatalogLink& link, PublishSend& send) {
+PublishAnswers submit_publish_send(const ActiveCatalogLink& link, PublishSend& send) {
     const std::string& code = send.account.code;
-    if (send.live)
+    if (send.live) {
         record_publish_sync(link, code, kSyncSending, kSendingMessage, send.product_id, send.marketplace_id,
                             std::nullopt, std::nullopt, std::nullopt, BatchColumns::Replace);
+        link.pool.execute(
+            "UPDATE product_marketplace_syncs SET sent_content_hash = ? WHERE product_id = ? AND "
+            "marketplace_id = ?",
+            send.content_hash, send.product_id, send.marketplace_id);
+    }
     try {
+        PublishAnswers answers;
+        if (send.accepted_update) {
+            answers.update = marketplace::watch_account_key(
+                link.pool, send.account.account_id, marketplace::kKeyRoadPublish, [&] {
+                    return send.adapter->update_product(send.account, send.update_listing_id,
+                                                        std::move(*send.accepted_update));
+                });
+        }
         // A listing the marketplace gave an id is sent to as an update, never created again.
-        return marketplace::watch_account_key(
+        answers.main = marketplace::watch_account_key(
             link.pool, send.account.account_id, marketplace::kKeyRoadPublish, [&] {
                 return send.listing_id
                            ? send.adapter->update_product(send.account, *send.listing_id,
                                                           std::move(send.product))
                            : send.adapter->publish_products(send.account, std::move(send.product));
             });
+        return answers;
     } catch (const marketplace::SendOutcomeUnknown& unknown) {
         const std::string text = fmt::format("{} {}", unknown.what(), kUnknownOutcomeAdvice);
         record_publish_sync(link, code, kSyncUnknown, text, send.product_id, send.marketplace_id,
@@ -319,56 +370,166 @@ std::string record_local_send(const ActiveCatalogLink& link, const PublishSend& 
                        answer.marketplace_code, answer.message);
 }
 
-// A live send's record: the listing codes, each variant's row, the product's row and the
-// first check of its batch. Answers the product's status and the recorded message.
-std::pair<std::string_view, std::string> record_live_send(
-    const ActiveCatalogLink& link, const PublishSend& send,
-    const marketplace::MarketplaceSubmitResult& answer) {
-    {
-        db::Connection connection = link.pool.acquire();
-        marketplace::record_sent_listing_codes(connection, send.marketplace_id, send.product_id,
-                                               send.sent_codes, !send.listed_before, clock::now_rfc3339());
-    }
-    const std::optional<std::string> batch_id = batch_id_of(answer.batch_request_id);
+// One part's verdict: its status, batch and message, its variants' rows written.
+struct PartRecord {
+    std::string_view status;
+    std::optional<std::string> batch_id;
+    bool followed = false;
+    std::string message;
+};
+
+PartRecord record_sent_part(const ActiveCatalogLink& link, const PublishSend& send, const SentPart& part) {
+    const marketplace::MarketplaceSubmitResult& answer = *part.answer;
+    PartRecord out{.batch_id = batch_id_of(answer.batch_request_id)};
     // A batch is followed only where the marketplace answers batch queries; elsewhere the
     // send's own answer is all there will be, and it is judged now.
     const bool batch_asked = send.adapter->batch_query(send.account) != marketplace::BatchQuery::Unsupported;
-    const SendJudgement judged = judge_publish_send(answer, batch_id, batch_asked);
-    const bool follow = batch_id && judged.status == kSyncPending;
+    const SendJudgement judged = judge_publish_send(answer, out.batch_id, batch_asked);
+    out.followed = out.batch_id && judged.status == kSyncPending;
+    // A fresh send replaces an earlier send's batch, so no check of that batch overwrites it.
+    record_sent_variants(link, send.product_id, send.marketplace_id, *part.codes,
+                         judged.per_variant ? kSyncPending : judged.status, out.batch_id);
+    out.status = judged.status;
+    if (judged.per_variant)
+        out.status =
+            apply_send_outcomes(link, send.product_id, send.marketplace_id, *part.codes, *answer.verdict);
+    out.message = judged.message;
+    if (out.status == kSyncUnconfirmed && judged.per_variant)
+        out.message = fmt::format("{} {}", out.message, kUnjudgedAdvice);
+    return out;
+}
+
+// The product's status over its parts: any still waiting keeps it waiting; parts that
+// differ in their verdict leave it taken in part.
+std::string_view combined_status(const std::vector<PartRecord>& parts) {
+    std::string_view status = parts.front().status;
+    for (const PartRecord& part : parts) {
+        if (part.status == kSyncPending) return kSyncPending;
+        if (part.status == kSyncUnconfirmed)
+            status = kSyncUnconfirmed;
+        else if (part.status != status && status != kSyncUnconfirmed)
+            status = kSyncPartial;
+    }
+    return status;
+}
+
+// A live send's record: the listing codes, each variant's row, the product's row and the
+// first check of its batches (two parts are followed as one, "{update};{create}").
+// Answers the product's status and the recorded message.
+std::pair<std::string_view, std::string> record_live_send(const ActiveCatalogLink& link,
+                                                          const PublishSend& send,
+                                                          const PublishAnswers& answers) {
+    std::vector<SentPart> sent;
+    if (answers.update) sent.push_back({&send.update_codes, &*answers.update});
+    sent.push_back({&send.sent_codes, &answers.main});
+    {
+        std::vector<marketplace::SentVariantCodes> all = send.update_codes;
+        all.insert(all.end(), send.sent_codes.begin(), send.sent_codes.end());
+        db::Connection connection = link.pool.acquire();
+        marketplace::record_sent_listing_codes(connection, send.marketplace_id, send.product_id, all,
+                                               !send.listed_before, clock::now_rfc3339());
+    }
+    std::vector<PartRecord> parts;
+    for (const SentPart& part : sent) parts.push_back(record_sent_part(link, send, part));
+    std::optional<std::string> batch_id;
+    std::vector<std::string> messages;
+    bool follow = false;
+    for (const PartRecord& part : parts) {
+        if (part.batch_id) batch_id = batch_id ? *batch_id + ";" + *part.batch_id : *part.batch_id;
+        follow = follow || part.followed;
+        messages.push_back(part.message);
+    }
     const std::optional<std::string> batch_status =
         !batch_id ? std::nullopt : std::optional<std::string>(follow ? kBatchSubmitted : kBatchUnsupported);
-    // A fresh send replaces an earlier send's batch, so no check of that batch overwrites it.
-    record_sent_variants(link, send.product_id, send.marketplace_id, send.sent_codes,
-                         judged.per_variant ? kSyncPending : judged.status, batch_id);
-    std::string_view status = judged.status;
-    if (judged.per_variant)
-        status =
-            apply_send_outcomes(link, send.product_id, send.marketplace_id, send.sent_codes, *answer.verdict);
-    std::string message = judged.message + send.code_note;
-    if (status == kSyncUnconfirmed && judged.per_variant)
-        message = fmt::format("{} {}", message, kUnjudgedAdvice);
-    record_publish_sync(link, answer.marketplace_code, status, message, send.product_id, send.marketplace_id,
-                        answer.external_product_id, batch_id, batch_status, BatchColumns::Replace);
+    const std::string_view status = combined_status(parts);
+    const std::string message = fmt::format("{}", fmt::join(messages, " ")) + send.code_note;
+    record_publish_sync(link, answers.main.marketplace_code, status, message, send.product_id,
+                        send.marketplace_id, answers.main.external_product_id, batch_id, batch_status,
+                        BatchColumns::Replace);
     if (follow)
         enqueue_batch_check_job(link.pool, kBatchPublish, *batch_id, send.product_id, send.marketplace_id, 1);
-    return {status, std::move(message)};
+    return {status, message};
+}
+
+// What the message says of a partly taken product sent again: its refused variants only,
+// or the update of its accepted ones beside the create of the refused.
+std::string sent_variants_text(const PublishSend& send) {
+    if (send.accepted.empty()) return std::string();
+    if (send.update_codes.empty())
+        return fmt::format(" (yalnız kabul edilmeyen {} varyant)", send.sent_codes.size());
+    return fmt::format(
+        " (kabul edilen {} varyant güncellendi, kabul edilmeyen {} varyant yeniden oluşturuldu)",
+        send.update_codes.size(), send.sent_codes.size());
 }
 
 // The job's message of a live send.
 std::string live_send_text(const PublishSend& send, const marketplace::MarketplaceSubmitResult& answer,
                            std::string_view status, const std::string& message) {
-    const std::string only_refused =
-        send.accepted.empty() ? std::string()
-                              : fmt::format(" (yalnız kabul edilmeyen {} varyant)", send.sent_codes.size());
+    const std::string variants = sent_variants_text(send);
     const std::string external = answer.external_product_id
                                      ? fmt::format(" Harici ürün id: {}.", *answer.external_product_id)
                                      : std::string();
     if (status == kSyncFailed || status == kSyncPartial)
         return fmt::format("Ürün #{} {} tarafından {}{}. {}{}", send.product_id, answer.marketplace_code,
-                           status == kSyncFailed ? "reddedildi" : "kısmen kabul edildi", only_refused,
-                           message, external);
+                           status == kSyncFailed ? "reddedildi" : "kısmen kabul edildi", variants, message,
+                           external);
     return fmt::format("Ürün #{} {} adapterına teslim edildi{}. {}{}", send.product_id,
-                       answer.marketplace_code, only_refused, message, external);
+                       answer.marketplace_code, variants, message, external);
+}
+
+// One batch of a send and its answer: a send of two parts ("{update};{create}") is checked
+// batch by batch and closed when both are.
+struct BatchPart {
+    std::string batch_id;
+    marketplace::MarketplaceBatchResult answer;
+};
+
+std::vector<BatchPart> check_batch_parts(const ActiveCatalogLink& link, const marketplace::Account& account,
+                                         const marketplace::MarketplaceAdapter& adapter,
+                                         const std::string& batch_request_id) {
+    std::vector<BatchPart> parts;
+    std::size_t from = 0;
+    while (from <= batch_request_id.size()) {
+        const std::size_t end = std::min(batch_request_id.find(';', from), batch_request_id.size());
+        std::string part = batch_request_id.substr(from, end - from);
+        from = end + 1;
+        marketplace::MarketplaceBatchResult answer =
+            marketplace::watch_account_key(link.pool, account.account_id, marketplace::kKeyRoadBatchCheck,
+                                           [&] { return adapter.check_batch_result(account, part); });
+        parts.push_back({std::move(part), std::move(answer)});
+    }
+    return parts;
+}
+
+// The parts as one answer: done when all are, taken when all took it; a single part as it came.
+marketplace::MarketplaceBatchResult merged_batch_result(const std::vector<BatchPart>& parts,
+                                                        const std::string& batch_request_id) {
+    if (parts.size() == 1) return parts.front().answer;
+    marketplace::MarketplaceBatchResult out = parts.back().answer;
+    out.batch_request_id = batch_request_id;
+    out.items.clear();
+    std::vector<std::string> messages;
+    for (const BatchPart& part : parts) {
+        out.is_success = out.is_success && part.answer.is_success;
+        out.items.insert(out.items.end(), part.answer.items.begin(), part.answer.items.end());
+        messages.push_back(part.answer.message);
+    }
+    for (auto part = parts.rbegin(); part != parts.rend(); ++part)
+        if (!part->answer.is_completed) {
+            out.is_completed = false;
+            out.status = part->answer.status;
+        }
+    out.message = fmt::format("{}", fmt::join(messages, " / "));
+    return out;
+}
+
+// Each part's outcome in the rows of its variants; the product's status follows from all.
+std::string_view apply_part_outcomes(const ActiveCatalogLink& link, std::int64_t product_id,
+                                     std::int64_t marketplace_id, const std::vector<BatchPart>& parts) {
+    std::string_view status;
+    for (const BatchPart& part : parts)
+        status = apply_variant_outcomes(link, product_id, marketplace_id, part.batch_id, part.answer);
+    return status;
 }
 
 }  // namespace
@@ -376,13 +537,13 @@ std::string live_send_text(const PublishSend& send, const marketplace::Marketpla
 std::string handle_publish_product_job(const AppState& state, const ActiveCatalogLink& link,
                                        const JobRow& job) {
     PublishSend send = prepare_publish_send(state, link, job);
-    keep_refused_variants_only(link, send);
+    split_partly_taken(link, send);
     resolve_listing(link, send);
     send.sent_codes = sent_codes_of(send.product);
-    const marketplace::MarketplaceSubmitResult answer = submit_publish_send(link, send);
-    if (!send.live) return record_local_send(link, send, answer);
-    const auto [status, message] = record_live_send(link, send, answer);
-    return live_send_text(send, answer, status, message);
+    const PublishAnswers answers = submit_publish_send(link, send);
+    if (!send.live) return record_local_send(link, send, answers.main);
+    const auto [status, message] = record_live_send(link, send, answers);
+    return live_send_text(send, answers.main, status, message);
 }
 
 std::string handle_check_marketplace_batch_job(const AppState& state, const ActiveCatalogLink& link,
@@ -416,9 +577,8 @@ std::string handle_check_marketplace_batch_job(const AppState& state, const Acti
             break;
     }
 
-    const marketplace::MarketplaceBatchResult answer = marketplace::watch_account_key(
-        link.pool, account.account_id, marketplace::kKeyRoadBatchCheck,
-        [&] { return adapter.check_batch_result(account, payload.batch_request_id); });
+    const std::vector<BatchPart> parts = check_batch_parts(link, account, adapter, payload.batch_request_id);
+    const marketplace::MarketplaceBatchResult answer = merged_batch_result(parts, payload.batch_request_id);
     if (!answer.is_completed && payload.check_count < kMaxBatchChecks) {
         apply_batch_operation_result(link, answer.marketplace_code, payload.operation, kSyncPending,
                                      answer.message, answer.batch_request_id, answer.status,
@@ -432,8 +592,7 @@ std::string handle_check_marketplace_batch_job(const AppState& state, const Acti
     // A product's outcome is that of its variants: some taken and some refused is `partial`.
     const std::string_view status =
         payload.operation == kBatchPublish
-            ? apply_variant_outcomes(link, payload.product_id, payload.marketplace_id,
-                                     payload.batch_request_id, answer)
+            ? apply_part_outcomes(link, payload.product_id, payload.marketplace_id, parts)
             : close_price_stock_batch(state, link, job.id, payload.product_id, payload.marketplace_id,
                                       answer);
     apply_batch_operation_result(link, answer.marketplace_code, payload.operation, status, answer.message,

@@ -134,7 +134,8 @@ TEST(ProfileMigrations, EmbedsEveryFileWithCrLfLineEnds) {
         {80, "approval from trendyol only"},
         {81, "marketplace rejection"},
         {82, "invoice seller link"},
-        {85, "rederive order states"}};
+        {85, "rederive order states"},
+        {95, "accepted content"}};
     ASSERT_EQ(list.size(), expected.size());
     for (std::size_t i = 0; i < list.size(); ++i) {
         EXPECT_EQ(list[i].version, expected[i].first);
