@@ -5,6 +5,7 @@
 #include "commands/publication/publication.hpp"
 #include "core/database/row_queries.hpp"
 #include "core/marketplaces/publication_matrix.hpp"
+#include "core/products/content_fingerprint.hpp"
 #include "records/row_mapper.hpp"
 
 namespace velmora {
@@ -37,7 +38,8 @@ std::vector<MarketplaceAccountOptionRow> load_matrix_columns(const db::Pool& pro
 
 // The newest 200 products with their variant summary, each with one empty cell per column.
 std::vector<MarketplacePublicationProductRow> load_matrix_products(
-    const db::Pool& catalog, const std::vector<MarketplacePublicationCell>& empty_cells) {
+    const db::Pool& catalog, const std::vector<MarketplacePublicationCell>& empty_cells,
+    std::vector<std::string>& fingerprints) {
     std::vector<MarketplacePublicationProductRow> products;
     // The 200 products first, so the variant summary reads only their variants.
     db::Connection connection = catalog.acquire();
@@ -55,17 +57,22 @@ std::vector<MarketplacePublicationProductRow> load_matrix_products(
         )
         SELECT c.id AS product_id, c.name AS product_name, c.brand, c.category_path, s.sku, s.barcode,
                COALESCE(s.variant_count, 0) AS variant_count, COALESCE(s.total_stock, 0) AS total_stock,
-               s.min_sale_price, s.max_sale_price, s.currency, c.status
+               s.min_sale_price, s.max_sale_price, s.currency, c.status,
+               (SELECT )sql" + std::string(products::kContentTextSql) +
+                                            R"sql( FROM products p WHERE p.id = c.id)
+                 AS content_text
         FROM chosen c LEFT JOIN summary s ON s.product_id = c.id
         ORDER BY c.updated_at DESC, c.id DESC
     )sql");
     if (!stmt.step()) return products;
     RowMapper<ProductSearchRow> mapper(stmt.raw());
+    const int content_text = stmt.column_index("content_text");
     products.reserve(200);
     do {
         MarketplacePublicationProductRow& product = products.emplace_back();
         static_cast<ProductSearchRow&>(product) = mapper.read();
         product.marketplaces = empty_cells;
+        fingerprints.push_back(products::content_fingerprint(stmt.column_text(content_text)));
     } while (stmt.step());
     return products;
 }
@@ -73,7 +80,8 @@ std::vector<MarketplacePublicationProductRow> load_matrix_products(
 // Fills the cells of the matrix's products from their sync records: a record under every
 // account of its marketplace.
 void fill_matrix_cells(const db::Pool& profile, MarketplacePublicationMatrix& matrix,
-                       const std::unordered_map<std::int64_t, std::vector<std::size_t>>& columns_of) {
+                       const std::unordered_map<std::int64_t, std::vector<std::size_t>>& columns_of,
+                       const std::vector<std::string>& fingerprints) {
     std::unordered_map<std::int64_t, std::size_t> product_at;
     product_at.reserve(matrix.products.size());
     for (std::size_t i = 0; i < matrix.products.size(); ++i)
@@ -91,7 +99,7 @@ void fill_matrix_cells(const db::Pool& profile, MarketplacePublicationMatrix& ma
                 AND s.marketplace_rejected_at IS NULL) AS awaiting_approval,
                CASE WHEN s.marketplace_rejected_at IS NOT NULL
                  THEN COALESCE(s.marketplace_rejection_reasons, '[]') END AS rejection_reasons,
-               s.approval_read_error
+               s.approval_read_error, s.accepted_content_hash
         FROM product_marketplace_syncs s
         LEFT JOIN product_marketplace_sync_variants v
           ON v.product_id = s.product_id AND v.marketplace_id = s.marketplace_id
@@ -110,11 +118,15 @@ void fill_matrix_cells(const db::Pool& profile, MarketplacePublicationMatrix& ma
         const auto columns = columns_of.find(sync.marketplace_id);
         if (product == product_at.end() || columns == columns_of.end()) continue;
         std::vector<MarketplacePublicationCell>& cells = matrix.products[product->second].marketplaces;
+        // The content differs from the last send the marketplace accepted.
+        const bool differs =
+            sync.accepted_content_hash && *sync.accepted_content_hash != fingerprints[product->second];
         // Under every account of the marketplace; the last one takes the record's texts.
         const std::vector<std::size_t>& at = columns->second;
         for (std::size_t i = 0; i + 1 < at.size(); ++i)
             marketplace::fill_publication_matrix_cell(cells[at[i]], sync);
         marketplace::fill_publication_matrix_cell(cells[at.back()], std::move(sync));
+        for (const std::size_t i : at) cells[i].content_differs = differs ? 1 : 0;
     } while (stmt.step());
 }
 
@@ -134,9 +146,10 @@ MarketplacePublicationMatrix list_marketplace_publication_matrix(const AppState&
         static_cast<MarketplaceAccountOptionRow&>(empty_cells[i]) = matrix.columns[i];
         columns_of[matrix.columns[i].marketplace_id].push_back(i);
     }
-    matrix.products = load_matrix_products(catalog, empty_cells);
+    std::vector<std::string> fingerprints;
+    matrix.products = load_matrix_products(catalog, empty_cells, fingerprints);
     if (matrix.columns.empty() || matrix.products.empty()) return matrix;
-    fill_matrix_cells(link.pool, matrix, columns_of);
+    fill_matrix_cells(link.pool, matrix, columns_of, fingerprints);
     return matrix;
 }
 
