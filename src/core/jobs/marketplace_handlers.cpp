@@ -57,14 +57,16 @@ std::optional<std::string> stored_listing_id(db::Connection& connection, std::in
     return id;
 }
 
-// The marketplace holds the product for certain: a send of it was taken, it was matched to
-// a listing, or a price/stock update of it was. (A send whose outcome is not known may
-// never have arrived, and goes again as a create.)
+// The marketplace holds the product for certain: a send of it was taken (the last, or an
+// earlier one whose content it accepted), it was matched to a listing, or a price/stock
+// update of it was. (A send whose outcome is not known may never have arrived, and goes
+// again as a create.)
 bool listing_confirmed(db::Connection& connection, std::int64_t product_id, std::int64_t marketplace_id) {
     return connection.query_int64(R"sql(
         SELECT COUNT(*) FROM product_marketplace_syncs WHERE product_id = ? AND marketplace_id = ?
         AND (last_publish_status IN ('success', 'partial', 'matched', 'manual_matched', 'imported')
-        OR last_price_stock_status = 'success' OR marketplace_approved_at IS NOT NULL)
+        OR last_price_stock_status = 'success' OR marketplace_approved_at IS NOT NULL
+        OR accepted_content_hash IS NOT NULL)
     )sql",
                                   product_id, marketplace_id) > 0;
 }

@@ -258,8 +258,12 @@ std::string write_trendyol_content_body(const Json& content_id, const TrendyolPr
     member(out, "title", item.title);
     if (item.has_own_description) member(out, "description", item.description);
     member(out, "images", item.images);
-    out += ',';
-    append_attributes(out, attributes);
+    // No attribute is no attribute update: an empty list would ask Trendyol to drop the
+    // attributes it holds, which it refuses.
+    if (!attributes.empty()) {
+        out += ',';
+        append_attributes(out, attributes);
+    }
     out += "}]}";
     return out;
 }

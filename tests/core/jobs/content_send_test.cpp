@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <nlohmann/json.hpp>
 
 #include "commands/products/products.hpp"
@@ -24,6 +25,9 @@ protected:
         batches = script_trendyol_batches(fake, "77");
         updates = script_trendyol_updates(fake, "77");
         listing = script_trendyol_listing(fake, "77", std::make_shared<TrendyolListing>());
+        // Trendyol holds what it was sent, waiting for its approval; its updates refuse the rest.
+        listing->unapproved = {trendyol_unapproved_content("8690001")};
+        updates->listing = listing;
     }
 
     std::int64_t content_differs() {
@@ -50,13 +54,26 @@ protected:
                                .category_path = "Giyim > Elbise",
                                .status = "active"});
     }
-    void approve() {
+    //! Trendyol approves the product, holding `attributes`.
+    void approve(json attributes = json::array()) {
         std::lock_guard lock(listing->products_mutex);
-        listing->products.push_back({{"contentId", 9510902},
-                                     {"productMainId", "GRP-1"},
-                                     {"brand", {{"id", 9}, {"name", "Mavi"}}},
-                                     {"category", {{"id", 411}, {"name", "Elbise"}}},
-                                     {"variants", {{{"barcode", "8690001"}, {"onSale", true}}}}});
+        listing->unapproved.clear();
+        listing->products = {{{"contentId", 9510902},
+                              {"productMainId", "GRP-1"},
+                              {"brand", {{"id", 9}, {"name", "Mavi"}}},
+                              {"category", {{"id", 411}, {"name", "Elbise"}}},
+                              {"attributes", std::move(attributes)},
+                              {"variants", {{{"barcode", "8690001"}, {"onSale", true}}}}}};
+    }
+    //! The cell's publish status and message.
+    std::string outcome() {
+        const MarketplacePublicationMatrix matrix = list_marketplace_publication_matrix(state);
+        for (const auto& row : matrix.products)
+            for (const auto& cell : row.marketplaces)
+                if (cell.marketplace_id == kTrendyol)
+                    return cell.last_publish_status.value_or("-") + " " +
+                           cell.last_publish_message.value_or("-");
+        return "-";
     }
 
     std::shared_ptr<TrendyolBatches> batches;
@@ -111,6 +128,72 @@ TEST_F(ContentSend, AnEditedProductIsMarkedAndUpdatedByTheServiceItsApprovalCall
     // Changed back, it is what the marketplace holds again.
     edit_by_hand("Elbise Uzun", "Yeni açıklama");
     EXPECT_EQ(content_differs(), 0);
+}
+
+TEST_F(ContentSend, TrendyolsRefusalsOfAnUpdateReachTheProductsCard) {
+    send_and_check();
+    // The brand goes as an attribute of the product's own (Trendyol's 12), not locked here.
+    pool.execute(R"sql(
+        INSERT INTO marketplace_category_attributes (marketplace_id, marketplace_category_id,
+        marketplace_attribute_id, name, is_variant_attribute, allows_custom_value) VALUES (1, '411', '12', 'Marka', 0, 1)
+    )sql");
+    pool.execute(R"sql(
+        INSERT INTO attribute_mappings (marketplace_id, marketplace_category_id, source_field,
+        marketplace_attribute_id, is_active, created_at, updated_at) VALUES (1, '411', 'brand', '12', 1, 't', 't')
+    )sql");
+    const auto attribute = [](int id, const json& value) {
+        return json{{"attributeId", id}, {"attributeValueId", value}};
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        const char* outcome;  // the start of the card's status and message, then its reason
+        const char* reason;
+    };
+    const std::vector<Case> cases = {
+        {"a barcode Trendyol does not hold", [&] { listing->unapproved.clear(); }, "failed ",
+         "Barkod bulunamadı."},
+        {"an item Trendyol fails",
+         [&] {
+             listing->unapproved = {trendyol_unapproved_content("8690001")};
+             updates->fail = {{"8690001", "Görsel çözünürlüğü düşük"}};
+         },
+         "failed ", "Görsel çözünürlüğü düşük"},
+        {"an approved product's partial attribute list",
+         [&] {
+             updates->fail.clear();
+             approve(json::array({attribute(12, 555), attribute(14, 701)}));
+         },
+         "failed ", "tüm özellikleri ve değerleri gönderilmelidir"},
+        {"a slicer value changed",
+         [&] {
+             approve(json::array({attribute(12, 555)}));
+             updates->locked_attributes = {"12"};
+         },
+         "failed ", "slicer veya varianter özellik değeri güncellenemez"},
+        // Known as slicer here too, the value goes as Trendyol holds it: taken.
+        {"a slicer value kept",
+         [&] { pool.execute("UPDATE marketplace_category_attributes SET is_slicer = 1"); }, "success ", ""},
+        // A product that sends no attribute leaves Trendyol's as they are: taken.
+        {"no attribute at all",
+         [&] {
+             pool.execute("UPDATE attribute_mappings SET is_active = 0");
+             approve(json::array({attribute(12, 555), attribute(14, 701)}));
+         },
+         "success ", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.arrange();
+        edit_by_hand(std::string("Elbise ") + c.name, "Açıklama");
+        send_and_check();
+        const std::string card = outcome();
+        EXPECT_TRUE(card.starts_with(c.outcome)) << card;
+        EXPECT_NE(card.find(c.reason), std::string::npos) << card;
+        EXPECT_EQ(content_differs(), std::string_view(c.outcome) == "success " ? 0 : 1);
+    }
+    EXPECT_EQ(batches->create_count(), 1u);
+    EXPECT_FALSE(updates->last("content-bulk-update")["items"][0].contains("attributes"));
 }
 
 }  // namespace
