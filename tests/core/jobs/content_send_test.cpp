@@ -9,6 +9,8 @@
 
 #include "commands/products/products.hpp"
 #include "commands/publication/publication.hpp"
+#include "fakes/generic_fake.hpp"
+#include "fakes/pazarama_fake.hpp"
 #include "fakes/trendyol_fake.hpp"
 #include "support/publish_fixture.hpp"
 
@@ -194,6 +196,35 @@ TEST_F(ContentSend, TrendyolsRefusalsOfAnUpdateReachTheProductsCard) {
     }
     EXPECT_EQ(batches->create_count(), 1u);
     EXPECT_FALSE(updates->last("content-bulk-update")["items"][0].contains("attributes"));
+}
+
+// Pazarama and the generic API: marked where a send of theirs was accepted, and sent again
+// by their own send path.
+TEST_F(PublishJobs, PazaramaAndTheGenericApiMarkTheirAcceptedContentToo) {
+    const auto pazarama = script_pazarama_results(fake);
+    const auto generic = script_generic_results(fake);
+    const auto differs = [&](std::int64_t marketplace) {
+        const MarketplacePublicationMatrix matrix = list_marketplace_publication_matrix(state);
+        for (const auto& cell : matrix.products.at(0).marketplaces)
+            if (cell.marketplace_id == marketplace) return cell.content_differs;
+        return std::int64_t{-1};
+    };
+    for (const std::int64_t marketplace : {kPazarama, kOpencart}) {
+        SCOPED_TRACE(marketplace);
+        add_account(marketplace);
+        enqueue_publish(marketplace);
+        run();
+        EXPECT_EQ(differs(marketplace), 0);
+        pool.execute("UPDATE products SET description = ? WHERE id = ?",
+                     "Açıklama " + std::to_string(marketplace), product);
+        EXPECT_EQ(differs(marketplace), 1);
+        enqueue_publish(marketplace);
+        run();
+        EXPECT_EQ(differs(marketplace), 0);
+    }
+    EXPECT_EQ(pazarama->bodies.size(), 2u);
+    ASSERT_EQ(generic->requests.size(), 2u);
+    EXPECT_NE(generic->requests[1].body.find("Açıklama 3"), std::string::npos) << generic->requests[1].body;
 }
 
 }  // namespace
