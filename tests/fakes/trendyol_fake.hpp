@@ -350,10 +350,23 @@ inline std::shared_ptr<TrendyolBatches> script_trendyol_batches(
 //!   POST …/products/content-bulk-update     ({"items":[{"contentId",title,description,images,attributes}]})
 //!   POST …/products/variant-bulk-update     ({"items":[{"barcode",…variant fields}]})
 //! each → {"batchRequestId":"u-N"|"c-N"|"v-N"}, and GET …/batch-requests/{id} → COMPLETED
-//! with one SUCCESS item per sent item. An approved product's update that names a field
-//! Trendyol keeps fixed (barcode, productMainId, brandId, categoryId in the content;
-//! productMainId, brandId, categoryId in a variant) is refused with 400.
+//! with one item per sent item. An approved product's update that names a field Trendyol
+//! keeps fixed (barcode, productMainId, brandId, categoryId in the content; productMainId,
+//! brandId, categoryId in a variant) is refused with 400. With `listing`, an item is FAILED
+//! where Trendyol's documents refuse it: a content whose contentId no approved product has;
+//! a content that sends attributes but not all of the approved product's ("Attribute'lardan
+//! herhangi biri güncellenmek isteniyorsa ürünün altındaki tüm attribute ve değerleri…");
+//! a content that changes the value of an attribute in `locked_attributes` (slicer or
+//! varianter); a barcode that neither the listing (approved or not), `known` nor a create
+//! of `batches` holds. An item named in `fail` (by barcode or contentId) is FAILED with
+//! its reason. Anything else is SUCCESS.
 struct TrendyolUpdates {
+    std::shared_ptr<TrendyolListing> listing;
+    std::shared_ptr<TrendyolBatches> batches;
+    std::set<std::string> known;
+    std::set<std::string> locked_attributes;
+    std::map<std::string, std::string> fail;
+
     std::mutex mutex;
     std::map<std::string, std::vector<nlohmann::json>> sent;  // by service name, in order
     std::size_t count(const std::string& service) {
@@ -366,9 +379,92 @@ struct TrendyolUpdates {
     }
 };
 
-inline std::shared_ptr<TrendyolUpdates> script_trendyol_updates(FakeMarketplace& fake,
-                                                                const std::string& supplier) {
-    auto updates = std::make_shared<TrendyolUpdates>();
+inline std::string trendyol_id_text(const nlohmann::json& id) {
+    return id.is_string() ? id.get<std::string>() : id.dump();
+}
+
+//! The attributes of a product as "id" → "value id" (or its custom text).
+inline std::map<std::string, std::string> trendyol_attribute_values(const nlohmann::json& product) {
+    std::map<std::string, std::string> values;
+    if (!product.is_object() || !product.contains("attributes") || !product["attributes"].is_array())
+        return values;
+    for (const nlohmann::json& attribute : product["attributes"]) {
+        if (!attribute.is_object() || !attribute.contains("attributeId")) continue;
+        std::string value;
+        if (attribute.contains("attributeValueId"))
+            value = trendyol_id_text(attribute["attributeValueId"]);
+        else if (attribute.contains("attributeValueIds") && attribute["attributeValueIds"].is_array() &&
+                 !attribute["attributeValueIds"].empty())
+            value = trendyol_id_text(attribute["attributeValueIds"][0]);
+        else if (attribute.contains("customAttributeValue"))
+            value = trendyol_id_text(attribute["customAttributeValue"]);
+        values[trendyol_id_text(attribute["attributeId"])] = value;
+    }
+    return values;
+}
+
+//! Whether the seller's catalogue on Trendyol holds the barcode.
+inline bool trendyol_holds_barcode(TrendyolUpdates& updates, const std::string& barcode) {
+    if (updates.known.contains(barcode)) return true;
+    if (updates.listing) {
+        std::lock_guard lock(updates.listing->products_mutex);
+        for (auto* products : {&updates.listing->products, &updates.listing->unapproved})
+            for (nlohmann::json product : *products)
+                for (const nlohmann::json* item : trendyol_listing_items(product))
+                    if (item->value("barcode", "") == barcode) return true;
+    }
+    if (updates.batches) {
+        std::lock_guard lock(updates.batches->mutex);
+        for (const nlohmann::json& body : updates.batches->creates)
+            if (body.is_object() && body.contains("items"))
+                for (const nlohmann::json& item : body["items"])
+                    if (item.value("barcode", "") == barcode) return true;
+    }
+    return false;
+}
+
+//! Why Trendyol refuses a content update of an approved product; none when it takes it.
+inline std::optional<std::string> trendyol_content_fault(TrendyolUpdates& updates,
+                                                         const nlohmann::json& item) {
+    if (!updates.listing) return std::nullopt;
+    std::optional<nlohmann::json> listed;
+    {
+        std::lock_guard lock(updates.listing->products_mutex);
+        for (const nlohmann::json& product : updates.listing->products)
+            if (product.contains("contentId") &&
+                product["contentId"] == item.value("contentId", nlohmann::json()))
+                listed = product;
+    }
+    if (!listed) return "contentId ile onaylı ürün bulunamadı.";
+    if (!item.contains("attributes")) return std::nullopt;
+    const auto ours = trendyol_attribute_values(item);
+    for (const auto& [id, value] : trendyol_attribute_values(*listed)) {
+        const auto sent = ours.find(id);
+        if (sent == ours.end())
+            return "Özelliklerden biri güncellenecekse ürünün tüm özellikleri ve değerleri gönderilmelidir.";
+        if (updates.locked_attributes.contains(id) && sent->second != value)
+            return "Onaylı üründe slicer veya varianter özellik değeri güncellenemez.";
+    }
+    return std::nullopt;
+}
+
+//! The verdict on one sent item of a service: its failure reason, or none.
+inline std::optional<std::string> trendyol_update_fault(TrendyolUpdates& updates, const std::string& service,
+                                                        const nlohmann::json& item) {
+    for (const char* key : {"barcode", "contentId"}) {
+        if (!item.contains(key)) continue;
+        const auto chosen = updates.fail.find(trendyol_id_text(item[key]));
+        if (chosen != updates.fail.end()) return chosen->second;
+    }
+    if (service == "content-bulk-update") return trendyol_content_fault(updates, item);
+    if (!updates.listing && !updates.batches && updates.known.empty()) return std::nullopt;
+    if (!trendyol_holds_barcode(updates, item.value("barcode", ""))) return "Barkod bulunamadı.";
+    return std::nullopt;
+}
+
+inline std::shared_ptr<TrendyolUpdates> script_trendyol_updates(
+    FakeMarketplace& fake, const std::string& supplier,
+    std::shared_ptr<TrendyolUpdates> updates = std::make_shared<TrendyolUpdates>()) {
     const std::string products = "/integration/product/sellers/" + supplier + "/products";
     struct Service {
         const char* name;
@@ -400,15 +496,24 @@ inline std::shared_ptr<TrendyolUpdates> script_trendyol_updates(FakeMarketplace&
             const std::string id = service.prefix + std::to_string(n);
             fake.on("GET", products + "/batch-requests/" + id,
                     [updates, name = std::string(service.name), id, n](const RecordedRequest&) {
-                        std::lock_guard lock(updates->mutex);
-                        const auto& bodies = updates->sent[name];
-                        if (n > static_cast<int>(bodies.size()))
-                            return FakeAnswer(R"({"errors":[{"message":"Batch not found"}]})", 404);
+                        nlohmann::json body;
+                        {
+                            std::lock_guard lock(updates->mutex);
+                            const auto& bodies = updates->sent[name];
+                            if (n > static_cast<int>(bodies.size()))
+                                return FakeAnswer(R"({"errors":[{"message":"Batch not found"}]})", 404);
+                            body = bodies[n - 1];
+                        }
                         nlohmann::json items = nlohmann::json::array();
-                        for (const nlohmann::json& item : bodies[n - 1]["items"])
+                        for (const nlohmann::json& item : body["items"]) {
+                            const std::optional<std::string> fault =
+                                trendyol_update_fault(*updates, name, item);
+                            nlohmann::json reasons = nlohmann::json::array();
+                            if (fault) reasons.push_back(*fault);
                             items.push_back({{"requestItem", item},
-                                             {"status", "SUCCESS"},
-                                             {"failureReasons", nlohmann::json::array()}});
+                                             {"status", fault ? "FAILED" : "SUCCESS"},
+                                             {"failureReasons", reasons}});
+                        }
                         return FakeAnswer(nlohmann::json{
                             {"batchRequestId", id},
                             {"status", "COMPLETED"},

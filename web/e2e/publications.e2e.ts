@@ -91,3 +91,24 @@ test('refused publications are found by their filter, with their reasons and the
   await error.getByRole('button', { name: 'Gönderim Hazırlığı sekmesini aç' }).click();
   await expect(page.getByRole('heading', { name: 'Trendyol Yönetimi', level: 1 })).toBeVisible();
 });
+
+test('a product whose content changed since its accepted send is found by its filter and offers its content send', async ({ page, server }) => {
+  seedListings(server.dataDir);
+  // "Keten Gömlek" was accepted with another title than it has now.
+  execFileSync('sqlite3', [
+    ...sqliteFold,
+    path.join(server.dataDir, 'profiles', 'default', 'quorrin.sqlite'),
+    `UPDATE product_marketplace_syncs SET accepted_content_hash = 'eski' WHERE product_id = 1;`,
+  ]);
+  const frame = new AppFrame(page);
+  await frame.open(server.url);
+  const matrix = new PublicationsPage(page);
+  await matrix.open();
+  const filters = page.getByRole('group', { name: 'Yayın durumu filtresi' });
+  await expect(filters).toContainText('İçerik farklı 1');
+  await filters.getByRole('button', { name: /İçerik farklı/ }).click();
+  await expect(page.getByTestId(/^cell-\d+-1$/)).toHaveCount(1);
+  const shirt = matrix.cell(1, 1);
+  await expect(shirt.getByTestId('content-differs')).toHaveText('İçerik farklı');
+  await expect(shirt.getByRole('button', { name: 'İçeriği gönder' })).toBeVisible();
+});

@@ -5,6 +5,7 @@
 #include "commands/publication/publication.hpp"
 #include "core/database/row_queries.hpp"
 #include "core/marketplaces/publication_matrix.hpp"
+#include "core/products/content_fingerprint.hpp"
 #include "records/row_mapper.hpp"
 
 namespace velmora {
@@ -22,70 +23,70 @@ std::string id_array(const auto& rows, auto id_of) {
     return out;
 }
 
-}  // namespace
+// The connected accounts: the matrix's columns.
+std::vector<MarketplaceAccountOptionRow> load_matrix_columns(const db::Pool& profile) {
+    db::Connection connection = profile.acquire();
+    return db::query_rows<MarketplaceAccountOptionRow>(connection, R"sql(
+        SELECT ma.marketplace_id, m.code AS marketplace_code, m.name AS marketplace_name,
+               ma.id AS account_id, ma.name AS account_name
+        FROM marketplace_accounts ma JOIN marketplaces m ON m.id = ma.marketplace_id
+        WHERE ma.is_active = 1 AND m.is_active = 1 AND ma.credentials_encrypted IS NOT NULL
+          AND TRIM(ma.credentials_encrypted) <> ''
+        ORDER BY m.name, ma.name
+    )sql");
+}
 
-MarketplacePublicationMatrix list_marketplace_publication_matrix(const AppState& state) {
-    const ActiveCatalogLink link = state.active_catalog_link();
-    const db::Pool catalog = resolve_catalog_database(state, link);
+// The newest 200 products with their variant summary, each with one empty cell per column.
+std::vector<MarketplacePublicationProductRow> load_matrix_products(
+    const db::Pool& catalog, const std::vector<MarketplacePublicationCell>& empty_cells,
+    std::vector<std::string>& fingerprints) {
+    std::vector<MarketplacePublicationProductRow> products;
+    // The 200 products first, so the variant summary reads only their variants.
+    db::Connection connection = catalog.acquire();
+    db::Statement stmt = connection.prepare(R"sql(
+        WITH chosen AS (
+            SELECT id, name, brand, category_path, status, updated_at FROM products
+            WHERE status <> 'deleted' ORDER BY updated_at DESC, id DESC LIMIT 200
+        ),
+        summary AS (
+            SELECT product_id, COUNT(id) AS variant_count, CAST(TOTAL(stock_quantity) AS INTEGER) AS total_stock,
+                   MIN(NULLIF(sku, '')) AS sku, MIN(NULLIF(barcode, '')) AS barcode,
+                   MIN(sale_price) AS min_sale_price, MAX(sale_price) AS max_sale_price,
+                   MIN(currency) AS currency
+            FROM product_variants WHERE product_id IN (SELECT id FROM chosen) GROUP BY product_id
+        )
+        SELECT c.id AS product_id, c.name AS product_name, c.brand, c.category_path, s.sku, s.barcode,
+               COALESCE(s.variant_count, 0) AS variant_count, COALESCE(s.total_stock, 0) AS total_stock,
+               s.min_sale_price, s.max_sale_price, s.currency, c.status,
+               (SELECT )sql" + std::string(products::kContentTextSql) +
+                                            R"sql( FROM products p WHERE p.id = c.id)
+                 AS content_text
+        FROM chosen c LEFT JOIN summary s ON s.product_id = c.id
+        ORDER BY c.updated_at DESC, c.id DESC
+    )sql");
+    if (!stmt.step()) return products;
+    RowMapper<ProductSearchRow> mapper(stmt.raw());
+    const int content_text = stmt.column_index("content_text");
+    products.reserve(200);
+    do {
+        MarketplacePublicationProductRow& product = products.emplace_back();
+        static_cast<ProductSearchRow&>(product) = mapper.read();
+        product.marketplaces = empty_cells;
+        fingerprints.push_back(products::content_fingerprint(stmt.column_text(content_text)));
+    } while (stmt.step());
+    return products;
+}
 
-    MarketplacePublicationMatrix matrix;
-    {
-        db::Connection connection = link.pool.acquire();
-        matrix.columns = db::query_rows<MarketplaceAccountOptionRow>(connection, R"sql(
-            SELECT ma.marketplace_id, m.code AS marketplace_code, m.name AS marketplace_name,
-                   ma.id AS account_id, ma.name AS account_name
-            FROM marketplace_accounts ma JOIN marketplaces m ON m.id = ma.marketplace_id
-            WHERE ma.is_active = 1 AND m.is_active = 1 AND ma.credentials_encrypted IS NOT NULL
-              AND TRIM(ma.credentials_encrypted) <> ''
-            ORDER BY m.name, ma.name
-        )sql");
-    }
-    // One empty cell per column, copied under every product; a sync record then fills
-    // the cells of its marketplace's columns.
-    std::vector<MarketplacePublicationCell> empty_cells(matrix.columns.size());
-    std::unordered_map<std::int64_t, std::vector<std::size_t>> columns_of;
-    for (std::size_t i = 0; i < matrix.columns.size(); ++i) {
-        static_cast<MarketplaceAccountOptionRow&>(empty_cells[i]) = matrix.columns[i];
-        columns_of[matrix.columns[i].marketplace_id].push_back(i);
-    }
-    {
-        // The 200 products first, so the variant summary reads only their variants.
-        db::Connection connection = catalog.acquire();
-        db::Statement stmt = connection.prepare(R"sql(
-            WITH chosen AS (
-                SELECT id, name, brand, category_path, status, updated_at FROM products
-                WHERE status <> 'deleted' ORDER BY updated_at DESC, id DESC LIMIT 200
-            ),
-            summary AS (
-                SELECT product_id, COUNT(id) AS variant_count, CAST(TOTAL(stock_quantity) AS INTEGER) AS total_stock,
-                       MIN(NULLIF(sku, '')) AS sku, MIN(NULLIF(barcode, '')) AS barcode,
-                       MIN(sale_price) AS min_sale_price, MAX(sale_price) AS max_sale_price,
-                       MIN(currency) AS currency
-                FROM product_variants WHERE product_id IN (SELECT id FROM chosen) GROUP BY product_id
-            )
-            SELECT c.id AS product_id, c.name AS product_name, c.brand, c.category_path, s.sku, s.barcode,
-                   COALESCE(s.variant_count, 0) AS variant_count, COALESCE(s.total_stock, 0) AS total_stock,
-                   s.min_sale_price, s.max_sale_price, s.currency, c.status
-            FROM chosen c LEFT JOIN summary s ON s.product_id = c.id
-            ORDER BY c.updated_at DESC, c.id DESC
-        )sql");
-        if (stmt.step()) {
-            RowMapper<ProductSearchRow> mapper(stmt.raw());
-            matrix.products.reserve(200);
-            do {
-                MarketplacePublicationProductRow& product = matrix.products.emplace_back();
-                static_cast<ProductSearchRow&>(product) = mapper.read();
-                product.marketplaces = empty_cells;
-            } while (stmt.step());
-        }
-    }
-    if (matrix.columns.empty() || matrix.products.empty()) return matrix;
-
+// Fills the cells of the matrix's products from their sync records: a record under every
+// account of its marketplace.
+void fill_matrix_cells(const db::Pool& profile, MarketplacePublicationMatrix& matrix,
+                       const std::unordered_map<std::int64_t, std::vector<std::size_t>>& columns_of,
+                       const std::vector<std::string>& fingerprints) {
     std::unordered_map<std::int64_t, std::size_t> product_at;
     product_at.reserve(matrix.products.size());
     for (std::size_t i = 0; i < matrix.products.size(); ++i)
         product_at.emplace(matrix.products[i].product_id, i);
-    db::Connection connection = link.pool.acquire();
+    db::Connection connection = profile.acquire();
     db::Statement stmt = connection.prepare(R"sql(
         SELECT s.id, s.product_id, s.marketplace_id, s.external_product_id, s.marketplace_sale_price,
                s.marketplace_stock_quantity, s.marketplace_currency, s.marketplace_listing_status,
@@ -98,7 +99,7 @@ MarketplacePublicationMatrix list_marketplace_publication_matrix(const AppState&
                 AND s.marketplace_rejected_at IS NULL) AS awaiting_approval,
                CASE WHEN s.marketplace_rejected_at IS NOT NULL
                  THEN COALESCE(s.marketplace_rejection_reasons, '[]') END AS rejection_reasons,
-               s.approval_read_error
+               s.approval_read_error, s.accepted_content_hash
         FROM product_marketplace_syncs s
         LEFT JOIN product_marketplace_sync_variants v
           ON v.product_id = s.product_id AND v.marketplace_id = s.marketplace_id
@@ -109,7 +110,7 @@ MarketplacePublicationMatrix list_marketplace_publication_matrix(const AppState&
     stmt.bind_all(id_array(matrix.products, [](const ProductSearchRow& row) { return row.product_id; }),
                   id_array(matrix.columns,
                            [](const MarketplaceAccountOptionRow& column) { return column.marketplace_id; }));
-    if (!stmt.step()) return matrix;
+    if (!stmt.step()) return;
     RowMapper<ProductMarketplaceSyncBriefRow> mapper(stmt.raw());
     do {
         ProductMarketplaceSyncBriefRow sync = mapper.read();
@@ -117,12 +118,38 @@ MarketplacePublicationMatrix list_marketplace_publication_matrix(const AppState&
         const auto columns = columns_of.find(sync.marketplace_id);
         if (product == product_at.end() || columns == columns_of.end()) continue;
         std::vector<MarketplacePublicationCell>& cells = matrix.products[product->second].marketplaces;
+        // The content differs from the last send the marketplace accepted.
+        const bool differs =
+            sync.accepted_content_hash && *sync.accepted_content_hash != fingerprints[product->second];
         // Under every account of the marketplace; the last one takes the record's texts.
         const std::vector<std::size_t>& at = columns->second;
         for (std::size_t i = 0; i + 1 < at.size(); ++i)
             marketplace::fill_publication_matrix_cell(cells[at[i]], sync);
         marketplace::fill_publication_matrix_cell(cells[at.back()], std::move(sync));
+        for (const std::size_t i : at) cells[i].content_differs = differs ? 1 : 0;
     } while (stmt.step());
+}
+
+}  // namespace
+
+MarketplacePublicationMatrix list_marketplace_publication_matrix(const AppState& state) {
+    const ActiveCatalogLink link = state.active_catalog_link();
+    const db::Pool catalog = resolve_catalog_database(state, link);
+
+    MarketplacePublicationMatrix matrix;
+    matrix.columns = load_matrix_columns(link.pool);
+    // One empty cell per column, copied under every product; a sync record then fills
+    // the cells of its marketplace's columns.
+    std::vector<MarketplacePublicationCell> empty_cells(matrix.columns.size());
+    std::unordered_map<std::int64_t, std::vector<std::size_t>> columns_of;
+    for (std::size_t i = 0; i < matrix.columns.size(); ++i) {
+        static_cast<MarketplaceAccountOptionRow&>(empty_cells[i]) = matrix.columns[i];
+        columns_of[matrix.columns[i].marketplace_id].push_back(i);
+    }
+    std::vector<std::string> fingerprints;
+    matrix.products = load_matrix_products(catalog, empty_cells, fingerprints);
+    if (matrix.columns.empty() || matrix.products.empty()) return matrix;
+    fill_matrix_cells(link.pool, matrix, columns_of, fingerprints);
     return matrix;
 }
 

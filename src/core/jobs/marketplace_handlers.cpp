@@ -18,9 +18,7 @@
 #include "core/marketplaces/listing_codes.hpp"
 #include "core/marketplaces/live_operations.hpp"
 #include "core/marketplaces/marketplace_adapter.hpp"
-#include "core/marketplaces/product_payload_builder.hpp"
 #include "core/marketplaces/trendyol_approval.hpp"
-#include "core/readiness/readiness.hpp"
 #include "platform/clock.hpp"
 #include "platform/text.hpp"
 #include "records/requests/job_payloads.hpp"
@@ -28,87 +26,6 @@
 namespace velmora::jobs {
 
 namespace {
-
-// A blank batch id is no batch: there would be nothing to ask about.
-std::optional<std::string> batch_id_of(const std::optional<std::string>& answered) {
-    if (!answered) return std::nullopt;
-    const std::string_view trimmed = text::trim(*answered);
-    if (trimmed.empty()) return std::nullopt;
-    return std::string(trimmed);
-}
-
-// The marketplace's id of the product's listing, when an earlier live send got one (a
-// local preview's id names nothing on the marketplace).
-std::optional<std::string> stored_listing_id(db::Connection& connection, std::int64_t product_id,
-                                             std::int64_t marketplace_id) {
-    db::Statement stmt = connection.prepare(R"sql(
-        SELECT external_product_id FROM product_marketplace_syncs WHERE product_id = ? AND marketplace_id = ?
-        AND last_publish_status <> 'local_only'
-    )sql");
-    stmt.bind_all(product_id, marketplace_id);
-    if (!stmt.step() || stmt.is_null(0)) return std::nullopt;
-    std::string id(text::trim(stmt.column_text(0)));
-    for (std::string_view local : {"generic-local-", "pz-local-", "ty-local-"})
-        if (id.starts_with(local)) return std::nullopt;
-    if (id.empty()) return std::nullopt;
-    return id;
-}
-
-// The marketplace holds the product for certain: a send of it was taken, it was matched to
-// a listing, or a price/stock update of it was. (A send whose outcome is not known may
-// never have arrived, and goes again as a create.)
-bool listing_confirmed(db::Connection& connection, std::int64_t product_id, std::int64_t marketplace_id) {
-    return connection.query_int64(R"sql(
-        SELECT COUNT(*) FROM product_marketplace_syncs WHERE product_id = ? AND marketplace_id = ?
-        AND (last_publish_status IN ('success', 'partial', 'matched', 'manual_matched', 'imported')
-        OR last_price_stock_status = 'success' OR marketplace_approved_at IS NOT NULL)
-    )sql",
-                                  product_id, marketplace_id) > 0;
-}
-
-// The variants of a product sent before go under the barcodes their listing was made
-// with: the barcode of an approved listing cannot change. Answers the note that tells the
-// seller of a barcode changed here.
-std::string use_listed_barcodes(db::Connection& connection, marketplace::MarketplaceProductPayload& product,
-                                std::int64_t marketplace_id) {
-    const auto known = marketplace::load_listing_codes(connection, product.product_id, marketplace_id);
-    std::vector<std::string> changed;
-    for (marketplace::MarketplaceVariantPayload& variant : product.variants) {
-        const auto found = known.find(variant.variant_id);
-        if (found == known.end() || found->second.barcode.empty() || found->second.barcode == variant.barcode)
-            continue;
-        changed.push_back(fmt::format("{} (Trendyol'daki: {})", variant.barcode, found->second.barcode));
-        variant.barcode = found->second.barcode;
-    }
-    if (changed.empty()) return std::string();
-    return fmt::format(" Barkod değişikliği pazaryerine gönderilmedi, listelenen barkod kullanıldı: {}.",
-                       fmt::join(changed, ", "));
-}
-
-// How a live send's answer is recorded before any batch check.
-struct SendJudgement {
-    std::string_view status;
-    std::string message;
-    bool per_variant = false;  // the answer's verdict decides each variant's row
-};
-
-SendJudgement judge_publish_send(const marketplace::MarketplaceSubmitResult& answer,
-                                 const std::optional<std::string>& batch_id, bool batch_asked) {
-    // An answer that could not be read, or none: taken, but nothing tells whether it is listed.
-    if (answer.unconfirmed)
-        return {kSyncUnconfirmed, fmt::format("{} {}", answer.message, kUnconfirmedAdvice)};
-    // A refusal in the answer's own words stands at once, also where a batch could be asked.
-    const bool refused_now = answer.verdict && answer.verdict->is_completed && !answer.verdict->is_success;
-    if (batch_id && batch_asked && !refused_now) return {kSyncPending, answer.message};
-    if (answer.verdict) {
-        const marketplace::MarketplaceBatchResult& verdict = *answer.verdict;
-        if (!verdict.is_completed)
-            return {kSyncUnconfirmed, fmt::format("{} {}", answer.message, kUnjudgedAdvice)};
-        if (!verdict.is_success || !verdict.items.empty())
-            return {kSyncSuccess, verdict.is_success ? answer.message : verdict.message, true};
-    }
-    return {kSyncSuccess, answer.message};
-}
 
 // The first listed barcode of the product's listing codes.
 std::optional<std::string> first_listed_barcode(const ActiveCatalogLink& link, std::int64_t product_id,
@@ -206,127 +123,62 @@ std::string note_trendyol_approval(const ActiveCatalogLink& link, const marketpl
     return " Trendyol onayı bekleniyor.";
 }
 
-}  // namespace
+// One batch of a send and its answer: a send of two parts ("{update};{create}") is checked
+// batch by batch and closed when both are.
+struct BatchPart {
+    std::string batch_id;
+    marketplace::MarketplaceBatchResult answer;
+};
 
-std::string handle_publish_product_job(const AppState& state, const ActiveCatalogLink& link,
-                                       const JobRow& job) {
-    const auto payload = read_job_payload<PublishProductJobPayload>(job, "Publish job payload bulunamadi.");
-    const std::int64_t product_id = payload.product_id;
-    const std::int64_t marketplace_id = payload.marketplace_id;
-    {
-        db::Connection connection = link.pool.acquire();
-        readiness::ensure_product_ready(connection, product_id, marketplace_id);
+std::vector<BatchPart> check_batch_parts(const ActiveCatalogLink& link, const marketplace::Account& account,
+                                         const marketplace::MarketplaceAdapter& adapter,
+                                         const std::string& batch_request_id) {
+    std::vector<BatchPart> parts;
+    std::size_t from = 0;
+    while (from <= batch_request_id.size()) {
+        const std::size_t end = std::min(batch_request_id.find(';', from), batch_request_id.size());
+        std::string part = batch_request_id.substr(from, end - from);
+        from = end + 1;
+        marketplace::MarketplaceBatchResult answer =
+            marketplace::watch_account_key(link.pool, account.account_id, marketplace::kKeyRoadBatchCheck,
+                                           [&] { return adapter.check_batch_result(account, part); });
+        parts.push_back({std::move(part), std::move(answer)});
     }
-    // Refused before anything is sent: a send that cannot be recorded would be lost.
-    ensure_sync_rows_owned(link);
-    // Without an account that can send nothing is sent, and a preview would pass for a publish.
-    const marketplace::Account account = load_sending_account(link, marketplace_id, "ürün gönderimi");
-    const marketplace::MarketplaceAdapter& adapter = marketplace::adapter_for_code(account.code);
-    marketplace::MarketplaceProductPayload product =
-        marketplace::build_marketplace_product_payload(state, link, product_id, marketplace_id);
-    const bool live = marketplace::sends_products_live(account);
-    // A product the marketplace took in part goes again with its refused variants only:
-    // a create of an accepted variant would be refused as a duplicate.
-    const std::vector<std::int64_t> accepted = accepted_variants_of_partial(link, product_id, marketplace_id);
-    bool refused_only = false;
-    if (!accepted.empty()) {
-        const auto is_accepted = [&accepted](const marketplace::MarketplaceVariantPayload& variant) {
-            return std::find(accepted.begin(), accepted.end(), variant.variant_id) != accepted.end();
-        };
-        if (!std::all_of(product.variants.begin(), product.variants.end(), is_accepted)) {
-            std::erase_if(product.variants, is_accepted);
-            refused_only = true;
-        }
-    }
-    bool listed_before = false;
-    std::optional<std::string> listing_id;
-    std::string code_note;
-    if (live) {
-        db::Connection connection = link.pool.acquire();
-        listed_before = marketplace::product_listed(connection, product_id, marketplace_id);
-        if (listed_before) listing_id = stored_listing_id(connection, product_id, marketplace_id);
-        // A marketplace that knows the product by its codes is sent an update of it, never
-        // a second create (the refused variants of a partly taken create go as a create);
-        // its variants go under the barcodes their listing has.
-        if (listed_before && !refused_only && adapter.updates_sent_products() &&
-            listing_confirmed(connection, product_id, marketplace_id)) {
-            if (!listing_id) listing_id = std::string();
-            code_note = use_listed_barcodes(connection, product, marketplace_id);
-        }
-    }
-    // The codes this send goes out with become the listing's, unless an earlier send or a
-    // match made the listing already: its codes stand, whatever the variants' are now.
-    std::vector<marketplace::SentVariantCodes> sent_codes;
-    for (const marketplace::MarketplaceVariantPayload& variant : product.variants)
-        sent_codes.push_back({variant.variant_id, variant.barcode, variant.sku});
-    // Marked before the send, so a process that ends during it leaves a record of the send.
-    if (live)
-        record_publish_sync(link, account.code, kSyncSending, kSendingMessage, product_id, marketplace_id,
-                            std::nullopt, std::nullopt, std::nullopt, BatchColumns::Replace);
-    marketplace::MarketplaceSubmitResult answer;
-    try {
-        // A listing the marketplace gave an id is sent to as an update, never created again.
-        answer =
-            marketplace::watch_account_key(link.pool, account.account_id, marketplace::kKeyRoadPublish, [&] {
-                return listing_id ? adapter.update_product(account, *listing_id, std::move(product))
-                                  : adapter.publish_products(account, std::move(product));
-            });
-    } catch (const marketplace::SendOutcomeUnknown& unknown) {
-        const std::string text = fmt::format("{} {}", unknown.what(), kUnknownOutcomeAdvice);
-        record_publish_sync(link, account.code, kSyncUnknown, text, product_id, marketplace_id, std::nullopt,
-                            std::nullopt, std::nullopt, BatchColumns::Replace);
-        throw JobOutcomeUnknown(text);
-    }
-
-    if (!live) {
-        // Nothing left this computer: no listing id, no batch, and no word of success.
-        record_publish_sync(link, answer.marketplace_code, kSyncLocalOnly,
-                            fmt::format("Yerel mod: ürün pazaryerine iletilmedi. {}", answer.message),
-                            product_id, marketplace_id, std::nullopt, std::nullopt, std::nullopt,
-                            BatchColumns::Replace);
-        return fmt::format("Ürün #{} {} için yerel modda hazırlandı; pazaryerine iletilmedi. {}", product_id,
-                           answer.marketplace_code, answer.message);
-    }
-
-    {
-        db::Connection connection = link.pool.acquire();
-        marketplace::record_sent_listing_codes(connection, marketplace_id, product_id, sent_codes,
-                                               !listed_before, clock::now_rfc3339());
-    }
-    const std::optional<std::string> batch_id = batch_id_of(answer.batch_request_id);
-    // A batch is followed only where the marketplace answers batch queries; elsewhere the
-    // send's own answer is all there will be, and it is judged now.
-    const bool batch_asked = adapter.batch_query(account) != marketplace::BatchQuery::Unsupported;
-    const SendJudgement judged = judge_publish_send(answer, batch_id, batch_asked);
-    const bool follow = batch_id && judged.status == kSyncPending;
-    const std::optional<std::string> kept_batch = batch_id;
-    const std::optional<std::string> batch_status =
-        !batch_id ? std::nullopt : std::optional<std::string>(follow ? kBatchSubmitted : kBatchUnsupported);
-    // A fresh send replaces an earlier send's batch, so no check of that batch overwrites it.
-    record_sent_variants(link, product_id, marketplace_id, sent_codes,
-                         judged.per_variant ? kSyncPending : judged.status, kept_batch);
-    std::string_view status = judged.status;
-    if (judged.per_variant)
-        status = apply_send_outcomes(link, product_id, marketplace_id, sent_codes, *answer.verdict);
-    std::string message = judged.message + code_note;
-    if (status == kSyncUnconfirmed && judged.per_variant)
-        message = fmt::format("{} {}", message, kUnjudgedAdvice);
-    record_publish_sync(link, answer.marketplace_code, status, message, product_id, marketplace_id,
-                        answer.external_product_id, kept_batch, batch_status, BatchColumns::Replace);
-    if (follow) enqueue_batch_check_job(link.pool, kBatchPublish, *batch_id, product_id, marketplace_id, 1);
-    const std::string only_refused =
-        accepted.empty() ? std::string()
-                         : fmt::format(" (yalnız kabul edilmeyen {} varyant)", sent_codes.size());
-    const std::string external = answer.external_product_id
-                                     ? fmt::format(" Harici ürün id: {}.", *answer.external_product_id)
-                                     : std::string();
-    if (status == kSyncFailed || status == kSyncPartial)
-        return fmt::format("Ürün #{} {} tarafından {}{}. {}{}", product_id, answer.marketplace_code,
-                           status == kSyncFailed ? "reddedildi" : "kısmen kabul edildi", only_refused,
-                           message, external);
-    return fmt::format("Ürün #{} {} adapterına teslim edildi{}. {}{}", product_id, answer.marketplace_code,
-                       only_refused, message, external);
+    return parts;
 }
+
+// The parts as one answer: done when all are, taken when all took it; a single part as it came.
+marketplace::MarketplaceBatchResult merged_batch_result(const std::vector<BatchPart>& parts,
+                                                        const std::string& batch_request_id) {
+    if (parts.size() == 1) return parts.front().answer;
+    marketplace::MarketplaceBatchResult out = parts.back().answer;
+    out.batch_request_id = batch_request_id;
+    out.items.clear();
+    std::vector<std::string> messages;
+    for (const BatchPart& part : parts) {
+        out.is_success = out.is_success && part.answer.is_success;
+        out.items.insert(out.items.end(), part.answer.items.begin(), part.answer.items.end());
+        messages.push_back(part.answer.message);
+    }
+    for (auto part = parts.rbegin(); part != parts.rend(); ++part)
+        if (!part->answer.is_completed) {
+            out.is_completed = false;
+            out.status = part->answer.status;
+        }
+    out.message = fmt::format("{}", fmt::join(messages, " / "));
+    return out;
+}
+
+// Each part's outcome in the rows of its variants; the product's status follows from all.
+std::string_view apply_part_outcomes(const ActiveCatalogLink& link, std::int64_t product_id,
+                                     std::int64_t marketplace_id, const std::vector<BatchPart>& parts) {
+    std::string_view status;
+    for (const BatchPart& part : parts)
+        status = apply_variant_outcomes(link, product_id, marketplace_id, part.batch_id, part.answer);
+    return status;
+}
+
+}  // namespace
 
 std::string handle_check_marketplace_batch_job(const AppState& state, const ActiveCatalogLink& link,
                                                const JobRow& job) {
@@ -359,9 +211,8 @@ std::string handle_check_marketplace_batch_job(const AppState& state, const Acti
             break;
     }
 
-    const marketplace::MarketplaceBatchResult answer = marketplace::watch_account_key(
-        link.pool, account.account_id, marketplace::kKeyRoadBatchCheck,
-        [&] { return adapter.check_batch_result(account, payload.batch_request_id); });
+    const std::vector<BatchPart> parts = check_batch_parts(link, account, adapter, payload.batch_request_id);
+    const marketplace::MarketplaceBatchResult answer = merged_batch_result(parts, payload.batch_request_id);
     if (!answer.is_completed && payload.check_count < kMaxBatchChecks) {
         apply_batch_operation_result(link, answer.marketplace_code, payload.operation, kSyncPending,
                                      answer.message, answer.batch_request_id, answer.status,
@@ -375,8 +226,7 @@ std::string handle_check_marketplace_batch_job(const AppState& state, const Acti
     // A product's outcome is that of its variants: some taken and some refused is `partial`.
     const std::string_view status =
         payload.operation == kBatchPublish
-            ? apply_variant_outcomes(link, payload.product_id, payload.marketplace_id,
-                                     payload.batch_request_id, answer)
+            ? apply_part_outcomes(link, payload.product_id, payload.marketplace_id, parts)
             : close_price_stock_batch(state, link, job.id, payload.product_id, payload.marketplace_id,
                                       answer);
     apply_batch_operation_result(link, answer.marketplace_code, payload.operation, status, answer.message,

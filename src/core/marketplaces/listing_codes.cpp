@@ -9,7 +9,7 @@ bool product_listed(db::Connection& connection, std::int64_t product_id, std::in
         SELECT COUNT(*) FROM product_marketplace_syncs WHERE product_id = ? AND marketplace_id = ?
         AND (last_publish_status IN ('success', 'pending', 'unknown', 'unconfirmed', 'partial', 'matched',
         'manual_matched', 'imported')
-        OR last_price_stock_status = 'success')
+        OR last_price_stock_status = 'success' OR accepted_content_hash IS NOT NULL)
     )sql",
                                   product_id, marketplace_id) > 0;
 }

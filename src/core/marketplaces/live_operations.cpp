@@ -74,11 +74,10 @@ std::string upper_ascii(std::string_view text) {
     return out;
 }
 
-// Sends `body` by the send kind's settings and reads its answer and message.
-SendOutcome send_live(const MarketplaceHttpClient& client, const LiveGate& gate, const SendKind& kind,
-                      const std::string& body, const std::optional<std::string>& update_id = std::nullopt) {
+// The request of a send: an update goes to the listing's own address, by PUT.
+http::Request build_send_request(const LiveGate& gate, const SendKind& kind, const std::string& body,
+                                 const std::optional<std::string>& update_id) {
     const MarketplaceHttpSettings& settings = gate.settings;
-    // An update goes to the listing's own address, by PUT.
     const std::string method_text = update_id ? "PUT" : (settings.*kind.method).value_or("POST");
     std::string path = fill_path_placeholders(gate.path, settings.supplier_id);
     if (update_id) {
@@ -98,38 +97,46 @@ SendOutcome send_live(const MarketplaceHttpClient& client, const LiveGate& gate,
     apply_marketplace_auth(request, settings.auth_type, gate.credentials);
     apply_self_integration_agent(request, settings.supplier_id);
     request.headers.push_back({"Accept", "application/json"});
+    return request;
+}
 
-    MarketplaceAnswer answer;
+// An exchange that broke off: a 2xx head is the marketplace's acceptance, whatever became
+// of the body after it; a request that left and got no head has an unknown outcome; the
+// rest is a failure.
+SendOutcome broken_exchange_outcome(const SendKind& kind, const MarketplaceExchangeError& e) {
+    if (e.head_received && e.status >= 200 && e.status <= 299) {
+        return SendOutcome{.answer = Json(),
+                           .message = fmt::format("{} Pazaryeri cevabı okunamadı ({}); gönderim kabul "
+                                                  "edildi sayıldı.",
+                                                  kind.success, e.detail),
+                           .unread = true};
+    }
+    const std::string subject = fmt::format("Pazaryeri {} isteği", kind.label);
+    if (e.head_received) throw Error(exchange_failure_text(subject, e));
+    if (e.request_sent) {
+        throw SendOutcomeUnknown(
+            fmt::format("Pazaryeri {} isteğinin sonucu bilinmiyor: {} İstek pazaryerine ulaşmış olabilir.",
+                        kind.label, exchange_failure_text(subject, e)));
+    }
+    throw Error(exchange_failure_text(subject, e));
+}
+
+// A status outside 2xx is the marketplace's refusal, said with what its body tells.
+void refuse_unless_taken(const SendKind& kind, const MarketplaceAnswer& answer) {
+    if (answer.status >= 200 && answer.status <= 299) return;
+    std::optional<std::string> detail;
     try {
-        answer = exchange(client, std::move(request));
-    } catch (const MarketplaceExchangeError& e) {
-        // A 2xx head is the marketplace's acceptance, whatever became of the body after it.
-        if (e.head_received && e.status >= 200 && e.status <= 299) {
-            return SendOutcome{.answer = Json(),
-                               .message = fmt::format("{} Pazaryeri cevabı okunamadı ({}); gönderim kabul "
-                                                      "edildi sayıldı.",
-                                                      kind.success, e.detail),
-                               .unread = true};
-        }
-        const std::string subject = fmt::format("Pazaryeri {} isteği", kind.label);
-        if (e.head_received) throw Error(exchange_failure_text(subject, e));
-        if (e.request_sent) {
-            throw SendOutcomeUnknown(fmt::format(
-                "Pazaryeri {} isteğinin sonucu bilinmiyor: {} İstek pazaryerine ulaşmış olabilir.",
-                kind.label, exchange_failure_text(subject, e)));
-        }
-        throw Error(exchange_failure_text(subject, e));
+        detail = summarize_batch_answer(parse_json_text(answer.body));
+    } catch (const Error&) {
     }
-    if (answer.status < 200 || answer.status > 299) {
-        std::optional<std::string> detail;
-        try {
-            detail = summarize_batch_answer(parse_json_text(answer.body));
-        } catch (const Error&) {
-        }
-        throw_status_error(status_failure_text(fmt::format("Pazaryeri {} isteği", kind.label), answer.status,
-                                               detail ? *detail : truncate_error_body(answer.body)),
-                           answer);
-    }
+    throw_status_error(status_failure_text(fmt::format("Pazaryeri {} isteği", kind.label), answer.status,
+                                           detail ? *detail : truncate_error_body(answer.body)),
+                       answer);
+}
+
+// A taken send's answer and message.
+SendOutcome read_taken_answer(const MarketplaceHttpSettings& settings, const SendKind& kind,
+                              const MarketplaceAnswer& answer) {
     SendOutcome outcome;
     outcome.status = answer.status;
     if (!text::trim(answer.body).empty()) {
@@ -160,6 +167,20 @@ SendOutcome send_live(const MarketplaceHttpClient& client, const LiveGate& gate,
         answer.status == 202 ? fmt::format("{} {}", kind.success, kQueuedText) : std::string(kind.success),
         api_message);
     return outcome;
+}
+
+// Sends `body` by the send kind's settings and reads its answer and message.
+SendOutcome send_live(const MarketplaceHttpClient& client, const LiveGate& gate, const SendKind& kind,
+                      const std::string& body, const std::optional<std::string>& update_id = std::nullopt) {
+    http::Request request = build_send_request(gate, kind, body, update_id);
+    MarketplaceAnswer answer;
+    try {
+        answer = exchange(client, std::move(request));
+    } catch (const MarketplaceExchangeError& e) {
+        return broken_exchange_outcome(kind, e);
+    }
+    refuse_unless_taken(kind, answer);
+    return read_taken_answer(gate.settings, kind, answer);
 }
 
 std::optional<std::pair<LiveGate, SendOutcome>> send_if_live(

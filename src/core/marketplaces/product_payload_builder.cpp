@@ -96,27 +96,30 @@ MarketplaceProductPayload build_marketplace_product_payload(const AppState& stat
     return build_marketplace_product_payload(state, state.active_catalog_link(), product_id, marketplace_id);
 }
 
-MarketplaceProductPayload build_marketplace_product_payload(const AppState& state,
-                                                            const ActiveCatalogLink& link,
-                                                            std::int64_t product_id,
-                                                            std::int64_t marketplace_id) {
-    const db::Pool catalog = resolve_catalog_database(state, link);
+namespace {
 
-    std::optional<PayloadProductRow> found;
+// The product's rows as the catalogue holds them.
+struct PayloadSource {
+    PayloadProductRow product;
     std::vector<PayloadVariantRow> variants;
     std::vector<std::string> image_urls;
-    {
-        db::Connection connection = catalog.acquire();
-        found = load_payload_product(connection, product_id, marketplace_id);
-        if (!found) throw Error(std::string(db::kNoRowText));
-        variants = load_payload_variants(connection, product_id);
-        image_urls = load_payload_image_urls(connection, product_id);
-    }
-    const PayloadProductRow& product = *found;
+};
 
-    const auto mappings =
-        db::query_rows<PayloadAttributeMappingRow>(catalog,
-                                                   R"sql(
+PayloadSource load_payload_source(const db::Pool& catalog, std::int64_t product_id,
+                                  std::int64_t marketplace_id) {
+    db::Connection connection = catalog.acquire();
+    std::optional<PayloadProductRow> found = load_payload_product(connection, product_id, marketplace_id);
+    if (!found) throw Error(std::string(db::kNoRowText));
+    return {.product = std::move(*found),
+            .variants = load_payload_variants(connection, product_id),
+            .image_urls = load_payload_image_urls(connection, product_id)};
+}
+
+std::vector<PayloadAttributeMappingRow> load_attribute_mappings(const db::Pool& catalog,
+                                                                std::int64_t marketplace_id,
+                                                                const std::string& category_id) {
+    return db::query_rows<PayloadAttributeMappingRow>(catalog,
+                                                      R"sql(
                                                    SELECT am.source_field, am.marketplace_attribute_id,
                                                    mca.name AS marketplace_attribute_name,
                                                    mca.is_variant_attribute, mca.is_slicer FROM
@@ -129,8 +132,14 @@ MarketplaceProductPayload build_marketplace_product_payload(const AppState& stat
                                                    AND am.marketplace_category_id = ? AND am.is_active = 1
                                                    ORDER BY mca.is_variant_attribute, mca.name
                                                )sql",
-                                                   marketplace_id, product.marketplace_category_id);
+                                                      marketplace_id, category_id);
+}
 
+// The product's own fields, and the attributes that take their value from the product.
+MarketplaceProductPayload product_part(const db::Pool& catalog, std::int64_t marketplace_id,
+                                       const PayloadSource& source,
+                                       const std::vector<PayloadAttributeMappingRow>& mappings) {
+    const PayloadProductRow& product = source.product;
     MarketplaceProductPayload payload;
     payload.product_id = product.id;
     payload.name = product.name;
@@ -140,7 +149,6 @@ MarketplaceProductPayload build_marketplace_product_payload(const AppState& stat
     payload.category_path = product.category_path;
     payload.marketplace_category_id = product.marketplace_category_id;
     payload.product_main_id = product.product_main_id.value_or(std::string());
-
     // A mapping takes its value from where its source field lives: the product, or each variant.
     for (const auto& mapping : mappings) {
         if (catalog::is_variant_attribute_field(mapping.source_field)) continue;
@@ -149,9 +157,14 @@ MarketplaceProductPayload build_marketplace_product_payload(const AppState& stat
                 catalog, marketplace_id, product.marketplace_category_id, mapping, std::move(*value)));
         }
     }
+    for (const std::string& url : source.image_urls)
+        payload.images.push_back(MarketplaceImagePayload{.url = url});
+    return payload;
+}
 
-    for (auto& url : image_urls) payload.images.push_back(MarketplaceImagePayload{.url = std::move(url)});
-
+// The defaults of the marketplace's newest active account.
+void apply_account_defaults(const ActiveCatalogLink& link, std::int64_t marketplace_id,
+                            MarketplaceProductPayload& payload) {
     std::optional<std::string> settings;
     {
         db::Connection connection = link.pool.acquire();
@@ -167,36 +180,56 @@ MarketplaceProductPayload build_marketplace_product_payload(const AppState& stat
     payload.default_cargo_company_id = defaults.default_cargo_company_id;
     payload.default_dimensional_weight = defaults.default_dimensional_weight;
     payload.default_vat_rate = defaults.default_vat_rate;
+}
 
-    for (const PayloadVariantRow& variant : variants) {
-        std::vector<MarketplaceAttributePayload> attributes;
-        for (const auto& mapping : mappings) {
-            if (!catalog::is_variant_attribute_field(mapping.source_field)) continue;
-            if (auto value = variant_field_by_key(mapping.source_field, variant)) {
-                attributes.push_back(build_attribute_payload(
-                    catalog, marketplace_id, product.marketplace_category_id, mapping, std::move(*value)));
-            }
+// One variant with the attributes that take their value from it; refused without its codes,
+// a positive price or a known currency.
+MarketplaceVariantPayload variant_part(const db::Pool& catalog, std::int64_t marketplace_id,
+                                       const std::string& category_id, const PayloadVariantRow& variant,
+                                       const std::vector<PayloadAttributeMappingRow>& mappings) {
+    std::vector<MarketplaceAttributePayload> attributes;
+    for (const auto& mapping : mappings) {
+        if (!catalog::is_variant_attribute_field(mapping.source_field)) continue;
+        if (auto value = variant_field_by_key(mapping.source_field, variant)) {
+            attributes.push_back(
+                build_attribute_payload(catalog, marketplace_id, category_id, mapping, std::move(*value)));
         }
-        std::string sku = require_text(variant.sku, "SKU");
-        std::string barcode = require_text(variant.barcode, "Barkod");
-        if (!variant.sale_price || !(*variant.sale_price > 0)) throw Error("Satış fiyatı geçersiz.");
-        require_known_currency(variant.currency);
-        payload.variants.push_back({.variant_id = variant.id,
-                                    .sku = std::move(sku),
-                                    .barcode = std::move(barcode),
-                                    .option_1_name = variant.option_1_name,
-                                    .option_1_value = variant.option_1_value,
-                                    .option_2_name = variant.option_2_name,
-                                    .option_2_value = variant.option_2_value,
-                                    .option_3_name = variant.option_3_name,
-                                    .option_3_value = variant.option_3_value,
-                                    .sale_price = *variant.sale_price,
-                                    .currency = variant.currency,
-                                    .stock_quantity = variant.stock_quantity,
-                                    .tax_rate = variant.tax_rate,
-                                    .dimensional_weight = variant.desi,
-                                    .attributes = std::move(attributes)});
     }
+    std::string sku = require_text(variant.sku, "SKU");
+    std::string barcode = require_text(variant.barcode, "Barkod");
+    if (!variant.sale_price || !(*variant.sale_price > 0)) throw Error("Satış fiyatı geçersiz.");
+    require_known_currency(variant.currency);
+    return {.variant_id = variant.id,
+            .sku = std::move(sku),
+            .barcode = std::move(barcode),
+            .option_1_name = variant.option_1_name,
+            .option_1_value = variant.option_1_value,
+            .option_2_name = variant.option_2_name,
+            .option_2_value = variant.option_2_value,
+            .option_3_name = variant.option_3_name,
+            .option_3_value = variant.option_3_value,
+            .sale_price = *variant.sale_price,
+            .currency = variant.currency,
+            .stock_quantity = variant.stock_quantity,
+            .tax_rate = variant.tax_rate,
+            .dimensional_weight = variant.desi,
+            .attributes = std::move(attributes)};
+}
+
+}  // namespace
+
+MarketplaceProductPayload build_marketplace_product_payload(const AppState& state,
+                                                            const ActiveCatalogLink& link,
+                                                            std::int64_t product_id,
+                                                            std::int64_t marketplace_id) {
+    const db::Pool catalog = resolve_catalog_database(state, link);
+    const PayloadSource source = load_payload_source(catalog, product_id, marketplace_id);
+    const std::string& category_id = source.product.marketplace_category_id;
+    const auto mappings = load_attribute_mappings(catalog, marketplace_id, category_id);
+    MarketplaceProductPayload payload = product_part(catalog, marketplace_id, source, mappings);
+    apply_account_defaults(link, marketplace_id, payload);
+    for (const PayloadVariantRow& variant : source.variants)
+        payload.variants.push_back(variant_part(catalog, marketplace_id, category_id, variant, mappings));
     return payload;
 }
 

@@ -65,6 +65,37 @@ std::string items_body(const std::vector<T>& items, F&& append_item) {
     return out;
 }
 
+// What a product item goes out for: a create carries the sale fields (stock, prices,
+// cargo) and always a description; the update of a product not yet approved carries
+// the product's own fields only, and its description only where it has one.
+enum class ProductItemUse { Create, UnapprovedUpdate };
+
+void append_product_item(std::string& out, const TrendyolProductItem& item, ProductItemUse use) {
+    const bool create = use == ProductItemUse::Create;
+    out += '{';
+    key(out, "barcode");
+    append_json(out, item.barcode);
+    member(out, "title", item.title);
+    member(out, "productMainId", item.product_main_id);
+    member(out, "brandId", item.brand_id);
+    member(out, "categoryId", item.category_id);
+    if (create) member(out, "quantity", item.quantity);
+    member(out, "stockCode", item.stock_code);
+    member(out, "dimensionalWeight", item.dimensional_weight);
+    if (create || item.has_own_description) member(out, "description", item.description);
+    if (create) {
+        member(out, "currencyType", item.currency_type);
+        member(out, "listPrice", item.list_price);
+        member(out, "salePrice", item.sale_price);
+    }
+    member(out, "vatRate", item.vat_rate);
+    if (create) member(out, "cargoCompanyId", item.cargo_company_id);
+    member(out, "images", item.images);
+    out += ',';
+    append_attributes(out, item.attributes);
+    out += '}';
+}
+
 }  // namespace
 
 Json id_text_to_json(std::string_view text) {
@@ -189,26 +220,7 @@ std::vector<TrendyolPriceStockItem> build_trendyol_price_stock_items(
 
 std::string write_trendyol_items_body(const std::vector<TrendyolProductItem>& items) {
     return items_body(items, [](std::string& out, const TrendyolProductItem& item) {
-        out += '{';
-        key(out, "barcode");
-        append_json(out, item.barcode);
-        member(out, "title", item.title);
-        member(out, "productMainId", item.product_main_id);
-        member(out, "brandId", item.brand_id);
-        member(out, "categoryId", item.category_id);
-        member(out, "quantity", item.quantity);
-        member(out, "stockCode", item.stock_code);
-        member(out, "dimensionalWeight", item.dimensional_weight);
-        member(out, "description", item.description);
-        member(out, "currencyType", item.currency_type);
-        member(out, "listPrice", item.list_price);
-        member(out, "salePrice", item.sale_price);
-        member(out, "vatRate", item.vat_rate);
-        member(out, "cargoCompanyId", item.cargo_company_id);
-        member(out, "images", item.images);
-        out += ',';
-        append_attributes(out, item.attributes);
-        out += '}';
+        append_product_item(out, item, ProductItemUse::Create);
     });
 }
 
@@ -226,21 +238,7 @@ std::string write_trendyol_items_body(const std::vector<TrendyolPriceStockItem>&
 
 std::string write_trendyol_unapproved_body(const std::vector<TrendyolProductItem>& items) {
     return items_body(items, [](std::string& out, const TrendyolProductItem& item) {
-        out += '{';
-        key(out, "barcode");
-        append_json(out, item.barcode);
-        member(out, "title", item.title);
-        member(out, "productMainId", item.product_main_id);
-        member(out, "brandId", item.brand_id);
-        member(out, "categoryId", item.category_id);
-        member(out, "stockCode", item.stock_code);
-        member(out, "dimensionalWeight", item.dimensional_weight);
-        if (item.has_own_description) member(out, "description", item.description);
-        member(out, "vatRate", item.vat_rate);
-        member(out, "images", item.images);
-        out += ',';
-        append_attributes(out, item.attributes);
-        out += '}';
+        append_product_item(out, item, ProductItemUse::UnapprovedUpdate);
     });
 }
 
@@ -260,8 +258,12 @@ std::string write_trendyol_content_body(const Json& content_id, const TrendyolPr
     member(out, "title", item.title);
     if (item.has_own_description) member(out, "description", item.description);
     member(out, "images", item.images);
-    out += ',';
-    append_attributes(out, attributes);
+    // No attribute is no attribute update: an empty list would ask Trendyol to drop the
+    // attributes it holds, which it refuses.
+    if (!attributes.empty()) {
+        out += ',';
+        append_attributes(out, attributes);
+    }
     out += "}]}";
     return out;
 }

@@ -103,13 +103,16 @@ struct ProductMarketplaceSyncBriefRow {
     std::optional<std::string> rejection_reasons;
     //! Why the last approval read could not be done; none once a read succeeds.
     std::optional<std::string> approval_read_error;
+    //! The content fingerprint of the last send the marketplace accepted; none before one.
+    std::optional<std::string> accepted_content_hash;
 };
 VELMORA_RECORD(ProductMarketplaceSyncBriefRow, id, product_id, marketplace_id, external_product_id,
                marketplace_sale_price, marketplace_stock_quantity, marketplace_currency,
                marketplace_listing_status, marketplace_last_seen_at, is_managed, last_publish_status,
                last_publish_message, last_published_at, last_price_stock_status, last_price_stock_message,
                last_price_stock_synced_at, updated_at, sent_variant_count, accepted_variant_count,
-               refused_variant_count, awaiting_approval, rejection_reasons, approval_read_error)
+               refused_variant_count, awaiting_approval, rejection_reasons, approval_read_error,
+               accepted_content_hash)
 
 //! How many publications the marketplaces refused at the last send: in whole (`failed`)
 //! and in part (`partial`), over every product and marketplace of the profile.
@@ -160,6 +163,9 @@ struct MarketplacePublicationCell : MarketplaceAccountOptionRow {
     std::optional<std::string> rejection_reasons;
     //! Why the last approval read failed; none once a read succeeds.
     std::optional<std::string> approval_read_error;
+    //! 1 when the product's title, description or images changed since the last send the
+    //! marketplace accepted.
+    std::int64_t content_differs = 0;
 };
 VELMORA_RECORD_EXTENDS(MarketplacePublicationCell, MarketplaceAccountOptionRow, sync_id, external_product_id,
                        marketplace_sale_price, marketplace_stock_quantity, marketplace_currency,
@@ -167,7 +173,7 @@ VELMORA_RECORD_EXTENDS(MarketplacePublicationCell, MarketplaceAccountOptionRow, 
                        last_publish_message, last_published_at, last_price_stock_status,
                        last_price_stock_message, last_price_stock_synced_at, updated_at, sent_variant_count,
                        accepted_variant_count, refused_variant_count, awaiting_approval, rejection_reasons,
-                       approval_read_error)
+                       approval_read_error, content_differs)
 
 //! One product of the matrix: the twelve search-row fields and one cell per column.
 struct MarketplacePublicationProductRow : ProductSearchRow {

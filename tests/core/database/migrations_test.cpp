@@ -134,7 +134,8 @@ TEST(ProfileMigrations, EmbedsEveryFileWithCrLfLineEnds) {
         {80, "approval from trendyol only"},
         {81, "marketplace rejection"},
         {82, "invoice seller link"},
-        {85, "rederive order states"}};
+        {85, "rederive order states"},
+        {95, "accepted content"}};
     ASSERT_EQ(list.size(), expected.size());
     for (std::size_t i = 0; i < list.size(); ++i) {
         EXPECT_EQ(list[i].version, expected[i].first);
@@ -217,26 +218,18 @@ TEST(OpenProfileDatabase, NewFileGetsTheWholeSchemaAndHistory) {
     EXPECT_EQ(
         names(pool,
               R"sql(SELECT name FROM sqlite_master WHERE type IN ('trigger', 'view') ORDER BY name)sql"),
-        (std::vector<std::string>{"product_brand_counts_update",
-                                  "product_category_counts_update",
-                                  "product_images_added",
-                                  "product_images_moved",
-                                  "product_images_removed",
-                                  "product_search_delete",
-                                  "product_search_insert",
-                                  "product_search_update",
-                                  "product_value_counts_delete",
-                                  "product_value_counts_insert",
-                                  "products_without_images_delete",
-                                  "products_without_images_insert",
-                                  "products_without_images_renumber",
-                                  "variant_search_delete",
-                                  "variant_search_insert",
-                                  "variant_search_update",
-                                  "xml_source_counts_delete",
-                                  "xml_source_counts_insert",
-                                  "xml_source_counts_source_delete",
-                                  "xml_source_counts_update"}));
+        (std::vector<std::string>{
+            "product_brand_counts_update",    "product_category_counts_update",
+            "product_images_added",           "product_images_moved",
+            "product_images_removed",         "product_marketplace_syncs_accept_content",
+            "product_search_delete",          "product_search_insert",
+            "product_search_update",          "product_value_counts_delete",
+            "product_value_counts_insert",    "products_without_images_delete",
+            "products_without_images_insert", "products_without_images_renumber",
+            "variant_search_delete",          "variant_search_insert",
+            "variant_search_update",          "xml_source_counts_delete",
+            "xml_source_counts_insert",       "xml_source_counts_source_delete",
+            "xml_source_counts_update"}));
 
     Connection connection = pool.acquire();
     Statement history = connection.prepare(

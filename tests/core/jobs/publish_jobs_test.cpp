@@ -750,7 +750,7 @@ TEST_F(PublishJobs, EmptyFailureMembersOfBatchItemsAreNoFailure) {
     }
 }
 
-TEST_F(PublishJobs, APartlyAcceptedBatchKeepsEachVariantsOutcomeAndResendsTheRefusedOnly) {
+TEST_F(PublishJobs, APartlyAcceptedBatchKeepsEachVariantsOutcomeAndUpdatesTheAcceptedBesideTheRefused) {
     add_account(kTrendyol);
     pool.execute(R"sql(
         INSERT INTO product_variants (product_id, sku, barcode, sale_price, stock_quantity, status, created_at,
@@ -791,14 +791,26 @@ TEST_F(PublishJobs, APartlyAcceptedBatchKeepsEachVariantsOutcomeAndResendsTheRef
     EXPECT_EQ(jobs::get_job(pool, check_id).failed_item_count, 1);
     EXPECT_EQ(jobs::get_job(pool, check_id - 1).failed_item_count, std::nullopt);
 
-    // The resend carries the refused variant only; once it is taken the product is published.
+    // The resend updates the accepted variant (not approved yet: the unapproved update) and
+    // creates the refused one, in one job; once both are taken the product is published.
+    script_trendyol_listing(fake, "77", std::make_shared<TrendyolListing>());
+    const auto updates = script_trendyol_updates(fake, "77");
     batches->rejected.clear();
+    pool.execute("UPDATE products SET name = 'Elbise Yeni' WHERE id = ?", product);
     enqueue_publish(kTrendyol);
     const std::string resent = run();
-    EXPECT_NE(resent.find("(yalnız kabul edilmeyen 1 varyant)"), std::string::npos) << resent;
+    EXPECT_NE(resent.find("(kabul edilen 1 varyant güncellendi, kabul edilmeyen 1 varyant yeniden oluşturuldu)"),
+              std::string::npos)
+        << resent;
     EXPECT_EQ(sent_barcodes(0), "8690001 8690009 ");
     EXPECT_EQ(sent_barcodes(1), "8690009 ");
-    EXPECT_EQ(variants(), "8690001:success:-, 8690009:pending:-");
+    ASSERT_EQ(updates->count("unapproved-bulk-update"), 1u);
+    const json accepted = updates->last("unapproved-bulk-update")["items"];
+    ASSERT_EQ(accepted.size(), 1u) << accepted;
+    EXPECT_EQ(accepted[0]["barcode"], "8690001");
+    EXPECT_EQ(accepted[0]["title"], "Elbise Yeni");
+    EXPECT_EQ(text("SELECT last_publish_batch_id FROM product_marketplace_syncs"), "u-1;b-2");
+    EXPECT_EQ(variants(), "8690001:pending:-, 8690009:pending:-");
     advance(30s);
     run();
     EXPECT_TRUE(publish_side().starts_with("success|")) << publish_side();
@@ -806,8 +818,6 @@ TEST_F(PublishJobs, APartlyAcceptedBatchKeepsEachVariantsOutcomeAndResendsTheRef
     EXPECT_EQ(jobs::get_job(pool, last_job.id).failed_item_count, 0);
 
     // A product published whole goes again whole, as an update of what Trendyol holds.
-    script_trendyol_listing(fake, "77", std::make_shared<TrendyolListing>());
-    const auto updates = script_trendyol_updates(fake, "77");
     enqueue_publish(kTrendyol);
     run();
     EXPECT_EQ(batches->create_count(), 2u);

@@ -39,6 +39,8 @@ export interface MarketplacePublicationCell extends MarketplaceAccountOptionRow 
   rejection_reasons: string | null;
   /** Why the last approval read failed; null once a read succeeds. */
   approval_read_error: string | null;
+  /** 1 when the product's title, description or images changed since the last send the marketplace accepted. */
+  content_differs: number;
 }
 
 /** One product row of the matrix (`MarketplacePublicationProductRow`). */

@@ -84,6 +84,11 @@ export function PublicationMatrixCell(props: CellProps) {
           <div className="publication-cell-chips">
             {s.priceDiff && <span className="chip danger">Fiyat farklı</span>}
             {s.stockDiff && <span className="chip danger">Stok farklı</span>}
+            {s.contentDiffers && (
+              <span className="chip warning" data-testid="content-differs">
+                İçerik farklı
+              </span>
+            )}
             {!s.managed && <span className="chip warning">Yönetim dışı</span>}
           </div>
         </>
@@ -122,7 +127,7 @@ export function CellActions({ product, cell, state, onRemove }: CellProps) {
         onClick={() => state.onPublishProduct(id, marketplaceId)}
       >
         <Send size={13} aria-hidden className={publishing ? 'spin' : undefined} />
-        {s.linked ? 'Tekrar Gönder' : 'Gönder'}
+        {!s.linked ? 'Gönder' : s.contentDiffers ? 'İçeriği gönder' : 'Tekrar Gönder'}
       </button>
       {s.linked && syncId !== null && (
         <button

@@ -119,10 +119,11 @@ function DetailSection(props: {
         {!s.linked && <span className="chip warning">Önce pazaryerine gönderilmeli</span>}
         {s.priceDiff && <span className="chip danger">Fiyat farklı</span>}
         {s.stockDiff && <span className="chip danger">Stok farklı</span>}
+        {s.contentDiffers && <span className="chip warning">İçerik farklı</span>}
         {s.linked && !s.managed && <span className="chip warning">Yönetim dışı</span>}
         {s.linked && s.publishProblem && <span className="chip danger">Son gönderim sorunlu</span>}
         {s.linked && s.publishUnconfirmed && <span className="chip warning">Sonuç doğrulanamadı</span>}
-        {s.linked && s.managed && !s.differs && !s.publishProblem && !s.publishUnconfirmed && (
+        {s.linked && s.managed && !s.differs && !s.contentDiffers && !s.publishProblem && !s.publishUnconfirmed && (
           <span className="chip">Güncel görünüyor</span>
         )}
       </div>

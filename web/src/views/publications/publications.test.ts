@@ -43,6 +43,7 @@ function cell(column: typeof trendyol, over: Partial<MarketplacePublicationCell>
     awaiting_approval: 0,
     rejection_reasons: null,
     approval_read_error: null,
+    content_differs: 0,
     ...over,
   };
 }
@@ -179,6 +180,7 @@ describe('matrix counts and filters', () => {
       linked: 3,
       notSent: 2,
       difference: 1,
+      content: 0,
       failed: 0,
       unmanaged: 1,
       onSale: 3,
@@ -219,6 +221,18 @@ describe('matrix counts and filters', () => {
     expect(matrixCounts({ columns: [trendyol, pazarama], products: withFailures }).failed).toBe(2);
     const reasons = withFailures.flatMap((p) => p.marketplaces.map(publishFailureReason)).filter((r) => r !== null);
     expect(reasons).toEqual(['Marka geçersiz', 'Pazaryeri ret nedenini bildirmedi.']);
+  });
+
+  it('finds the products whose content differs from the accepted send, on any marketplace', () => {
+    const renamed = linked(trendyol, 14, { content_differs: 1 });
+    const refused = linked(pazarama, 25, { content_differs: 1, last_publish_status: 'failed' });
+    const edited = [...products, product(4, [renamed, cell(pazarama)]), product(5, [linked(trendyol, 15), refused])];
+    expect(shownProducts(edited, 'content', 'all').map((p) => p.product_id)).toEqual([4, 5]);
+    expect(shownProducts(edited, 'content', '1').map((p) => p.product_id)).toEqual([4]);
+    expect(matrixCounts({ columns: [trendyol, pazarama], products: edited }).content).toBe(2);
+    // Not a fault of its own: a warning, unless the cell has one.
+    expect(cellState(renamed, product(4, [])).tone).toBe('warning');
+    expect(cellState(refused, product(5, [])).tone).toBe('danger');
   });
 });
 

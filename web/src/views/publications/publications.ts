@@ -32,6 +32,8 @@ export interface CellState {
   awaitingApproval: boolean;
   /** Trendyol rejected the product after taking it: it waits for a mended send, not for approval. */
   rejected: boolean;
+  /** The title, description or images changed since the last send the marketplace accepted. */
+  contentDiffers: boolean;
   /** The last publish was refused (in whole or in part), or may or may not have reached the marketplace. */
   publishProblem: boolean;
   /** The marketplace took the last publish but its answer could not be read. */
@@ -110,6 +112,7 @@ export function cellState(cell: MarketplacePublicationCell, product: Local): Cel
   const publishProblem = publish === 'failed' || publish === 'unknown' || publish === 'partial' || rejected;
   const publishUnconfirmed = publish === 'unconfirmed';
   const publishFailed = publish === 'failed' || publish === 'partial' || rejected;
+  const contentDiffers = linked && cell.content_differs === 1;
   const listed =
     linked &&
     (publish !== 'failed' ||
@@ -124,7 +127,7 @@ export function cellState(cell: MarketplacePublicationCell, product: Local): Cel
       ? 'warning'
       : differs || publishProblem
         ? 'danger'
-        : publishUnconfirmed
+        : publishUnconfirmed || contentDiffers
           ? 'warning'
           : 'success';
   return {
@@ -138,6 +141,7 @@ export function cellState(cell: MarketplacePublicationCell, product: Local): Cel
     closed,
     awaitingApproval,
     rejected,
+    contentDiffers,
     publishProblem,
     publishUnconfirmed,
     publishFailed,
@@ -158,7 +162,7 @@ export function publishStateText(cell: PublishFields): string | null {
   return cell.last_publish_status ? publishStatusText(cell.last_publish_status) : null;
 }
 
-export type StatusFilter = 'all' | 'not_sent' | 'linked' | 'diff' | 'failed' | 'managed_off' | 'on_sale' | 'awaiting' | 'closed';
+export type StatusFilter = 'all' | 'not_sent' | 'linked' | 'diff' | 'content' | 'failed' | 'managed_off' | 'on_sale' | 'awaiting' | 'closed';
 
 /** Whether a cell passes a status pill. */
 function cellPasses(state: CellState, filter: StatusFilter): boolean {
@@ -171,6 +175,8 @@ function cellPasses(state: CellState, filter: StatusFilter): boolean {
       return state.linked;
     case 'diff':
       return state.linked && state.managed && state.differs;
+    case 'content':
+      return state.contentDiffers;
     case 'failed':
       return state.publishFailed;
     case 'managed_off':
@@ -189,6 +195,8 @@ export interface MatrixCounts {
   linked: number;
   notSent: number;
   difference: number;
+  /** Cells whose content changed since the last send the marketplace accepted. */
+  content: number;
   /** Cells whose last publish was refused in whole or in part. */
   failed: number;
   unmanaged: number;
@@ -204,6 +212,7 @@ export function matrixCounts(matrix: MarketplacePublicationMatrix | null): Matri
     linked: 0,
     notSent: 0,
     difference: 0,
+    content: 0,
     failed: 0,
     unmanaged: 0,
     onSale: 0,
@@ -220,6 +229,7 @@ export function matrixCounts(matrix: MarketplacePublicationMatrix | null): Matri
         else if (s.awaitingApproval) counts.awaiting += 1;
       }
       if (s.differs && s.managed && s.linked) counts.difference += 1;
+      if (s.contentDiffers) counts.content += 1;
       if (s.publishFailed) counts.failed += 1;
     }
   }
@@ -266,6 +276,7 @@ export const STATUS_PILLS: readonly { key: StatusFilter; label: string; count: k
   { key: 'not_sent', label: 'Gönderilmemiş', count: 'notSent' },
   { key: 'linked', label: 'Bağlı', count: 'linked' },
   { key: 'diff', label: 'Fiyat/Stok farklı', count: 'difference' },
+  { key: 'content', label: 'İçerik farklı', count: 'content' },
   { key: 'failed', label: 'Hatalı gönderim', count: 'failed' },
   { key: 'managed_off', label: 'Yönetim dışı', count: 'unmanaged' },
   { key: 'on_sale', label: 'Satışta', count: 'onSale' },

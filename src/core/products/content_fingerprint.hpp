@@ -1,0 +1,26 @@
+#pragma once
+// The fingerprint of a product's content as a marketplace shows it: its title, its
+// description (blank as none) and its image addresses in their order. The attributes a
+// product sends of its own are taken from these fields (brand and category are fixed on
+// the marketplace), so a change of any of them changes the fingerprint. One SQL
+// expression gives the text it is taken of, for one product or for a list in one query.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/database/connection.hpp"
+
+namespace velmora::products {
+
+//! The content text of the product `p` (an alias of `products` in the query around it).
+extern const std::string_view kContentTextSql;
+
+//! The fingerprint of a content text.
+std::string content_fingerprint(std::string_view content_text);
+
+//! The product's fingerprint now; none for a product the catalogue does not hold.
+std::optional<std::string> current_content_fingerprint(db::Connection& catalog, std::int64_t product_id);
+
+}  // namespace velmora::products
