@@ -6,7 +6,7 @@ import type { LocalBrandRow, LocalCategoryRow } from '../../api/catalog';
 import { call } from '../../api/commands';
 import { errorText } from '../../bridge';
 import { useSingleFlight } from '../../components/useSingleFlight';
-import { uploadProductImage } from './fields/ImageUploadButton';
+import { IMAGE_UPLOADED_TEXT, uploadProductImage } from './fields/ImageUploadButton';
 import {
   categoryLevels,
   initialManualForm,
@@ -96,7 +96,7 @@ export function useManualProduct(links: ManualProductLinks) {
       setUploadingRow(index);
       try {
         setImageUrl(index, await uploadProductImage(file));
-        setMessage({ text: 'Görsel Bunny üzerine yüklendi.', tone: 'success' });
+        setMessage({ text: IMAGE_UPLOADED_TEXT, tone: 'success' });
       } catch (error) {
         fail(error);
       } finally {

@@ -8,7 +8,7 @@ import { call } from '../../api/commands';
 import type { ProductListRow, ProductVariantRow } from '../../api/products';
 import { errorText } from '../../bridge';
 import { useSingleFlight } from '../../components/useSingleFlight';
-import { uploadProductImage } from './fields/ImageUploadButton';
+import { uploadIntoDialog } from './fields/ImageUploadButton';
 import { optionalText } from './numberEntry';
 import type { DialogMessage } from './productPool';
 import {
@@ -93,16 +93,7 @@ export function useProductDialog(row: ProductListRow, onSaved: (productId: numbe
       }
     });
 
-  const upload = (file: File) =>
-    uploading.run(async () => {
-      setMessage(null);
-      try {
-        setImageUrl(await uploadProductImage(file));
-        setMessage({ text: 'Görsel Bunny üzerine yüklendi.', tone: 'success' });
-      } catch (error) {
-        setMessage({ text: errorText(error), tone: 'danger' });
-      }
-    });
+  const upload = (file: File) => uploading.run(() => uploadIntoDialog(file, setImageUrl, setMessage));
 
   return {
     form,

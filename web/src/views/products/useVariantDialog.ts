@@ -6,7 +6,7 @@ import { call } from '../../api/commands';
 import type { ProductListRow, ProductVariantRow } from '../../api/products';
 import { errorText } from '../../bridge';
 import { useSingleFlight } from '../../components/useSingleFlight';
-import { uploadProductImage } from './fields/ImageUploadButton';
+import { uploadIntoDialog } from './fields/ImageUploadButton';
 import type { DialogMessage } from './productPool';
 import { copySalesData, newVariantForm, variantFormFromRow, type VariantForm } from './productForms';
 import { variantDialogRequest } from './productRequests';
@@ -54,16 +54,7 @@ export function useVariantDialog(
     });
 
   const upload = (file: File) =>
-    uploading.run(async () => {
-      setMessage(null);
-      try {
-        const url = await uploadProductImage(file);
-        patch({ image_url: url });
-        setMessage({ text: 'Görsel Bunny üzerine yüklendi.', tone: 'success' });
-      } catch (error) {
-        setMessage({ text: errorText(error), tone: 'danger' });
-      }
-    });
+    uploading.run(() => uploadIntoDialog(file, (url) => patch({ image_url: url }), setMessage));
 
   return { isNew, form, patch, message, save, upload, isSaving: saving.running, isUploading: uploading.running };
 }

@@ -4,6 +4,8 @@
 import { Upload } from 'lucide-react';
 import type { ChangeEvent } from 'react';
 import { call } from '../../../api/commands';
+import { errorText } from '../../../bridge';
+import type { DialogMessage } from '../productPool';
 
 export const IMAGE_TYPES = 'image/jpeg,image/png,image/webp';
 
@@ -14,6 +16,24 @@ export async function uploadProductImage(file: File): Promise<string> {
     request: { file_name: file.name, content_type: file.type === '' ? null : file.type, bytes },
   });
   return answer.image_url;
+}
+
+/** What a form says once an upload has stored its file. */
+export const IMAGE_UPLOADED_TEXT = 'Görsel Bunny üzerine yüklendi.';
+
+/** A dialog's upload: clears its message, hands the stored file's URL to `takeUrl`, then says how it went. */
+export async function uploadIntoDialog(
+  file: File,
+  takeUrl: (url: string) => void,
+  say: (message: DialogMessage | null) => void,
+): Promise<void> {
+  say(null);
+  try {
+    takeUrl(await uploadProductImage(file));
+    say({ text: IMAGE_UPLOADED_TEXT, tone: 'success' });
+  } catch (error) {
+    say({ text: errorText(error), tone: 'danger' });
+  }
 }
 
 interface Props {
