@@ -71,7 +71,7 @@ function seedReadyProducts(dataDir: string, baseUrl: string) {
   );
 }
 
-test('an unreadable create is unconfirmed; a partly taken batch resends its refused variant only', async ({ page, server }) => {
+test('an unreadable create is unconfirmed; a partly taken batch updates its taken variant and re-creates the refused', async ({ page, server }) => {
   seedReadyProducts(server.dataDir, trendyol.baseUrl);
   const frame = new AppFrame(page);
   const matrix = new PublicationsPage(page);
@@ -110,7 +110,8 @@ test('an unreadable create is unconfirmed; a partly taken batch resends its refu
   await expect(reason).not.toContainText('batchRequestId');
   await expect(reason).not.toContainText('COMPLETED');
 
-  // Sending it again sends M alone; once Trendyol takes it the whole product is published.
+  // Sending it again updates S (not approved yet) and re-creates M in one job; once Trendyol
+  // takes both the whole product is published.
   trendyol.rejectedBarcodes.clear();
   trendyol.batchStatus = 'IN_PROGRESS';
   await cardigan.getByRole('button', { name: 'Tekrar Gönder' }).click();
@@ -119,6 +120,7 @@ test('an unreadable create is unconfirmed; a partly taken batch resends its refu
   await expect.poll(() => trendyol.createCount).toBe(3);
   expect(trendyol.creates[1]!.map((item) => item.barcode)).toEqual([SIZE_S, SIZE_M]);
   expect(trendyol.creates[2]!.map((item) => item.barcode)).toEqual([SIZE_M]);
+  expect(trendyol.unapprovedUpdates.map((items) => items.map((item) => item.barcode))).toEqual([[SIZE_S]]);
   trendyol.batchStatus = 'COMPLETED';
   sql(server.dataDir, `UPDATE jobs SET next_run_at = '2000-01-01T00:00:00+00:00' WHERE job_type = 'check_marketplace_batch'
     AND status = 'pending'`);

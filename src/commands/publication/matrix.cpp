@@ -41,7 +41,8 @@ std::vector<MarketplacePublicationProductRow> load_matrix_products(
     const db::Pool& catalog, const std::vector<MarketplacePublicationCell>& empty_cells,
     std::vector<std::string>& fingerprints) {
     std::vector<MarketplacePublicationProductRow> products;
-    // The 200 products first, so the variant summary reads only their variants.
+    // The 200 products first, so the variant summary reads only their variants and the
+    // content text (a long description among it) is read for them alone.
     db::Connection connection = catalog.acquire();
     db::Statement stmt = connection.prepare(R"sql(
         WITH chosen AS (
@@ -58,10 +59,9 @@ std::vector<MarketplacePublicationProductRow> load_matrix_products(
         SELECT c.id AS product_id, c.name AS product_name, c.brand, c.category_path, s.sku, s.barcode,
                COALESCE(s.variant_count, 0) AS variant_count, COALESCE(s.total_stock, 0) AS total_stock,
                s.min_sale_price, s.max_sale_price, s.currency, c.status,
-               (SELECT )sql" + std::string(products::kContentTextSql) +
-                                            R"sql( FROM products p WHERE p.id = c.id)
-                 AS content_text
-        FROM chosen c LEFT JOIN summary s ON s.product_id = c.id
+               )sql" + products::content_text_sql("p") +
+                                            R"sql( AS content_text
+        FROM chosen c JOIN products p ON p.id = c.id LEFT JOIN summary s ON s.product_id = c.id
         ORDER BY c.updated_at DESC, c.id DESC
     )sql");
     if (!stmt.step()) return products;

@@ -116,7 +116,8 @@ SendJudgement judge_publish_send(const marketplace::MarketplaceSubmitResult& ans
 }
 
 // What one publish job sends: the ready product's payload for the account that sends it;
-// for a product the marketplace took in part, its refused variants only.
+// for a product the marketplace took in part, its refused variants, with its accepted ones
+// beside them as an update where the marketplace updates what it holds.
 struct PublishSend {
     std::int64_t product_id = 0;
     std::int64_t marketplace_id = 0;

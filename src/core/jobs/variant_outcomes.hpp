@@ -1,8 +1,9 @@
 #pragma once
 // The outcome of a product's last send per variant on a marketplace: which barcodes the
 // marketplace accepted and which it refused, with its reasons. A batch that refused some
-// variants and took the others leaves the product `partial`; sending it again sends the
-// refused variants only, so an accepted variant is never created a second time.
+// variants and took the others leaves the product `partial`; sending it again creates the
+// refused variants only, so an accepted variant is never created a second time (where the
+// marketplace updates what it holds, the accepted ones go beside them as an update).
 
 #include <cstdint>
 #include <optional>

@@ -14,8 +14,9 @@
 
 namespace velmora::products {
 
-//! The content text of the product `p` (an alias of `products` in the query around it).
-extern const std::string_view kContentTextSql;
+//! The content text of the product `alias` (a row of `products`, or one with its `id`,
+//! `name` and `description`, in the query around it).
+std::string content_text_sql(std::string_view alias);
 
 //! The fingerprint of a content text.
 std::string content_fingerprint(std::string_view content_text);

@@ -799,8 +799,9 @@ TEST_F(PublishJobs, APartlyAcceptedBatchKeepsEachVariantsOutcomeAndUpdatesTheAcc
     pool.execute("UPDATE products SET name = 'Elbise Yeni' WHERE id = ?", product);
     enqueue_publish(kTrendyol);
     const std::string resent = run();
-    EXPECT_NE(resent.find("(kabul edilen 1 varyant güncellendi, kabul edilmeyen 1 varyant yeniden oluşturuldu)"),
-              std::string::npos)
+    EXPECT_NE(
+        resent.find("(kabul edilen 1 varyant güncellendi, kabul edilmeyen 1 varyant yeniden oluşturuldu)"),
+        std::string::npos)
         << resent;
     EXPECT_EQ(sent_barcodes(0), "8690001 8690009 ");
     EXPECT_EQ(sent_barcodes(1), "8690009 ");

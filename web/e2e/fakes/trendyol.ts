@@ -16,6 +16,8 @@
 //       with `categoryAttributes` an item whose attributes are not what its category lists
 //       (an id or value id never given, a text where no custom value is taken, a required
 //       attribute missing) is FAILED in its batch with the reason
+//   POST /integration/product/sellers/{supplierId}/products/unapproved-bulk-update  {"items":[…]} → {"batchRequestId"}:
+//       the update of a product Trendyol has not approved yet, its batch answered as a create's
 //   POST /integration/inventory/sellers/{supplierId}/products/price-and-inventory
 //                                                  {"items":[{barcode,quantity,salePrice,listPrice}]} → {"batchRequestId"}
 //   GET /integration/product/sellers/{supplierId}/products/batch-requests/{id}
@@ -134,6 +136,8 @@ export interface FakeTrendyol {
   createdItems: Record<string, unknown>[];
   /** The items of each product-create request, one list per request. */
   creates: Record<string, unknown>[][];
+  /** The items of each unapproved-product update, one list per request. */
+  unapprovedUpdates: Record<string, unknown>[][];
   /** Successful batch items carry "error":false, "errors":0 and "failures":[] beside their empty reasons. */
   emptyFailureMembers: boolean;
   /** The items of every price-and-inventory request, in order. */
@@ -170,6 +174,7 @@ export async function startTrendyol(options: FakeTrendyolOptions): Promise<FakeT
   const requests: string[] = [];
   const createdItems: Record<string, unknown>[] = [];
   const creates: Record<string, unknown>[][] = [];
+  const unapprovedUpdates: Record<string, unknown>[][] = [];
   const priceStockItems: Record<string, unknown>[] = [];
   const invoiceLinks: Record<string, unknown>[] = [];
   const batches = new Map<string, { priceStock: boolean; items: Record<string, unknown>[] }>();
@@ -194,6 +199,7 @@ export async function startTrendyol(options: FakeTrendyolOptions): Promise<FakeT
   let expected = basic(options.apiKey, options.apiSecret);
   const approved = `/integration/product/sellers/${options.supplierId}/products/approved`;
   const products = `/integration/product/sellers/${options.supplierId}/v2/products`;
+  const unapprovedUpdate = `/integration/product/sellers/${options.supplierId}/products/unapproved-bulk-update`;
   const batchPrefix = `/integration/product/sellers/${options.supplierId}/products/batch-requests/`;
   const attributeFaults = new Map<string, string>();
   const priceAndInventory = `/integration/inventory/sellers/${options.supplierId}/products/price-and-inventory`;
@@ -213,6 +219,19 @@ export async function startTrendyol(options: FakeTrendyolOptions): Promise<FakeT
     if (state.outage === 500) return answer(500, { errors: [{ message: 'Internal Server Error' }] });
     if (request.headers.authorization !== expected) return answer(401, { errors: [{ message: 'Unauthorized' }] });
 
+    if (request.method === 'POST' && url.pathname === unapprovedUpdate) {
+      const chunks: Buffer[] = [];
+      request.on('data', (chunk: Buffer) => chunks.push(chunk));
+      request.on('end', () => {
+        const body = JSON.parse(Buffer.concat(chunks).toString()) as { items?: Record<string, unknown>[] };
+        const items = body.items ?? [];
+        unapprovedUpdates.push(items);
+        const id = `batch-${batches.size + 1}`;
+        batches.set(id, { priceStock: false, items });
+        answer(200, { batchRequestId: id });
+      });
+      return;
+    }
     if (request.method === 'POST' && (url.pathname === products || url.pathname === priceAndInventory)) {
       const received = url.pathname === products ? createdItems : priceStockItems;
       const chunks: Buffer[] = [];
@@ -359,6 +378,7 @@ export async function startTrendyol(options: FakeTrendyolOptions): Promise<FakeT
     requests,
     createdItems,
     creates,
+    unapprovedUpdates,
     priceStockItems,
     invoiceLinks,
     get batchStatus() {
