@@ -92,7 +92,8 @@ std::vector<marketplace::SentVariantCodes> sent_codes_of(const AppState& state, 
         const db::Pool catalog = resolve_catalog_database(state, link);
         db::Connection connection = catalog.acquire();
         rows = db::query_rows<marketplace::PriceStockVariantRow>(connection, R"sql(
-            SELECT id AS variant_id, sku, barcode, sale_price, currency, stock_quantity FROM product_variants
+            SELECT id AS variant_id, sku, barcode, sale_price, currency, stock_quantity, stock_unknown
+            FROM product_variants
             WHERE product_id = ?1 ORDER BY id
         )sql",
                                                                  product_id);
@@ -163,6 +164,30 @@ void hold_unsendable(const db::Pool& pool, std::string_view marketplace_code, st
     // The listing's card shows why; the job fails for good, as a retry would be held the same.
     mark_price_stock_sync_failed(pool, product_id, marketplace_id, marketplace_code, refusal);
     throw JobRefused(refusal);
+}
+
+// Leaves out the variants whose stock is unknown, so that no made-up figure of theirs goes
+// out: their queued changes fail with the reason, and a product with no other variant is
+// held, the listing's card saying why. Answers the note the job's message carries.
+std::string leave_out_unknown_stock(const db::Pool& pool, std::string_view marketplace_code,
+                                    std::int64_t job_id, std::int64_t product_id, std::int64_t marketplace_id,
+                                    std::vector<marketplace::PriceStockVariantRow>& rows, bool stock_zero) {
+    const std::vector<marketplace::PriceStockVariantRow> unknown =
+        marketplace::take_unknown_stock_rows(rows, stock_zero);
+    if (unknown.empty()) return {};
+    const std::string sentence = marketplace::unknown_stock_sentence(unknown);
+    if (rows.empty()) {
+        const std::string message = fmt::format("Fiyat/stok gönderimi bekletildi. {}", sentence);
+        update_price_stock_change_status(pool, job_id, marketplace_id, "failed", message, product_id);
+        const std::string refusal = fmt::format("Ürün #{} {}: {}", product_id, marketplace_code, message);
+        mark_price_stock_sync_failed(pool, product_id, marketplace_id, marketplace_code, refusal);
+        throw JobRefused(refusal);
+    }
+    std::vector<std::int64_t> ids;
+    for (const marketplace::PriceStockVariantRow& row : unknown) ids.push_back(row.variant_id);
+    const std::string note = fmt::format("{} Bu varyantlar gönderilmedi.", sentence);
+    update_price_stock_change_status(pool, job_id, marketplace_id, "failed", note, product_id, {ids, false});
+    return " " + note;
 }
 
 }  // namespace
@@ -279,7 +304,8 @@ std::string handle_sync_price_stock_job(const AppState& state, const ActiveCatal
         const db::Pool catalog = resolve_catalog_database(state, link);
         db::Connection connection = catalog.acquire();
         rows = db::query_rows<marketplace::PriceStockVariantRow>(connection, R"sql(
-            SELECT id AS variant_id, sku, barcode, sale_price, currency, stock_quantity FROM product_variants
+            SELECT id AS variant_id, sku, barcode, sale_price, currency, stock_quantity, stock_unknown
+            FROM product_variants
             WHERE product_id = ?1 AND (?2 OR status = 'active') ORDER BY id
         )sql",
                                                                  product_id, stock_zero);
@@ -301,7 +327,9 @@ std::string handle_sync_price_stock_job(const AppState& state, const ActiveCatal
         differences = marketplace::use_listing_codes(
             rows, marketplace::load_listing_codes(connection, product_id, marketplace_id));
     }
-    const std::string difference_note = marketplace::listing_difference_note(differences);
+    const std::string difference_note =
+        marketplace::listing_difference_note(differences) +
+        leave_out_unknown_stock(pool, account.code, job.id, product_id, marketplace_id, rows, stock_zero);
     hold_unsendable(pool, account.code, job.id, product_id, marketplace_id, rows, overrides, stock_zero);
     std::vector<marketplace::MarketplacePriceStockItem> items =
         marketplace::build_price_stock_items(std::move(rows), overrides, stock_zero);

@@ -180,6 +180,7 @@ MarketplaceProductPayload build_marketplace_product_payload(const AppState& stat
         std::string sku = require_text(variant.sku, "SKU");
         std::string barcode = require_text(variant.barcode, "Barkod");
         if (!variant.sale_price || !(*variant.sale_price > 0)) throw Error("Satış fiyatı geçersiz.");
+        if (variant.stock_unknown != 0) throw Error("Stok bilinmiyor.");
         require_known_currency(variant.currency);
         payload.variants.push_back({.variant_id = variant.id,
                                     .sku = std::move(sku),

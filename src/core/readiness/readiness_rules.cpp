@@ -241,7 +241,12 @@ ReadinessOutcome ReadinessEvaluator::apply_rules(const ReadinessProduct& product
             if (!positive(desi))
                 issues.push_back(fmt::format("Varyant {}: desi/dimensional weight eksik.", n));
         }
-        if (variant->stock_quantity < 0) issues.push_back(fmt::format("Varyant {}: stok negatif.", n));
+        if (variant->stock_unknown != 0) {
+            issues.push_back(fmt::format(
+                "Varyant {}: stok bilinmiyor (XML yalnızca \"stokta\" diyor, adet vermiyor).", n));
+        } else if (variant->stock_quantity < 0) {
+            issues.push_back(fmt::format("Varyant {}: stok negatif.", n));
+        }
     }
     // Trendyol keys a product's items by stock code: a code two variants share names neither.
     if (marketplace.trendyol) {
