@@ -256,6 +256,19 @@ TEST_F(SellerFeedShapes, AMerchantFeedKeepsEveryImageAndReadsAvailability) {
             EXPECT_EQ(product["unknown_stock_variants"], 1);
         }
     }
+    // The export leaves an unknown stock empty, beside a known 0.
+    {
+        std::ifstream csv(ok("export_products_csv")["file_path"].get<std::string>());
+        std::map<std::string, std::string> lines;
+        for (std::string line; std::getline(csv, line);) {
+            for (const char* name : {"Keten Gömlek", "Oxford Gömlek"})
+                if (line.find(name) != std::string::npos) lines[name] = line;
+        }
+        EXPECT_NE(lines["Keten Gömlek"].find(",20,,active,active,"), std::string::npos)
+            << lines["Keten Gömlek"];
+        EXPECT_NE(lines["Oxford Gömlek"].find(",20,0,active,active,"), std::string::npos)
+            << lines["Oxford Gömlek"];
+    }
 
     // A quantity clears the unknown stock; so does a figure the source gives for "in stock".
     edited_[kMerchantFeed] = fixture(kMerchantFeed);
