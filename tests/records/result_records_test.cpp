@@ -43,14 +43,15 @@ TEST(ResultRecordsTest, CatalogueRowsWriteFlagsAsIntegersAndNullParents) {
     EXPECT_NE(write_json(mapping).find(R"("confidence_score":null,"is_approved":0)"), std::string::npos);
 }
 
-TEST(ResultRecordsTest, ProductListRowHasItsFortyThreeKeysInOrder) {
+TEST(ResultRecordsTest, ProductListRowHasItsFortyFourKeysInOrder) {
     EXPECT_EQ(
         keys_of<ProductListRow>(),
         "id,supplier_name,xml_source_name,xml_source_id,external_product_code,group_code,name,description,"
         "brand,"
         "category_path,option_1_name,option_2_name,option_3_name,warranty_period_months,shipping_time_days,"
         "cargo_company,cargo_payment_type,product_condition,origin_country,gtin,status,variant_count,"
-        "total_stock,min_sale_price,max_sale_price,currency,marketplace_sync_count,marketplace_codes,"
+        "total_stock,unknown_stock_variants,min_sale_price,max_sale_price,currency,marketplace_sync_count,"
+        "marketplace_codes,"
         "marketplace_names,marketplace_last_statuses,marketplace_last_published_at,marketplace_sale_prices,"
         "marketplace_stock_quantities,marketplace_currencies,marketplace_listing_statuses,"
         "marketplace_managed_flags,marketplace_last_seen_at,last_seen_at,updated_at,matching_product_count,"

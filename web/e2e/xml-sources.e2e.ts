@@ -82,6 +82,8 @@ test('the policy form refuses values out of range and saves valid ones', async (
   await xml.more('Politika XML', 'Politika');
   await expect(xml.policyModal).toBeVisible();
   await expect(xml.policyNumber('Bekleme süresi')).toHaveValue('2');
+  // A new source gives no quantity for "in stock": the field is empty, not 1.
+  await expect(xml.policyNumber('Stok yerine')).toHaveValue('');
 
   // Out of range: the browser's form constraints keep the form from being sent.
   const save = xml.policyModal.getByRole('button', { name: 'Politikayı Kaydet' });
@@ -105,6 +107,7 @@ test('the policy form refuses values out of range and saves valid ones', async (
   await save.click();
   await expect(xml.policyModal.getByRole('alert')).not.toBeEmpty();
   expect(JSON.parse(sent[0]!).request.missing_grace_days).toBeNull();
+  expect(JSON.parse(sent[0]!).request.in_stock_quantity).toBeNull();
 
   // The two missing-product ticks follow the policy choice.
   await xml.policyModal.getByRole('combobox', { name: /^Politika/ }).selectOption('report_only');
@@ -115,8 +118,10 @@ test('the policy form refuses values out of range and saves valid ones', async (
   await xml.policyModal.getByLabel('Fiyat/Stok politikası').selectOption('stock_only');
   await xml.policyModal.getByLabel('Bu XML için otomatik fiyat/stok kontrolü yap').check();
   await xml.policyNumber('Kontrol aralığı').fill('60');
+  await xml.policyNumber('Stok yerine').fill('3');
   await save.click();
   await expect(xml.policyModal).toHaveCount(0);
+  expect(JSON.parse(sent.at(-1)!).request.in_stock_quantity).toBe(3);
   await xml.expectMessage('Eksik ürün politikası kaydedildi.');
   await expect(xml.card('Politika XML')).toContainText(
     'Eksik ürün: 5 gün sonra stok 0 / Fiyat-stok: sadece stok / Otomatik: 60 dk',

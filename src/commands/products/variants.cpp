@@ -134,8 +134,8 @@ ProductVariantRow update_product_variant(const AppState& state, const UpdateProd
                 UPDATE product_variants SET external_variant_code = ?, sku = ?, barcode = ?, option_1_name =
                 ?, option_1_value = ?, option_2_name = ?, option_2_value = ?, option_3_name = ?,
                 option_3_value = ?, purchase_price = ?, sale_price = ?, calculated_price = ?, currency = ?,
-                tax_rate = ?, stock_quantity = ?, weight = ?, desi = ?, status = ?, updated_at = ?
-                WHERE id = ? AND product_id = ?
+                tax_rate = ?, stock_unknown = stock_unknown AND stock_quantity = ?15, stock_quantity = ?15,
+                weight = ?, desi = ?, status = ?, updated_at = ? WHERE id = ? AND product_id = ?
             )sql",
             input.external_variant_code, input.sku, input.barcode, input.option_1_name, input.option_1_value,
             input.option_2_name, input.option_2_value, input.option_3_name, input.option_3_value,

@@ -115,33 +115,36 @@ std::vector<std::vector<std::int64_t>> group_by_product(const db::Pool& pool,
     return groups;
 }
 
-// Reads, gates, queues and marks one group of changes in one write transaction; fills
-// their items and adds to the totals.
-void queue_group(const db::Pool& pool, const std::vector<std::int64_t>& change_ids, std::string_view scope,
-                 const std::string& now, std::map<std::int64_t, PriceStockChangeQueueItem>& items,
-                 EnqueueXmlPriceStockChangesResult& result) {
-    db::Transaction tx = pool.begin_write();
+// The requested changes of the group found still pending or failed, with their product and
+// its synced marketplaces.
+std::map<std::int64_t, ChangeTarget> read_targets(db::Transaction& tx,
+                                                  const std::vector<std::int64_t>& change_ids) {
     std::map<std::int64_t, ChangeTarget> found;
-    {
-        db::Statement stmt = tx.prepare(kTargetsSql);
-        stmt.bind_all(id_array(change_ids));
-        if (stmt.step()) {
-            RowMapper<PriceStockChangeTargetRow> mapper(stmt.raw());
-            do {
-                PriceStockChangeTargetRow row = mapper.read();
-                ChangeTarget& target = found[row.change_id];
-                target.product_id = row.product_id;
-                target.product_name = std::move(row.product_name);
-                if (!row.marketplace_id) continue;
-                target.marketplaces.insert(*row.marketplace_id);
-                if (row.marketplace_name && std::find(target.names.begin(), target.names.end(),
-                                                      *row.marketplace_name) == target.names.end())
-                    target.names.push_back(std::move(*row.marketplace_name));
-                if (row.is_managed != 0) target.managed.insert(*row.marketplace_id);
-            } while (stmt.step());
-        }
-    }
+    db::Statement stmt = tx.prepare(kTargetsSql);
+    stmt.bind_all(id_array(change_ids));
+    if (!stmt.step()) return found;
+    RowMapper<PriceStockChangeTargetRow> mapper(stmt.raw());
+    do {
+        PriceStockChangeTargetRow row = mapper.read();
+        ChangeTarget& target = found[row.change_id];
+        target.product_id = row.product_id;
+        target.product_name = std::move(row.product_name);
+        if (!row.marketplace_id) continue;
+        target.marketplaces.insert(*row.marketplace_id);
+        if (row.marketplace_name &&
+            std::find(target.names.begin(), target.names.end(), *row.marketplace_name) == target.names.end())
+            target.names.push_back(std::move(*row.marketplace_name));
+        if (row.is_managed != 0) target.managed.insert(*row.marketplace_id);
+    } while (stmt.step());
+    return found;
+}
 
+// Gates each change: one not found or without a managed listing is skipped with its reason;
+// the rest are marked queued and their products' managed marketplaces collected.
+std::map<std::int64_t, ProductJobs> gate_changes(const std::vector<std::int64_t>& change_ids,
+                                                 std::map<std::int64_t, ChangeTarget>& found,
+                                                 std::map<std::int64_t, PriceStockChangeQueueItem>& items,
+                                                 EnqueueXmlPriceStockChangesResult& result) {
     std::map<std::int64_t, ProductJobs> targets;
     for (const std::int64_t id : change_ids) {
         PriceStockChangeQueueItem& item = items[id];
@@ -167,7 +170,13 @@ void queue_group(const db::Pool& pool, const std::vector<std::int64_t>& change_i
         item.marketplace_count = target.marketplaces.size();
         targets[target.product_id].marketplaces.insert(target.managed.begin(), target.managed.end());
     }
+    return targets;
+}
 
+// One job per product and managed marketplace (none where one is already waiting), counted
+// per product with the last one queued.
+void queue_jobs(db::Transaction& tx, std::map<std::int64_t, ProductJobs>& targets, std::string_view scope,
+                const std::string& now, EnqueueXmlPriceStockChangesResult& result) {
     std::vector<xml_import::ProductMarketplace> pairs;
     for (const auto& [product_id, jobs] : targets)
         for (const std::int64_t marketplace_id : jobs.marketplaces)
@@ -180,8 +189,13 @@ void queue_group(const db::Pool& pool, const std::vector<std::int64_t>& change_i
     }
     result.marketplace_jobs_queued += queued.size();
     result.affected_products += targets.size();
+}
 
-    // [[change, job or null], ...] of the queued changes, for the marks and the history.
+// Says on each queued item how many jobs its product got; answers the marks
+// [[change, job or null], ...] of the queued changes.
+std::string mark_items(const std::vector<std::int64_t>& change_ids,
+                       std::map<std::int64_t, ProductJobs>& targets,
+                       std::map<std::int64_t, PriceStockChangeQueueItem>& items) {
     std::string marks = "[";
     for (const std::int64_t id : change_ids) {
         PriceStockChangeQueueItem& item = items[id];
@@ -194,33 +208,49 @@ void queue_group(const db::Pool& pool, const std::vector<std::int64_t>& change_i
         if (marks.size() > 1) marks += ',';
         marks += fmt::format("[{},{}]", id, jobs.last_job ? std::to_string(*jobs.last_job) : "null");
     }
-    marks += ']';
-    if (marks.size() > 2) {
-        // The unary + keeps the status index out, so the marks drive the update by id
-        // instead of every pending change scanning the marks.
-        tx.execute(
-            R"sql(
-                UPDATE product_changes SET status = 'queued', processed_at = ?1, queued_job_id = COALESCE(q.job_id,
-                product_changes.queued_job_id), queued_job_status = 'pending', queued_job_message = NULL,
-                queued_job_updated_at = ?1
-                FROM (SELECT json_extract(value, '$[0]') AS change_id, json_extract(value, '$[1]') AS job_id
-                      FROM json_each(?2)) AS q
-                WHERE product_changes.id = q.change_id AND +product_changes.status IN ('pending', 'failed')
-                AND EXISTS (SELECT 1 FROM product_marketplace_syncs pms WHERE pms.product_id =
-                product_changes.product_id AND COALESCE(pms.is_managed, 1) <> 0)
-            )sql",
-            now, marks);
-        tx.execute(
-            R"sql(
-                INSERT INTO product_change_price_stock_history (change_id, product_id, variant_id, job_id,
-                marketplace_id, event_type, status, message, batch_id, batch_status, created_at)
-                SELECT pc.id, pc.product_id, pc.variant_id, json_extract(q.value, '$[1]'), NULL, 'queued',
-                'pending', ?1, NULL, NULL, ?2
-                FROM json_each(?3) AS q CROSS JOIN product_changes pc ON pc.id = json_extract(q.value, '$[0]')
-                WHERE json_extract(q.value, '$[1]') IS NOT NULL ORDER BY q.key
-            )sql",
-            std::string_view("Fiyat/stok job'u kuyruğa alındı."), now, marks);
-    }
+    return marks + ']';
+}
+
+// Marks the changes queued under their jobs and writes one history event per change that
+// got a new job.
+void write_marks(db::Transaction& tx, const std::string& marks, const std::string& now) {
+    // The unary + keeps the status index out, so the marks drive the update by id
+    // instead of every pending change scanning the marks.
+    tx.execute(
+        R"sql(
+            UPDATE product_changes SET status = 'queued', processed_at = ?1, queued_job_id = COALESCE(q.job_id,
+            product_changes.queued_job_id), queued_job_status = 'pending', queued_job_message = NULL,
+            queued_job_updated_at = ?1
+            FROM (SELECT json_extract(value, '$[0]') AS change_id, json_extract(value, '$[1]') AS job_id
+                  FROM json_each(?2)) AS q
+            WHERE product_changes.id = q.change_id AND +product_changes.status IN ('pending', 'failed')
+            AND EXISTS (SELECT 1 FROM product_marketplace_syncs pms WHERE pms.product_id =
+            product_changes.product_id AND COALESCE(pms.is_managed, 1) <> 0)
+        )sql",
+        now, marks);
+    tx.execute(
+        R"sql(
+            INSERT INTO product_change_price_stock_history (change_id, product_id, variant_id, job_id,
+            marketplace_id, event_type, status, message, batch_id, batch_status, created_at)
+            SELECT pc.id, pc.product_id, pc.variant_id, json_extract(q.value, '$[1]'), NULL, 'queued',
+            'pending', ?1, NULL, NULL, ?2
+            FROM json_each(?3) AS q CROSS JOIN product_changes pc ON pc.id = json_extract(q.value, '$[0]')
+            WHERE json_extract(q.value, '$[1]') IS NOT NULL ORDER BY q.key
+        )sql",
+        std::string_view("Fiyat/stok job'u kuyruğa alındı."), now, marks);
+}
+
+// Reads, gates, queues and marks one group of changes in one write transaction; fills
+// their items and adds to the totals.
+void queue_group(const db::Pool& pool, const std::vector<std::int64_t>& change_ids, std::string_view scope,
+                 const std::string& now, std::map<std::int64_t, PriceStockChangeQueueItem>& items,
+                 EnqueueXmlPriceStockChangesResult& result) {
+    db::Transaction tx = pool.begin_write();
+    std::map<std::int64_t, ChangeTarget> found = read_targets(tx, change_ids);
+    std::map<std::int64_t, ProductJobs> targets = gate_changes(change_ids, found, items, result);
+    queue_jobs(tx, targets, scope, now, result);
+    const std::string marks = mark_items(change_ids, targets, items);
+    if (marks.size() > 2) write_marks(tx, marks, now);
     tx.commit();
 }
 

@@ -10,6 +10,33 @@
 
 namespace velmora {
 
+namespace {
+
+constexpr std::string_view kInStockQuantityText =
+    "\"Stokta\" yazan ürünlerin stoğu boş bırakılmalı ya da 0 ile 1000000 arasında bir tam sayı olmalı.";
+
+// The quantity an "in stock" word stands for: none when left empty, else a whole number
+// within the variant stock bound.
+std::optional<std::int64_t> in_stock_quantity_of(const std::optional<nlohmann::json>& value) {
+    if (!value || value->is_null()) return std::nullopt;
+    const auto in_bounds = [](double n) {
+        return n >= 0 && n <= static_cast<double>(import::kMaxVariantStock);
+    };
+    if (value->is_number_unsigned()) {
+        const auto n = value->get<std::uint64_t>();
+        if (n <= static_cast<std::uint64_t>(import::kMaxVariantStock)) return static_cast<std::int64_t>(n);
+    } else if (value->is_number_integer()) {
+        const auto n = value->get<std::int64_t>();
+        if (n >= 0 && n <= import::kMaxVariantStock) return n;
+    } else if (value->is_number_float()) {
+        const double n = value->get<double>();
+        if (std::isfinite(n) && std::floor(n) == n && in_bounds(n)) return static_cast<std::int64_t>(n);
+    }
+    throw Error(std::string(kInStockQuantityText));
+}
+
+}  // namespace
+
 XmlSourceRow update_xml_source_missing_policy(AppState& state,
                                               const UpdateXmlSourceMissingPolicyRequest& request) {
     ensure_catalog_editable(state);
@@ -32,10 +59,7 @@ XmlSourceRow update_xml_source_missing_policy(AppState& state,
         request.price_stock_check_interval_minutes > 10080) {
         throw Error("Fiyat/stok kontrol aralığı 15 dakika ile 7 gün arasında olmalı.");
     }
-    if (request.in_stock_quantity &&
-        (*request.in_stock_quantity < 0 || *request.in_stock_quantity > import::kMaxVariantStock)) {
-        throw Error("\"Stokta\" yazan ürünlerin stoğu 0 ile 1000000 arasında olmalı.");
-    }
+    const std::optional<std::int64_t> in_stock_quantity = in_stock_quantity_of(request.in_stock_quantity);
 
     const std::string now = clock::now_rfc3339();
     const db::Pool pool = state.active_pool();
@@ -44,13 +68,13 @@ XmlSourceRow update_xml_source_missing_policy(AppState& state,
             UPDATE xml_sources SET missing_product_policy = ?, missing_grace_days = ?,
             missing_drop_threshold_percent = ?, missing_send_stock_zero = ?, missing_auto_passive = ?,
             price_stock_update_policy = ?, price_stock_check_enabled = ?, price_stock_check_interval_minutes =
-            ?, in_stock_quantity = COALESCE(?, in_stock_quantity),
+            ?, in_stock_quantity = ?,
             prices_exclude_vat = COALESCE(?, prices_exclude_vat), updated_at = ? WHERE id = ?
         )sql",
         missing_policy, request.missing_grace_days, threshold, request.missing_send_stock_zero,
         request.missing_auto_passive, price_policy, request.price_stock_check_enabled,
-        request.price_stock_check_interval_minutes, request.in_stock_quantity, request.prices_exclude_vat,
-        now, request.xml_source_id);
+        request.price_stock_check_interval_minutes, in_stock_quantity, request.prices_exclude_vat, now,
+        request.xml_source_id);
     return get_xml_source_item(pool, request.xml_source_id);
 }
 

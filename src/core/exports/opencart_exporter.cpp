@@ -23,7 +23,8 @@ constexpr std::string_view kSql =
     R"sql(
         SELECT p.id AS product_id, pv.id AS variant_id, p.external_product_code, pv.external_variant_code,
         p.group_code, p.name, p.description, p.brand, p.category_path, pv.sku, pv.barcode, pv.sale_price,
-        pv.calculated_price, pv.currency, pv.tax_rate, pv.stock_quantity, p.status AS product_status,
+        pv.calculated_price, pv.currency, pv.tax_rate, CASE WHEN pv.stock_unknown = 0 THEN pv.stock_quantity END
+        AS stock_quantity, p.status AS product_status,
         pv.status AS variant_status, (SELECT image_url FROM product_images pi WHERE pi.product_id = p.id
         AND (pi.variant_id = pv.id OR pi.variant_id IS NULL)
         ORDER BY pi.variant_id IS NULL, pi.sort_order ASC, pi.id ASC LIMIT 1) AS image_url FROM products p

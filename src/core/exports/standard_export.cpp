@@ -12,7 +12,8 @@ const std::string_view kStandardExportSql =
         p.external_product_code, pv.external_variant_code, p.group_code, p.name, p.description, p.brand,
         p.category_path, pv.sku, pv.barcode, pv.option_1_name, pv.option_1_value, pv.option_2_name,
         pv.option_2_value, pv.option_3_name, pv.option_3_value, pv.purchase_price, pv.sale_price,
-        pv.calculated_price, pv.currency, pv.tax_rate, pv.stock_quantity, p.status AS product_status,
+        pv.calculated_price, pv.currency, pv.tax_rate, CASE WHEN pv.stock_unknown = 0 THEN pv.stock_quantity END
+        AS stock_quantity, p.status AS product_status,
         pv.status AS variant_status, p.updated_at FROM products p JOIN suppliers s ON s.id = p.supplier_id
         JOIN xml_sources xs ON xs.id = p.xml_source_id LEFT JOIN product_variants pv ON pv.product_id = p.id
         WHERE (? IS NULL OR p.status = ?) AND (? IS NULL OR p.name LIKE ? OR p.brand LIKE ?

@@ -47,7 +47,8 @@ constexpr std::string_view kSql =
         SELECT p.id AS product_id, pv.id AS variant_id, p.external_product_code, pv.external_variant_code,
         p.group_code, p.name, p.description, p.brand, p.category_path, pv.sku, pv.barcode, pv.option_1_name,
         pv.option_1_value, pv.option_2_name, pv.option_2_value, pv.option_3_name, pv.option_3_value,
-        pv.sale_price, pv.calculated_price, pv.stock_quantity, p.status AS product_status, pv.status AS
+        pv.sale_price, pv.calculated_price, CASE WHEN pv.stock_unknown = 0 THEN pv.stock_quantity END AS stock_quantity,
+        p.status AS product_status, pv.status AS
         variant_status, (SELECT GROUP_CONCAT(image_url, ', ') FROM (SELECT image_url FROM (SELECT pi.image_url,
         pi.variant_id IS NULL AS shared, pi.sort_order, pi.id, ROW_NUMBER() OVER (PARTITION BY pi.image_url
         ORDER BY pi.variant_id IS NULL, pi.sort_order, pi.id) AS nth FROM product_images pi

@@ -115,13 +115,16 @@ std::string_view without_unit(std::string_view folded) {
 
 }  // namespace
 
-std::optional<FeedStock> read_feed_stock(std::string_view value, std::int64_t in_stock_quantity) {
+std::optional<FeedStock> read_feed_stock(std::string_view value,
+                                         std::optional<std::int64_t> in_stock_quantity) {
     std::string_view trimmed = text::trim(value);
     if (trimmed.empty()) return std::nullopt;
     std::string folded = text::fold_turkish(text::ascii_digits(trimmed));
     std::replace(folded.begin(), folded.end(), '_', ' ');
     for (const std::string_view word : kInStockWords) {
-        if (folded == word) return FeedStock{in_stock_quantity, FeedStockForm::in_stock};
+        if (folded == word)
+            return FeedStock{in_stock_quantity.value_or(0), FeedStockForm::in_stock, false,
+                             in_stock_quantity.has_value()};
     }
     for (const std::string_view word : kSoldOutWords) {
         if (folded == word) return FeedStock{0, FeedStockForm::sold_out};
@@ -166,8 +169,8 @@ std::optional<std::int64_t> parse_stock_text(const std::optional<std::string>& v
 
 std::optional<std::int64_t> parse_stock_text(std::optional<std::string_view> value) {
     if (!value) return std::nullopt;
-    const auto stock = read_feed_stock(*value, 1);
-    if (!stock) return std::nullopt;
+    const auto stock = read_feed_stock(*value, std::nullopt);
+    if (!stock || !stock->known) return std::nullopt;
     return std::min(stock->quantity, kMaxVariantStock);
 }
 

@@ -62,24 +62,32 @@ struct FeedStock {
     std::int64_t quantity = 0;
     FeedStockForm form = FeedStockForm::number;
     bool guessed_thousands = false;  // "1.000", "1,249": a lone separator taken for thousands
+    //! False for an in-stock word read without a quantity to stand for it: the stock is unknown.
+    bool known = true;
 };
 
 //! A feed stock text: an integer, ">N", "N+" or "N-M" (read as N), a word that says the
-//! item is in stock (read as `in_stock_quantity`) or sold out (0). Absent when unreadable.
+//! item is in stock (read as `in_stock_quantity`; without one the stock is not `known`) or
+//! sold out (0). Absent when unreadable.
 //! A number may group its thousands ("1.000", "1,000", "12.500": groups of three digits
 //! behind one kind of separator), be followed by a unit word ("7 adet", "5 pcs", "3 ad.")
 //! and be written in the digits of any script. A separator that is a decimal mark ("1,5",
 //! "2.50", "1.000,00") gives the whole units, toward zero, in the `decimal` form.
-std::optional<FeedStock> read_feed_stock(std::string_view value, std::int64_t in_stock_quantity);
+std::optional<FeedStock> read_feed_stock(std::string_view value,
+                                         std::optional<std::int64_t> in_stock_quantity);
 
-//! `read_feed_stock` with 1 for the in-stock words, cut to kMaxVariantStock; absent when
-//! unreadable.
+//! `read_feed_stock` without a quantity for the in-stock words, cut to kMaxVariantStock;
+//! absent when unreadable or unknown.
 std::optional<std::int64_t> parse_stock_text(const std::optional<std::string>& value);
 std::optional<std::int64_t> parse_stock_text(std::optional<std::string_view> value);
 
 //! True when one of the three texts is non-blank.
 bool any_non_blank_text(const std::optional<std::string>& a, const std::optional<std::string>& b,
                         const std::optional<std::string>& c);
+
+//! The mapped row's key that says whether a variant's stock is unknown ("1": the feed said
+//! only "in stock") or known ("0"); set by the import once it has read the row's stock.
+inline constexpr std::string_view kStockUnknownKey = "stock_unknown";
 
 inline constexpr std::string_view kChangePrice = "price";
 inline constexpr std::string_view kChangeStock = "stock";

@@ -92,7 +92,8 @@ std::vector<marketplace::SentVariantCodes> sent_codes_of(const AppState& state, 
         const db::Pool catalog = resolve_catalog_database(state, link);
         db::Connection connection = catalog.acquire();
         rows = db::query_rows<marketplace::PriceStockVariantRow>(connection, R"sql(
-            SELECT id AS variant_id, sku, barcode, sale_price, currency, stock_quantity FROM product_variants
+            SELECT id AS variant_id, sku, barcode, sale_price, currency, stock_quantity, stock_unknown
+            FROM product_variants
             WHERE product_id = ?1 ORDER BY id
         )sql",
                                                                  product_id);
@@ -163,6 +164,30 @@ void hold_unsendable(const db::Pool& pool, std::string_view marketplace_code, st
     // The listing's card shows why; the job fails for good, as a retry would be held the same.
     mark_price_stock_sync_failed(pool, product_id, marketplace_id, marketplace_code, refusal);
     throw JobRefused(refusal);
+}
+
+// Leaves out the variants whose stock is unknown, so that no made-up figure of theirs goes
+// out: their queued changes fail with the reason, and a product with no other variant is
+// held, the listing's card saying why. Answers the note the job's message carries.
+std::string leave_out_unknown_stock(const db::Pool& pool, std::string_view marketplace_code,
+                                    std::int64_t job_id, std::int64_t product_id, std::int64_t marketplace_id,
+                                    std::vector<marketplace::PriceStockVariantRow>& rows, bool stock_zero) {
+    const std::vector<marketplace::PriceStockVariantRow> unknown =
+        marketplace::take_unknown_stock_rows(rows, stock_zero);
+    if (unknown.empty()) return {};
+    const std::string sentence = marketplace::unknown_stock_sentence(unknown);
+    if (rows.empty()) {
+        const std::string message = fmt::format("Fiyat/stok gönderimi bekletildi. {}", sentence);
+        update_price_stock_change_status(pool, job_id, marketplace_id, "failed", message, product_id);
+        const std::string refusal = fmt::format("Ürün #{} {}: {}", product_id, marketplace_code, message);
+        mark_price_stock_sync_failed(pool, product_id, marketplace_id, marketplace_code, refusal);
+        throw JobRefused(refusal);
+    }
+    std::vector<std::int64_t> ids;
+    for (const marketplace::PriceStockVariantRow& row : unknown) ids.push_back(row.variant_id);
+    const std::string note = fmt::format("{} Bu varyantlar gönderilmedi.", sentence);
+    update_price_stock_change_status(pool, job_id, marketplace_id, "failed", note, product_id, {ids, false});
+    return " " + note;
 }
 
 }  // namespace
@@ -243,169 +268,248 @@ MarketplaceLiveSnapshot variant_stock_summary(
     return snapshot;
 }
 
-std::string handle_sync_price_stock_job(const AppState& state, const ActiveCatalogLink& link,
-                                        const JobRow& job) {
-    const auto payload =
-        read_job_payload<SyncPriceStockJobPayload>(job, "Fiyat/stok job payload bulunamadi.");
-    const std::int64_t product_id = payload.product_id;
-    const std::int64_t marketplace_id = payload.marketplace_id;
-    const bool stock_zero = payload.force_stock_zero.get();
-    const bool stock_only = payload.scope.get() == kStockOnly;
-    const db::Pool& pool = link.pool;
-    const std::optional<std::string> trigger = read_trigger(*job.payload);
-    const bool automatic = !trigger;
+namespace {
 
+// One price/stock job as its steps share it.
+struct PriceStockSend {
+    const ActiveCatalogLink& link;
+    const db::Pool& pool;
+    std::int64_t job_id = 0;
+    std::int64_t product_id = 0;
+    std::int64_t marketplace_id = 0;
+    bool stock_zero = false;
+    bool stock_only = false;
+    std::optional<std::string> trigger;  // none for an automatic job
     marketplace::Account account;
     marketplace::PriceOverrides overrides;
-    {
-        db::Connection connection = pool.acquire();
-        if (!stock_zero) ensure_price_stock_ready(connection, product_id, marketplace_id);
-        ensure_marketplace_managed(connection, product_id, marketplace_id);
-        if (automatic && !stock_zero && sale_closed(connection, product_id, marketplace_id))
-            return fmt::format(
-                "Ürün #{} için pazaryeri satışı kapalı; otomatik fiyat/stok gönderimi yapılmadı, "
-                "kapatılırken "
-                "tutulan fiyatlar korunuyor.",
-                product_id);
-        if (stock_only) overrides = held_prices(connection, product_id);
-    }
-    // A job of an account that cannot send waits for it: done as a local preview, it would
-    // pass for a send.
-    account = load_sending_account(link, marketplace_id, "fiyat/stok gönderimi");
-    const marketplace::MarketplaceAdapter& adapter = marketplace::adapter_for_code(account.code);
 
+    bool automatic() const { return !trigger; }
+};
+
+PriceStockSend read_send(const ActiveCatalogLink& link, const JobRow& job) {
+    const auto payload =
+        read_job_payload<SyncPriceStockJobPayload>(job, "Fiyat/stok job payload bulunamadi.");
+    return PriceStockSend{.link = link,
+                          .pool = link.pool,
+                          .job_id = job.id,
+                          .product_id = payload.product_id,
+                          .marketplace_id = payload.marketplace_id,
+                          .stock_zero = payload.force_stock_zero.get(),
+                          .stock_only = payload.scope.get() == kStockOnly,
+                          .trigger = read_trigger(*job.payload)};
+}
+
+// Refuses a listing not ready or out of management; answers the job's message when an
+// automatic send leaves a sale the user closed as it is. Reads the held prices of a
+// stock-only send.
+std::optional<std::string> check_send_gates(PriceStockSend& send) {
+    db::Connection connection = send.pool.acquire();
+    if (!send.stock_zero) ensure_price_stock_ready(connection, send.product_id, send.marketplace_id);
+    ensure_marketplace_managed(connection, send.product_id, send.marketplace_id);
+    if (send.automatic() && !send.stock_zero && sale_closed(connection, send.product_id, send.marketplace_id))
+        return fmt::format(
+            "Ürün #{} için pazaryeri satışı kapalı; otomatik fiyat/stok gönderimi yapılmadı, "
+            "kapatılırken "
+            "tutulan fiyatlar korunuyor.",
+            send.product_id);
+    if (send.stock_only) send.overrides = held_prices(connection, send.product_id);
+    return std::nullopt;
+}
+
+// The product's variants the send may carry: the active ones, or every one for stock 0.
+std::vector<marketplace::PriceStockVariantRow> load_send_rows(const AppState& state,
+                                                              const PriceStockSend& send) {
     std::vector<marketplace::PriceStockVariantRow> rows;
     {
-        const db::Pool catalog = resolve_catalog_database(state, link);
+        const db::Pool catalog = resolve_catalog_database(state, send.link);
         db::Connection connection = catalog.acquire();
         rows = db::query_rows<marketplace::PriceStockVariantRow>(connection, R"sql(
-            SELECT id AS variant_id, sku, barcode, sale_price, currency, stock_quantity FROM product_variants
+            SELECT id AS variant_id, sku, barcode, sale_price, currency, stock_quantity, stock_unknown
+            FROM product_variants
             WHERE product_id = ?1 AND (?2 OR status = 'active') ORDER BY id
         )sql",
-                                                                 product_id, stock_zero);
+                                                                 send.product_id, send.stock_zero);
     }
     if (rows.empty()) throw Error("Fiyat/stok sync için aktif varyant bulunamadı.");
-    // The marketplace knows a listed variant by the codes its listing was made with.
-    std::vector<marketplace::ListingBarcodeDifference> differences;
-    {
-        db::Connection connection = pool.acquire();
-        // Only the variants the marketplace took have a price and stock there.
-        const std::vector<std::int64_t> untaken = untaken_variants(connection, product_id, marketplace_id);
-        std::erase_if(rows, [&untaken](const marketplace::PriceStockVariantRow& row) {
-            return std::find(untaken.begin(), untaken.end(), row.variant_id) != untaken.end();
-        });
-        if (rows.empty()) {
-            if (!automatic) throw Error(std::string(kNothingTakenText));
-            return fmt::format("Ürün #{} {}: {}", product_id, account.code, kNothingTakenText);
-        }
-        differences = marketplace::use_listing_codes(
-            rows, marketplace::load_listing_codes(connection, product_id, marketplace_id));
-    }
-    const std::string difference_note = marketplace::listing_difference_note(differences);
-    hold_unsendable(pool, account.code, job.id, product_id, marketplace_id, rows, overrides, stock_zero);
-    std::vector<marketplace::MarketplacePriceStockItem> items =
-        marketplace::build_price_stock_items(std::move(rows), overrides, stock_zero);
-    const MarketplaceLiveSnapshot snapshot = variant_stock_summary(items);
+    return rows;
+}
 
-    const bool live = sends_live(account);
-    if (live) {
-        // A product the marketplace never took has no listing to update, open or close.
-        db::Connection connection = pool.acquire();
-        if (!marketplace::product_listed(connection, product_id, marketplace_id)) {
-            if (!automatic) throw Error(std::string(kNotListedText));
-            return fmt::format("Ürün #{} {}: {}", product_id, account.code, kNotListedText);
-        }
+// Keeps the variants the marketplace took (only they have a price and stock there), named by
+// the codes their listing was made with, and adds the note of those whose barcode differs;
+// answers the job's message when none is left for an automatic send.
+std::optional<std::string> keep_listed_variants(const PriceStockSend& send,
+                                                std::vector<marketplace::PriceStockVariantRow>& rows,
+                                                std::string& notes) {
+    db::Connection connection = send.pool.acquire();
+    const std::vector<std::int64_t> untaken =
+        untaken_variants(connection, send.product_id, send.marketplace_id);
+    std::erase_if(rows, [&untaken](const marketplace::PriceStockVariantRow& row) {
+        return std::find(untaken.begin(), untaken.end(), row.variant_id) != untaken.end();
+    });
+    if (rows.empty()) {
+        if (!send.automatic()) throw Error(std::string(kNothingTakenText));
+        return fmt::format("Ürün #{} {}: {}", send.product_id, send.account.code, kNothingTakenText);
     }
-    const std::vector<marketplace::MarketplacePriceStockItem> sent_items = items;
-    const auto answer =
-        marketplace::watch_account_key(pool, account.account_id, marketplace::kKeyRoadPriceStock, [&] {
-            return adapter.update_price_stock(account, {product_id, std::move(items)});
-        });
+    const std::vector<marketplace::ListingBarcodeDifference> differences = marketplace::use_listing_codes(
+        rows, marketplace::load_listing_codes(connection, send.product_id, send.marketplace_id));
+    notes += marketplace::listing_difference_note(differences);
+    return std::nullopt;
+}
 
-    if (!live) {
-        // Prepared only: the marketplace has not seen it, so nothing counts as sent.
-        const std::string message =
-            fmt::format("Yerel mod: fiyat/stok pazaryerine gönderilmedi. {}", answer.message);
-        record_price_stock_sync(pool, answer.marketplace_code, "local", message, product_id, marketplace_id,
-                                std::nullopt, std::nullopt, std::nullopt);
-        record_price_stock_history(pool, job.id, marketplace_id, "local", "local", message, product_id,
-                                   std::nullopt, std::nullopt);
-        return fmt::format("Ürün #{} {} fiyat/stok yerel modda hazırlandı; pazaryerine gönderilmedi. {}{}",
-                           product_id, answer.marketplace_code, answer.message, difference_note);
-    }
+// A product the marketplace never took has no listing to update, open or close: refused for
+// the user, the job's message for an automatic send.
+std::optional<std::string> check_listed(const PriceStockSend& send) {
+    db::Connection connection = send.pool.acquire();
+    if (marketplace::product_listed(connection, send.product_id, send.marketplace_id)) return std::nullopt;
+    if (!send.automatic()) throw Error(std::string(kNotListedText));
+    return fmt::format("Ürün #{} {}: {}", send.product_id, send.account.code, kNotListedText);
+}
 
+// Prepared only: the marketplace has not seen it, so nothing counts as sent.
+std::string record_local_send(const PriceStockSend& send,
+                              const marketplace::MarketplacePriceStockResult& answer,
+                              const std::string& notes) {
+    const std::string message =
+        fmt::format("Yerel mod: fiyat/stok pazaryerine gönderilmedi. {}", answer.message);
+    record_price_stock_sync(send.pool, answer.marketplace_code, "local", message, send.product_id,
+                            send.marketplace_id, std::nullopt, std::nullopt, std::nullopt);
+    record_price_stock_history(send.pool, send.job_id, send.marketplace_id, "local", "local", message,
+                               send.product_id, std::nullopt, std::nullopt);
+    return fmt::format("Ürün #{} {} fiyat/stok yerel modda hazırlandı; pazaryerine gönderilmedi. {}{}",
+                       send.product_id, answer.marketplace_code, answer.message, notes);
+}
+
+// What a live send's answer came to.
+struct SendOutcome {
     std::optional<std::string> batch_id;
+    std::optional<std::string> batch_status;
+    bool follow = false;     // a batch to ask for later
+    bool judge_now = false;  // judged variant by variant now (its changes closed)
+    std::string_view status;
+    std::string message;
+};
+
+// The send's own answer is judged on every marketplace: a refusal in its own words stands
+// at once; otherwise a batch is followed where the marketplace answers batch queries, and
+// elsewhere the answer is judged now, variant by variant (closing the queued changes).
+SendOutcome judge_send(const PriceStockSend& send, const marketplace::MarketplaceAdapter& adapter,
+                       const marketplace::MarketplacePriceStockResult& answer,
+                       const std::vector<marketplace::SentVariantCodes>& sent) {
+    SendOutcome out;
     if (answer.batch_request_id && !text::trim(*answer.batch_request_id).empty())
-        batch_id = std::string(text::trim(*answer.batch_request_id));
-    // The send's own answer is judged on every marketplace: a refusal in its own words
-    // stands at once; otherwise a batch is followed where the marketplace answers batch
-    // queries, and elsewhere the answer is judged now, variant by variant.
-    const bool batch_asked = adapter.batch_query(account) != marketplace::BatchQuery::Unsupported;
+        out.batch_id = std::string(text::trim(*answer.batch_request_id));
+    const bool batch_asked = adapter.batch_query(send.account) != marketplace::BatchQuery::Unsupported;
     const bool refused_now =
         !answer.unconfirmed && answer.verdict && answer.verdict->is_completed && !answer.verdict->is_success;
-    const bool follow = batch_id && batch_asked && !answer.unconfirmed && !refused_now;
+    out.follow = out.batch_id && batch_asked && !answer.unconfirmed && !refused_now;
     // Where batches can be asked for, an answer without one is judged now only when it
     // refuses or names its items; a plain acceptance is recorded as sent.
-    const bool judge_now = !follow && !answer.unconfirmed && answer.verdict && answer.verdict->is_completed &&
-                           (!batch_asked || refused_now || !answer.verdict->items.empty());
-    std::string_view status = follow ? kSyncPending : kSyncSuccess;
-    std::string message = answer.message;
+    out.judge_now = !out.follow && !answer.unconfirmed && answer.verdict && answer.verdict->is_completed &&
+                    (!batch_asked || refused_now || !answer.verdict->items.empty());
+    out.status = out.follow ? kSyncPending : kSyncSuccess;
+    out.message = answer.message;
     if (answer.unconfirmed) {
-        status = kSyncUnconfirmed;
-        message = fmt::format("{} {}", answer.message, kUnconfirmedAdvice);
-    } else if (!follow && answer.verdict && !answer.verdict->is_completed) {
-        status = kSyncUnconfirmed;
-        message = fmt::format("{} {}", answer.message, kUnjudgedAdvice);
-    } else if (judge_now && !answer.verdict->is_success) {
-        message = answer.verdict->message;
+        out.status = kSyncUnconfirmed;
+        out.message = fmt::format("{} {}", answer.message, kUnconfirmedAdvice);
+    } else if (!out.follow && answer.verdict && !answer.verdict->is_completed) {
+        out.status = kSyncUnconfirmed;
+        out.message = fmt::format("{} {}", answer.message, kUnjudgedAdvice);
+    } else if (out.judge_now && !answer.verdict->is_success) {
+        out.message = answer.verdict->message;
     }
-    const std::optional<std::string> batch_status =
-        !batch_id || answer.unconfirmed
-            ? std::nullopt
-            : std::optional<std::string>(follow ? kBatchSubmitted : kBatchUnsupported);
-    if (judge_now) {
-        std::string reasons;
-        status = close_price_stock_changes(pool, job.id, marketplace_id, product_id, codes_of(sent_items),
-                                           *answer.verdict, "submitted", batch_id, batch_status, !stock_zero,
-                                           &reasons);
-        if (status == kSyncUnconfirmed) message = fmt::format("{} {}", message, kUnjudgedAdvice);
-        // The marketplace's own reasons stand on the row, not only the names of the refused items.
-        if (!reasons.empty() && message.find(reasons) == std::string::npos)
-            message = fmt::format("{} Pazaryerinin gerekçesi: {}", message, reasons);
-    }
+    if (out.batch_id && !answer.unconfirmed)
+        out.batch_status = out.follow ? kBatchSubmitted : kBatchUnsupported;
+    if (!out.judge_now) return out;
+    std::string reasons;
+    out.status = close_price_stock_changes(send.pool, send.job_id, send.marketplace_id, send.product_id, sent,
+                                           *answer.verdict, "submitted", out.batch_id, out.batch_status,
+                                           !send.stock_zero, &reasons);
+    if (out.status == kSyncUnconfirmed) out.message = fmt::format("{} {}", out.message, kUnjudgedAdvice);
+    // The marketplace's own reasons stand on the row, not only the names of the refused items.
+    if (!reasons.empty() && out.message.find(reasons) == std::string::npos)
+        out.message = fmt::format("{} Pazaryerinin gerekçesi: {}", out.message, reasons);
+    return out;
+}
+
+// Records a live send's outcome on the sync row, its pending figures, the sale's state, the
+// history and the queued changes, and queues the batch check it waits for.
+void record_send_outcome(const PriceStockSend& send, const marketplace::MarketplacePriceStockResult& answer,
+                         const SendOutcome& out, const MarketplaceLiveSnapshot& snapshot,
+                         const std::vector<marketplace::SentVariantCodes>& sent, const std::string& notes) {
     // The figures sent become the marketplace's only once it took every variant (or took
     // the send without a readable answer); a refusal keeps the figures it last took, and a
     // batch's figures wait for its verdict.
-    const bool figures_taken = status == kSyncSuccess || answer.unconfirmed;
+    const bool figures_taken = out.status == kSyncSuccess || answer.unconfirmed;
     // A fresh send's batch, or none, replaces an earlier send's.
-    record_price_stock_sync(pool, answer.marketplace_code, status, message + difference_note, product_id,
-                            marketplace_id, answer.unconfirmed ? std::nullopt : batch_id, batch_status,
+    record_price_stock_sync(send.pool, answer.marketplace_code, out.status, out.message + notes,
+                            send.product_id, send.marketplace_id,
+                            answer.unconfirmed ? std::nullopt : out.batch_id, out.batch_status,
                             figures_taken ? std::optional(snapshot) : std::nullopt, true);
-    stash_pending_price_stock(pool, product_id, marketplace_id,
-                              follow ? std::optional(snapshot) : std::nullopt, codes_of(sent_items));
+    stash_pending_price_stock(send.pool, send.product_id, send.marketplace_id,
+                              out.follow ? std::optional(snapshot) : std::nullopt, sent);
     // Only the user closes or opens a sale; an automatic stock-zero send (a product gone
     // from its feed) leaves the next automatic send free to put it back.
-    if (trigger && status != kSyncFailed)
-        record_sale_closed(pool, product_id, marketplace_id, *trigger == kTriggerCloseSale);
-    if (!judge_now)
-        record_price_stock_history(pool, job.id, marketplace_id, "submitted", status, message, product_id,
-                                   batch_id, batch_status);
-    if (follow) {
-        enqueue_batch_check_job(pool, kBatchPriceStock, *batch_id, product_id, marketplace_id, 1);
-    } else if (!stock_zero && !judge_now) {
+    if (send.trigger && out.status != kSyncFailed)
+        record_sale_closed(send.pool, send.product_id, send.marketplace_id,
+                           *send.trigger == kTriggerCloseSale);
+    if (!out.judge_now)
+        record_price_stock_history(send.pool, send.job_id, send.marketplace_id, "submitted", out.status,
+                                   out.message, send.product_id, out.batch_id, out.batch_status);
+    if (out.follow) {
+        enqueue_batch_check_job(send.pool, kBatchPriceStock, *out.batch_id, send.product_id,
+                                send.marketplace_id, 1);
+    } else if (!send.stock_zero && !out.judge_now) {
         // A closed sale sent stock 0 with held prices: the queued changes wait for its opening.
         // A send the marketplace took without saying how it came out leaves them queued.
+        const bool unconfirmed = out.status == kSyncUnconfirmed;
         update_price_stock_change_status(
-            pool, job.id, marketplace_id, status == kSyncUnconfirmed ? "unconfirmed" : "completed",
-            status == kSyncUnconfirmed ? "Fiyat/stok değişimi pazaryerine gönderildi; sonucu doğrulanamadı."
-                                       : "Fiyat/stok değişimi pazaryerine gönderildi.",
-            product_id);
+            send.pool, send.job_id, send.marketplace_id, unconfirmed ? "unconfirmed" : "completed",
+            unconfirmed ? "Fiyat/stok değişimi pazaryerine gönderildi; sonucu doğrulanamadı."
+                        : "Fiyat/stok değişimi pazaryerine gönderildi.",
+            send.product_id);
     }
-    if (status == kSyncFailed)
-        throw JobRefused(fmt::format("Ürün #{} {} fiyat/stok güncellemesini reddetti. {}{}", product_id,
-                                     answer.marketplace_code, message, difference_note));
-    return fmt::format("Ürün #{} {} fiyat/stok sync kuyruğunda işlendi. {}{}", product_id,
-                       answer.marketplace_code, message, difference_note);
+}
+
+}  // namespace
+
+std::string handle_sync_price_stock_job(const AppState& state, const ActiveCatalogLink& link,
+                                        const JobRow& job) {
+    PriceStockSend send = read_send(link, job);
+    if (auto closed = check_send_gates(send)) return *closed;
+    // A job of an account that cannot send waits for it: done as a local preview, it would
+    // pass for a send.
+    send.account = load_sending_account(link, send.marketplace_id, "fiyat/stok gönderimi");
+    const marketplace::MarketplaceAdapter& adapter = marketplace::adapter_for_code(send.account.code);
+
+    std::vector<marketplace::PriceStockVariantRow> rows = load_send_rows(state, send);
+    std::string notes;
+    if (auto nothing = keep_listed_variants(send, rows, notes)) return *nothing;
+    notes += leave_out_unknown_stock(send.pool, send.account.code, send.job_id, send.product_id,
+                                     send.marketplace_id, rows, send.stock_zero);
+    hold_unsendable(send.pool, send.account.code, send.job_id, send.product_id, send.marketplace_id, rows,
+                    send.overrides, send.stock_zero);
+    std::vector<marketplace::MarketplacePriceStockItem> items =
+        marketplace::build_price_stock_items(std::move(rows), send.overrides, send.stock_zero);
+    const MarketplaceLiveSnapshot snapshot = variant_stock_summary(items);
+
+    const bool live = sends_live(send.account);
+    if (live) {
+        if (auto unlisted = check_listed(send)) return *unlisted;
+    }
+    const std::vector<marketplace::MarketplacePriceStockItem> sent_items = items;
+    const auto answer = marketplace::watch_account_key(
+        send.pool, send.account.account_id, marketplace::kKeyRoadPriceStock, [&] {
+            return adapter.update_price_stock(send.account, {send.product_id, std::move(items)});
+        });
+    if (!live) return record_local_send(send, answer, notes);
+
+    const SendOutcome outcome = judge_send(send, adapter, answer, codes_of(sent_items));
+    record_send_outcome(send, answer, outcome, snapshot, codes_of(sent_items), notes);
+    if (outcome.status == kSyncFailed)
+        throw JobRefused(fmt::format("Ürün #{} {} fiyat/stok güncellemesini reddetti. {}{}", send.product_id,
+                                     answer.marketplace_code, outcome.message, notes));
+    return fmt::format("Ürün #{} {} fiyat/stok sync kuyruğunda işlendi. {}{}", send.product_id,
+                       answer.marketplace_code, outcome.message, notes);
 }
 
 }  // namespace velmora::jobs

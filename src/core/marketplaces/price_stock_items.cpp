@@ -72,6 +72,30 @@ std::vector<std::string> settle_price_stock_rows(std::vector<PriceStockVariantRo
     return reasons;
 }
 
+std::vector<PriceStockVariantRow> take_unknown_stock_rows(std::vector<PriceStockVariantRow>& rows,
+                                                          bool stock_zero) {
+    std::vector<PriceStockVariantRow> unknown;
+    if (stock_zero) return unknown;
+    std::vector<PriceStockVariantRow> known;
+    for (PriceStockVariantRow& row : rows)
+        (row.stock_unknown != 0 ? unknown : known).push_back(std::move(row));
+    rows = std::move(known);
+    return unknown;
+}
+
+std::string unknown_stock_sentence(const std::vector<PriceStockVariantRow>& rows) {
+    std::string labels;
+    for (const PriceStockVariantRow& row : rows) {
+        if (!labels.empty()) labels += ", ";
+        labels += variant_label(row);
+    }
+    return fmt::format(
+        "{} {} stoğu bilinmiyor (XML yalnızca \"stokta\" diyor, adet vermiyor); kaynağın politika "
+        "ayarlarında "
+        "\"Stokta\" yazan ürünler için adet girilene ya da XML adet verene kadar stoğu gönderilmez.",
+        labels, rows.size() == 1 ? "varyantının" : "varyantlarının");
+}
+
 std::vector<MarketplacePriceStockItem> build_price_stock_items(std::vector<PriceStockVariantRow> rows,
                                                                const PriceOverrides& overrides,
                                                                bool stock_zero) {

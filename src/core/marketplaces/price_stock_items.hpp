@@ -21,8 +21,11 @@ struct PriceStockVariantRow {
     std::optional<std::string> barcode;
     std::int64_t variant_id = 0;
     std::int64_t stock_quantity = 0;
+    //! 1 when no stock figure is known (the feed said only "in stock"): none may go out.
+    std::int64_t stock_unknown = 0;
 };
-VELMORA_RECORD(PriceStockVariantRow, sale_price, currency, sku, barcode, variant_id, stock_quantity)
+VELMORA_RECORD(PriceStockVariantRow, sale_price, currency, sku, barcode, variant_id, stock_quantity,
+               stock_unknown)
 
 //! A variant sent under its listing's barcode, which is not its own any longer.
 struct ListingBarcodeDifference {
@@ -50,6 +53,14 @@ using PriceOverrides = std::unordered_map<std::int64_t, std::optional<double>>;
 std::vector<std::string> settle_price_stock_rows(std::vector<PriceStockVariantRow>& rows,
                                                  const PriceOverrides& overrides,
                                                  std::optional<double> listing_price, bool stock_zero);
+
+//! Takes the rows whose stock is unknown out of `rows` and answers them, in row order; none
+//! when `stock_zero` is set (a drop to 0 sends 0 for every variant).
+std::vector<PriceStockVariantRow> take_unknown_stock_rows(std::vector<PriceStockVariantRow>& rows,
+                                                          bool stock_zero);
+
+//! "S1, S2 varyantlarının stoğu bilinmiyor …": why those rows' stock does not go out.
+std::string unknown_stock_sentence(const std::vector<PriceStockVariantRow>& rows);
 
 //! One item per row, in row order, with trimmed codes; stock 0 for every item when
 //! `stock_zero` is set. The first incomplete row ends the whole conversion: throws

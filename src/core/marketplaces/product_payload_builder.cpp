@@ -198,6 +198,7 @@ MarketplaceVariantPayload variant_part(const db::Pool& catalog, std::int64_t mar
     std::string sku = require_text(variant.sku, "SKU");
     std::string barcode = require_text(variant.barcode, "Barkod");
     if (!variant.sale_price || !(*variant.sale_price > 0)) throw Error("Satış fiyatı geçersiz.");
+    if (variant.stock_unknown != 0) throw Error("Stok bilinmiyor.");
     require_known_currency(variant.currency);
     return {.variant_id = variant.id,
             .sku = std::move(sku),

@@ -360,8 +360,8 @@ void PublishedCatalogWriter::update_listed_variant(std::int64_t variant_id,
     connection_.execute(R"sql(
             UPDATE product_variants SET external_variant_code = ?, sku = ?, barcode = ?, option_1_name = ?,
             option_1_value = ?, option_2_name = ?, option_2_value = ?, option_3_name = ?, option_3_value = ?,
-            sale_price = ?, calculated_price = ?, currency = ?, tax_rate = ?, stock_quantity = ?, status = 'active',
-            last_seen_at = ?, updated_at = ? WHERE id = ?
+            sale_price = ?, calculated_price = ?, currency = ?, tax_rate = ?, stock_quantity = ?, stock_unknown = 0,
+            status = 'active', last_seen_at = ?, updated_at = ? WHERE id = ?
         )sql",
                         keys.code, keys.sku, keys.barcode, option_name(product, 0), option_value(product, 0),
                         option_name(product, 1), option_value(product, 1), option_name(product, 2),

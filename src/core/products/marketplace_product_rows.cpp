@@ -107,7 +107,7 @@ std::vector<PayloadVariantRow> load_payload_variants(db::Connection& connection,
                                                        SELECT id, sku, barcode, option_1_name, option_1_value,
                                                        option_2_name, option_2_value, option_3_name,
                                                        option_3_value, sale_price, currency, stock_quantity,
-                                                       tax_rate, desi FROM product_variants
+                                                       tax_rate, desi, stock_unknown FROM product_variants
                                                        WHERE product_id = ? AND status = 'active' ORDER BY id
                                                    )sql",
                                              product_id);

@@ -52,10 +52,12 @@ struct PayloadVariantRow {
     std::int64_t stock_quantity = 0;
     std::optional<double> tax_rate;
     std::optional<double> desi;
+    //! 1 when no stock figure is known: such a variant has no stock to send.
+    std::int64_t stock_unknown = 0;
 };
 VELMORA_RECORD(PayloadVariantRow, id, sku, barcode, option_1_name, option_1_value, option_2_name,
                option_2_value, option_3_name, option_3_value, sale_price, currency, stock_quantity, tax_rate,
-               desi)
+               desi, stock_unknown)
 
 //! The stored price and stock of one variant, read before an import overwrites them.
 struct StoredPriceStockRow {

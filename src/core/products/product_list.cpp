@@ -402,7 +402,9 @@ std::string page_sql(const ProductListFilters& f, const ProductListPlan& plan) {
 std::string build_list_sql(const ProductListFilters& f, const ProductListPlan& plan) {
     return "WITH page(id) AS MATERIALIZED (" + page_sql(f, plan) +
            "), variant_summary AS MATERIALIZED (SELECT v.product_id, COUNT(*) AS variant_count, "
-           "CAST(TOTAL(v.stock_quantity) AS INTEGER) AS total_stock, MIN(v.sale_price) AS min_sale_price, "
+           "CAST(TOTAL(v.stock_quantity) AS INTEGER) AS total_stock, "
+           "CAST(TOTAL(v.stock_unknown) AS INTEGER) AS unknown_stock_variants, MIN(v.sale_price) AS "
+           "min_sale_price, "
            "MAX(v.sale_price) AS max_sale_price, MIN(v.currency) AS currency FROM page CROSS JOIN "
            "product_variants v WHERE v.product_id = page.id GROUP BY v.product_id), "
            "sync_summary AS MATERIALIZED (" +
@@ -414,6 +416,7 @@ std::string build_list_sql(const ProductListFilters& f, const ProductListPlan& p
            "p.shipping_time_days, "
            "p.cargo_company, p.cargo_payment_type, p.product_condition, p.origin_country, p.gtin, p.status, "
            "COALESCE(vs.variant_count, 0) AS variant_count, COALESCE(vs.total_stock, 0) AS total_stock, "
+           "COALESCE(vs.unknown_stock_variants, 0) AS unknown_stock_variants, "
            "vs.min_sale_price, vs.max_sale_price, vs.currency, "
            "COALESCE(ms.marketplace_sync_count, 0) AS marketplace_sync_count, ms.marketplace_codes, "
            "ms.marketplace_names, ms.marketplace_last_statuses, ms.marketplace_last_published_at, "

@@ -79,7 +79,8 @@ namespace {
 const std::string kVariantRowSelect = std::string(R"sql(
         SELECT v.id, v.product_id, v.external_variant_code, v.sku, v.barcode, v.option_1_name,
         v.option_1_value, v.option_2_name, v.option_2_value, v.option_3_name, v.option_3_value,
-        v.purchase_price, v.sale_price, v.currency, v.tax_rate, v.stock_quantity, v.weight, v.desi, v.status,
+        v.purchase_price, v.sale_price, v.currency, v.tax_rate, v.stock_quantity, v.stock_unknown, v.weight, v.desi,
+        v.status,
         (SELECT i.image_url FROM product_images i WHERE i.variant_id = v.id ORDER BY i.sort_order, i.id
         LIMIT 1) AS image_url, v.last_seen_at, v.updated_at,
         (SELECT group_concat(h.field, ',') FROM product_variant_hand_edits h WHERE h.variant_id = v.id)

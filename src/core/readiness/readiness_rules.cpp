@@ -289,7 +289,12 @@ void ReadinessEvaluator::add_variant_issues(const std::vector<const PublishVaria
             if (!positive(desi))
                 issues.push_back(fmt::format("Varyant {}: desi/dimensional weight eksik.", n));
         }
-        if (variant->stock_quantity < 0) issues.push_back(fmt::format("Varyant {}: stok negatif.", n));
+        if (variant->stock_unknown != 0) {
+            issues.push_back(fmt::format(
+                "Varyant {}: stok bilinmiyor (XML yalnızca \"stokta\" diyor, adet vermiyor).", n));
+        } else if (variant->stock_quantity < 0) {
+            issues.push_back(fmt::format("Varyant {}: stok negatif.", n));
+        }
     }
 }
 

@@ -23,6 +23,8 @@ struct BatchCounters {
     std::uint64_t skipped_items = 0;
     //! Items imported with a warning (item_warnings.hpp).
     std::uint64_t warning_items = 0;
+    //! Variants written with their stock unknown (an "in stock" word without a quantity).
+    std::uint64_t stock_unknown_variants = 0;
 };
 
 //! Lower-case hexadecimal SHA-256 of the bytes (content hashes of raw items, products

@@ -334,9 +334,10 @@ WrittenItem ItemImporter::import_mapped_item(import::XmlNode node, MappedRow row
     }
     warnings.dropped_nul_bytes(read.dropped_nul_bytes());
     bool vat_added = false;
+    std::uint64_t stock_unknown = 0;
     // Prices and stock are stored as plain figures, read by the one number reader.
     const auto settle_figures = [&](MappedRow& figures) {
-        settle_feed_stock(figures, target_.in_stock_quantity, warnings);
+        if (settle_feed_stock(figures, target_.in_stock_quantity, warnings)) ++stock_unknown;
         std::optional<double> vat;
         if (target_.prices_exclude_vat) {
             vat = import::parse_xml_measure(import::row_text(figures, "tax_rate"));
@@ -410,7 +411,7 @@ WrittenItem ItemImporter::import_mapped_item(import::XmlNode node, MappedRow row
     }
     item_variants_ = std::move(found.ids);
     return {created ? ItemResult::created : ItemResult::updated, variants.empty() ? 1 : variants.size(),
-            warnings.text(), vat_added};
+            warnings.text(), vat_added, stock_unknown};
 }
 
 }  // namespace velmora::xml_import

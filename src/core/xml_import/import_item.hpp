@@ -101,6 +101,8 @@ struct WrittenItem {
     std::optional<std::string> warning;
     //! A sale price the feed gave without VAT was stored with it added.
     bool vat_added = false;
+    //! Variants whose feed said only "in stock", with no quantity the source gives for it.
+    std::uint64_t stock_unknown_variants = 0;
 };
 
 //! Imports the items of one run. Holds the run's decisions and catalogue candidates; what

@@ -131,6 +131,13 @@ constexpr std::string_view kVatAddedText =
     "Kaynağın fiyatları KDV hariç: satış fiyatları varyantın KDV oranı eklenerek (kuruşa yuvarlanarak) "
     "kaydedildi.";
 
+// Said once for a run whose feed wrote only "in stock" for some variants.
+constexpr std::string_view kStockUnknownText =
+    "{} varyantın XML'de adedi yok, yalnızca stokta olduğu yazıyor: stoğu bilinmiyor ve pazaryerine stok "
+    "gönderilmiyor. Adet için kaynağın politika ayarlarında \"Stok yerine \"Var\" / \"Stokta\" yazan "
+    "ürünlerin "
+    "stoğu\" alanını doldurun.";
+
 // How an item is written: in its own savepoint, or without one.
 enum class Road { careful, optimistic };
 
@@ -327,11 +334,14 @@ struct BatchRun {
 
         // Said once for the run, not on every item.
         std::optional<std::string> run_warning = end.decode_warning;
-        if (vat_added_) {
-            run_warning = with_warning(run_warning, std::string(kVatAddedText));
-            result.first_warnings.insert(result.first_warnings.begin(), std::string(kVatAddedText));
+        const auto say_once = [&](std::string text) {
+            run_warning = with_warning(run_warning, text);
+            result.first_warnings.insert(result.first_warnings.begin(), std::move(text));
             if (result.first_warnings.size() > kListedWarnings) result.first_warnings.pop_back();
-        }
+        };
+        if (vat_added_) say_once(std::string(kVatAddedText));
+        if (counters.stock_unknown_variants > 0)
+            say_once(fmt::format(kStockUnknownText, counters.stock_unknown_variants));
         const std::string finished_at = clock::now_rfc3339();
         close_import_batch(pool, batch_id, batch_error ? "failed" : "success", counters,
                            with_warning(batch_error, run_warning), finished_at);
@@ -407,6 +417,7 @@ struct BatchRun {
             }
             result.written_variants += written.variants;
             vat_added_ = vat_added_ || written.vat_added;
+            counters.stock_unknown_variants += written.stock_unknown_variants;
             count(counters, outcome);
             list_item_outcome(result, std::move(outcome));
             return true;

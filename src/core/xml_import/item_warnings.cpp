@@ -74,14 +74,22 @@ void bound_feed_texts(import::MappedRow& row, std::vector<std::string>& reasons)
     }
 }
 
-void settle_feed_stock(import::MappedRow& row, std::int64_t in_stock_quantity, ItemWarnings& warnings) {
+bool settle_feed_stock(import::MappedRow& row, std::optional<std::int64_t> in_stock_quantity,
+                       ItemWarnings& warnings) {
     const auto text = import::row_text(row, "stock_quantity");
-    if (!text) return;
+    if (!text) return false;
     const auto stock = import::read_feed_stock(*text, in_stock_quantity);
     if (!stock) {
         warnings.add(fmt::format("Stok \"{}\" okunamadı; stok değiştirilmedi.", shown(*text)));
-        return;
+        return false;
     }
+    if (!stock->known) {
+        // Said once for the run, with the count and the setting that gives a figure.
+        row.erase(row.find("stock_quantity"));
+        import::set_row_text(row, import::kStockUnknownKey, "1");
+        return true;
+    }
+    import::set_row_text(row, import::kStockUnknownKey, "0");
     std::int64_t quantity = stock->quantity;
     if (stock->guessed_thousands && stock->form == import::FeedStockForm::number) {
         // "1.000" could be one with a decimal mark: a guess the seller should see.
@@ -105,6 +113,7 @@ void settle_feed_stock(import::MappedRow& row, std::int64_t in_stock_quantity, I
     if (quantity < 0)
         warnings.add(fmt::format("Stok negatif geldi ({}); yayına hazır sayılmaz.", shown(*text)));
     import::set_row_text(row, "stock_quantity", std::to_string(quantity));
+    return false;
 }
 
 bool settle_feed_price(import::MappedRow& row, std::string_view key, std::string_view label,

@@ -31,8 +31,12 @@ class ItemWarnings;
 //! Reads the row's stock as the feed wrote it (read_feed_stock) and stores the quantity as
 //! digits: a word or a figure is named in the warnings with what it was read as, a stock
 //! past kMaxVariantStock is cut to it and a negative one noted. An unreadable stock is
-//! noted and left, so that the import keeps the stored one.
-void settle_feed_stock(import::MappedRow& row, std::int64_t in_stock_quantity, ItemWarnings& warnings);
+//! noted and left, so that the import keeps the stored one. An in-stock word the source
+//! gives no quantity for leaves no figure and marks the row's stock unknown
+//! (import::kStockUnknownKey "1"); any readable stock marks it known ("0"). Answers whether the
+//! stock is unknown.
+bool settle_feed_stock(import::MappedRow& row, std::optional<std::int64_t> in_stock_quantity,
+                       ItemWarnings& warnings);
 
 //! Reads the row's price under `key` as the feed wrote it (read_feed_number) and stores it
 //! as plain digits: a guessed thousands separator and a negative price are named in the

@@ -184,6 +184,7 @@ constexpr std::string_view kVariantUpdateColumns[] = {"sku",
                                                       "currency",
                                                       "tax_rate",
                                                       "stock_quantity",
+                                                      "stock_unknown",
                                                       "weight",
                                                       "desi",
                                                       "option_1_name",
@@ -654,6 +655,9 @@ WrittenRow upsert_import_variant(db::Connection& connection, std::int64_t produc
     const std::string_view currency = currency_code;
     const std::optional<std::int64_t> feed_stock = parse_stock_text(present(row, "stock_quantity"));
     const std::int64_t stock = feed_stock.value_or(0);
+    // Said by the feed's stock (settle_feed_stock); a row without one keeps the stored state.
+    const std::optional<std::string_view> stock_unknown_text = present(row, import::kStockUnknownKey);
+    const std::int64_t stock_unknown = stock_unknown_text == "1" ? 1 : 0;
     const std::optional<double> purchase_price = parse_xml_price(present(row, "purchase_price"));
     const std::optional<double> weight = import::parse_xml_measure(present(row, "weight"));
     const std::optional<double> desi = import::parse_xml_measure(present(row, "desi"));
@@ -725,14 +729,14 @@ WrittenRow upsert_import_variant(db::Connection& connection, std::int64_t produc
             .prepare(
                 R"sql(
                     INSERT INTO product_variants (product_id, external_variant_code, sku, barcode,
-                    purchase_price, sale_price, currency, tax_rate, stock_quantity, weight, desi,
-                    option_1_name, option_1_value, option_2_name, option_2_value, option_3_name,
+                    purchase_price, sale_price, currency, tax_rate, stock_quantity, stock_unknown, weight,
+                    desi, option_1_name, option_1_value, option_2_name, option_2_value, option_3_name,
                     option_3_value, data_hash, last_seen_at, created_at, updated_at)
-                    VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)
+                    VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)
                 )sql")
             .bind_all(product_id, present(row, "external_variant_code"), sku, barcode, purchase_price,
-                      sale_price, currency, tax_rate, stock, weight, desi, option_1, value_1, option_2,
-                      value_2, option_3, value_3, data_hash, time_stamp, time_stamp, time_stamp)
+                      sale_price, currency, tax_rate, stock, stock_unknown, weight, desi, option_1, value_1,
+                      option_2, value_2, option_3, value_3, data_hash, time_stamp, time_stamp, time_stamp)
             .run();
         if (found) found->ids.push_back(connection.last_insert_rowid());
         return {connection.last_insert_rowid(), true};
@@ -757,6 +761,7 @@ WrittenRow upsert_import_variant(db::Connection& connection, std::int64_t produc
                                   currency,
                                   tax_rate,
                                   stock,
+                                  stock_unknown,
                                   value_of(weight),
                                   value_of(desi),
                                   value_of(option_1),
@@ -796,7 +801,9 @@ WrittenRow upsert_import_variant(db::Connection& connection, std::int64_t produc
     keep_unless_given("calculated_price", sale_price.has_value());
     keep_unless_given("currency", present(row, "currency").has_value());
     keep_unless_given("tax_rate", feed_tax_rate.has_value());
-    keep_unless_given("stock_quantity", feed_stock.has_value());
+    // An unknown stock stores no figure (0 beside the mark) and is no stock change.
+    keep_unless_given("stock_quantity", feed_stock.has_value() || stock_unknown != 0);
+    keep_unless_given("stock_unknown", stock_unknown_text.has_value());
     keep_unless_given("weight", weight.has_value());
     keep_unless_given("desi", desi.has_value());
     if (hand) apply_hand_edits(connection, *hand, id, row, update);

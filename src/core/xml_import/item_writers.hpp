@@ -30,7 +30,8 @@ struct ProductTarget {
     //! The run whose items are written: each price/stock change names it.
     std::optional<std::int64_t> import_batch_id;
     //! The stock a feed's "in stock" word ("Var", "Stokta", "in stock") stands for.
-    std::int64_t in_stock_quantity = 1;
+    //! Absent when the source gives none: such a variant's stock is unknown.
+    std::optional<std::int64_t> in_stock_quantity;
     //! The feed's sale prices exclude VAT: each is stored with its variant's VAT added.
     bool prices_exclude_vat = false;
 };

@@ -111,7 +111,7 @@ XmlMissingSummary apply_missing_product_policy(const db::Pool& pool, const Missi
     if (settings.missing_send_stock_zero == 1) {
         summary.stock_zero_variants = static_cast<std::uint64_t>(
             connection.execute(R"sql(
-                UPDATE product_variants SET stock_quantity = 0, status = CASE WHEN ?1 = 1 THEN 'passive'
+                UPDATE product_variants SET stock_quantity = 0, stock_unknown = 0, status = CASE WHEN ?1 = 1 THEN 'passive'
                 ELSE status END, updated_at = ?2 WHERE missing_since IS NOT NULL AND missing_since <= ?3
                 AND product_id IN (SELECT id FROM products WHERE xml_source_id = ?4)
             )sql",

@@ -35,7 +35,8 @@ struct XmlSourceConfigRow {
     std::int64_t missing_send_stock_zero = 0;
     std::int64_t missing_auto_passive = 0;
     std::string price_stock_update_policy;
-    std::int64_t in_stock_quantity = 1;
+    //! The stock an "in stock" word stands for; absent when the seller gave none.
+    std::optional<std::int64_t> in_stock_quantity;
     std::int64_t prices_exclude_vat = 0;
 };
 VELMORA_RECORD(XmlSourceConfigRow, id, supplier_id, source_type, source_url, file_path, product_node_path,

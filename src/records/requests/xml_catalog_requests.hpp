@@ -3,6 +3,7 @@
 // missing-product and price/stock policies, and the price/stock change list and queue.
 
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
@@ -62,8 +63,10 @@ struct UpdateXmlSourceMissingPolicyRequest {
     std::string price_stock_update_policy;
     bool price_stock_check_enabled = false;
     std::int64_t price_stock_check_interval_minutes = 0;
-    //! The stock a feed's "in stock" words stand for; absent keeps the stored one.
-    std::optional<std::int64_t> in_stock_quantity;
+    //! The stock a feed's "in stock" words stand for: a whole number, or absent or null for
+    //! none (such a variant's stock is unknown). Any JSON value, so that the command answers
+    //! a wrong one in its own words.
+    std::optional<nlohmann::json> in_stock_quantity;
     //! Whether the feed's prices exclude VAT; absent keeps the stored setting.
     std::optional<bool> prices_exclude_vat;
 };

@@ -29,6 +29,8 @@ struct ProductVariantRow {
     std::string currency;
     std::optional<double> tax_rate;
     std::int64_t stock_quantity = 0;
+    //! 1 when the feed said only "in stock" and no quantity is known: stock_quantity means nothing.
+    std::int64_t stock_unknown = 0;
     std::optional<double> weight;
     std::optional<double> desi;
     std::string status;
@@ -46,8 +48,8 @@ struct ProductVariantRow {
 };
 VELMORA_RECORD(ProductVariantRow, id, product_id, external_variant_code, sku, barcode, option_1_name,
                option_1_value, option_2_name, option_2_value, option_3_name, option_3_value, purchase_price,
-               sale_price, currency, tax_rate, stock_quantity, weight, desi, status, image_url, last_seen_at,
-               updated_at, hand_edited_fields, feed_sku, feed_barcode, listing_barcodes)
+               sale_price, currency, tax_rate, stock_quantity, stock_unknown, weight, desi, status, image_url,
+               last_seen_at, updated_at, hand_edited_fields, feed_sku, feed_barcode, listing_barcodes)
 
 //! One product of the product pool with its variant and marketplace summaries.
 struct ProductListRow {
@@ -74,6 +76,8 @@ struct ProductListRow {
     std::string status;
     std::int64_t variant_count = 0;
     std::int64_t total_stock = 0;
+    //! Variants whose stock is unknown (the feed said only "in stock"); total_stock leaves them out.
+    std::int64_t unknown_stock_variants = 0;
     std::optional<double> min_sale_price;
     std::optional<double> max_sale_price;
     std::optional<std::string> currency;
@@ -101,12 +105,12 @@ struct ProductListRow {
 VELMORA_RECORD(ProductListRow, id, supplier_name, xml_source_name, xml_source_id, external_product_code,
                group_code, name, description, brand, category_path, option_1_name, option_2_name,
                option_3_name, warranty_period_months, shipping_time_days, cargo_company, cargo_payment_type,
-               product_condition, origin_country, gtin, status, variant_count, total_stock, min_sale_price,
-               max_sale_price, currency, marketplace_sync_count, marketplace_codes, marketplace_names,
-               marketplace_last_statuses, marketplace_last_published_at, marketplace_sale_prices,
-               marketplace_stock_quantities, marketplace_currencies, marketplace_listing_statuses,
-               marketplace_managed_flags, marketplace_last_seen_at, last_seen_at, updated_at,
-               matching_product_count, matching_variant_count, matching_stock_total,
+               product_condition, origin_country, gtin, status, variant_count, total_stock,
+               unknown_stock_variants, min_sale_price, max_sale_price, currency, marketplace_sync_count,
+               marketplace_codes, marketplace_names, marketplace_last_statuses, marketplace_last_published_at,
+               marketplace_sale_prices, marketplace_stock_quantities, marketplace_currencies,
+               marketplace_listing_statuses, marketplace_managed_flags, marketplace_last_seen_at,
+               last_seen_at, updated_at, matching_product_count, matching_variant_count, matching_stock_total,
                matching_active_product_count)
 
 //! The whole pool of the profile, whatever filter a list shows.

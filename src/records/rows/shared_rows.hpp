@@ -118,9 +118,11 @@ struct PublishVariantRow {
     std::int64_t stock_quantity = 0;
     std::string status;
     std::string currency;
+    //! 1 when no stock figure is known (the feed said only "in stock").
+    std::int64_t stock_unknown = 0;
 };
 VELMORA_RECORD(PublishVariantRow, sku, barcode, option_1_value, option_2_value, option_3_value, tax_rate,
-               desi, sale_price, stock_quantity, status, currency)
+               desi, sale_price, stock_quantity, status, currency, stock_unknown)
 
 //! A product with one marketplace it is synced to.
 struct ProductMarketplacePairRow {

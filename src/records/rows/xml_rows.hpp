@@ -48,7 +48,8 @@ struct XmlSourceRow {
     std::string price_stock_update_policy;
     std::int64_t price_stock_check_enabled = 0;
     std::int64_t price_stock_check_interval_minutes = 0;
-    std::int64_t in_stock_quantity = 1;
+    //! The stock a feed's "in stock" words stand for; null when the seller gave none.
+    std::optional<std::int64_t> in_stock_quantity;
     //! 1 when the feed's prices exclude VAT (the import adds it).
     std::int64_t prices_exclude_vat = 0;
     std::optional<std::string> last_price_stock_checked_at;

@@ -187,7 +187,8 @@ TEST_F(ProductListTest, RowsCarryTheirSummaries) {
         "matching_active_product_count matching_product_count matching_stock_total "
         "matching_variant_count max_sale_price min_sale_price name option_1_name option_2_name "
         "option_3_name origin_country product_condition shipping_time_days status supplier_name "
-        "total_stock updated_at variant_count warranty_period_months xml_source_id xml_source_name");
+        "total_stock unknown_stock_variants updated_at variant_count warranty_period_months xml_source_id "
+        "xml_source_name");
     const json& elbise = rows[3];
     EXPECT_EQ(elbise["min_sale_price"], 100.0);
     EXPECT_EQ(elbise["total_stock"], 4);

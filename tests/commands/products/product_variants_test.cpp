@@ -87,7 +87,7 @@ TEST_F(ProductVariantsTest, CreationStoresTrimmedValuesWithTheProductsOptionName
               "barcode currency desi external_variant_code feed_barcode feed_sku hand_edited_fields id "
               "image_url last_seen_at listing_barcodes option_1_name option_1_value option_2_name "
               "option_2_value option_3_name option_3_value product_id purchase_price sale_price sku status "
-              "stock_quantity tax_rate updated_at weight");
+              "stock_quantity stock_unknown tax_rate updated_at weight");
     const std::int64_t id = row["id"];
     EXPECT_EQ(active_.query_int64(
                   R"sql(SELECT calculated_price = sale_price FROM product_variants WHERE id = ?)sql", id),

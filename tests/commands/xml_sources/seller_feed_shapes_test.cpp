@@ -229,22 +229,86 @@ TEST_F(SellerFeedShapes, AMerchantFeedKeepsEveryImageAndReadsAvailability) {
          mapping(kItem + "/g:size", "option_2_value")});
     const json simulation = simulate(kMerchantFeed, kItem, mappings);
     ASSERT_EQ(simulation["products"].size(), 5u);
-    EXPECT_EQ(simulation["products"][0]["variants"][0]["stock_quantity"], 1);
+    // "in stock" without a quantity is no figure, neither 0 nor a guessed 1.
+    EXPECT_TRUE(simulation["products"][0]["variants"][0]["stock_quantity"].is_null());
 
-    const json result = import(source(kMerchantFeed, kItem, mappings));
+    const std::int64_t id = source(kMerchantFeed, kItem, mappings);
+    const json result = import(id);
     EXPECT_EQ(result["imported_items"], 5);
     const std::string warnings = result["first_warnings"].dump();
-    EXPECT_NE(warnings.find("Keten Gömlek: Stok \\\"in stock\\\" olarak geldi; 1 adet sayıldı."),
-              std::string::npos)
-        << warnings;
+    EXPECT_EQ(
+        result["first_warnings"][0],
+        "4 varyantın XML'de adedi yok, yalnızca stokta olduğu yazıyor: stoğu bilinmiyor ve pazaryerine "
+        "stok gönderilmiyor. Adet için kaynağın politika ayarlarında \"Stok yerine \"Var\" / \"Stokta\" "
+        "yazan ürünlerin stoğu\" alanını doldurun.");
+    EXPECT_EQ(warnings.find("Stok \\\"in stock\\\""), std::string::npos) << warnings;
     EXPECT_NE(warnings.find("Oxford Gömlek: Stok \\\"out of stock\\\" olarak geldi; 0 adet sayıldı."),
               std::string::npos)
         << warnings;
+    const auto stock_of = [&](const std::string& name) {
+        const json variant = variants_of(name).begin()->second;
+        return variant["stock_unknown"] == 1 ? std::string("?") : variant["stock_quantity"].dump();
+    };
+    EXPECT_EQ(stock_of("Keten Gömlek"), "?");
+    EXPECT_EQ(stock_of("Oxford Gömlek"), "0");
+    for (const json& product : ok("list_products", {{"request", json::object()}})) {
+        if (product["name"] == "Keten Gömlek") {
+            EXPECT_EQ(product["unknown_stock_variants"], 1);
+        }
+    }
+    // The export leaves an unknown stock empty, beside a known 0.
+    {
+        std::ifstream csv(ok("export_products_csv")["file_path"].get<std::string>());
+        std::map<std::string, std::string> lines;
+        for (std::string line; std::getline(csv, line);) {
+            for (const char* name : {"Keten Gömlek", "Oxford Gömlek"})
+                if (line.find(name) != std::string::npos) lines[name] = line;
+        }
+        EXPECT_NE(lines["Keten Gömlek"].find(",20,,active,active,"), std::string::npos)
+            << lines["Keten Gömlek"];
+        EXPECT_NE(lines["Oxford Gömlek"].find(",20,0,active,active,"), std::string::npos)
+            << lines["Oxford Gömlek"];
+    }
+
+    // A quantity clears the unknown stock; so does a figure the source gives for "in stock".
+    edited_[kMerchantFeed] = fixture(kMerchantFeed);
+    std::string& feed = edited_[kMerchantFeed];
+    feed.replace(feed.find("<g:availability>in stock"), 24, "<g:availability>4");
+    import(id);
+    EXPECT_EQ(stock_of("Keten Gömlek"), "4");
+    EXPECT_EQ(stock_of("Poplin Gömlek"), "?");
+    const auto set_in_stock = [&](const json& quantity) {
+        return json{{"request",
+                     {{"xml_source_id", id},
+                      {"missing_product_policy", "report_only"},
+                      {"missing_grace_days", 2},
+                      {"missing_drop_threshold_percent", 70},
+                      {"missing_send_stock_zero", false},
+                      {"missing_auto_passive", false},
+                      {"price_stock_update_policy", "report_only"},
+                      {"price_stock_check_enabled", false},
+                      {"price_stock_check_interval_minutes", 240},
+                      {"in_stock_quantity", quantity}}}};
+    };
+    for (const json& wrong : {json(-1), json(2.5), json(1000001), json("beş")}) {
+        EXPECT_EQ(
+            error("update_xml_source_missing_policy", set_in_stock(wrong)),
+            "\"Stokta\" yazan ürünlerin stoğu boş bırakılmalı ya da 0 ile 1000000 arasında bir tam sayı "
+            "olmalı.")
+            << wrong;
+    }
+    EXPECT_EQ(ok("update_xml_source_missing_policy", set_in_stock(5))["in_stock_quantity"], 5);
+    const std::string set_warnings = import(id)["first_warnings"].dump();
+    EXPECT_NE(set_warnings.find("Poplin Gömlek: Stok \\\"in stock\\\" olarak geldi; 5 adet sayıldı."),
+              std::string::npos)
+        << set_warnings;
+    EXPECT_EQ(set_warnings.find("adedi yok"), std::string::npos) << set_warnings;
+    EXPECT_EQ(stock_of("Poplin Gömlek"), "5");
+    EXPECT_TRUE(ok("update_xml_source_missing_policy", set_in_stock(nullptr))["in_stock_quantity"].is_null());
 
     auto shirt = variants_of("Keten Gömlek");
     ASSERT_EQ(shirt.size(), 1u);
     const json& v = shirt.begin()->second;
-    EXPECT_EQ(v["stock_quantity"], 1);
     EXPECT_EQ(v["barcode"], "8690000000011");
     EXPECT_EQ(v["option_1_name"], "Renk");
     EXPECT_EQ(v["option_1_value"], "Lacivert");

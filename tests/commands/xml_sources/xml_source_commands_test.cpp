@@ -67,7 +67,7 @@ TEST_F(XmlSourceCommands, NewSourceAnswersTrimmedFieldsAndDefaults) {
       "catalog_pending_count":0,"last_imported_at":null,"missing_product_policy":"passive_stock_zero_after_grace",
       "missing_grace_days":2,"missing_drop_threshold_percent":70.0,"missing_send_stock_zero":1,
       "missing_auto_passive":1,"price_stock_update_policy":"auto_price_stock","price_stock_check_enabled":0,
-      "price_stock_check_interval_minutes":240,"in_stock_quantity":1,"prices_exclude_vat":0,
+      "price_stock_check_interval_minutes":240,"in_stock_quantity":null,"prices_exclude_vat":0,
       "last_price_stock_checked_at":null,
       "last_import_status":null,
       "pending_price_stock_changes":0,"queued_price_stock_changes":0,"failed_price_stock_changes":0,

@@ -135,6 +135,8 @@ TEST(ProfileMigrations, EmbedsEveryFileWithCrLfLineEnds) {
         {81, "marketplace rejection"},
         {82, "invoice seller link"},
         {85, "rederive order states"},
+        {90, "source in stock quantity optional"},
+        {91, "variant stock unknown"},
         {95, "accepted content"}};
     ASSERT_EQ(list.size(), expected.size());
     for (std::size_t i = 0; i < list.size(); ++i) {
@@ -768,6 +770,67 @@ TEST(ProfileMigrations, BackfilledApprovalsWaitForTheMarketplaceAgain) {
         ORDER BY product_id
     )sql"),
               (std::vector<std::string>{"1:0", "2:1", "3:1", "4:1"}));
+}
+
+TEST(ProfileMigrations, SourcesRebuiltForAnOptionalInStockQuantityKeepEveryRowAndReference) {
+    TempFolder folder;
+    Pool pool = connect_sqlite_pool(folder / "db.sqlite");
+    std::vector<ProfileMigration> before;
+    for (const ProfileMigration& m : profile_migrations())
+        if (m.version < 90) before.push_back(m);
+    run_profile_migrations(pool, before);
+    pool.execute(R"sql(INSERT INTO suppliers (name, created_at, updated_at) VALUES ('S', 't', 't'))sql");
+    pool.execute(R"sql(
+        INSERT INTO xml_sources (supplier_id, name, source_type, source_url, created_at, updated_at) VALUES
+        (1, 'Chosen', 'url', 'https://a.example/feed.xml', 't', 't'), (1, 'Default', 'url', NULL, 't', 't'),
+        (1, 'Gone', 'url', NULL, 't', 't')
+    )sql");
+    pool.execute(
+        R"sql(UPDATE xml_sources SET in_stock_quantity = 5, prices_exclude_vat = 1 WHERE id = 1)sql");
+    pool.execute(R"sql(DELETE FROM xml_sources WHERE id = 3)sql");
+    pool.execute(R"sql(
+        INSERT INTO xml_field_mappings (xml_source_id, source_field_path, target_field, created_at, updated_at)
+        VALUES (1, '/a', 'name', 't', 't'), (2, '/b', 'name', 't', 't')
+    )sql");
+    pool.execute(R"sql(
+        INSERT INTO products (supplier_id, xml_source_id, name, status, created_at, updated_at)
+        VALUES (1, 1, 'P', 'active', 't', 't')
+    )sql");
+    run_profile_migrations(pool);
+
+    // Every row and setting stays; a 1 the seller may have chosen is kept as well.
+    EXPECT_EQ(names(pool, R"sql(
+        SELECT id || '|' || name || '|' || COALESCE(in_stock_quantity, 'null') || '|' || prices_exclude_vat || '|' ||
+        COALESCE(source_url, '-') FROM xml_sources ORDER BY id
+    )sql"),
+              (std::vector<std::string>{"1|Chosen|5|1|https://a.example/feed.xml", "2|Default|1|0|-"}));
+    EXPECT_EQ(names(pool, R"sql(SELECT COUNT(*) || '|' || SUM(xml_source_id) FROM xml_field_mappings)sql"),
+              (std::vector<std::string>{"2|3"}));
+    EXPECT_EQ(names(pool, R"sql(SELECT COUNT(*) FROM pragma_foreign_key_check)sql"),
+              (std::vector<std::string>{"0"}));
+    // A new source gives no quantity, and never takes a deleted source's id.
+    pool.execute(R"sql(
+        INSERT INTO xml_sources (supplier_id, name, source_type, created_at, updated_at) VALUES (1, 'New', 'url', 't', 't')
+    )sql");
+    EXPECT_EQ(
+        names(
+            pool,
+            R"sql(SELECT id || '|' || COALESCE(in_stock_quantity, 'null') FROM xml_sources WHERE name = 'New')sql"),
+        (std::vector<std::string>{"4|null"}));
+    // The references, the index and the count trigger hold on the rebuilt table.
+    EXPECT_THROW(pool.execute(R"sql(
+        INSERT INTO xml_field_mappings (xml_source_id, source_field_path, target_field, created_at, updated_at)
+        VALUES (9, '/c', 'name', 't', 't')
+    )sql"),
+                 std::exception);
+    EXPECT_THROW(pool.execute(R"sql(DELETE FROM xml_sources WHERE id = 1)sql"), std::exception);
+    EXPECT_EQ(names(pool, R"sql(
+        SELECT name FROM sqlite_master WHERE tbl_name = 'xml_sources' AND type IN ('index', 'trigger') AND sql IS NOT NULL
+        ORDER BY name
+    )sql"),
+              (std::vector<std::string>{"idx_xml_sources_supplier", "xml_source_counts_source_delete"}));
+    EXPECT_EQ(names(pool, R"sql(SELECT COUNT(*) FROM sqlite_master WHERE name LIKE 'xml_sources_%')sql"),
+              (std::vector<std::string>{"0"}));
 }
 
 }  // namespace

@@ -110,6 +110,10 @@ TEST(ParseStockText, ReadsStockTexts) {
         {std::nullopt, std::nullopt},
         {"inf", std::nullopt},
         {"nan", std::nullopt},
+        // A word with no quantity to stand for it is no figure; a sold-out word is 0.
+        {"in stock", std::nullopt},
+        {"Var", std::nullopt},
+        {"Tükendi", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.input.value_or("<none>"));

@@ -279,7 +279,8 @@ TEST(VariantOptions, NamesAndPreviewFields) {
     EXPECT_EQ(variant.option_3_name, std::nullopt);
     EXPECT_EQ(variant.option_3_value, "X");
     EXPECT_DOUBLE_EQ(*variant.sale_price, 1299.9);
-    EXPECT_EQ(variant.stock_quantity, 1);
+    // "Var" with no figure of the source's to stand for is no stock, not a guessed 1.
+    EXPECT_EQ(variant.stock_quantity, std::nullopt);
     EXPECT_EQ(variant.tax_rate, std::nullopt);
     EXPECT_EQ(variant.image_url, "p.jpg");
     EXPECT_EQ(variant.sku, "S");

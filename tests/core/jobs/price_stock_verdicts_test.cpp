@@ -237,5 +237,61 @@ TEST_F(PriceStockVerdicts, OnlyTheVariantsTheMarketplaceTookAreSent) {
     EXPECT_EQ(figures(kPazarama), "success|149.9|3");
 }
 
+TEST_F(PriceStockVerdicts, AVariantOfUnknownStockSendsNoFigure) {
+    const auto inventory = script_trendyol_inventory(fake, "77");
+    pool.execute(R"sql(
+        INSERT INTO product_variants (product_id, sku, barcode, sale_price, stock_quantity, stock_unknown, status,
+        created_at, updated_at) VALUES (?, 'SKU-2', '8690002', 149.9, 0, 1, 'active', 't', 't')
+    )sql",
+                 product);
+    add_account(kTrendyol, kLive);
+    listed(kTrendyol);
+    queue_change();
+    enqueue_price_stock(kTrendyol);
+    const std::string sent_message = run();
+    {
+        std::lock_guard lock(inventory->mutex);
+        ASSERT_EQ(inventory->updates.size(), 1u);
+        const json& items = inventory->updates.back()["items"];
+        ASSERT_EQ(items.size(), 1u) << items.dump();
+        EXPECT_EQ(items[0]["barcode"], "8690001");
+        EXPECT_EQ(items[0]["quantity"], 3);
+    }
+    EXPECT_NE(sent_message.find("SKU-2 varyantının stoğu bilinmiyor"), std::string::npos) << sent_message;
+    EXPECT_EQ(text("SELECT status FROM product_changes WHERE variant_id = (SELECT id FROM product_variants "
+                   "WHERE sku = 'SKU-2')"),
+              "failed");
+
+    // With no variant of known stock the send is held, the card saying why.
+    reset();
+    pool.execute(R"sql(UPDATE product_variants SET stock_unknown = 1, stock_quantity = 0)sql");
+    add_account(kTrendyol, kLive);
+    listed(kTrendyol);
+    queue_change();
+    enqueue_price_stock(kTrendyol);
+    run();
+    {
+        std::lock_guard lock(inventory->mutex);
+        EXPECT_EQ(inventory->updates.size(), 1u);
+    }
+    EXPECT_EQ(text("SELECT status FROM jobs ORDER BY id DESC LIMIT 1"), "failed");
+    EXPECT_NE(message(kTrendyol).find(
+                  "Fiyat/stok gönderimi bekletildi. SKU-1, SKU-2 varyantlarının stoğu bilinmiyor"),
+              std::string::npos)
+        << message(kTrendyol);
+
+    // A drop to 0 still goes out for every variant.
+    reset();
+    add_account(kTrendyol, kLive);
+    listed(kTrendyol);
+    enqueue("sync_price_stock",
+            {{"product_id", product}, {"marketplace_id", kTrendyol}, {"force_stock_zero", true}});
+    run();
+    std::lock_guard lock(inventory->mutex);
+    ASSERT_EQ(inventory->updates.size(), 2u);
+    EXPECT_EQ(inventory->updates.back()["items"].size(), 2u);
+    for (const json& item : inventory->updates.back()["items"]) EXPECT_EQ(item["quantity"], 0);
+}
+
 }  // namespace
 }  // namespace velmora::testing

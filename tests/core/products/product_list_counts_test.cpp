@@ -130,12 +130,14 @@ TEST(ProductListCounts, AnEarlierDatabaseCountsTheRowsItHolds) {
     testing::TempFolder folder;
     const auto path = folder / "p.sqlite";
     {
-        // A database of the release before these counts, with its products.
+        // A database of the release before these counts, with its products; the rebuild of
+        // the sources (90) came after them and recreates their trigger.
         const db::Pool old = db::connect_sqlite_pool(path);
         const auto& all = db::profile_migrations();
         std::vector<db::ProfileMigration> earlier;
         for (const auto& m : all) {
-            if (m.description != "product list counts" && m.description != "product value counts")
+            if (m.description != "product list counts" && m.description != "product value counts" &&
+                m.version < 90)
                 earlier.push_back(m);
         }
         db::run_profile_migrations(old, earlier);

@@ -90,6 +90,13 @@ TEST_F(ReadinessTest, VariantRulesNumberOnlyActiveVariantsAndDefaultsApplyToTren
         error("check_product_readiness", {{"request", {{"product_id", id}, {"marketplace_id", kTrendyol}}}});
     EXPECT_TRUE(bad.starts_with("Pazaryeri readiness ayarları geçersiz: ")) << bad;
     EXPECT_EQ(rows(), 3);  // the failed check stored nothing
+
+    // A stock the feed left unknown refuses the product: its 0 is no figure to send.
+    active_.execute(R"sql(UPDATE product_variants SET stock_unknown = 1 WHERE sale_price IS NULL)sql");
+    EXPECT_EQ(issues(id, kPazarama),
+              (Texts{"Varyant 1: SKU eksik.", "Varyant 1: barkod eksik.", "Varyant 1: satış fiyatı geçersiz.",
+                     "Varyant 1: stok negatif.", "Varyant 2: satış fiyatı geçersiz.",
+                     "Varyant 2: stok bilinmiyor (XML yalnızca \"stokta\" diyor, adet vermiyor)."}));
 }
 
 TEST_F(ReadinessTest, RequiredAttributesComeBeforeTheBrandAndCheckEachSourceValue) {

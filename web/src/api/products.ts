@@ -27,6 +27,8 @@ export interface ProductListRow {
   status: string;
   variant_count: number;
   total_stock: number;
+  /** Variants whose stock is unknown (the feed said only "in stock"); total_stock leaves them out. */
+  unknown_stock_variants: number;
   min_sale_price: number | null;
   max_sale_price: number | null;
   currency: string | null;
@@ -68,6 +70,8 @@ export interface ProductVariantRow {
   currency: string;
   tax_rate: number | null;
   stock_quantity: number;
+  /** 1 when no stock figure is known (the feed said only "in stock"): stock_quantity means nothing. */
+  stock_unknown: number;
   weight: number | null;
   desi: number | null;
   status: string;

@@ -49,7 +49,8 @@ export interface XmlSourceRow {
   price_stock_check_enabled: number;
   price_stock_check_interval_minutes: number | null;
   /** The stock a feed's "in stock" words ("Var", "Stokta") stand for. */
-  in_stock_quantity: number;
+  /** Null when the seller gave none. */
+  in_stock_quantity: number | null;
   /** 1 when the feed's prices exclude VAT: the import adds each variant's VAT. */
   prices_exclude_vat: number;
   last_price_stock_checked_at: string | null;
@@ -270,8 +271,8 @@ export interface UpdateXmlSourceMissingPolicyRequest {
   price_stock_update_policy: string;
   price_stock_check_enabled: boolean;
   price_stock_check_interval_minutes: number | null;
-  /** Absent keeps the stored one. */
-  in_stock_quantity?: number;
+  /** The stock "in stock" words stand for; null for none (such a variant's stock is unknown). */
+  in_stock_quantity: number | null;
   prices_exclude_vat?: boolean;
 }
 

@@ -226,7 +226,11 @@ const ProductTableRow = memo(function ProductTableRow(props: RowProps) {
       </td>
       <td>{formatCount(row.variant_count)}</td>
       <td>
-        <span className={`status-pill ${stockTone(row.total_stock)}`}>{formatCount(row.total_stock)}</span>
+        {row.unknown_stock_variants > 0 && row.unknown_stock_variants === row.variant_count ? (
+          <span className="status-pill product-stock-pill warning">Stok bilinmiyor</span>
+        ) : (
+          <span className={`status-pill ${stockTone(row.total_stock)}`}>{formatCount(row.total_stock)}</span>
+        )}
       </td>
       <td>
         <PriceRange amounts={localPriceAmounts(row)} />

@@ -81,7 +81,7 @@ export function VariantListDialog({ product, editable, onEdit, onClose }: Props)
                 <td>
                   <span className="text-wrap">{variantOptionsText(row)}</span>
                 </td>
-                <td>{formatCount(row.stock_quantity)}</td>
+                <td>{row.stock_unknown === 1 ? 'Stok bilinmiyor' : formatCount(row.stock_quantity)}</td>
                 <td>{formatMoney(row.sale_price, row.currency)}</td>
                 <td>{statusLabel(row.status)}</td>
                 <td>

@@ -117,6 +117,13 @@ describe('publication card', () => {
     expect(fact(syncCard(sync({ marketplace_sale_price: null }), product), 'Pazaryeri fiyatı')).toBe('-');
   });
 
+  it('names the variants whose local stock is unknown instead of counting them as 0', () => {
+    expect(fact(syncCard(sync(), product), 'Local stok')).toBe('7');
+    expect(fact(syncCard(sync(), { ...product, unknown_stock_variants: 2 }), 'Local stok')).toBe(
+      '7 (2 varyantın stoğu bilinmiyor)',
+    );
+  });
+
   it.each([
     [{ management_note: 'not', last_publish_message: 'yayın', last_price_stock_message: 'fs' }, 'not'],
     [{ management_note: '', last_publish_message: 'yayın', last_price_stock_message: 'fs' }, 'yayın'],

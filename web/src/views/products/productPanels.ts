@@ -13,12 +13,14 @@ import {
   hasPriceDifference,
   hasStockDifference,
   localPriceRange,
+  localStockText,
   publishStatusText,
   publishStatusTone,
   shortMarketplaceCode,
 } from './productSummary';
 
-type CardProduct = Pick<ProductListRow, 'min_sale_price' | 'max_sale_price' | 'total_stock' | 'currency'>;
+type CardProduct = Pick<ProductListRow, 'min_sale_price' | 'max_sale_price' | 'total_stock' | 'currency'> &
+  Partial<Pick<ProductListRow, 'unknown_stock_variants'>>;
 
 export interface SyncCard {
   code: string;
@@ -65,7 +67,7 @@ export function syncCard(sync: ProductMarketplaceSyncRow, product: CardProduct):
       ['Pazaryeri fiyatı', formatMoney(sync.marketplace_sale_price, currency)],
       ['Local fiyat', localPriceRange(product)],
       ['Pazaryeri stok', formatCount(sync.marketplace_stock_quantity)],
-      ['Local stok', formatCount(product.total_stock)],
+      ['Local stok', localStockText(product)],
       ['Son fiyat/stok', dateOrDash(sync.last_price_stock_synced_at)],
       ['Fiyat/Stok batch', orDash(sync.last_price_stock_batch_id)],
       ['Fiyat/Stok batch durumu', stateWordText(sync.last_price_stock_batch_status)],

@@ -2,6 +2,7 @@
 // marketplace entries paired by position from the summary lists, and their differences.
 
 import type { ProductListRow } from '../../api/products';
+import { formatCount } from '../../format';
 
 export { localPriceAmounts, localPriceRange, shortMarketplaceCode } from '../../components/marketplaceTexts';
 export { isOnSale, listingStatusText, publishStatusText, publishStatusTone } from '../../components/stateWords';
@@ -16,6 +17,13 @@ export function hasPriceDifference(price: number | null, row: LocalFigures): boo
 
 export function hasStockDifference(stock: number | null, row: LocalFigures): boolean {
   return stock !== null && stock !== row.total_stock;
+}
+
+/** The local stock as a figure, naming the variants whose stock is unknown (the feed said only "in stock"). */
+export function localStockText(row: Pick<ProductListRow, 'total_stock'> & Partial<Pick<ProductListRow, 'unknown_stock_variants'>>): string {
+  const unknown = row.unknown_stock_variants ?? 0;
+  if (unknown === 0) return formatCount(row.total_stock);
+  return `${formatCount(row.total_stock)} (${formatCount(unknown)} varyantın stoğu bilinmiyor)`;
 }
 
 export interface MarketplaceEntry {

@@ -158,7 +158,10 @@ export function PolicyModal({ xml }: { xml: XmlSourcesState }) {
             value={draft.in_stock_quantity}
             onChange={(event) => set('in_stock_quantity', event.target.value)}
           />
-          <small>XML adet yerine yalnızca stokta olduğunu söylüyorsa bu adet kaydedilir.</small>
+          <small>
+            XML adet yerine yalnızca stokta olduğunu söylüyorsa bu adet kaydedilir. Boş bırakılırsa stok bilinmiyor
+            sayılır ve pazaryerine stok gönderilmez.
+          </small>
         </label>
         <label className="inline-check">
           <input

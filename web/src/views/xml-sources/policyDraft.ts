@@ -25,7 +25,7 @@ export const DEFAULT_MISSING_POLICY_DRAFT: MissingPolicyDraft = {
   price_stock_update_policy: 'auto_price_stock',
   price_stock_check_enabled: false,
   price_stock_check_interval_minutes: '240',
-  in_stock_quantity: '1',
+  in_stock_quantity: '',
   prices_exclude_vat: false,
 };
 
@@ -40,7 +40,7 @@ export function draftFromSource(source: XmlSourceRow): MissingPolicyDraft {
     price_stock_update_policy: source.price_stock_update_policy || 'auto_price_stock',
     price_stock_check_enabled: source.price_stock_check_enabled === 1,
     price_stock_check_interval_minutes: String(source.price_stock_check_interval_minutes ?? 240),
-    in_stock_quantity: String(source.in_stock_quantity ?? 1),
+    in_stock_quantity: source.in_stock_quantity === null ? '' : String(source.in_stock_quantity),
     prices_exclude_vat: source.prices_exclude_vat === 1,
   };
 }
@@ -56,6 +56,10 @@ const decimalOrNull = (text: string) => {
   return Number.isFinite(value) ? value : null;
 };
 
+// Empty is no quantity; any other text goes as its number (or null when it reads as none),
+// so that the native side refuses a fraction or a negative one in its own words.
+const quantityOrNull = (text: string) => (text.trim() === '' ? null : decimalOrNull(text));
+
 /** The request of `update_xml_source_missing_policy` for one source. */
 export function policyRequest(sourceId: number, draft: MissingPolicyDraft): UpdateXmlSourceMissingPolicyRequest {
   return {
@@ -68,7 +72,7 @@ export function policyRequest(sourceId: number, draft: MissingPolicyDraft): Upda
     price_stock_update_policy: draft.price_stock_update_policy,
     price_stock_check_enabled: draft.price_stock_check_enabled,
     price_stock_check_interval_minutes: wholeOrNull(draft.price_stock_check_interval_minutes),
-    in_stock_quantity: wholeOrNull(draft.in_stock_quantity) ?? undefined,
+    in_stock_quantity: quantityOrNull(draft.in_stock_quantity),
     prices_exclude_vat: draft.prices_exclude_vat,
   };
 }

@@ -389,9 +389,26 @@ describe('policy draft', () => {
       missing_grace_days: null,
       missing_drop_threshold_percent: 42.5,
       price_stock_check_interval_minutes: 240,
-      in_stock_quantity: 1,
+      in_stock_quantity: null,
       prices_exclude_vat: false,
     });
+  });
+
+  it.each<[string, number | null]>([
+    ['', null],
+    ['  ', null],
+    ['0', 0],
+    ['12', 12],
+    // Sent as written: the native side refuses it in its own words.
+    ['2.5', 2.5],
+    ['-1', -1],
+  ])('sends the "in stock" quantity %j as %j', (text, sent) => {
+    expect(policyRequest(7, { ...DEFAULT_MISSING_POLICY_DRAFT, in_stock_quantity: text }).in_stock_quantity).toBe(sent);
+  });
+
+  it('shows a source without an "in stock" quantity as an empty field', () => {
+    expect(draftFromSource(source({ in_stock_quantity: null })).in_stock_quantity).toBe('');
+    expect(draftFromSource(source({ in_stock_quantity: 4 })).in_stock_quantity).toBe('4');
   });
 });
 
