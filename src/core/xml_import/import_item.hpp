@@ -26,6 +26,8 @@
 
 namespace velmora::xml_import {
 
+class ItemWarnings;
+
 //! The approved decisions of a source, keyed by the owner's brand or category key of their
 //! feed value, and the source's rejected option names.
 struct XmlImportCatalogDecisions {
@@ -130,6 +132,14 @@ public:
     XmlHandEditSummary hand_edit_summary() const { return hand_edits_.summary(); }
 
 private:
+    std::vector<import::MappedRow> extract_rows(import::XmlNode node, import::MappedRow& row) const;
+    bool settle_values(import::XmlNode node, import::MappedRow& row, std::vector<import::MappedRow>& variants,
+                       ItemWarnings& warnings) const;
+    void resolve_catalog(import::MappedRow& row, const std::vector<import::MappedRow>& variants,
+                         const std::string& stamp);
+    bool write_variants(const import::MappedRow& row, const std::vector<import::MappedRow>& variants,
+                        const std::string& product_hash, const WrittenRow& product,
+                        StoredProductImages& images, ItemWarnings& warnings, const std::string& stamp);
     LocalEntry resolve_brand(std::string_view brand, const std::string& stamp);
     LocalEntry resolve_category(std::string_view path, const std::string& stamp);
     void write_local_options(const std::vector<import::MappedRow>& variants, const std::string& stamp);
