@@ -156,7 +156,12 @@ public:
         const bool absent = look_up_deciding_key(fresh);
         remember(fresh);
         bool hit = false;
-        if (!absent) hit = key_column_.empty() || !v_.barcode ? lookup->step() : unclaimed() || repeated();
+        if (!absent) {
+            if (key_column_.empty())
+                hit = lookup->step();
+            else
+                hit = v_.barcode ? key_pick(true) || repeated() : key_pick(false);
+        }
         by_former_ = !hit && !fresh && by_former_keys();
         return hit || by_former_;
     }
@@ -188,11 +193,32 @@ private:
 
     // Rows of one item may share a code or SKU and differ in barcode: each is a variant of
     // its own, so a code or SKU takes the stored variant of the row's barcode first and
-    // never one an earlier row of the item took.
+    // never one an earlier row of the item took. The key's index serves the order by id;
+    // the pick among its few rows is made here, sparing a sort on every lookup.
     void by_key(std::string_view column, std::string_view value) {
-        lookup.emplace(connection_.prepare(select() + "AND " + identity(column) + " = ? ORDER BY (COALESCE(" +
-                                           identity("barcode") + ", '') = ?) DESC, id"));
-        lookup->bind_all(product_id_, value, v_.barcode.value_or(""));
+        lookup.emplace(connection_.prepare(ChangedColumns::select_list(kVariantUpdateColumns) +
+                                           ", COALESCE(" + identity("barcode") +
+                                           ", '') = ? FROM product_variants WHERE product_id = ? AND " +
+                                           identity(column) + " = ? ORDER BY id"));
+        lookup->bind_all(v_.barcode.value_or(""), product_id_, value);
+    }
+
+    // Steps the key's lookup to the first of its rows (by id) that holds the row's barcode,
+    // else to the first of them; with `unclaimed_only`, among those no earlier row of the
+    // item took.
+    bool key_pick(bool unclaimed_only) {
+        constexpr int kBarcodeMatches = static_cast<int>(std::size(kVariantUpdateColumns)) + 1;
+        std::optional<std::int64_t> first_other;
+        while (lookup->step()) {
+            const std::int64_t stored_id = lookup->column_int64(0);
+            if (unclaimed_only && found_ && found_->claimed(stored_id)) continue;
+            if (lookup->column_int64(kBarcodeMatches) != 0) return true;
+            if (!first_other) first_other = stored_id;
+        }
+        if (!first_other) return false;
+        lookup.emplace(connection_.prepare(select() + "AND id = ?"));
+        lookup->bind_all(product_id_, *first_other);
+        return lookup->step();
     }
 
     // The lookup of the key that decides (code, else SKU, else barcode, else the option
