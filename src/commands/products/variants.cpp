@@ -1,5 +1,6 @@
 #include <fmt/format.h>
 
+#include "commands/products/hand_price_stock_change.hpp"
 #include "commands/products/products.hpp"
 #include "core/database/row_queries.hpp"
 #include "core/import/feed_values.hpp"
@@ -7,7 +8,6 @@
 #include "core/products/variant_hand_edits.hpp"
 #include "core/products/variant_store.hpp"
 #include "core/text_utils.hpp"
-#include "core/xml_import/hand_price_stock_change.hpp"
 #include "platform/clock.hpp"
 
 namespace velmora {
@@ -116,7 +116,7 @@ ProductVariantRow update_product_variant(const AppState& state, const UpdateProd
     const std::string now = clock::now_rfc3339();
     {
         db::Transaction tx(connection, db::TransactionMode::Immediate);
-        xml_import::PriceStockSide before;
+        PriceStockSide before;
         {
             db::Statement stmt = connection.prepare(
                 R"sql(SELECT sale_price, stock_quantity, currency FROM product_variants WHERE id = ?)sql");
@@ -144,9 +144,8 @@ ProductVariantRow update_product_variant(const AppState& state, const UpdateProd
             request.product_id);
         save_variant_image(connection, request.product_id, request.id, input.image_url, now);
         // A listed variant's new price or stock reaches its marketplaces as a feed's would.
-        xml_import::record_hand_price_stock_change(connection, request.product_id, request.id, before,
-                                                   {input.sale_price, input.stock_quantity, input.currency},
-                                                   now);
+        record_hand_price_stock_change(connection, request.product_id, request.id, before,
+                                       {input.sale_price, input.stock_quantity, input.currency}, now);
         tx.commit();
     }
     return load_product_variant(connection, request.id);

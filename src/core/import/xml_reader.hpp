@@ -200,7 +200,12 @@ private:
     bool skip_blank_text();
     void skip_text();
     bool reference_at(std::size_t at, std::size_t& length);
+    bool have(std::size_t count);
     bool read_markup(XmlEvent& event);
+    bool read_end_tag(XmlEvent& event);
+    bool read_section(XmlEvent& event);
+    bool read_instruction(XmlEvent& event);
+    bool read_start_tag(XmlEvent& event);
     bool read_until(std::string_view terminator, std::size_t from, std::size_t& found);
     bool read_tag_end(std::size_t& found, std::size_t from);
     bool read_end_tag_end(std::size_t& found);

@@ -314,17 +314,20 @@ void ItemImporter::write_local_options(const std::vector<MappedRow>& variants, c
     }
 }
 
-WrittenItem ItemImporter::import_mapped_item(import::XmlNode node, MappedRow row, const std::string& stamp) {
-    if (blank(row, "name")) throw Error("Urun adi eslestirmesi bos geldi.");
+// The item's product row completed from its node, and its variant rows; no rows when an
+// option of the item was rejected.
+std::vector<MappedRow> ItemImporter::extract_rows(import::XmlNode node, MappedRow& row) const {
     import::extract_xml_product(row, node, product_node_path_);
     import::take_price_of_sale(row, node, mappings_);
     std::vector<MappedRow> variants = import::extract_xml_variants(row, node, mappings_);
     if (!variants.empty()) import::copy_first_variant_option_names(row, variants.front());
-    if (import::item_has_rejected_option(row, variants, decisions_.rejected_options))
-        return {ItemResult::skipped, 0, std::nullopt};
+    return variants;
+}
 
-    // What is stored is held to the bounds of the typed saves.
-    ItemWarnings warnings;
+// What is stored is held to the bounds of the typed saves; prices and stock are stored as
+// plain figures, read by the one number reader.
+SettledFigures ItemImporter::settle_values(import::XmlNode node, MappedRow& row, std::vector<MappedRow>& variants,
+                                 ItemWarnings& warnings) const {
     bound_feed_texts(row, warnings.reasons());
     for (MappedRow& variant_row : variants) bound_feed_texts(variant_row, warnings.reasons());
     const import::XmlProductNode& read = node.product();
@@ -333,11 +336,9 @@ WrittenItem ItemImporter::import_mapped_item(import::XmlNode node, MappedRow row
                                  import::kMaxFeedValueBytes));
     }
     warnings.dropped_nul_bytes(read.dropped_nul_bytes());
-    bool vat_added = false;
-    std::uint64_t stock_unknown = 0;
-    // Prices and stock are stored as plain figures, read by the one number reader.
+    SettledFigures settled;
     const auto settle_figures = [&](MappedRow& figures) {
-        if (settle_feed_stock(figures, target_.in_stock_quantity, warnings)) ++stock_unknown;
+        if (settle_feed_stock(figures, target_.in_stock_quantity, warnings)) ++settled.stock_unknown_variants;
         std::optional<double> vat;
         if (target_.prices_exclude_vat) {
             vat = import::parse_xml_measure(import::row_text(figures, "tax_rate"));
@@ -345,7 +346,7 @@ WrittenItem ItemImporter::import_mapped_item(import::XmlNode node, MappedRow row
             if (!vat || *vat < 0 || *vat > 100) vat = kDefaultTaxRate;
         }
         const bool priced = settle_feed_price(figures, "sale_price", "Satış fiyatı", vat, warnings);
-        vat_added = vat_added || (priced && vat);
+        settled.vat_added = settled.vat_added || (priced && vat);
         settle_feed_price(figures, "purchase_price", "Alış fiyatı", std::nullopt, warnings);
     };
     if (variants.empty()) {
@@ -353,7 +354,12 @@ WrittenItem ItemImporter::import_mapped_item(import::XmlNode node, MappedRow row
     } else {
         for (MappedRow& variant_row : variants) settle_figures(variant_row);
     }
+    return settled;
+}
 
+// The row's brand and category as local catalogue entries, and the variants' options.
+void ItemImporter::resolve_catalog(MappedRow& row, const std::vector<MappedRow>& variants,
+                                   const std::string& stamp) {
     if (const auto brand = import::row_text(row, "brand")) {
         const LocalEntry entry = resolve_brand(*brand, stamp);
         row.insert_or_assign("local_brand_id", std::to_string(entry.id));
@@ -365,6 +371,51 @@ WrittenItem ItemImporter::import_mapped_item(import::XmlNode node, MappedRow row
         row.insert_or_assign("category_path", entry.text);
     }
     write_local_options(variants, stamp);
+}
+
+// The product's variants (the product row itself when the item has no variant rows), each
+// with its first image; answers whether one was inserted.
+bool ItemImporter::write_variants(const MappedRow& row, const std::vector<MappedRow>& variants,
+                                  const std::string& product_hash, const WrittenRow& product,
+                                  StoredProductImages& images, ItemWarnings& warnings,
+                                  const std::string& stamp) {
+    bool created = false;
+    FoundVariants found{{}, &run_variants_};
+    NewProductVariants fresh;
+    NewProductVariants* const fresh_variants = product.created ? &fresh : nullptr;
+    const auto image_of = [&](const MappedRow& variant_row) -> std::optional<std::string_view> {
+        const auto web = [](std::optional<std::string_view> url) -> std::optional<std::string_view> {
+            if (url && http::is_web_url(text::trim(*url))) return url;
+            return std::nullopt;
+        };
+        if (auto url = web(present(variant_row, "variant_image_url"))) return url;
+        return web(present(row, "image_url"));
+    };
+    const auto write = [&](const MappedRow& variant_row, const std::string& hash) {
+        const WrittenRow variant =
+            upsert_import_variant(connection_, product.id, variant_row, hash, stamp, fresh_variants,
+                                  &hand_edits_, target_.import_batch_id, &found);
+        set_primary_variant_image(connection_, product.id, variant.id, image_of(variant_row), stamp, &images);
+        created = created || variant.created;
+        warnings.check_variant(connection_, product.id, variant_row);
+    };
+    if (variants.empty()) {
+        write(row, product_hash);
+    } else {
+        for (const MappedRow& variant_row : variants) write(variant_row, mapped_row_hash(variant_row));
+    }
+    item_variants_ = std::move(found.ids);
+    return created;
+}
+
+WrittenItem ItemImporter::import_mapped_item(import::XmlNode node, MappedRow row, const std::string& stamp) {
+    if (blank(row, "name")) throw Error("Urun adi eslestirmesi bos geldi.");
+    std::vector<MappedRow> variants = extract_rows(node, row);
+    if (import::item_has_rejected_option(row, variants, decisions_.rejected_options))
+        return {ItemResult::skipped, 0, std::nullopt};
+    ItemWarnings warnings;
+    const SettledFigures settled = settle_values(node, row, variants, warnings);
+    resolve_catalog(row, variants, stamp);
 
     const std::string product_hash = mapped_row_hash(row);
     const std::string name = row.at("name");
@@ -379,39 +430,10 @@ WrittenItem ItemImporter::import_mapped_item(import::XmlNode node, MappedRow row
     std::erase_if(image_urls, [](const std::string& url) { return !http::is_web_url(url); });
     replace_product_images(connection_, product.id, image_urls, stamp, &images);
 
-    bool created = product.created;
-    FoundVariants found{{}, &run_variants_};
-    NewProductVariants fresh;
-    NewProductVariants* const fresh_variants = product.created ? &fresh : nullptr;
-    const auto image_of = [&](const MappedRow& variant_row) -> std::optional<std::string_view> {
-        const auto web = [](std::optional<std::string_view> url) -> std::optional<std::string_view> {
-            if (url && http::is_web_url(text::trim(*url))) return url;
-            return std::nullopt;
-        };
-        if (auto url = web(present(variant_row, "variant_image_url"))) return url;
-        return web(present(row, "image_url"));
-    };
-    if (variants.empty()) {
-        const WrittenRow variant =
-            upsert_import_variant(connection_, product.id, row, product_hash, stamp, fresh_variants,
-                                  &hand_edits_, target_.import_batch_id, &found);
-        set_primary_variant_image(connection_, product.id, variant.id, image_of(row), stamp, &images);
-        created = created || variant.created;
-        warnings.check_variant(connection_, product.id, row);
-    } else {
-        for (const MappedRow& variant_row : variants) {
-            const WrittenRow variant =
-                upsert_import_variant(connection_, product.id, variant_row, mapped_row_hash(variant_row),
-                                      stamp, fresh_variants, &hand_edits_, target_.import_batch_id, &found);
-            set_primary_variant_image(connection_, product.id, variant.id, image_of(variant_row), stamp,
-                                      &images);
-            created = created || variant.created;
-            warnings.check_variant(connection_, product.id, variant_row);
-        }
-    }
-    item_variants_ = std::move(found.ids);
-    return {created ? ItemResult::created : ItemResult::updated, variants.empty() ? 1 : variants.size(),
-            warnings.text(), vat_added, stock_unknown};
+    const bool created = write_variants(row, variants, product_hash, product, images, warnings, stamp);
+    return {product.created || created ? ItemResult::created : ItemResult::updated,
+            variants.empty() ? 1 : variants.size(), warnings.text(), settled.vat_added,
+            settled.stock_unknown_variants};
 }
 
 }  // namespace velmora::xml_import

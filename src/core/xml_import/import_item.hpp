@@ -26,6 +26,8 @@
 
 namespace velmora::xml_import {
 
+class ItemWarnings;
+
 //! The approved decisions of a source, keyed by the owner's brand or category key of their
 //! feed value, and the source's rejected option names.
 struct XmlImportCatalogDecisions {
@@ -105,6 +107,13 @@ struct WrittenItem {
     std::uint64_t stock_unknown_variants = 0;
 };
 
+//! What settling an item's prices and stock found: a VAT added to its sale prices, and how
+//! many variants were left with no known stock.
+struct SettledFigures {
+    bool vat_added = false;
+    std::uint64_t stock_unknown_variants = 0;
+};
+
 //! Imports the items of one run. Holds the run's decisions and catalogue candidates; what
 //! an item saved reaches the candidates only once `keep_item` confirms the item was kept,
 //! so an item rolled back to its savepoint leaves them as they were, and what the kept
@@ -132,6 +141,14 @@ public:
     XmlHandEditSummary hand_edit_summary() const { return hand_edits_.summary(); }
 
 private:
+    std::vector<import::MappedRow> extract_rows(import::XmlNode node, import::MappedRow& row) const;
+    SettledFigures settle_values(import::XmlNode node, import::MappedRow& row,
+                                 std::vector<import::MappedRow>& variants, ItemWarnings& warnings) const;
+    void resolve_catalog(import::MappedRow& row, const std::vector<import::MappedRow>& variants,
+                         const std::string& stamp);
+    bool write_variants(const import::MappedRow& row, const std::vector<import::MappedRow>& variants,
+                        const std::string& product_hash, const WrittenRow& product,
+                        StoredProductImages& images, ItemWarnings& warnings, const std::string& stamp);
     LocalEntry resolve_brand(std::string_view brand, const std::string& stamp);
     LocalEntry resolve_category(std::string_view path, const std::string& stamp);
     void write_local_options(const std::vector<import::MappedRow>& variants, const std::string& stamp);

@@ -1,4 +1,4 @@
-#include "core/xml_import/hand_price_stock_change.hpp"
+#include "commands/products/hand_price_stock_change.hpp"
 
 #include <vector>
 
@@ -6,7 +6,13 @@
 #include "core/xml_import/item_writers.hpp"
 #include "core/xml_import/price_stock_jobs.hpp"
 
-namespace velmora::xml_import {
+namespace velmora {
+
+using xml_import::kScopePriceStock;
+using xml_import::kScopeStockOnly;
+using xml_import::price_stock_value_json;
+using xml_import::ProductMarketplace;
+using xml_import::queue_sync_price_stock_jobs;
 
 HandPriceStockChange record_hand_price_stock_change(db::Connection& connection, std::int64_t product_id,
                                                     std::int64_t variant_id, const PriceStockSide& before,
@@ -72,4 +78,4 @@ HandPriceStockChange record_hand_price_stock_change(db::Connection& connection, 
     return result;
 }
 
-}  // namespace velmora::xml_import
+}  // namespace velmora

@@ -10,7 +10,7 @@
 
 #include "core/database/connection.hpp"
 
-namespace velmora::xml_import {
+namespace velmora {
 
 //! One side of a variant's price and stock.
 struct PriceStockSide {
@@ -34,4 +34,4 @@ HandPriceStockChange record_hand_price_stock_change(db::Connection& connection, 
                                                     std::int64_t variant_id, const PriceStockSide& before,
                                                     const PriceStockSide& after, const std::string& now);
 
-}  // namespace velmora::xml_import
+}  // namespace velmora
