@@ -4,7 +4,7 @@
 #include "core/marketplaces/credential_reference.hpp"
 #include "core/marketplaces/marketplace_records.hpp"
 #include "core/marketplaces/product_payload_builder.hpp"
-#include "core/marketplaces/trendyol_items.hpp"
+#include "core/marketplaces/trendyol/items.hpp"
 #include "platform/error.hpp"
 
 namespace velmora {

@@ -18,7 +18,7 @@
 #include "core/marketplaces/listing_codes.hpp"
 #include "core/marketplaces/live_operations.hpp"
 #include "core/marketplaces/marketplace_adapter.hpp"
-#include "core/marketplaces/trendyol_approval.hpp"
+#include "core/marketplaces/trendyol/approval.hpp"
 #include "platform/clock.hpp"
 #include "platform/text.hpp"
 #include "records/requests/job_payloads.hpp"

@@ -6,7 +6,7 @@
 #include "core/marketplaces/local_answers.hpp"
 #include "core/marketplaces/order_normalizer.hpp"
 #include "core/marketplaces/order_page_reader.hpp"
-#include "core/marketplaces/trendyol_order_amounts.hpp"
+#include "core/marketplaces/trendyol/order_amounts.hpp"
 #include "platform/text.hpp"
 
 namespace velmora::marketplace {

@@ -4,7 +4,7 @@
 #include "commands/marketplace_accounts.hpp"
 #include "core/event_sink.hpp"
 #include "core/marketplaces/credential_reference.hpp"
-#include "core/marketplaces/trendyol_catalog_fetch.hpp"
+#include "core/marketplaces/trendyol/catalog_fetch.hpp"
 #include "lib/entries/entries.hpp"
 #include "records/json_writer.hpp"
 

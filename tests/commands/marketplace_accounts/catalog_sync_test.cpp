@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "commands/marketplace_accounts.hpp"
-#include "core/marketplaces/trendyol_catalog_fetch.hpp"
+#include "core/marketplaces/trendyol/catalog_fetch.hpp"
 #include "fakes/fake_marketplace.hpp"
 #include "fakes/trendyol_fake.hpp"
 #include "platform/credential_store.hpp"

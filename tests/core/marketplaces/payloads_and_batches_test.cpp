@@ -10,8 +10,8 @@
 #include "core/marketplaces/local_answers.hpp"
 #include "core/marketplaces/marketplace_adapter.hpp"
 #include "core/marketplaces/marketplace_http_client.hpp"
-#include "core/marketplaces/trendyol_approval.hpp"
-#include "core/marketplaces/trendyol_items.hpp"
+#include "core/marketplaces/trendyol/approval.hpp"
+#include "core/marketplaces/trendyol/items.hpp"
 #include "records/json_writer.hpp"
 
 namespace velmora::marketplace {

@@ -1,4 +1,4 @@
-#include "core/marketplaces/trendyol_catalog_fetch.hpp"
+#include "core/marketplaces/trendyol/catalog_fetch.hpp"
 
 #include "core/database/row_queries.hpp"
 #include "core/marketplaces/account_key_state.hpp"

@@ -1,4 +1,4 @@
-#include "core/marketplaces/trendyol_items.hpp"
+#include "core/marketplaces/trendyol/items.hpp"
 
 #include <algorithm>
 #include <charconv>

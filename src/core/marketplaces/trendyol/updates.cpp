@@ -8,9 +8,9 @@
 
 #include "core/marketplaces/live_operations.hpp"
 #include "core/marketplaces/local_answers.hpp"
+#include "core/marketplaces/trendyol/approval.hpp"
+#include "core/marketplaces/trendyol/items.hpp"
 #include "core/marketplaces/trendyol_adapter.hpp"
-#include "core/marketplaces/trendyol_approval.hpp"
-#include "core/marketplaces/trendyol_items.hpp"
 #include "platform/error.hpp"
 #include "platform/text.hpp"
 #include "records/json_writer.hpp"

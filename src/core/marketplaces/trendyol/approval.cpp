@@ -1,4 +1,4 @@
-#include "core/marketplaces/trendyol_approval.hpp"
+#include "core/marketplaces/trendyol/approval.hpp"
 
 #include <fmt/format.h>
 #include <fmt/ranges.h>

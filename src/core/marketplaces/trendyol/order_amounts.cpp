@@ -1,4 +1,4 @@
-#include "core/marketplaces/trendyol_order_amounts.hpp"
+#include "core/marketplaces/trendyol/order_amounts.hpp"
 
 #include <algorithm>
 
