@@ -140,8 +140,13 @@ public:
     std::uint64_t committed() const { return committed_; }
     //! Listings written, the unit the progress counts in.
     std::uint64_t listings() const { return listings_done_; }
-    marketplace::PublishedImportCounters counters() const {
-        return pages_ ? pages_->counters() : marketplace::PublishedImportCounters{};
+    marketplace::PublishedImportCounters counters() const { return pages_ ? pages_->counters() : released_; }
+    //! Gives the run's connection back, keeping its figures: what the answers said of the
+    //! account's key is written on the same pool once the read ends.
+    void release() {
+        if (!pages_) return;
+        released_ = pages_->counters();
+        pages_.reset();
     }
 
 private:
@@ -177,6 +182,7 @@ private:
     PublishedProductImportResult& result_;
     ImportProgress& progress_;
     std::optional<marketplace::PublishedPageWriter> pages_;
+    marketplace::PublishedImportCounters released_;
     std::uint64_t committed_ = 0;
     std::uint64_t listings_done_ = 0;
     std::uint64_t told_ = 0;
@@ -283,8 +289,13 @@ PublishedProductImportResult import_published_products(const AppState& state, Ev
     marketplace::PublishedReadTally tally;
     try {
         read = marketplace::watch_account_key(
-            link.pool, reader.account_id, marketplace::kKeyRoadPublishedProducts,
-            [&] { return read_listing(reader, client, request, progress, writer, result, tally); });
+            link.pool, reader.account_id, marketplace::kKeyRoadPublishedProducts, [&] {
+                struct Released {
+                    ListingWriter& writer;
+                    ~Released() { writer.release(); }
+                } released{writer};
+                return read_listing(reader, client, request, progress, writer, result, tally);
+            });
     } catch (const std::exception& error) {
         const std::string text = interrupted_text(error, writer, request.create_missing);
         progress.always("failed", text, writer.listings(),

@@ -114,6 +114,17 @@ protected:
     std::int64_t account_ = 0;
 };
 
+// The run holds its connection while it writes pages: what the answers said of the key is
+// written once it is given back, so a taken import ends a kept refusal.
+TEST_F(PublishedImportTest, ATakenImportEndsTheKeysKeptRefusal) {
+    list(3);
+    active_.execute(
+        R"sql(UPDATE marketplace_accounts SET key_refused_at = 't', key_refused_road = 'Bağlantı testi')sql");
+    EXPECT_EQ(import(true)["created_products"], 3);
+    EXPECT_EQ(count(R"sql(SELECT COUNT(*) FROM marketplace_accounts WHERE key_refused_at IS NOT NULL)sql"),
+              0);
+}
+
 TEST_F(PublishedImportTest, MultiPageRunCreatesTheCatalogueAndASecondRunWithPagesReversedMakesNoCopies) {
     // The hand-made brand is the one every listing's "Örnek & Co" lands on.
     ok("save_local_brand", {{"request", {{"name", "Örnek & Co"}}}});
