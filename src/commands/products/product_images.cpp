@@ -1,6 +1,5 @@
-#include <algorithm>
-
 #include "commands/products/products.hpp"
+#include "core/products/stored_images.hpp"
 #include "core/text_utils.hpp"
 #include "platform/clock.hpp"
 #include "platform/http_client.hpp"
@@ -25,17 +24,7 @@ std::optional<std::string> get_primary_product_image(const AppState& state, std:
 
 std::vector<std::string> list_product_images(const AppState& state, std::int64_t product_id) {
     db::Connection connection = state.active_pool().acquire();
-    db::Statement stmt = connection.prepare(R"sql(
-        SELECT image_url FROM product_images WHERE product_id = ? AND variant_id IS NULL AND TRIM(image_url) <> ''
-        ORDER BY sort_order, id
-    )sql");
-    stmt.bind_all(product_id);
-    std::vector<std::string> urls;
-    while (stmt.step()) {
-        std::string url = stmt.column_text(0);
-        if (std::find(urls.begin(), urls.end(), url) == urls.end()) urls.push_back(std::move(url));
-    }
-    return urls;
+    return products::stored_image_urls(connection, product_id, products::ImageRows::product_only);
 }
 
 std::optional<std::string> image_address(const std::optional<std::string>& url) {

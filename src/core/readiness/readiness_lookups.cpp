@@ -5,6 +5,7 @@
 
 #include "core/catalog/catalog_matching.hpp"
 #include "core/database/row_queries.hpp"
+#include "core/products/stored_images.hpp"
 #include "core/readiness/readiness.hpp"
 #include "platform/error.hpp"
 #include "platform/text.hpp"
@@ -71,16 +72,7 @@ std::int64_t count_product_images(db::Connection& catalog, std::int64_t product_
 }
 
 std::vector<std::string> load_readiness_image_urls(db::Connection& catalog, std::int64_t product_id) {
-    db::Statement stmt = catalog.prepare(R"sql(
-        SELECT image_url FROM product_images WHERE product_id = ? AND TRIM(image_url) <> '' ORDER BY sort_order, id
-    )sql");
-    stmt.bind_all(product_id);
-    std::vector<std::string> urls;
-    while (stmt.step()) {
-        std::string url = stmt.column_text(0);
-        if (std::find(urls.begin(), urls.end(), url) == urls.end()) urls.push_back(std::move(url));
-    }
-    return urls;
+    return products::stored_image_urls(catalog, product_id, products::ImageRows::with_variants);
 }
 
 bool has_approved_brand_mapping(db::Connection& catalog, std::int64_t marketplace_id,

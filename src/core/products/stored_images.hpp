@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/database/connection.hpp"
+
+namespace velmora::products {
+
+//! Which of a product's image rows to read: its own, or its own and its variants'.
+enum class ImageRows { product_only, with_variants };
+
+//! The product's stored image addresses in their order, each once, blank ones left out.
+std::vector<std::string> stored_image_urls(db::Connection& connection, std::int64_t product_id,
+                                           ImageRows rows);
+
+}  // namespace velmora::products
