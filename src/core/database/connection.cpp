@@ -268,6 +268,7 @@ int turkish_collation(void*, int left_size, const void* left, int right_size, co
 
 // Opens one connection with the connection settings.
 std::unique_ptr<RawConnection> open_connection(const PoolState& state, bool query_only) {
+    configure_sqlite_engine();
     auto raw = std::make_unique<RawConnection>();
     raw->cache_capacity = state.options.statement_cache_capacity;
     const std::string name = state.path.string();
@@ -645,6 +646,15 @@ Pool connect_sqlite_pool(const std::filesystem::path& path, const PoolOptions& o
     // The first connection is opened now and goes back to the idle set.
     pool.acquire();
     return pool;
+}
+
+void configure_sqlite_engine() {
+    static const bool configured = [] {
+        // SQLITE_MISUSE once the engine is initialised: its defaults stay.
+        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+        return true;
+    }();
+    (void)configured;
 }
 
 }  // namespace velmora::db
