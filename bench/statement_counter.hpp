@@ -8,6 +8,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "core/database/connection.hpp"
+
 namespace velmora::bench {
 
 inline std::atomic<std::uint64_t> g_statements{0};
@@ -24,6 +26,7 @@ inline int trace_connection(sqlite3* db, const char**, const struct sqlite3_api_
 
 //! Call before the first connection opens.
 inline void install_statement_counter() {
+    db::configure_sqlite_engine();  // registering the extension starts the engine
     sqlite3_auto_extension(reinterpret_cast<void (*)()>(trace_connection));
 }
 

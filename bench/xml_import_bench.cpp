@@ -382,6 +382,7 @@ int main(int argc, char** argv) {
         std::printf("generated %s (%.1f MiB) in %.1f s\n", feed.c_str(), fs::file_size(feed) / 1048576.0,
                     seconds_since(start));
     }
+    db::configure_sqlite_engine();  // registering the extension starts the engine
     sqlite3_auto_extension(reinterpret_cast<void (*)()>(trace_connection));
     if (std::getenv("VELMORA_BENCH_FIXED_CLOCK")) {
         auto ticks = std::make_shared<std::int64_t>(0);

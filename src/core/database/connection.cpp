@@ -186,4 +186,13 @@ Pool connect_sqlite_pool(const std::filesystem::path& path, const PoolOptions& o
     return pool;
 }
 
+void configure_sqlite_engine() {
+    static const bool configured = [] {
+        // SQLITE_MISUSE once the engine is initialised: its defaults stay.
+        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+        return true;
+    }();
+    (void)configured;
+}
+
 }  // namespace velmora::db

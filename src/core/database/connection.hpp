@@ -278,6 +278,12 @@ private:
     std::shared_ptr<detail::PoolState> state_;
 };
 
+//! Sets the engine's process-wide settings before its first use: no memory statistics,
+//! which would take a global lock on every allocation of every connection. Called by the
+//! first connection opened; a program that touches the engine before that (registering an
+//! extension) calls it first. Once the engine is in use it changes nothing.
+void configure_sqlite_engine();
+
 //! Opens a pool on the database file at `path` (created when missing, its folder not)
 //! with the system's connection settings: WAL journal, synchronous NORMAL, foreign keys
 //! on, a busy timeout; the first connection is opened at once, so a file that cannot be

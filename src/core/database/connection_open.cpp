@@ -74,6 +74,7 @@ int turkish_collation(void*, int left_size, const void* left, int right_size, co
 }  // namespace
 
 std::unique_ptr<RawConnection> open_connection(const PoolState& state, bool query_only) {
+    configure_sqlite_engine();
     auto raw = std::make_unique<RawConnection>();
     raw->cache_capacity = state.options.statement_cache_capacity;
     const std::string name = state.path.string();

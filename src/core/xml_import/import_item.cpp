@@ -325,9 +325,11 @@ std::vector<MappedRow> ItemImporter::extract_rows(import::XmlNode node, MappedRo
 }
 
 // What is stored is held to the bounds of the typed saves; prices and stock are stored as
-// plain figures, read by the one number reader.
-SettledFigures ItemImporter::settle_values(import::XmlNode node, MappedRow& row, std::vector<MappedRow>& variants,
-                                 ItemWarnings& warnings) const {
+// plain figures, read by the one number reader; `prices` takes each variant row's (the
+// product row's when it has none).
+SettledFigures ItemImporter::settle_values(import::XmlNode node, MappedRow& row,
+                                           std::vector<MappedRow>& variants, ItemWarnings& warnings,
+                                           std::vector<SettledPrices>& prices) const {
     bound_feed_texts(row, warnings.reasons());
     for (MappedRow& variant_row : variants) bound_feed_texts(variant_row, warnings.reasons());
     const import::XmlProductNode& read = node.product();
@@ -345,10 +347,15 @@ SettledFigures ItemImporter::settle_values(import::XmlNode node, MappedRow& row,
             if (!vat) vat = import::parse_xml_measure(import::row_text(row, "tax_rate"));
             if (!vat || *vat < 0 || *vat > 100) vat = kDefaultTaxRate;
         }
-        const bool priced = settle_feed_price(figures, "sale_price", "Satış fiyatı", vat, warnings);
+        SettledPrices& settled_prices = prices.emplace_back();
+        const bool priced = settle_feed_price(figures, "sale_price", "Satış fiyatı", vat, warnings,
+                                              settled_prices.sale_price);
         settled.vat_added = settled.vat_added || (priced && vat);
-        settle_feed_price(figures, "purchase_price", "Alış fiyatı", std::nullopt, warnings);
+        settle_feed_price(figures, "purchase_price", "Alış fiyatı", std::nullopt, warnings,
+                          settled_prices.purchase_price);
     };
+    prices.clear();
+    prices.reserve(std::max<std::size_t>(variants.size(), 1));
     if (variants.empty()) {
         settle_figures(row);
     } else {
@@ -376,9 +383,9 @@ void ItemImporter::resolve_catalog(MappedRow& row, const std::vector<MappedRow>&
 // The product's variants (the product row itself when the item has no variant rows), each
 // with its first image; answers whether one was inserted.
 bool ItemImporter::write_variants(const MappedRow& row, const std::vector<MappedRow>& variants,
-                                  const std::string& product_hash, const WrittenRow& product,
-                                  StoredProductImages& images, ItemWarnings& warnings,
-                                  const std::string& stamp) {
+                                  const std::vector<SettledPrices>& prices, const std::string& product_hash,
+                                  const WrittenRow& product, StoredProductImages& images,
+                                  ItemWarnings& warnings, const std::string& stamp) {
     bool created = false;
     FoundVariants found{{}, &run_variants_};
     NewProductVariants fresh;
@@ -391,18 +398,20 @@ bool ItemImporter::write_variants(const MappedRow& row, const std::vector<Mapped
         if (auto url = web(present(variant_row, "variant_image_url"))) return url;
         return web(present(row, "image_url"));
     };
-    const auto write = [&](const MappedRow& variant_row, const std::string& hash) {
+    const auto write = [&](const MappedRow& variant_row, const SettledPrices& settled,
+                           const std::string& hash) {
         const WrittenRow variant =
             upsert_import_variant(connection_, product.id, variant_row, hash, stamp, fresh_variants,
-                                  &hand_edits_, target_.import_batch_id, &found);
+                                  &hand_edits_, target_.import_batch_id, &found, &settled);
         set_primary_variant_image(connection_, product.id, variant.id, image_of(variant_row), stamp, &images);
         created = created || variant.created;
-        warnings.check_variant(connection_, product.id, variant_row);
+        warnings.check_variant(connection_, product.id, variant_row, settled.sale_price);
     };
     if (variants.empty()) {
-        write(row, product_hash);
+        write(row, prices.front(), product_hash);
     } else {
-        for (const MappedRow& variant_row : variants) write(variant_row, mapped_row_hash(variant_row));
+        for (std::size_t i = 0; i < variants.size(); ++i)
+            write(variants[i], prices[i], mapped_row_hash(variants[i]));
     }
     item_variants_ = std::move(found.ids);
     return created;
@@ -414,7 +423,8 @@ WrittenItem ItemImporter::import_mapped_item(import::XmlNode node, MappedRow row
     if (import::item_has_rejected_option(row, variants, decisions_.rejected_options))
         return {ItemResult::skipped, 0, std::nullopt};
     ItemWarnings warnings;
-    const SettledFigures settled = settle_values(node, row, variants, warnings);
+    std::vector<SettledPrices> prices;
+    const SettledFigures settled = settle_values(node, row, variants, warnings, prices);
     resolve_catalog(row, variants, stamp);
 
     const std::string product_hash = mapped_row_hash(row);
@@ -430,7 +440,8 @@ WrittenItem ItemImporter::import_mapped_item(import::XmlNode node, MappedRow row
     std::erase_if(image_urls, [](const std::string& url) { return !http::is_web_url(url); });
     replace_product_images(connection_, product.id, image_urls, stamp, &images);
 
-    const bool created = write_variants(row, variants, product_hash, product, images, warnings, stamp);
+    const bool created =
+        write_variants(row, variants, prices, product_hash, product, images, warnings, stamp);
     return {product.created || created ? ItemResult::created : ItemResult::updated,
             variants.empty() ? 1 : variants.size(), warnings.text(), settled.vat_added,
             settled.stock_unknown_variants};

@@ -143,12 +143,14 @@ public:
 private:
     std::vector<import::MappedRow> extract_rows(import::XmlNode node, import::MappedRow& row) const;
     SettledFigures settle_values(import::XmlNode node, import::MappedRow& row,
-                                 std::vector<import::MappedRow>& variants, ItemWarnings& warnings) const;
+                                 std::vector<import::MappedRow>& variants, ItemWarnings& warnings,
+                                 std::vector<SettledPrices>& prices) const;
     void resolve_catalog(import::MappedRow& row, const std::vector<import::MappedRow>& variants,
                          const std::string& stamp);
     bool write_variants(const import::MappedRow& row, const std::vector<import::MappedRow>& variants,
-                        const std::string& product_hash, const WrittenRow& product,
-                        StoredProductImages& images, ItemWarnings& warnings, const std::string& stamp);
+                        const std::vector<SettledPrices>& prices, const std::string& product_hash,
+                        const WrittenRow& product, StoredProductImages& images, ItemWarnings& warnings,
+                        const std::string& stamp);
     LocalEntry resolve_brand(std::string_view brand, const std::string& stamp);
     LocalEntry resolve_category(std::string_view path, const std::string& stamp);
     void write_local_options(const std::vector<import::MappedRow>& variants, const std::string& stamp);

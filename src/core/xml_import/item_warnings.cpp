@@ -3,7 +3,9 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <system_error>
 
 #include "core/import/product_node.hpp"
 #include "core/text_bounds.hpp"
@@ -116,8 +118,25 @@ bool settle_feed_stock(import::MappedRow& row, std::optional<std::int64_t> in_st
     return false;
 }
 
+namespace {
+
+// What the number reader makes of `digits`, the six-decimal text of `value`: the digits
+// parsed as they stand; the reader itself where it may differ (no finite figure, a zero).
+std::optional<double> stored_figure(const std::string& digits, double value) {
+    if (!std::isfinite(value) || value == 0) return import::parse_xml_price(std::string_view(digits));
+    double figure = 0;
+    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), figure);
+    if (ec != std::errc() || end != digits.data() + digits.size())
+        return import::parse_xml_price(std::string_view(digits));
+    return figure;
+}
+
+}  // namespace
+
 bool settle_feed_price(import::MappedRow& row, std::string_view key, std::string_view label,
-                       std::optional<double> vat_rate, ItemWarnings& warnings) {
+                       std::optional<double> vat_rate, ItemWarnings& warnings,
+                       std::optional<double>& stored) {
+    stored.reset();
     const auto text = import::row_text(row, key);
     if (!text) return false;
     const auto number = import::read_feed_number(*text, import::NumberKind::price);
@@ -135,7 +154,9 @@ bool settle_feed_price(import::MappedRow& row, std::string_view key, std::string
     if (number->currency && !import::row_text(row, "currency"))
         import::set_row_text(row, "currency", *number->currency);
     // Six decimals: no reader of the stored text takes its point for a thousands separator.
-    import::set_row_text(row, key, fmt::format("{:.6f}", value));
+    const std::string digits = fmt::format("{:.6f}", value);
+    import::set_row_text(row, key, digits);
+    stored = stored_figure(digits, value);
     return true;
 }
 
@@ -159,10 +180,10 @@ void ItemWarnings::add(std::string reason) {
 }
 
 void ItemWarnings::check_variant(db::Connection& connection, std::int64_t product_id,
-                                 const import::MappedRow& row) {
+                                 const import::MappedRow& row, std::optional<double> sale_price) {
     // A price the feed gave and no rule read was named when it was settled.
     const auto text = import::row_text(row, "sale_price");
-    const auto price = import::parse_xml_price(text);
+    const auto price = sale_price;
     if (!text) ++missing_prices_;
     if (price && *price == 0) ++zero_prices_;
     const auto barcode = import::row_text(row, "barcode");

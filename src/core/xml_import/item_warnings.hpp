@@ -43,9 +43,10 @@ bool settle_feed_stock(import::MappedRow& row, std::optional<std::int64_t> in_st
 //! warnings; an unreadable one is quoted there and left, so that nothing is taken from it
 //! and its variant is never said to have no price. A currency sign or word fills the row's
 //! currency when it names none. With `vat_rate` the feed's price excludes VAT: it is stored
-//! with that rate added, rounded to kuruş. Answers whether a price was read.
+//! with that rate added, rounded to kuruş. Answers whether a price was read; `stored` takes
+//! the figure the stored text reads as (none when it reads as none).
 bool settle_feed_price(import::MappedRow& row, std::string_view key, std::string_view label,
-                       std::optional<double> vat_rate, ItemWarnings& warnings);
+                       std::optional<double> vat_rate, ItemWarnings& warnings, std::optional<double>& stored);
 
 //! True when `barcode` is 8, 12, 13 or 14 digits and its last digit is the GTIN check digit
 //! of the others.
@@ -57,8 +58,9 @@ public:
     //! Adds a reason unless the item already has it.
     void add(std::string reason);
     //! Checks one variant row as written under `product_id`: its sale price (none, 0 or
-    //! below) and barcode.
-    void check_variant(db::Connection& connection, std::int64_t product_id, const import::MappedRow& row);
+    //! below), `sale_price` the figure its text was settled to, and barcode.
+    void check_variant(db::Connection& connection, std::int64_t product_id, const import::MappedRow& row,
+                       std::optional<double> sale_price);
     //! Counts NUL bytes the reader dropped from the item.
     void dropped_nul_bytes(std::uint64_t count) { nul_bytes_ += count; }
 

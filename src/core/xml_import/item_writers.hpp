@@ -128,6 +128,13 @@ struct FoundVariants {
     }
 };
 
+//! A row's prices as the import settled them, each the figure its stored text reads as:
+//! the writer and the warnings take them instead of reading the text again.
+struct SettledPrices {
+    std::optional<double> sale_price;
+    std::optional<double> purchase_price;
+};
+
 //! Finds the product's variant by `external_variant_code`, `sku`, `barcode`, its option
 //! values, or else any variant (the first key the row holds decides) and overwrites it,
 //! recording a pending `product_changes` row when its sale price, currency or stock
@@ -140,12 +147,13 @@ struct FoundVariants {
 //! When that key finds nothing on a product stored before the item (a mapping added or
 //! changed since), the variant is found by the row's barcode, then by its other keys, then
 //! as a variant stored without those keys by its option values; `found`, the variants the
-//! item's earlier rows took, are never taken twice.
+//! item's earlier rows took, are never taken twice. `prices`, the row's settled prices;
+//! without them the row's price texts are read.
 WrittenRow upsert_import_variant(db::Connection& connection, std::int64_t product_id, const MappedRow& row,
                                  const std::string& data_hash, const std::string& time_stamp,
                                  NewProductVariants* fresh = nullptr, ImportHandEdits* hand = nullptr,
                                  std::optional<std::int64_t> import_batch_id = std::nullopt,
-                                 FoundVariants* found = nullptr);
+                                 FoundVariants* found = nullptr, const SettledPrices* prices = nullptr);
 
 //! The content hash of a mapped row: SHA-256 of its compact JSON object (keys in byte
 //! order, every value a string).

@@ -114,18 +114,18 @@ struct VariantValues {
     std::optional<std::string_view> value_3;
     bool any_option_value = false;
 
-    explicit VariantValues(const MappedRow& row)
+    VariantValues(const MappedRow& row, const SettledPrices& prices)
         : code(present(row, "external_variant_code")),
           sku(present(row, "sku")),
           barcode(present(row, "barcode")),
-          sale_price(import::parse_xml_price(present(row, "sale_price"))),
+          sale_price(prices.sale_price),
           currency(products::canonical_currency(present(row, "currency").value_or("TRY"))),
           currency_given(present(row, "currency").has_value()),
           feed_stock(import::parse_stock_text(present(row, "stock_quantity"))),
           stock(feed_stock.value_or(0)),
           stock_unknown_text(present(row, import::kStockUnknownKey)),
           stock_unknown(stock_unknown_text == "1" ? 1 : 0),
-          purchase_price(import::parse_xml_price(present(row, "purchase_price"))),
+          purchase_price(prices.purchase_price),
           weight(import::parse_xml_measure(present(row, "weight"))),
           desi(import::parse_xml_measure(present(row, "desi"))),
           feed_tax_rate(import::parse_xml_measure(present(row, "tax_rate"))),
@@ -323,8 +323,9 @@ std::int64_t insert_variant(db::Connection& connection, std::int64_t product_id,
                 VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)
             )sql")
         .bind_all(product_id, v.code, v.sku, v.barcode, v.purchase_price, v.sale_price,
-                  std::string_view(v.currency), v.tax_rate, v.stock, v.stock_unknown, v.weight, v.desi, v.option_1, v.value_1,
-                  v.option_2, v.value_2, v.option_3, v.value_3, data_hash, time_stamp, time_stamp, time_stamp)
+                  std::string_view(v.currency), v.tax_rate, v.stock, v.stock_unknown, v.weight, v.desi,
+                  v.option_1, v.value_1, v.option_2, v.value_2, v.option_3, v.value_3, data_hash, time_stamp,
+                  time_stamp, time_stamp)
         .run();
     return connection.last_insert_rowid();
 }
@@ -439,8 +440,12 @@ std::int64_t update_variant(db::Connection& connection, std::int64_t product_id,
 WrittenRow upsert_import_variant(db::Connection& connection, std::int64_t product_id, const MappedRow& row,
                                  const std::string& data_hash, const std::string& time_stamp,
                                  NewProductVariants* fresh, ImportHandEdits* hand,
-                                 std::optional<std::int64_t> import_batch_id, FoundVariants* found) {
-    const VariantValues values(row);
+                                 std::optional<std::int64_t> import_batch_id, FoundVariants* found,
+                                 const SettledPrices* prices) {
+    const VariantValues values(
+        row, prices ? *prices
+                    : SettledPrices{import::parse_xml_price(present(row, "sale_price")),
+                                    import::parse_xml_price(present(row, "purchase_price"))});
     StoredVariantSearch search(connection, product_id, values, hand && hand->identity_edited(product_id),
                                found);
     if (!search.find(fresh)) {
