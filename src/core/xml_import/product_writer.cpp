@@ -37,9 +37,7 @@ constexpr std::string_view kProductUpdateColumns[] = {"name",
 
 // The place of `column` among kProductUpdateColumns, or none.
 std::optional<std::size_t> product_update_column(std::string_view column) {
-    const auto* found = std::find(std::begin(kProductUpdateColumns), std::end(kProductUpdateColumns), column);
-    if (found == std::end(kProductUpdateColumns)) return std::nullopt;
-    return static_cast<std::size_t>(found - std::begin(kProductUpdateColumns));
+    return column_place(kProductUpdateColumns, column);
 }
 
 // The product's hand-set fields stay as the seller set them, whatever the feed gives;

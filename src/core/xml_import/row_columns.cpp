@@ -98,4 +98,10 @@ void ChangedColumns::write(db::Connection& connection, std::span<const ColumnVal
     update.run();
 }
 
+std::optional<std::size_t> column_place(std::span<const std::string_view> columns, std::string_view column) {
+    const auto found = std::find(columns.begin(), columns.end(), column);
+    if (found == columns.end()) return std::nullopt;
+    return static_cast<std::size_t>(found - columns.begin());
+}
+
 }  // namespace velmora::xml_import

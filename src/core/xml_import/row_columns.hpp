@@ -29,6 +29,9 @@ std::optional<std::int64_t> integer_of(const MappedRow& row, std::string_view ke
 //! An option's name, only beside its value: a variant without the option has no name of it.
 std::optional<std::string> option_name(const MappedRow& row, int k);
 
+//! The place of `column` among `columns`, or none.
+std::optional<std::size_t> column_place(std::span<const std::string_view> columns, std::string_view column);
+
 //! A value an update writes into one column: NULL, an integer, a real or a text.
 using ColumnValue = std::variant<std::monostate, std::int64_t, double, std::string_view>;
 

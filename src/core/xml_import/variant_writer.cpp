@@ -43,9 +43,7 @@ constexpr std::string_view kVariantUpdateColumns[] = {"sku",
 
 // The place of `column` among kVariantUpdateColumns, or none.
 std::optional<std::size_t> variant_update_column(std::string_view column) {
-    const auto* found = std::find(std::begin(kVariantUpdateColumns), std::end(kVariantUpdateColumns), column);
-    if (found == std::end(kVariantUpdateColumns)) return std::nullopt;
-    return static_cast<std::size_t>(found - std::begin(kVariantUpdateColumns));
+    return column_place(kVariantUpdateColumns, column);
 }
 
 // The value a variant of a product with hand-set codes or option values is found by: the
