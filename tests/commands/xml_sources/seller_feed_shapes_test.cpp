@@ -50,7 +50,8 @@ protected:
         XmlSourceFixture::SetUp();
         for (const char* name :
              {"windows1254_options_named_by_attribute.xml", "merchant_rss_repeated_images.xml",
-              "sale_price_mapped_beside_list_price.xml", "nested_groups_with_options.xml"}) {
+              "sale_price_mapped_beside_list_price.xml", "nested_groups_with_options.xml",
+              "english_items_price_with_currency_attribute.xml"}) {
             feeds_.server().Get(std::string("/") + name, [this, name](const httplib::Request&,
                                                                       httplib::Response& res) {
                 const auto edited = edited_.find(name);
@@ -377,6 +378,41 @@ TEST_F(SellerFeedShapes, TheMappedSalePriceAndSkuWinAndAHandFixedPriceSurvivesAn
     EXPECT_EQ(result["failed_items"], 0);
     EXPECT_EQ(variants_of("Deri Ayakkabı")["AY-10-40"]["sale_price"], 139.9);
     EXPECT_EQ(count(R"sql(SELECT COUNT(*) FROM product_variants WHERE sale_price IS NULL)sql"), 0);
+}
+
+const std::string kEnglishFeed = "english_items_price_with_currency_attribute.xml";
+
+// English element names, a price whose currency word stands in an attribute, and a price
+// the seller fixed by hand.
+TEST_F(SellerFeedShapes, EnglishNamesAndACurrencyAttributeImportAndAnOverwrittenHandPriceIsNamed) {
+    const json mappings = json::array(
+        {mapping("/catalog/item/code", "external_product_code"), mapping("/catalog/item/title", "name"),
+         mapping("/catalog/item/sku", "sku"), mapping("/catalog/item/barcode", "barcode"),
+         mapping("/catalog/item/price", "sale_price"), mapping("/catalog/item/price/@currency", "currency"),
+         mapping("/catalog/item/stock", "stock_quantity")});
+    const std::int64_t id = source(kEnglishFeed, "/catalog/item", mappings);
+    EXPECT_EQ(import(id)["failed_items"], 0);
+    json tote = variants_of("Canvas Tote")["EN-1-A"];
+    EXPECT_EQ(tote["sale_price"], 1249.9);
+    EXPECT_EQ(tote["currency"], "TRY");
+    EXPECT_EQ(tote["stock_quantity"], 12);
+
+    const json request = {{"id", tote["id"]},     {"product_id", tote["product_id"]},
+                          {"sku", tote["sku"]},   {"barcode", tote["barcode"]},
+                          {"sale_price", 1199.9}, {"currency", "TRY"},
+                          {"stock_quantity", 12}};
+    ok("update_product_variant", {{"request", request}});
+    // A price is the feed's again at the next import that gives another one, and the run
+    // names the hand-set price it overwrote.
+    std::string feed = fixture(kEnglishFeed);
+    feed.replace(feed.find("1.249,90"), 8, "1.299,90");
+    edited_[kEnglishFeed] = feed;
+    const json changed = import(id);
+    EXPECT_EQ(changed["failed_items"], 0);
+    EXPECT_EQ(variants_of("Canvas Tote")["EN-1-A"]["sale_price"], 1299.9);
+    EXPECT_EQ(changed["hand_edits"]["overwritten_fields"], 1) << changed["hand_edits"];
+    EXPECT_NE(changed["hand_edits"].dump().find("Satış fiyatı"), std::string::npos) << changed["hand_edits"];
+    EXPECT_EQ(variants_of("Leather Belt")["EN-2-A"]["sale_price"], 349.0);
 }
 
 const std::string kNestedFeed = "nested_groups_with_options.xml";
