@@ -61,6 +61,7 @@ void Connection::execute_batch(std::string_view sql) {
 
 std::int64_t Connection::last_insert_rowid() const { return sqlite3_last_insert_rowid(raw_->db); }
 sqlite3* Connection::raw() const { return raw_->db; }
+DeferredSearchRows& Connection::deferred_search_rows() { return raw_->deferred_search; }
 
 // ---- Pool ----
 

@@ -23,6 +23,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
 #include "core/database/errors.hpp"
 
@@ -138,6 +139,15 @@ private:
     sqlite3_stmt* stmt_;
 };
 
+//! The products and variants whose search rows the search triggers left to their writer
+//! (`velmora_search_deferred`): while `deferring` is on and a transaction is open, each
+//! inserted or changed row is recorded here instead of indexed at once.
+struct DeferredSearchRows {
+    bool deferring = false;
+    std::vector<std::int64_t> products;
+    std::vector<std::int64_t> variants;
+};
+
 //! A connection leased from a pool; it goes back to the pool when dropped.
 class Connection {
 public:
@@ -166,6 +176,8 @@ public:
 
     std::int64_t last_insert_rowid() const;
     sqlite3* raw() const;
+    //! This connection's search rows left to their writer (product_search.hpp).
+    DeferredSearchRows& deferred_search_rows();
 
 private:
     friend class Pool;

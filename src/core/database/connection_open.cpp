@@ -1,4 +1,5 @@
 #include <chrono>
+#include <new>
 #include <string>
 #include <thread>
 
@@ -59,6 +60,35 @@ void order_time_function(sqlite3_context* context, int, sqlite3_value** values) 
     sqlite3_result_text(context, stamp.data(), static_cast<int>(stamp.size()), SQLITE_TRANSIENT);
 }
 
+// `velmora_search_deferred(kind, id)`: 1 when the connection defers its search rows to
+// their writer inside an open transaction, after recording the product's or variant's id;
+// else 0, and the search triggers index the row at once. Never defers outside a
+// transaction: there each statement commits on its own.
+void search_deferred_function(sqlite3_context* context, int, sqlite3_value** values) {
+    auto& rows = *static_cast<DeferredSearchRows*>(sqlite3_user_data(context));
+    if (!rows.deferring || sqlite3_get_autocommit(sqlite3_context_db_handle(context)) != 0) {
+        sqlite3_result_int(context, 0);
+        return;
+    }
+    const auto* kind = reinterpret_cast<const char*>(sqlite3_value_text(values[0]));
+    const std::string_view which = kind != nullptr ? kind : "";
+    const std::int64_t id = sqlite3_value_int64(values[1]);
+    try {
+        if (which == "product") {
+            rows.products.push_back(id);
+        } else if (which == "variant") {
+            rows.variants.push_back(id);
+        } else {
+            sqlite3_result_int(context, 0);
+            return;
+        }
+    } catch (const std::bad_alloc&) {
+        sqlite3_result_error_nomem(context);
+        return;
+    }
+    sqlite3_result_int(context, 1);
+}
+
 // `COLLATE turkish`: names in Turkish alphabetical order.
 int turkish_collation(void*, int left_size, const void* left, int right_size, const void* right) {
     try {
@@ -103,7 +133,10 @@ std::unique_ptr<RawConnection> open_connection(const PoolState& state, bool quer
                                    fold_function, nullptr, nullptr, nullptr) != SQLITE_OK ||
         sqlite3_create_function_v2(raw->db, "velmora_order_time", 1,
                                    SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
-                                   order_time_function, nullptr, nullptr, nullptr) != SQLITE_OK)
+                                   order_time_function, nullptr, nullptr, nullptr) != SQLITE_OK ||
+        sqlite3_create_function_v2(raw->db, "velmora_search_deferred", 2, SQLITE_UTF8 | SQLITE_INNOCUOUS,
+                                   &raw->deferred_search, search_deferred_function, nullptr, nullptr,
+                                   nullptr) != SQLITE_OK)
         raw->fail();
     if (sqlite3_create_collation_v2(raw->db, text::kTurkishCollation, SQLITE_UTF8, nullptr, turkish_collation,
                                     nullptr) != SQLITE_OK)
@@ -120,6 +153,7 @@ std::unique_ptr<RawConnection> open_connection(const PoolState& state, bool quer
 // The test of an idle connection before it is handed out: not left inside a
 // transaction, or brought back out of one.
 bool healthy(RawConnection& raw) {
+    raw.deferred_search = {};
     if (sqlite3_get_autocommit(raw.db) != 0) return true;
     sqlite3_exec(raw.db, R"sql(ROLLBACK)sql", nullptr, nullptr, nullptr);
     return sqlite3_get_autocommit(raw.db) != 0;

@@ -43,6 +43,7 @@ struct RawConnection {
     std::list<CachedStatement> statements;  // a list, so entries never move
     std::unordered_map<std::string_view, CachedStatement*> cache;
     std::uint64_t returns = 0;
+    DeferredSearchRows deferred_search;  // `velmora_search_deferred`'s user data: never moves
 
     ~RawConnection() {
         for (auto& entry : statements) sqlite3_finalize(entry.stmt);

@@ -6,6 +6,7 @@
 #include "core/import/product_fields.hpp"
 #include "core/import/product_node_reader.hpp"
 #include "core/import/variant_preview.hpp"
+#include "core/products/search_rows.hpp"
 #include "core/text_bounds.hpp"
 #include "core/xml_import/import_item.hpp"
 #include "core/xml_import/import_run.hpp"
@@ -143,7 +144,8 @@ std::optional<std::string> decode_warning_text(const import::DecodeIssues* issue
         issues->count, offsets);
 }
 
-// One feed's nodes written on one connection, chunk by chunk. Nodes are held while they
+// One feed's nodes written on one connection, chunk by chunk, the search rows of each
+// chunk's products and variants indexed in bulk before it commits. Nodes are held while they
 // fit the budget, for a second writing of their chunk; past it the rest of the chunk takes
 // the careful road at once.
 class ChunkedWrite {
@@ -156,6 +158,7 @@ public:
           result_(result),
           connection_(writer.pool.acquire()),
           in_memory_(connection_),
+          search_rows_(connection_),
           decisions_(load_catalog_decisions(connection_, writer.config.id)),
           pruner_(connection_, writer.config.id, writer.batch_id),
           start_{counters, 0, {}, 0, pruner_.mark(), 0} {}
@@ -186,9 +189,11 @@ public:
         result_.hand_edits = importer_->hand_edit_summary();
         if (counters_.total_items == 0) {
             chunk_->rollback();
+            search_rows_.forget_recorded();
             return;
         }
         write_batch_counters(connection_, writer_.batch_id, counters_);
+        search_rows_.index_recorded();
         chunk_->commit();
         chunk_.reset();
         pruner_.remove_rest(connection_, kPrunedPerTransaction);
@@ -232,6 +237,7 @@ private:
     // Back to the chunk's start, then its held nodes again, each in a savepoint.
     void rewrite_chunk_carefully() {
         chunk_->rollback();
+        search_rows_.forget_recorded();
         importer_->rollback_chunk();
         counters_ = start_.counters;
         result_.items.resize(start_.items);
@@ -251,6 +257,7 @@ private:
     // Commits the chunk and begins the next, where the run's figures now stand.
     void next_chunk() {
         write_batch_counters(connection_, writer_.batch_id, counters_);
+        search_rows_.index_recorded();
         chunk_->commit();
         chunk_.reset();
         start_ = {
@@ -296,6 +303,7 @@ private:
     XmlImportResult& result_;
     db::Connection connection_;
     const TempStoreInMemory in_memory_;
+    SearchRowsInBulk search_rows_;         // indexed before each chunk commits
     XmlImportCatalogDecisions decisions_;  // handed to the importer
     RunRowPruner pruner_;
     std::optional<db::Transaction> chunk_;

@@ -90,6 +90,30 @@ protected:
         )sql");
     }
 
+    //! The search rows, written in bulk per chunk, are those of the rows as they stand.
+    void expect_search_rows_match() {
+        EXPECT_NO_THROW(state_->active_pool().execute(
+            R"sql(INSERT INTO products_search (products_search) VALUES ('integrity-check'))sql"));
+        EXPECT_EQ(count(R"sql(
+            SELECT COUNT(*) FROM products p LEFT JOIN product_search_texts t ON t.id = p.id
+            WHERE t.id IS NULL OR t.name IS NOT velmora_fold(p.name) OR t.brand IS NOT velmora_fold(p.brand)
+        )sql"),
+                  0);
+        EXPECT_EQ(count(R"sql(SELECT COUNT(*) FROM product_search_texts)sql"),
+                  count(R"sql(SELECT COUNT(*) FROM products)sql"));
+        EXPECT_EQ(count(R"sql(
+            SELECT COUNT(*) FROM product_variants v LEFT JOIN variant_search_texts t
+            ON t.product_id = v.product_id AND t.variant_id = v.id
+            WHERE t.variant_id IS NULL OR t.barcode IS NOT velmora_fold(v.barcode)
+        )sql"),
+                  0);
+        EXPECT_EQ(count(R"sql(SELECT COUNT(*) FROM variant_search_texts)sql"),
+                  count(R"sql(SELECT COUNT(*) FROM product_variants)sql"));
+        // Each indexed row is found by the trigrams of its folded name.
+        EXPECT_EQ(count(R"sql(SELECT COUNT(*) FROM products_search WHERE products_search MATCH 'uru')sql"),
+                  count(R"sql(SELECT COUNT(*) FROM products WHERE velmora_fold(name) LIKE '%uru%')sql"));
+    }
+
     // Every stamp a microsecond later than the one before, from a time the test can move.
     std::atomic<std::int64_t> micros_{0};
     clock::TimePoint base_ = [] {
@@ -227,6 +251,7 @@ TEST_F(ImportRunCommands, FilesAcrossTheChunkCommit) {
     EXPECT_EQ(count(R"sql(SELECT COUNT(*) FROM import_batches WHERE status = 'success')sql"), 2);
     EXPECT_EQ(text(R"sql(SELECT created_items || '/' || updated_items FROM import_batches WHERE id = 2)sql"),
               "501/500");
+    expect_search_rows_match();
 }
 
 // A product whose name is blank: it fails before it writes anything.
@@ -691,6 +716,7 @@ TEST_F(ImportRunCommands, AnItemFailingAfterItsWritesRedoesOnlyItsChunk) {
         text(
             R"sql(SELECT total_items || '/' || imported_items || '/' || failed_items FROM import_batches)sql"),
         "506/505/1");
+    expect_search_rows_match();
 }
 
 // A source's first run looks products up only by the keys it wrote itself: a code the feed

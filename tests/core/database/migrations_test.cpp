@@ -137,7 +137,8 @@ TEST(ProfileMigrations, EmbedsEveryFileWithCrLfLineEnds) {
         {85, "rederive order states"},
         {90, "source in stock quantity optional"},
         {91, "variant stock unknown"},
-        {95, "accepted content"}};
+        {95, "accepted content"},
+        {120, "search rows in bulk"}};
     ASSERT_EQ(list.size(), expected.size());
     for (std::size_t i = 0; i < list.size(); ++i) {
         EXPECT_EQ(list[i].version, expected[i].first);

@@ -8,6 +8,7 @@
 #include "core/database/database.hpp"
 #include "core/database/migrations.hpp"
 #include "core/products/product_list.hpp"
+#include "core/products/search_rows.hpp"
 #include "support/product_seed.hpp"
 #include "support/temp_folder.hpp"
 
@@ -218,6 +219,71 @@ TEST_F(ProductSearchTest, TheIndexFollowsInsertsUpdatesAndDeletes) {
     EXPECT_TRUE(finds("mv-1-s", {}));
     EXPECT_TRUE(finds("cizgili", {kept}));
     EXPECT_TRUE(finds("8690001", {kept}));
+    expect_index_matches_content();
+}
+
+// A writer that indexes in bulk: inside its transaction the index is left as it was, and
+// once it has indexed what was recorded the index holds what the rows hold, whatever the
+// transaction did to them (a rename, an insert rolled back to a savepoint, a row inserted
+// and deleted again, a variant moved to another product, which is indexed at once).
+TEST_F(ProductSearchTest, RowsWrittenInBulkAreIndexedBeforeTheCommit) {
+    testing::ProductSeed seed{pool_};
+    const auto source = seed.source();
+    const auto renamed = product(source, "Yeşil Şort", "Deniz", "Giyim", "YS-1");
+    const auto moved_from = product(source, "Siyah Etek", "Deniz", "Giyim", "SE-1");
+    variant(moved_from, "SE-1-M", "8690002");
+    std::int64_t added_id = 0;
+    {
+        db::Connection connection = pool_.acquire();
+        SearchRowsInBulk bulk(connection);
+        // Outside a transaction each statement commits by itself: indexed at once.
+        connection.execute(R"sql(UPDATE products SET brand = 'Nova' WHERE id = ?)sql", renamed);
+        db::Transaction tx(connection, db::TransactionMode::Immediate);
+        const auto insert = [&](const char* name, const char* code) {
+            connection.execute(
+                R"sql(
+                    INSERT INTO products (supplier_id, xml_source_id, name, external_product_code, created_at,
+                    updated_at) SELECT supplier_id, id, ?, ?, 't', 't' FROM xml_sources WHERE id = ?
+                )sql",
+                name, code, source);
+            return connection.last_insert_rowid();
+        };
+        const auto added = insert("Mavi Gömlek", "MV-1");
+        connection.execute(
+            R"sql(
+                INSERT INTO product_variants (product_id, sku, barcode, status, created_at, updated_at)
+                VALUES (?, 'MV-1-S', '8690001', 'active', 't', 't')
+            )sql",
+            added);
+        connection.execute(R"sql(SAVEPOINT item)sql");
+        insert("Kırmızı Çanta", "KC-1");
+        connection.execute(R"sql(ROLLBACK TO item)sql");
+        connection.execute(R"sql(RELEASE item)sql");
+        const auto gone = insert("Beyaz Bluz", "BB-1");
+        connection.execute(R"sql(DELETE FROM products WHERE id = ?)sql", gone);
+        connection.execute(R"sql(UPDATE products SET name = 'Turuncu Şort' WHERE id = ?)sql", renamed);
+        connection.execute(R"sql(UPDATE product_variants SET sku = 'MV-ÇİZGİLİ' WHERE product_id = ?)sql",
+                           added);
+        connection.execute(R"sql(UPDATE product_variants SET product_id = ? WHERE product_id = ?)sql", added,
+                           moved_from);
+        const auto texts_of = [&](std::int64_t id) {
+            return connection.query_int64(R"sql(SELECT COUNT(*) FROM product_search_texts WHERE id = ?)sql",
+                                          id);
+        };
+        EXPECT_EQ(texts_of(added), 0);
+        bulk.index_recorded();
+        EXPECT_EQ(texts_of(added), 1);
+        tx.commit();
+        added_id = added;
+    }
+    EXPECT_TRUE(finds("TURUNCU", {renamed}));
+    EXPECT_TRUE(finds("Yeşil", {}));
+    EXPECT_TRUE(finds("nova", {renamed}));
+    EXPECT_TRUE(finds("Kırmızı", {}));
+    EXPECT_TRUE(finds("Beyaz", {}));
+    EXPECT_TRUE(finds("Mavi", {added_id}));
+    EXPECT_TRUE(finds("cizgili", {added_id}));
+    EXPECT_TRUE(finds("8690002", {added_id}));
     expect_index_matches_content();
 }
 
