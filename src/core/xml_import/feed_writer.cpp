@@ -8,6 +8,7 @@
 #include "core/import/variant_preview.hpp"
 #include "core/products/search_rows.hpp"
 #include "core/text_bounds.hpp"
+#include "core/xml_import/feed_read_ahead.hpp"
 #include "core/xml_import/import_item.hpp"
 #include "core/xml_import/import_run.hpp"
 #include "core/xml_import/item_warnings.hpp"
@@ -90,11 +91,25 @@ private:
     db::Connection& connection_;
 };
 
-// A node read in the current chunk, kept until the chunk commits, with the time stamp its
-// item was written with.
-struct HeldNode {
+// What the read-ahead made of a node: its raw item's mapped identity and payload hash, the
+// outcome's identity, and the prepared item.
+struct ItemAhead {
+    std::optional<std::string> product_code;
+    std::optional<std::string> variant_code;
+    std::optional<std::string> group_code;
+    std::string payload_hash;
+    XmlImportItemOutcome outcome;
+    PreparedItem item;
+};
+
+// A node read from the feed, kept until its chunk commits when it may be written a second
+// time, with the time stamp its item was written with and its raw item's payload. Its first
+// writing takes what was made of it ahead; a second writing makes that again.
+struct FeedItem {
     import::XmlProductNode node;
     std::string stamp;
+    std::string payload;
+    std::optional<ItemAhead> ahead;
 };
 
 // How an item is written: in its own savepoint, or without one.
@@ -118,9 +133,11 @@ constexpr std::int64_t kPrunedPerChunk = static_cast<std::int64_t>(kImportChunkS
 constexpr std::int64_t kPrunedPerTransaction = 5000;
 
 // The nodes of one chunk held for a possible second writing, at most; and the size past
-// which a held node's buffers are freed after its chunk.
+// which a node's buffers are freed once it is no longer held.
 constexpr std::size_t kHeldBytesBudget = std::size_t{32} << 20;
 constexpr std::size_t kLargeNodeBytes = std::size_t{1} << 20;
+
+using ReadAhead = FeedReadAhead<FeedItem>;
 
 std::string broken_feed_text(std::string_view error) {
     return fmt::format(
@@ -145,15 +162,13 @@ std::optional<std::string> decode_warning_text(const import::DecodeIssues* issue
 }
 
 // One feed's nodes written on one connection, chunk by chunk, the search rows of each
-// chunk's products and variants indexed in bulk before it commits. Nodes are held while they
-// fit the budget, for a second writing of their chunk; past it the rest of the chunk takes
-// the careful road at once.
+// chunk's products and variants indexed in bulk before it commits. The nodes are read and
+// prepared ahead on a thread of their own. They are held while they fit the budget, for a
+// second writing of their chunk; past it the rest of the chunk takes the careful road at once.
 class ChunkedWrite {
 public:
-    ChunkedWrite(const FeedWriter& writer, std::string& payload, BatchCounters& counters,
-                 XmlImportResult& result)
+    ChunkedWrite(const FeedWriter& writer, BatchCounters& counters, XmlImportResult& result)
         : writer_(writer),
-          payload_buffer_(payload),
           counters_(counters),
           result_(result),
           connection_(writer.pool.acquire()),
@@ -171,16 +186,27 @@ public:
             ProductTarget{writer_.config.id, writer_.config.supplier_id, writer_.batch_id,
                           writer_.config.in_stock_quantity, writer_.config.prices_exclude_vat != 0},
             writer_.mappings, writer_.product_node_path, std::move(decisions_));
-        while (true) {
-            if (!careful_ && held_count_ == held_.size()) held_.emplace_back();
-            HeldNode& slot = careful_ ? scratch_ : held_[held_count_];
-            if (!next_node(reader, slot.node)) break;
-            slot.stamp = clock::now_rfc3339();
-            ++counters_.total_items;
-            write_node(slot);
-            if (counters_.total_items % kImportChunkSize == 0) next_chunk();
+        ReadAhead ahead(
+            reader, [this](FeedItem& item) { prepare_ahead(item); },
+            [](const FeedItem& item) { return item.node.held_bytes() + item.payload.capacity(); },
+            [](FeedItem& item) { item = FeedItem{}; }, {.large_slot = kLargeNodeBytes});
+        ahead_ = &ahead;
+        try {
+            while (FeedItem* item = ahead.next()) {
+                item->stamp = clock::now_rfc3339();
+                ++counters_.total_items;
+                write_node(*item);
+                if (counters_.total_items % kImportChunkSize == 0) next_chunk();
+            }
+        } catch (...) {
+            let_go_of_read_ahead();
+            throw;
         }
-        return read_failure_;
+        let_go_of_read_ahead();
+        // A feed that cannot be read further (a markup error, or the file failing under the
+        // reader) ends the node sequence: what was read before stays.
+        if (ahead.read_error()) return broken_feed_text(*ahead.read_error());
+        return std::nullopt;
     }
 
     //! Commits the last chunk, then removes what a shorter feed left of the runs before;
@@ -208,30 +234,27 @@ private:
         pruner_.remove(connection_, kPrunedPerChunk);
     }
 
-    // A feed that cannot be read further (a markup error, or the file failing under the
-    // reader) ends the node sequence the same way: what was read before stays.
-    bool next_node(import::ProductNodeReader& reader, import::XmlProductNode& node) {
-        try {
-            return reader.next(node);
-        } catch (const std::exception& error) {
-            read_failure_ = broken_feed_text(error.what());
-            return false;
-        }
+    // The held nodes go with the read-ahead that holds their buffers.
+    void let_go_of_read_ahead() {
+        held_.clear();
+        ahead_ = nullptr;
     }
 
     // One node on the chunk's road; an optimistic item that failed after writing sends the
-    // chunk back to its start and through the careful road.
-    void write_node(HeldNode& slot) {
+    // chunk back to its start and through the careful road. A careful item is not held.
+    void write_node(FeedItem& item) {
         if (careful_) {
-            write_item(slot, Road::careful);
-        } else if (!write_item(slot, Road::optimistic)) {
+            write_item(item, Road::careful);
+            ahead_->give_back(&item);
+            return;
+        }
+        held_.push_back(&item);
+        if (!write_item(item, Road::optimistic)) {
             rewrite_chunk_carefully();
+            return;
         }
-        if (!careful_) {
-            ++held_count_;
-            held_bytes_ += slot.node.held_bytes();
-            if (held_bytes_ > kHeldBytesBudget) careful_ = true;
-        }
+        held_bytes_ += item.node.held_bytes();
+        if (held_bytes_ > kHeldBytesBudget) careful_ = true;
     }
 
     // Back to the chunk's start, then its held nodes again, each in a savepoint.
@@ -247,9 +270,9 @@ private:
         pruner_.restore(start_.pruned);
         begin_chunk();
         importer_->begin_chunk();
-        for (std::size_t i = 0; i <= held_count_; ++i) {
+        for (FeedItem* kept : held_) {
             ++counters_.total_items;
-            write_item(held_[i], Road::careful);
+            write_item(*kept, Road::careful);
         }
         careful_ = true;
     }
@@ -265,16 +288,13 @@ private:
             pruner_.mark(), result_.first_warnings.size()};
         begin_chunk();
         importer_->begin_chunk();
-        // A node grown far past the usual gives its buffers back.
-        for (HeldNode& kept : held_) {
-            if (kept.node.held_bytes() > kLargeNodeBytes) kept = HeldNode{};
-        }
-        held_count_ = 0;
+        for (FeedItem* kept : held_) ahead_->give_back(kept);
+        held_.clear();
         held_bytes_ = 0;
         careful_ = false;
     }
 
-    // A node's raw item: the mapped identity, the payload (the run's buffer) and its hash.
+    // A node's raw item: the mapped identity, the payload and its hash.
     struct RawItem {
         std::int64_t batch_id;
         std::int64_t source_id;
@@ -290,15 +310,14 @@ private:
                     const std::optional<std::string>& warning = std::nullopt) const;
     };
 
-    bool write_item(const HeldNode& held, Road road);
-    RawItem raw_item(const HeldNode& held, const import::MappedRow& row);
+    void prepare_ahead(FeedItem& item) const;
+    bool write_item(FeedItem& item, Road road);
     std::optional<std::string> settle_written(const WrittenItem& written, const RawItem& raw,
                                               XmlImportItemOutcome& outcome);
     void count_kept(const WrittenItem& written, std::optional<std::string> warning,
                     XmlImportItemOutcome outcome);
 
     const FeedWriter& writer_;
-    std::string& payload_buffer_;
     BatchCounters& counters_;
     XmlImportResult& result_;
     db::Connection connection_;
@@ -308,15 +327,30 @@ private:
     RunRowPruner pruner_;
     std::optional<db::Transaction> chunk_;
     std::optional<ItemImporter> importer_;
-    std::vector<HeldNode> held_;
-    HeldNode scratch_;
-    std::size_t held_count_ = 0;
+    ReadAhead* ahead_ = nullptr;   // while write_nodes runs
+    std::vector<FeedItem*> held_;  // the chunk's items, the current one last
     std::size_t held_bytes_ = 0;
     bool careful_ = false;
     ChunkStart start_;
-    std::optional<std::string> read_failure_;
     bool vat_added_ = false;
 };
+
+// What an item needs no database for, made on the read-ahead's thread (or again on the
+// writer's for a second writing): the payload, the mapped identity and the prepared item.
+void ChunkedWrite::prepare_ahead(FeedItem& item) const {
+    item.payload.clear();
+    import::write_node_values_json(item.node, item.payload);
+    import::MappedRow row = import::apply_field_mappings(item.node, writer_.mappings);
+    ItemAhead& ahead = item.ahead.emplace();
+    // The raw item keeps the mapped identity, before the extraction completes it.
+    ahead.product_code = optional_value(row, "external_product_code");
+    ahead.variant_code = optional_value(row, "external_variant_code");
+    ahead.group_code = optional_value(row, "group_code");
+    ahead.payload_hash = sha256_digest(item.payload);
+    ahead.outcome = import::row_identity_fields("pending", row, std::nullopt);
+    bound_identity(ahead.outcome);
+    ahead.item = importer_->preparer().prepare(item.node, std::move(row));
+}
 
 // One node: its writes and its raw item. On the careful road inside one savepoint, so a
 // failing item leaves nothing of itself behind but its raw item, marked failed, while the
@@ -324,16 +358,24 @@ private:
 // anything is settled the same way, one that fails after answers false and is not
 // counted, and the caller rolls the chunk back. The raw item is written once its status
 // is known: its payload is never written twice.
-bool ChunkedWrite::write_item(const HeldNode& held, Road road) {
-    import::MappedRow row = import::apply_field_mappings(held.node, writer_.mappings);
-    const RawItem raw = raw_item(held, row);
-    XmlImportItemOutcome outcome = import::row_identity_fields("pending", row, std::nullopt);
-    bound_identity(outcome);
+bool ChunkedWrite::write_item(FeedItem& item, Road road) {
+    if (!item.ahead) prepare_ahead(item);
+    ItemAhead ahead = std::move(*item.ahead);
+    item.ahead.reset();
+    const RawItem raw{writer_.batch_id,
+                      writer_.config.id,
+                      std::move(ahead.product_code),
+                      std::move(ahead.variant_code),
+                      std::move(ahead.group_code),
+                      item.payload,
+                      std::move(ahead.payload_hash),
+                      item.stamp};
+    XmlImportItemOutcome outcome = std::move(ahead.outcome);
     const bool careful = road == Road::careful;
     const std::int64_t changes_before = sqlite3_total_changes64(connection_.raw());
     if (careful) connection_.execute(R"sql(SAVEPOINT import_item)sql");
     try {
-        const WrittenItem written = importer_->import_mapped_item(held.node, std::move(row), held.stamp);
+        const WrittenItem written = importer_->write_prepared_item(std::move(ahead.item), item.stamp);
         std::optional<std::string> warning = settle_written(written, raw, outcome);
         if (careful) connection_.execute(R"sql(RELEASE import_item)sql");
         importer_->keep_item();
@@ -365,20 +407,6 @@ bool ChunkedWrite::write_item(const HeldNode& held, Road road) {
     count(counters_, outcome);
     list_item_outcome(result_, std::move(outcome));
     return true;
-}
-
-ChunkedWrite::RawItem ChunkedWrite::raw_item(const HeldNode& held, const import::MappedRow& row) {
-    payload_buffer_.clear();
-    import::write_node_values_json(held.node, payload_buffer_);
-    // The raw item keeps the mapped identity, before the extraction completes it.
-    return {writer_.batch_id,
-            writer_.config.id,
-            optional_value(row, "external_product_code"),
-            optional_value(row, "external_variant_code"),
-            optional_value(row, "group_code"),
-            payload_buffer_,
-            sha256_digest(payload_buffer_),
-            held.stamp};
 }
 
 void ChunkedWrite::RawItem::insert(db::Connection& connection, std::string_view status,
@@ -433,7 +461,7 @@ FeedEnd FeedWriter::write_feed(import::XmlFeedFile& feed, BatchCounters& counter
     std::optional<import::ProductNodeReader> reader(import::open_product_node_reader(
         std::move(feed.reader), product_node_path,
         variant_node_path ? std::optional<std::string_view>(*variant_node_path) : std::nullopt));
-    ChunkedWrite write(*this, payload_, counters, result);
+    ChunkedWrite write(*this, counters, result);
     std::optional<std::string> read_failure = write.write_nodes(*reader);
     if (!read_failure && reader->error())
         read_failure = broken_feed_text(reader->error()->describe_with_offset());

@@ -50,7 +50,6 @@ struct FeedWriter {
     bool vat_added() const { return vat_added_; }
 
 private:
-    std::string payload_;     // the current node's JSON text, its buffer reused
     bool vat_added_ = false;  // a sale price was stored with the VAT its feed left out
 };
 

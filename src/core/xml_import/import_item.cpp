@@ -155,9 +155,8 @@ ItemImporter::ItemImporter(db::Connection& connection, ProductTarget target,
                            XmlImportCatalogDecisions decisions)
     : connection_(connection),
       target_(target),
-      mappings_(mappings),
-      product_node_path_(std::move(product_node_path)),
       decisions_(std::move(decisions)),
+      preparer_(target, mappings, std::move(product_node_path), decisions_.rejected_options),
       hand_edits_(ImportHandEdits::load(connection, target.source_id)) {
     CatalogCandidateSet& brands = learnt_.brands;
     CatalogCandidateSet& categories = learnt_.categories;
@@ -316,7 +315,7 @@ void ItemImporter::write_local_options(const std::vector<MappedRow>& variants, c
 
 // The item's product row completed from its node, and its variant rows; no rows when an
 // option of the item was rejected.
-std::vector<MappedRow> ItemImporter::extract_rows(import::XmlNode node, MappedRow& row) const {
+std::vector<MappedRow> ItemPreparer::extract_rows(import::XmlNode node, MappedRow& row) const {
     import::extract_xml_product(row, node, product_node_path_);
     import::take_price_of_sale(row, node, mappings_);
     std::vector<MappedRow> variants = import::extract_xml_variants(row, node, mappings_);
@@ -327,7 +326,7 @@ std::vector<MappedRow> ItemImporter::extract_rows(import::XmlNode node, MappedRo
 // What is stored is held to the bounds of the typed saves; prices and stock are stored as
 // plain figures, read by the one number reader; `prices` takes each variant row's (the
 // product row's when it has none).
-SettledFigures ItemImporter::settle_values(import::XmlNode node, MappedRow& row,
+SettledFigures ItemPreparer::settle_values(import::XmlNode node, MappedRow& row,
                                            std::vector<MappedRow>& variants, ItemWarnings& warnings,
                                            std::vector<SettledPrices>& prices) const {
     bound_feed_texts(row, warnings.reasons());
@@ -383,9 +382,11 @@ void ItemImporter::resolve_catalog(MappedRow& row, const std::vector<MappedRow>&
 // The product's variants (the product row itself when the item has no variant rows), each
 // with its first image; answers whether one was inserted.
 bool ItemImporter::write_variants(const MappedRow& row, const std::vector<MappedRow>& variants,
-                                  const std::vector<SettledPrices>& prices, const std::string& product_hash,
-                                  const WrittenRow& product, StoredProductImages& images,
-                                  ItemWarnings& warnings, const std::string& stamp) {
+                                  const std::vector<SettledPrices>& prices,
+                                  const std::vector<std::string>& variant_hashes,
+                                  const std::string& product_hash, const WrittenRow& product,
+                                  StoredProductImages& images, ItemWarnings& warnings,
+                                  const std::string& stamp) {
     bool created = false;
     FoundVariants found{{}, &run_variants_};
     NewProductVariants fresh;
@@ -410,21 +411,44 @@ bool ItemImporter::write_variants(const MappedRow& row, const std::vector<Mapped
     if (variants.empty()) {
         write(row, prices.front(), product_hash);
     } else {
-        for (std::size_t i = 0; i < variants.size(); ++i)
-            write(variants[i], prices[i], mapped_row_hash(variants[i]));
+        for (std::size_t i = 0; i < variants.size(); ++i) write(variants[i], prices[i], variant_hashes[i]);
     }
     item_variants_ = std::move(found.ids);
     return created;
 }
 
-WrittenItem ItemImporter::import_mapped_item(import::XmlNode node, MappedRow row, const std::string& stamp) {
-    if (blank(row, "name")) throw Error("Urun adi eslestirmesi bos geldi.");
-    std::vector<MappedRow> variants = extract_rows(node, row);
-    if (import::item_has_rejected_option(row, variants, decisions_.rejected_options))
-        return {ItemResult::skipped, 0, std::nullopt};
-    ItemWarnings warnings;
-    std::vector<SettledPrices> prices;
-    const SettledFigures settled = settle_values(node, row, variants, warnings, prices);
+ItemPreparer::ItemPreparer(ProductTarget target, std::span<const import::FieldMappingRule> mappings,
+                           std::string product_node_path, std::set<std::string, std::less<>> rejected_options)
+    : target_(target),
+      mappings_(mappings),
+      product_node_path_(std::move(product_node_path)),
+      rejected_options_(std::move(rejected_options)) {}
+
+PreparedItem ItemPreparer::prepare(import::XmlNode node, MappedRow row) const {
+    PreparedItem item;
+    try {
+        if (blank(row, "name")) throw Error("Urun adi eslestirmesi bos geldi.");
+        item.variants = extract_rows(node, row);
+        if (import::item_has_rejected_option(row, item.variants, rejected_options_)) {
+            item.rejected = true;
+            return item;
+        }
+        item.settled = settle_values(node, row, item.variants, item.warnings, item.prices);
+        item.variant_hashes.reserve(item.variants.size());
+        for (const MappedRow& variant : item.variants)
+            item.variant_hashes.push_back(mapped_row_hash(variant));
+        item.row = std::move(row);
+    } catch (...) {
+        item.failure = std::current_exception();
+    }
+    return item;
+}
+
+WrittenItem ItemImporter::write_prepared_item(PreparedItem item, const std::string& stamp) {
+    if (item.failure) std::rethrow_exception(item.failure);
+    if (item.rejected) return {ItemResult::skipped, 0, std::nullopt};
+    MappedRow& row = item.row;
+    const std::vector<MappedRow>& variants = item.variants;
     resolve_catalog(row, variants, stamp);
 
     const std::string product_hash = mapped_row_hash(row);
@@ -440,11 +464,11 @@ WrittenItem ItemImporter::import_mapped_item(import::XmlNode node, MappedRow row
     std::erase_if(image_urls, [](const std::string& url) { return !http::is_web_url(url); });
     replace_product_images(connection_, product.id, image_urls, stamp, &images);
 
-    const bool created =
-        write_variants(row, variants, prices, product_hash, product, images, warnings, stamp);
+    const bool created = write_variants(row, variants, item.prices, item.variant_hashes, product_hash,
+                                        product, images, item.warnings, stamp);
     return {product.created || created ? ItemResult::created : ItemResult::updated,
-            variants.empty() ? 1 : variants.size(), warnings.text(), settled.vat_added,
-            settled.stock_unknown_variants};
+            variants.empty() ? 1 : variants.size(), item.warnings.text(), item.settled.vat_added,
+            item.settled.stock_unknown_variants};
 }
 
 }  // namespace velmora::xml_import

@@ -6,6 +6,7 @@
 // ends a transaction.
 
 #include <cstdint>
+#include <exception>
 #include <optional>
 #include <set>
 #include <span>
@@ -21,12 +22,11 @@
 #include "core/import/feed_values.hpp"
 #include "core/import/mapping_vocabulary.hpp"
 #include "core/import/product_node.hpp"
+#include "core/xml_import/item_warnings.hpp"
 #include "core/xml_import/item_writers.hpp"
 #include "core/xml_sources/catalog_decisions.hpp"
 
 namespace velmora::xml_import {
-
-class ItemWarnings;
 
 //! The approved decisions of a source, keyed by the owner's brand or category key of their
 //! feed value, and the source's rejected option names.
@@ -114,6 +114,45 @@ struct SettledFigures {
     std::uint64_t stock_unknown_variants = 0;
 };
 
+//! An item made ready for its writing with no database at hand: its product and variant
+//! rows extracted from the node, their texts, prices and stock settled, the variants'
+//! hashes; or the failure its writing answers.
+struct PreparedItem {
+    import::MappedRow row;
+    std::vector<import::MappedRow> variants;
+    std::vector<SettledPrices> prices;
+    std::vector<std::string> variant_hashes;
+    ItemWarnings warnings;
+    SettledFigures settled;
+    //! An option of the item was rejected: it is skipped.
+    bool rejected = false;
+    //! The first failing step, thrown again when the item is written.
+    std::exception_ptr failure;
+};
+
+//! Prepares the items of one run. It holds only what the run was set up with and changes
+//! nothing, so it may prepare items on another thread while earlier ones are written.
+class ItemPreparer {
+public:
+    ItemPreparer(ProductTarget target, std::span<const import::FieldMappingRule> mappings,
+                 std::string product_node_path, std::set<std::string, std::less<>> rejected_options);
+
+    //! The item of `node` from its mapped row (taken over); a failing step is kept in the
+    //! answer, never thrown.
+    PreparedItem prepare(import::XmlNode node, import::MappedRow row) const;
+
+private:
+    std::vector<import::MappedRow> extract_rows(import::XmlNode node, import::MappedRow& row) const;
+    SettledFigures settle_values(import::XmlNode node, import::MappedRow& row,
+                                 std::vector<import::MappedRow>& variants, ItemWarnings& warnings,
+                                 std::vector<SettledPrices>& prices) const;
+
+    ProductTarget target_;
+    std::span<const import::FieldMappingRule> mappings_;
+    std::string product_node_path_;
+    std::set<std::string, std::less<>> rejected_options_;
+};
+
 //! Imports the items of one run. Holds the run's decisions and catalogue candidates; what
 //! an item saved reaches the candidates only once `keep_item` confirms the item was kept,
 //! so an item rolled back to its savepoint leaves them as they were, and what the kept
@@ -125,9 +164,15 @@ public:
                  std::span<const import::FieldMappingRule> mappings, std::string product_node_path,
                  XmlImportCatalogDecisions decisions);
 
-    //! Writes one item from its mapped row (taken over); throws velmora::Error with the text
-    //! of the first failing step.
-    WrittenItem import_mapped_item(import::XmlNode node, import::MappedRow row, const std::string& stamp);
+    //! What prepares this run's items for `write_prepared_item`.
+    const ItemPreparer& preparer() const { return preparer_; }
+    //! Writes one prepared item (taken over); throws velmora::Error with the text of the
+    //! first failing step.
+    WrittenItem write_prepared_item(PreparedItem item, const std::string& stamp);
+    //! Prepares and writes one item from its mapped row (taken over).
+    WrittenItem import_mapped_item(import::XmlNode node, import::MappedRow row, const std::string& stamp) {
+        return write_prepared_item(preparer_.prepare(node, std::move(row)), stamp);
+    }
     //! The item's writes stay: its saved entries join the candidates.
     void keep_item();
     //! The item's writes were rolled back: its saved entries are forgotten.
@@ -141,14 +186,11 @@ public:
     XmlHandEditSummary hand_edit_summary() const { return hand_edits_.summary(); }
 
 private:
-    std::vector<import::MappedRow> extract_rows(import::XmlNode node, import::MappedRow& row) const;
-    SettledFigures settle_values(import::XmlNode node, import::MappedRow& row,
-                                 std::vector<import::MappedRow>& variants, ItemWarnings& warnings,
-                                 std::vector<SettledPrices>& prices) const;
     void resolve_catalog(import::MappedRow& row, const std::vector<import::MappedRow>& variants,
                          const std::string& stamp);
     bool write_variants(const import::MappedRow& row, const std::vector<import::MappedRow>& variants,
-                        const std::vector<SettledPrices>& prices, const std::string& product_hash,
+                        const std::vector<SettledPrices>& prices,
+                        const std::vector<std::string>& variant_hashes, const std::string& product_hash,
                         const WrittenRow& product, StoredProductImages& images, ItemWarnings& warnings,
                         const std::string& stamp);
     LocalEntry resolve_brand(std::string_view brand, const std::string& stamp);
@@ -168,9 +210,8 @@ private:
 
     db::Connection& connection_;
     ProductTarget target_;
-    std::span<const import::FieldMappingRule> mappings_;
-    std::string product_node_path_;
     XmlImportCatalogDecisions decisions_;
+    ItemPreparer preparer_;
     ImportHandEdits hand_edits_;
     Learnt learnt_;
     std::optional<Learnt> chunk_start_;  // as the chunk found it, once one of its items saved
