@@ -1,5 +1,5 @@
 // The first import of a generated feed and a re-import with 30 % of its prices changed, for a
-// profiler: under `valgrind --tool=callgrind --collect-atstart=no` only the import named by
+// profiler: under `valgrind --tool=callgrind --instr-atstart=no` only the import named by
 // the second argument is collected, so two builds compare by instruction counts.
 //
 //   bench_xml_import_profile data-dir first|changed [products]   (default 3000)
