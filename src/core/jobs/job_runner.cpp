@@ -58,9 +58,30 @@ struct Outcome {
     //! The marketplace answered HTTP 429: the retry waits longer.
     bool rate_limited = false;
     //! The account's settings cannot make the request (no base URL, an empty path, an
-    //! unknown auth form): no retry mends that, so the job fails at once.
+    //! unknown auth form), or the marketplace refused it in a way a resend meets again
+    //! (400, 401, 403, 404, 409, 410, 422, a redirect): no retry mends that, so the job
+    //! fails at once.
     bool settings_fault = false;
 };
+
+// A refusal the same request meets again however often it is sent: a bad request, keys or
+// rights refused, an address that is not there, a conflict (a barcode already listed), a
+// value the marketplace will not take, and a redirect (a login page). Time-outs, 408, 425,
+// 429 and 5xx pass and are retried.
+bool is_lasting_refusal(long status) {
+    switch (status) {
+        case 400:
+        case 401:
+        case 403:
+        case 404:
+        case 409:
+        case 410:
+        case 422:
+            return true;
+        default:
+            return status >= 300 && status <= 399;
+    }
+}
 
 // The marketplace a job of a marketplace road talks to; none for other jobs.
 std::optional<std::int64_t> job_marketplace(const JobRow& job) {
@@ -95,7 +116,8 @@ Outcome dispatch(const AppState& state, const ActiveCatalogLink& link, const Job
         return {.message = refused.what(),
                 .retry_after = refused.retry_after_seconds(),
                 .account_held = holds,
-                .rate_limited = refused.status() == 429};
+                .rate_limited = refused.status() == 429,
+                .settings_fault = is_lasting_refusal(refused.status())};
     } catch (const marketplace::SettingsFault& fault) {
         return {.message = fault.what(), .settings_fault = true};
     } catch (const std::exception& error) {

@@ -436,10 +436,10 @@ SendOutcome judge_send(const PriceStockSend& send, const marketplace::Marketplac
 void record_send_outcome(const PriceStockSend& send, const marketplace::MarketplacePriceStockResult& answer,
                          const SendOutcome& out, const MarketplaceLiveSnapshot& snapshot,
                          const std::vector<marketplace::SentVariantCodes>& sent, const std::string& notes) {
-    // The figures sent become the marketplace's only once it took every variant (or took
-    // the send without a readable answer); a refusal keeps the figures it last took, and a
-    // batch's figures wait for its verdict.
-    const bool figures_taken = out.status == kSyncSuccess || answer.unconfirmed;
+    // The figures sent become the marketplace's only once it took every variant; an answer
+    // that could not be read and a refusal keep the figures it last took, and a batch's
+    // figures wait for its verdict.
+    const bool figures_taken = out.status == kSyncSuccess;
     // A fresh send's batch, or none, replaces an earlier send's.
     record_price_stock_sync(send.pool, answer.marketplace_code, out.status, out.message + notes,
                             send.product_id, send.marketplace_id,

@@ -41,16 +41,33 @@ inline constexpr std::string_view kSharedBarcodeText =
 std::vector<VariantJudgement> judge_variants(const MarketplaceBatchResult& answer,
                                              const std::vector<SentVariantCodes>& sent);
 
+//! Said of an answer no rule could read: it says neither that the send was taken nor that
+//! it was refused, so nothing of it is taken as the marketplace's. Quotes its first words.
+inline constexpr std::string_view kUnreadAnswerText =
+    "Pazaryeri cevabı okunamadı: cevap gönderimin kabul edildiğini ya da reddedildiğini söylemiyor, "
+    "sonuç doğrulanamadı. Cevabın başı: “{}”";
+
 //! The verdict of a send's own 2xx answer, read by the one answer reader
-//! (answer_signals.hpp): a refusal at the answer's own level (a false flag, an error flag
-//! or text, a 4xx code, a refusal word) or a refusal word in the message at
-//! `message_path` refuses the send and every item with it; else items that name their
-//! variants decide it whatever an overall status word says, and an item no word decides
-//! takes the HTTP status's word. With no status, no item and no refusal a 2xx is
-//! acceptance, except a 202, which only queued the send: it is left unconfirmed
-//! (`is_completed` false), as is a status still open ("PROCESSING") without items.
+//! (answer_signals.hpp), in three outcomes. Refused: a refusal of the whole answer (a false
+//! flag, a failure, a 4xx code, a refusal word) or a refusal word in the message at
+//! `message_path` refuses the send and every item with it. Else items decide, each by its
+//! own verdict, whatever an overall word says ("PARTIAL"). Accepted: a success signal and
+//! no refusal. Everything else stays open (`is_completed` false): a 202 or a word that the
+//! work waits, and an answer that says nothing, which is not understood (kUnreadAnswerText).
 MarketplaceBatchResult judge_send_answer(std::string marketplace_code, const Json& answer,
                                          const std::optional<std::string>& message_path = std::nullopt,
                                          long http_status = 200);
+
+//! The same for a body of any type (answer_body.hpp): JSON and XML by the reader; an empty
+//! body is acceptance (a 202's is a queue); a text refuses with a refusal word and accepts
+//! when it is one word of success; an HTML page and any other text are not understood.
+MarketplaceBatchResult judge_send_body(std::string marketplace_code, std::string_view body,
+                                       std::string_view content_type,
+                                       const std::optional<std::string>& message_path = std::nullopt,
+                                       long http_status = 200);
+
+//! The marketplace's own reason in a body of any type: the texts of its refusal and of its
+//! refused items, a text body itself, else the body's first words.
+std::string answer_reason(std::string_view body, std::string_view content_type);
 
 }  // namespace velmora::marketplace

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "core/collection_rules.hpp"
+#include "core/marketplaces/answer_body.hpp"
+#include "core/marketplaces/answer_keys.hpp"
 #include "core/marketplaces/answer_signals.hpp"
 #include "core/marketplaces/marketplace_http_client.hpp"
 #include "core/marketplaces/verdict_words.hpp"
@@ -15,35 +17,6 @@ namespace velmora::marketplace {
 
 namespace {
 
-using text::equals_ascii_ci;
-
-// Where an item writes its verdict; a `result` that is an object is a container instead.
-const Keys kItemStatusKeys = {"status", "state", "result", "requestStatus", "itemStatus"};
-const Keys kFailureKeys = {"failureReasons", "failureReason", "failures",    "errors",        "error",
-                           "messages",       "message",       "description", "rejectReasons", "rejectReason"};
-const Keys kIdentityKeys = {"barcode",       "barCode",   "gtin",        "ean",         "stockCode",
-                            "stock_code",    "sku",       "merchantSku", "productCode", "product_code",
-                            "productMainId", "modelCode", "code",        "id",          "requestItemId"};
-const Keys kBarcodeKeys = {"barcode", "barCode", "gtin", "ean"};
-const Keys kSkuKeys = {"stockCode", "stock_code", "sku", "merchantSku"};
-const Keys kCodeKeys = {"productCode", "product_code", "productMainId", "modelCode",
-                        "code",        "id",           "requestItemId"};
-const Keys kItemContainers = {"item",
-                              "data",
-                              "items",
-                              "result",
-                              "results",
-                              "content",
-                              "response",
-                              "batchrequestresult",
-                              "batchrequestresults",
-                              "list"};
-const Keys kErrorContainers = {"item", "data", "items", "result", "results", "response"};
-const Keys kErrorTextKeys = {"error", "errors", "message", "messages", "description", "failureReasons"};
-const Keys kStatusContainers = {"item", "data", "items", "result", "results", "response"};
-// Failure keys that an answer also uses for plain news.
-const Keys kPlainMessageKeys = {"message", "messages", "description"};
-
 // One summary line with the marketplace's own texts it shows; only those take part in
 // the failure test of the message.
 struct Line {
@@ -51,57 +24,25 @@ struct Line {
     std::vector<std::string> sources;
 };
 
-bool is_one_of_ci(std::string_view key, Keys keys) {
-    return std::any_of(keys.begin(), keys.end(),
-                       [key](std::string_view k) { return equals_ascii_ci(key, k); });
-}
-
-bool has_any_key_ignore_case(const Json& value, Keys keys) {
-    if (!value.is_object()) return false;
-    for (const auto& [key, member] : value.items()) {
-        (void)member;
-        if (is_one_of_ci(key, keys)) return true;
+// The first text of `object` under a key of `role` (answer_keys.hpp), also in the request
+// it echoes.
+std::optional<std::string> first_of_role(const Json& object, KeyRole role, int depth = 0) {
+    if (!object.is_object() || depth > 3) return std::nullopt;
+    for (const auto& [key, member] : object.items()) {
+        if (key_role(key) != role) continue;
+        if (auto found = json_text_value(member); found && !text::trim(*found).empty())
+            return std::string(text::trim(*found));
     }
-    return false;
+    for (const auto& [key, member] : object.items())
+        if (key_role(key) == KeyRole::echo)
+            if (auto found = first_of_role(member, role, depth + 1)) return found;
+    return std::nullopt;
 }
 
-// A leaf under a failure or error key is read as a reason: `false`, a zero and a blank
-// text are what an answer sends for "no failure", so they add nothing.
-bool is_empty_reason(const Json& leaf) {
-    return leaf.is_null() || (leaf.is_boolean() && !leaf.get<bool>()) || (leaf.is_number() && leaf == 0);
-}
-
-void add_leaf_text(const Json& leaf, std::vector<std::string>& texts) {
-    if (is_empty_reason(leaf)) return;
-    const std::string text = leaf.is_string() ? leaf.get<std::string>() : leaf.dump();
-    const std::string_view trimmed = text::trim(text);
-    if (!trimmed.empty()) texts.push_back(truncate_error_body(trimmed));
-}
-
-// The leaf texts of a value, elements and members in walk order, until 8 are held.
-// Walks with an explicit stack, so a deeply nested answer cannot exhaust the stack.
-void collect_value_texts(const Json& value, std::vector<std::string>& texts) {
-    if (!value.is_array() && !value.is_object()) {
-        add_leaf_text(value, texts);
-        return;
-    }
-    std::vector<std::pair<Json::const_iterator, Json::const_iterator>> stack{{value.cbegin(), value.cend()}};
-    while (!stack.empty()) {
-        auto& [current, end] = stack.back();
-        if (current == end) {
-            stack.pop_back();
-            if (texts.size() >= 8) return;
-            continue;
-        }
-        const Json& element = *current;
-        ++current;
-        if (element.is_array() || element.is_object()) {
-            stack.emplace_back(element.cbegin(), element.cend());
-            continue;
-        }
-        add_leaf_text(element, texts);
-        if (texts.size() >= 8) return;
-    }
+bool has_role(const Json& object, KeyRole role) {
+    if (!object.is_object()) return false;
+    return std::any_of(object.items().begin(), object.items().end(),
+                       [role](const auto& member) { return key_role(member.key()) == role; });
 }
 
 void collect_status_texts(const Json& value, std::vector<std::string>& texts, int depth) {
@@ -114,14 +55,44 @@ void collect_status_texts(const Json& value, std::vector<std::string>& texts, in
         }
     } else if (value.is_object()) {
         for (const auto& [key, member] : value.items()) {
-            if (equals_ascii_ci(key, "status") || equals_ascii_ci(key, "state") ||
-                (equals_ascii_ci(key, "result") && member.is_string())) {
-                if (member.is_string()) texts.push_back(member.get<std::string>());
-            } else if (is_one_of_ci(key, kStatusContainers)) {
+            const KeyRole role = key_role(key);
+            if (role == KeyRole::status_word && member.is_string()) {
+                texts.push_back(member.get<std::string>());
+            } else if (role == KeyRole::none && (member.is_array() || member.is_object())) {
                 collect_status_texts(member, texts, depth + 1);
             }
         }
     }
+}
+
+// "Kalem sonucu: barkod=…, durum=…, hata=…" of one item, by the one answer table.
+std::optional<Line> item_line(const Json& value) {
+    const auto status = first_of_role(value, KeyRole::status_word);
+    const bool is_item = status || has_role(value, KeyRole::failure) || has_role(value, KeyRole::barcode) ||
+                         has_role(value, KeyRole::sku) || has_role(value, KeyRole::other_code);
+    if (!is_item) return std::nullopt;
+    // Only a refused item's texts are reasons ("hata="); another's are news ("mesaj=").
+    const LevelSignals own = read_level_signals(value, true);
+    const bool refused = own.signal == AnswerSignal::refused;
+    // An item's words are its own verdict, read apart: none of them decides the batch.
+    std::vector<std::string> parts;
+    const auto add = [&](std::string_view label, const std::optional<std::string>& part) {
+        if (part) parts.push_back(fmt::format("{}={}", label, *part));
+    };
+    const auto barcode = first_of_role(value, KeyRole::barcode);
+    const auto sku = first_of_role(value, KeyRole::sku);
+    const auto code = first_of_role(value, KeyRole::other_code);
+    add("barkod", barcode);
+    add("sku", sku);
+    if (code != barcode && code != sku) add("kod", code);
+    add("durum", status);
+    std::vector<std::string> texts = refused ? own.error_texts : std::vector<std::string>{};
+    if (texts.empty()) texts = !own.user_texts.empty() ? own.user_texts : own.said_texts;
+    if (!texts.empty()) {
+        parts.push_back((refused ? "hata=" : "mesaj=") + fmt::format("{}", fmt::join(texts, " | ")));
+    }
+    if (parts.empty()) return std::nullopt;
+    return Line{"Kalem sonucu: " + fmt::format("{}", fmt::join(parts, ", ")), {}};
 }
 
 void parse_batch_result_items(const Json& value, std::vector<Line>& lines, int depth) {
@@ -131,7 +102,7 @@ void parse_batch_result_items(const Json& value, std::vector<Line>& lines, int d
         std::size_t n = 0;
         for (const Json& element : value) {
             if (n++ >= 20) break;
-            if (!element.is_object() || !json_first_text(element, kItemStatusKeys)) continue;
+            if (!first_of_role(element, KeyRole::status_word)) continue;
             switch (read_level_signals(element, true).signal) {
                 case AnswerSignal::accepted:
                     ++success;
@@ -158,72 +129,28 @@ void parse_batch_result_items(const Json& value, std::vector<Line>& lines, int d
         return;
     }
     if (!value.is_object()) return;
-    const auto status = json_first_text(value, kItemStatusKeys);
-    const bool is_item = status || has_any_key_ignore_case(value, kFailureKeys) ||
-                         has_any_key_ignore_case(value, kIdentityKeys);
-    if (is_item) {
-        // Only a refused item's texts are reasons ("hata="); another's are news ("mesaj=").
-        const bool refused = read_level_signals(value, true).signal == AnswerSignal::refused;
-        std::vector<std::string> messages;
-        for (const auto& [key, member] : value.items()) {
-            if (is_one_of_ci(key, kFailureKeys) && (refused || !is_one_of_ci(key, kPlainMessageKeys)))
-                collect_value_texts(member, messages);
-        }
-        std::vector<std::string> parts;
-        std::vector<std::string> sources;
-        const auto add = [&](std::string_view label, const std::optional<std::string>& part) {
-            if (!part) return;
-            parts.push_back(fmt::format("{}={}", label, *part));
-            sources.push_back(*part);
-        };
-        add("barkod", json_first_text(value, kBarcodeKeys));
-        add("sku", json_first_text(value, kSkuKeys));
-        add("kod", json_first_text(value, kCodeKeys));
-        add("durum", status);
-        std::vector<std::string> unique;
-        push_unique_text(std::move(messages), unique);
-        if (unique.size() > 3) unique.resize(3);
-        if (!unique.empty()) {
-            parts.push_back((refused ? "hata=" : "mesaj=") + fmt::format("{}", fmt::join(unique, " | ")));
-            sources.insert(sources.end(), unique.begin(), unique.end());
-        }
-        if (!parts.empty()) {
-            lines.push_back(
-                {"Kalem sonucu: " + fmt::format("{}", fmt::join(parts, ", ")), std::move(sources)});
+    if (depth > 0) {
+        if (auto line = item_line(value)) {
+            lines.push_back(std::move(*line));
             return;
         }
     }
     for (const auto& [key, member] : value.items()) {
         if (lines.size() > 7) break;
-        if (is_one_of_ci(key, kItemContainers)) parse_batch_result_items(member, lines, depth + 1);
+        const KeyRole role = key_role(key);
+        if ((role == KeyRole::none || role == KeyRole::status_word) &&
+            (member.is_array() || member.is_object()))
+            parse_batch_result_items(member, lines, depth + 1);
     }
 }
 
-void collect_error_texts(const Json& value, std::vector<Line>& lines, int depth) {
-    if (depth > 4 || lines.size() > 7) return;
-    if (value.is_array()) {
-        std::size_t n = 0;
-        for (const Json& element : value) {
-            if (n++ >= 5 || lines.size() > 7) break;
-            collect_error_texts(element, lines, depth + 1);
-        }
-        return;
-    }
-    if (!value.is_object()) return;
-    for (const auto& [key, member] : value.items()) {
-        if (is_one_of_ci(key, kErrorContainers)) {
-            collect_error_texts(member, lines, depth + 1);
-        } else if (is_one_of_ci(key, kErrorTextKeys)) {
-            // The texts land on the same list as the lines, so its bound counts them too.
-            std::vector<std::string> texts;
-            texts.reserve(lines.size());
-            for (const Line& line : lines) texts.push_back(line.text);
-            const std::size_t before = texts.size();
-            collect_value_texts(member, texts);
-            for (std::size_t i = before; i < texts.size(); ++i) lines.push_back({texts[i], {texts[i]}});
-        }
-        if (lines.size() > 7) break;
-    }
+// The answer's own reasons, by the one answer table: its failure texts, the texts it
+// means for the seller, its other texts.
+void collect_error_texts(const Json& answer, std::vector<Line>& lines) {
+    const LevelSignals level = read_level_signals(answer, false);
+    for (const auto* texts : {&level.error_texts, &level.user_texts, &level.said_texts})
+        for (const std::string& text : *texts)
+            if (lines.size() <= 7) lines.push_back({text, {text}});
 }
 
 // The distinct summary lines, first occurrence kept, at most 8.
@@ -232,8 +159,12 @@ std::vector<Line> summary_lines(const Json& answer) {
     if (auto id = json_text_at_path(answer, "batchRequestId"))
         lines.push_back({"batchRequestId=" + *id, {*id}});
     if (auto status = json_text_at_path(answer, "status")) lines.push_back({"status=" + *status, {*status}});
-    parse_batch_result_items(answer, lines, 0);
-    collect_error_texts(answer, lines, 0);
+    if (!has_role(answer, KeyRole::barcode) && !has_role(answer, KeyRole::sku)) {
+        parse_batch_result_items(answer, lines, 0);
+    } else if (auto line = item_line(answer)) {
+        lines.push_back(std::move(*line));
+    }
+    collect_error_texts(answer, lines);
     std::vector<Line> unique;
     for (Line& line : lines) {
         const bool seen =
@@ -276,7 +207,9 @@ ScannedItems scan_items(const Json& answer, AnswerSignal transport) {
             .sku = found.sku,
             .failed = signal == AnswerSignal::refused,
             .reason = found.own.reason(),
-            .unconfirmed = signal == AnswerSignal::pending || signal == AnswerSignal::none};
+            .unconfirmed = signal == AnswerSignal::pending || signal == AnswerSignal::none,
+            .code = found.code,
+            .text = found.text};
         if (item.failed && item.reason.empty()) item.reason = scanned.answer.reason();
         if (item.failed) {
             ++scanned.failed_count;
@@ -285,7 +218,9 @@ ScannedItems scan_items(const Json& answer, AnswerSignal transport) {
                     scanned.failed_names.end())
                 scanned.failed_names.push_back(found.name);
         }
-        if ((item.barcode || item.sku) && scanned.items.size() < kKeptItems)
+        // Every item that names something counts: one that names no variant sent still says
+        // the answer speaks of items, so a variant it leaves out is not taken.
+        if ((item.barcode || item.sku || item.code || item.text) && scanned.items.size() < kKeptItems)
             scanned.items.push_back(std::move(item));
     }
     return scanned;
@@ -359,7 +294,9 @@ MarketplaceBatchResult evaluate_answer(std::string marketplace_code, std::string
                 marketplace_texts += '\n';
             }
         }
-        if (!message) message = "Batch sonucu alındı: status=" + *status;
+        // Nothing the marketplace said could be read: its own first words, never a word of ours.
+        if (!message)
+            message = fmt::format("Pazaryeri cevabı sonucu bildirmedi: “{}”", first_words(answer.dump()));
     }
 
     BatchStatusClass verdict = classify_batch_status(*status, marketplace_texts);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "core/marketplaces/answer_body.hpp"
 #include "core/marketplaces/answer_verdicts.hpp"
 #include "core/marketplaces/batch_evaluation.hpp"
 #include "core/marketplaces/order_normalizer.hpp"
@@ -59,8 +60,11 @@ constexpr SendKind kInvoiceLinkSend{&MarketplaceHttpSettings::invoice_submission
 struct SendOutcome {
     Json answer;
     std::string message;
-    bool unread = false;  // a 2xx whose body could not be read
+    //! Nothing in the answer says how the send came out, and it names no batch to ask.
+    bool unread = false;
     long status = 200;
+    //! What the answer says of the send (answer_verdicts.hpp).
+    MarketplaceBatchResult verdict;
 };
 
 // Said of a 202: the marketplace queued the send and has not said how it came out.
@@ -106,9 +110,9 @@ http::Request build_send_request(const LiveGate& gate, const SendKind& kind, con
 SendOutcome broken_exchange_outcome(const SendKind& kind, const MarketplaceExchangeError& e) {
     if (e.head_received && e.status >= 200 && e.status <= 299) {
         return SendOutcome{.answer = Json(),
-                           .message = fmt::format("{} Pazaryeri cevabı okunamadı ({}); gönderim kabul "
-                                                  "edildi sayıldı.",
-                                                  kind.success, e.detail),
+                           .message = fmt::format("Pazaryeri {} isteğini aldı (HTTP {}) ancak cevabı yarıda "
+                                                  "kesildi ({}); sonuç doğrulanamadı.",
+                                                  kind.label, e.status, e.detail),
                            .unread = true};
     }
     const std::string subject = fmt::format("Pazaryeri {} isteği", kind.label);
@@ -124,45 +128,32 @@ SendOutcome broken_exchange_outcome(const SendKind& kind, const MarketplaceExcha
 // A status outside 2xx is the marketplace's refusal, said with what its body tells.
 void refuse_unless_taken(const SendKind& kind, const MarketplaceAnswer& answer) {
     if (answer.status >= 200 && answer.status <= 299) return;
-    std::optional<std::string> detail;
-    try {
-        detail = summarize_batch_answer(parse_json_text(answer.body));
-    } catch (const Error&) {
-    }
     throw_status_error(status_failure_text(fmt::format("Pazaryeri {} isteği", kind.label), answer.status,
-                                           detail ? *detail : truncate_error_body(answer.body)),
+                                           answer_reason(answer.body, answer.content_type)),
                        answer);
 }
 
-// A taken send's answer and message.
-SendOutcome read_taken_answer(const MarketplaceHttpSettings& settings, const SendKind& kind,
-                              const MarketplaceAnswer& answer) {
+// A taken send's answer, its verdict and its message.
+SendOutcome read_taken_answer(const std::string& code, const MarketplaceHttpSettings& settings,
+                              const SendKind& kind, const MarketplaceAnswer& answer) {
     SendOutcome outcome;
     outcome.status = answer.status;
-    if (!text::trim(answer.body).empty()) {
-        try {
-            outcome.answer = parse_json_text(answer.body);
-        } catch (const Error&) {
-            // A gateway's HTML page on a 2xx: the send went through, only its answer is lost.
-            outcome.message = fmt::format(
-                "{} Pazaryeri cevabı JSON olarak okunamadı; gönderim kabul edildi sayıldı.", kind.success);
-            outcome.unread = true;
-            return outcome;
-        }
-    }
-    // Nothing at all on a product or price/stock send: taken, but nothing says how.
-    const bool empty = outcome.answer.is_null() ||
-                       ((outcome.answer.is_object() || outcome.answer.is_array()) && outcome.answer.empty());
-    if (empty && kind.judged) {
-        outcome.message =
-            fmt::format("{} Pazaryeri boş cevap döndü; gönderim kabul edildi sayıldı.", kind.success);
+    AnswerBody body = read_answer_body(answer.body, answer.content_type);
+    if (body.form == BodyForm::json || body.form == BodyForm::xml) outcome.answer = std::move(body.value);
+    const auto& message_path = settings.*kind.message_path;
+    outcome.verdict = judge_send_body(code, answer.body, answer.content_type, message_path, answer.status);
+    // Not understood, and no batch to ask about later: held, and the seller reads why.
+    if (!outcome.verdict.is_completed && outcome.verdict.status == "unknown" &&
+        !json_text_at_path(outcome.answer, "batchRequestId")) {
         outcome.unread = true;
+        outcome.message = outcome.verdict.message;
         return outcome;
     }
     std::optional<std::string> api_message;
-    if (const auto& message_path = settings.*kind.message_path)
-        api_message = json_text_at_path(outcome.answer, *message_path);
-    if (!api_message && kind.summary_fallback) api_message = summarize_batch_answer(outcome.answer);
+    if (message_path) api_message = json_text_at_path(outcome.answer, *message_path);
+    if (!api_message && kind.summary_fallback && !outcome.answer.is_null())
+        api_message = summarize_batch_answer(outcome.answer);
+    if (!api_message && body.form == BodyForm::text) api_message = truncate_error_body(body.said);
     outcome.message = append_api_message(
         answer.status == 202 ? fmt::format("{} {}", kind.success, kQueuedText) : std::string(kind.success),
         api_message);
@@ -170,8 +161,9 @@ SendOutcome read_taken_answer(const MarketplaceHttpSettings& settings, const Sen
 }
 
 // Sends `body` by the send kind's settings and reads its answer and message.
-SendOutcome send_live(const MarketplaceHttpClient& client, const LiveGate& gate, const SendKind& kind,
-                      const std::string& body, const std::optional<std::string>& update_id = std::nullopt) {
+SendOutcome send_live(const MarketplaceHttpClient& client, const std::string& code, const LiveGate& gate,
+                      const SendKind& kind, const std::string& body,
+                      const std::optional<std::string>& update_id = std::nullopt) {
     http::Request request = build_send_request(gate, kind, body, update_id);
     MarketplaceAnswer answer;
     try {
@@ -180,7 +172,7 @@ SendOutcome send_live(const MarketplaceHttpClient& client, const LiveGate& gate,
         return broken_exchange_outcome(kind, e);
     }
     refuse_unless_taken(kind, answer);
-    return read_taken_answer(gate.settings, kind, answer);
+    return read_taken_answer(code, gate.settings, kind, answer);
 }
 
 std::optional<std::pair<LiveGate, SendOutcome>> send_if_live(
@@ -189,7 +181,7 @@ std::optional<std::pair<LiveGate, SendOutcome>> send_if_live(
     const std::optional<std::string>& update_id = std::nullopt) {
     auto gate = open_live_gate(account, kind.mode, kind.path, default_path);
     if (!gate) return std::nullopt;
-    SendOutcome outcome = send_live(client, *gate, kind, body, update_id);
+    SendOutcome outcome = send_live(client, account.code, *gate, kind, body, update_id);
     return std::pair{std::move(*gate), std::move(outcome)};
 }
 
@@ -372,9 +364,7 @@ std::optional<MarketplaceSubmitResult> submit_product_live(const MarketplaceHttp
         result.external_product_id =
             json_text_at_path(outcome.answer, *gate.settings.submit_response_id_path);
     result.batch_request_id = json_text_at_path(outcome.answer, "batchRequestId");
-    if (!outcome.unread)
-        result.verdict = judge_send_answer(account.code, outcome.answer,
-                                           gate.settings.submit_response_message_path, outcome.status);
+    if (!outcome.unread) result.verdict = outcome.verdict;
     return result;
 }
 
@@ -390,10 +380,7 @@ std::optional<MarketplacePriceStockResult> submit_price_stock_live(const Marketp
         .message = outcome.message,
         .batch_request_id = json_text_at_path(outcome.answer, "batchRequestId"),
         .unconfirmed = outcome.unread,
-        .verdict = outcome.unread ? std::nullopt
-                                  : std::optional(judge_send_answer(
-                                        account.code, outcome.answer,
-                                        gate.settings.price_stock_response_message_path, outcome.status))};
+        .verdict = outcome.unread ? std::nullopt : std::optional(outcome.verdict)};
 }
 
 std::optional<MarketplaceInvoiceLinkResult> submit_invoice_link_live(
@@ -409,14 +396,13 @@ std::optional<MarketplaceInvoiceLinkResult> submit_invoice_link_live(const Marke
     auto sent = send_if_live(client, account, kInvoiceLinkSend, body, default_path);
     if (!sent) return std::nullopt;
     const auto& [gate, outcome] = *sent;
-    // A 2xx that refuses the link in its own words is a refusal, not a send.
-    if (!outcome.unread && !outcome.answer.is_null()) {
-        const MarketplaceBatchResult verdict =
-            judge_send_answer(account.code, outcome.answer,
-                              gate.settings.invoice_submission_response_message_path, outcome.status);
-        if (verdict.is_completed && !verdict.is_success)
-            throw Error(fmt::format("Pazaryeri fatura linkini reddetti: {}", verdict.message));
-    }
+    // A 2xx that refuses the link in its own words is a refusal, not a send; one that says
+    // neither leaves the link unsent as far as anyone knows.
+    const MarketplaceBatchResult& verdict = outcome.verdict;
+    if (!outcome.unread && verdict.is_completed && !verdict.is_success)
+        throw Error(fmt::format("Pazaryeri fatura linkini reddetti: {}", verdict.message));
+    if (outcome.unread || !verdict.is_completed)
+        throw SendOutcomeUnknown(fmt::format("Fatura linki gönderildi sayılmadı. {}", outcome.message));
     return MarketplaceInvoiceLinkResult{.marketplace_code = account.code, .message = outcome.message};
 }
 

@@ -109,6 +109,13 @@ std::string status_failure_text(std::string_view subject, long status, std::stri
             "API anahtarını ve erişim yetkisini kontrol edin.{}",
             subject, detail_tail(detail));
     }
+    if (status >= 300 && status <= 399) {
+        return fmt::format(
+            "{} karşılanmadı: pazaryeri isteği başka bir adrese yönlendirdi (HTTP {}); bu çoğunlukla "
+            "oturumun ya da bağlantı adresinin geçersiz olduğunu gösterir. Hesap ayarlarındaki bağlantı "
+            "adresini ve API bilgilerini kontrol edin.",
+            subject, status);
+    }
     if (status == 404) {
         return fmt::format(
             "{} karşılanmadı: pazaryerinde bu adres bulunamadı (HTTP 404). Hesap ayarlarındaki bağlantı "
@@ -160,6 +167,20 @@ namespace {
     throw Error(exchange_failure_text("Pazaryeri isteği", error));
 }
 
+// A "{name}" left in a path after its known placeholders were filled would be sent as it
+// stands: the request could never be right.
+void fail_unfilled_placeholder(std::string_view path) {
+    const std::size_t open = path.find('{');
+    if (open == std::string_view::npos) return;
+    const std::size_t close = path.find('}', open);
+    const std::string_view name =
+        path.substr(open, close == std::string_view::npos ? std::string_view::npos : close - open + 1);
+    throw SettingsFault(
+        fmt::format("Hesap ayarlarındaki yolda doldurulamayan bir yer tutucu var: {}. Bu değeri ayarlardan "
+                    "kaldırın ya da gerçek değeriyle yazın.",
+                    name));
+}
+
 }  // namespace
 
 MarketplaceHttpClient build_marketplace_http_client() { return MarketplaceHttpClient{}; }
@@ -197,11 +218,14 @@ std::string marketplace_url(const std::optional<std::string>& base_url, std::str
 
 std::string fill_path_placeholders(std::string_view path, const std::optional<std::string>& supplier_id) {
     std::string out(path);
-    if (out.find("{supplierId}") == std::string::npos && out.find("{sellerId}") == std::string::npos)
+    if (out.find("{supplierId}") == std::string::npos && out.find("{sellerId}") == std::string::npos) {
+        fail_unfilled_placeholder(out);
         return out;
+    }
     const std::string id = http::encode_path_segment(required_setting_text(supplier_id, "supplier_id"));
     text::replace_all(out, "{supplierId}", id);
     text::replace_all(out, "{sellerId}", id);
+    fail_unfilled_placeholder(out);
     return out;
 }
 
@@ -304,9 +328,10 @@ MarketplaceAnswer exchange(const MarketplaceHttpClient& client, http::Request re
                 head_received = true;
                 head_status = h.status;
                 for (const http::Header& header : h.headers) {
-                    if (text::equals_ascii_ci(header.name, "Content-Type") && !charset)
+                    if (text::equals_ascii_ci(header.name, "Content-Type") && answer.content_type.empty()) {
+                        answer.content_type = header.value;
                         charset = content_type_charset(header.value);
-                    else if (text::equals_ascii_ci(header.name, "Retry-After") && !answer.retry_after)
+                    } else if (text::equals_ascii_ci(header.name, "Retry-After") && !answer.retry_after)
                         answer.retry_after = header.value;
                 }
                 note_key_answer(h.status,

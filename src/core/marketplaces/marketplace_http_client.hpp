@@ -46,6 +46,8 @@ struct MarketplaceAnswer {
     std::string body;
     //! The answer's Retry-After header, as sent.
     std::optional<std::string> retry_after;
+    //! The answer's Content-Type header, as sent; empty without one.
+    std::string content_type;
 };
 
 //! A marketplace answered a request with a status outside 2xx. `what()` is the text the
@@ -92,7 +94,7 @@ struct MarketplaceExchangeError {
 //! the next step; `subject` names the request ("Pazaryeri fiyat/stok isteği"). 429 and 5xx
 //! say to wait and retry, 401/403 point at the API keys, 404 at the address and path.
 //! `detail` (a short excerpt of the answer) follows as "Ayrıntı: …" where the answer itself
-//! says what was refused (403 and the other 4xx).
+//! says what was refused (403 and the other 4xx). A 3xx says the request was sent elsewhere.
 std::string status_failure_text(std::string_view subject, long status, std::string_view detail);
 
 //! The sentence for an exchange that failed before or while its answer came: time-out,
@@ -111,7 +113,8 @@ std::string required_setting_text(const std::optional<std::string>& value, std::
 std::string marketplace_url(const std::optional<std::string>& base_url, std::string_view path);
 
 //! Replaces `{supplierId}` and `{sellerId}` by the trimmed supplier id, percent-encoded
-//! as one path segment. Throws "supplier_id bos olamaz." when the path needs one.
+//! as one path segment. Throws "supplier_id bos olamaz." when the path needs one, and a
+//! SettingsFault naming any other placeholder, which nothing fills.
 std::string fill_path_placeholders(std::string_view path, const std::optional<std::string>& supplier_id);
 
 //! Adds the authentication of `auth_type` ("none" when absent, "basic", "bearer",

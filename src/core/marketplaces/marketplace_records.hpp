@@ -258,14 +258,18 @@ VELMORA_RECORD_EXTENDS(NormalizedMarketplaceOrder, OrderInvoiceFigures, marketpl
 //! One item of a batch answer that names its variant by barcode or stock code: refused
 //! (its reasons, the marketplace's own texts joined by " | ", in `reason`), still
 //! unconfirmed (its words say it waits, or no word of it decides), or taken.
+//! `code`: another code that names it (a product code, an id); `text`: an item given as
+//! a text, which names the variants whose codes it carries.
 struct MarketplaceBatchItemResult {
     std::optional<std::string> barcode;
     std::optional<std::string> sku;
     bool failed = false;
     std::string reason;
     bool unconfirmed = false;
+    std::optional<std::string> code;
+    std::optional<std::string> text;
 };
-VELMORA_RECORD(MarketplaceBatchItemResult, barcode, sku, failed, reason, unconfirmed)
+VELMORA_RECORD(MarketplaceBatchItemResult, barcode, sku, failed, reason, unconfirmed, code, text)
 
 //! Result of `check_batch_result`: callers keep polling only while `is_completed` is false.
 //! `items` holds the answer's items in their order, for the outcome of each variant.

@@ -13,18 +13,27 @@ namespace {
 
 // Folded forms. "failurereason(s)" is the key name of a refusal's reasons written into a
 // message; "completed" and "done" close a batch without saying more of its items.
-constexpr std::array<std::string_view, 22> kRefusalWords = {
-    "fail",     "failed",      "failure",       "failures", "failurereason", "failurereasons",
-    "reject",   "rejected",    "error",         "errors",   "hata",          "hatali",
-    "hatalar",  "basarisiz",   "reddedildi",    "declined", "denied",        "invalid",
-    "gecersiz", "onaylanmadi", "kabuledilmedi", "refused"};
+constexpr std::array<std::string_view, 27> kRefusalWords = {
+    "fail",         "failed",      "failure",       "failures", "failurereason", "failurereasons",
+    "reject",       "rejected",    "error",         "errors",   "hata",          "hatali",
+    "hatalar",      "basarisiz",   "reddedildi",    "declined", "denied",        "invalid",
+    "gecersiz",     "onaylanmadi", "kabuledilmedi", "refused",  "nok",           "unsuccessful",
+    "basarisizlik", "reddedilen",  "hatasi"};
 constexpr std::array<std::string_view, 18> kAcceptanceWords = {
     "success",   "succeeded",  "successful", "successfully", "accepted",    "basarili",
     "basariyla", "completed",  "complete",   "done",         "approved",    "onaylandi",
     "ok",        "tamamlandi", "created",    "updated",      "guncellendi", "olusturuldu"};
-constexpr std::array<std::string_view, 12> kPendingWords = {
-    "pending",   "processing", "progress", "queued",    "waiting", "bekliyor",
-    "isleniyor", "kuyrukta",   "sirada",   "beklemede", "running", "inprogress"};
+constexpr std::array<std::string_view, 18> kPendingWords = {
+    "pending",   "processing", "progress",    "queued",     "waiting", "bekliyor",
+    "isleniyor", "kuyrukta",   "sirada",      "beklemede",  "running", "inprogress",
+    "review",    "inreview",   "inceleniyor", "incelemede", "draft",   "taslak"};
+
+// Words that say some of the work came out and some did not ("PARTIAL", "kısmen başarılı").
+constexpr std::array<std::string_view, 6> kPartialWords = {"partial", "partially", "kismi",
+                                                           "kismen",  "partly",    "partialsuccess"};
+// A body that is only one of these says the send was taken.
+constexpr std::array<std::string_view, 8> kBareSuccessWords = {
+    "ok", "true", "success", "successful", "basarili", "accepted", "done", "1"};
 
 // Words before a verdict word that take it back ("no error", "0 failed", "without errors").
 constexpr std::array<std::string_view, 9> kNegationBefore = {"no",  "not",   "without", "zero", "0",
@@ -62,6 +71,18 @@ std::vector<std::string_view> words_of(const std::string& folded) {
     return words;
 }
 
+// "pendingApproval" reads as "pending Approval", "partiallyFailed" as "partially Failed".
+std::string split_camel_case(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + 4);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (i > 0 && c >= 'A' && c <= 'Z' && text[i - 1] >= 'a' && text[i - 1] <= 'z') out += ' ';
+        out += c;
+    }
+    return out;
+}
+
 bool refusal_negated(const std::vector<std::string_view>& words, std::size_t at) {
     if (at > 0 && is_one_of(words[at - 1], kNegationBefore)) return true;
     std::size_t next = at + 1;
@@ -72,7 +93,7 @@ bool refusal_negated(const std::vector<std::string_view>& words, std::size_t at)
 }  // namespace
 
 VerdictWord verdict_of_words(std::string_view text) {
-    const std::string folded = text::fold_turkish(text);
+    const std::string folded = text::fold_turkish(split_camel_case(text));
     const std::vector<std::string_view> words = words_of(folded);
     bool accepted = false;
     bool pending = false;
@@ -97,5 +118,18 @@ VerdictWord verdict_of_words(std::string_view text) {
 }
 
 bool has_refusal_word(std::string_view text) { return verdict_of_words(text) == VerdictWord::refused; }
+
+bool says_partial(std::string_view text) {
+    const std::string folded = text::fold_turkish(split_camel_case(text));
+    for (const std::string_view word : words_of(folded))
+        if (is_one_of(word, kPartialWords)) return true;
+    return false;
+}
+
+bool is_bare_success_word(std::string_view text) {
+    const std::string folded = text::fold_turkish(text::trim(text));
+    const std::vector<std::string_view> words = words_of(folded);
+    return words.size() == 1 && is_one_of(words.front(), kBareSuccessWords);
+}
 
 }  // namespace velmora::marketplace

@@ -21,4 +21,11 @@ VerdictWord verdict_of_words(std::string_view text);
 //! True when a word of `text` is a refusal word not under a negation.
 bool has_refusal_word(std::string_view text);
 
+//! True when a word of `text` says the work came out only in part ("PARTIAL",
+//! "partially_failed", "kısmen").
+bool says_partial(std::string_view text);
+
+//! True when `text` is one word of success and nothing else ("OK", "true", "Başarılı.").
+bool is_bare_success_word(std::string_view text);
+
 }  // namespace velmora::marketplace

@@ -16,6 +16,7 @@
 #include "core/jobs/job_runner.hpp"
 #include "core/jobs/job_table.hpp"
 #include "core/jobs/publish_sync.hpp"
+#include "core/marketplaces/answer_verdicts.hpp"
 #include "fakes/dropping_server.hpp"
 #include "fakes/fake_marketplace.hpp"
 #include "fakes/generic_fake.hpp"
@@ -55,26 +56,24 @@ TEST_F(PublishJobs, ALiveTrendyolPublishFollowsItsBatchUntilItSucceeds) {
     script_batch(R"({"batchRequestId":"b-1","status":"IN_PROGRESS"})");
     advance(30s);
     EXPECT_EQ(run(),
-              "Batch b-1 henüz tamamlanmadı: batchRequestId=b-1; status=IN_PROGRESS; Kalem sonucu: "
-              "durum=IN_PROGRESS. Tekrar kontrol "
+              "Batch b-1 henüz tamamlanmadı: batchRequestId=b-1; status=IN_PROGRESS. Tekrar kontrol "
               "planlandı (2/10).");
-    EXPECT_EQ(
-        publish_side(),
-        "pending|batchRequestId=b-1; status=IN_PROGRESS; Kalem sonucu: durum=IN_PROGRESS|-|b-1|IN_PROGRESS|" +
-            stamp());
+    EXPECT_EQ(publish_side(), "pending|batchRequestId=b-1; status=IN_PROGRESS|-|b-1|IN_PROGRESS|" + stamp());
     EXPECT_NE(pending_checks().find("\"check_count\":2}@" + stamp(30s)), std::string::npos);
 
     script_batch(R"({"batchRequestId":"b-1","status":"COMPLETED","items":[{"status":"SUCCESS"}]})");
     advance(30s);
     // This fake answers no product filter: the approval read that follows says it failed.
-    EXPECT_EQ(run(),
-              "Batch b-1 tamamlandı: status=COMPLETED message=batchRequestId=b-1; status=COMPLETED; "
-              "Kalem sonucu: durum=COMPLETED Trendyol onay durumu okunamadı: Pazaryeri isteği karşılanmadı: "
-              "pazaryerinde bu adres bulunamadı (HTTP 404). Hesap ayarlarındaki bağlantı adresini ve yolu "
-              "kontrol edin.");
+    EXPECT_EQ(
+        run(),
+        "Batch b-1 tamamlandı: status=COMPLETED message=batchRequestId=b-1; status=COMPLETED; "
+        "Kalem özeti: 1 başarılı, 0 hatalı, 0 bekliyor; Kalem sonucu: durum=SUCCESS Trendyol onay durumu "
+        "okunamadı: Pazaryeri isteği karşılanmadı: "
+        "pazaryerinde bu adres bulunamadı (HTTP 404). Hesap ayarlarındaki bağlantı adresini ve yolu "
+        "kontrol edin.");
     EXPECT_EQ(publish_side(),
-              "success|batchRequestId=b-1; status=COMPLETED; Kalem sonucu: durum=COMPLETED|-|b-1|"
-              "COMPLETED|" +
+              "success|batchRequestId=b-1; status=COMPLETED; Kalem özeti: 1 başarılı, 0 hatalı, 0 bekliyor; "
+              "Kalem sonucu: durum=SUCCESS|-|b-1|COMPLETED|" +
                   stamp());
     EXPECT_EQ(pending_checks(), "-");
     EXPECT_EQ(count("SELECT COUNT(*) FROM jobs WHERE status = 'success'"), 3);
@@ -315,19 +314,16 @@ TEST_F(PublishJobs, ABatchThatFailsOrNeverFinishesEndsFailedAfterItsTenthCheck) 
     const std::vector<Case> cases = {
         {1, R"({"status":"FAILED","items":[{"failureReasons":["Kategori hatalı"]}]})",
          "Batch b-1 tamamlandı: status=FAILED message=Hatalı kalemler (1): 1. kalem; status=FAILED; Kalem "
-         "sonucu: durum=FAILED; Kategori hatalı",
-         "failed|Hatalı kalemler (1): 1. kalem; status=FAILED; Kalem sonucu: durum=FAILED; Kategori "
+         "sonucu: hata=Kategori hatalı",
+         "failed|Hatalı kalemler (1): 1. kalem; status=FAILED; Kalem sonucu: hata=Kategori "
          "hatalı|-|b-1|FAILED",
          "-"},
         {9, R"({"status":"IN_PROGRESS"})",
-         "Batch b-1 henüz tamamlanmadı: status=IN_PROGRESS; Kalem sonucu: durum=IN_PROGRESS. Tekrar kontrol "
-         "planlandı (10/10).",
-         "pending|status=IN_PROGRESS; Kalem sonucu: durum=IN_PROGRESS|-|b-1|IN_PROGRESS",
-         "\"check_count\":10"},
+         "Batch b-1 henüz tamamlanmadı: status=IN_PROGRESS. Tekrar kontrol planlandı (10/10).",
+         "pending|status=IN_PROGRESS|-|b-1|IN_PROGRESS", "\"check_count\":10"},
         {10, R"({"status":"IN_PROGRESS"})",
-         "Batch b-1 maksimum kontrol sayısına ulaştı: status=IN_PROGRESS message=status=IN_PROGRESS; Kalem "
-         "sonucu: durum=IN_PROGRESS",
-         "failed|status=IN_PROGRESS; Kalem sonucu: durum=IN_PROGRESS|-|b-1|IN_PROGRESS", "-"},
+         "Batch b-1 maksimum kontrol sayısına ulaştı: status=IN_PROGRESS message=status=IN_PROGRESS",
+         "failed|status=IN_PROGRESS|-|b-1|IN_PROGRESS", "-"},
     };
     for (const Case& c : cases) {
         pool.execute("DELETE FROM jobs");
@@ -351,8 +347,9 @@ TEST_F(PublishJobs, ACompletedBatchWithARejectedItemEndsFailedAndNamesItsBarcode
         std::string summary_end;
     };
     const std::vector<Case> cases = {
-        {"Brand is not valid", "Kalem sonucu: durum=COMPLETED; Brand is not valid"},  // English: no "hata"
-        {std::nullopt, "Kalem sonucu: durum=COMPLETED"},
+        {"Brand is not valid",
+         "Kalem sonucu: barkod=8690001, sku=SKU-1, durum=FAILED, hata=Brand is not valid"},
+        {std::nullopt, "Kalem sonucu: barkod=8690001, sku=SKU-1, durum=FAILED"},
     };
     for (const Case& c : cases) {
         pool.execute("DELETE FROM jobs");
@@ -382,10 +379,9 @@ TEST_F(PublishJobs, AnAcceptedSendWhoseAnswerCannotBeReadIsUnconfirmedAndSentAga
     enqueue_publish(kTrendyol);
     EXPECT_TRUE(run().starts_with(fmt::format("Ürün #{} trendyol adapterına teslim edildi.", product)));
     EXPECT_EQ(last_job.status, "success");
-    EXPECT_EQ(publish_side(),
-              "unconfirmed|Canlı ürün gönderim HTTP isteği başarılı. Pazaryeri cevabı JSON olarak okunamadı; "
-              "gönderim kabul edildi sayıldı. " +
-                  std::string(jobs::kUnconfirmedAdvice) + "|-|-|-|-");
+    EXPECT_EQ(publish_side(), "unconfirmed|" +
+                                  fmt::format(fmt::runtime(marketplace::kUnreadAnswerText), "OK") + " " +
+                                  std::string(jobs::kUnconfirmedAdvice) + "|-|-|-|-");
     // Not published for the product list's filters, and no check or run sends it again.
     EXPECT_EQ(
         count("SELECT COUNT(*) FROM product_marketplace_syncs WHERE last_publish_status LIKE '%success%'"),
@@ -633,9 +629,8 @@ TEST_F(PublishJobs, SendFailuresAreRetriedAndMarkTheSyncRow) {
         std::chrono::seconds retry;
     };
     const std::vector<Case> cases = {
-        {401, R"({"errors":[{"message":"Unauthorized"}]})",
-         "Pazaryeri ürün gönderim isteği reddedildi: pazaryeri API bilgilerini kabul etmedi (HTTP 401).",
-         60s},
+        {503, R"({"errors":[{"message":"Service Unavailable"}]})",
+         "Pazaryeri ürün gönderim isteği karşılanmadı: pazaryeri şu an cevap veremiyor (HTTP 503).", 60s},
         {429, R"({"errors":["Çok fazla istek"]})",
          "Pazaryeri ürün gönderim isteği karşılanmadı: pazaryeri kısa sürede çok fazla istek aldığını", 300s},
         {0, "", "Pazaryeri ürün gönderim isteği gönderilemedi: pazaryeri sunucusuna bağlanılamadı.",
@@ -723,7 +718,8 @@ TEST_F(PublishJobs, EmptyFailureMembersOfBatchItemsAreNoFailure) {
     enqueue_check(kTrendyol, 1);
     EXPECT_EQ(run(),
               "Batch b-1 tamamlandı: status=COMPLETED message=batchRequestId=b-1; status=COMPLETED; Kalem "
-              "sonucu: durum=COMPLETED");
+              "özeti: 2 başarılı, 0 hatalı, 0 bekliyor; Kalem sonucu: barkod=8690001, durum=SUCCESS; Kalem "
+              "sonucu: barkod=8690002, durum=SUCCESS");
     EXPECT_TRUE(publish_side().starts_with("success|")) << publish_side();
 
     // Pazarama and the generic API: the send's own answer is its message.

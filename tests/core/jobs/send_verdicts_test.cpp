@@ -297,22 +297,31 @@ TEST_F(SendVerdicts, AVariantTheBatchLeavesOutIsUnconfirmedAndItemsMatchByStockC
     }
 }
 
-TEST_F(SendVerdicts, AnEmptyOrUnreadable2xxConfirmsNothing) {
+TEST_F(SendVerdicts, AnEmpty2xxIsTakenAndOneThatSaysNothingConfirmsNothing) {
     const auto generic = script_generic_results(fake);
     add_account(kOpencart);
     const std::vector<std::pair<FakeAnswer, std::string>> cases = {
-        {FakeAnswer(""), "Pazaryeri boş cevap döndü"},
-        {FakeAnswer("{}"), "Pazaryeri boş cevap döndü"},
-        {FakeAnswer("[]"), "Pazaryeri boş cevap döndü"},
-        {FakeAnswer("<html>OK</html>", 200, "text/html"), "Pazaryeri cevabı JSON olarak okunamadı"},
+        {FakeAnswer(""), ""},
+        {FakeAnswer("{}"), "{}"},
+        {FakeAnswer("[]"), "[]"},
+        {FakeAnswer("<html><body><h1>Oturum sona erdi</h1></body></html>", 200, "text/html"),
+         "Oturum sona erdi"},
+        {FakeAnswer(R"({"id":"ext-1","data":{"count":2}})"), R"({"data":{"count":2},"id":"ext-1"})"},
     };
-    for (const auto& [answer, said] : cases) {
+    for (const auto& [answer, quoted] : cases) {
         pool.execute("DELETE FROM product_marketplace_syncs");
         generic->answer = answer;
         enqueue_publish(kOpencart);
         run();
         const std::string side = publish_side();
-        EXPECT_TRUE(side.starts_with("unconfirmed|Canlı ürün gönderim HTTP isteği başarılı. " + said))
+        if (quoted.empty()) {
+            // Nothing but the status: the send is taken.
+            EXPECT_TRUE(side.starts_with("success|Canlı ürün gönderim HTTP isteği başarılı.")) << side;
+            continue;
+        }
+        // Held: the card says the answer could not be read and quotes it.
+        EXPECT_TRUE(side.starts_with("unconfirmed|" +
+                                     fmt::format(fmt::runtime(marketplace::kUnreadAnswerText), quoted)))
             << side;
         EXPECT_NE(side.find(jobs::kUnconfirmedAdvice), std::string::npos) << side;
     }

@@ -279,10 +279,8 @@ TEST_F(LiveHttpTest, ReadAndSendErrorTexts) {
     EXPECT_EQ(error_of([&] { generic.update_price_stock(account("opencart", live), {}); }),
               "Pazaryeri fiyat/stok isteği reddedildi: pazaryeri isteği kabul etmedi (HTTP 400). Ayrıntı: " +
                   std::string(500, 'e') + ".");
-    // A 2xx is the marketplace's acceptance even when its body is no JSON.
-    EXPECT_EQ(generic.send_invoice_link(account("opencart", live), {}).message,
-              "Canlı fatura link gönderim HTTP isteği başarılı. Pazaryeri cevabı JSON olarak okunamadı; "
-              "gönderim kabul edildi sayıldı.");
+    // A 2xx whose body says neither yes nor no sends no link as far as anyone knows.
+    EXPECT_THROW(generic.send_invoice_link(account("opencart", live), {}), SendOutcomeUnknown);
 }
 
 TEST_F(LiveHttpTest, SendsWithUnreadableAnswersOrUnknownOutcomes) {
@@ -300,17 +298,18 @@ TEST_F(LiveHttpTest, SendsWithUnreadableAnswersOrUnknownOutcomes) {
     fake.start();
     const Json live = {{"submit_mode", "live"}, {"price_stock_mode", "live"}, {"supplier_id", "5"}};
 
-    // A 2xx HTML page from a gateway: accepted, with no ids, and the message says the answer was lost.
+    // A 2xx HTML page from a gateway: unconfirmed, with no ids, and the message quotes the page.
     const MarketplaceSubmitResult product =
         adapter_for_code("opencart").publish_products(account("opencart", live), {});
-    EXPECT_EQ(
-        product.message,
-        "Canlı ürün gönderim HTTP isteği başarılı. Pazaryeri cevabı JSON olarak okunamadı; gönderim kabul "
-        "edildi sayıldı.");
+    EXPECT_TRUE(product.unconfirmed);
+    EXPECT_FALSE(product.verdict);
+    EXPECT_TRUE(product.message.starts_with("Pazaryeri cevabı okunamadı: ")) << product.message;
+    EXPECT_NE(product.message.find("Cevabın başı: “"), std::string::npos) << product.message;
     EXPECT_FALSE(product.batch_request_id || product.external_product_id);
-    EXPECT_TRUE(adapter_for_code("opencart")
-                    .update_price_stock(account("opencart", live), {})
-                    .message.starts_with("Canlı fiyat/stok HTTP isteği başarılı. Pazaryeri cevabı JSON"));
+    const MarketplacePriceStockResult price =
+        adapter_for_code("opencart").update_price_stock(account("opencart", live), {});
+    EXPECT_TRUE(price.unconfirmed);
+    EXPECT_TRUE(price.message.starts_with("Pazaryeri cevabı okunamadı: ")) << price.message;
     EXPECT_FALSE(
         adapter_for_code("trendyol").publish_products(account("trendyol", live), {}).batch_request_id);
 
@@ -322,9 +321,10 @@ TEST_F(LiveHttpTest, SendsWithUnreadableAnswersOrUnknownOutcomes) {
     };
     testing::DroppingServer dropping;
     const std::vector<Case> cases = {
-        // A 2xx head whose body then breaks off: accepted.
+        // A 2xx head whose body then breaks off: taken, held unconfirmed.
         {"/big", fake.base(), "accepted",
-         "Canlı ürün gönderim HTTP isteği başarılı. Pazaryeri cevabı okunamadı (Yanıt gövdesi 1000 bayt"},
+         "Pazaryeri ürün gönderim isteğini aldı (HTTP 200) ancak cevabı yarıda kesildi (Yanıt gövdesi 1000 "
+         "bayt"},
         // No answer within the time-out: the request may have been acted on.
         {"/slow", fake.base(), "unknown", "Pazaryeri ürün gönderim isteğinin sonucu bilinmiyor: "},
         // The request was read and the connection closed without an answer.
@@ -375,18 +375,16 @@ TEST_F(LiveHttpTest, GenericSendsBodiesMethodsAndAnswers) {
     EXPECT_EQ(sent.marketplace_code, "woocommerce");
     EXPECT_EQ(sent.external_product_id, "ext-9");
     EXPECT_EQ(sent.batch_request_id, "123");
-    EXPECT_EQ(
-        sent.message,
-        "Canlı ürün gönderim HTTP isteği başarılı. API mesajı: batchRequestId=123; Kalem sonucu: kod=ext-9; "
-        "accepted");
+    EXPECT_EQ(sent.message,
+              "Canlı ürün gönderim HTTP isteği başarılı. API mesajı: batchRequestId=123; accepted");
 
     settings["submit_method"] = "Patch";
     const MarketplaceSubmitResult empty = generic.publish_products(account("woocommerce", settings), product);
-    // An empty 2xx confirms nothing.
-    EXPECT_EQ(empty.message,
-              "Canlı ürün gönderim HTTP isteği başarılı. Pazaryeri boş cevap döndü; gönderim kabul edildi "
-              "sayıldı.");
-    EXPECT_TRUE(empty.unconfirmed);
+    // An empty 2xx has nothing to say against the status: the send is taken.
+    EXPECT_EQ(empty.message, "Canlı ürün gönderim HTTP isteği başarılı.");
+    EXPECT_FALSE(empty.unconfirmed);
+    ASSERT_TRUE(empty.verdict);
+    EXPECT_TRUE(empty.verdict->is_completed && empty.verdict->is_success);
     EXPECT_FALSE(empty.batch_request_id || empty.external_product_id);
 
     settings["submit_method"] = "delete";
@@ -445,7 +443,7 @@ TEST_F(LiveHttpTest, TrendyolCreatesThroughTheV2ServiceWithTheCategorysOwnIds) {
     EXPECT_FALSE(batch.is_success);
     EXPECT_NE(batch.message.find("Özellik Beden için geçersiz değer: \"color-siyah\""), std::string::npos)
         << batch.message;
-    EXPECT_EQ(batch.message.find("869-1"), std::string::npos) << batch.message;
+    EXPECT_TRUE(batch.message.starts_with("Hatalı kalemler (1): 869-2; ")) << batch.message;
 }
 
 TEST_F(LiveHttpTest, TrendyolSendsItsItemsAndChecksBatches) {
@@ -533,7 +531,9 @@ TEST_F(LiveHttpTest, CredentialsTravelSafely) {
     const Json bearer = {{"order_mode", "live"}, {"auth_type", "bearer"}, {"order_path", "/moved"}};
     // No redirect is followed while the request carries credentials.
     EXPECT_EQ(error_of([&] { generic.fetch_orders(account("opencart", bearer, R"({"token":"t"})"), 1); }),
-              "Pazaryeri isteği reddedildi: pazaryeri isteği kabul etmedi (HTTP 302).");
+              "Pazaryeri isteği karşılanmadı: pazaryeri isteği başka bir adrese yönlendirdi (HTTP 302); bu "
+              "çoğunlukla oturumun ya da bağlantı adresinin geçersiz olduğunu gösterir. Hesap ayarlarındaki "
+              "bağlantı adresini ve API bilgilerini kontrol edin.");
     EXPECT_EQ(fake.count(), 1u);
     EXPECT_TRUE(
         generic.fetch_orders(account("opencart", {{"order_mode", "live"}, {"order_path", "/moved"}}), 1)

@@ -308,19 +308,17 @@ TEST(BatchStatus, Classification) {
 TEST(BatchSummary, TopLevelItemAndItemLists) {
     EXPECT_EQ(summarize_batch_answer(
                   j(R"({"batchRequestId":"b1","status":"COMPLETED","items":[{"errors":["E1"]}]})")),
-              "batchRequestId=b1; status=COMPLETED; Kalem sonucu: durum=COMPLETED; E1");
+              "batchRequestId=b1; status=COMPLETED; Kalem sonucu: hata=E1");
     EXPECT_EQ(summarize_batch_answer(j(R"({"items":[
         {"status":"SUCCESS","barcode":"1"},{"status":"FAILED","barcode":"2","failureReasons":["a","b","c","d","a"]},
         {"status":"PENDING","stockCode":"S3"}]})")),
               "Kalem özeti: 1 başarılı, 1 hatalı, 1 bekliyor; Kalem sonucu: barkod=1, durum=SUCCESS; "
-              "Kalem sonucu: barkod=2, durum=FAILED, hata=a | b | c; Kalem sonucu: sku=S3, durum=PENDING; a; "
-              "b; c; d");
+              "Kalem sonucu: barkod=2, durum=FAILED, hata=a | b | c; Kalem sonucu: sku=S3, durum=PENDING");
     EXPECT_FALSE(summarize_batch_answer(j(R"({"items":[{"failureReasons":[]}]})")));
     EXPECT_FALSE(summarize_batch_answer(j("{}")));
     const std::string long_text(600, 'x');
     const std::string cut = std::string(500, 'x') + "...";
-    EXPECT_EQ(summarize_batch_answer(Json{{"errors", Json::array({long_text})}}),
-              "Kalem sonucu: hata=" + cut + "; " + cut);
+    EXPECT_EQ(summarize_batch_answer(Json{{"errors", Json::array({long_text})}}), cut);
 }
 
 TEST(BatchSummary, DistinctLinesAtMostEight) {
@@ -328,7 +326,7 @@ TEST(BatchSummary, DistinctLinesAtMostEight) {
     for (int i = 0; i < 12; ++i)
         items.push_back({{"barcode", std::to_string(i)}, {"failureReasons", {"same"}}});
     const std::string summary = *summarize_batch_answer(Json{{"items", items}});
-    EXPECT_EQ(std::count(summary.begin(), summary.end(), ';'), 5);  // 5 items descended, then the error texts
+    EXPECT_EQ(std::count(summary.begin(), summary.end(), ';'), 4);  // 5 items descended
 }
 
 TEST(BatchEvaluation, AllSuccessIsNeverFailedByTheSummaryWords) {
@@ -443,7 +441,8 @@ TEST(BatchEvaluation, EmptyFailureMembersAreNoFailureInEveryAdaptersShape) {
         {"Trendyol",
          R"({"batchRequestId":"b1","status":"COMPLETED","items":[{"requestItem":{"barcode":"1"},)" + clean +
              R"(},{"requestItem":{"barcode":"2"},)" + clean + "}]}",
-         "batchRequestId=b1; status=COMPLETED; Kalem sonucu: durum=COMPLETED"},
+         "batchRequestId=b1; status=COMPLETED; Kalem özeti: 2 başarılı, 0 hatalı, 0 bekliyor; Kalem sonucu: "
+         "barkod=1, durum=SUCCESS; Kalem sonucu: barkod=2, durum=SUCCESS"},
         {"Pazarama", R"({"success":true,"error":false,"errors":0,"data":[{"barcode":"1",)" + clean + "}]}",
          "Kalem özeti: 1 başarılı, 0 hatalı, 0 bekliyor; Kalem sonucu: barkod=1, durum=SUCCESS"},
         {"generic", R"({"results":[{"sku":"S1",)" + clean + "}],\"error\":null}",
@@ -488,13 +487,13 @@ TEST(BatchEvaluation, ItemsKeepTheirOutcomeByBarcodeOrStockCode) {
 TEST(BatchSummary, DeeplyNestedFailureTextsAreWalkedWithoutRecursion) {
     std::string nested =
         R"({"errors":)" + std::string(200000, '[') + R"("derin")" + std::string(200000, ']') + "}";
-    EXPECT_EQ(summarize_batch_answer(Json::parse(nested)), "Kalem sonucu: hata=derin; derin");
+    EXPECT_EQ(summarize_batch_answer(Json::parse(nested)), "derin");
 }
 
 TEST(BatchEvaluation, StatusFallbacks) {
     const auto empty = evaluate_batch_result("trendyol", "b", j("{}"), std::nullopt, std::nullopt);
     EXPECT_EQ(empty.status, "unknown");
-    EXPECT_EQ(empty.message, "Batch sonucu alındı: status=unknown");
+    EXPECT_EQ(empty.message, "Pazaryeri cevabı sonucu bildirmedi: “{}”");
     EXPECT_FALSE(empty.is_completed || empty.is_success);
     const auto nested =
         evaluate_batch_result("t", "b", j(R"({"items":[{"status":"SUCCESS"},{"status":"PROCESSING"}]})"),

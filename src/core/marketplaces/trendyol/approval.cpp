@@ -4,10 +4,10 @@
 #include <fmt/ranges.h>
 
 #include <algorithm>
-#include <span>
 
 #include "core/marketplaces/answer_readers.hpp"
 #include "core/marketplaces/marketplace_http_client.hpp"
+#include "core/marketplaces/verdict_words.hpp"
 #include "platform/error.hpp"
 #include "platform/http_client.hpp"
 #include "platform/text.hpp"
@@ -53,23 +53,6 @@ Json read_product_filter(const Account& account, std::string_view filter, const 
                     filter, http::encode_path_segment(barcode), size);
     return marketplace_request_json(build_marketplace_http_client(), settings->auth_type, supplier_id,
                                     base_url, path, credentials);
-}
-
-// The words of a status the unapproved filter gives, matched without case or separators.
-constexpr std::string_view kRejectedWords[] = {"rejected", "reject", "reddedildi", "declined", "refused"};
-constexpr std::string_view kWaitingWords[] = {"pendingapproval", "pending",     "waitingapproval", "waiting",
-                                              "inreview",        "underreview", "onaybekliyor",    "draft",
-                                              "approvalpending", "inprogress"};
-
-std::string folded_word(std::string_view text) {
-    std::string out;
-    for (const char c : text::to_lower(text::trim(text)))
-        if (c != '_' && c != '-' && c != ' ') out.push_back(c);
-    return out;
-}
-
-bool is_one_of(std::string_view word, std::span<const std::string_view> words) {
-    return std::find(words.begin(), words.end(), word) != words.end();
 }
 
 // A reason given as text, or as an object whose reason members carry it.
@@ -159,12 +142,13 @@ PendingApproval read_pending_approval(const Json& listed, std::string_view barco
                         json_first_text(*level, {"status", "approvalStatus", "productStatus", "state"}))
                     out.status = std::string(text::trim(*status));
         }
-        const std::string word = out.status ? folded_word(*out.status) : std::string();
-        if (is_one_of(word, kRejectedWords)) rejected = true;
-        if (is_one_of(word, kWaitingWords)) waiting = true;
+        // The status is read by the words every marketplace's answers are read by.
+        const VerdictWord word = out.status ? verdict_of_words(*out.status) : VerdictWord::none;
+        if (word == VerdictWord::refused) rejected = true;
+        if (word == VerdictWord::pending) waiting = true;
         if (rejected || !out.reasons.empty()) {
             out.state = PendingApprovalState::rejected;
-        } else if (waiting || word.empty()) {
+        } else if (waiting || !out.status || text::trim(*out.status).empty()) {
             // Without any status, a product the unapproved filter lists is in its approval process.
             out.state = PendingApprovalState::waiting;
         } else {
