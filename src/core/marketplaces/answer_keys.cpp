@@ -12,7 +12,7 @@ namespace {
 using Words = std::initializer_list<std::string_view>;
 
 // Folded key forms, matched whole.
-const Words kEcho = {"requestitem", "request", "product", "payload", "input", "requestbody", "sentitem"};
+const Words kEcho = {"requestitem", "request", "product", "input", "requestbody", "sentitem"};
 const Words kBarcode = {"barcode", "barkod", "gtin", "ean", "barcodeno", "barkodno", "barcodenumber"};
 const Words kSku = {"stockcode",       "stokkodu",         "stokkod",   "sku",
                     "merchantsku",     "sellersku",        "vendorsku", "saticistokkodu",

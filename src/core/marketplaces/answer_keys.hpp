@@ -14,7 +14,7 @@ namespace velmora::marketplace {
 
 enum class KeyRole {
     none,
-    //! Where an answer echoes what was sent (`requestItem`, `payload`).
+    //! Where an answer echoes what was sent (`requestItem`, `request`).
     echo,
     //! An item's barcode, stock code or another code that names it.
     barcode,

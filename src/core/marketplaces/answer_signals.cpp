@@ -180,11 +180,18 @@ void read_words_of(const std::vector<std::string>& texts, std::size_t from, Leve
 
 void read_level(const Json& object, LevelSignals& level, bool is_item, int depth);
 
+// A flag written as a boolean, 0 or 1, or a word of yes or no; not any other number.
+std::optional<bool> strict_flag(const Json& value) {
+    if (value.is_number_integer() && value.get<std::int64_t>() != 0 && value.get<std::int64_t>() != 1)
+        return std::nullopt;
+    return flag_value(value);
+}
+
 // A status word, code or flag under a status key.
 void read_status(const Json& value, LevelSignals& level, bool is_item) {
     if (const auto code = code_value(value)) return raise(level, signal_of_code(*code));
-    if (value.is_boolean())
-        return raise(level, value.get<bool>() ? AnswerSignal::accepted : AnswerSignal::refused);
+    if (const auto flag = strict_flag(value))
+        return raise(level, *flag ? AnswerSignal::accepted : AnswerSignal::refused);
     const auto words = json_text_value(value);
     if (!words || text::trim(*words).empty()) return;
     if (says_partial(*words) && !is_item) {
@@ -198,20 +205,12 @@ void read_status(const Json& value, LevelSignals& level, bool is_item) {
 
 // A success flag or word.
 void read_success(const Json& value, LevelSignals& level) {
-    if (const auto flag = flag_value(value))
+    if (const auto flag = strict_flag(value))
         return raise(level, *flag ? AnswerSignal::accepted : AnswerSignal::refused);
     if (value.is_string()) raise(level, signal_of_words(value.get_ref<const std::string&>()));
 }
 
-void read_failure(const Json& value, LevelSignals& level, bool is_item) {
-    // A count of failures beside the items says some of them were refused.
-    if (value.is_number_integer() || value.is_number_unsigned()) {
-        if (value.get<std::int64_t>() > 0) {
-            if (is_item) return raise(level, AnswerSignal::refused);
-            level.partial = true;
-        }
-        return;
-    }
+void read_failure(const Json& value, LevelSignals& level) {
     switch (read_error_value(value, level.error_texts, 0)) {
         case ErrorValue::refuses:
             return raise(level, AnswerSignal::refused);
@@ -232,7 +231,7 @@ void read_member(std::string_view key, const Json& value, LevelSignals& level, b
         case KeyRole::other_code:
             return;
         case KeyRole::failure:
-            return read_failure(value, level, is_item);
+            return read_failure(value, level);
         case KeyRole::failure_count:
             if (const auto count = json_integer_value(value); count && *count > 0) {
                 if (is_item) return raise(level, AnswerSignal::refused);
@@ -321,7 +320,10 @@ void find_in_list(const Json& list, std::vector<AnswerItem>& items, int depth, A
     for (const Json& element : list) {
         ++position;
         if (items.size() >= kMaxItems) return;
-        if (element.is_string() && texts_are_items) {
+        if (forced != AnswerSignal::none && element.is_number_integer()) {
+            // A list of codes under a verdict key: "accepted": [8690002].
+            items.push_back(text_item(element.dump(), forced));
+        } else if (element.is_string() && texts_are_items) {
             // A text names an item only where it says how the item came out.
             AnswerItem item = text_item(element.get_ref<const std::string&>(), forced);
             if (!item.text->empty() && item.own.signal != AnswerSignal::none)

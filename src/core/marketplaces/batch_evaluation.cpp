@@ -56,9 +56,11 @@ void collect_status_texts(const Json& value, std::vector<std::string>& texts, in
     } else if (value.is_object()) {
         for (const auto& [key, member] : value.items()) {
             const KeyRole role = key_role(key);
-            if (role == KeyRole::status_word && member.is_string()) {
+            // A status written as a number ("2", 3) is no word: only the answer's own rules read it.
+            if (role == KeyRole::status_word && member.is_string() && !json_integer_value(member)) {
                 texts.push_back(member.get<std::string>());
-            } else if (role == KeyRole::none && (member.is_array() || member.is_object())) {
+            } else if (member.is_structured() && role != KeyRole::echo && role != KeyRole::said_text &&
+                       role != KeyRole::user_text && role != KeyRole::warning) {
                 collect_status_texts(member, texts, depth + 1);
             }
         }

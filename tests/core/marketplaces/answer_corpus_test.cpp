@@ -1,21 +1,26 @@
 // The corpus of marketplace answers, order and listing pages and orders: one data file per
 // shape under tests/fixtures/{answers,pages,listing_pages,orders}, each with what a seller
-// expects of it.
-// Adding a shape is adding a file.
+// expects of it. Adding a shape is adding a file. Every answer is also read again rewritten
+// (recased, rewrapped, renumbered, reordered, reformatted, as XML) and must come out the
+// same, and random answers that carry no verdict must never come out accepted.
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
+#include <random>
 
+#include "core/marketplaces/answer_body.hpp"
 #include "core/marketplaces/answer_verdicts.hpp"
 #include "core/marketplaces/batch_evaluation.hpp"
 #include "core/marketplaces/order_normalizer.hpp"
 #include "core/marketplaces/order_page_reader.hpp"
 #include "core/marketplaces/published_page_reading.hpp"
 #include "core/orders/order_figures.hpp"
+#include "support/answer_rewrites.hpp"
 
 namespace velmora::marketplace {
 namespace {
@@ -53,14 +58,39 @@ void expect_variant(const VariantJudgement& judged, const std::string& expected,
     }
 }
 
+std::vector<SentVariantCodes> sent_of(const json& file) {
+    std::vector<SentVariantCodes> sent;
+    std::int64_t id = 0;
+    for (const json& variant : file.at("sent"))
+        sent.push_back(
+            {++id, variant.at("barcode").get<std::string>(), variant.at("sku").get<std::string>()});
+    return sent;
+}
+
+// The verdict of a corpus file: its "answer" as a parsed value, or its "body" as it came.
+MarketplaceBatchResult verdict_of(const json& file) {
+    const long status = file.value("http_status", 200);
+    if (file.contains("body"))
+        return judge_send_body("m", file["body"].get<std::string>(), file.value("content_type", ""),
+                               std::nullopt, status);
+    const json& answer = file.at("answer");
+    return file.at("kind") == "batch" ? evaluate_batch_result("m", "b1", answer, std::nullopt, std::nullopt)
+                                      : judge_send_answer("m", answer, std::nullopt, status);
+}
+
+// How each variant came out; an answer still open takes and refuses nothing.
+std::vector<VariantJudgement> judged_of(const MarketplaceBatchResult& verdict,
+                                        const std::vector<SentVariantCodes>& sent) {
+    std::vector<VariantJudgement> judged = judge_variants(verdict, sent);
+    if (!verdict.is_completed)
+        for (VariantJudgement& one : judged) one = {VariantVerdict::Unconfirmed, {}};
+    return judged;
+}
+
 TEST(AnswerCorpus, EveryAnswerGetsItsVerdictPerItem) {
     for (const auto& [name, file] : corpus("answers")) {
-        const json& answer = file.at("answer");
         const json& expect = file.at("expect");
-        const MarketplaceBatchResult verdict =
-            file.at("kind") == "batch"
-                ? evaluate_batch_result("m", "b1", answer, std::nullopt, std::nullopt)
-                : judge_send_answer("m", answer, std::nullopt, file.value("http_status", 200));
+        const MarketplaceBatchResult verdict = verdict_of(file);
         if (expect.contains("answer")) {
             EXPECT_EQ(verdict_word(verdict), expect["answer"]) << name << ": " << verdict.message;
         }
@@ -72,19 +102,133 @@ TEST(AnswerCorpus, EveryAnswerGetsItsVerdictPerItem) {
             EXPECT_EQ(verdict.message.find(expect["message_not"].get<std::string>()), std::string::npos)
                 << name << ": " << verdict.message;
         }
-        std::vector<SentVariantCodes> sent;
-        std::int64_t id = 0;
-        for (const json& variant : file.at("sent"))
-            sent.push_back(
-                {++id, variant.at("barcode").get<std::string>(), variant.at("sku").get<std::string>()});
-        // An answer still open takes and refuses nothing: its variants wait, unconfirmed.
-        std::vector<VariantJudgement> judged = judge_variants(verdict, sent);
-        if (!verdict.is_completed)
-            for (VariantJudgement& one : judged) one = {VariantVerdict::Unconfirmed, {}};
+        const std::vector<SentVariantCodes> sent = sent_of(file);
+        const std::vector<VariantJudgement> judged = judged_of(verdict, sent);
         if (!expect.contains("variants")) continue;
         for (std::size_t i = 0; i < sent.size(); ++i)
             if (expect["variants"].contains(sent[i].barcode))
                 expect_variant(judged[i], expect["variants"][sent[i].barcode], name + " " + sent[i].barcode);
+    }
+}
+
+// ---- the answers rewritten: the same meaning in other forms gets the same verdict ----
+
+struct Rewrite {
+    std::string name;
+    std::function<std::optional<std::string>(const json&)> write;  // none: does not apply
+};
+
+std::vector<Rewrite> rewrites() {
+    using testing::KeyStyle;
+    const auto dump = [](json value) { return std::optional(value.dump()); };
+    std::vector<Rewrite> all;
+    for (const auto& [name, style] : {std::pair{"camelCase", KeyStyle::camel},
+                                      {"PascalCase", KeyStyle::pascal},
+                                      {"snake_case", KeyStyle::snake},
+                                      {"UPPER_CASE", KeyStyle::upper}})
+        all.push_back({name, [=](const json& a) { return dump(testing::restyle_keys(a, style)); }});
+    for (const std::vector<std::string>& envelopes : std::vector<std::vector<std::string>>{
+             {"data"}, {"response"}, {"result"}, {"payload"}, {"data", "response"}, {"result", "payload"}})
+        all.push_back({"under " + fmt::format("{}", fmt::join(envelopes, ".")), [=](const json& a) {
+                           return a.is_structured() ? dump(testing::wrapped(a, envelopes)) : std::nullopt;
+                       }});
+    all.push_back({"numbers as texts", [=](const json& a) { return dump(testing::numbers_as_texts(a)); }});
+    all.push_back(
+        {"digit texts as numbers", [=](const json& a) { return dump(testing::digit_texts_as_numbers(a)); }});
+    all.push_back({"booleans as 0/1", [=](const json& a) { return dump(testing::booleans_as_numbers(a)); }});
+    all.push_back({"booleans as texts", [=](const json& a) { return dump(testing::booleans_as_texts(a)); }});
+    all.push_back({"lists reversed", [=](const json& a) { return dump(testing::lists_reversed(a)); }});
+    all.push_back({"unknown keys", [=](const json& a) { return dump(testing::with_unknown_keys(a)); }});
+    all.push_back({"indented", [](const json& a) { return std::optional(a.dump(2)); }});
+    all.push_back({"as XML", [](const json& a) {
+                       return a.is_object() && testing::is_simple(a) ? std::optional(testing::as_xml(a))
+                                                                     : std::nullopt;
+                   }});
+    return all;
+}
+
+// The verdict of the whole answer and of each variant, in one line.
+std::string outcome_of(const json& file, const std::string& body) {
+    const long status = file.value("http_status", 200);
+    MarketplaceBatchResult verdict;
+    if (file.at("kind") == "batch") {
+        const AnswerBody read = read_answer_body(body, "");
+        verdict = evaluate_batch_result("m", "b1", read.value, std::nullopt, std::nullopt);
+    } else {
+        verdict = judge_send_body("m", body, "", std::nullopt, status);
+    }
+    std::string out = verdict_word(verdict);
+    for (const VariantJudgement& judged : judged_of(verdict, sent_of(file)))
+        out += judged.verdict == VariantVerdict::Accepted  ? " accepted"
+               : judged.verdict == VariantVerdict::Refused ? " refused"
+                                                           : " unconfirmed";
+    return out;
+}
+
+TEST(AnswerCorpus, EveryRewriteOfAnAnswerGetsTheSameVerdicts) {
+    const std::vector<Rewrite> all = rewrites();
+    for (const auto& [name, file] : corpus("answers")) {
+        if (!file.contains("answer")) continue;
+        const json& answer = file["answer"];
+        const std::string original = outcome_of(file, answer.dump());
+        for (const Rewrite& rewrite : all) {
+            const std::optional<std::string> body = rewrite.write(answer);
+            if (!body) continue;
+            EXPECT_EQ(outcome_of(file, *body), original) << name << " " << rewrite.name << ": " << *body;
+        }
+    }
+}
+
+// Random answers made only of keys and values that say nothing of an outcome.
+json random_answer(std::mt19937& random, int depth) {
+    static const std::vector<std::string> keys = {
+        "id",    "data",   "items",     "name",     "price",   "quantity", "createdAt", "traceId", "page",
+        "total", "meta",   "links",     "barcode",  "sku",     "content",  "list",      "value",   "currency",
+        "count", "images", "productId", "category", "version", "size",     "attributes"};
+    const auto word = [&] {
+        static const std::string letters = "bcdfghjklmnpqrstvwxz0123456789";
+        std::string out;
+        for (int n = 3 + static_cast<int>(random() % 8); n > 0; --n)
+            out += letters[random() % letters.size()];
+        return out;
+    };
+    const unsigned kind = depth > 3 ? random() % 4 : random() % 6;
+    switch (kind) {
+        case 0:
+            return json(static_cast<std::int64_t>(random() % 100000));
+        case 1:
+            return json(word());
+        case 2:
+            return json(random() % 2 == 0);
+        case 3:
+            return json(nullptr);
+        case 4: {
+            json list = json::array();
+            for (unsigned n = random() % 4; n > 0; --n) list.push_back(random_answer(random, depth + 1));
+            return list;
+        }
+        default: {
+            json object = json::object();
+            for (unsigned n = 1 + random() % 5; n > 0; --n)
+                object[keys[random() % keys.size()]] = random_answer(random, depth + 1);
+            return object;
+        }
+    }
+}
+
+TEST(AnswerCorpus, AnAnswerThatCarriesNoVerdictIsNeverAccepted) {
+    std::mt19937 random(20260301);
+    const json sent = {{{"barcode", "8690001"}, {"sku", "S1"}}};
+    for (int n = 0; n < 3000; ++n) {
+        json answer = random_answer(random, 0);
+        if (!answer.is_structured()) answer = json{{"data", answer}};
+        const json file = {{"kind", "send"}, {"sent", sent}};
+        const std::string outcome = outcome_of(file, answer.dump());
+        EXPECT_EQ(outcome.find("accepted"), std::string::npos) << answer.dump() << " → " << outcome;
+        if (testing::is_simple(answer) && answer.is_object()) {
+            EXPECT_EQ(outcome_of(file, testing::as_xml(answer)).find("accepted"), std::string::npos)
+                << answer.dump();
+        }
     }
 }
 
