@@ -2,7 +2,8 @@
 // Scripts a FakeMarketplace with a plain JSON marketplace API: orders under "orders",
 // and the product, price/stock and invoice-link sends, with per-item results in the
 // shapes such APIs answer (items under "data.items" or "result.list", codes as text or
-// as numbers, an overall "status" of PARTIAL when some items failed).
+// as numbers, an overall "status" of PARTIAL when some items failed), in any key casing
+// and as XML.
 
 #include <map>
 #include <memory>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "fakes/fake_marketplace.hpp"
+#include "support/answer_rewrites.hpp"
 
 namespace velmora::testing {
 
@@ -104,6 +106,9 @@ struct GenericShape {
     std::string verdict_key = "status";  // or "state", "result"
     std::string accepted = "SUCCESS";    // or "ACCEPTED", "Başarılı", …
     std::string refused = "FAILED";      // or "REJECTED", "başarısız", "Reddedildi", …
+    std::string partial = "PARTIAL";     // the overall word when some failed: "partially_failed", …
+    KeyStyle keys = KeyStyle::camel;     // every key recased: "Barcode", "ERROR_MESSAGE", …
+    bool xml = false;                    // the answer as an XML document (application/xml)
 };
 
 //! POST /products and /products/price-stock (and PUT /products/{id}) answered with one
@@ -150,11 +155,15 @@ inline std::shared_ptr<GenericSends> script_generic_results(
             }
             items.push_back(item);
         }
-        if (sends->shape.container == "array") return FakeAnswer(items.dump());
-        const std::string list = sends->shape.container == "result" ? "list" : "items";
-        nlohmann::json answer = {{"status", any_failed ? "PARTIAL" : "SUCCESS"},
-                                 {sends->shape.container, {{list, items}}}};
-        answer["id"] = sends->shape.numeric_codes ? nlohmann::json(9001) : nlohmann::json("ext-9001");
+        const GenericShape& shape = sends->shape;
+        nlohmann::json answer = items;
+        if (shape.container != "array") {
+            const std::string list = shape.container == "result" ? "list" : "items";
+            answer = {{"status", any_failed ? shape.partial : "SUCCESS"}, {shape.container, {{list, items}}}};
+            answer["id"] = shape.numeric_codes ? nlohmann::json(9001) : nlohmann::json("ext-9001");
+        }
+        answer = restyle_keys(answer, shape.keys);
+        if (shape.xml) return FakeAnswer(as_xml(answer), 200, "application/xml");
         return FakeAnswer(answer.dump());
     };
     for (const char* path : {"/products", "/products/price-stock"}) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "fakes/fake_marketplace.hpp"
+#include "support/answer_rewrites.hpp"
 
 namespace velmora::testing {
 
@@ -49,6 +50,11 @@ enum class PazaramaForm {
     //! No items: a refusal of any item refuses the whole answer, success false, the reason in
     //! "userMessage" beside a "messageCode".
     envelope,
+    //! As its gateway answers on a bad day: a refusal as plain text ("HATA: {reason}") in a
+    //! 200, a success as the envelope.
+    plain_text,
+    //! The envelope written as XML (<Response><Success>false</Success>…).
+    xml_envelope,
 };
 
 //! POST /product/create and /product/updateStockPrice as Pazarama answers a send, in `form`:
@@ -121,6 +127,8 @@ inline nlohmann::json pazarama_send_answer(const PazaramaSends& sends, const nlo
                     {"messageCode", nullptr},
                     {"message", nullptr},
                     {"userMessage", nullptr}};
+        case PazaramaForm::plain_text:
+        case PazaramaForm::xml_envelope:
         case PazaramaForm::envelope:
             if (first_refusal) return pazarama_refusal("PRD-4001", *first_refusal);
             return {{"data", nullptr},
@@ -140,8 +148,14 @@ inline std::shared_ptr<PazaramaSends> script_pazarama_results(
             const nlohmann::json body = nlohmann::json::parse(request.body, nullptr, false);
             sends->bodies.push_back(body);
             if (sends->answer) return *sends->answer;
-            return FakeAnswer(
-                pazarama_send_answer(*sends, body.value("variants", nlohmann::json::array())).dump());
+            const nlohmann::json answer =
+                pazarama_send_answer(*sends, body.value("variants", nlohmann::json::array()));
+            if (sends->form == PazaramaForm::plain_text && answer.value("success", true) == false)
+                return FakeAnswer("HATA: " + answer.value("userMessage", ""), 200,
+                                  "text/plain; charset=utf-8");
+            if (sends->form == PazaramaForm::xml_envelope)
+                return FakeAnswer(as_xml(restyle_keys(answer, KeyStyle::pascal)), 200, "application/xml");
+            return FakeAnswer(answer.dump());
         });
     }
     return sends;

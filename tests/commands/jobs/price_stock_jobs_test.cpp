@@ -282,7 +282,8 @@ TEST_F(PriceStockJobs, AnUpdateTakenWithAnUnreadableAnswerIsUnconfirmedAndNotSen
     EXPECT_NE(result["message"].get<std::string>().find("Gönderildi, sonucu doğrulanamadı"),
               std::string::npos)
         << result["message"];
-    EXPECT_EQ(price_stock_row(kTrendyol), "unconfirmed|-|-|80.0|5|on_sale");
+    // The figures sent are not the marketplace's until it says it took them.
+    EXPECT_EQ(price_stock_row(kTrendyol), "unconfirmed|-|-|-|-|-");
     EXPECT_EQ(changes(), "queued");  // not done until the marketplace says so
     EXPECT_EQ(text(R"sql(SELECT queued_job_message FROM product_changes)sql"),
               "Fiyat/stok değişimi pazaryerine gönderildi; sonucu doğrulanamadı.");
@@ -624,21 +625,27 @@ TEST_F(PriceStockJobs, ARefusedItemOfASendWithoutBatchQueriesFailsItsVariantOnly
     EXPECT_EQ(text(R"sql(SELECT COUNT(*) FROM jobs WHERE job_type = 'check_marketplace_batch')sql"), "0");
 }
 
-TEST_F(PriceStockJobs, AnEmptyAnswerIsNoSuccessAndLeavesNoEarlierBatchBehind) {
+TEST_F(PriceStockJobs, AnAnswerThatSaysNothingIsNoSuccessAndLeavesNoEarlierBatchBehind) {
     account(kTrendyol, trendyol_);
     active_.execute(R"sql(
         UPDATE product_marketplace_syncs SET last_price_stock_status = 'success', last_price_stock_batch_id = 'old',
         last_price_stock_batch_status = 'COMPLETED'
     )sql");
-    for (const char* body : {"{}", ""}) {
+    for (const char* body : {"{}", "[]"}) {
         trendyol_.on("POST", kTrendyolPath, FakeAnswer(body));
         change(v1_, 90.0, "2026-03-01T09:00:00+00:00");
         enqueue("enqueue_sync_price_stock", kTrendyol);
         run();
-        EXPECT_EQ(price_stock_row(kTrendyol), "unconfirmed|-|-|80.0|5|on_sale") << body;
+        EXPECT_EQ(price_stock_row(kTrendyol), "unconfirmed|-|-|-|-|-") << body;
         EXPECT_EQ(text(R"sql(SELECT group_concat(DISTINCT status) FROM product_changes)sql"), "queued")
             << body;
     }
+    // An empty 2xx has nothing to say against its status: the update is taken.
+    trendyol_.on("POST", kTrendyolPath, FakeAnswer(""));
+    enqueue("enqueue_sync_price_stock", kTrendyol);
+    run();
+    EXPECT_EQ(price_stock_row(kTrendyol), "success|-|-|80.0|5|on_sale");
+    EXPECT_EQ(text(R"sql(SELECT group_concat(DISTINCT status) FROM product_changes)sql"), "completed");
 }
 
 TEST_F(PriceStockJobs, AProductTheMarketplaceNeverTookGetsNoLiveSend) {

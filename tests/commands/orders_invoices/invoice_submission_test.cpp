@@ -217,26 +217,27 @@ TEST_F(InvoiceSubmission, ABatchNamesTheLocalPreviewsItMade) {
               "hesabının fatura link gönderimi canlı değil.");
 }
 
-TEST_F(InvoiceSubmission, A2xxAnswerThatIsNoJsonIsAcceptedAndNeverSentAgain) {
-    fake_.on("POST", kInvoiceLinkPath, FakeAnswer("<html><body>OK</body></html>", 200, "text/html"));
+TEST_F(InvoiceSubmission, A2xxAnswerThatSaysNeitherIsNeverMarkedSentAndNeverSentAgainByItself) {
+    fake_.on("POST", kInvoiceLinkPath,
+             FakeAnswer("<html><body><h1>Oturum sona erdi</h1></body></html>", 200, "text/html"));
     fake_.start();
     orders().account(3, live_settings());
     const std::int64_t single = issued("A");
     issued("B");
-    const Json sent = ok("submit_invoice_to_marketplace", {{"invoiceId", single}});
-    EXPECT_EQ(sent["status"], "submitted");
-    EXPECT_EQ(
-        sent["message"],
-        "opencart: Canlı fatura link gönderim HTTP isteği başarılı. Pazaryeri cevabı JSON olarak okunamadı; "
-        "gönderim kabul edildi sayıldı.");
-    EXPECT_EQ(orders().order_status(1), "submitted");
+    const std::string unknown = error("submit_invoice_to_marketplace", {{"invoiceId", single}});
+    EXPECT_TRUE(unknown.starts_with("Fatura linki gönderildi sayılmadı. Pazaryeri cevabı okunamadı: "))
+        << unknown;
+    EXPECT_NE(unknown.find("Cevabın başı: “Oturum sona erdi”"), std::string::npos) << unknown;
+    EXPECT_EQ(orders().invoice("marketplace_submission_status", single), "unknown");
+    EXPECT_EQ(orders().order_status(1), "issued");
 
-    EXPECT_EQ(ok("submit_issued_invoices_to_marketplace", {{"limit", 10}})["submitted_count"], 1);
-    EXPECT_EQ(ok("submit_issued_invoices_to_marketplace", {{"limit", 10}})["submitted_count"], 0);
-    EXPECT_EQ(link_calls(), 2u);
+    // No send of its own goes again without the user's word.
+    EXPECT_TRUE(error("submit_invoice_to_marketplace", {{"invoiceId", single}})
+                    .starts_with("Fatura linkinin önceki gönderiminin sonucu bilinmiyor"));
+    EXPECT_EQ(link_calls(), 1u);
     EXPECT_EQ(active_.query_int64(
                   "SELECT COUNT(*) FROM invoices WHERE marketplace_submission_status = 'submitted'"),
-              2);
+              0);
 }
 
 TEST_F(InvoiceSubmission, ASendCutOffAfterItWentOutWaitsForTheUsersConfirmation) {
@@ -328,6 +329,11 @@ TEST_F(InvoiceSubmission, ALinkRefusedInA200IsAFailureWithTheMarketplacesReason)
         {R"({"isSuccess":false,"errorMessage":"Fatura numarası daha önce kullanıldı"})",
          "Fatura numarası daha önce kullanıldı"},
         {R"({"result":{"ok":"0","errors":[{"field":"url","message":"Link açılamadı"}]}})", "Link açılamadı"},
+        // Bodies that are no JSON, and words no list named.
+        {"HATA: fatura bulunamadı", "HATA: fatura bulunamadı"},
+        {"<Result><Success>false</Success><Message>Fatura numarası geçersiz</Message></Result>",
+         "Fatura numarası geçersiz"},
+        {R"({"basarili":"hayır","mesaj":"Sipariş iptal edilmiş"})", "Sipariş iptal edilmiş"},
     };
     for (std::size_t i = 0; i < refusals.size(); ++i) {
         const auto& [answer, reason] = refusals[i];

@@ -154,6 +154,80 @@ TEST_F(PriceStockVerdicts, ARefusedUpdateIsNeverTheMarketplacesFigures) {
              pazarama->rejected = {{"8690001", "Ürün satışa kapalı, fiyat güncellenemez"}};
          },
          "Ürün satışa kapalı, fiyat güncellenemez"},
+        // Bad days: refusals in text, XML and keys and words beyond any list.
+        {"pazarama plain text refusal", kPazarama,
+         [&](json&) {
+             pazarama->form = PazaramaForm::plain_text;
+             pazarama->rejected = {{"8690001", "stok negatif"}};
+         },
+         "HATA: stok negatif"},
+        {"pazarama envelope as XML", kPazarama,
+         [&](json&) {
+             pazarama->form = PazaramaForm::xml_envelope;
+             pazarama->rejected = {{"8690001", "Kategori zorunlu alan"}};
+         },
+         "Kategori zorunlu alan"},
+        {"generic PascalCase items, partially_failed", kOpencart,
+         [&](json&) {
+             generic->shape = {
+                 .numeric_codes = true, .partial = "partially_failed", .keys = KeyStyle::pascal};
+             generic->rejected = {{"8690001", "Stok yetersiz"}};
+         },
+         "Stok yetersiz"},
+        {"generic UPPER_CASE keys as XML", kOpencart,
+         [&](json&) {
+             generic->shape = {.container = "result", .keys = KeyStyle::upper, .xml = true};
+             generic->rejected = {{"8690001", "Fiyat 0 olamaz"}};
+         },
+         "Fiyat 0 olamaz"},
+        {"generic success:\"başarısız\"", kOpencart,
+         [&](json&) { generic->answer = FakeAnswer(R"({"success":"başarısız","mesaj":"Fiyat geçersiz"})"); },
+         "Fiyat geçersiz"},
+        {"generic basarili:hayır", kOpencart,
+         [&](json&) { generic->answer = FakeAnswer(R"({"basarili":"hayır","hata":"Stok kodu yok"})"); },
+         "Stok kodu yok"},
+        {"generic result NOK", kOpencart,
+         [&](json&) { generic->answer = FakeAnswer(R"({"result":"NOK","reason":"Stok kilitli"})"); },
+         "Stok kilitli"},
+        {"generic refusal under warnings", kOpencart,
+         [&](json&) {
+             generic->answer = FakeAnswer(
+                 R"({"success":true,"errors":[],"warnings":[{"message":"Fiyat reddedildi: alt sınırın altında"}]})");
+         },
+         "Fiyat reddedildi: alt sınırın altında"},
+        {"generic refusal seven objects deep", kOpencart,
+         [&](json&) {
+             generic->answer = FakeAnswer(
+                 R"({"a":{"b":{"c":{"d":{"e":{"f":{"g":{"success":false,"validationErrors":[{"field":"price","message":"Fiyat 0 olamaz"}]}}}}}}}})");
+         },
+         "Fiyat 0 olamaz"},
+        {"generic duplicate keys", kOpencart,
+         [&](json&) {
+             generic->answer =
+                 FakeAnswer(R"({"success":false,"message":"Fiyat onaylanmadı","success":true})");
+         },
+         "Fiyat onaylanmadı"},
+        {"generic failed count under success", kOpencart,
+         [&](json&) {
+             generic->answer =
+                 FakeAnswer(R"({"success":true,"failedItemCount":1,"message":"1 kalem işlenemedi"})");
+         },
+         "1 kalem işlenemedi"},
+        {"generic error object with a code", kOpencart,
+         [&](json&) { generic->answer = FakeAnswer(R"({"error":{"code":400,"message":"Fiyat 0 olamaz"}})"); },
+         "Fiyat 0 olamaz"},
+        {"generic 409, never retried", kOpencart,
+         [&](json&) { generic->answer = FakeAnswer(R"({"message":"Barkod zaten kayıtlı"})", 409); },
+         "Barkod zaten kayıtlı"},
+        {"generic 422, never retried", kOpencart,
+         [&](json&) { generic->answer = FakeAnswer(R"({"errors":[{"message":"Fiyat 0 olamaz"}]})", 422); },
+         "Fiyat 0 olamaz"},
+        {"generic redirect to a login page, never retried", kOpencart,
+         [&](json&) {
+             generic->answer = FakeAnswer("", 302);
+             generic->answer->headers = {{"Location", "/login"}};
+         },
+         "(HTTP 302)"},
         {"trendyol 200 success:false", kTrendyol,
          [&](json&) {
              inventory->update_answer = FakeAnswer(R"({"success":false,"message":"Satıcı askıda"})");
@@ -183,11 +257,52 @@ TEST_F(PriceStockVerdicts, ARefusedUpdateIsNeverTheMarketplacesFigures) {
             advance(30s);
             run();
         }
+        // Failed for good at the first attempt: a resend would be refused the same.
         EXPECT_EQ(last_job.status, "failed") << c.label;
+        EXPECT_EQ(last_job.attempt_count, 1) << c.label;
         EXPECT_EQ(figures(c.marketplace), "failed|120.0|4") << c.label;
         EXPECT_NE(message(c.marketplace).find(c.reason), std::string::npos)
             << c.label << ": " << message(c.marketplace);
+        // The marketplace's own words, never ours standing in for them.
+        for (const char* ours : {"status=unknown", "kod=400", "neden bildirmedi"})
+            EXPECT_EQ(message(c.marketplace).find(ours), std::string::npos)
+                << c.label << ": " << message(c.marketplace);
         EXPECT_EQ(text("SELECT group_concat(status) FROM product_changes"), "failed") << c.label;
+    }
+}
+
+TEST_F(PriceStockVerdicts, AnAnswerThatCannotBeReadKeepsTheFiguresTheMarketplaceTookBefore) {
+    const auto generic = script_generic_results(fake);
+    const auto pazarama = script_pazarama_results(fake);
+    struct Case {
+        std::int64_t marketplace;
+        FakeAnswer answer;
+        std::string quoted;
+    };
+    const std::vector<Case> cases = {
+        {kOpencart, FakeAnswer("<html><body><h1>Oturum sona erdi</h1></body></html>", 200, "text/html"),
+         "Oturum sona erdi"},
+        {kOpencart, FakeAnswer(R"({"id":"ext-1","data":{"count":1}})"),
+         R"({"data":{"count":1},"id":"ext-1"})"},
+        {kPazarama, FakeAnswer("İstek alındı", 200, "text/plain"), "İstek alındı"},
+    };
+    for (const Case& c : cases) {
+        reset();
+        generic->answer = c.answer;
+        pazarama->answer = c.answer;
+        add_account(c.marketplace, kLive);
+        listed(c.marketplace);
+        queue_change();
+        enqueue_price_stock(c.marketplace);
+        run();
+        // Held: the figures stay those the marketplace took before, the change stays queued,
+        // and the seller reads that the answer could not be read, and what it began with.
+        EXPECT_EQ(figures(c.marketplace), "unconfirmed|120.0|4") << c.quoted;
+        EXPECT_NE(message(c.marketplace).find("Pazaryeri cevabı okunamadı"), std::string::npos)
+            << message(c.marketplace);
+        EXPECT_NE(message(c.marketplace).find("Cevabın başı: “" + c.quoted + "”"), std::string::npos)
+            << message(c.marketplace);
+        EXPECT_EQ(text("SELECT group_concat(status) FROM product_changes"), "queued") << c.quoted;
     }
 }
 
