@@ -115,6 +115,11 @@ TEST_F(SendVerdicts, PazaramaRefusesChosenItemsInEachOfItsFormsAndItsReasonIsKep
         // The whole send refused for one item: every variant, with Pazarama's text for the seller.
         {PazaramaForm::envelope,
          "8690001:failed:Beden özelliği zorunludur, 8690009:failed:Beden özelliği zorunludur"},
+        // Its gateway's bad days: the refusal in plain text, and the envelope as XML.
+        {PazaramaForm::plain_text,
+         "8690001:failed:HATA: Beden özelliği zorunludur, 8690009:failed:HATA: Beden özelliği zorunludur"},
+        {PazaramaForm::xml_envelope,
+         "8690001:failed:Beden özelliği zorunludur, 8690009:failed:Beden özelliği zorunludur"},
     };
     for (const Case& c : cases) {
         reset();
@@ -177,6 +182,9 @@ TEST_F(SendVerdicts, ASettingsFaultFailsAtOnceWithItsReason) {
         {{{"submit_mode", "live"}, {"submit_path", "  "}}, "path bos olamaz."},
         {{{"submit_mode", "live"}, {"base_url", ""}}, "base_url bos olamaz."},
         {{{"submit_mode", "live"}, {"auth_type", "oauth9"}}, "Desteklenmeyen auth_type: oauth9"},
+        // A placeholder nothing fills would be sent as it stands.
+        {{{"submit_mode", "live"}, {"submit_path", "/stores/{storeId}/products"}},
+         "doldurulamayan bir yer tutucu var: {storeId}"},
     };
     for (const Case& c : cases) {
         reset();
@@ -187,6 +195,63 @@ TEST_F(SendVerdicts, ASettingsFaultFailsAtOnceWithItsReason) {
         EXPECT_EQ(last_job.status, "failed") << c.settings.dump() << ": " << message;
         EXPECT_EQ(last_job.attempt_count, 1) << c.settings.dump();
         EXPECT_NE(message.find(c.reason), std::string::npos) << message;
+    }
+}
+
+TEST_F(SendVerdicts, ARefusalThatWouldNotChangeEndsTheJobAtOnceWithItsReason) {
+    const auto generic = script_generic_results(fake);
+    struct Case {
+        FakeAnswer answer;
+        std::string reason;
+    };
+    const std::vector<Case> cases = {
+        {FakeAnswer(R"({"message":"Barkod zaten kayıtlı"})", 409), "Barkod zaten kayıtlı"},
+        {FakeAnswer(R"({"errors":[{"field":"salePrice","message":"Fiyat 0 olamaz"}]})", 422),
+         "Fiyat 0 olamaz"},
+        {FakeAnswer("Kategori kapalı", 400, "text/plain"), "Kategori kapalı"},
+        {FakeAnswer(R"({"error":"gone"})", 410), "(HTTP 410)"},
+        {FakeAnswer("<html>Giriş</html>", 302, "text/html"), "(HTTP 302)"},
+    };
+    for (const Case& c : cases) {
+        reset();
+        generic->answer = c.answer;
+        add_account(kOpencart);
+        enqueue_publish(kOpencart);
+        const std::string message = run();
+        EXPECT_EQ(last_job.status, "failed") << c.reason << ": " << message;
+        EXPECT_EQ(last_job.attempt_count, 1) << c.reason;
+        EXPECT_NE(message.find(c.reason), std::string::npos) << message;
+        EXPECT_TRUE(publish_side().starts_with("failed|")) << publish_side();
+    }
+    // A wait the marketplace asks for, and its own failures, are still retried.
+    for (const int status : {408, 425, 429, 500, 503}) {
+        reset();
+        generic->answer = FakeAnswer(R"({"message":"Tekrar deneyin"})", status);
+        add_account(kOpencart);
+        enqueue_publish(kOpencart);
+        run();
+        EXPECT_EQ(last_job.status, "pending") << status;
+    }
+}
+
+TEST_F(SendVerdicts, PartlyRefusedAnswersInAnyKeyFormKeepEachVariantsOwnVerdict) {
+    const auto generic = script_generic_results(fake);
+    for (const GenericShape& shape :
+         {GenericShape{.numeric_codes = true, .partial = "partially_failed", .keys = KeyStyle::pascal},
+          GenericShape{.container = "result", .keys = KeyStyle::upper, .xml = true},
+          GenericShape{.numeric_codes = true,
+          .verdict_key = "durum",
+          .accepted = "Onaylandı",
+          .refused = "Onaylanmadı",
+          .partial = "kısmen",
+          .keys = KeyStyle::snake}}) {
+        reset();
+        generic->shape = shape;
+        generic->rejected = {{"8690009", "Beden özelliği zorunludur"}};
+        add_account(kOpencart);
+        enqueue_publish(kOpencart);
+        const std::string message = run();
+        EXPECT_EQ(variants(), "8690001:success:-, 8690009:failed:Beden özelliği zorunludur") << message;
     }
 }
 
