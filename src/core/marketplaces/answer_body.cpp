@@ -24,20 +24,6 @@ bool has_text(std::string_view haystack, std::string_view needle) {
     return haystack.find(needle) != std::string_view::npos;
 }
 
-int rank(AnswerSignal signal) {
-    switch (signal) {
-        case AnswerSignal::refused:
-            return 3;
-        case AnswerSignal::pending:
-            return 2;
-        case AnswerSignal::accepted:
-            return 1;
-        case AnswerSignal::none:
-            break;
-    }
-    return 0;
-}
-
 // Builds the value of a JSON text event by event. A key met twice in one object keeps
 // the member that says more by the answer rules (a refusal over a success), else the last.
 class AnswerJsonBuilder : public nlohmann::json_sax<Json> {
@@ -95,9 +81,12 @@ private:
             return true;
         }
         const auto found = top.value.find(top.key);
-        if (found == top.value.end() ||
-            rank(member_signal(top.key, value)) >= rank(member_signal(top.key, *found)))
+        if (found == top.value.end()) {
             top.value[top.key] = std::move(value);
+            return true;
+        }
+        const AnswerSignal now = member_signal(top.key, value);
+        if (stronger_signal(now, member_signal(top.key, *found)) == now) *found = std::move(value);
         return true;
     }
 

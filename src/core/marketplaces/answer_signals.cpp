@@ -67,24 +67,11 @@ void add_text(std::string_view said, std::vector<std::string>& texts) {
 
 void raise(LevelSignals& level, AnswerSignal signal) { level.signal = stronger_signal(level.signal, signal); }
 
-// The code of `object` under keys of `role`, also in the request it echoes.
-std::optional<std::string> code_of(const Json& object, KeyRole role, int depth = 0) {
-    if (!object.is_object() || depth > 4) return std::nullopt;
-    for (const auto& [key, member] : object.items()) {
-        if (key_role(key) != role) continue;
-        if (auto found = json_text_value(member); found && !text::trim(*found).empty())
-            return std::string(text::trim(*found));
-    }
-    for (const auto& [key, member] : object.items())
-        if (member.is_object() && key_role(key) == KeyRole::echo)
-            if (auto found = code_of(member, role, depth + 1)) return found;
-    return std::nullopt;
-}
-
 // An object that names one variant by itself, wherever it stands: it carries a barcode or
 // a stock code.
 bool names_variant(const Json& object) {
-    return object.is_object() && (code_of(object, KeyRole::barcode) || code_of(object, KeyRole::sku));
+    return object.is_object() &&
+           (text_of_role(object, KeyRole::barcode) || text_of_role(object, KeyRole::sku));
 }
 
 enum class ErrorValue { none, refuses, names_items };
@@ -101,8 +88,8 @@ ErrorValue read_error_value(const Json& value, std::vector<std::string>& texts, 
 // else its whole form.
 ErrorValue read_error_object(const Json& value, std::vector<std::string>& texts, int depth) {
     if (value.empty()) return ErrorValue::none;
-    if (code_of(value, KeyRole::barcode) || code_of(value, KeyRole::sku) ||
-        code_of(value, KeyRole::other_code))
+    if (text_of_role(value, KeyRole::barcode) || text_of_role(value, KeyRole::sku) ||
+        text_of_role(value, KeyRole::other_code))
         return ErrorValue::names_items;
     ErrorValue said = ErrorValue::none;
     bool had_text = false;
@@ -287,9 +274,9 @@ AnswerSignal forced_by(std::string_view key, AnswerSignal forced) {
 }
 
 std::optional<AnswerItem> item_of(const Json& object, std::size_t position, AnswerSignal forced) {
-    AnswerItem item{.barcode = code_of(object, KeyRole::barcode),
-                    .sku = code_of(object, KeyRole::sku),
-                    .code = code_of(object, KeyRole::other_code)};
+    AnswerItem item{.barcode = text_of_role(object, KeyRole::barcode),
+                    .sku = text_of_role(object, KeyRole::sku),
+                    .code = text_of_role(object, KeyRole::other_code)};
     read_level(object, item.own, true, 0);
     const bool named = item.barcode || item.sku || item.code;
     if (!named && (forced != AnswerSignal::none || item.own.signal == AnswerSignal::none))
@@ -359,6 +346,19 @@ void find_items(const Json& value, std::vector<AnswerItem>& items, int depth, An
 }
 
 }  // namespace
+
+std::optional<std::string> text_of_role(const Json& object, KeyRole role, int depth) {
+    if (!object.is_object() || depth > 4) return std::nullopt;
+    for (const auto& [key, member] : object.items()) {
+        if (key_role(key) != role) continue;
+        if (auto found = json_text_value(member); found && !text::trim(*found).empty())
+            return std::string(text::trim(*found));
+    }
+    for (const auto& [key, member] : object.items())
+        if (member.is_object() && key_role(key) == KeyRole::echo)
+            if (auto found = text_of_role(member, role, depth + 1)) return found;
+    return std::nullopt;
+}
 
 LevelSignals read_level_signals(const Json& object, bool is_item) {
     LevelSignals level;

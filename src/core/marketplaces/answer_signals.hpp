@@ -22,6 +22,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/marketplaces/answer_keys.hpp"
 #include "core/marketplaces/answer_readers.hpp"
 
 namespace velmora::marketplace {
@@ -69,6 +70,10 @@ struct ReadAnswer {
 //! Reads `answer` by the rules. Walks are bounded in depth and count, so any answer costs
 //! little; nothing here fails.
 ReadAnswer read_answer(const Json& answer);
+
+//! The first text of `object` under a key of `role` (answer_keys.hpp), else in the request
+//! it echoes; trimmed, never blank.
+std::optional<std::string> text_of_role(const Json& object, KeyRole role, int depth = 0);
 
 //! The signals of one object as an item (`is_item`: a status no word decides leaves it
 //! pending) or as an answer's level.

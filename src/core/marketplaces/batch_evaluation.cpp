@@ -24,21 +24,6 @@ struct Line {
     std::vector<std::string> sources;
 };
 
-// The first text of `object` under a key of `role` (answer_keys.hpp), also in the request
-// it echoes.
-std::optional<std::string> first_of_role(const Json& object, KeyRole role, int depth = 0) {
-    if (!object.is_object() || depth > 3) return std::nullopt;
-    for (const auto& [key, member] : object.items()) {
-        if (key_role(key) != role) continue;
-        if (auto found = json_text_value(member); found && !text::trim(*found).empty())
-            return std::string(text::trim(*found));
-    }
-    for (const auto& [key, member] : object.items())
-        if (key_role(key) == KeyRole::echo)
-            if (auto found = first_of_role(member, role, depth + 1)) return found;
-    return std::nullopt;
-}
-
 bool has_role(const Json& object, KeyRole role) {
     if (!object.is_object()) return false;
     return std::any_of(object.items().begin(), object.items().end(),
@@ -69,7 +54,7 @@ void collect_status_texts(const Json& value, std::vector<std::string>& texts, in
 
 // "Kalem sonucu: barkod=…, durum=…, hata=…" of one item, by the one answer table.
 std::optional<Line> item_line(const Json& value) {
-    const auto status = first_of_role(value, KeyRole::status_word);
+    const auto status = text_of_role(value, KeyRole::status_word);
     const bool is_item = status || has_role(value, KeyRole::failure) || has_role(value, KeyRole::barcode) ||
                          has_role(value, KeyRole::sku) || has_role(value, KeyRole::other_code);
     if (!is_item) return std::nullopt;
@@ -81,9 +66,9 @@ std::optional<Line> item_line(const Json& value) {
     const auto add = [&](std::string_view label, const std::optional<std::string>& part) {
         if (part) parts.push_back(fmt::format("{}={}", label, *part));
     };
-    const auto barcode = first_of_role(value, KeyRole::barcode);
-    const auto sku = first_of_role(value, KeyRole::sku);
-    const auto code = first_of_role(value, KeyRole::other_code);
+    const auto barcode = text_of_role(value, KeyRole::barcode);
+    const auto sku = text_of_role(value, KeyRole::sku);
+    const auto code = text_of_role(value, KeyRole::other_code);
     add("barkod", barcode);
     add("sku", sku);
     if (code != barcode && code != sku) add("kod", code);
@@ -104,7 +89,7 @@ void parse_batch_result_items(const Json& value, std::vector<Line>& lines, int d
         std::size_t n = 0;
         for (const Json& element : value) {
             if (n++ >= 20) break;
-            if (!first_of_role(element, KeyRole::status_word)) continue;
+            if (!text_of_role(element, KeyRole::status_word)) continue;
             switch (read_level_signals(element, true).signal) {
                 case AnswerSignal::accepted:
                     ++success;
