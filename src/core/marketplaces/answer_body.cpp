@@ -284,6 +284,39 @@ AnswerBody read_answer_body(std::string_view body, std::string_view content_type
     return {.form = BodyForm::text, .said = words_of_markup(trimmed)};
 }
 
+namespace {
+
+// The compact form of `value` until `out` is long enough, never deeper than a few levels.
+void write_start(const Json& value, std::string& out, int depth) {
+    if (out.size() > kQuoteBytes) return;
+    if (!value.is_structured()) {
+        out += value.dump();
+        return;
+    }
+    const bool object = value.is_object();
+    out += object ? '{' : '[';
+    if (depth > 8) {
+        out += "…";
+    } else {
+        bool first = true;
+        for (auto it = value.begin(); it != value.end() && out.size() <= kQuoteBytes; ++it) {
+            if (!first) out += ',';
+            first = false;
+            if (object) out += Json(it.key()).dump() + ':';
+            write_start(*it, out, depth + 1);
+        }
+    }
+    out += object ? '}' : ']';
+}
+
+}  // namespace
+
+std::string first_words_of(const Json& answer) {
+    std::string start;
+    write_start(answer, start, 0);
+    return first_words(std::string_view(start));
+}
+
 std::string first_words(std::string_view body) {
     std::string words = words_of_markup(text::trim(body));
     if (words.size() <= kQuoteBytes) return words;

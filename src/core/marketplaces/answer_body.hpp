@@ -36,5 +36,7 @@ std::optional<Json> read_answer_xml(std::string_view text);
 //! The first words of a body for the seller to read, blanks folded, tags dropped, at most
 //! about 120 bytes.
 std::string first_words(std::string_view body);
+//! The same of a value read, written compactly as far as its first words go.
+std::string first_words_of(const Json& answer);
 
 }  // namespace velmora::marketplace

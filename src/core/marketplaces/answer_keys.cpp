@@ -86,11 +86,15 @@ bool names_failure(std::string_view key) {
 }  // namespace
 
 std::string fold_key(std::string_view key) {
-    const std::string folded = text::fold_turkish(key);
+    // Most keys are ASCII: only those with other letters need the Turkish fold.
+    const bool ascii = std::all_of(key.begin(), key.end(), [](char c) { return (c & 0x80) == 0; });
+    const std::string folded = ascii ? std::string(key) : text::fold_turkish(key);
     std::string out;
     out.reserve(folded.size());
-    for (const char c : folded)
+    for (const char c : folded) {
         if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) out += c;
+        if (c >= 'A' && c <= 'Z') out += static_cast<char>(c - 'A' + 'a');
+    }
     return out;
 }
 

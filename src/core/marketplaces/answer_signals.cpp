@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "core/collection_rules.hpp"
+#include "core/marketplaces/answer_body.hpp"
 #include "core/marketplaces/answer_keys.hpp"
 #include "core/marketplaces/marketplace_http_client.hpp"
 #include "core/marketplaces/verdict_words.hpp"
@@ -100,7 +101,7 @@ ErrorValue read_error_object(const Json& value, std::vector<std::string>& texts,
         said = stronger(said, read_error_value(member, texts, depth + 1));
     }
     if (had_text) return said;
-    add_text(value.dump(), texts);
+    add_text(first_words_of(value), texts);
     return ErrorValue::refuses;
 }
 
@@ -303,6 +304,7 @@ void find_items(const Json& value, std::vector<AnswerItem>& items, int depth, An
 
 void find_in_list(const Json& list, std::vector<AnswerItem>& items, int depth, AnswerSignal forced,
                   bool texts_are_items) {
+    if (depth > kMaxDepth) return;
     std::size_t position = 0;
     for (const Json& element : list) {
         ++position;

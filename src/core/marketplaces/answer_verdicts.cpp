@@ -170,7 +170,8 @@ MarketplaceBatchResult judge_send_answer(std::string marketplace_code, const Jso
         if (std::none_of(verdict.items.begin(), verdict.items.end(), said))
             return level.signal == AnswerSignal::pending || transport == AnswerSignal::pending
                        ? verdict
-                       : not_understood(std::move(marketplace_code), answer.dump(), std::move(verdict.items));
+                       : not_understood(std::move(marketplace_code), first_words_of(answer),
+                                        std::move(verdict.items));
         verdict.is_completed = true;
         verdict.is_success = std::none_of(
             verdict.items.begin(), verdict.items.end(),
@@ -186,7 +187,7 @@ MarketplaceBatchResult judge_send_answer(std::string marketplace_code, const Jso
     verdict.is_completed = false;
     verdict.is_success = false;
     if (level.signal == AnswerSignal::pending || transport == AnswerSignal::pending) return verdict;
-    return not_understood(std::move(marketplace_code), answer.dump());
+    return not_understood(std::move(marketplace_code), first_words_of(answer));
 }
 
 std::string answer_reason(std::string_view body, std::string_view content_type) {

@@ -283,7 +283,7 @@ MarketplaceBatchResult evaluate_answer(std::string marketplace_code, std::string
         }
         // Nothing the marketplace said could be read: its own first words, never a word of ours.
         if (!message)
-            message = fmt::format("Pazaryeri cevabı sonucu bildirmedi: “{}”", first_words(answer.dump()));
+            message = fmt::format("Pazaryeri cevabı sonucu bildirmedi: “{}”", first_words_of(answer));
     }
 
     BatchStatusClass verdict = classify_batch_status(*status, marketplace_texts);

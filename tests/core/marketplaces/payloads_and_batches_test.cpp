@@ -6,6 +6,7 @@
 
 #include <set>
 
+#include "core/marketplaces/answer_verdicts.hpp"
 #include "core/marketplaces/batch_evaluation.hpp"
 #include "core/marketplaces/local_answers.hpp"
 #include "core/marketplaces/marketplace_adapter.hpp"
@@ -488,6 +489,11 @@ TEST(BatchSummary, DeeplyNestedFailureTextsAreWalkedWithoutRecursion) {
     std::string nested =
         R"({"errors":)" + std::string(200000, '[') + R"("derin")" + std::string(200000, ']') + "}";
     EXPECT_EQ(summarize_batch_answer(Json::parse(nested)), "derin");
+    // The verdict's walk is bounded too, and so is the reading of the body it came in.
+    EXPECT_FALSE(evaluate_batch_result("m", "b", Json::parse(nested), std::nullopt, std::nullopt).is_success);
+    const std::string lists = R"({"items":)" + std::string(200000, '[') + std::string(200000, ']') + "}";
+    EXPECT_FALSE(judge_send_body("m", lists, "application/json").is_success);
+    EXPECT_FALSE(judge_send_answer("m", Json::parse(lists)).is_completed);
 }
 
 TEST(BatchEvaluation, StatusFallbacks) {
