@@ -19,6 +19,7 @@
 #include "core/marketplaces/order_normalizer.hpp"
 #include "core/marketplaces/order_page_reader.hpp"
 #include "core/marketplaces/published_page_reading.hpp"
+#include "core/marketplaces/verdict_words.hpp"
 #include "core/orders/order_figures.hpp"
 #include "support/answer_rewrites.hpp"
 
@@ -228,6 +229,31 @@ TEST(AnswerCorpus, AnAnswerThatCarriesNoVerdictIsNeverAccepted) {
         if (testing::is_simple(answer) && answer.is_object()) {
             EXPECT_EQ(outcome_of(file, testing::as_xml(answer)).find("accepted"), std::string::npos)
                 << answer.dump();
+        }
+    }
+}
+
+TEST(AnswerCorpus, AnyBodyIsReadWithoutFailingAndNoFragmentOfMarkupPassesForSuccess) {
+    static const std::vector<std::string> pieces = {
+        "{",         "}",           "[",         "]",    "\"",    ":",      ",",    "<Result>",
+        "</Result>", "<a b=\"1\">", "<",         ">",    "&amp;", "&#x41;", "&",    " ",
+        "\n",        "basarili",    "hata",      "true", "0",     "12345",  "null", "<!--x-->",
+        "<?x?>",     "<html>",      "<![CDATA[", "]]>",  "\\",    "ş"};
+    std::mt19937 random(7);
+    for (int n = 0; n < 3000; ++n) {
+        std::string body;
+        for (unsigned k = 1 + random() % 12; k > 0; --k) body += pieces[random() % pieces.size()];
+        for (const char* type : {"application/json", "application/xml", "text/plain", ""}) {
+            MarketplaceBatchResult verdict;
+            ASSERT_NO_THROW(verdict = judge_send_body("m", body, type)) << body;
+            // Only a blank body, one word of success, or a body that says so in a form it reads
+            // is taken.
+            if (verdict.is_success) {
+                const AnswerBody read = read_answer_body(body, type);
+                EXPECT_TRUE(read.form == BodyForm::empty || read.form == BodyForm::json ||
+                            read.form == BodyForm::xml || is_bare_success_word(read.said))
+                    << body;
+            }
         }
     }
 }
