@@ -71,10 +71,18 @@ struct ErrorHolder {
     // unknown), which a new connection may mend.
     bool connection_lost() const {
         if (!error) return false;
-        if (error->domain == G_IO_ERROR) return error->code != G_IO_ERROR_CANCELLED;
-        return error->domain == G_DBUS_ERROR ||
-               (error->domain == SECRET_ERROR &&
-                (error->code == SECRET_ERROR_PROTOCOL || error->code == SECRET_ERROR_NO_SUCH_OBJECT));
+        if (error->domain == G_IO_ERROR) return error->code == G_IO_ERROR_CLOSED;
+        if (error->domain != G_DBUS_ERROR) return false;
+        switch (error->code) {
+            case G_DBUS_ERROR_SERVICE_UNKNOWN:
+            case G_DBUS_ERROR_NAME_HAS_NO_OWNER:
+            case G_DBUS_ERROR_NO_REPLY:
+            case G_DBUS_ERROR_DISCONNECTED:
+            case G_DBUS_ERROR_UNKNOWN_OBJECT:
+                return true;
+            default:
+                return false;
+        }
     }
     [[noreturn]] void fail(CredentialStep step) const;
 };
