@@ -2,11 +2,10 @@
 
 #include <fmt/format.h>
 
-#include <fstream>
-#include <sstream>
 #include <system_error>
 
 #include "platform/error.hpp"
+#include "platform/file_io.hpp"
 #include "platform/http_client.hpp"
 #include "platform/text.hpp"
 #include "records/json_reader.hpp"
@@ -30,17 +29,23 @@ VELMORA_RECORD(AppSettingsFile, central_base_url)
 
 std::optional<std::string> read_app_settings_text(const std::filesystem::path& app_data_dir) {
     const std::filesystem::path file = app_data_dir / std::string(kAppSettingsFile);
-    std::error_code ec;
-    if (!std::filesystem::exists(file, ec)) {
-        if (ec) fail_settings(file, ec.message());
-        return std::nullopt;
+    file_io::BoundedRead read;
+    try {
+        read = file_io::read_bounded_file(file, kAppSettingsFileLimit);
+    } catch (const Error& e) {
+        fail_settings(file, e.what());
     }
-    std::ifstream in(file, std::ios::binary);
-    if (!in) fail_settings(file, std::generic_category().message(errno));
-    std::ostringstream content;
-    content << in.rdbuf();
-    if (in.bad()) fail_settings(file, std::generic_category().message(errno));
-    return content.str();
+    switch (read.outcome) {
+        case file_io::BoundedRead::Outcome::missing:
+            return std::nullopt;
+        case file_io::BoundedRead::Outcome::too_large:
+            // No settings file is that large: a damaged one, set aside as the identity file is.
+            file_io::set_file_aside(file);
+            return std::nullopt;
+        case file_io::BoundedRead::Outcome::read:
+            break;
+    }
+    return std::move(read.content);
 }
 
 void fail_app_settings(const std::filesystem::path& app_data_dir, const std::string& reason) {

@@ -63,8 +63,13 @@ inline constexpr std::chrono::milliseconds kCentralTimeout{20'000};
 //! Name of the application-wide settings file in the application-data directory.
 inline constexpr std::string_view kAppSettingsFile = "settings.json";
 
-//! The text of the settings file in `app_data_dir`; none when there is no file. Throws
-//! `velmora::Error` with the file system's text when it cannot be read.
+//! The most a settings file may hold; a larger one is damaged.
+inline constexpr std::size_t kAppSettingsFileLimit = 1024 * 1024;
+
+//! The text of the settings file in `app_data_dir`; none when there is no file, or when it
+//! holds more than kAppSettingsFileLimit bytes (it is then set aside as
+//! "settings.json.okunamadi"). Throws `velmora::Error` with the file system's text when it
+//! cannot be read.
 std::optional<std::string> read_app_settings_text(const std::filesystem::path& app_data_dir);
 
 //! Throws the settings file's reading error with `reason`.

@@ -119,6 +119,15 @@ bool is_profile_secret_entry(std::string_view entry, std::string_view profile_co
     rest.remove_prefix(profile_code.size());
     if (rest.front() != ':') return false;
     rest.remove_prefix(1);
+    // A revision ":<hex>" may follow the row id (a key saved over another one).
+    if (const std::size_t colon = rest.find(':'); colon != std::string_view::npos) {
+        const std::string_view revision = rest.substr(colon + 1);
+        if (revision.empty() || !std::all_of(revision.begin(), revision.end(), [](char c) {
+                return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+            }))
+            return false;
+        rest = rest.substr(0, colon);
+    }
     const std::size_t digits = rest.starts_with('-') ? 1 : 0;
     if (rest.size() == digits) return false;
     for (std::size_t i = digits; i < rest.size(); ++i) {

@@ -127,7 +127,8 @@ private:
 //! share or overwrite an entry.
 std::string profile_secret_entry(std::string_view profile_code, std::string_view kind, std::int64_t row_id);
 
-//! True when `entry` is a name `profile_secret_entry` made for `profile_code`.
+//! True when `entry` is a name `profile_secret_entry` made for `profile_code`, or one of
+//! its revisions "<name>:<hex>".
 bool is_profile_secret_entry(std::string_view entry, std::string_view profile_code);
 
 //! Removes every entry of this folder in both services that belongs to the profile's

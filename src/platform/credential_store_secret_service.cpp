@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <optional>
+#include <shared_mutex>
 #include <string>
 #include <vector>
 
@@ -66,7 +67,36 @@ struct ErrorHolder {
         }
         return detail;
     }
+    // A failure of the connection itself (the D-Bus peer gone, its objects or session
+    // unknown), which a new connection may mend.
+    bool connection_lost() const {
+        if (!error) return false;
+        if (error->domain == G_IO_ERROR) return error->code == G_IO_ERROR_CLOSED;
+        if (error->domain != G_DBUS_ERROR) return false;
+        switch (error->code) {
+            case G_DBUS_ERROR_SERVICE_UNKNOWN:
+            case G_DBUS_ERROR_NAME_HAS_NO_OWNER:
+            case G_DBUS_ERROR_NO_REPLY:
+            case G_DBUS_ERROR_DISCONNECTED:
+            case G_DBUS_ERROR_UNKNOWN_OBJECT:
+                return true;
+            default:
+                return false;
+        }
+    }
+    [[noreturn]] void fail(CredentialStep step) const;
 };
+
+// A step that failed on a connection a restarted Secret Service left behind.
+class ConnectionLost : public CredentialStepError {
+public:
+    using CredentialStepError::CredentialStepError;
+};
+
+void ErrorHolder::fail(CredentialStep step) const {
+    if (connection_lost()) throw ConnectionLost(step, text());
+    throw CredentialStepError(step, text());
+}
 
 struct Attributes {
     GHashTable* table = g_hash_table_new_full(g_str_hash, g_str_equal, g_free, g_free);
@@ -113,11 +143,58 @@ std::string label_of(std::string_view entry, std::string_view folder) {
     return label;
 }
 
+// Calls share libsecret's cached connection to the Secret Service; dropping it (after the
+// service restarted) waits until no call uses it.
+std::shared_mutex g_connection;
+
+// Runs `call`; when its connection failed, once more on a new one. A Secret Service that was
+// restarted (a crashed or replaced keyring daemon) leaves the cached connection naming
+// the daemon that ended, with its session gone, and every call on it fails until it is
+// made anew.
+template <class Call>
+auto reconnecting(Call&& call) {
+    {
+        std::shared_lock lock(g_connection);
+        try {
+            return call();
+        } catch (const ConnectionLost&) {
+        }
+    }
+    {
+        std::unique_lock lock(g_connection);
+        secret_service_disconnect();
+    }
+    std::shared_lock lock(g_connection);
+    return call();
+}
+
 class SecretServiceStore : public CredentialStore {
 public:
     void write(std::string_view service, std::string_view entry, std::string_view secret) override {
         blocking_calls::check("anahtarlık erişimi");
         check_credential_entry_name(entry);
+        reconnecting([&] { write_once(service, entry, secret); });
+    }
+
+    std::optional<std::string> read(std::string_view service, std::string_view entry) override {
+        blocking_calls::check("anahtarlık erişimi");
+        check_credential_entry_name(entry);
+        return reconnecting([&] { return read_once(service, entry); });
+    }
+
+    void remove(std::string_view service, std::string_view entry) override {
+        blocking_calls::check("anahtarlık erişimi");
+        check_credential_entry_name(entry);
+        reconnecting([&] { remove_once(service, entry); });
+    }
+
+    std::vector<std::string> entries(std::string_view service) override {
+        blocking_calls::check("anahtarlık erişimi");
+        return reconnecting([&] { return entries_once(service); });
+    }
+
+private:
+    static void write_once(std::string_view service, std::string_view entry, std::string_view secret) {
         const std::string folder = credential_folder_identity();
         Attributes attributes;
         attributes.set("service", service);
@@ -127,12 +204,10 @@ public:
         ErrorHolder holder;
         gboolean stored = secret_password_storev_sync(&kSchema, attributes.table, SECRET_COLLECTION_DEFAULT,
                                                       label.c_str(), value.c_str(), nullptr, &holder.error);
-        if (!stored || holder.error) throw CredentialStepError(CredentialStep::Write, holder.text());
+        if (!stored || holder.error) holder.fail(CredentialStep::Write);
     }
 
-    std::optional<std::string> read(std::string_view service, std::string_view entry) override {
-        blocking_calls::check("anahtarlık erişimi");
-        check_credential_entry_name(entry);
+    static std::optional<std::string> read_once(std::string_view service, std::string_view entry) {
         const std::string folder = credential_folder_identity();
         Items items = search(service, entry, CredentialStep::Read,
                              static_cast<SecretSearchFlags>(SECRET_SEARCH_ALL | SECRET_SEARCH_UNLOCK |
@@ -153,13 +228,11 @@ public:
         secret_value_unref(value);
         // An entry of no folder may be read by every folder copied from the one that wrote
         // it: this folder keeps a copy of its own and leaves it to the others.
-        if (chosen == unowned && !folder.empty()) write(service, entry, secret);
+        if (chosen == unowned && !folder.empty()) write_once(service, entry, secret);
         return secret;
     }
 
-    void remove(std::string_view service, std::string_view entry) override {
-        blocking_calls::check("anahtarlık erişimi");
-        check_credential_entry_name(entry);
+    static void remove_once(std::string_view service, std::string_view entry) {
         const std::string folder = credential_folder_identity();
         Items items = search(service, entry, CredentialStep::Write, SECRET_SEARCH_ALL);
         std::vector<SecretItem*> own, unowned;
@@ -174,12 +247,11 @@ public:
         for (SecretItem* item : own) {
             ErrorHolder holder;
             if (!secret_item_delete_sync(item, nullptr, &holder.error) || holder.error)
-                throw CredentialStepError(CredentialStep::Write, holder.text());
+                holder.fail(CredentialStep::Write);
         }
     }
 
-    std::vector<std::string> entries(std::string_view service) override {
-        blocking_calls::check("anahtarlık erişimi");
+    static std::vector<std::string> entries_once(std::string_view service) {
         const std::string folder = credential_folder_identity();
         // Locked items are listed too: only their attributes are read, never a secret.
         Items items = search(service, std::nullopt, CredentialStep::Read, SECRET_SEARCH_ALL);
@@ -193,7 +265,6 @@ public:
         return names;
     }
 
-private:
     static Items search(std::string_view service, std::optional<std::string_view> entry, CredentialStep step,
                         SecretSearchFlags flags) {
         Attributes attributes;
@@ -203,7 +274,7 @@ private:
         Items items;
         items.list =
             secret_service_search_sync(nullptr, &kSchema, attributes.table, flags, nullptr, &holder.error);
-        if (holder.error) throw CredentialStepError(step, holder.text());
+        if (holder.error) holder.fail(step);
         return items;
     }
 };

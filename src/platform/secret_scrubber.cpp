@@ -394,8 +394,16 @@ void SecretScrubber::add(std::string_view secret) {
     if (trimmed.empty()) return;
     const std::string raw(trimmed);
     if (raw.size() >= kMinimumSecretLength &&
-        std::find(secrets_.begin(), secrets_.end(), raw) == secrets_.end())
+        std::find(secrets_.begin(), secrets_.end(), raw) == secrets_.end()) {
         secrets_.push_back(raw);
+        const std::string lowered = ascii_lowered(raw);
+        if (lowered.size() < kSecretRunLength) {
+            short_lowered_.push_back(lowered);
+        } else {
+            for (std::size_t at = 0; at + kSecretRunLength <= lowered.size(); ++at)
+                lowered_runs_.insert(lowered.substr(at, kSecretRunLength));
+        }
+    }
     add_escaped(raw);
     // The secret encoded on its own, as a peer may echo it back: base64 (padded, unpadded,
     // URL-safe) and hex in either case. A Basic token or value added here thus brings its
@@ -506,7 +514,37 @@ std::string SecretScrubber::mask_forms(std::string_view text) const {
 std::string SecretScrubber::scrub(std::string_view text) const {
     if (forms_.empty()) return std::string(text);
     // Runs first: a form masked inside a run would split it and hide what the rest decodes to.
-    return mask_forms(mask_encoded_runs(text));
+    return mask_secret_runs(mask_forms(mask_encoded_runs(text)));
+}
+
+std::string SecretScrubber::mask_secret_runs(std::string_view text) const {
+    if (short_lowered_.empty() && lowered_runs_.empty()) return std::string(text);
+    const std::string lowered = ascii_lowered(std::string(text));
+    std::vector<std::pair<std::size_t, std::size_t>> spans;  // [begin, end), in order of their begin
+    for (std::size_t at = 0; at < lowered.size(); ++at) {
+        if (at + kSecretRunLength <= lowered.size() &&
+            lowered_runs_.contains(lowered.substr(at, kSecretRunLength)))
+            spans.emplace_back(at, at + kSecretRunLength);
+        for (const std::string& secret : short_lowered_)
+            if (lowered.compare(at, secret.size(), secret) == 0) spans.emplace_back(at, at + secret.size());
+    }
+    if (spans.empty()) return std::string(text);
+    std::string out;
+    std::size_t copied = 0, span_begin = spans.front().first, span_end = spans.front().first;
+    for (const auto& [begin, end] : spans) {
+        // Windows that overlap or touch are one run, masked once.
+        if (begin > span_end) {
+            out.append(text.substr(copied, span_begin - copied));
+            out += kSecretMask;
+            copied = span_end;
+            span_begin = begin;
+        }
+        span_end = std::max(span_end, end);
+    }
+    out.append(text.substr(copied, span_begin - copied));
+    out += kSecretMask;
+    out.append(text.substr(span_end));
+    return out;
 }
 
 bool SecretScrubber::reveals_secret(std::string_view decoded) const {

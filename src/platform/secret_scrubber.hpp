@@ -21,11 +21,16 @@
 // unpadded, URL-safe, with "\/" or %2B, %2F, %3D inside) and every run of hex digits is
 // decoded, at each alignment its start may have; a run whose decoding holds a secret, a
 // Basic token or an "Authorization:" line is masked whole.
+//
+// Last, each secret is found in any letter case, and so is any run of kSecretRunLength or
+// more of its characters (a key split over two fields, or cut by the peer): each such run
+// is masked.
 
 #include <array>
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/http_client.hpp"
@@ -36,6 +41,8 @@ namespace velmora {
 inline constexpr std::string_view kSecretMask = "***";
 //! The shortest form that is masked.
 inline constexpr std::size_t kMinimumSecretLength = 4;
+//! The shortest run of a secret's characters that is masked wherever it stands.
+inline constexpr std::size_t kSecretRunLength = 8;
 //! The most bytes of a peer's text that an error text, a row or a log line quotes.
 inline constexpr std::size_t kPeerExcerptLength = 500;
 
@@ -68,10 +75,17 @@ private:
     std::string mask_encoded_runs(std::string_view text) const;
     //! `text` with every span where a form stands masked.
     std::string mask_forms(std::string_view text) const;
+    //! `text` with every secret in any letter case, and every run of kSecretRunLength or
+    //! more of a secret's characters, masked.
+    std::string mask_secret_runs(std::string_view text) const;
 
     std::vector<std::string> forms_;
     std::array<std::vector<std::string>, 256> forms_by_first_byte_;
     std::vector<std::string> secrets_;  // as added, each at least kMinimumSecretLength bytes
+    // Each secret in ASCII lower case: the shorter ones whole, and every window of
+    // kSecretRunLength bytes of the longer ones.
+    std::vector<std::string> short_lowered_;
+    std::unordered_set<std::string> lowered_runs_;
 };
 
 //! Standard base64 (with padding) of `bytes`.

@@ -266,6 +266,20 @@ TEST_F(SettingsFileTest, UnreadableFileIsAnError) {
     }
 }
 
+// A settings file far larger than any settings (a sparse 2 GB one) is not read whole: it is
+// set aside as damaged, and the settings read as unset.
+TEST_F(SettingsFileTest, AHugeFileIsSetAsideUnread) {
+    write(R"({"central_base_url":"https://c.test"})");
+    std::filesystem::resize_file(dir / "settings.json", std::uintmax_t{2} << 30);
+    EXPECT_EQ(read_central_base_url_setting(dir), std::nullopt);
+    EXPECT_FALSE(std::filesystem::exists(dir / "settings.json"));
+    EXPECT_EQ(std::filesystem::file_size(dir / "settings.json.okunamadi"), std::uintmax_t{2} << 30);
+    // One at the bound is read.
+    write(R"({"central_base_url":"https://c.test"})" + std::string(kAppSettingsFileLimit - 37, ' '));
+    EXPECT_EQ(std::filesystem::file_size(dir / "settings.json"), kAppSettingsFileLimit);
+    EXPECT_EQ(read_central_base_url_setting(dir), "https://c.test");
+}
+
 TEST_F(SettingsFileTest, TheCommandUsesTheBaseUrlOfTheApplicationDataDirectory) {
     FakeCentral central;
     central.reply(200, std::string(R"({"ok":true,"version":)") + kRelease + "}");

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -120,6 +121,50 @@ TEST(SecretServiceStore, AnEntryOfNoFolderIsCopiedForEveryFolderThatReadsIt) {
         store->remove(kAppSecretsService, entry);
         EXPECT_FALSE(store->read(kAppSecretsService, entry));
     }
+}
+
+}  // namespace
+}  // namespace velmora
+
+namespace velmora {
+namespace {
+
+// The session's keyring daemon killed and a new one started, as a crash and its restart
+// leave the Secret Service: this process keeps its store object and its connection.
+void kill_and_restart_keyring_daemon() {
+    ASSERT_EQ(
+        std::system(
+            "pid=$(gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus "
+            "--method org.freedesktop.DBus.GetConnectionUnixProcessID org.freedesktop.secrets | "
+            "sed -E 's/.*uint32 ([0-9]+).*/\\1/') && kill -9 \"$pid\""),
+        0);
+    ASSERT_EQ(
+        std::system("printf velmora-test | gnome-keyring-daemon --replace --unlock --components=secrets "
+                    ">/dev/null 2>&1"),
+        0);
+    for (int i = 0; i < 100; ++i) {
+        if (std::system("gdbus introspect --session --dest org.freedesktop.secrets --object-path "
+                        "/org/freedesktop/secrets/collection/login --only-properties 2>/dev/null | grep -q "
+                        "'Locked = false'") == 0)
+            return;
+        std::system("sleep 0.1");
+    }
+    FAIL() << "no keyring daemon came back";
+}
+
+TEST(SecretServiceStore, CallsAfterTheKeyringDaemonRestartedReconnectAndGoOn) {
+    auto store = make_secret_service_store();
+    store->write(kAppSecretsService, "restart-entry", "once");
+    EXPECT_EQ(store->read(kAppSecretsService, "restart-entry"), "once");
+    kill_and_restart_keyring_daemon();
+    EXPECT_EQ(store->read(kAppSecretsService, "restart-entry"), "once");
+    kill_and_restart_keyring_daemon();
+    store->write(kAppSecretsService, "restart-entry", "sonra");
+    EXPECT_EQ(store->read(kAppSecretsService, "restart-entry"), "sonra");
+    kill_and_restart_keyring_daemon();
+    EXPECT_EQ(store->entries(kAppSecretsService).empty(), false);
+    store->remove(kAppSecretsService, "restart-entry");
+    EXPECT_FALSE(store->read(kAppSecretsService, "restart-entry"));
 }
 
 }  // namespace

@@ -220,3 +220,34 @@ TEST(SecretScrubber, MasksRareWholeValueEncodingsOfTheKeyAndTheBasicToken) {
     // A form inside a longer one, overlapping it, leaves no piece of either.
     EXPECT_EQ(scrubber.scrub("x!ş/9xKx9/ş!y"), "x***y");
 }
+
+// The key in any letter case, and any run of eight or more of its characters (the key split
+// over two fields, cut at an excerpt's end, or quoted in part), is masked; a shorter run and
+// other text are left alone.
+TEST(SecretScrubber, MasksTheKeyInAnyCaseAndAnyLongRunOfIt) {
+    constexpr std::string_view kApiKey = "Kx7QpL2mZr9TvB4n";
+    http::Request request;
+    request.headers = {{"Authorization", "Basic " + base64_encode(std::string(kApiKey) + ":Gizli-Parola-55")},
+                       {"Accept", "application/json"}};
+    const SecretScrubber scrubber = SecretScrubber::for_request(request);
+    struct Case {
+        std::string text;
+        std::vector<std::string> gone;
+    };
+    const std::vector<Case> cases = {
+        {"key kx7qplmzr9tvb4n? no: kx7qpl2mzr9tvb4n", {"kx7qpl2mzr9tvb4n"}},
+        {"KEY=KX7QPL2MZR9TVB4N;", {"KX7QPL2MZR9TVB4N"}},
+        {R"({"a":"Kx7QpL2m","b":"Zr9TvB4n"})", {"Kx7QpL2m", "Zr9TvB4n"}},
+        {R"({"a":"kx7qpl2m","b":"ZR9TVB4N"})", {"kx7qpl2m", "ZR9TVB4N"}},
+        {"sondaki: ...QpL2mZr9T", {"QpL2mZr9T"}},
+        {"parola gizli-parola-55 idi", {"gizli-parola-55"}},
+    };
+    for (const Case& c : cases) {
+        const std::string scrubbed = scrubber.scrub(c.text);
+        for (const std::string& gone : c.gone) EXPECT_EQ(scrubbed.find(gone), std::string::npos) << scrubbed;
+        EXPECT_NE(scrubbed.find("***"), std::string::npos) << scrubbed;
+    }
+    // Seven characters of it, and ordinary words, stay.
+    EXPECT_EQ(scrubber.scrub("kod Kx7QpL2 ve barkod 8690000000011"), "kod Kx7QpL2 ve barkod 8690000000011");
+    EXPECT_EQ(scrubber.scrub("Kx7QpL2m-Zr9TvB4n"), "***-***");
+}

@@ -177,7 +177,7 @@ TEST(RequestRecordsTest, EveryRecordReadsByItsTable) {
         Expect<ListXmlPriceStockChangesRequest>{"ListXmlPriceStockChangesRequest", 4, ""},
         Expect<EnqueueXmlPriceStockChangesRequest>{"EnqueueXmlPriceStockChangesRequest", 2, "change_ids",
                                                    true},
-        Expect<SaveMarketplaceAccountRequest>{"SaveMarketplaceAccountRequest", 6, "marketplace_id"},
+        Expect<SaveMarketplaceAccountRequest>{"SaveMarketplaceAccountRequest", 7, "marketplace_id"},
         Expect<TestMarketplaceAccountRequest>{"TestMarketplaceAccountRequest", 1, "account_id"},
         Expect<PublishedProductCountsRequest>{"PublishedProductCountsRequest", 1, "account_id"},
         Expect<ImportPublishedProductsRequest>{"ImportPublishedProductsRequest", 3, "account_id"},
@@ -201,7 +201,7 @@ TEST(RequestRecordsTest, EveryRecordReadsByItsTable) {
         records);
 #ifdef VELMORA_HAS_PROFILE_RECORDS
     EXPECT_EQ(count, 60u);
-    EXPECT_EQ(fields, 274u);
+    EXPECT_EQ(fields, 275u);
 #else
     EXPECT_EQ(count, 56u);
     EXPECT_EQ(fields, 266u);

@@ -129,9 +129,11 @@ test('a bad key keeps the tabs locked; the right one verifies and opens the defa
   await expect(marketplaces.connectionForm.getByLabel('Hesap adı')).toHaveValue('Trendyol Mağazası');
   await marketplaces.connect({ seller: SELLER, key: 'wrong-key', secret: SECRET });
   const refusal = marketplaces.connectionForm.getByRole('alert');
+  // The refused key is not kept, and the form says so.
   await expect(refusal).toHaveText(
-    'Trendyol API bilgileri doğrulanamadı: satıcı numarası, API anahtarı veya API şifresi hatalı.',
+    'API bilgileri kaydedilmedi: Trendyol API bilgileri doğrulanamadı: satıcı numarası, API anahtarı veya API şifresi hatalı.',
   );
+  expect((await server.invoke<{ credentials_encrypted: string | null }[]>('list_marketplace_accounts'))[0]!.credentials_encrypted).toBeNull();
   for (const label of ['Varsayılanlar', 'Gönderim Hazırlığı', 'Yayındaki Ürünleri İçeri Al', 'Eşleştirmeler', 'Loglar'])
     await expect(marketplaces.tab(label)).toBeDisabled();
   await expect(marketplaces.accountState).toHaveText('API doğrulaması bekliyor');

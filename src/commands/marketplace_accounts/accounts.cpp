@@ -58,18 +58,22 @@ bool replaces_usable_credentials(const std::optional<TargetRow>& target, std::st
 }
 
 // Tests the new credentials with the saved settings. Runs without a connection: the test
-// may wait for the marketplace.
-void verify_replacement(const std::optional<MarketplaceRow>& marketplace, const TargetRow& target,
+// may wait for the marketplace. A failed test keeps nothing, and says so.
+void verify_credentials(const std::optional<MarketplaceRow>& marketplace, std::int64_t account_id,
                         const std::string& credentials, const std::optional<std::string>& settings) {
     // An unknown marketplace fails on the row's foreign key when written.
     if (!marketplace) return;
-    // A local catalogue gives nothing to test against: the new credentials are taken as they are.
-    (void)account_verification::verify_marketplace_account({.account_id = target.id,
-                                                            .code = marketplace->code,
-                                                            .credentials_encrypted = credentials,
-                                                            .settings = settings,
-                                                            .marketplace_id = marketplace->id},
-                                                           marketplace->name);
+    try {
+        // A local catalogue gives nothing to test against: the new credentials are taken as they are.
+        (void)account_verification::verify_marketplace_account({.account_id = account_id,
+                                                                .code = marketplace->code,
+                                                                .credentials_encrypted = credentials,
+                                                                .settings = settings,
+                                                                .marketplace_id = marketplace->id},
+                                                               marketplace->name);
+    } catch (const std::exception& e) {
+        throw Error(fmt::format("API bilgileri kaydedilmedi: {}", e.what()));
+    }
 }
 
 // An account row as it was before a save, for undoing the save.
@@ -113,14 +117,11 @@ void undo_save(const db::Pool& pool, const WrittenSave& written, const std::stri
     tx.commit();
 }
 
-// Writes the secret of the account's entry.
-void store_account_secret(std::string_view profile_code, std::int64_t account_id, const std::string& secret) {
-    store_app_secret(marketplace::marketplace_account_entry(profile_code, account_id), secret);
-}
-
-bool same_target(const std::optional<TargetRow>& a, const std::optional<TargetRow>& b) {
+// Whether the row found is the one the save chose: the same row, and where new credentials
+// were tested against its stored ones, with those stored ones still.
+bool same_target(const std::optional<TargetRow>& a, const std::optional<TargetRow>& b, bool verified) {
     if (!a || !b) return !a && !b;
-    return a->id == b->id && a->credentials_encrypted == b->credentials_encrypted;
+    return a->id == b->id && (!verified || a->credentials_encrypted == b->credentials_encrypted);
 }
 
 // Times a save starts again from the row another save changed in between.
@@ -148,28 +149,34 @@ AccountSave read_account_save(const SaveMarketplaceAccountRequest& request) {
             non_empty_trimmed_text(request.settings), clock::now_rfc3339()};
 }
 
-// The row the save will write, with new credentials that would replace usable ones tested
-// first. The test holds no connection: it may wait for the marketplace.
+// The row the save will write, with new credentials tested first where they would replace
+// usable ones, or where the save asks for it. The test holds no connection: it may wait
+// for the marketplace.
 std::optional<TargetRow> find_and_test_target(const ActiveCatalogLink& active,
                                               const SaveMarketplaceAccountRequest& request,
-                                              const AccountSave& save, int& tests) {
+                                              const AccountSave& save, int& tests, bool& verified) {
+    verified = false;
     std::optional<TargetRow> target;
     std::optional<MarketplaceRow> marketplace;
+    bool asked = false;
     {
         db::Connection connection = active.pool.acquire();
         known_ids::require(connection, known_ids::Kind::Marketplace, request.marketplace_id);
         target = find_target(connection, request);
-        if (!replaces_usable_credentials(target, active.profile_code, save.credentials)) return target;
+        asked = request.verify.value_or(false) && save.credentials;
+        if (!asked && !replaces_usable_credentials(target, active.profile_code, save.credentials))
+            return target;
         marketplace = db::query_first_row<MarketplaceRow>(connection, R"sql(
             SELECT id, code, name, is_active FROM marketplaces WHERE id = ?
         )sql",
                                                           request.marketplace_id);
     }
     // A saved key this data folder cannot find is no usable key: the new one is taken as a
-    // first one is.
-    if (!app_secret_found(target->credentials_encrypted)) return target;
+    // first one is, unless the save asks for the test.
+    if (!asked && !app_secret_found(target->credentials_encrypted)) return target;
     ++tests;
-    verify_replacement(marketplace, *target, *save.credentials, save.settings);
+    verified = true;
+    verify_credentials(marketplace, target ? target->id : 0, *save.credentials, save.settings);
     return target;
 }
 
@@ -184,32 +191,41 @@ std::optional<std::string> secret_of(const std::optional<TargetRow>& target, std
     return std::string(text::trim(*target->credentials_encrypted));
 }
 
-// An account's entry as it was before a save wrote it.
-struct EntryBefore {
-    std::string entry;
-    std::optional<std::string> secret;
-};
-
-// Writes the secret of an existing account's entry; answers what the entry held.
-EntryBefore write_entry_first(std::string_view profile_code, std::int64_t account_id,
-                              const std::string& secret) {
-    EntryBefore before{marketplace::marketplace_account_entry(profile_code, account_id), std::nullopt};
+// Removes an entry a save wrote and no row points at; a store that fails leaves it.
+void remove_entry_quietly(const std::string& entry) noexcept {
     try {
-        before.secret = credential_store().read(kAppSecretsService, before.entry);
-    } catch (const CredentialStepError& e) {
-        throw Error(secret_read_failure_text(e.what()));
+        credential_store().remove(kAppSecretsService, entry);
+    } catch (const std::exception&) {
     }
-    store_app_secret(before.entry, secret);
-    return before;
 }
 
-// Puts the entry back as it was before the save.
-void restore_entry(const EntryBefore& before) {
-    CredentialStore& store = credential_store();
-    if (before.secret)
-        store.write(kAppSecretsService, before.entry, *before.secret);
-    else
-        store.remove(kAppSecretsService, before.entry);
+// Writes the secret under an entry of its own and reads it back before any row points at
+// it: a store that refuses, loses or garbles it (a keyring daemon that ends mid-write)
+// never changes the key in use. A new row's first key takes the row's own entry, a key
+// saved over another one a new revision. Answers the entry.
+std::string write_new_entry(std::string_view profile_code, std::int64_t account_id, const std::string& secret,
+                            bool new_row) {
+    const std::string entry = new_row ? marketplace::marketplace_account_entry(profile_code, account_id)
+                                      : marketplace::new_marketplace_account_entry(profile_code, account_id);
+    try {
+        store_app_secret(entry, secret);
+    } catch (...) {
+        // A refused write may still have been kept (a daemon that ended before it answered).
+        remove_entry_quietly(entry);
+        throw;
+    }
+    std::optional<std::string> back;
+    try {
+        back = credential_store().read(kAppSecretsService, entry);
+    } catch (const CredentialStepError& e) {
+        remove_entry_quietly(entry);
+        throw Error(fmt::format("Credential keychain'e yazilamadi: {}", e.what()));
+    }
+    if (back != text::trim(secret)) {
+        remove_entry_quietly(entry);
+        throw Error("Credential keychain'e yazilamadi: yazılan kayıt geri okunamadı");
+    }
+    return entry;
 }
 
 // An undo that failed leaves a row or an entry the user did not save: the log says which.
@@ -227,17 +243,28 @@ void log_failed_undo(const db::Pool& pool, std::int64_t account_id, std::string_
     }
 }
 
+// Removes an entry of the account that no row points at any more; one that cannot be
+// removed is logged (the secret of a save the seller was told failed, or of a replaced
+// key, stays in the keyring).
+void drop_entry(const db::Pool& pool, std::int64_t account_id, const std::string& entry) noexcept {
+    try {
+        credential_store().remove(kAppSecretsService, entry);
+    } catch (const std::exception& e) {
+        log_failed_undo(pool, account_id, "kimlik bilgisi kaydı", e);
+    }
+}
+
 // Writes the rows of the save in one transaction: the target updated or a new row
 // inserted, and its siblings switched off when it is the active one. Answers none, and
 // writes nothing, when the row is no longer the `tested` one.
 std::optional<WrittenSave> write_account_rows(const db::Pool& pool,
                                               const SaveMarketplaceAccountRequest& request,
                                               const AccountSave& save, const std::optional<TargetRow>& tested,
-                                              const std::optional<std::string>& secret,
-                                              std::string_view profile_code) {
+                                              bool verified,
+                                              const std::optional<std::string>& new_reference) {
     db::Transaction tx = pool.begin_write();
     const std::optional<TargetRow> target = find_target(tx.connection(), request);
-    if (!same_target(target, tested)) return std::nullopt;
+    if (!same_target(target, tested, verified)) return std::nullopt;
 
     WrittenSave written;
     if (target) {
@@ -248,8 +275,8 @@ std::optional<WrittenSave> write_account_rows(const db::Pool& pool,
             )sql",
                                                                written.id))
             written.before.push_back(std::move(*before));
-        std::optional<std::string> stored = target->credentials_encrypted;
-        if (secret) stored = marketplace::marketplace_account_reference(profile_code, written.id);
+        const std::optional<std::string> stored =
+            new_reference ? new_reference : target->credentials_encrypted;
         std::int64_t changed = 0;
         if (request.id) {
             changed = tx.execute(R"sql(
@@ -285,12 +312,6 @@ std::optional<WrittenSave> write_account_rows(const db::Pool& pool,
                    request.marketplace_id, save.name, save.settings, request.is_active, save.now, save.now);
         written.id = tx.connection().last_insert_rowid();
         written.inserted = true;
-        if (secret) {
-            tx.execute(R"sql(
-                UPDATE marketplace_accounts SET credentials_encrypted = ? WHERE id = ?
-            )sql",
-                       marketplace::marketplace_account_reference(profile_code, written.id), written.id);
-        }
     }
     if (request.is_active) {
         std::vector<AccountSnapshot> siblings =
@@ -323,31 +344,34 @@ std::vector<MarketplaceAccountRow> save_marketplace_account(const AppState& stat
     // again inside its transaction, so two saves never both insert; when the row it finds
     // is not the one tested, the save starts again from that row.
     int tests = 0;
-    std::optional<TargetRow> tested = find_and_test_target(active, request, save, tests);
+    bool verified = false;
+    std::optional<TargetRow> tested = find_and_test_target(active, request, save, tests, verified);
     for (int attempt = 0;; ++attempt) {
         const std::optional<std::string> secret = secret_of(tested, code, save.credentials);
-        // An existing row's secret is written before the row that points at it: a crash
-        // between the two leaves the row as it was and loses no secret.
-        std::optional<EntryBefore> entry;
-        if (tested && secret) entry = write_entry_first(code, tested->id, *secret);
+        // An existing row's secret is written (and read back) before the row that points at
+        // it: a crash or a refusal between the two leaves the row and its key as they were.
+        std::optional<std::string> new_entry;
+        if (tested && secret) new_entry = write_new_entry(code, tested->id, *secret, false);
+        const std::optional<std::string> new_reference =
+            new_entry ? std::optional(std::string(kCredentialReferencePrefix) + *new_entry) : std::nullopt;
         std::optional<WrittenSave> written;
         try {
-            written = write_account_rows(active.pool, request, save, tested, secret, code);
-            if (!written && entry) restore_entry(*entry);
+            written = write_account_rows(active.pool, request, save, tested, verified, new_reference);
         } catch (...) {
-            if (entry) {
-                try {
-                    restore_entry(*entry);
-                } catch (const std::exception& e) {
-                    log_failed_undo(active.pool, tested->id, "kimlik bilgisi kaydı", e);
-                }
-            }
+            if (new_entry) drop_entry(active.pool, tested->id, *new_entry);
             throw;
+        }
+        if (!written && new_entry) drop_entry(active.pool, tested->id, *new_entry);
+        // The key it replaced (as the row held it when the save wrote it) is no row's any more.
+        if (written && new_entry && !written->before.empty() && written->before.front().id == written->id) {
+            const auto old_entry = marketplace::marketplace_account_entry_of(
+                written->before.front().credentials_encrypted, code, written->id);
+            if (old_entry && *old_entry != *new_entry) drop_entry(active.pool, written->id, *old_entry);
         }
         if (!written) {
             // Another save changed the row in between: start again from what is there now,
             // testing new credentials against it at most three times more.
-            tested = find_and_test_target(active, request, save, tests);
+            tested = find_and_test_target(active, request, save, tests, verified);
             if (tests > 4 || attempt >= kSaveAttempts)
                 throw Error("Pazaryeri hesabı aynı anda başka bir kayıtla değişti. Lütfen yeniden kaydedin.");
             continue;
@@ -355,9 +379,14 @@ std::vector<MarketplaceAccountRow> save_marketplace_account(const AppState& stat
         // A new row's id is known once it is written: its secret follows, and a refusal
         // undoes the row.
         if (written->inserted && secret) {
+            std::optional<std::string> entry;
             try {
-                store_account_secret(code, written->id, *secret);
+                entry = write_new_entry(code, written->id, *secret, true);
+                active.pool.execute(
+                    R"sql(UPDATE marketplace_accounts SET credentials_encrypted = ? WHERE id = ?)sql",
+                    std::string(kCredentialReferencePrefix) + *entry, written->id);
             } catch (...) {
+                if (entry) drop_entry(active.pool, written->id, *entry);
                 try {
                     undo_save(active.pool, *written, save.now);
                 } catch (const std::exception& e) {

@@ -34,7 +34,11 @@ void update_product(const AppState& state, const UpdateProductRequest& request) 
     check_marketplace_periods(request.warranty_period_months, request.shipping_time_days);
     const auto description = non_empty_trimmed_text(request.description);
     // What the seller sets here, later imports keep.
-    products::record_product_hand_edits(c, request.id, {*name, description, brand, category}, now);
+    products::record_product_hand_edits(
+        c, request.id,
+        {*name, description, brand, category, non_empty_trimmed_text(request.option_1_name),
+         non_empty_trimmed_text(request.option_2_name), non_empty_trimmed_text(request.option_3_name)},
+        now);
     c.execute(
         R"sql(
             UPDATE products SET external_product_code = ?, group_code = ?, name = ?, description = ?, brand =

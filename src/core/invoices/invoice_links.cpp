@@ -2,15 +2,13 @@
 
 #include <fmt/format.h>
 
-#include <algorithm>
-#include <array>
-#include <charconv>
 #include <optional>
-#include <vector>
+#include <variant>
 
 #include "platform/clock.hpp"
 #include "platform/error.hpp"
 #include "platform/text.hpp"
+#include "platform/web_url.hpp"
 
 namespace velmora::invoices {
 
@@ -23,81 +21,27 @@ struct LinkFault {
 
 [[noreturn]] void refuse(std::string why) { throw LinkFault{std::move(why)}; }
 
-// The four parts of a dotted-quad IPv4 address; none for any other text.
-std::optional<std::array<int, 4>> ipv4_parts(std::string_view host) {
-    std::array<int, 4> parts{};
-    for (std::size_t i = 0; i < 4; ++i) {
-        const std::size_t dot = i < 3 ? host.find('.') : host.size();
-        if (dot == std::string_view::npos) return std::nullopt;
-        const std::string_view part = host.substr(0, dot);
-        if (part.empty() || part.size() > 3) return std::nullopt;
-        int value = 0;
-        const auto [end, error] = std::from_chars(part.data(), part.data() + part.size(), value);
-        if (error != std::errc{} || end != part.data() + part.size() || value > 255) return std::nullopt;
-        parts[i] = value;
-        host.remove_prefix(i < 3 ? dot + 1 : dot);
-    }
-    if (!host.empty()) return std::nullopt;
-    return parts;
-}
+constexpr std::string_view kLocalIp =
+    "adres bu bilgisayarı ya da yerel ağı gösteriyor (yerel IP adresi); alıcı açamaz";
+constexpr std::string_view kLocalIpv6 =
+    "adres bu bilgisayarı ya da yerel ağı gösteriyor (yerel IPv6 adresi); alıcı açamaz";
 
-// Loopback, private, link-local, shared, unspecified and broadcast ranges: none a buyer reaches.
-bool ipv4_not_public(const std::array<int, 4>& p) {
-    return p[0] == 0 || p[0] == 10 || p[0] == 127 || (p[0] == 169 && p[1] == 254) ||
-           (p[0] == 172 && p[1] >= 16 && p[1] <= 31) || (p[0] == 192 && p[1] == 168) ||
-           (p[0] == 100 && p[1] >= 64 && p[1] <= 127) || p[0] >= 224;
-}
-
-// The first 16 bits of an IPv6 literal and whether it is all zero but its last group: enough
-// to name loopback (::1), unspecified (::), link-local (fe80::/10), unique-local (fc00::/7)
-// and an IPv4-mapped address (::ffff:a.b.c.d), judged by its IPv4 part.
-bool ipv6_not_public(std::string_view literal) {
-    const std::string lower = text::to_lower(literal);
-    if (lower == "::1" || lower == "::" || lower == "0:0:0:0:0:0:0:1" || lower == "0:0:0:0:0:0:0:0")
-        return true;
-    if (lower.starts_with("::ffff:")) {
-        const auto v4 = ipv4_parts(std::string_view(lower).substr(7));
-        return !v4 || ipv4_not_public(*v4);
+[[noreturn]] void refuse_fault(web_url::UrlFault fault) {
+    using web_url::UrlFault;
+    switch (fault) {
+        case UrlFault::no_host:
+            refuse("adreste sunucu adı yok");
+        case UrlFault::host_chars:
+            refuse("sunucu adında geçersiz karakter var");
+        case UrlFault::bad_port:
+            refuse("bağlantı noktası geçersiz");
+        case UrlFault::credentials:
+            refuse("linkte kullanıcı adı veya parola var");
+        case UrlFault::bad_host:
+        case UrlFault::syntax:
+            break;
     }
-    const std::size_t colon = lower.find(':');
-    const std::string_view first = std::string_view(lower).substr(0, colon);
-    unsigned group = 0;
-    if (first.empty()) return true;  // "::…" other than the forms above: nothing public
-    const auto [end, error] = std::from_chars(first.data(), first.data() + first.size(), group, 16);
-    if (error != std::errc{} || end != first.data() + first.size()) return true;
-    return (group & 0xffc0) == 0xfe80 || (group & 0xfe00) == 0xfc00 || (group & 0xff00) == 0xff00;
-}
-
-bool host_name_char(char c) {
-    const auto u = static_cast<unsigned char>(c);
-    return u >= 0x80 || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-           c == '-' || c == '.';
-}
-
-void check_host(std::string_view host) {
-    if (host.empty()) refuse("adreste sunucu adı yok");
-    if (host.front() == '[') {
-        const std::size_t close = host.find(']');
-        if (close == std::string_view::npos) refuse("sunucu adı geçersiz");
-        if (ipv6_not_public(host.substr(1, close - 1)))
-            refuse("adres bu bilgisayarı ya da yerel ağı gösteriyor (yerel IPv6 adresi); alıcı açamaz");
-        return;
-    }
-    if (!std::all_of(host.begin(), host.end(), host_name_char)) refuse("sunucu adında geçersiz karakter var");
-    std::string name = text::to_lower(host);
-    if (name.ends_with('.')) name.pop_back();
-    if (const auto v4 = ipv4_parts(name)) {
-        if (ipv4_not_public(*v4))
-            refuse("adres bu bilgisayarı ya da yerel ağı gösteriyor (yerel IP adresi); alıcı açamaz");
-        return;
-    }
-    // A name of digits and dots only that is no dotted quad is another form of an IP address.
-    if (std::all_of(name.begin(), name.end(), [](char c) { return (c >= '0' && c <= '9') || c == '.'; }))
-        refuse("sunucu adı geçersiz");
-    if (name == "localhost" || name.ends_with(".localhost") || name.ends_with(".local") ||
-        name.ends_with(".internal") || name.find('.') == std::string::npos)
-        refuse("sunucu adı herkese açık bir alan adı değil; alıcı açamaz");
-    if (name.starts_with('.') || name.find("..") != std::string::npos) refuse("sunucu adı geçersiz");
+    refuse("sunucu adı geçersiz");
 }
 
 std::string check_link(std::string_view url) {
@@ -120,28 +64,27 @@ std::string check_link(std::string_view url) {
             fmt::format("{} bir web adresi değil; alıcı bu bilgisayarda üretilen bir belge linkini açamaz. "
                         "Faturanın e-fatura portalındaki https linkini fatura satırına girin",
                         link));
-    const std::string_view rest = link.substr(kScheme.size());
-    const std::string_view authority = rest.substr(0, rest.find_first_of("/?#"));
-    if (authority.find('@') != std::string_view::npos) refuse("linkte kullanıcı adı veya parola var");
-    // The host, without a port (an IPv6 literal keeps its brackets).
-    std::string_view host = authority;
-    if (!host.empty() && host.front() == '[') {
-        const std::size_t close = host.find(']');
-        if (close != std::string_view::npos) {
-            const std::string_view after = host.substr(close + 1);
-            if (!after.empty() && after.front() != ':') refuse("sunucu adı geçersiz");
-            host = host.substr(0, close + 1);
-        }
-    } else if (const std::size_t colon = host.find(':'); colon != std::string_view::npos) {
-        const std::string_view port = host.substr(colon + 1);
-        if (port.empty() ||
-            !std::all_of(port.begin(), port.end(), [](char c) { return c >= '0' && c <= '9'; }))
-            refuse("bağlantı noktası geçersiz");
-        host = host.substr(0, colon);
+    // The parser's reading is the one judged and the one sent: a host a client would take
+    // for a local address is refused whatever form it was written in.
+    const auto parsed = web_url::parse_web_url(link);
+    if (const auto* fault = std::get_if<web_url::UrlFault>(&parsed)) refuse_fault(*fault);
+    const web_url::WebUrl& web = std::get<web_url::WebUrl>(parsed);
+    if (web.scheme != "https") refuse("sunucu adı geçersiz");
+    switch (web.kind) {
+        case web_url::HostKind::local_ipv4:
+            refuse(std::string(kLocalIp));
+        case web_url::HostKind::local_ipv6:
+            refuse(std::string(kLocalIpv6));
+        case web_url::HostKind::local_name:
+            refuse("sunucu adı herkese açık bir alan adı değil; alıcı açamaz");
+        case web_url::HostKind::public_name:
+        case web_url::HostKind::public_ip:
+            break;
     }
-    check_host(host);
-    // The scheme in the lower case every reader takes; the rest as given.
-    return std::string(kScheme) + std::string(rest);
+    if (web.normalized.size() > kInvoiceLinkLimit)
+        refuse(fmt::format("link {} karakter; en fazla {} karakter olabilir", web.normalized.size(),
+                           kInvoiceLinkLimit));
+    return web.normalized;
 }
 
 }  // namespace

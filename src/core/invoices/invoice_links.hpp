@@ -1,7 +1,9 @@
 #pragma once
 // The address of an invoice document that may go to a marketplace, where the buyer opens
 // it: an absolute https URL of a public host name, at most 2,048 characters, without user
-// or password, control characters or blanks inside. Checked trimmed, and sent as checked.
+// or password, control characters or blanks inside, its port within 1–65535. Checked
+// trimmed as a URL parser reads it (IDNA-mapped, numeric IPv4 forms normalised, the host
+// judged by value), and sent in that parsed, normalised form.
 
 #include <cstddef>
 #include <cstdint>
@@ -15,7 +17,7 @@ namespace velmora::invoices {
 
 inline constexpr std::size_t kInvoiceLinkLimit = 2048;
 
-//! The trimmed address (its scheme written "https://"); else throws Error "Fatura belge linki gönderilemez:
+//! The parsed, normalised address; else throws Error "Fatura belge linki gönderilemez:
 //! <why>." in Turkish, naming what is wrong.
 std::string checked_invoice_link(std::string_view url);
 

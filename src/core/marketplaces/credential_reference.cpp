@@ -1,5 +1,10 @@
 #include "core/marketplaces/credential_reference.hpp"
 
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <random>
+
 #include "platform/credential_store.hpp"
 #include "platform/error.hpp"
 #include "platform/text.hpp"
@@ -24,6 +29,20 @@ std::string marketplace_account_reference(std::string_view profile_code, std::in
     return std::string(kCredentialReferencePrefix) + marketplace_account_entry(profile_code, account_id);
 }
 
+std::string new_marketplace_account_entry(std::string_view profile_code, std::int64_t account_id) {
+    std::random_device random;
+    return fmt::format("{}:{:08x}", marketplace_account_entry(profile_code, account_id),
+                       static_cast<std::uint32_t>(random()));
+}
+
+std::optional<std::string> marketplace_account_entry_of(const std::optional<std::string>& stored,
+                                                        std::string_view profile_code,
+                                                        std::int64_t account_id) {
+    if (classify_marketplace_credentials(stored, profile_code, account_id) != StoredCredentials::Reference)
+        return std::nullopt;
+    return std::string(text::trim(*stored).substr(kCredentialReferencePrefix.size()));
+}
+
 std::string invoice_provider_account_entry(std::string_view profile_code, std::int64_t account_id) {
     return profile_secret_entry(profile_code, kInvoiceProviderAccountEntryKind, account_id);
 }
@@ -34,8 +53,16 @@ StoredCredentials classify_marketplace_credentials(const std::optional<std::stri
     const std::string_view trimmed = text::trim(*stored);
     if (trimmed.empty()) return StoredCredentials::None;
     if (!trimmed.starts_with(kCredentialReferencePrefix)) return StoredCredentials::Plain;
-    return trimmed == marketplace_account_reference(profile_code, account_id) ? StoredCredentials::Reference
-                                                                              : StoredCredentials::Foreign;
+    const std::string own = marketplace_account_reference(profile_code, account_id);
+    if (trimmed == own) return StoredCredentials::Reference;
+    // A revision of the row's entry: ":" and hex digits after it.
+    if (!trimmed.starts_with(own) || trimmed.size() <= own.size() + 1 || trimmed[own.size()] != ':')
+        return StoredCredentials::Foreign;
+    const std::string_view revision = trimmed.substr(own.size() + 1);
+    return std::all_of(revision.begin(), revision.end(),
+                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); })
+               ? StoredCredentials::Reference
+               : StoredCredentials::Foreign;
 }
 
 std::optional<std::string> marketplace_credentials_presentation(const std::optional<std::string>& stored,

@@ -1,8 +1,9 @@
 #pragma once
 // The credentials of a marketplace account row: absent, a credentials JSON text kept in
 // the row (an older form, moved into the credential store by the account's next save),
-// or a reference "keyring:v1:marketplace-account:<profile code>:<account id>" to the
-// entry of exactly this row of this profile. Any other reference is refused.
+// or a reference "keyring:v1:marketplace-account:<profile code>:<account id>[:<revision>]"
+// to an entry of exactly this row of this profile (a key saved over another one goes to a
+// new revision, so the entry in use is never written). Any other reference is refused.
 //
 //   std::optional<std::string> json = resolve_marketplace_credentials(row.credentials_encrypted,
 //                                                                     profile_code, row.id);
@@ -30,6 +31,15 @@ std::string marketplace_account_entry(std::string_view profile_code, std::int64_
 
 //! The reference a row of this account holds once its credentials are in the store.
 std::string marketplace_account_reference(std::string_view profile_code, std::int64_t account_id);
+
+//! A new revision of the account's entry, "<entry>:<8 hex digits>", for a key saved over
+//! the one in use.
+std::string new_marketplace_account_entry(std::string_view profile_code, std::int64_t account_id);
+
+//! The entry a reference of this row names; none for any other text.
+std::optional<std::string> marketplace_account_entry_of(const std::optional<std::string>& stored,
+                                                        std::string_view profile_code,
+                                                        std::int64_t account_id);
 
 inline constexpr std::string_view kInvoiceProviderAccountEntryKind = "invoice-provider-account";
 

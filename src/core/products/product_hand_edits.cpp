@@ -15,16 +15,24 @@ void record_product_hand_edits(db::Connection& connection, std::int64_t product_
                                const ProductFormValues& values, const std::string& now) {
     std::optional<std::string> was[std::size(kProductHandEditFields)];
     {
+        // An import leaves a product's option names empty while its variants carry them:
+        // the name the form showed is the variants'.
         db::Statement stored = connection.prepare(R"sql(
-            SELECT name, description, brand, category_path FROM products WHERE id = ?
-            AND xml_source_id IS NOT NULL
+            SELECT name, description, brand, category_path,
+            COALESCE(option_1_name, (SELECT MIN(option_1_name) FROM product_variants WHERE product_id = p.id)),
+            COALESCE(option_2_name, (SELECT MIN(option_2_name) FROM product_variants WHERE product_id = p.id)),
+            COALESCE(option_3_name, (SELECT MIN(option_3_name) FROM product_variants WHERE product_id = p.id))
+            FROM products p WHERE id = ? AND xml_source_id IS NOT NULL
         )sql");
         stored.bind_all(product_id);
         if (!stored.step()) return;
-        for (int i = 0; i < 4; ++i) was[i] = stored.column_optional_text(i);
+        for (std::size_t i = 0; i < std::size(was); ++i)
+            was[i] = stored.column_optional_text(static_cast<int>(i));
     }
-    const std::optional<std::string> now_values[] = {values.name, values.description, values.brand,
-                                                     values.category_path};
+    const std::optional<std::string> now_values[] = {
+        values.name,          values.description,   values.brand,        values.category_path,
+        values.option_1_name, values.option_2_name, values.option_3_name};
+    static_assert(std::size(now_values) == std::size(kProductHandEditFields));
     std::map<std::string, bool, std::less<>> marked;
     {
         db::Statement stmt =

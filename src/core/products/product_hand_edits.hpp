@@ -1,6 +1,6 @@
 #pragma once
 // The fields of an imported product the seller set by hand in the product form, kept in
-// `product_hand_edits`: brand, category, name and description. An import keeps each of
+// `product_hand_edits`: brand, category, name, description and option names. An import keeps each of
 // them, whether its feed gives no value or another one, until the seller changes or
 // clears it; the feed's own value is noted beside it.
 
@@ -25,6 +25,9 @@ inline constexpr ProductHandEditField kProductHandEditFields[] = {
     {"description", "Açıklama"},
     {"brand", "Marka"},
     {"category_path", "Kategori"},
+    {"option_1_name", "Seçenek 1 adı"},
+    {"option_2_name", "Seçenek 2 adı"},
+    {"option_3_name", "Seçenek 3 adı"},
 };
 
 //! The field of `column`, or none.
@@ -36,6 +39,9 @@ struct ProductFormValues {
     std::optional<std::string> description;
     std::optional<std::string> brand;
     std::optional<std::string> category_path;
+    std::optional<std::string> option_1_name;
+    std::optional<std::string> option_2_name;
+    std::optional<std::string> option_3_name;
 };
 
 //! Records as set by hand every field of an imported product whose value `values`

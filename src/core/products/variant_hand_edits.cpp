@@ -1,5 +1,7 @@
 #include "core/products/variant_hand_edits.hpp"
 
+#include <fmt/format.h>
+
 #include <map>
 
 #include "core/database/row_queries.hpp"
@@ -28,7 +30,12 @@ VELMORA_RECORD(StoredVariantValues, external_variant_code, sku, barcode, option_
                option_3_value, purchase_price, sale_price, currency, tax_rate, stock_quantity, weight, desi,
                data_hash)
 
-// A field's stored and new value, and for a text field the stored text.
+std::optional<std::string> number_text(const std::optional<double>& value) {
+    if (!value) return std::nullopt;
+    return feed_value_text(*value);
+}
+
+// A field's stored and new value, and the stored value's text.
 struct Compared {
     bool changed = false;
     std::optional<std::string> stored_text;
@@ -41,7 +48,7 @@ Compared compare(std::string_view column, const StoredVariantValues& stored,
         return Compared{was != now, was, now};
     };
     const auto numbers = [](const std::optional<double>& was, const std::optional<double>& now) {
-        return Compared{was != now, std::nullopt, std::nullopt};
+        return Compared{was != now, number_text(was), std::nullopt};
     };
     if (column == "external_variant_code")
         return texts(stored.external_variant_code, input.external_variant_code);
@@ -52,16 +59,20 @@ Compared compare(std::string_view column, const StoredVariantValues& stored,
     if (column == "option_3_value") return texts(stored.option_3_value, input.option_3_value);
     if (column == "purchase_price") return numbers(stored.purchase_price, input.purchase_price);
     if (column == "sale_price") return numbers(stored.sale_price, input.sale_price);
-    if (column == "currency") return {stored.currency != input.currency, std::nullopt, std::nullopt};
+    if (column == "currency") return {stored.currency != input.currency, stored.currency, std::nullopt};
     // A rate the database holds no value for is the default rate both writers store.
     if (column == "tax_rate") return numbers(stored.tax_rate.value_or(20.0), input.tax_rate);
     if (column == "stock_quantity")
-        return {stored.stock_quantity != input.stock_quantity, std::nullopt, std::nullopt};
+        return {stored.stock_quantity != input.stock_quantity, feed_value_text(stored.stock_quantity),
+                std::nullopt};
     if (column == "weight") return numbers(stored.weight, input.weight);
     return numbers(stored.desi, input.desi);
 }
 
 }  // namespace
+
+std::string feed_value_text(double value) { return fmt::format("{}", value); }
+std::string feed_value_text(std::int64_t value) { return fmt::format("{}", value); }
 
 const HandEditField* hand_edit_field(std::string_view column) {
     for (const HandEditField& field : kHandEditFields) {
@@ -105,8 +116,9 @@ void record_variant_hand_edits(db::Connection& connection, std::int64_t variant_
             }
             continue;
         }
-        const std::optional<std::string> feed_value =
-            field.identity && imported ? compared.stored_text : std::nullopt;
+        // What the last import wrote is the feed's own value: an identity is found by it, any
+        // other field kept while the feed still gives it.
+        const std::optional<std::string> feed_value = imported ? compared.stored_text : std::nullopt;
         connection.execute(R"sql(
             INSERT INTO product_variant_hand_edits (variant_id, field, feed_value, edited_at) VALUES (?, ?, ?, ?)
         )sql",

@@ -23,8 +23,8 @@ struct HandEditField {
     //! A code or option value an import finds the variant by: set by hand, the feed's value
     //! stays its identity.
     bool identity = false;
-    //! Kept by later imports (SKU, barcode); any other field is the feed's again once an
-    //! import brings a different value.
+    //! Kept by later imports (SKU, barcode); any other field is kept while the feed gives
+    //! what it gave when the seller set it, and is the feed's again once the feed changes.
     bool kept = false;
 };
 
@@ -46,6 +46,11 @@ inline constexpr HandEditField kHandEditFields[] = {
 
 //! The field of `column`, or none.
 const HandEditField* hand_edit_field(std::string_view column);
+
+//! The text a number is recorded by as the feed's value of a hand-set field, the same
+//! for the form that records it and the import that compares it.
+std::string feed_value_text(double value);
+std::string feed_value_text(std::int64_t value);
 
 //! Records as set by hand every field whose value `input` changes on the stored variant;
 //! a code or option value set back to the value the feed knows the variant by is the

@@ -5,9 +5,11 @@
 
 #include <fstream>
 #include <random>
+#include <sstream>
 #include <system_error>
 
 #include "platform/error.hpp"
+#include "platform/file_io.hpp"
 
 namespace velmora {
 
@@ -94,19 +96,17 @@ bool unreadable_as_file(const std::filesystem::path& file) {
     return !in.is_open();
 }
 
-// Renames an identity file that cannot be read to the first free "<name>.okunamadi[.N]"
-// beside it; answers the new path, or the system's text when it cannot be moved either.
-std::filesystem::path set_identity_file_aside(const std::filesystem::path& file) {
-    std::error_code error;
-    for (int n = 0; n < 1000; ++n) {
-        std::filesystem::path aside = file.string() + ".okunamadi";
-        if (n > 0) aside += "." + std::to_string(n);
-        if (std::filesystem::exists(std::filesystem::symlink_status(aside, error))) continue;
-        std::filesystem::rename(file, aside, error);
-        if (error) throw Error(fmt::format("{}: {}", file.string(), error.message()));
-        return aside;
+// The most an identity file holds (an id, a path, a stamp); a larger one is damaged and
+// never read whole.
+constexpr std::size_t kIdentityFileLimit = 64 * 1024;
+
+bool too_large(const std::filesystem::path& file) {
+    try {
+        return file_io::read_bounded_file(file, kIdentityFileLimit).outcome ==
+               file_io::BoundedRead::Outcome::too_large;
+    } catch (const Error&) {
+        return false;
     }
-    throw Error(fmt::format("{}: kenara alınamadı", file.string()));
 }
 
 Reading read_identity_file(const std::filesystem::path& file) {
@@ -114,9 +114,16 @@ Reading read_identity_file(const std::filesystem::path& file) {
     if (!std::filesystem::exists(std::filesystem::symlink_status(file, error))) return {};
     Reading out{Found::Unreadable, {}};
     if (!std::filesystem::is_regular_file(std::filesystem::status(file, error))) return out;
-    std::ifstream in(file);
+    file_io::BoundedRead read;
+    try {
+        read = file_io::read_bounded_file(file, kIdentityFileLimit);
+    } catch (const Error&) {
+        return out;
+    }
+    if (read.outcome != file_io::BoundedRead::Outcome::read) return out;
+    std::istringstream in(read.content);
     std::string line;
-    if (!in || !std::getline(in, line) || !is_identity(line)) return out;
+    if (!std::getline(in, line) || !is_identity(line)) return out;
     out.found = Found::Valid;
     out.record.id = line;
     if (std::getline(in, line)) out.record.folder = line;
@@ -124,18 +131,10 @@ Reading read_identity_file(const std::filesystem::path& file) {
     return out;
 }
 
-// Written whole under a temporary name, then renamed: a crash leaves no half an id.
+// Written whole under a temporary name, flushed to disk, then renamed: a crash leaves no
+// half an id.
 void write_identity_file(const std::filesystem::path& file, const Recorded& content) {
-    const std::filesystem::path partial = file.string() + ".new";
-    {
-        std::ofstream out(partial, std::ios::trunc);
-        out << content.id << '\n' << content.folder << '\n' << content.stamp << '\n';
-        out.flush();
-        if (!out) throw Error(fmt::format("{}: yazılamadı", file.string()));
-    }
-    std::error_code error;
-    std::filesystem::rename(partial, file, error);
-    if (error) throw Error(fmt::format("{}: {}", file.string(), error.message()));
+    file_io::write_file_durably(file, fmt::format("{}\n{}\n{}\n", content.id, content.folder, content.stamp));
 }
 
 // The registry's copy. A registry of an earlier version (or a new one) has no table.
@@ -215,7 +214,7 @@ DataFolderIdentity load_or_create_data_folder_identity(const std::filesystem::pa
     const std::string here = folder_text(app_data_dir);
     const std::string stamp = folder_stamp(app_data_dir);
     DataFolderIdentity identity;
-    if (unreadable_as_file(file)) identity.set_aside = set_identity_file_aside(file);
+    if (unreadable_as_file(file) || too_large(file)) identity.set_aside = file_io::set_file_aside(file);
     const Reading from_file = read_identity_file(file);
     const Reading from_registry = read_identity_row(registry);
 

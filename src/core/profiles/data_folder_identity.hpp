@@ -58,7 +58,7 @@ void record_data_folder_keys_copied(const db::Pool& registry);
 inline constexpr std::string_view kDataFolderKeysLost = "Bu veri klasörünün anahtarlık kimliği bulunamadı: pazaryeri, fatura ve görsel depolama API anahtarları bu klasörde bulunamadı. Her hesabın API bilgilerini yeniden kaydedin.";
 inline constexpr std::string_view kDataFolderIdentityReplaced = "Bu veri klasörünün kimlik dosyası ile app.db'deki kaydı başka veri klasörlerini gösteriyor: klasör yeni bir anahtarlık kimliği aldı ve başka bir klasörün API anahtarlarını kullanmıyor. Her hesabın API bilgilerini yeniden kaydedin.";
 //! The text the first screen shows when an identity file that could not be read was set aside ({}: its new path).
-inline constexpr std::string_view kDataFolderIdentityFileSetAside = "Veri klasörünün kimlik dosyası okunamadı (bir klasör ya da okunamayan bir dosya); silinmedi, kenara alındı: {}.";
+inline constexpr std::string_view kDataFolderIdentityFileSetAside = "Veri klasörünün kimlik dosyası okunamadı (bir klasör, okunamayan bir dosya ya da kimlik dosyası olamayacak kadar büyük bir dosya); silinmedi, kenara alındı: {}.";
 //! The text the first screen shows while the keys of the folder this one was copied from wait.
 inline constexpr std::string_view kDataFolderKeysAwaitingCopy = "Anahtarlık açılamadı; API anahtarları henüz bu klasöre kopyalanmadı";
 // clang-format on

@@ -12,7 +12,8 @@
 
 namespace velmora::xml_import {
 
-//! A field the seller set by hand that an import overwrote with the feed's value.
+//! A field the seller set by hand that an import overwrote with the feed's value, or kept
+//! (a product's own field has no variant: its id 0).
 struct XmlOverwrittenHandEdit {
     std::int64_t product_id = 0;
     std::int64_t variant_id = 0;
@@ -27,16 +28,20 @@ VELMORA_RECORD(XmlOverwrittenHandEdit, product_id, variant_id, product_name, var
 
 //! Hand-set fields an import met: SKUs and barcodes it kept against a differing feed
 //! value, the other variant fields it overwrote (the first kListedHandEdits named), and
-//! the product fields (brand, category, name, description) it kept against a feed that
-//! gives another value or none.
+//! the fields it kept as the seller set them (`kept_product_fields`, the first
+//! kListedHandEdits named in `kept`): the product's brand, category, name, description
+//! and option names against a feed that gives another value or none, and a variant's
+//! price, stock or measure while the feed gives what it gave when the seller set it.
 struct XmlHandEditSummary {
     std::uint64_t kept_fields = 0;
     std::uint64_t overwritten_fields = 0;
     std::vector<XmlOverwrittenHandEdit> overwritten;
     std::optional<std::string> message;
     std::uint64_t kept_product_fields = 0;
+    std::vector<XmlOverwrittenHandEdit> kept;
 };
-VELMORA_RECORD(XmlHandEditSummary, kept_fields, overwritten_fields, overwritten, message, kept_product_fields)
+VELMORA_RECORD(XmlHandEditSummary, kept_fields, overwritten_fields, overwritten, message, kept_product_fields,
+               kept)
 
 inline constexpr std::size_t kListedHandEdits = 100;
 

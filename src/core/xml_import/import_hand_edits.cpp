@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "core/products/product_hand_edits.hpp"
 #include "core/products/variant_hand_edits.hpp"
 
 namespace velmora::xml_import {
@@ -15,36 +16,60 @@ const std::optional<std::string>* ImportHandEdits::Variant::feed_value(std::stri
     return nullptr;
 }
 
+namespace {
+
+std::int64_t data_version(db::Connection& connection) {
+    db::Statement stmt = connection.prepare(R"sql(PRAGMA data_version)sql");
+    return stmt.step() ? stmt.column_int64(0) : 0;
+}
+
+}  // namespace
+
 ImportHandEdits ImportHandEdits::load(db::Connection& connection, std::int64_t source_id) {
     ImportHandEdits edits;
+    edits.source_id_ = source_id;
+    edits.read(connection);
+    return edits;
+}
+
+void ImportHandEdits::refresh(db::Connection& connection) {
+    if (data_version(connection) != data_version_) read(connection);
+}
+
+void ImportHandEdits::read(db::Connection& connection) {
+    data_version_ = data_version(connection);
+    variants_.clear();
+    identity_products_.clear();
+    products_.clear();
+    names_edited_ = false;
     db::Statement stmt = connection.prepare(R"sql(
         SELECT h.variant_id, v.product_id, p.name, COALESCE(v.external_variant_code, v.sku, v.barcode), h.field,
         h.feed_value FROM product_variant_hand_edits h JOIN product_variants v ON v.id = h.variant_id
         JOIN products p ON p.id = v.product_id WHERE p.xml_source_id = ? ORDER BY h.variant_id, h.field
     )sql");
-    stmt.bind_all(source_id);
+    stmt.bind_all(source_id_);
     while (stmt.step()) {
-        Variant& variant = edits.variants_[stmt.column_int64(0)];
+        Variant& variant = variants_[stmt.column_int64(0)];
         variant.product_id = stmt.column_int64(1);
         variant.product_name = stmt.column_text(2);
         variant.label = stmt.column_optional_text(3);
         std::string field = stmt.column_text(4);
         const products::HandEditField* known = products::hand_edit_field(field);
-        if (known && known->identity) edits.identity_products_.insert(variant.product_id);
+        if (known && known->identity) identity_products_.insert(variant.product_id);
         variant.fields.emplace_back(std::move(field), stmt.column_optional_text(5));
     }
     db::Statement products = connection.prepare(R"sql(
-        SELECT h.product_id, h.field, h.feed_value FROM product_hand_edits h JOIN products p ON p.id = h.product_id
-        WHERE p.xml_source_id = ? ORDER BY h.product_id, h.field
+        SELECT h.product_id, h.field, h.feed_value, p.name FROM product_hand_edits h
+        JOIN products p ON p.id = h.product_id WHERE p.xml_source_id = ? ORDER BY h.product_id, h.field
     )sql");
-    products.bind_all(source_id);
+    products.bind_all(source_id_);
     while (products.step()) {
         std::string field = products.column_text(1);
-        if (field == "name") edits.names_edited_ = true;
-        edits.products_[products.column_int64(0)].fields.emplace_back(std::move(field),
-                                                                      products.column_optional_text(2));
+        if (field == "name") names_edited_ = true;
+        Product& product = products_[products.column_int64(0)];
+        product.name = products.column_text(3);
+        product.fields.emplace_back(std::move(field), products.column_optional_text(2));
     }
-    return edits;
 }
 
 const ImportHandEdits::Variant* ImportHandEdits::find(std::int64_t variant_id) const {
@@ -73,7 +98,13 @@ void ImportHandEdits::kept_product(db::Connection& connection, std::int64_t prod
     if (entry == product.fields.end()) return;
     if (!differs && entry->second == feed_value) return;
     before_product_change(product_id);
-    if (differs) ++counts_.kept_product;
+    if (differs) {
+        const products::ProductHandEditField* known = products::product_hand_edit_field(field);
+        name_kept({.product_id = product_id,
+                   .product_name = product.name,
+                   .field = std::string(field),
+                   .field_label = std::string(known ? known->label : field)});
+    }
     if (entry->second == feed_value) return;
     connection.execute(
         R"sql(UPDATE product_hand_edits SET feed_value = ? WHERE product_id = ? AND field = ?)sql",
@@ -100,6 +131,26 @@ void ImportHandEdits::kept(db::Connection& connection, std::int64_t variant_id, 
             feed_value, variant_id, field);
         value = feed_value;
     }
+}
+
+void ImportHandEdits::kept_unchanged(std::int64_t variant_id, std::string_view field) {
+    before_change(variant_id);
+    const Variant& variant = variants_.at(variant_id);
+    const products::HandEditField* known = products::hand_edit_field(field);
+    name_kept({.product_id = variant.product_id,
+               .variant_id = variant_id,
+               .product_name = variant.product_name,
+               .variant_label = variant.label,
+               .field = std::string(field),
+               .field_label = std::string(known ? known->label : field)});
+}
+
+void ImportHandEdits::name_kept(XmlOverwrittenHandEdit entry) {
+    ++counts_.kept_product;
+    if (counts_.kept_listed >= kListedHandEdits) return;
+    kept_listed_.resize(counts_.kept_listed);
+    kept_listed_.push_back(std::move(entry));
+    ++counts_.kept_listed;
 }
 
 void ImportHandEdits::overwritten(db::Connection& connection, std::int64_t variant_id,
@@ -141,12 +192,34 @@ void ImportHandEdits::keep_item() {
 
 void ImportHandEdits::drop_item() { undo(item_); }
 
-void ImportHandEdits::begin_chunk() { chunk_ = {}; }
+void ImportHandEdits::begin_chunk(db::Connection& connection) {
+    chunk_ = {};
+    refresh(connection);
+}
 
 void ImportHandEdits::rollback_chunk() {
     undo(item_);
     undo(chunk_);
 }
+
+namespace {
+
+// "<product> (<variant>) <field>, …" of the first few entries, and how many more.
+std::string named_fields(const std::vector<XmlOverwrittenHandEdit>& entries, std::uint64_t count) {
+    constexpr std::size_t kNamed = 5;
+    std::string named;
+    for (std::size_t i = 0; i < entries.size() && i < kNamed; ++i) {
+        const XmlOverwrittenHandEdit& edit = entries[i];
+        if (i > 0) named += ", ";
+        named += edit.variant_label
+                     ? fmt::format("{} ({}) {}", edit.product_name, *edit.variant_label, edit.field_label)
+                     : fmt::format("{} {}", edit.product_name, edit.field_label);
+    }
+    if (count > kNamed) named += fmt::format(" ve {} alan daha", count - kNamed);
+    return named;
+}
+
+}  // namespace
 
 XmlHandEditSummary ImportHandEdits::summary() const {
     XmlHandEditSummary summary;
@@ -155,21 +228,12 @@ XmlHandEditSummary ImportHandEdits::summary() const {
     summary.kept_product_fields = counts_.kept_product;
     summary.overwritten.assign(listed_.begin(),
                                listed_.begin() + static_cast<std::ptrdiff_t>(counts_.listed));
+    summary.kept.assign(kept_listed_.begin(),
+                        kept_listed_.begin() + static_cast<std::ptrdiff_t>(counts_.kept_listed));
     std::vector<std::string> lines;
     if (counts_.overwritten > 0) {
-        std::string named;
-        constexpr std::size_t kNamed = 5;
-        for (std::size_t i = 0; i < summary.overwritten.size() && i < kNamed; ++i) {
-            const XmlOverwrittenHandEdit& edit = summary.overwritten[i];
-            if (i > 0) named += ", ";
-            named += edit.variant_label
-                         ? fmt::format("{} ({}) {}", edit.product_name, *edit.variant_label, edit.field_label)
-                         : fmt::format("{} {}", edit.product_name, edit.field_label);
-        }
-        if (counts_.overwritten > kNamed)
-            named += fmt::format(" ve {} alan daha", counts_.overwritten - kNamed);
-        lines.push_back(
-            fmt::format("Elle düzeltilen {} alan feed'den güncellendi: {}.", counts_.overwritten, named));
+        lines.push_back(fmt::format("Elle düzeltilen {} alan feed'den güncellendi: {}.", counts_.overwritten,
+                                    named_fields(summary.overwritten, counts_.overwritten)));
     }
     if (counts_.kept > 0) {
         lines.push_back(fmt::format(
@@ -177,10 +241,8 @@ XmlHandEditSummary ImportHandEdits::summary() const {
             counts_.kept));
     }
     if (counts_.kept_product > 0) {
-        lines.push_back(
-            fmt::format("Elle düzeltilen {} ürün alanı (marka, kategori, ad, açıklama) korundu; feed'deki "
-                        "değer yazılmadı.",
-                        counts_.kept_product));
+        lines.push_back(fmt::format("{} ürün alanı elle düzeltildiği için korundu: {}.", counts_.kept_product,
+                                    named_fields(summary.kept, counts_.kept_product)));
     }
     if (!lines.empty()) {
         std::string message = lines.front();

@@ -211,7 +211,7 @@ std::int64_t ItemImporter::data_version() {
 void ItemImporter::begin_chunk() {
     chunk_start_.reset();
     chunk_variants_.clear();
-    hand_edits_.begin_chunk();
+    hand_edits_.begin_chunk(connection_);
     // Another connection's commit may have written products of the source.
     if (fresh_products_ && data_version() != data_version_) fresh_products_.reset();
 }

@@ -1,5 +1,7 @@
 #include <algorithm>
+#include <array>
 #include <iterator>
+#include <span>
 
 #include "core/xml_import/item_writers.hpp"
 #include "core/xml_import/row_columns.hpp"
@@ -12,28 +14,10 @@ namespace velmora::xml_import {
 namespace {
 
 // The columns an import update of a product writes, in the order the update sets them.
-constexpr std::string_view kProductUpdateColumns[] = {"name",
-                                                      "description",
-                                                      "brand",
-                                                      "category_path",
-                                                      "local_brand_id",
-                                                      "local_category_id",
-                                                      "option_1_name",
-                                                      "option_2_name",
-                                                      "option_3_name",
-                                                      "warranty_period_months",
-                                                      "shipping_time_days",
-                                                      "cargo_company",
-                                                      "cargo_payment_type",
-                                                      "product_condition",
-                                                      "origin_country",
-                                                      "gtin",
-                                                      "data_hash",
-                                                      "last_seen_at",
-                                                      "missing_since",
-                                                      "missing_count",
-                                                      "missing_last_checked_at",
-                                                      "updated_at"};
+constexpr auto kProductUpdateColumns = with_seen_columns(std::array<std::string_view, 16>{
+    "name", "description", "brand", "category_path", "local_brand_id", "local_category_id", "option_1_name",
+    "option_2_name", "option_3_name", "warranty_period_months", "shipping_time_days", "cargo_company",
+    "cargo_payment_type", "product_condition", "origin_country", "gtin"});
 
 // The place of `column` among kProductUpdateColumns, or none.
 std::optional<std::size_t> product_update_column(std::string_view column) {
@@ -43,7 +27,7 @@ std::optional<std::size_t> product_update_column(std::string_view column) {
 // The product's hand-set fields stay as the seller set them, whatever the feed gives;
 // a kept brand or category keeps its catalogue entry too.
 void keep_product_hand_edits(db::Connection& connection, ImportHandEdits& hand, std::int64_t product_id,
-                             const MappedRow& row, const std::string& name, ChangedColumns& update) {
+                             std::span<const ColumnValue> values, ChangedColumns& update) {
     const ImportHandEdits::Product* product = hand.find_product(product_id);
     if (!product) return;
     const auto fields = product->fields;  // the ledger changes the product's entry
@@ -54,13 +38,7 @@ void keep_product_hand_edits(db::Connection& connection, ImportHandEdits& hand, 
         update.keep_stored(*index);
         if (column == "brand") update.keep_stored(*product_update_column("local_brand_id"));
         if (column == "category_path") update.keep_stored(*product_update_column("local_category_id"));
-        std::optional<std::string> feed;
-        if (column == "name") {
-            feed = name;
-        } else if (const auto value = present(row, column)) {
-            feed.emplace(*value);
-        }
-        hand.kept_product(connection, product_id, column, feed, changes);
+        hand.kept_product(connection, product_id, column, column_text(values[*index]), changes);
     }
 }
 
@@ -183,33 +161,18 @@ std::int64_t update_product(db::Connection& connection, std::optional<db::Statem
                             const std::string& data_hash, const std::string& time_stamp,
                             ImportHandEdits* hand) {
     const std::int64_t id = lookup->column_int64(0);
-    const ColumnValue values[] = {std::string_view(name),
-                                  value_of(v.description),
-                                  value_of(v.brand),
-                                  value_of(v.category_path),
-                                  value_of(v.local_brand_id),
-                                  value_of(v.local_category_id),
-                                  value_of(v.option_1),
-                                  value_of(v.option_2),
-                                  value_of(v.option_3),
-                                  value_of(v.warranty),
-                                  value_of(v.shipping),
-                                  value_of(v.cargo_company),
-                                  value_of(v.cargo_payment_type),
-                                  value_of(v.product_condition),
-                                  value_of(v.origin_country),
-                                  value_of(v.gtin),
-                                  std::string_view(data_hash),
-                                  std::string_view(time_stamp),
-                                  std::monostate{},
-                                  std::int64_t{0},
-                                  std::monostate{},
-                                  std::string_view(time_stamp)};
-    static_assert(std::size(values) == std::size(kProductUpdateColumns));
+    const auto values = with_seen_values(
+        std::array<ColumnValue, 16>{
+            std::string_view(name), value_of(v.description), value_of(v.brand), value_of(v.category_path),
+            value_of(v.local_brand_id), value_of(v.local_category_id), value_of(v.option_1),
+            value_of(v.option_2), value_of(v.option_3), value_of(v.warranty), value_of(v.shipping),
+            value_of(v.cargo_company), value_of(v.cargo_payment_type), value_of(v.product_condition),
+            value_of(v.origin_country), value_of(v.gtin)},
+        data_hash, time_stamp);
     ChangedColumns update("products", kProductUpdateColumns);
     update.compare(*lookup, values);
     lookup.reset();
-    if (hand) keep_product_hand_edits(connection, *hand, id, row, name, update);
+    if (hand) keep_product_hand_edits(connection, *hand, id, values, update);
     update.write(connection, values);
     return id;
 }

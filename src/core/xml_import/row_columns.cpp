@@ -4,6 +4,7 @@
 #include <bit>
 
 #include "core/import/variant_options.hpp"
+#include "core/products/variant_hand_edits.hpp"
 
 namespace velmora::xml_import {
 
@@ -47,10 +48,20 @@ bool holds(const db::Statement& stmt, int index, const ColumnValue& value) {
     }
 }
 
-// One row's update that sets only the columns whose stored value differs. `stored` is
-// the lookup that read the row: its column 0 is `id`, then the columns of `columns` in
-
 }  // namespace
+
+std::optional<std::string> column_text(const ColumnValue& value) {
+    switch (value.index()) {
+        case 0:
+            return std::nullopt;
+        case 1:
+            return products::feed_value_text(std::get<1>(value));
+        case 2:
+            return products::feed_value_text(std::get<2>(value));
+        default:
+            return std::string(std::get<3>(value));
+    }
+}
 
 std::string ChangedColumns::select_list(std::span<const std::string_view> columns) {
     std::string sql = R"sql(SELECT id)sql";

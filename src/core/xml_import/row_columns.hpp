@@ -5,6 +5,7 @@
 
 #include <sqlite3.h>
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -39,6 +40,39 @@ template <typename T>
 ColumnValue value_of(const std::optional<T>& value) {
     if (!value) return std::monostate{};
     return ColumnValue(*value);
+}
+
+//! The text of a value as a hand-set field's feed value records it; none for NULL.
+std::optional<std::string> column_text(const ColumnValue& value);
+
+//! The columns every import update of a product or variant ends with: the row's hash, and
+//! its being seen now (so no longer missing).
+inline constexpr std::array<std::string_view, 6> kSeenColumns = {
+    "data_hash", "last_seen_at", "missing_since", "missing_count", "missing_last_checked_at", "updated_at"};
+
+//! A writer's own update columns followed by kSeenColumns.
+template <std::size_t N>
+constexpr std::array<std::string_view, N + kSeenColumns.size()> with_seen_columns(
+    const std::array<std::string_view, N>& own) {
+    std::array<std::string_view, N + kSeenColumns.size()> all{};
+    for (std::size_t i = 0; i < N; ++i) all[i] = own[i];
+    for (std::size_t i = 0; i < kSeenColumns.size(); ++i) all[N + i] = kSeenColumns[i];
+    return all;
+}
+
+//! A writer's own update values followed by those of kSeenColumns for a row of `data_hash`
+//! seen at `time_stamp`.
+template <std::size_t N>
+std::array<ColumnValue, N + kSeenColumns.size()> with_seen_values(const std::array<ColumnValue, N>& own,
+                                                                  std::string_view data_hash,
+                                                                  std::string_view time_stamp) {
+    std::array<ColumnValue, N + kSeenColumns.size()> all{};
+    for (std::size_t i = 0; i < N; ++i) all[i] = own[i];
+    const ColumnValue seen[] = {data_hash,       time_stamp,       std::monostate{},
+                                std::int64_t{0}, std::monostate{}, time_stamp};
+    static_assert(std::size(seen) == kSeenColumns.size());
+    for (std::size_t i = 0; i < kSeenColumns.size(); ++i) all[N + i] = seen[i];
+    return all;
 }
 
 //! One row's update that sets only the columns whose stored value differs. `stored` is

@@ -1,7 +1,9 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
 #include <iterator>
+#include <span>
 
 #include "core/products/currency.hpp"
 #include "core/products/variant_hand_edits.hpp"
@@ -17,29 +19,10 @@ namespace velmora::xml_import {
 namespace {
 
 // The columns an import update of a variant writes, in the order the update sets them.
-constexpr std::string_view kVariantUpdateColumns[] = {"sku",
-                                                      "barcode",
-                                                      "purchase_price",
-                                                      "sale_price",
-                                                      "calculated_price",
-                                                      "currency",
-                                                      "tax_rate",
-                                                      "stock_quantity",
-                                                      "stock_unknown",
-                                                      "weight",
-                                                      "desi",
-                                                      "option_1_name",
-                                                      "option_1_value",
-                                                      "option_2_name",
-                                                      "option_2_value",
-                                                      "option_3_name",
-                                                      "option_3_value",
-                                                      "data_hash",
-                                                      "last_seen_at",
-                                                      "missing_since",
-                                                      "missing_count",
-                                                      "missing_last_checked_at",
-                                                      "updated_at"};
+constexpr auto kVariantUpdateColumns = with_seen_columns(std::array<std::string_view, 17>{
+    "sku", "barcode", "purchase_price", "sale_price", "calculated_price", "currency", "tax_rate",
+    "stock_quantity", "stock_unknown", "weight", "desi", "option_1_name", "option_1_value", "option_2_name",
+    "option_2_value", "option_3_name", "option_3_value"});
 
 // The place of `column` among kVariantUpdateColumns, or none.
 std::optional<std::size_t> variant_update_column(std::string_view column) {
@@ -56,10 +39,16 @@ std::string import_identity(std::string_view column) {
 }
 
 // What the import does with the variant's hand-set fields: a hand-set code, SKU or
-// barcode is kept, the feed's own value noted beside it; any other hand-set field the
-// feed changes is the feed's again, and counted.
-void apply_hand_edits(db::Connection& connection, ImportHandEdits& hand, std::int64_t variant_id,
-                      const MappedRow& row, ChangedColumns& update) {
+// barcode is kept, the feed's own value noted beside it; any other hand-set field is kept
+// while the feed gives what it gave when the seller set it, and is the feed's again (and
+// counted) once the feed changes. Option names the seller set on the product stay.
+void apply_hand_edits(db::Connection& connection, ImportHandEdits& hand, std::int64_t product_id,
+                      std::int64_t variant_id, const MappedRow& row, std::span<const ColumnValue> values,
+                      ChangedColumns& update) {
+    if (const ImportHandEdits::Product* product = hand.find_product(product_id)) {
+        for (const auto& entry : product->fields)
+            if (entry.first.starts_with("option_")) update.keep_stored(*variant_update_column(entry.first));
+    }
     const ImportHandEdits::Variant* variant = hand.find(variant_id);
     if (!variant) return;
     const auto fields = variant->fields;  // the ledger changes the variant's entry
@@ -73,6 +62,10 @@ void apply_hand_edits(db::Connection& connection, ImportHandEdits& hand, std::in
             std::optional<std::string> feed;
             if (const auto value = present(row, column)) feed.emplace(*value);
             hand.kept(connection, variant_id, column, feed, changes && feed.has_value());
+        } else if (changes && feed_value && feed_value == column_text(values[*index])) {
+            update.keep_stored(*index);
+            if (column == "sale_price") update.keep_stored(*variant_update_column("calculated_price"));
+            hand.kept_unchanged(variant_id, column);
         } else if (changes) {
             hand.overwritten(connection, variant_id, column);
         }
@@ -346,13 +339,20 @@ StoredFigures stored_figures(const db::Statement& lookup) {
 }
 
 // A pending change row when the price side or stock the variant takes differs from the
-// stored one; a value the feed does not give keeps the stored one.
+// stored one; a value the feed does not give, or the seller keeps, stays the stored one.
 void record_price_stock_change(db::Connection& connection, std::int64_t product_id, std::int64_t id,
                                const VariantValues& v, const StoredFigures& stored,
-                               const std::string& time_stamp, std::optional<std::int64_t> import_batch_id) {
-    const std::optional<double> new_price = v.sale_price ? v.sale_price : stored.price;
-    const std::int64_t new_stock = v.feed_stock ? v.stock : stored.stock;
-    const std::string_view new_currency = v.currency_given ? std::string_view(v.currency) : stored.currency;
+                               const ChangedColumns& update, const std::string& time_stamp,
+                               std::optional<std::int64_t> import_batch_id) {
+    // What the update writes: a value kept by hand is not written either.
+    const auto written = [&](std::string_view column) {
+        return update.changes(*variant_update_column(column));
+    };
+    const std::optional<double> new_price =
+        v.sale_price && written("sale_price") ? v.sale_price : stored.price;
+    const std::int64_t new_stock = v.feed_stock && written("stock_quantity") ? v.stock : stored.stock;
+    const std::string_view new_currency =
+        v.currency_given && written("currency") ? std::string_view(v.currency) : stored.currency;
     const auto change = import::classify_price_stock_change(stored.price, stored.stock, stored.currency,
                                                             new_price, new_stock, new_currency);
     if (!change) return;
@@ -374,30 +374,13 @@ std::int64_t update_variant(db::Connection& connection, std::int64_t product_id,
     db::Statement& lookup = *search.lookup;
     const std::int64_t id = lookup.column_int64(0);
     const StoredFigures stored = stored_figures(lookup);
-    const ColumnValue values[] = {value_of(v.sku),
-                                  value_of(v.barcode),
-                                  value_of(v.purchase_price),
-                                  value_of(v.sale_price),
-                                  value_of(v.sale_price),
-                                  std::string_view(v.currency),
-                                  v.tax_rate,
-                                  v.stock,
-                                  v.stock_unknown,
-                                  value_of(v.weight),
-                                  value_of(v.desi),
-                                  value_of(v.option_1),
-                                  value_of(v.value_1),
-                                  value_of(v.option_2),
-                                  value_of(v.value_2),
-                                  value_of(v.option_3),
-                                  value_of(v.value_3),
-                                  std::string_view(data_hash),
-                                  std::string_view(time_stamp),
-                                  std::monostate{},
-                                  std::int64_t{0},
-                                  std::monostate{},
-                                  std::string_view(time_stamp)};
-    static_assert(std::size(values) == std::size(kVariantUpdateColumns));
+    const auto values = with_seen_values(
+        std::array<ColumnValue, 17>{
+            value_of(v.sku), value_of(v.barcode), value_of(v.purchase_price), value_of(v.sale_price),
+            value_of(v.sale_price), std::string_view(v.currency), v.tax_rate, v.stock, v.stock_unknown,
+            value_of(v.weight), value_of(v.desi), value_of(v.option_1), value_of(v.value_1),
+            value_of(v.option_2), value_of(v.value_2), value_of(v.option_3), value_of(v.value_3)},
+        data_hash, time_stamp);
     ChangedColumns update("product_variants", kVariantUpdateColumns);
     update.compare(lookup, values);
     search.lookup.reset();
@@ -427,8 +410,8 @@ std::int64_t update_variant(db::Connection& connection, std::int64_t product_id,
     keep_unless_given("stock_unknown", v.stock_unknown_text.has_value());
     keep_unless_given("weight", v.weight.has_value());
     keep_unless_given("desi", v.desi.has_value());
-    if (hand) apply_hand_edits(connection, *hand, id, row, update);
-    record_price_stock_change(connection, product_id, id, v, stored, time_stamp, import_batch_id);
+    if (hand) apply_hand_edits(connection, *hand, product_id, id, row, values, update);
+    record_price_stock_change(connection, product_id, id, v, stored, update, time_stamp, import_batch_id);
     update.write(connection, values);
     return id;
 }

@@ -18,8 +18,12 @@ struct SaveMarketplaceAccountRequest {
     std::optional<std::string> credentials;
     std::optional<std::string> settings;
     bool is_active = false;
+    //! New credentials are tested with the saved settings before they are kept (the form's
+    //! "save and verify"): a failed test keeps nothing.
+    std::optional<bool> verify;
 };
-VELMORA_RECORD(SaveMarketplaceAccountRequest, id, marketplace_id, name, credentials, settings, is_active)
+VELMORA_RECORD(SaveMarketplaceAccountRequest, id, marketplace_id, name, credentials, settings, is_active,
+               verify)
 
 //! `test_marketplace_account`.
 struct TestMarketplaceAccountRequest {

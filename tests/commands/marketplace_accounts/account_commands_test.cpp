@@ -37,8 +37,11 @@ protected:
         return s.column_optional_text(0).value_or("NULL");
     }
 
+    //! The secret of the entry the row points at.
     std::optional<std::string> secret(std::int64_t id) {
-        return store_.read(kAppSecretsService, marketplace::marketplace_account_entry(code_, id));
+        const auto entry = marketplace::marketplace_account_entry_of(stored(id), code_, id);
+        if (!entry) return std::nullopt;
+        return store_.read(kAppSecretsService, *entry);
     }
 
     std::string trendyol_settings(const std::string& extra = "") {
@@ -131,6 +134,43 @@ TEST_F(AccountCommandsTest, AStoreThatRefusesTheSecretUndoesTheRow) {
     EXPECT_EQ(secret(1), R"({"api_key":"ESKI"})");
 }
 
+// A keyring that takes the new key and then fails (its daemon killed mid-save), or gives
+// back another value: the save is refused and the account goes on with the key it had.
+class StoresThenFails : public MemoryCredentialStore {
+public:
+    bool garble = false;
+    void write(std::string_view service, std::string_view entry, std::string_view secret) override {
+        MemoryCredentialStore::write(service, entry, garble ? std::string_view("bozuk") : secret);
+        if (!garble) throw CredentialStepError(CredentialStep::Write, "bağlantı koptu");
+    }
+};
+
+TEST_F(AccountCommandsTest, ASaveTheKeyringRefusedNeverChangesTheKeyInUse) {
+    const json account = {{"marketplace_id", 2},
+                          {"name", "Hesap"},
+                          {"credentials", R"({"api_key":"ESKI"})"},
+                          {"is_active", true}};
+    save(account);
+    const std::string before = stored(1);
+    StoresThenFails failing;
+    failing.write_for_folder(credential_folder_identity(), kAppSecretsService,
+                             *marketplace::marketplace_account_entry_of(before, code_, 1),
+                             R"({"api_key":"ESKI"})");
+    ScopedCredentialStore scoped(failing);
+    json replaced = account;
+    replaced["id"] = 1;
+    replaced["credentials"] = R"({"api_key":"YENI"})";
+    for (const bool garble : {false, true}) {
+        failing.garble = garble;
+        const std::string text = error("save_marketplace_account", {{"request", replaced}});
+        EXPECT_TRUE(text.starts_with("Credential keychain'e yazilamadi: ")) << text;
+        EXPECT_EQ(stored(1), before);
+        EXPECT_EQ(marketplace::resolve_marketplace_credentials(stored(1), code_, 1), R"({"api_key":"ESKI"})");
+        // No entry of the refused key is left behind.
+        EXPECT_EQ(failing.entries(kAppSecretsService).size(), 1u);
+    }
+}
+
 TEST_F(AccountCommandsTest, RefusalsWriteNothing) {
     const json base = {{"marketplace_id", 1}, {"name", "Hesap"}, {"is_active", true}};
     const std::pair<json, std::string> cases[] = {
@@ -191,7 +231,8 @@ TEST_F(AccountCommandsTest, TargetChoiceActivationAndPresentation) {
         1);
     // The plain value kept in row 2 moves into the store at its next save.
     save({{"id", 2}, {"marketplace_id", 2}, {"name", "b"}, {"is_active", false}});
-    EXPECT_EQ(stored(2), marketplace::marketplace_account_reference(code, 2));
+    EXPECT_TRUE(stored(2).starts_with(marketplace::marketplace_account_reference(code, 2) + ":"))
+        << stored(2);
     EXPECT_EQ(secret(2), R"({"api_key":"P"})");
     // An inactive save leaves the other accounts alone.
     EXPECT_EQ(active_.query_int64(R"sql(SELECT is_active FROM marketplace_accounts WHERE id = 1)sql"), 1);
@@ -346,8 +387,10 @@ TEST_F(AccountCommandsTest, NewCredentialsThatFailTheTestNeverReplaceWorkingOnes
     bad["credentials"] = R"({"api_key":"BAD","api_secret":"S"})";
     bad["is_active"] = false;
     bad["name"] = "değişti";
-    EXPECT_EQ(error("save_marketplace_account", {{"request", bad}}),
-              "Trendyol API bilgileri doğrulanamadı: satıcı numarası, API anahtarı veya API şifresi hatalı.");
+    EXPECT_EQ(
+        error("save_marketplace_account", {{"request", bad}}),
+        "API bilgileri kaydedilmedi: Trendyol API bilgileri doğrulanamadı: satıcı numarası, API anahtarı "
+        "veya API şifresi hatalı.");
     EXPECT_EQ(secret(1), R"({"api_key":"GOOD","api_secret":"S"})");
     json list = ok("list_marketplace_accounts");
     EXPECT_EQ(list[0]["name"], "TY");
@@ -357,6 +400,45 @@ TEST_F(AccountCommandsTest, NewCredentialsThatFailTheTestNeverReplaceWorkingOnes
     better["credentials"] = R"({"api_key":"GOOD","api_secret":"S","token":"t"})";
     save(better);
     EXPECT_EQ(secret(1), R"({"api_key":"GOOD","api_secret":"S","token":"t"})");
+}
+
+// "Save and verify" of a first key: a key the marketplace refuses is not kept at all, and
+// the text says it was not saved; a key it takes is kept.
+TEST_F(AccountCommandsTest, AFirstKeyThatFailsItsVerificationIsNotKept) {
+    fake_.on("GET", "/integration/product/sellers/895613/products/approved", [](const auto& request) {
+        return request.header("Authorization") == "Basic R09PRDpT" ? FakeAnswer(R"({"totalElements":0})")
+                                                                   : FakeAnswer("{}", 401);
+    });
+    fake_.start();
+    json bad = {{"marketplace_id", 1},
+                {"name", "TY"},
+                {"credentials", R"({"api_key":"BAD","api_secret":"S"})"},
+                {"settings", trendyol_settings()},
+                {"is_active", false},
+                {"verify", true}};
+    const std::string refused =
+        "API bilgileri kaydedilmedi: Trendyol API bilgileri doğrulanamadı: satıcı numarası, API anahtarı "
+        "veya "
+        "API şifresi hatalı.";
+    // A new account: no row, no entry.
+    EXPECT_EQ(error("save_marketplace_account", {{"request", bad}}), refused);
+    EXPECT_EQ(active_.query_int64(R"sql(SELECT COUNT(*) FROM marketplace_accounts)sql"), 0);
+    EXPECT_TRUE(store_.entries(kAppSecretsService).empty());
+    // A draft without a key, as the form leaves one: it stays without one.
+    save({{"marketplace_id", 1}, {"name", "TY"}, {"settings", trendyol_settings()}, {"is_active", false}});
+    bad["id"] = 1;
+    EXPECT_EQ(error("save_marketplace_account", {{"request", bad}}), refused);
+    EXPECT_EQ(stored(1), "NULL");
+    EXPECT_TRUE(store_.entries(kAppSecretsService).empty());
+    EXPECT_EQ(ok("list_marketplace_accounts")[0]["credentials_encrypted"], nullptr);
+    save({{"id", 1},
+          {"marketplace_id", 1},
+          {"name", "TY"},
+          {"credentials", R"({"api_key":"GOOD","api_secret":"S"})"},
+          {"settings", trendyol_settings()},
+          {"is_active", false},
+          {"verify", true}});
+    EXPECT_EQ(secret(1), R"({"api_key":"GOOD","api_secret":"S"})");
 }
 
 // Trendyol busy or down while new keys are checked: nothing of the account changes, and
@@ -385,10 +467,13 @@ TEST_F(AccountCommandsTest, NewKeysCheckedWhileTrendyolDoesNotAnswerLeaveTheAcco
         json replaced = good;
         replaced["credentials"] = R"({"api_key":"NEW","api_secret":"S"})";
         const std::string text = error("save_marketplace_account", {{"request", replaced}});
-        EXPECT_TRUE(text.starts_with("Trendyol cevap vermedi: Trendyol ")) << text;
+        EXPECT_TRUE(text.starts_with("API bilgileri kaydedilmedi: Trendyol cevap vermedi: Trendyol "))
+            << text;
         EXPECT_NE(text.find(fmt::format("(HTTP {})", status)), std::string::npos) << text;
         EXPECT_EQ(text.find("hatalı"), std::string::npos) << text;
-        EXPECT_EQ(error("test_marketplace_account", {{"request", {{"account_id", 1}}}}), text);
+        EXPECT_EQ("API bilgileri kaydedilmedi: " +
+                      error("test_marketplace_account", {{"request", {{"account_id", 1}}}}),
+                  text);
         // The 429's Retry-After now holds every request of the account: let the next case ask.
         active_.execute(R"sql(UPDATE marketplace_accounts SET requests_held_until = NULL)sql");
         EXPECT_EQ(secret(1), R"({"api_key":"GOOD","api_secret":"S"})");
@@ -398,7 +483,7 @@ TEST_F(AccountCommandsTest, NewKeysCheckedWhileTrendyolDoesNotAnswerLeaveTheAcco
     }
     // Only the marketplace's refusal of a key says the key is wrong, and is kept on the account.
     outage = 0;
-    store_.write(kAppSecretsService, marketplace::marketplace_account_entry(code_, 1),
+    store_.write(kAppSecretsService, *marketplace::marketplace_account_entry_of(stored(1), code_, 1),
                  R"({"api_key":"OLD","api_secret":"S"})");
     EXPECT_EQ(error("test_marketplace_account", {{"request", {{"account_id", 1}}}}),
               "Trendyol API bilgileri doğrulanamadı: satıcı numarası, API anahtarı veya API şifresi hatalı.");

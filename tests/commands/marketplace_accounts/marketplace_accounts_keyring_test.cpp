@@ -47,8 +47,17 @@ protected:
         return 0;
     }
 
+    //! The secret of the entry the account's row of the active profile points at, else of
+    //! the account's first entry (a new row's first key).
     std::optional<std::string> entry(const std::string& code, std::int64_t id) {
-        return credential_store().read(kAppSecretsService, marketplace::marketplace_account_entry(code, id));
+        db::Connection connection = active_.acquire();
+        db::Statement row = connection.prepare(
+            R"sql(SELECT credentials_encrypted FROM marketplace_accounts WHERE id = ?)sql");
+        row.bind_all(id);
+        const auto name = marketplace::marketplace_account_entry_of(
+            row.step() ? row.column_optional_text(0) : std::nullopt, code, id);
+        return credential_store().read(kAppSecretsService,
+                                       name.value_or(marketplace::marketplace_account_entry(code, id)));
     }
 
     testing::FakeMarketplace fake_;
@@ -125,7 +134,7 @@ TEST_F(KeyringAccountsTest, ARestartReadsTheCredentialsBack) {
     db::Connection c = active_.acquire();
     EXPECT_EQ(
         c.query_int64(
-            R"sql(SELECT COUNT(*) FROM marketplace_accounts WHERE id = 2 AND credentials_encrypted = ?)sql",
+            R"sql(SELECT COUNT(*) FROM marketplace_accounts WHERE id = 2 AND credentials_encrypted LIKE ? || ':%')sql",
             marketplace::marketplace_account_reference(code, 2)),
         1);
 }
@@ -168,7 +177,9 @@ class WatchedStore : public CredentialStore {
 public:
     WatchedStore(CredentialStore& real, db::Pool pool) : real_(real), pool_(std::move(pool)) {}
     void write(std::string_view service, std::string_view entry, std::string_view secret) override {
-        const std::string id(entry.substr(entry.rfind(':') + 1));
+        // "<kind>:<code>:<id>[:<revision>]"
+        const std::string_view after_code = entry.substr(entry.find(':', entry.find(':') + 1) + 1);
+        const std::string id(after_code.substr(0, after_code.find(':')));
         rows_seen.push_back(first_text(
             pool_,
             R"sql(SELECT COALESCE(credentials_encrypted, '-') || ' @ ' || updated_at FROM marketplace_accounts
@@ -181,18 +192,22 @@ public:
     std::optional<std::string> read(std::string_view service, std::string_view entry) override {
         return real_.read(service, entry);
     }
-    void remove(std::string_view service, std::string_view entry) override { real_.remove(service, entry); }
+    void remove(std::string_view service, std::string_view entry) override {
+        if (refuse_removal) throw CredentialStepError(CredentialStep::Write, "kilitli");
+        real_.remove(service, entry);
+    }
     std::vector<std::string> entries(std::string_view service) override { return real_.entries(service); }
 
     std::vector<std::string> rows_seen;
     std::optional<std::size_t> allowed;
+    bool refuse_removal = false;
 
 private:
     CredentialStore& real_;
     db::Pool pool_;
 };
 
-TEST_F(KeyringAccountsTest, AnUpdateWritesItsSecretBeforeTheRowAndPutsTheEntryBackWhenTheRowFails) {
+TEST_F(KeyringAccountsTest, AnUpdateWritesANewEntryBeforeTheRowPointsAtItAndDropsItWhenTheRowFails) {
     save_trendyol("ESKI");
     const std::string code = state_->active_profile_code();
     const std::string reference = marketplace::marketplace_account_reference(code, 1);
@@ -204,8 +219,10 @@ TEST_F(KeyringAccountsTest, AnUpdateWritesItsSecretBeforeTheRowAndPutsTheEntryBa
     )sql");
     WatchedStore watched(credential_store(), active_);
     ScopedCredentialStore scoped(watched);
+    const auto entries = [&] { return watched.entries(kAppSecretsService).size(); };
 
-    // The entry is written while the row is as it was: a crash then loses nothing.
+    // The new entry is written while the row is as it was: a crash then loses nothing, and
+    // the entry it replaced goes once the row points at the new one.
     save_trendyol("YENI");
     ok("save_marketplace_account",
        {{"request", {{"id", 2}, {"marketplace_id", 2}, {"name", "PZ"}, {"is_active", true}}}});
@@ -213,8 +230,10 @@ TEST_F(KeyringAccountsTest, AnUpdateWritesItsSecretBeforeTheRowAndPutsTheEntryBa
               (std::vector<std::string>{reference + " @ " + saved_at, R"( {"api_key":"DUZ"}  @ t)"}));
     EXPECT_EQ(entry(code, 1), R"({"api_key":"YENI","api_secret":"S"})");
     EXPECT_EQ(entry(code, 2), R"({"api_key":"DUZ"})");
+    EXPECT_FALSE(watched.read(kAppSecretsService, marketplace::marketplace_account_entry(code, 1)));
+    EXPECT_EQ(entries(), 2u);
 
-    // A row write that fails puts the entry back as it was.
+    // A row write that fails leaves the entry in use as it was, and drops the new one.
     active_.execute(R"sql(
         CREATE TRIGGER stop_save BEFORE UPDATE ON marketplace_accounts
         BEGIN SELECT RAISE(ABORT, 'disk dolu'); END
@@ -229,11 +248,13 @@ TEST_F(KeyringAccountsTest, AnUpdateWritesItsSecretBeforeTheRowAndPutsTheEntryBa
                          {"is_active", true}};
     EXPECT_NE(error("save_marketplace_account", {{"request", update}}).find("disk dolu"), std::string::npos);
     EXPECT_EQ(entry(code, 1), R"({"api_key":"YENI","api_secret":"S"})");
+    EXPECT_EQ(entries(), 2u);
     EXPECT_EQ(active_.query_int64(R"sql(SELECT COUNT(*) FROM app_logs)sql"), 0);
 
-    // An entry that cannot be put back is logged, and the row's failure is the answer.
-    watched.allowed = watched.rows_seen.size() + 1;
+    // A new entry that cannot be dropped is logged, and the row's failure is the answer.
+    watched.refuse_removal = true;
     EXPECT_NE(error("save_marketplace_account", {{"request", update}}).find("disk dolu"), std::string::npos);
+    EXPECT_EQ(entry(code, 1), R"({"api_key":"YENI","api_secret":"S"})");
     EXPECT_EQ(first_text(active_, R"sql(SELECT level || ' ' || source || ': ' || message FROM app_logs)sql"),
               "error marketplace_accounts: Pazaryeri hesabı #1 kaydı geri alınamadı (kimlik bilgisi kaydı)");
     EXPECT_EQ(first_text(active_, R"sql(SELECT context FROM app_logs)sql").find("UCUNCU"), std::string::npos);

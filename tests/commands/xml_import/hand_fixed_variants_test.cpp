@@ -201,17 +201,20 @@ TEST_F(HandFixedVariants, AHandFixedBarcodeSurvivesReimportsAndOtherFixesAreRepo
     EXPECT_EQ(fixed["feed_barcode"], "8690000000011");
     EXPECT_EQ(save_variant(variant("KG-S"), {{"stock_quantity", 9}})["hand_edited_fields"], "stock_quantity");
 
+    // The feed still gives the stock it gave when the seller fixed it: the fix stays, named.
     json first = import(feed);
     EXPECT_EQ(variant("KG-M")["barcode"], "8690000000028");
     EXPECT_EQ(variant("KG-M")["feed_barcode"], "8690000000011");
-    EXPECT_EQ(variant("KG-S")["stock_quantity"], 5);
-    EXPECT_EQ(variant("KG-S")["hand_edited_fields"], nullptr);
+    EXPECT_EQ(variant("KG-S")["stock_quantity"], 9);
+    EXPECT_EQ(variant("KG-S")["hand_edited_fields"], "stock_quantity");
     EXPECT_EQ(first["hand_edits"]["kept_fields"], 1);
-    EXPECT_EQ(first["hand_edits"]["overwritten_fields"], 1);
-    EXPECT_EQ(first["hand_edits"]["overwritten"][0]["field_label"], "Stok");
-    EXPECT_EQ(first["hand_edits"]["message"],
-              "Elle düzeltilen 1 alan feed'den güncellendi: Keten Gömlek (B-2001-S) Stok. Elle girilen 1 "
-              "SKU/barkod korundu; feed'deki farklı değer Varyantlar listesinde gösteriliyor.");
+    EXPECT_EQ(first["hand_edits"]["overwritten_fields"], 0);
+    EXPECT_EQ(first["hand_edits"]["kept_product_fields"], 1);
+    EXPECT_EQ(first["hand_edits"]["kept"][0]["field_label"], "Stok");
+    EXPECT_EQ(
+        first["hand_edits"]["message"],
+        "Elle girilen 1 SKU/barkod korundu; feed'deki farklı değer Varyantlar listesinde gösteriliyor. 1 "
+        "ürün alanı elle düzeltildiği için korundu: Keten Gömlek (B-2001-S) Stok.");
 
     json second = import(feed);
     EXPECT_EQ(variant("KG-M")["barcode"], "8690000000028");
@@ -219,12 +222,20 @@ TEST_F(HandFixedVariants, AHandFixedBarcodeSurvivesReimportsAndOtherFixesAreRepo
     EXPECT_EQ(second["hand_edits"]["overwritten_fields"], 0);
     EXPECT_EQ(count(R"sql(SELECT COUNT(*) FROM product_variants)sql"), 2);
 
-    // The supplier corrects its feed: the new value stands beside the seller's, who takes it over.
+    // The supplier corrects its feed: the new barcode stands beside the seller's, who takes it
+    // over; the new stock is the feed's again, named.
     std::vector<FeedVariant> corrected = kFeed;
     corrected[1].barcode = "8690000000035";
+    corrected[0].stock = 7;
     write_feed(nested_feed("TL", corrected));
-    import(feed);
+    const json changed = import(feed);
     EXPECT_EQ(variant("KG-M")["feed_barcode"], "8690000000035");
+    EXPECT_EQ(variant("KG-S")["stock_quantity"], 7);
+    EXPECT_EQ(variant("KG-S")["hand_edited_fields"], nullptr);
+    EXPECT_EQ(changed["hand_edits"]["overwritten"][0]["field_label"], "Stok");
+    EXPECT_EQ(changed["hand_edits"]["message"],
+              "Elle düzeltilen 1 alan feed'den güncellendi: Keten Gömlek (B-2001-S) Stok. Elle girilen 1 "
+              "SKU/barkod korundu; feed'deki farklı değer Varyantlar listesinde gösteriliyor.");
     EXPECT_EQ(error("update_product_variant", {{"request",
                                                 {{"id", variant("KG-M")["id"]},
                                                  {"product_id", 1},
@@ -237,6 +248,39 @@ TEST_F(HandFixedVariants, AHandFixedBarcodeSurvivesReimportsAndOtherFixesAreRepo
     EXPECT_EQ(taken["feed_barcode"], nullptr);
     EXPECT_EQ(import(feed)["hand_edits"]["message"], nullptr);
     EXPECT_EQ(variant("KG-M")["barcode"], "8690000000035");
+}
+
+// A price the seller fixed where the feed says 0,00 stays while the feed still says so; a
+// new price in the feed is the feed's again, and named.
+TEST_F(HandFixedVariants, AHandFixedPriceStaysWhileTheFeedStillGivesWhatItGave) {
+    std::vector<FeedVariant> given = kFeed;
+    given[0].price = "0,00";
+    given[1].barcode = "8690000000028";
+    write_feed(nested_feed("TL", given));
+    const std::int64_t feed = source();
+    import(feed);
+    EXPECT_EQ(variant("KG-S")["sale_price"], 0.0);
+    save_variant(variant("KG-S"), {{"sale_price", 419.88}});
+    for (int run = 0; run < 2; ++run) {
+        const json again = import(feed);
+        EXPECT_EQ(variant("KG-S")["sale_price"], 419.88);
+        EXPECT_EQ(again["hand_edits"]["overwritten_fields"], 0);
+        EXPECT_EQ(again["hand_edits"]["kept"][0]["field_label"], "Satış fiyatı");
+        EXPECT_EQ(again["hand_edits"]["message"],
+                  "1 ürün alanı elle düzeltildiği için korundu: Keten Gömlek (B-2001-S) Satış fiyatı.");
+    }
+    // No price change to 0 goes to the marketplaces either.
+    EXPECT_EQ(count(R"sql(
+        SELECT COUNT(*) FROM product_changes WHERE new_value LIKE '%"sale_price":0,%'
+        OR new_value LIKE '%"sale_price":0.0,%'
+    )sql"),
+              0);
+
+    given[0].price = "450,00";
+    write_feed(nested_feed("TL", given));
+    const json moved = import(feed);
+    EXPECT_EQ(variant("KG-S")["sale_price"], 450.0);
+    EXPECT_EQ(moved["hand_edits"]["overwritten"][0]["field_label"], "Satış fiyatı");
 }
 
 TEST_F(HandFixedVariants, AVariantFoundBySkuIsFoundByTheFeedsSkuAfterAHandFix) {

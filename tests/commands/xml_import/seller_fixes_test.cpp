@@ -130,9 +130,11 @@ TEST_F(SellerFixes, BrandCategoryNameAndDescriptionSetByHandSurviveEveryImport) 
     EXPECT_EQ(text(R"sql(SELECT brand || ' | ' || name FROM products WHERE id = 2)sql"),
               "Atölye Seramik | Seramik Tabak");
     EXPECT_EQ(again["hand_edits"]["kept_product_fields"], 6);
-    EXPECT_NE(again["hand_edits"]["message"].get<std::string>().find("Elle düzeltilen 6 ürün alanı"),
-              std::string::npos)
-        << again["hand_edits"].dump();
+    EXPECT_EQ(
+        again["hand_edits"]["message"],
+        "6 ürün alanı elle düzeltildiği için korundu: Seramik Kupa 350 ml Marka, Seramik Kupa 350 ml "
+        "Kategori, Seramik Kupa 350 ml Açıklama, Seramik Kupa 350 ml Ürün adı, Seramik Tabak Marka ve 1 "
+        "alan daha.");
 
     // Another brand in the feed changes nothing either; once the seller clears the brand
     // the feed's is taken again.
@@ -157,6 +159,30 @@ std::string variant_feed(int stock_s, int stock_m) {
         "</Varyant><Varyant barkod=\"8690000000028\" kod=\"G-1-M\"><Beden>M</Beden><Fiyat>500</Fiyat>"
         "<Stok>{}</Stok></Varyant></Varyantlar></Urun></Urunler>",
         stock_s, stock_m);
+}
+
+// An option the seller renamed ("Renk" → "Renk Tonu") keeps its name on the product and on
+// its variants through every later import, and the summary names it as kept.
+TEST_F(SellerFixes, AnOptionRenamedByHandKeepsItsNameThroughImports) {
+    serve(variant_feed(5, 3));
+    const std::int64_t feed = source({{"UrunKodu", "external_product_code"},
+                                      {"UrunAdi", "name"},
+                                      {"Varyantlar/Varyant/@barkod", "barcode"},
+                                      {"Varyantlar/Varyant/Beden", "option_1_value"},
+                                      {"Varyantlar/Varyant/Fiyat", "sale_price"},
+                                      {"Varyantlar/Varyant/Stok", "stock_quantity"}});
+    import(feed);
+    EXPECT_EQ(text(R"sql(SELECT group_concat(DISTINCT option_1_name) FROM product_variants)sql"), "Renk");
+    save_product(1, {{"option_1_name", "Renk Tonu"}});
+    for (int run = 0; run < 2; ++run) {
+        const json again = import(feed);
+        EXPECT_EQ(text(R"sql(SELECT option_1_name FROM products WHERE id = 1)sql"), "Renk Tonu");
+        EXPECT_EQ(text(R"sql(SELECT group_concat(DISTINCT option_1_name) FROM product_variants)sql"),
+                  "Renk Tonu");
+        EXPECT_EQ(again["hand_edits"]["kept"][0]["field_label"], "Seçenek 1 adı");
+        EXPECT_EQ(again["hand_edits"]["message"],
+                  "1 ürün alanı elle düzeltildiği için korundu: Keten Gömlek Seçenek 1 adı.");
+    }
 }
 
 TEST_F(SellerFixes, AMappingAddedToASourceFindsTheStoredVariantsAgain) {

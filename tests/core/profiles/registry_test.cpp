@@ -335,6 +335,27 @@ TEST(DataFolderIdentity, TheFileAndTheRegistryRestoreEachOtherAndOnlyALossOfBoth
     EXPECT_FALSE(init_registry(folder.path()).data_folder_notice);
 }
 
+// A sparse 2 GB identity file is never read whole: it is set aside as damaged and the
+// registry's copy gives the identity back.
+TEST(DataFolderIdentity, AHugeIdentityFileIsSetAsideUnread) {
+    MemoryCredentialStore store;
+    ScopedCredentialStore scoped(store);
+    TempFolder folder;
+    { init_registry(folder.path()); }
+    const std::string id = identity_in_file(folder.path());
+    std::filesystem::resize_file(folder / "data-folder.id", std::uintmax_t{2} << 30);
+    const auto registry = init_registry(folder.path());
+    ASSERT_TRUE(registry.data_folder_notice);
+    EXPECT_NE(
+        registry.data_folder_notice->find("kenara alındı: " + (folder / "data-folder.id.okunamadi").string()),
+        std::string::npos);
+    EXPECT_EQ(identity_in_file(folder.path()), id);
+    EXPECT_EQ(std::filesystem::file_size(folder / "data-folder.id.okunamadi"), std::uintmax_t{2} << 30);
+    // Written whole again, nothing of a temporary name left beside it.
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+        EXPECT_FALSE(entry.path().filename().string().starts_with(".data-folder.id")) << entry.path();
+}
+
 TEST(DataFolderIdentity, AFolderOlderThanIdentitiesGetsOneWithoutANotice) {
     MemoryCredentialStore store;
     ScopedCredentialStore scoped(store);

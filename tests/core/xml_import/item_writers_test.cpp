@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "core/database/lease_check.hpp"
+#include "core/products/product_hand_edits.hpp"
 #include "core/xml_import/import_batches.hpp"
 #include "platform/json_text.hpp"
 #include "support/import_fixture.hpp"
@@ -344,6 +345,35 @@ TEST_F(ItemWritersTest, HandSetFieldsAreKeptOrReportedAndARolledBackItemCountsNo
     hand.rollback_chunk();
     EXPECT_EQ(hand.summary().overwritten_fields, 0u);
     EXPECT_NE(hand.find(variant)->feed_value("stock_quantity"), nullptr);
+}
+
+// A fix the seller saves while a run goes on (between two of its chunk transactions) is
+// read by the transaction that writes the product next: kept, counted and named.
+TEST_F(ItemWritersTest, AFixSavedWhileTheRunGoesOnIsKeptByTheRun) {
+    const MappedRow row{{"external_product_code", "P1"}, {"brand", "Fabrika"}};
+    const std::int64_t product = upsert_import_product(connection, target, row, "Gömlek", "h", ts).id;
+    ImportHandEdits hand = ImportHandEdits::load(connection, target.source_id);
+
+    // Another connection saves the seller's title and brand, as the product form does.
+    {
+        db::Connection form = pool.acquire();
+        db::Transaction tx(form, db::TransactionMode::Immediate);
+        products::record_product_hand_edits(form, product, {"Keten Gömlek", std::nullopt, "Atölye"}, ts);
+        form.execute(R"sql(UPDATE products SET name = 'Keten Gömlek', brand = 'Atölye' WHERE id = ?)sql",
+                     product);
+        tx.commit();
+    }
+
+    db::Transaction chunk(connection, db::TransactionMode::Immediate);
+    hand.begin_chunk(connection);
+    upsert_import_product(connection, target, row, "Gömlek", "h2", ts, nullptr, &hand);
+    hand.keep_item();
+    chunk.commit();
+    EXPECT_EQ(text(R"sql(SELECT name || ' | ' || brand FROM products)sql"), "Keten Gömlek | Atölye");
+    const XmlHandEditSummary summary = hand.summary();
+    EXPECT_EQ(summary.kept_product_fields, 2u);
+    EXPECT_EQ(summary.message,
+              "2 ürün alanı elle düzeltildiği için korundu: Keten Gömlek Marka, Keten Gömlek Ürün adı.");
 }
 
 }  // namespace

@@ -27,6 +27,8 @@ export interface SaveMarketplaceAccountRequest {
   credentials: string | null;
   settings: string | null;
   is_active: boolean;
+  /** New credentials are tested before they are kept; a failed test keeps nothing. */
+  verify?: boolean;
 }
 
 export interface TestMarketplaceAccountRequest {

@@ -118,7 +118,7 @@ export interface XmlImportUnlistedItems {
   failed: number;
 }
 
-/** A field set by hand that an import overwrote with the feed's value (`XmlOverwrittenHandEdit`). */
+/** A field set by hand that an import overwrote with the feed's value, or kept (`XmlOverwrittenHandEdit`). */
 export interface XmlOverwrittenHandEdit {
   product_id: number;
   variant_id: number;
@@ -134,8 +134,12 @@ export interface XmlHandEditSummary {
   overwritten_fields: number;
   overwritten: XmlOverwrittenHandEdit[];
   message: string | null;
-  /** Brands, categories, names and descriptions set by hand that the import kept. */
+  /** Fields set by hand that the import kept: a product's brand, category, name,
+   * description and option names, and a variant's price, stock or measure while its feed
+   * gives what it gave when the seller set it. */
   kept_product_fields: number;
+  /** The first of them, named. */
+  kept: XmlOverwrittenHandEdit[];
 }
 
 /** Answer of `import_xml_source`. */

@@ -107,7 +107,7 @@ export function useMarketplaceAccounts(marketplaces: readonly MarketplaceRow[]) 
   }, [updateForm]);
 
   // Saves the form as one account and answers the row it stands for.
-  const saveMarketplaceAccountForm = async (active: boolean | null, name: string) => {
+  const saveMarketplaceAccountForm = async (active: boolean | null, name: string, verify = false) => {
     const current = formRef.current;
     const marketplaceId = Number(current.marketplaceId) || marketplacesRef.current[0]?.id || 0;
     if (!marketplaceId) throw new Error('Önce pazaryeri seçin.');
@@ -120,6 +120,7 @@ export function useMarketplaceAccounts(marketplaces: readonly MarketplaceRow[]) 
         credentials: credentialsToSend(current.editingId, current.credentials),
         settings,
         is_active: active ?? current.isActive,
+        verify,
       },
     });
     setMarketplaceAccounts(rows);
@@ -129,7 +130,7 @@ export function useMarketplaceAccounts(marketplaces: readonly MarketplaceRow[]) 
     return saved;
   };
 
-  /** Save, test, and activate on a passed test. The save keeps the account's active state,
+  /** Save (new keys tested first), test, and activate on a passed test. The save keeps the account's active state,
    *  so a verification that fails (a refused key, or a marketplace that did not answer)
    *  never turns a working account off; a new account stays off until its test passes. */
   const handleVerifyMarketplaceAccount = async (typedName: string): Promise<MarketplaceAccountRow | null> => {
@@ -139,7 +140,8 @@ export function useMarketplaceAccounts(marketplaces: readonly MarketplaceRow[]) 
       updateForm({ name });
       const marketplaceId = Number(formRef.current.marketplaceId) || marketplacesRef.current[0]?.id || 0;
       const kept = keptActiveState(formRef.current.editingId, accountsRef.current, marketplaceId);
-      const saved = await saveMarketplaceAccountForm(kept, name);
+      // New keys are tested before they are kept: a refused one is not saved at all.
+      const saved = await saveMarketplaceAccountForm(kept, name, true);
       setTestingId(saved.id);
       await call('test_marketplace_account', { request: { account_id: saved.id } });
       let rows = await call('list_marketplace_accounts', {});
