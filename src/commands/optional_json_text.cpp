@@ -16,7 +16,7 @@ void validate_optional_json(const std::optional<std::string>& value, std::string
     try {
         detail::validate_json(trimmed);
     } catch (const JsonReadError& e) {
-        throw Error(fmt::format("{} gecersiz: {}", label, unreadable_payload_reason(e.what())));
+        throw Error(fmt::format("{} gecersiz: {}", label, unreadable_payload_reason(e.refusal())));
     }
 }
 

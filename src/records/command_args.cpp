@@ -30,134 +30,144 @@ std::vector<std::size_t> nul_escapes(std::string_view text) {
 
 }  // namespace
 
-std::string unreadable_payload_reason(std::string_view reason) {
-    struct Known {
-        std::string_view starts;
-        std::string_view text;
-    };
-    static constexpr Known kKnown[] = {
-        {"lone leading surrogate", "metinde eşi olmayan bir vekil karakter (\\uD800-\\uDFFF) var"},
-        {"invalid escape", "metinde geçersiz bir ters bölü (\\) kaçışı var"},
-        // A leading surrogate not followed by its trailing one.
-        {"unexpected end of hex escape", "metinde eşi olmayan bir vekil karakter (\\uD800-\\uDFFF) var"},
-        {"invalid unicode code point", "metinde geçersiz bir Unicode karakteri var"},
-        {"control character", "metinde kaçışsız bir denetim karakteri var"},
-        {"EOF while parsing", "JSON metni yarıda bitiyor"},
-        {"invalid number", "JSON metninde geçersiz bir sayı var"},
-        {"number out of range", "JSON metninde sınır dışı bir sayı var"},
-        {"recursion limit", "JSON metni çok derin iç içe"},
-        {"trailing characters", "JSON metninin sonunda fazladan karakter var"},
-        {"trailing comma", "JSON metninde fazladan bir virgül var"},
-    };
-    std::string text = "JSON metni bozuk";
-    for (const Known& known : kKnown) {
-        if (reason.starts_with(known.starts)) {
-            text = known.text;
+namespace {
+
+// What is wrong with a text that is no JSON, in the seller's words.
+std::string_view syntax_reason(JsonSyntax syntax) {
+    switch (syntax) {
+        case JsonSyntax::LoneSurrogate:
+        case JsonSyntax::UnexpectedEndOfHexEscape:  // a leading surrogate without its trailing one
+            return "metinde eşi olmayan bir vekil karakter (\\uD800-\\uDFFF) var";
+        case JsonSyntax::InvalidEscape:
+            return "metinde geçersiz bir ters bölü (\\) kaçışı var";
+        case JsonSyntax::InvalidCodePoint:
+            return "metinde geçersiz bir Unicode karakteri var";
+        case JsonSyntax::ControlCharacter:
+            return "metinde kaçışsız bir denetim karakteri var";
+        case JsonSyntax::EofValue:
+        case JsonSyntax::EofString:
+        case JsonSyntax::EofList:
+        case JsonSyntax::EofObject:
+            return "JSON metni yarıda bitiyor";
+        case JsonSyntax::InvalidNumber:
+            return "JSON metninde geçersiz bir sayı var";
+        case JsonSyntax::NumberOutOfRange:
+            return "JSON metninde sınır dışı bir sayı var";
+        case JsonSyntax::RecursionLimit:
+            return "JSON metni çok derin iç içe";
+        case JsonSyntax::TrailingCharacters:
+            return "JSON metninin sonunda fazladan karakter var";
+        case JsonSyntax::TrailingComma:
+            return "JSON metninde fazladan bir virgül var";
+        case JsonSyntax::ExpectedIdent:
+        case JsonSyntax::ExpectedValue:
+        case JsonSyntax::ExpectedColon:
+        case JsonSyntax::ExpectedCommaOrBracket:
+        case JsonSyntax::ExpectedCommaOrBrace:
+        case JsonSyntax::KeyMustBeString:
             break;
-        }
     }
-    constexpr std::string_view kAt = " at line ";
-    const std::size_t at = reason.rfind(kAt);
-    const std::size_t column = reason.rfind(" column ");
-    if (at != std::string_view::npos && column != std::string_view::npos && column > at) {
-        text += fmt::format(" (satır {}, sütun {})", reason.substr(at + kAt.size(), column - at - kAt.size()),
-                            reason.substr(column + 8));
-    }
-    return text;
+    return "JSON metni bozuk";
+}
+
+// " (satır L, sütun C)" of a refusal in a stored text; "" for one without a position.
+std::string position_of(const JsonRefusal& refusal) {
+    if (!refusal.line || !refusal.column) return {};
+    return fmt::format(" (satır {}, sütun {})", *refusal.line, *refusal.column);
+}
+
+}  // namespace
+
+std::string unreadable_payload_reason(const JsonRefusal& refusal) {
+    if (refusal.kind != JsonRefusal::Kind::Syntax)
+        return std::string("JSON metni bozuk") + position_of(refusal);
+    return std::string(syntax_reason(refusal.syntax)) + position_of(refusal);
 }
 
 namespace {
 
-// What the reader expected, in the seller's words ("i64", "struct X with 3 elements", ...).
-std::string expected_kind(std::string_view expected) {
-    if (expected == "i64" || expected == "i32") return "bir tam sayı";
-    if (expected == "usize" || expected == "u32") return "sıfır ya da pozitif bir tam sayı";
-    if (expected == "u8") return "0 ile 255 arasında bir tam sayı";
-    if (expected == "f64") return "bir sayı";
-    if (expected == "a string") return "bir metin";
-    if (expected == "a boolean") return "true ya da false";
-    if (expected == "a sequence") return "bir liste";
-    if (expected.starts_with("struct ")) return "bir nesne";
+// What the member takes, in the seller's words; an integer of a small range names it.
+std::string expected_kind(const JsonExpected& expected) {
+    switch (expected.type) {
+        case JsonType::Integer:
+            if (expected.min < 0) return "bir tam sayı";
+            if (expected.max <= 0xFFFF)
+                return fmt::format("{} ile {} arasında bir tam sayı", expected.min, expected.max);
+            return "sıfır ya da pozitif bir tam sayı";
+        case JsonType::Float:
+            return "bir sayı";
+        case JsonType::String:
+            return "bir metin";
+        case JsonType::Boolean:
+            return "true ya da false";
+        case JsonType::Sequence:
+            return "bir liste";
+        case JsonType::Object:
+            return "bir nesne";
+        case JsonType::Null:
+            break;
+    }
     return "geçerli bir değer";
 }
 
-// What the reader found, by kind only: a value may be a secret, so none is repeated.
-std::string found_kind(std::string_view found) {
-    if (found.starts_with("null")) return "boş değer (null)";
-    if (found.starts_with("boolean")) return "true/false";
-    if (found.starts_with("string")) return "metin";
-    if (found.starts_with("integer")) return "tam sayı";
-    if (found.starts_with("floating point")) return "ondalık sayı";
-    if (found.starts_with("sequence")) return "liste";
-    if (found.starts_with("map")) return "nesne";
+// What was given, by kind only: a value may be a secret, so none is repeated.
+std::string_view given_kind(JsonType given) {
+    switch (given) {
+        case JsonType::Null:
+            return "boş değer (null)";
+        case JsonType::Boolean:
+            return "true/false";
+        case JsonType::String:
+            return "metin";
+        case JsonType::Integer:
+            return "tam sayı";
+        case JsonType::Float:
+            return "ondalık sayı";
+        case JsonType::Sequence:
+            return "liste";
+        case JsonType::Object:
+            return "nesne";
+    }
     return "başka bir değer";
 }
 
-// The text between the first pair of backticks of `text`.
-std::string_view quoted(std::string_view text) {
-    const std::size_t open = text.find('`');
-    const std::size_t close = open == std::string_view::npos ? open : text.find('`', open + 1);
-    if (close == std::string_view::npos) return {};
-    return text.substr(open + 1, close - open - 1);
-}
-
-// " (satır L, sütun C)" of a reason of a stored text; "" for a reason without a position.
-std::string position_of(std::string_view reason) {
-    constexpr std::string_view kAt = " at line ";
-    const std::size_t at = reason.rfind(kAt);
-    const std::size_t column = reason.rfind(" column ");
-    if (at == std::string_view::npos || column == std::string_view::npos || column < at) return {};
-    return fmt::format(" (satır {}, sütun {})", reason.substr(at + kAt.size(), column - at - kAt.size()),
-                       reason.substr(column + 8));
+// "`f` alanı", "`f` alanının", "`f` alanında"; for the whole text "JSON metni", ...
+std::string named(std::string_view name, std::string_view ending) {
+    if (name.empty()) return fmt::format("JSON metni{}", ending == "" ? "" : ending == "nın" ? "nin" : "nde");
+    return fmt::format("`{}` alanı{}", name, ending);
 }
 
 // The record reader's refusal of the member at `field` ("" for the whole text), in
 // Turkish, naming the field.
-std::string reading_refusal(std::string field, std::string_view reason) {
+std::string reading_refusal(const std::string& field, const JsonRefusal& refusal) {
     const auto member = [&](std::string_view name) {
         return field.empty() ? std::string(name) : field + "." + std::string(name);
     };
-    // "`f` alanı", "`f` alanının", "`f` alanında"; for the whole text "JSON metni", ...
-    const auto named = [](std::string_view name, std::string_view ending) {
-        if (name.empty())
-            return fmt::format("JSON metni{}", ending == "" ? "" : ending == "nın" ? "nin" : "nde");
-        return fmt::format("`{}` alanı{}", name, ending);
-    };
-    const std::string at = position_of(reason);
-    if (reason.starts_with("missing field ")) {
-        return fmt::format("{} eksik{}", named(member(quoted(reason)), ""), at);
-    }
-    if (reason.starts_with("duplicate field ")) {
-        return fmt::format("{} iki kez verilmiş{}", named(member(quoted(reason)), ""), at);
-    }
-    constexpr std::string_view kExpected = ", expected ";
-    const std::size_t expected_at = reason.find(kExpected);
-    std::string_view expected;
-    if (expected_at != std::string_view::npos) {
-        expected = reason.substr(expected_at + kExpected.size());
-        expected = expected.substr(0, expected.find(" at line "));
-    }
-    if (reason.starts_with("invalid type: ")) {
-        const std::string_view found = reason.substr(
-            14, expected_at == std::string_view::npos ? std::string_view::npos : expected_at - 14);
-        return fmt::format("{} {} olmalı, {} geldi{}", named(field, ""), expected_kind(expected),
-                           found_kind(found), at);
-    }
-    if (reason.starts_with("invalid value: ")) {
-        return fmt::format("{} değeri sınır dışı: {} olmalı{}", named(field, "nın"), expected_kind(expected),
-                           at);
-    }
-    if (reason.starts_with("invalid length ")) {
-        if (expected.starts_with("fewer elements"))
+    const std::string at = position_of(refusal);
+    switch (refusal.kind) {
+        case JsonRefusal::Kind::MissingField:
+            return fmt::format("{} eksik{}", named(member(refusal.member), ""), at);
+        case JsonRefusal::Kind::DuplicateField:
+            return fmt::format("{} iki kez verilmiş{}", named(member(refusal.member), ""), at);
+        case JsonRefusal::Kind::InvalidType:
+            return fmt::format("{} {} olmalı, {} geldi{}", named(field, ""), expected_kind(refusal.expected),
+                               given_kind(refusal.given), at);
+        case JsonRefusal::Kind::InvalidValue:
+            return fmt::format("{} değeri sınır dışı: {} olmalı{}", named(field, "nın"),
+                               expected_kind(refusal.expected), at);
+        case JsonRefusal::Kind::TooManyElements:
             return fmt::format("{} gereğinden fazla değer var{}", named(field, "nda"), at);
-        return fmt::format("{} değerler eksik: bir nesne ya da alanlarının tam listesi olmalı{}",
-                           named(field, "nda"), at);
+        case JsonRefusal::Kind::TooFewElements:
+            return fmt::format("{} değerler eksik: bir nesne ya da alanlarının tam listesi olmalı{}",
+                               named(field, "nda"), at);
+        case JsonRefusal::Kind::Syntax:
+            break;
     }
-    if (reason.starts_with("number out of range")) {
+    if (refusal.syntax == JsonSyntax::NumberOutOfRange) {
         return fmt::format("{} sınır dışı bir sayı var{}", named(field, "nda"), at);
     }
-    if (field.empty()) return unreadable_payload_reason(reason);
-    return fmt::format("{} okunamadı: {}", named(field, ""), unreadable_payload_reason(reason));
+    if (field.empty()) return unreadable_payload_reason(refusal);
+    return fmt::format("{} okunamadı: {}", named(field, ""), unreadable_payload_reason(refusal));
 }
 
 std::string bytes_refusal(std::string_view key) {
@@ -173,7 +183,7 @@ CommandArgs::CommandArgs(std::string command, CommandPayload payload)
     try {
         detail::validate_json(text);
     } catch (const JsonReadError& e) {
-        parse_error_ = e.what();
+        parse_error_ = e.refusal();
         return;
     }
     nul_escapes_ = nul_escapes(text);
@@ -187,7 +197,7 @@ CommandArgs::CommandArgs(std::string command, CommandPayload payload)
     }
 }
 
-std::string json_reading_refusal(const JsonReadError& e) { return reading_refusal(e.path(), e.what()); }
+std::string json_reading_refusal(const JsonReadError& e) { return reading_refusal(e.path(), e.refusal()); }
 
 void CommandArgs::fail(std::string_view, std::string_view reason) const {
     throw Error(fmt::format("`{}` komutunun bilgileri geçersiz: {}.", command_, reason));
@@ -196,7 +206,7 @@ void CommandArgs::fail(std::string_view, std::string_view reason) const {
 void CommandArgs::fail_reading(std::string_view key, const JsonReadError& e) const {
     std::string field(key);
     if (const std::string path = e.path(); !path.empty()) field += (path.front() == '[' ? "" : ".") + path;
-    fail(key, reading_refusal(std::move(field), e.what()));
+    fail(key, reading_refusal(field, e.refusal()));
 }
 
 std::optional<std::string_view> CommandArgs::find(std::string_view key) const {

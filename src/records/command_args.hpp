@@ -24,9 +24,9 @@
 
 namespace velmora {
 
-//! The JSON reader's reason for a text it could not read, in the seller's words: what was
-//! wrong, and where ("at line 1 column 12" becomes "satır 1, sütun 12").
-std::string unreadable_payload_reason(std::string_view reason);
+//! The JSON reader's refusal of a text it could not read, in the seller's words: what was
+//! wrong, and where in a stored text ("satır 1, sütun 12").
+std::string unreadable_payload_reason(const JsonRefusal& refusal);
 
 //! The record reader's refusal of a stored or nested JSON text in Turkish, naming the
 //! member by its path ("`items[2].price` alanı bir tam sayı olmalı, metin geldi"); no value
@@ -116,7 +116,7 @@ private:
 
     std::string command_;
     CommandPayload payload_;
-    std::optional<std::string> parse_error_;
+    std::optional<JsonRefusal> parse_error_;
     std::vector<Member> members_;           // ascending keys
     std::vector<std::size_t> nul_escapes_;  // ascending offsets of "\u0000" in strings
 };

@@ -10,6 +10,56 @@
 #include "platform/text.hpp"
 #include "records/number_format.hpp"
 
+namespace velmora {
+
+std::string_view json_syntax_text(JsonSyntax syntax) {
+    switch (syntax) {
+        case JsonSyntax::EofValue:
+            return "EOF while parsing a value";
+        case JsonSyntax::EofString:
+            return "EOF while parsing a string";
+        case JsonSyntax::EofList:
+            return "EOF while parsing a list";
+        case JsonSyntax::EofObject:
+            return "EOF while parsing an object";
+        case JsonSyntax::ExpectedIdent:
+            return "expected ident";
+        case JsonSyntax::ExpectedValue:
+            return "expected value";
+        case JsonSyntax::ExpectedColon:
+            return "expected `:`";
+        case JsonSyntax::ExpectedCommaOrBracket:
+            return "expected `,` or `]`";
+        case JsonSyntax::ExpectedCommaOrBrace:
+            return "expected `,` or `}`";
+        case JsonSyntax::KeyMustBeString:
+            return "key must be a string";
+        case JsonSyntax::InvalidNumber:
+            return "invalid number";
+        case JsonSyntax::NumberOutOfRange:
+            return "number out of range";
+        case JsonSyntax::InvalidEscape:
+            return "invalid escape";
+        case JsonSyntax::InvalidCodePoint:
+            return "invalid unicode code point";
+        case JsonSyntax::ControlCharacter:
+            return "control character (\\u0000-\\u001F) found while parsing a string";
+        case JsonSyntax::LoneSurrogate:
+            return "lone leading surrogate in hex escape";
+        case JsonSyntax::UnexpectedEndOfHexEscape:
+            return "unexpected end of hex escape";
+        case JsonSyntax::RecursionLimit:
+            return "recursion limit exceeded";
+        case JsonSyntax::TrailingComma:
+            return "trailing comma";
+        case JsonSyntax::TrailingCharacters:
+            return "trailing characters";
+    }
+    return "invalid JSON";
+}
+
+}  // namespace velmora
+
 namespace velmora::detail {
 
 namespace {
@@ -97,20 +147,39 @@ std::string describe_string(std::string_view value) {
     return out;
 }
 
-void JsonCursor::fail_at(std::size_t index, std::string_view message) const {
-    if (mode_ == ReadMode::Value) throw JsonReadError(std::string(message));
+void JsonCursor::fail_at(std::size_t index, JsonRefusal refusal, std::string_view text) const {
+    if (mode_ == ReadMode::Value) throw JsonReadError(std::move(refusal), std::string(text));
     std::string_view before = text_.substr(0, index);
     std::size_t line_start = before.rfind('\n');
     line_start = line_start == std::string_view::npos ? 0 : line_start + 1;
     std::size_t line =
         1 + static_cast<std::size_t>(std::count(before.begin(), before.begin() + line_start, '\n'));
-    throw JsonReadError(fmt::format("{} at line {} column {}", message, line, index - line_start));
+    refusal.line = line;
+    refusal.column = index - line_start;
+    throw JsonReadError(std::move(refusal),
+                        fmt::format("{} at line {} column {}", text, line, index - line_start));
 }
 
-void JsonCursor::fail_here(std::string_view message) const { fail_at(pos_, message); }
+namespace {
 
-void JsonCursor::fail_peek(std::string_view message) const {
-    fail_at(std::min(text_.size(), pos_ + 1), message);
+JsonRefusal syntax_refusal(JsonSyntax syntax) {
+    JsonRefusal refusal;
+    refusal.syntax = syntax;
+    return refusal;
+}
+
+}  // namespace
+
+void JsonCursor::fail_here(JsonSyntax syntax) const {
+    fail_at(pos_, syntax_refusal(syntax), json_syntax_text(syntax));
+}
+
+void JsonCursor::fail_peek(JsonSyntax syntax) const {
+    fail_at(std::min(text_.size(), pos_ + 1), syntax_refusal(syntax), json_syntax_text(syntax));
+}
+
+void JsonCursor::refuse_here(JsonRefusal refusal, std::string_view text) const {
+    fail_at(pos_, std::move(refusal), text);
 }
 
 int JsonCursor::skip_ws() {
@@ -124,15 +193,15 @@ int JsonCursor::skip_ws() {
 
 char JsonCursor::peek_value() {
     int b = skip_ws();
-    if (b < 0) fail_peek("EOF while parsing a value");
+    if (b < 0) fail_peek(JsonSyntax::EofValue);
     return static_cast<char>(b);
 }
 
 void JsonCursor::parse_ident(std::string_view rest) {
     for (char expected : rest) {
-        if (pos_ >= text_.size()) fail_here("EOF while parsing a value");
+        if (pos_ >= text_.size()) fail_here(JsonSyntax::EofValue);
         char next = text_[pos_++];
-        if (next != expected) fail_here("expected ident");
+        if (next != expected) fail_here(JsonSyntax::ExpectedIdent);
     }
 }
 
@@ -155,13 +224,13 @@ int JsonCursor::peek_byte() const {
 }
 
 bool JsonCursor::scan_integer_part(std::uint64_t& significand) {
-    if (pos_ >= text_.size()) fail_here("EOF while parsing a value");
+    if (pos_ >= text_.size()) fail_here(JsonSyntax::EofValue);
     const char first = text_[pos_++];
     if (first == '0') {
-        if (is_digit(peek_byte())) fail_peek("invalid number");
+        if (is_digit(peek_byte())) fail_peek(JsonSyntax::InvalidNumber);
         return false;
     }
-    if (first < '1' || first > '9') fail_here("invalid number");
+    if (first < '1' || first > '9') fail_here(JsonSyntax::InvalidNumber);
     bool too_long = false;
     significand = static_cast<std::uint64_t>(first - '0');
     while (is_digit(peek_byte())) {
@@ -177,8 +246,8 @@ bool JsonCursor::scan_fraction() {
     if (peek_byte() != '.') return false;
     eat();
     if (!is_digit(peek_byte())) {
-        if (peek_byte() >= 0) fail_peek("invalid number");
-        fail_peek("EOF while parsing a value");
+        if (peek_byte() >= 0) fail_peek(JsonSyntax::InvalidNumber);
+        fail_peek(JsonSyntax::EofValue);
     }
     while (is_digit(peek_byte())) eat();
     return true;
@@ -188,9 +257,9 @@ bool JsonCursor::scan_exponent() {
     if (peek_byte() != 'e' && peek_byte() != 'E') return false;
     eat();
     if (peek_byte() == '+' || peek_byte() == '-') eat();
-    if (pos_ >= text_.size()) fail_here("EOF while parsing a value");
+    if (pos_ >= text_.size()) fail_here(JsonSyntax::EofValue);
     const char digit = text_[pos_++];
-    if (!is_digit(static_cast<unsigned char>(digit))) fail_here("invalid number");
+    if (!is_digit(static_cast<unsigned char>(digit))) fail_here(JsonSyntax::InvalidNumber);
     while (is_digit(peek_byte())) eat();
     return true;
 }
@@ -239,7 +308,7 @@ JsonNumber JsonCursor::float_number(std::size_t start, bool positive) const {
         std::string_view digits(begin, static_cast<std::size_t>(end - begin));
         std::size_t e = digits.find_first_of("eE");
         bool tiny = e != std::string_view::npos && e + 1 < digits.size() && digits[e + 1] == '-';
-        if (!tiny) fail_here("number out of range");
+        if (!tiny) fail_here(JsonSyntax::NumberOutOfRange);
         value = 0.0;
     }
     number.f = positive ? value : -value;
@@ -249,7 +318,7 @@ JsonNumber JsonCursor::float_number(std::size_t start, bool positive) const {
 std::uint32_t JsonCursor::hex_escape() {
     if (text_.size() - pos_ < 4) {
         pos_ = text_.size();
-        fail_here("EOF while parsing a string");
+        fail_here(JsonSyntax::EofString);
     }
     std::uint32_t value = 0;
     bool valid = true;
@@ -259,7 +328,7 @@ std::uint32_t JsonCursor::hex_escape() {
         value = value * 16 + static_cast<std::uint32_t>(h < 0 ? 0 : h);
     }
     pos_ += 4;
-    if (!valid) fail_here("invalid escape");
+    if (!valid) fail_here(JsonSyntax::InvalidEscape);
     return value;
 }
 
@@ -271,20 +340,20 @@ void JsonCursor::scan_string(std::string* out) {
         if (out != nullptr) out->append(text_, run, pos_ - run);
     };
     while (true) {
-        if (pos_ >= text_.size()) fail_here("EOF while parsing a string");
+        if (pos_ >= text_.size()) fail_here(JsonSyntax::EofString);
         const auto c = static_cast<unsigned char>(text_[pos_]);
         if (c == '"') {
             flush();
             ++pos_;
             // Escapes are ASCII and decode to valid UTF-8, so the raw text decides.
             if (!text::is_valid_utf8(text_.substr(raw_start, pos_ - 1 - raw_start))) {
-                fail_here("invalid unicode code point");
+                fail_here(JsonSyntax::InvalidCodePoint);
             }
             return;
         }
         if (c < 0x20) {
             ++pos_;
-            fail_here("control character (\\u0000-\\u001F) found while parsing a string");
+            fail_here(JsonSyntax::ControlCharacter);
         }
         if (c != '\\') {
             ++pos_;
@@ -298,7 +367,7 @@ void JsonCursor::scan_string(std::string* out) {
 }
 
 void JsonCursor::read_escape(std::string* out) {
-    if (pos_ >= text_.size()) fail_here("EOF while parsing a string");
+    if (pos_ >= text_.size()) fail_here(JsonSyntax::EofString);
     const char e = text_[pos_++];
     char plain = 0;
     switch (e) {
@@ -332,26 +401,26 @@ void JsonCursor::read_escape(std::string* out) {
             return;
         }
         default:
-            fail_here("invalid escape");
+            fail_here(JsonSyntax::InvalidEscape);
     }
     if (out != nullptr) out->push_back(plain);
 }
 
 std::uint32_t JsonCursor::unicode_escape() {
     const std::uint32_t cp = hex_escape();
-    if (cp >= 0xDC00 && cp <= 0xDFFF) fail_here("lone leading surrogate in hex escape");
+    if (cp >= 0xDC00 && cp <= 0xDFFF) fail_here(JsonSyntax::LoneSurrogate);
     if (cp < 0xD800 || cp > 0xDBFF) return cp;
     // A leading surrogate: its trailing half must follow as a second escape.
     for (char expected : {'\\', 'u'}) {
-        if (pos_ >= text_.size()) fail_here("EOF while parsing a string");
+        if (pos_ >= text_.size()) fail_here(JsonSyntax::EofString);
         if (text_[pos_] != expected) {
             ++pos_;
-            fail_here("unexpected end of hex escape");
+            fail_here(JsonSyntax::UnexpectedEndOfHexEscape);
         }
         ++pos_;
     }
     const std::uint32_t low = hex_escape();
-    if (low < 0xDC00 || low > 0xDFFF) fail_here("lone leading surrogate in hex escape");
+    if (low < 0xDC00 || low > 0xDFFF) fail_here(JsonSyntax::LoneSurrogate);
     return 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
 }
 
@@ -361,34 +430,44 @@ std::string JsonCursor::parse_string() {
     return out;
 }
 
-void JsonCursor::fail_invalid_type(std::string_view expected) {
+void JsonCursor::fail_invalid_type(const JsonExpected& expected) {
+    JsonRefusal refusal;
+    refusal.kind = JsonRefusal::Kind::InvalidType;
+    refusal.expected = expected;
     std::string found;
     switch (text_[pos_]) {
         case 'n':
             parse_null();
+            refusal.given = JsonType::Null;
             found = "null";
             break;
         case 't':
         case 'f':
+            refusal.given = JsonType::Boolean;
             found = parse_bool() ? "boolean `true`" : "boolean `false`";
             break;
         case '"':
+            refusal.given = JsonType::String;
             found = describe_string(parse_string());
             break;
         case '[':
+            refusal.given = JsonType::Sequence;
             found = "sequence";
             break;
         case '{':
+            refusal.given = JsonType::Object;
             found = "map";
             break;
         default:
             if (text_[pos_] == '-' || is_digit(static_cast<unsigned char>(text_[pos_]))) {
-                found = describe_number(parse_number());
+                const JsonNumber number = parse_number();
+                refusal.given = number.kind == JsonNumber::Kind::Float ? JsonType::Float : JsonType::Integer;
+                found = describe_number(number);
                 break;
             }
-            fail_peek("expected value");
+            fail_peek(JsonSyntax::ExpectedValue);
     }
-    fail_here(fmt::format("invalid type: {}, expected {}", found, expected));
+    refuse_here(std::move(refusal), fmt::format("invalid type: {}, expected {}", found, expected.name));
 }
 
 void JsonCursor::skip_value(SkipStyle style) {
@@ -411,7 +490,7 @@ void JsonCursor::skip_value(SkipStyle style) {
                 break;
             case '[':
             case '{':
-                if (frames.size() >= kMaxJsonDepth) fail_peek("recursion limit exceeded");
+                if (frames.size() >= kMaxJsonDepth) fail_peek(JsonSyntax::RecursionLimit);
                 eat();
                 frames.push_back(b);
                 opened = true;
@@ -421,7 +500,7 @@ void JsonCursor::skip_value(SkipStyle style) {
                     scan_number(false);
                     break;
                 }
-                fail_peek("expected value");
+                fail_peek(JsonSyntax::ExpectedValue);
         }
         if (frames.empty()) return;
         bool accept_comma = !opened;
@@ -436,7 +515,7 @@ void JsonCursor::skip_value(SkipStyle style) {
                 if (style == SkipStyle::Value) {
                     int next = skip_ws();
                     if ((next == ']' && frame == '[') || (next == '}' && frame == '{'))
-                        fail_peek("trailing comma");
+                        fail_peek(JsonSyntax::TrailingComma);
                 }
                 break;
             }
@@ -447,20 +526,22 @@ void JsonCursor::skip_value(SkipStyle style) {
                 accept_comma = true;
                 continue;
             }
-            if (c < 0) fail_peek(frame == '[' ? "EOF while parsing a list" : "EOF while parsing an object");
-            if (accept_comma) fail_peek(frame == '[' ? "expected `,` or `]`" : "expected `,` or `}`");
+            if (c < 0) fail_peek(frame == '[' ? JsonSyntax::EofList : JsonSyntax::EofObject);
+            if (accept_comma)
+                fail_peek(frame == '[' ? JsonSyntax::ExpectedCommaOrBracket
+                                       : JsonSyntax::ExpectedCommaOrBrace);
             break;
         }
         if (frames.back() == '{') {
             int c = skip_ws();
             if (c < 0)
-                fail_peek(after_comma && style == SkipStyle::Value ? "EOF while parsing a value"
-                                                                   : "EOF while parsing an object");
-            if (c != '"') fail_peek("key must be a string");
+                fail_peek(after_comma && style == SkipStyle::Value ? JsonSyntax::EofValue
+                                                                   : JsonSyntax::EofObject);
+            if (c != '"') fail_peek(JsonSyntax::KeyMustBeString);
             scan_string(nullptr);
             c = skip_ws();
-            if (c < 0) fail_peek("EOF while parsing an object");
-            if (c != ':') fail_peek("expected `:`");
+            if (c < 0) fail_peek(JsonSyntax::EofObject);
+            if (c != ':') fail_peek(JsonSyntax::ExpectedColon);
             eat();
         }
     }
@@ -480,13 +561,13 @@ bool JsonCursor::next_element(bool& first) {
         eat();
         b = skip_ws();
     } else if (b >= 0) {
-        if (!first) fail_peek("expected `,` or `]`");
+        if (!first) fail_peek(JsonSyntax::ExpectedCommaOrBracket);
         first = false;
     } else {
-        fail_peek("EOF while parsing a list");
+        fail_peek(JsonSyntax::EofList);
     }
-    if (b == ']') fail_peek("trailing comma");
-    if (b < 0) fail_peek("EOF while parsing a value");
+    if (b == ']') fail_peek(JsonSyntax::TrailingComma);
+    if (b < 0) fail_peek(JsonSyntax::EofValue);
     return true;
 }
 
@@ -498,11 +579,11 @@ void JsonCursor::end_array() {
     }
     if (b == ',') {
         eat();
-        if (skip_ws() == ']') fail_peek("trailing comma");
-        fail_peek("trailing characters");
+        if (skip_ws() == ']') fail_peek(JsonSyntax::TrailingComma);
+        fail_peek(JsonSyntax::TrailingCharacters);
     }
-    if (b < 0) fail_peek("EOF while parsing a list");
-    fail_peek("trailing characters");
+    if (b < 0) fail_peek(JsonSyntax::EofList);
+    fail_peek(JsonSyntax::TrailingCharacters);
 }
 
 std::optional<std::string> JsonCursor::next_key(bool& first) {
@@ -512,15 +593,15 @@ std::optional<std::string> JsonCursor::next_key(bool& first) {
         eat();
         b = skip_ws();
     } else if (b >= 0) {
-        if (!first) fail_peek("expected `,` or `}`");
+        if (!first) fail_peek(JsonSyntax::ExpectedCommaOrBrace);
         first = false;
     } else {
-        fail_peek("EOF while parsing an object");
+        fail_peek(JsonSyntax::EofObject);
     }
     if (b == '"') return parse_string();
-    if (b == '}') fail_peek("trailing comma");
-    if (b < 0) fail_peek("EOF while parsing a value");
-    fail_peek("key must be a string");
+    if (b == '}') fail_peek(JsonSyntax::TrailingComma);
+    if (b < 0) fail_peek(JsonSyntax::EofValue);
+    fail_peek(JsonSyntax::KeyMustBeString);
 }
 
 void JsonCursor::object_colon() {
@@ -529,8 +610,8 @@ void JsonCursor::object_colon() {
         eat();
         return;
     }
-    if (b < 0) fail_peek("EOF while parsing an object");
-    fail_peek("expected `:`");
+    if (b < 0) fail_peek(JsonSyntax::EofObject);
+    fail_peek(JsonSyntax::ExpectedColon);
 }
 
 void JsonCursor::end_object() {
@@ -539,9 +620,9 @@ void JsonCursor::end_object() {
         eat();
         return;
     }
-    if (b == ',') fail_peek("trailing comma");
-    if (b < 0) fail_peek("EOF while parsing an object");
-    fail_peek("trailing characters");
+    if (b == ',') fail_peek(JsonSyntax::TrailingComma);
+    if (b < 0) fail_peek(JsonSyntax::EofObject);
+    fail_peek(JsonSyntax::TrailingCharacters);
 }
 
 std::vector<ObjectEntry> JsonCursor::scan_object() {
@@ -571,7 +652,7 @@ std::vector<ObjectEntry> JsonCursor::scan_object() {
 }
 
 void JsonCursor::end() {
-    if (skip_ws() >= 0) fail_peek("trailing characters");
+    if (skip_ws() >= 0) fail_peek(JsonSyntax::TrailingCharacters);
 }
 
 void validate_json(std::string_view text) {

@@ -16,17 +16,84 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/error.hpp"
 
 namespace velmora {
 
-//! A refused JSON reading; what() is the reason text. The record reader adds the path of
-//! the member it was reading ("items[2].price") on the way out.
+//! Why a text is no JSON (or a number in it no double): one value per reason the reader
+//! gives, its English text in `json_syntax_text`.
+enum class JsonSyntax {
+    EofValue,
+    EofString,
+    EofList,
+    EofObject,
+    ExpectedIdent,
+    ExpectedValue,
+    ExpectedColon,
+    ExpectedCommaOrBracket,
+    ExpectedCommaOrBrace,
+    KeyMustBeString,
+    InvalidNumber,
+    NumberOutOfRange,
+    InvalidEscape,
+    InvalidCodePoint,
+    ControlCharacter,
+    LoneSurrogate,
+    UnexpectedEndOfHexEscape,
+    RecursionLimit,
+    TrailingComma,
+    TrailingCharacters,
+};
+
+//! The reader's English text of a syntax refusal ("EOF while parsing a value").
+std::string_view json_syntax_text(JsonSyntax syntax);
+
+//! The kinds of JSON value a reading meets or wants. Wanted, `Float` is any number.
+enum class JsonType { Null, Boolean, String, Integer, Float, Sequence, Object };
+
+//! What a member takes: its kind, the reader's name for it ("i64", "a string",
+//! "struct SaveLocalBrandRequest") and, for an integer, its limits.
+struct JsonExpected {
+    JsonType type = JsonType::Object;
+    std::string name;
+    std::int64_t min = 0;
+    std::uint64_t max = 0;
+};
+
+//! A refused JSON reading as data, from which every text of it is written.
+struct JsonRefusal {
+    enum class Kind {
+        Syntax,           // `syntax`: the text is no JSON, or a number in it is too large
+        MissingField,     // `member` is required and absent
+        DuplicateField,   // `member` is given twice (a stored text)
+        InvalidType,      // a value of kind `given` where `expected` was wanted
+        InvalidValue,     // a number of `given` kind outside `expected`'s limits
+        TooFewElements,   // an array form of `count` elements, `limit` fields wanted
+        TooManyElements,  // an array form of `count` elements, at most `limit` fields
+    };
+    Kind kind = Kind::Syntax;
+    JsonSyntax syntax = JsonSyntax::ExpectedValue;
+    std::string member;
+    JsonExpected expected;
+    JsonType given = JsonType::Null;
+    std::size_t count = 0;
+    std::size_t limit = 0;
+    //! Where the reading stopped, in a stored text (lines from 1, columns from 0).
+    std::optional<std::size_t> line;
+    std::optional<std::size_t> column;
+};
+
+//! A refused JSON reading; what() is the reason text in the reader's English, refusal()
+//! the same as data. The record reader adds the path of the member it was reading
+//! ("items[2].price") on the way out.
 class JsonReadError : public Error {
 public:
-    using Error::Error;
+    JsonReadError(JsonRefusal refusal, std::string text)
+        : Error(std::move(text)), refusal_(std::move(refusal)) {}
+    const JsonRefusal& refusal() const { return refusal_; }
     //! Puts a member name (or an "[index]") in front of the path.
     void add_outer(std::string part) { path_.insert(path_.begin(), std::move(part)); }
     //! The member path, names joined by "." ("" at the top).
@@ -40,6 +107,7 @@ public:
     }
 
 private:
+    JsonRefusal refusal_;
     std::vector<std::string> path_;
 };
 
@@ -93,11 +161,13 @@ public:
     bool parse_bool();
 
     //! Refuses the value at the cursor: "invalid type: <found>, expected <expected>".
-    [[noreturn]] void fail_invalid_type(std::string_view expected);
-    //! An error at the reading position.
-    [[noreturn]] void fail_here(std::string_view message) const;
-    //! An error at the byte after the reading position.
-    [[noreturn]] void fail_peek(std::string_view message) const;
+    [[noreturn]] void fail_invalid_type(const JsonExpected& expected);
+    //! A syntax error at the reading position.
+    [[noreturn]] void fail_here(JsonSyntax syntax) const;
+    //! A syntax error at the byte after the reading position.
+    [[noreturn]] void fail_peek(JsonSyntax syntax) const;
+    //! A refusal at the reading position, `text` its English reason.
+    [[noreturn]] void refuse_here(JsonRefusal refusal, std::string_view text) const;
 
     //! How strictly a skipped value's separators are read: as a parsed JSON value
     //! (a comma before a closing bracket is a trailing comma) or as an ignored field.
@@ -141,7 +211,7 @@ private:
     void read_escape(std::string* out);
     std::uint32_t unicode_escape();
     std::uint32_t hex_escape();
-    [[noreturn]] void fail_at(std::size_t index, std::string_view message) const;
+    [[noreturn]] void fail_at(std::size_t index, JsonRefusal refusal, std::string_view text) const;
 
     std::string_view text_;
     ReadMode mode_;

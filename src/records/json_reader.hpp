@@ -32,15 +32,16 @@ namespace velmora {
 
 namespace detail {
 
-std::int64_t read_signed(JsonCursor& c, std::string_view expected, std::int64_t min, std::int64_t max);
-std::uint64_t read_unsigned(JsonCursor& c, std::string_view expected, std::uint64_t max);
+std::int64_t read_signed(JsonCursor& c, std::string_view name, std::int64_t min, std::int64_t max);
+std::uint64_t read_unsigned(JsonCursor& c, std::string_view name, std::uint64_t max);
 double read_double(JsonCursor& c);
 std::string read_string(JsonCursor& c);
 bool read_bool(JsonCursor& c);
 nlohmann::json read_free(JsonCursor& c);
 [[noreturn]] void fail_missing_field(JsonCursor& c, std::string_view key);
 [[noreturn]] void fail_duplicate_field(JsonCursor& c, std::string_view key);
-[[noreturn]] void fail_array_too_short(JsonCursor& c, std::size_t index, const std::string& expected);
+[[noreturn]] void fail_array_too_short(JsonCursor& c, std::size_t index, std::size_t field_count,
+                                       const std::string& expected);
 //! After the last field of an array form: refuses further elements.
 void finish_record_array(JsonCursor& c, std::size_t field_count);
 
@@ -148,7 +149,8 @@ void read_record_array(JsonCursor& c, T& out) {
             }
         } else {
             ended = true;
-            if constexpr (!is_defaulted_v<M>) fail_array_too_short(c, i, array_expected<T>());
+            if constexpr (!is_defaulted_v<M>)
+                fail_array_too_short(c, i, record_field_count<T>, array_expected<T>());
         }
         ++i;
     });
@@ -186,7 +188,7 @@ void read_value(JsonCursor& c, T& out) {
     } else if constexpr (std::is_same_v<T, nlohmann::json>) {
         out = read_free(c);
     } else if constexpr (IsVector<T>::value) {
-        if (c.peek_value() != '[') c.fail_invalid_type("a sequence");
+        if (c.peek_value() != '[') c.fail_invalid_type({JsonType::Sequence, "a sequence"});
         c.eat();
         out.clear();
         bool first = true;
@@ -206,7 +208,7 @@ void read_value(JsonCursor& c, T& out) {
         } else if (b == '[') {
             read_record_array(c, out);
         } else {
-            c.fail_invalid_type(struct_expected<T>());
+            c.fail_invalid_type({JsonType::Object, struct_expected<T>()});
         }
     } else {
         static_assert(sizeof(T) == 0, "no JSON reading for this member type");

@@ -327,6 +327,80 @@ TEST(JsonReaderTest, StoredTextGrammarErrors) {
     EXPECT_EQ(read_record_from_text<std::vector<std::string>>(R"(["\ud83d\ude00\u00e7"])")[0], "😀ç");
 }
 
+// A refusal as data: its kind, the member's path, what was wanted and given, the limits
+// and the position; no reader of it needs the English text.
+TEST(JsonReaderTest, RefusalsCarryTheirKindPathTypesAndLimits) {
+    using Kind = JsonRefusal::Kind;
+    const auto refusal_of = [](auto read) -> std::pair<JsonRefusal, std::string> {
+        try {
+            read();
+        } catch (const JsonReadError& e) {
+            return {e.refusal(), e.path()};
+        }
+        ADD_FAILURE() << "read";
+        return {};
+    };
+    {
+        const auto [r, path] = refusal_of(
+            [] { read_record<UploadProductImageRequest>(R"({"file_name":"a.png","bytes":[1,256]})"); });
+        EXPECT_EQ(r.kind, Kind::InvalidValue);
+        EXPECT_EQ(path, "bytes[1]");
+        EXPECT_EQ(r.expected.type, JsonType::Integer);
+        EXPECT_EQ(r.expected.name, "u8");
+        EXPECT_EQ(r.expected.min, 0);
+        EXPECT_EQ(r.expected.max, 255u);
+        EXPECT_EQ(r.given, JsonType::Integer);
+        EXPECT_FALSE(r.line);
+    }
+    {
+        const auto [r, path] = refusal_of([] {
+            read_record<SaveXmlCatalogMappingsRequest>(
+                R"({"xml_source_id":3,"categories":[{"source_value":"G","create_new":true,"score":87.5,)"
+                R"("product_count":1}],"brands":[],"options":[]})");
+        });
+        EXPECT_EQ(r.kind, Kind::InvalidType);
+        EXPECT_EQ(path, "categories[0].score");
+        EXPECT_EQ(r.expected.type, JsonType::Integer);
+        EXPECT_LT(r.expected.min, 0);
+        EXPECT_EQ(r.given, JsonType::Float);
+    }
+    {
+        const auto [r, path] = refusal_of([] { read_record<CheckProductReadinessRequest>("[7,2,9]"); });
+        EXPECT_EQ(r.kind, Kind::TooManyElements);
+        EXPECT_EQ(r.count, 3u);
+        EXPECT_EQ(r.limit, 2u);
+    }
+    {
+        const auto [r, path] = refusal_of([] { read_record_from_text<DeleteLocalBrandRequest>("[]"); });
+        EXPECT_EQ(r.kind, Kind::TooFewElements);
+        EXPECT_EQ(r.count, 0u);
+        EXPECT_EQ(r.limit, 1u);
+        EXPECT_EQ(r.line, 1u);
+        EXPECT_EQ(r.column, 2u);
+    }
+    {
+        const auto [r, path] = refusal_of(
+            [] { read_record_from_text<DeleteLocalBrandRequest>("{\n  \"id\": 1,\n  \"id\": 2}"); });
+        EXPECT_EQ(r.kind, Kind::DuplicateField);
+        EXPECT_EQ(r.member, "id");
+        EXPECT_EQ(r.line, 3u);
+    }
+    {
+        const auto [r, path] = refusal_of(
+            [] { read_record<CreateManualProductRequest>(R"({"name":"A","image_urls":["a",null]})"); });
+        EXPECT_EQ(r.kind, Kind::InvalidType);
+        EXPECT_EQ(path, "image_urls[1]");
+        EXPECT_EQ(r.expected.type, JsonType::String);
+        EXPECT_EQ(r.given, JsonType::Null);
+    }
+    {
+        const auto [r, path] = refusal_of([] { read_record<DeleteLocalBrandRequest>(R"({"id":"\ud800"})"); });
+        EXPECT_EQ(r.kind, Kind::Syntax);
+        EXPECT_EQ(r.syntax, JsonSyntax::UnexpectedEndOfHexEscape);
+        EXPECT_EQ(r.line, 1u);
+    }
+}
+
 TEST(JsonReaderTest, FreeJsonValuesAreTakenWhole) {
     nlohmann::json value = read_record<nlohmann::json>(R"({"b":[1,2.5],"a":{"x":null}})");
     EXPECT_EQ(value["b"][1], 2.5);

@@ -1,6 +1,7 @@
 #include "core/import/product_node.hpp"
 
 #include <algorithm>
+#include <limits>
 
 #include "platform/json_text.hpp"
 #include "platform/text.hpp"
@@ -35,8 +36,14 @@ void append_key_part(std::string& key, std::string_view part) {
 }  // namespace
 
 std::uint32_t XmlPathTable::add(std::string_view path) {
-    paths_.emplace_back(path);
-    return static_cast<std::uint32_t>(paths_.size() - 1);
+    const std::uint32_t id = size_.load(std::memory_order_relaxed);
+    if (id == std::numeric_limits<std::uint32_t>::max()) throw std::length_error("XML path table is full");
+    const Place place = place_of(id);
+    std::unique_ptr<std::string[]>& block = blocks_[place.block];
+    if (!block) block = std::make_unique<std::string[]>(std::size_t{kFirstBlock} << place.block);
+    block[place.offset].assign(path);
+    size_.store(id + 1, std::memory_order_release);
+    return id;
 }
 
 XmlPathTable::Answers XmlPathTable::answers(std::string_view key) const { return answers(test_number(key)); }

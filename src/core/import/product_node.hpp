@@ -2,8 +2,10 @@
 // One product (or variant) element of a feed as a flat record: one text arena and one list
 // of values in document order, looked up by path.
 
+#include <array>
+#include <atomic>
+#include <bit>
 #include <cstdint>
-#include <deque>
 #include <iterator>
 #include <memory>
 #include <mutex>
@@ -19,16 +21,30 @@
 namespace velmora::import {
 
 //! The paths one reading pass has met, shared by the reader and the nodes it produced.
-//! The reader only appends; a path's text never moves, so a node may outlive the reader
-//! and be handed to another task. Extraction look-ups remember here, per path id, which
-//! suffixes and containers a path matches, so each path is tested once per pass.
+//! Extraction look-ups remember here, per path id, which suffixes and containers a path
+//! matches, so each path is tested once per pass.
+//!
+//! Threads: one thread adds (the reader's); any thread may read the path of an id it was
+//! handed after that id was added (with the node, through a lock or a queue), while more
+//! are added. Paths live in blocks that are allocated once and never move, in a directory
+//! of fixed size, so an addition touches nothing a reader of an earlier id reads. The
+//! answers are kept under their own lock.
 class XmlPathTable {
 public:
+    XmlPathTable() = default;
+    XmlPathTable(const XmlPathTable&) = delete;
+    XmlPathTable& operator=(const XmlPathTable&) = delete;
+
     //! Adds a path and returns its id (ids count from 0 in the order paths were added).
+    //! Called from one thread at a time.
     std::uint32_t add(std::string_view path);
-    std::uint32_t size() const { return static_cast<std::uint32_t>(paths_.size()); }
+    //! The number of paths added (as the adding thread last published it).
+    std::uint32_t size() const { return size_.load(std::memory_order_acquire); }
     //! The text of a path added earlier.
-    std::string_view path(std::uint32_t id) const { return paths_[id]; }
+    std::string_view path(std::uint32_t id) const {
+        const Place place = place_of(id);
+        return blocks_[place.block][place.offset];
+    }
 
     //! The remembered answers of one test over path ids, valid while its lock is held.
     class Answers {
@@ -64,7 +80,21 @@ public:
     static std::uint32_t test_number(std::string_view key);
 
 private:
-    std::deque<std::string> paths_;
+    // Block b holds kFirstBlock << b paths; together the blocks hold every 32-bit id.
+    static constexpr std::uint32_t kFirstBlock = 64;
+    static constexpr std::size_t kBlocks = 27;
+    struct Place {
+        std::size_t block;
+        std::uint32_t offset;
+    };
+    static Place place_of(std::uint32_t id) {
+        const std::uint64_t run = std::uint64_t{id} / kFirstBlock + 1;
+        const auto block = static_cast<std::size_t>(std::bit_width(run) - 1);
+        return {block, static_cast<std::uint32_t>(id - kFirstBlock * ((std::uint64_t{1} << block) - 1))};
+    }
+
+    std::array<std::unique_ptr<std::string[]>, kBlocks> blocks_;
+    std::atomic<std::uint32_t> size_{0};
     mutable std::mutex mutex_;
     mutable std::vector<std::vector<std::uint64_t>> answers_;  // by test number
 };

@@ -5,6 +5,7 @@
 
 #include "core/marketplaces/order_amounts.hpp"
 #include "platform/error.hpp"
+#include "platform/integer_text.hpp"
 #include "platform/text.hpp"
 
 namespace velmora::marketplace {
@@ -24,28 +25,6 @@ std::optional<std::int64_t> integer_of_number(const Json& value) {
 }
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-// An optional sign and one or more ASCII digits, within the signed 64-bit range.
-std::optional<std::int64_t> parse_integer_text(std::string_view text) {
-    bool negative = false;
-    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
-        negative = text.front() == '-';
-        text.remove_prefix(1);
-    }
-    if (text.empty()) return std::nullopt;
-    for (const char c : text)
-        if (!is_digit(c)) return std::nullopt;
-    std::uint64_t magnitude = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), magnitude);
-    if (error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
-    if (negative) {
-        if (magnitude > kInt64Max + 1) return std::nullopt;
-        return magnitude == kInt64Max + 1 ? std::numeric_limits<std::int64_t>::min()
-                                          : -static_cast<std::int64_t>(magnitude);
-    }
-    if (magnitude > kInt64Max) return std::nullopt;
-    return static_cast<std::int64_t>(magnitude);
-}
 
 // Plain decimal notation: sign, digits with an optional point, an optional exponent.
 std::optional<double> parse_decimal_text(std::string_view text) {
@@ -109,7 +88,7 @@ std::optional<std::string> json_text_value(const Json& value) {
 
 std::optional<std::int64_t> json_integer_value(const Json& value) {
     if (value.is_number_integer()) return integer_of_number(value);
-    if (value.is_string()) return parse_integer_text(text::trim(value.get_ref<const std::string&>()));
+    if (value.is_string()) return text::signed_integer_text(text::trim(value.get_ref<const std::string&>()));
     return std::nullopt;
 }
 

@@ -225,7 +225,7 @@ private:
     std::optional<NewSourceProducts> fresh_products_;
     // The variants the kept items of the run wrote; those of the current chunk as well, to
     // be forgotten if it rolls back; and those of the item being written.
-    std::unordered_set<std::int64_t> run_variants_;
+    VariantIdSet run_variants_;
     std::vector<std::int64_t> chunk_variants_;
     std::vector<std::int64_t> item_variants_;
     std::int64_t data_version_ = 0;

@@ -15,6 +15,7 @@
 #include "core/database/connection.hpp"
 #include "core/import/feed_values.hpp"
 #include "core/xml_import/import_hand_edits.hpp"
+#include "core/xml_import/variant_id_set.hpp"
 
 namespace velmora::xml_import {
 
@@ -121,7 +122,7 @@ struct NewProductVariants {
 //! kept items of the run wrote (rows of one product may come as items of their own).
 struct FoundVariants {
     std::vector<std::int64_t> ids;
-    const std::unordered_set<std::int64_t>* run = nullptr;
+    const VariantIdSet* run = nullptr;
 
     bool claimed(std::int64_t id) const {
         return std::find(ids.begin(), ids.end(), id) != ids.end() || (run && run->contains(id));

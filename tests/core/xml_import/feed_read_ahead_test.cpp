@@ -107,5 +107,29 @@ TEST(FeedReadAhead, AWriterThatStopsEarlyLetsTheReadingThreadGo) {
     // Dropped with nodes unread and the reading thread waiting for room.
 }
 
+// Every product brings paths the feed has not had before, so the reading thread adds to the
+// pass's path table while the writer reads the paths of the nodes it was handed.
+TEST(FeedReadAhead, TheWriterReadsPathsWhileTheReadingThreadAddsThem) {
+    std::string xml = "<L>";
+    for (int i = 1; i <= 2000; ++i) {
+        const std::string n = std::to_string(i);
+        xml += "<P><C>" + n + "</C><F" + n + " a" + n + "=\"x\">" + n + "</F" + n + "></P>";
+    }
+    xml += "</L>";
+    import::ProductNodeReader reader(xml, "/L/P", std::nullopt);
+    FeedReadAhead<Slot> ahead(reader, prepare(), bytes(), trim(), limits(8));
+    for (int i = 1; i <= 2000; ++i) {
+        Slot* slot = ahead.next();
+        ASSERT_NE(slot, nullptr);
+        const import::XmlNode node(slot->node);
+        const std::string n = std::to_string(i);
+        std::set<std::string> paths;
+        for (std::size_t v = 0; v < node.size(); ++v) paths.emplace(node.path(node.value(v).path));
+        EXPECT_EQ(paths, (std::set<std::string>{"/L/P/C", "/L/P/F" + n, "/L/P/F" + n + "/@a" + n}));
+        ahead.give_back(slot);
+    }
+    EXPECT_EQ(ahead.next(), nullptr);
+}
+
 }  // namespace
 }  // namespace velmora::xml_import

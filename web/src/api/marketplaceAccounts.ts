@@ -107,6 +107,16 @@ export interface MarketplaceVariantLinkRow {
 
 type NoArgs = Record<string, never>;
 
+/** `list_marketplace_variant_links`. */
+export interface ListMarketplaceVariantLinksRequest {
+  account_id: number;
+}
+
+/** `delete_marketplace_variant_link`. */
+export interface DeleteMarketplaceVariantLinkRequest {
+  id: number;
+}
+
 export interface MarketplaceAccountCommands {
   save_marketplace_account: { args: { request: SaveMarketplaceAccountRequest }; answer: MarketplaceAccountRow[] };
   list_marketplace_accounts: { args: NoArgs; answer: MarketplaceAccountRow[] };
@@ -116,6 +126,6 @@ export interface MarketplaceAccountCommands {
   sync_trendyol_brands_to_local: { args: NoArgs; answer: TrendyolCatalogSyncResult };
   /** With a non-blank `query`: categories whose path (Turkish-folded) starts with it, then those holding it. */
   list_marketplace_categories: { args: { marketplaceId: number; query?: string }; answer: MarketplaceCategoryRow[] };
-  list_marketplace_variant_links: { args: { request: { account_id: number } }; answer: MarketplaceVariantLinkRow[] };
-  delete_marketplace_variant_link: { args: { request: { id: number } }; answer: MarketplaceVariantLinkRow[] };
+  list_marketplace_variant_links: { args: { request: ListMarketplaceVariantLinksRequest }; answer: MarketplaceVariantLinkRow[] };
+  delete_marketplace_variant_link: { args: { request: DeleteMarketplaceVariantLinkRequest }; answer: MarketplaceVariantLinkRow[] };
 }

@@ -191,6 +191,8 @@ export interface CreateManualProductVariantRequest {
   stock_quantity: number;
   weight: number | null;
   desi: number | null;
+  /** Left out, the variant is active. */
+  status?: string | null;
   image_url: string | null;
 }
 

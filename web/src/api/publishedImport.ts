@@ -74,13 +74,25 @@ export interface PublishedProductManualMatchResult {
   message: string;
 }
 
+/** `get_trendyol_published_product_counts`. */
+export interface PublishedProductCountsRequest {
+  account_id: number;
+}
+
+/** `import_trendyol_published_products`; no `max_pages` reads every page. */
+export interface ImportPublishedProductsRequest {
+  account_id: number;
+  create_missing: boolean;
+  max_pages?: number | null;
+}
+
 export interface PublishedImportCommands {
   get_trendyol_published_product_counts: {
-    args: { request: { account_id: number } };
+    args: { request: PublishedProductCountsRequest };
     answer: PublishedProductCounts;
   };
   import_trendyol_published_products: {
-    args: { request: { account_id: number; create_missing: boolean } };
+    args: { request: ImportPublishedProductsRequest };
     answer: PublishedProductImportResult;
   };
   save_published_product_manual_match: {

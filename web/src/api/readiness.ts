@@ -64,6 +64,18 @@ export interface PublishEnqueueFailure {
   error: string;
 }
 
+/** `check_product_readiness`. */
+export interface CheckProductReadinessRequest {
+  product_id: number;
+  marketplace_id: number;
+}
+
+/** `enqueue_publish_products_batch`: the products to send to one marketplace. */
+export interface EnqueuePublishProductsBatchRequest {
+  product_ids: number[];
+  marketplace_id: number;
+}
+
 /** `enqueue_publish_products_batch`. */
 export interface EnqueuePublishProductsBatchResult {
   requested_count: number;
@@ -76,7 +88,7 @@ export interface EnqueuePublishProductsBatchResult {
 export interface ReadinessCommands {
   list_product_readiness: { args: { request: ListProductReadinessRequest }; answer: ProductReadinessSummary };
   check_product_readiness: {
-    args: { request: { product_id: number; marketplace_id: number } };
+    args: { request: CheckProductReadinessRequest };
     answer: ProductReadinessCheck;
   };
   preview_product_marketplace_payload: {
@@ -85,7 +97,7 @@ export interface ReadinessCommands {
   };
   enqueue_publish_product: { args: { productId: number; marketplaceId: number }; answer: JobRow };
   enqueue_publish_products_batch: {
-    args: { request: { product_ids: number[]; marketplace_id: number } };
+    args: { request: EnqueuePublishProductsBatchRequest };
     answer: EnqueuePublishProductsBatchResult;
   };
 }

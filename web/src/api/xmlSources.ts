@@ -80,8 +80,10 @@ export interface XmlSourceRow {
 }
 
 /** One item line of an import run. */
-export interface XmlImportItem {
+export interface XmlImportItemOutcome {
   status: string;
+  /** What the run did with the item ("created", "updated", ...), when it says. */
+  outcome: string | null;
   product_name: string | null;
   external_product_code: string | null;
   external_variant_code: string | null;
@@ -96,10 +98,12 @@ export interface XmlMissingSummary {
   previous_product_count: number;
   xml_product_count: number;
   missing_products: number;
+  missing_variants: number;
+  passive_products: number;
   stock_zero_variants: number;
   marketplace_jobs_queued: number;
   safety_blocked: boolean;
-  message: string;
+  message: string | null;
 }
 
 /** The price/stock changes a run detected. */
@@ -107,7 +111,7 @@ export interface XmlPriceStockSummary {
   changed_products: number;
   changed_variants: number;
   marketplace_jobs_queued: number;
-  message: string;
+  message: string | null;
 }
 
 /** The item outcomes an import answer leaves out of `items`, counted by status. */
@@ -154,7 +158,7 @@ export interface XmlImportResult {
   product_node_path: string | null;
   first_error_message: string | null;
   /** The first 1,000 outcomes in feed order, then failed ones up to 1,000 more. */
-  items: XmlImportItem[];
+  items: XmlImportItemOutcome[];
   missing_summary: XmlMissingSummary | null;
   price_stock_summary: XmlPriceStockSummary | null;
   /** Variant rows the kept items wrote (a product without variant nodes counts one). */
@@ -208,17 +212,22 @@ export interface XmlProductIssue {
   product_name: string;
   sku: string | null;
   barcode: string | null;
+  category_path: string | null;
+  brand: string | null;
   issue_type: string;
   explanation: string;
   action_label: string;
 }
 
 export interface XmlSourceHealthReport {
+  xml_source_id: number;
   product_count: number;
   variant_count: number;
   catalog_ready_count: number;
   catalog_pending_count: number;
+  category_ready_count: number;
   category_missing_count: number;
+  brand_ready_count: number;
   brand_missing_count: number;
   image_missing_count: number;
   price_missing_count: number;
@@ -280,9 +289,24 @@ export interface UpdateXmlSourceMissingPolicyRequest {
   prices_exclude_vat?: boolean;
 }
 
-/** The requests that name only a source. */
-export interface XmlSourceIdRequest {
+/** `delete_products_by_xml_source`. */
+export interface DeleteProductsByXmlSourceRequest {
   xml_source_id: number;
+}
+
+/** `analyze_xml_catalog_matches`. */
+export interface AnalyzeXmlCatalogMatchesRequest {
+  xml_source_id: number;
+}
+
+/** `get_xml_source_health_report`. */
+export interface XmlSourceHealthReportRequest {
+  xml_source_id: number;
+}
+
+/** `analyze_xml_url`. */
+export interface AnalyzeXmlUrlRequest {
+  source_url: string;
 }
 
 type NoArgs = Record<string, never>;
@@ -293,8 +317,8 @@ export interface XmlSourceCommands {
   list_xml_sources: { args: NoArgs; answer: XmlSourceRow[] };
   create_xml_source: { args: { request: CreateXmlSourceRequest }; answer: XmlSourceRow };
   delete_xml_source: { args: { request: DeleteXmlSourceRequest }; answer: DeletedCountResult };
-  delete_products_by_xml_source: { args: { request: XmlSourceIdRequest }; answer: DeletedCountResult };
-  analyze_xml_url: { args: { request: { source_url: string } }; answer: XmlStructureAnalysis };
+  delete_products_by_xml_source: { args: { request: DeleteProductsByXmlSourceRequest }; answer: DeletedCountResult };
+  analyze_xml_url: { args: { request: AnalyzeXmlUrlRequest }; answer: XmlStructureAnalysis };
   analyze_xml_source: { args: { sourceId: number }; answer: XmlStructureAnalysis };
   update_xml_source_product_node_path: {
     args: { request: UpdateXmlSourceProductNodePathRequest };
@@ -303,12 +327,12 @@ export interface XmlSourceCommands {
   list_field_mappings: { args: { xmlSourceId: number }; answer: FieldMappingRow[] };
   save_field_mappings: { args: { request: SaveFieldMappingsRequest }; answer: FieldMappingRow[] };
   simulate_xml_template: { args: { request: SimulateXmlTemplateRequest }; answer: XmlPreview };
-  analyze_xml_catalog_matches: { args: { request: XmlSourceIdRequest }; answer: XmlCatalogMatchAnalysis };
+  analyze_xml_catalog_matches: { args: { request: AnalyzeXmlCatalogMatchesRequest }; answer: XmlCatalogMatchAnalysis };
   save_xml_catalog_mappings: { args: { request: SaveXmlCatalogMappingsRequest }; answer: XmlCatalogMatchAnalysis };
   update_xml_source_missing_policy: {
     args: { request: UpdateXmlSourceMissingPolicyRequest };
     answer: XmlSourceRow;
   };
-  get_xml_source_health_report: { args: { request: XmlSourceIdRequest }; answer: XmlSourceHealthReport };
+  get_xml_source_health_report: { args: { request: XmlSourceHealthReportRequest }; answer: XmlSourceHealthReport };
   import_xml_source: { args: { sourceId: number }; answer: XmlImportResult };
 }

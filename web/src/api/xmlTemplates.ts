@@ -60,7 +60,11 @@ export interface XmlPreviewProduct {
   images: string[];
   variants: XmlPreviewVariant[];
   warnings: string[];
-  /** Filled only on the first card, from the analysis sample. */
+}
+
+/** A preview product as the template step shows it: on the first card, with the texts the
+ *  analysis sample adds. */
+export interface XmlPreviewCard extends XmlPreviewProduct {
   weight?: string | null;
   origin_country?: string | null;
   gtin?: string | null;
@@ -83,6 +87,8 @@ export interface FieldMappingRow {
   transform_type: string | null;
   default_value: string | null;
   is_required: number;
+  created_at: string;
+  updated_at: string;
 }
 
 /** One element of the `mappings` of `save_field_mappings` and `simulate_xml_template`. */

@@ -1,9 +1,9 @@
 #include "core/marketplaces/trendyol/items.hpp"
 
 #include <algorithm>
-#include <charconv>
 #include <limits>
 
+#include "platform/integer_text.hpp"
 #include "platform/text.hpp"
 #include "records/json_writer.hpp"
 
@@ -99,25 +99,7 @@ void append_product_item(std::string& out, const TrendyolProductItem& item, Prod
 }  // namespace
 
 Json id_text_to_json(std::string_view text) {
-    std::string_view trimmed = text::trim(text);
-    bool negative = false;
-    std::string_view digits = trimmed;
-    if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) {
-        negative = digits.front() == '-';
-        digits.remove_prefix(1);
-    }
-    const bool all_digits = !digits.empty() && std::all_of(digits.begin(), digits.end(),
-                                                           [](char c) { return c >= '0' && c <= '9'; });
-    if (all_digits) {
-        std::uint64_t magnitude = 0;
-        const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), magnitude);
-        constexpr auto kMax = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
-        if (error == std::errc{} && end == digits.data() + digits.size()) {
-            if (!negative && magnitude <= kMax) return Json(static_cast<std::int64_t>(magnitude));
-            if (negative && magnitude <= kMax) return Json(-static_cast<std::int64_t>(magnitude));
-            if (negative && magnitude == kMax + 1) return Json(std::numeric_limits<std::int64_t>::min());
-        }
-    }
+    if (const auto number = text::signed_integer_text(text::trim(text))) return Json(*number);
     return Json(std::string(text));
 }
 

@@ -1,10 +1,8 @@
 // The totals of the profile's whole product pool: counted when the dashboard opens and
 // again whenever the job list or the pool's own list changes (an import, a deletion ran).
 
-import { useCallback, useEffect, useState } from 'react';
-import { call } from '../../api/commands';
 import type { ProductPoolTotals } from '../../api/products';
-import { errorText } from '../../bridge';
+import { useCommandAnswer } from '../../components/useCommandAnswer';
 
 export interface ProductPoolState {
   /** Null until the first answer. */
@@ -15,27 +13,6 @@ export interface ProductPoolState {
 }
 
 export function useProductPool(...changeKeys: unknown[]): ProductPoolState {
-  const [totals, setTotals] = useState<ProductPoolTotals | null>(null);
-  const [error, setError] = useState<string | null>(null);
-  const [attempt, setAttempt] = useState(0);
-  useEffect(() => {
-    let current = true;
-    call('count_product_pool', {}).then(
-      (answer) => {
-        if (!current) return;
-        setTotals(answer);
-        setError(null);
-      },
-      (reason: unknown) => {
-        if (current) setError(errorText(reason));
-      },
-    );
-    return () => {
-      current = false;
-    };
-    // Keyed on the lists whose change may change the pool.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [attempt, ...changeKeys]);
-  const retry = useCallback(() => setAttempt((n) => n + 1), []);
-  return { totals, error, retry };
+  const { answer, error, retry } = useCommandAnswer('count_product_pool', {}, changeKeys);
+  return { totals: answer, error, retry };
 }

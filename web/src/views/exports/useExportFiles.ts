@@ -2,10 +2,11 @@
 // export, and the button that shows that folder in the system's file manager (a second
 // press while the first runs is ignored).
 
-import { useCallback, useEffect, useState } from 'react';
+import { useCallback, useState } from 'react';
 import { call } from '../../api/commands';
 import type { ExportFileRow } from '../../api/exports';
 import { errorText } from '../../bridge';
+import { useCommandAnswer } from '../../components/useCommandAnswer';
 import { useSingleFlight } from '../../components/useSingleFlight';
 
 export interface ExportFilesState {
@@ -19,25 +20,9 @@ export interface ExportFilesState {
 }
 
 export function useExportFiles(reloadKey: unknown): ExportFilesState {
-  const [files, setFiles] = useState<ExportFileRow[] | null>(null);
-  const [error, setError] = useState<string | null>(null);
+  const { answer: files, error } = useCommandAnswer('list_export_files', {}, [reloadKey]);
   const [folderMessage, setFolderMessage] = useState<ExportFilesState['folderMessage']>(null);
   const { run, running } = useSingleFlight();
-
-  useEffect(() => {
-    let current = true;
-    call('list_export_files', {}).then(
-      (answer) => {
-        if (!current) return;
-        setFiles(answer);
-        setError(null);
-      },
-      (reason: unknown) => current && setError(errorText(reason)),
-    );
-    return () => {
-      current = false;
-    };
-  }, [reloadKey]);
 
   const openFolder = useCallback(async () => {
     await run(async () => {

@@ -1,14 +1,17 @@
 // The fixed choices of the product forms' selects (currency, status, cargo payment,
 // condition) and the currency a stored text reads as.
 
+import { foldTurkish } from '../../components/turkishFold';
+
 export const CURRENCIES: { value: string; label: string }[] = [
   { value: 'TRY', label: 'TL' },
   { value: 'USD', label: 'USD' },
   { value: 'EUR', label: 'EUR' },
 ];
 
-/** Folded everyday names of the Turkish lira, which the catalogue keeps as TRY. */
-const LIRA_NAMES = ['tl', 'ytl', '₺', 'turk lirasi'];
+/** Folded everyday names of the Turkish lira, which the catalogue keeps as TRY; its sign. */
+const LIRA_NAMES = ['tl', 'ytl', 'turklirasi'];
+const LIRA_SIGN = '₺';
 
 /**
  * The currency a form starts with for a stored one: TRY for none or a name of the lira
@@ -17,16 +20,7 @@ const LIRA_NAMES = ['tl', 'ytl', '₺', 'turk lirasi'];
 export function formCurrency(stored: string | null): string {
   const trimmed = (stored ?? '').trim();
   if (trimmed === '') return 'TRY';
-  const folded = trimmed
-    .replace(/[İI]/g, 'i')
-    .toLowerCase()
-    .replace(/ı/g, 'i')
-    .replace(/ğ/g, 'g')
-    .replace(/ü/g, 'u')
-    .replace(/ş/g, 's')
-    .replace(/ö/g, 'o')
-    .replace(/ç/g, 'c');
-  return LIRA_NAMES.includes(folded) ? 'TRY' : trimmed;
+  return trimmed === LIRA_SIGN || LIRA_NAMES.includes(foldTurkish(trimmed)) ? 'TRY' : trimmed;
 }
 
 /** The currency choices, with a stored code the catalogue does not know shown as it is. */

@@ -78,6 +78,7 @@ describe('product dialog requests', () => {
       ['YTL', 'TRY'],
       ['Türk Lirası', 'TRY'],
       ['TÜRK LİRASI', 'TRY'],
+      ['Türk  Lirası', 'TRY'],
       ['EUR', 'EUR'],
       ['GBP', 'GBP'],
     ]) {

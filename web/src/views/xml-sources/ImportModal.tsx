@@ -7,7 +7,7 @@ import { formatCount } from '../../format';
 import { ImportWarnings } from './ImportWarnings';
 import { hiddenImportItems, importResultCounts, isFailedImport } from './sourceState';
 import type { XmlSourcesState } from './useXmlSources';
-import type { XmlImportItem, XmlImportResult } from '../../api/xmlSources';
+import type { XmlImportItemOutcome, XmlImportResult } from '../../api/xmlSources';
 
 const ITEM_LIMIT = 300;
 
@@ -155,7 +155,7 @@ function HandEditSummary({ result }: { result: XmlImportResult }) {
   );
 }
 
-function ImportItemRow({ item }: { item: XmlImportItem }) {
+function ImportItemRow({ item }: { item: XmlImportItemOutcome }) {
   const codes = [item.external_product_code, item.external_variant_code, item.group_code].filter(
     (code): code is string => Boolean(code),
   );

@@ -244,6 +244,7 @@ describe('importResultCounts', () => {
   });
   const item = (status: string) => ({
     status,
+    outcome: null,
     product_name: null,
     external_product_code: null,
     external_variant_code: null,
@@ -280,6 +281,7 @@ describe('hiddenImportItems', () => {
     first_error_message: null,
     items: items.map((status) => ({
       status,
+      outcome: null,
       product_name: null,
       external_product_code: null,
       external_variant_code: null,

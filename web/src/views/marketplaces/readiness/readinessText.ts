@@ -3,21 +3,10 @@
 // but a–z and 0–9 left), so a phrase is sought without its spaces. Pure, shared by the
 // readiness tab and the publish logs.
 
-/** İ/ı to i, accents dropped, lower case, ğ ü ş ö ç to g u s o c, only a–z and 0–9 kept. */
-export function foldReadinessText(text: string): string {
-  return text
-    .replace(/İ/g, 'I')
-    .replace(/ı/g, 'i')
-    .normalize('NFD')
-    .replace(/[\u0300-\u036f]/g, '')
-    .toLowerCase()
-    .replace(/ğ/g, 'g')
-    .replace(/ü/g, 'u')
-    .replace(/ş/g, 's')
-    .replace(/ö/g, 'o')
-    .replace(/ç/g, 'c')
-    .replace(/[^a-z0-9]/g, '');
-}
+import { foldTurkish } from '../../../components/turkishFold';
+
+/** The interface's Turkish fold, under the name this file's readers know. */
+export const foldReadinessText = foldTurkish;
 
 function holds(text: string, ...phrases: string[]): boolean {
   const folded = foldReadinessText(text);

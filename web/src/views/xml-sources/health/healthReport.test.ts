@@ -3,11 +3,14 @@ import { buildHealthFixPlan, catalogReadiness, diagnoseHealthReport } from './he
 import { type XmlSourceHealthReport } from '../../../api/xmlSources';
 
 const report = (extra: Partial<XmlSourceHealthReport> = {}): XmlSourceHealthReport => ({
+  xml_source_id: 1,
   product_count: 10,
   variant_count: 12,
   catalog_ready_count: 10,
   catalog_pending_count: 0,
+  category_ready_count: 10,
   category_missing_count: 0,
+  brand_ready_count: 10,
   brand_missing_count: 0,
   image_missing_count: 0,
   price_missing_count: 0,

@@ -10,7 +10,7 @@ import { previewCardDetails } from './previewMerge';
 import { targetFieldOptions, variantModeLabel } from './fieldTargets';
 import type { XmlWizardState } from './useXmlWizard';
 import type { DraftFieldMapping } from './fieldTargets';
-import type { XmlPreviewProduct, XmlPreviewVariant } from '../../../api/xmlTemplates';
+import type { XmlPreviewCard, XmlPreviewProduct, XmlPreviewVariant } from '../../../api/xmlTemplates';
 
 const STATUS_LABELS = { matched: 'Kesin eşleşme', review: 'Emin değilim', missing: 'Eşleşmedi' } as const;
 
@@ -30,7 +30,7 @@ function variantOptions(variant: XmlPreviewVariant): string {
 const numberOrDash = (value: number | null | undefined) =>
   value === null || value === undefined ? '-' : formatCount(value);
 
-function ProductDetail({ product, details }: { product: XmlPreviewProduct; details: { label: string; text: string }[] }) {
+function ProductDetail({ product, details }: { product: XmlPreviewCard; details: { label: string; text: string }[] }) {
   const variant = product.variants[0];
   const images = product.images.filter(isDrawableImageUrl).slice(0, 5);
   const rows: [string, string | null | undefined][] = [

@@ -100,7 +100,7 @@ describe('field proposal', () => {
   it('restores stored rows unconfirmed and adds the missing image rows', () => {
     const candidates = [field('r/i/Ad'), field('r/i/Resim1')];
     const rows = restoreFieldMappings(
-      [{ id: 1, xml_source_id: 1, source_field_path: 'r/i/Ad', target_field: 'name', transform_type: null, default_value: null, is_required: 1 }],
+      [{ id: 1, xml_source_id: 1, source_field_path: 'r/i/Ad', target_field: 'name', transform_type: null, default_value: null, is_required: 1, created_at: '', updated_at: '' }],
       candidates,
     );
     expect(rows[0]).toMatchObject({ target_field: 'name', is_required: true, confirmed: false, default_value: '' });

@@ -3,23 +3,11 @@
 // among them).
 
 import type { XmlFieldCandidate, XmlSampleField } from '../../../api/xmlTemplates';
+import { foldTurkish } from '../../../components/turkishFold';
 import { imageTargetIndex, isOptionTarget } from './fieldTargets';
 
-/** Folds a field name or path for comparison: Turkish letters to ASCII, only a-z and 0-9. */
-export function foldFieldText(text: string): string {
-  return text
-    .replace(/İ/g, 'I')
-    .replace(/ı/g, 'i')
-    .normalize('NFD')
-    .replace(/[\u0300-\u036f]/g, '')
-    .toLowerCase()
-    .replace(/ğ/g, 'g')
-    .replace(/ü/g, 'u')
-    .replace(/ş/g, 's')
-    .replace(/ö/g, 'o')
-    .replace(/ç/g, 'c')
-    .replace(/[^a-z0-9]/g, '');
-}
+/** The interface's Turkish fold, under the name this file's readers know. */
+export const foldFieldText = foldTurkish;
 
 const IMAGE_COUNTS = [2, 3, 4, 5];
 const RAW_ALIASES: Record<string, string[]> = {

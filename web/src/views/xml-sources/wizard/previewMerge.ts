@@ -3,6 +3,7 @@
 
 import type {
   XmlPreview,
+  XmlPreviewCard,
   XmlPreviewProduct,
   XmlPreviewVariant,
   XmlStructureAnalysis,
@@ -79,7 +80,7 @@ export function mergePreviewProducts(
   analysis: XmlStructureAnalysis | null,
   rows: readonly DraftFieldMapping[],
   simulation: XmlPreview | null,
-): XmlPreviewProduct[] {
+): XmlPreviewCard[] {
   const simulated = simulation?.products ?? [];
   if (!analysis) return [...simulated];
   const base = simulated[0] ?? EMPTY_PRODUCT;
@@ -87,7 +88,7 @@ export function mergePreviewProducts(
     const row = rows.find((entry) => entry.target_field === target);
     return row ? rowSampleValue(row, analysis) : '';
   };
-  const first: XmlPreviewProduct = { ...base };
+  const first: XmlPreviewCard = { ...base };
   for (const key of PRODUCT_TEXTS) {
     const value = sampleOf(key);
     if (value !== '') first[key] = value;
@@ -143,7 +144,7 @@ const joinValues = (values: readonly string[]) =>
   values.length > 3 ? `${values.slice(0, 3).join(', ')} +${values.length - 3}` : values.join(', ');
 
 /** The values a simulated product holds for a target, distinct, in feed order. */
-function productValues(product: XmlPreviewProduct, target: string): string[] {
+function productValues(product: XmlPreviewCard, target: string): string[] {
   const texts: (string | number | null | undefined)[] = [];
   if ((PRODUCT_TEXTS as readonly string[]).includes(target)) {
     texts.push(product[target as (typeof PRODUCT_TEXTS)[number]]);
