@@ -6,7 +6,7 @@ namespace velmora {
 
 namespace {
 
-constexpr std::array<std::string_view, 125> kCatalogue = {
+constexpr std::array<std::string_view, 126> kCatalogue = {
     // application core
     "health_check",
     "restart_app",
@@ -128,6 +128,7 @@ constexpr std::array<std::string_view, 125> kCatalogue = {
     "run_due_jobs",
     "run_next_job",
     "list_jobs",
+    "count_jobs",
     "clear_jobs",
     "retry_failed_job",
     "enqueue_import_xml_source",

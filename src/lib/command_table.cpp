@@ -132,6 +132,7 @@ constexpr std::array kTable = {
     CommandRoute{"enqueue_open_marketplace_product_sale", entries::enqueue_open_marketplace_product_sale},
     CommandRoute{"enqueue_close_marketplace_product_sale", entries::enqueue_close_marketplace_product_sale},
     CommandRoute{"list_jobs", entries::list_jobs},
+    CommandRoute{"count_jobs", entries::count_jobs},
     CommandRoute{"clear_jobs", entries::clear_jobs},
     CommandRoute{"retry_failed_job", entries::retry_failed_job},
     // orders and invoices

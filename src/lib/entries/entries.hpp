@@ -47,6 +47,7 @@ std::string enqueue_marketplace_batch_recheck(const CommandCall& call);
 std::string enqueue_publish_product(const CommandCall& call);
 std::string enqueue_publish_products_batch(const CommandCall& call);
 std::string list_jobs(const CommandCall& call);
+std::string count_jobs(const CommandCall& call);
 std::string clear_jobs(const CommandCall& call);
 std::string retry_failed_job(const CommandCall& call);
 std::string enqueue_sync_price_stock(const CommandCall& call);
