@@ -108,3 +108,24 @@ test('the health report of a source whose import failed says the failure first',
   await expect(failure).toContainText('XML adresi bulunamadı (HTTP 404). Adresi kontrol edin.');
   await expect(dialog).not.toContainText('Aktarım yapısı hazır görünüyor');
 });
+
+test('a feed that could not be fetched is still said on its card after a reload', async ({ page, server }) => {
+  const url = feed.url('/broken.xml');
+  await createFeedSource(server, { supplier: 'Anka Tekstil', name: 'Anka XML', url, fields: [['Ad', 'name']] });
+  const frame = new AppFrame(page);
+  const xml = new XmlSourcesPage(page);
+  await frame.open(server.url);
+  await xml.open();
+  let card = page.getByRole('article', { name: 'Anka XML' });
+  await card.getByRole('button', { name: 'Ürünleri Aktar' }).click();
+  await expect(card.locator('.xml-source-operation-state')).toContainText('XML sunucusunda hata oluştu (HTTP 500).');
+
+  // The failure is the source's own record: a reload keeps it, with when it happened.
+  await frame.open(server.url);
+  await xml.open();
+  card = page.getByRole('article', { name: 'Anka XML' });
+  const state = card.locator('.xml-source-operation-state');
+  await expect(state).toContainText('Aktarım başarısız');
+  await expect(state).toContainText(/Kaynak okunamadı \(\d\d\.\d\d\.\d{4} \d\d:\d\d\): XML sunucusunda hata oluştu \(HTTP 500\)\./);
+  await expect(card).not.toContainText(/Aktarıma hazır|Değişim var/i);
+});

@@ -76,6 +76,11 @@ for (const [width, height] of SIZES) {
     const pool = new ProductPoolPage(page);
     await pool.open();
     await expect(pool.totals).toContainText('690 stok · 20 varyantın stoğu bilinmiyor');
+    // Unknown stock is readable in its narrow column: a short form, the whole words in its title.
+    const unknown = pool.row('Ürün 110').locator('.product-stock-pill');
+    await expect(unknown).toHaveText('Stok ?');
+    await expect(unknown).toHaveAttribute('title', 'Stok bilinmiyor');
+    expect(await unknown.evaluate((pill) => pill.scrollWidth <= pill.clientWidth)).toBe(true);
 
     // The job panel counts the queue, beside the newest 100 it lists.
     const jobs = new JobPanelPage(page);

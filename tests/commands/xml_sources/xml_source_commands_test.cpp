@@ -75,7 +75,7 @@ TEST_F(XmlSourceCommands, NewSourceAnswersTrimmedFieldsAndDefaults) {
       "last_import_total_items":0,"last_import_imported_items":0,"last_import_failed_items":0,
       "last_import_created_items":0,"last_import_updated_items":0,"last_import_skipped_items":0,
       "field_mapping_count":0,"last_failed_import_job_message":null,"last_import_error_message":null,
-      "active_import_job_error":null,
+      "active_import_job_error":null,"last_fetch_failed_at":null,"last_fetch_error":null,
       "created_at":"2026-03-01T10:00:00+00:00","updated_at":"2026-03-01T10:00:00+00:00"})"));
 }
 

@@ -75,6 +75,9 @@ export interface XmlSourceRow {
   last_import_error_message: string | null;
   /** Why the source's queued import job failed its last attempt (it waits for its retry), or null. */
   active_import_job_error: string | null;
+  /** When and why the feed last could not be fetched or read, while no import has started since; null otherwise. */
+  last_fetch_failed_at: string | null;
+  last_fetch_error: string | null;
   created_at: string;
   updated_at: string;
 }
@@ -187,7 +190,9 @@ export type ImportFailureField =
   | 'last_failed_import_job_message'
   | 'active_import_job_status'
   | 'active_import_job_count'
-  | 'active_import_job_error';
+  | 'active_import_job_error'
+  | 'last_fetch_failed_at'
+  | 'last_fetch_error';
 
 export interface XmlMatchIssue {
   source_value: string;

@@ -69,3 +69,7 @@ export function stockTotalText(stock: number, unknownVariants: number): string {
     ? `${formatCount(stock)} · ${formatCount(unknownVariants)} varyantın stoğu bilinmiyor`
     : formatCount(stock);
 }
+
+/** The title of a stock figure that leaves out variants of unknown stock. */
+export const unknownStockTitle = (unknownVariants: number) =>
+  `${formatCount(unknownVariants)} varyantın stoğu bilinmiyor; sayıya katılmadı.`;

@@ -5,7 +5,7 @@ import { Dialog } from '../../../components/Dialog';
 import { formatCount } from '../../../format';
 import type { XmlSourceSummary } from '../../../api/xmlSources';
 import { ImportWarnings } from '../ImportWarnings';
-import { attemptFailure, lastImportFailure } from '../sourceState';
+import { attemptFailure, lastImportFailure, recordedFetchFailure } from '../sourceState';
 import { runHealthAction, type HealthActionHandlers } from './healthActions';
 import {
   buildHealthFixPlan,
@@ -217,7 +217,7 @@ function ReportBody({
 export function XmlHealthModal({ health, handlers, attemptError = null }: Props) {
   const source: XmlSourceSummary | null = health.healthXmlSource;
   if (!source) return null;
-  const failure = attemptFailure(attemptError, source.id) ?? lastImportFailure(source);
+  const failure = attemptFailure(attemptError, source.id) ?? lastImportFailure(source) ?? recordedFetchFailure(source);
   const act = (action: HealthAction) => {
     health.closeXmlSourceHealth();
     runHealthAction(handlers, source, action);
