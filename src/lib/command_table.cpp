@@ -27,6 +27,7 @@ constexpr std::array kTable = {
     CommandRoute{"create_xml_source", entries::create_xml_source},
     CommandRoute{"list_xml_sources", entries::list_xml_sources},
     CommandRoute{"update_xml_source_product_node_path", entries::update_xml_source_product_node_path},
+    CommandRoute{"update_xml_source_url", entries::update_xml_source_url},
     CommandRoute{"delete_xml_source", entries::delete_xml_source},
     CommandRoute{"save_field_mappings", entries::save_field_mappings},
     CommandRoute{"list_field_mappings", entries::list_field_mappings},

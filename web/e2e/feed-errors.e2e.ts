@@ -107,6 +107,22 @@ test('the health report of a source whose import failed says the failure first',
   await expect(failure).toContainText('Son aktarım başarısız');
   await expect(failure).toContainText('XML adresi bulunamadı (HTTP 404). Adresi kontrol edin.');
   await expect(dialog).not.toContainText('Aktarım yapısı hazır görünüyor');
+  // One story: what it means, the mend (the address) first, and one import button; no
+  // figures of an import that did not happen.
+  await expect(dialog.getByTestId('health-failure-meaning')).toHaveText(
+    'Bu kaynaktan henüz hiç ürün aktarılmadı; kaynak okunabildiğinde ilk aktarım yapılır.',
+  );
+  await expect(dialog).not.toContainText('Aşağıdaki rakamlar');
+  await expect(dialog).not.toContainText('Henüz ürün aktarımı yapılmamış');
+  await expect(dialog.getByRole('button', { name: /içe aktar|İçe aktarımı başlat/i })).toHaveCount(1);
+  const address = dialog.getByLabel('XML adresi');
+  await expect(address).toHaveValue(url);
+  const mended = feed.url('/broken.xml');
+  await address.fill(mended);
+  await dialog.getByRole('button', { name: 'Adresi Kaydet' }).click();
+  await expect(dialog.getByTestId('health-address-answer')).toHaveText('XML adresi kaydedildi. Şimdi tekrar içe aktarabilirsiniz.');
+  await dialog.getByRole('button', { name: 'Kapat', exact: true }).click();
+  await expect(card).toContainText(mended);
 });
 
 test('a feed that could not be fetched is still said on its card after a reload', async ({ page, server }) => {

@@ -28,6 +28,7 @@ std::string attach_profile_folder(const CommandCall& call);
 std::string create_xml_source(const CommandCall& call);
 std::string list_xml_sources(const CommandCall& call);
 std::string update_xml_source_product_node_path(const CommandCall& call);
+std::string update_xml_source_url(const CommandCall& call);
 std::string delete_xml_source(const CommandCall& call);
 std::string save_field_mappings(const CommandCall& call);
 std::string list_field_mappings(const CommandCall& call);

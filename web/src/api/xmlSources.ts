@@ -301,6 +301,11 @@ export interface XmlSourceCommands {
     args: { request: UpdateXmlSourceProductNodePathRequest };
     answer: XmlSourceRow;
   };
+  /** `update_xml_source_url`: a URL source's new feed address; its failed fetch is forgotten. */
+  update_xml_source_url: {
+    args: { request: { xml_source_id: number; source_url: string } };
+    answer: XmlSourceRow;
+  };
   list_field_mappings: { args: { xmlSourceId: number }; answer: FieldMappingRow[] };
   save_field_mappings: { args: { request: SaveFieldMappingsRequest }; answer: FieldMappingRow[] };
   simulate_xml_template: { args: { request: SimulateXmlTemplateRequest }; answer: XmlPreview };

@@ -51,6 +51,7 @@ export function useXmlSourceSlots({ xml, localCatalog, onOpenProducts, onViewCha
     },
     importSource: (source) => void xml.handleImportXmlSource(source.id),
     viewPriceStock: (source) => onViewChanges(source.id),
+    sourceSaved: () => void xml.refreshXmlSources(),
   };
 
   const slots = {
