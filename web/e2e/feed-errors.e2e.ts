@@ -145,3 +145,30 @@ test('a feed that could not be fetched is still said on its card after a reload'
   await expect(state).toContainText(/Kaynak okunamadı \(\d\d\.\d\d\.\d{4} \d\d:\d\d\): XML sunucusunda hata oluştu \(HTTP 500\)\./);
   await expect(card).not.toContainText(/Aktarıma hazır|Değişim var/i);
 });
+
+test('a source\'s VAT setting stands on its card, not in the missing-product policy', async ({ page, server }) => {
+  await createFeedSource(server, { supplier: 'Anka Tekstil', name: 'Anka XML', url: feed.url('/missing.xml'), fields: [['Ad', 'name']] });
+  const frame = new AppFrame(page);
+  const xml = new XmlSourcesPage(page);
+  await frame.open(server.url);
+  await xml.open();
+  const card = page.getByRole('article', { name: 'Anka XML' });
+  const vat = card.getByRole('checkbox', { name: "Bu XML'deki fiyatlar KDV hariç" });
+  await expect(vat).not.toBeChecked();
+  await vat.check();
+  await expect(card.getByTestId('source-price-answer')).toHaveText(
+    'Fiyatlar KDV hariç kabul edilecek; sonraki içe aktarımda KDV eklenir.',
+  );
+  const sources = await server.invoke<{ prices_exclude_vat: number }[]>('list_xml_sources', {});
+  expect(sources.map((s) => s.prices_exclude_vat)).toEqual([1]);
+  await frame.open(server.url);
+  await xml.open();
+  await expect(page.getByRole('article', { name: 'Anka XML' }).getByRole('checkbox', { name: "Bu XML'deki fiyatlar KDV hariç" })).toBeChecked();
+
+  // The missing-product dialog keeps to its own subject.
+  await page.getByRole('article', { name: 'Anka XML' }).locator('summary', { hasText: 'Diğer işlemler' }).click();
+  await page.getByRole('article', { name: 'Anka XML' }).getByRole('button', { name: 'Politika' }).click();
+  const dialog = page.getByRole('dialog');
+  await expect(dialog).toBeVisible();
+  await expect(dialog).not.toContainText('KDV');
+});
