@@ -11,6 +11,7 @@ import type { ViewKey } from '../../frame/navigation';
 import { formatCount } from '../../format';
 import { MatrixFilters } from './MatrixFilters';
 import { productFigure } from './matrixWindow';
+import type { MarketplacePublicationMatrix } from '../../api/listings';
 import { BulkConfirmDialog } from './BulkConfirmDialog';
 import { EmptyState } from './EmptyState';
 import { MatrixTable } from './MatrixTable';
@@ -38,8 +39,6 @@ export function PublicationMatrix({ state, setActiveView }: PublicationMatrixPro
 
   const columns = matrix?.columns ?? [];
   const shown = matrix?.products ?? NO_PRODUCTS;
-  const counts = matrix?.counts;
-  const figure = matrix ? productFigure(matrix, state.place.query) : { value: '-', note: 'Katalogdaki ürün' };
 
   const selection = useTickedProducts(shown);
 
@@ -82,14 +81,7 @@ export function PublicationMatrix({ state, setActiveView }: PublicationMatrixPro
       )}
       {(message || state.actionAnswer?.tone === 'success') && <WorkerOffNote />}
 
-      <div className="metrics-grid publication-summary publication-summary-grid">
-        <MetricCard label="Aktif pazaryeri" value={columns.length} note="Doğrulanmış hesap kolonu" />
-        <MetricCard label="Ürün havuzu" value={figure.value} note={figure.note} />
-        <MetricCard label="Pazaryerine bağlı" value={formatCount(counts?.linked)} note="Yayın/sync kaydı" />
-        <MetricCard label="Gönderilmemiş" value={formatCount(counts?.not_sent)} note="Kolon bazlı eksik yayın" />
-        <MetricCard label="Fiyat/stok farkı" value={formatCount(counts?.difference)} note="Güncelleme adayı" />
-        <MetricCard label="Yönetim dışı" value={formatCount(counts?.unmanaged)} note="Velmora dokunmaz" />
-      </div>
+      <MatrixSummary matrix={matrix} query={state.place.query} />
 
       <section className="panel publication-matrix-panel">
         <h2>Ürün - Pazaryeri Matrisi</h2>
@@ -170,5 +162,21 @@ export function PublicationMatrix({ state, setActiveView }: PublicationMatrixPro
         />
       )}
     </section>
+  );
+}
+
+/** The summary cards: the profile's figures, counted natively over every product the search finds. */
+function MatrixSummary({ matrix, query }: { matrix: MarketplacePublicationMatrix | null; query: string }) {
+  const counts = matrix?.counts;
+  const figure = matrix ? productFigure(matrix, query) : { value: '-', note: 'Katalogdaki ürün' };
+  return (
+    <div className="metrics-grid publication-summary publication-summary-grid">
+      <MetricCard label="Aktif pazaryeri" value={matrix?.columns.length ?? 0} note="Doğrulanmış hesap kolonu" />
+      <MetricCard label="Ürün havuzu" value={figure.value} note={figure.note} />
+      <MetricCard label="Pazaryerine bağlı" value={formatCount(counts?.linked)} note="Yayın/sync kaydı" />
+      <MetricCard label="Gönderilmemiş" value={formatCount(counts?.not_sent)} note="Kolon bazlı eksik yayın" />
+      <MetricCard label="Fiyat/stok farkı" value={formatCount(counts?.difference)} note="Güncelleme adayı" />
+      <MetricCard label="Yönetim dışı" value={formatCount(counts?.unmanaged)} note="Velmora dokunmaz" />
+    </div>
   );
 }
