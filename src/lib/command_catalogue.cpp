@@ -6,7 +6,7 @@ namespace velmora {
 
 namespace {
 
-constexpr std::array<std::string_view, 125> kCatalogue = {
+constexpr std::array<std::string_view, 127> kCatalogue = {
     // application core
     "health_check",
     "restart_app",
@@ -72,6 +72,7 @@ constexpr std::array<std::string_view, 125> kCatalogue = {
     "create_xml_source",
     "list_xml_sources",
     "update_xml_source_product_node_path",
+    "update_xml_source_url",
     "save_field_mappings",
     "list_field_mappings",
     "delete_xml_source",
@@ -128,6 +129,7 @@ constexpr std::array<std::string_view, 125> kCatalogue = {
     "run_due_jobs",
     "run_next_job",
     "list_jobs",
+    "count_jobs",
     "clear_jobs",
     "retry_failed_job",
     "enqueue_import_xml_source",

@@ -27,6 +27,7 @@ constexpr std::array kTable = {
     CommandRoute{"create_xml_source", entries::create_xml_source},
     CommandRoute{"list_xml_sources", entries::list_xml_sources},
     CommandRoute{"update_xml_source_product_node_path", entries::update_xml_source_product_node_path},
+    CommandRoute{"update_xml_source_url", entries::update_xml_source_url},
     CommandRoute{"delete_xml_source", entries::delete_xml_source},
     CommandRoute{"save_field_mappings", entries::save_field_mappings},
     CommandRoute{"list_field_mappings", entries::list_field_mappings},
@@ -132,6 +133,7 @@ constexpr std::array kTable = {
     CommandRoute{"enqueue_open_marketplace_product_sale", entries::enqueue_open_marketplace_product_sale},
     CommandRoute{"enqueue_close_marketplace_product_sale", entries::enqueue_close_marketplace_product_sale},
     CommandRoute{"list_jobs", entries::list_jobs},
+    CommandRoute{"count_jobs", entries::count_jobs},
     CommandRoute{"clear_jobs", entries::clear_jobs},
     CommandRoute{"retry_failed_job", entries::retry_failed_job},
     // orders and invoices

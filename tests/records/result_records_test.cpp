@@ -55,7 +55,8 @@ TEST(ResultRecordsTest, ProductListRowHasItsFortyFourKeysInOrder) {
         "marketplace_names,marketplace_last_statuses,marketplace_last_published_at,marketplace_sale_prices,"
         "marketplace_stock_quantities,marketplace_currencies,marketplace_listing_statuses,"
         "marketplace_managed_flags,marketplace_last_seen_at,last_seen_at,updated_at,matching_product_count,"
-        "matching_variant_count,matching_stock_total,matching_active_product_count");
+        "matching_variant_count,matching_stock_total,matching_active_product_count,matching_unknown_stock_"
+        "variants");
     ProductListRow row;
     row.id = 5;
     row.name = "Tişört \"V\"";

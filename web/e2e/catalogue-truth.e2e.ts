@@ -58,15 +58,13 @@ for (const [width, height] of SIZES) {
     await page.waitForLoadState('networkidle');
     expect([calls('list_products'), calls('list_xml_sources')]).toEqual([2, 1]);
 
-    // The matrix lists the newest 200 and says so beside the catalogue's 250.
+    // The matrix shows the newest 200 of the catalogue's 250 and counts all 250.
     const matrix = new PublicationsPage(page);
     await matrix.open();
     const summary = page.locator('.publication-summary .metric-card');
-    await expect(summary.filter({ hasText: 'Ürün havuzu' })).toContainText(`${products}Listelenen: ilk 200 / ${products} ürün`);
-    await expect(summary.filter({ hasText: 'Gönderilmemiş' })).toContainText('180Kolon bazlı eksik yayın · ilk 200 ürün');
-    await expect(page.locator('.publication-filter-bar')).toContainText(
-      `Görünüm: 200 / 200 ürün gösteriliyor (ilk 200 / ${products} ürün)`,
-    );
+    await expect(summary.filter({ hasText: 'Ürün havuzu' })).toContainText(`${products}Katalogdaki ürün`);
+    await expect(summary.filter({ hasText: 'Gönderilmemiş' })).toContainText('230Kolon bazlı eksik yayın');
+    await expect(matrix.window).toHaveText(`Görünüm: ilk 200 / ${products} ürün`);
     // Column buttons are words, with a title.
     const head = page.locator('.publication-column-head');
     for (const word of ['Gönder', 'Fiyat/Stok', 'Yönetimden çıkar', 'Yönetime al', 'Satışa aç', 'Satıştan çek']) {
@@ -221,15 +219,15 @@ test('work queued while the worker is off says it waits, with the run at hand', 
   const matrix = new PublicationsPage(page);
   await frame.open(server.url);
   await matrix.open();
-  // A refused action shows in its cell too, not only at the top of the page.
+  // A single action's answer stands in its cell, beside the button that gave it.
   const refused = matrix.cell(229, 1);
   await refused.getByRole('button', { name: 'Gönder', exact: true }).click();
   const refusal = refused.getByRole('alert');
   await expect(refusal).toBeInViewport();
-  await expect(matrix.message).toHaveText(await refusal.innerText(), { useInnerText: true });
-  await expect(matrix.message).not.toContainText('["');
+  await expect(refusal).not.toContainText('["');
+  await expect(matrix.message).toHaveCount(0);
   await matrix.cell(249, 1).getByRole('button', { name: 'Fiyat/Stok', exact: true }).click();
-  await expect(matrix.message).toContainText('Fiyat/stok güncellemesi kuyruğa alındı.');
+  await expect(matrix.cell(249, 1).getByTestId('cell-answer')).toContainText('Fiyat/stok güncellemesi kuyruğa alındı.');
   const note = page.getByTestId('worker-off-note');
   await expect(note).toContainText('Otomatik çalıştırma kapalı: kuyrukta 1 iş bekliyor');
   await expect(note.getByRole('button', { name: 'Şimdi Çalıştır' })).toBeEnabled();

@@ -107,4 +107,68 @@ test('the health report of a source whose import failed says the failure first',
   await expect(failure).toContainText('Son aktarım başarısız');
   await expect(failure).toContainText('XML adresi bulunamadı (HTTP 404). Adresi kontrol edin.');
   await expect(dialog).not.toContainText('Aktarım yapısı hazır görünüyor');
+  // One story: what it means, the mend (the address) first, and one import button; no
+  // figures of an import that did not happen.
+  await expect(dialog.getByTestId('health-failure-meaning')).toHaveText(
+    'Bu kaynaktan henüz hiç ürün aktarılmadı; kaynak okunabildiğinde ilk aktarım yapılır.',
+  );
+  await expect(dialog).not.toContainText('Aşağıdaki rakamlar');
+  await expect(dialog).not.toContainText('Henüz ürün aktarımı yapılmamış');
+  await expect(dialog.getByRole('button', { name: /içe aktar|İçe aktarımı başlat/i })).toHaveCount(1);
+  const address = dialog.getByLabel('XML adresi');
+  await expect(address).toHaveValue(url);
+  const mended = feed.url('/broken.xml');
+  await address.fill(mended);
+  await dialog.getByRole('button', { name: 'Adresi Kaydet' }).click();
+  await expect(dialog.getByTestId('health-address-answer')).toHaveText('XML adresi kaydedildi. Şimdi tekrar içe aktarabilirsiniz.');
+  await dialog.getByRole('button', { name: 'Kapat', exact: true }).click();
+  await expect(card).toContainText(mended);
+});
+
+test('a feed that could not be fetched is still said on its card after a reload', async ({ page, server }) => {
+  const url = feed.url('/broken.xml');
+  await createFeedSource(server, { supplier: 'Anka Tekstil', name: 'Anka XML', url, fields: [['Ad', 'name']] });
+  const frame = new AppFrame(page);
+  const xml = new XmlSourcesPage(page);
+  await frame.open(server.url);
+  await xml.open();
+  let card = page.getByRole('article', { name: 'Anka XML' });
+  await card.getByRole('button', { name: 'Ürünleri Aktar' }).click();
+  await expect(card.locator('.xml-source-operation-state')).toContainText('XML sunucusunda hata oluştu (HTTP 500).');
+
+  // The failure is the source's own record: a reload keeps it, with when it happened.
+  await frame.open(server.url);
+  await xml.open();
+  card = page.getByRole('article', { name: 'Anka XML' });
+  const state = card.locator('.xml-source-operation-state');
+  await expect(state).toContainText('Aktarım başarısız');
+  await expect(state).toContainText(/Kaynak okunamadı \(\d\d\.\d\d\.\d{4} \d\d:\d\d\): XML sunucusunda hata oluştu \(HTTP 500\)\./);
+  await expect(card).not.toContainText(/Aktarıma hazır|Değişim var/i);
+});
+
+test('a source\'s VAT setting stands on its card, not in the missing-product policy', async ({ page, server }) => {
+  await createFeedSource(server, { supplier: 'Anka Tekstil', name: 'Anka XML', url: feed.url('/missing.xml'), fields: [['Ad', 'name']] });
+  const frame = new AppFrame(page);
+  const xml = new XmlSourcesPage(page);
+  await frame.open(server.url);
+  await xml.open();
+  const card = page.getByRole('article', { name: 'Anka XML' });
+  const vat = card.getByRole('checkbox', { name: "Bu XML'deki fiyatlar KDV hariç" });
+  await expect(vat).not.toBeChecked();
+  await vat.check();
+  await expect(card.getByTestId('source-price-answer')).toHaveText(
+    'Fiyatlar KDV hariç kabul edilecek; sonraki içe aktarımda KDV eklenir.',
+  );
+  const sources = await server.invoke<{ prices_exclude_vat: number }[]>('list_xml_sources', {});
+  expect(sources.map((s) => s.prices_exclude_vat)).toEqual([1]);
+  await frame.open(server.url);
+  await xml.open();
+  await expect(page.getByRole('article', { name: 'Anka XML' }).getByRole('checkbox', { name: "Bu XML'deki fiyatlar KDV hariç" })).toBeChecked();
+
+  // The missing-product dialog keeps to its own subject.
+  await page.getByRole('article', { name: 'Anka XML' }).locator('summary', { hasText: 'Diğer işlemler' }).click();
+  await page.getByRole('article', { name: 'Anka XML' }).getByRole('button', { name: 'Politika' }).click();
+  const dialog = page.getByRole('dialog');
+  await expect(dialog).toBeVisible();
+  await expect(dialog).not.toContainText('KDV');
 });

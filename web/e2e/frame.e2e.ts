@@ -37,13 +37,14 @@ test('start-up loads leave in their order and the page opens on the dashboard', 
   // (suppliers and XML sources), each once; the chosen marketplace's mapping lists may come
   // between, as their answers arrive. The first database in use adds only what the start
   // did not load.
-  // The dashboard's counts of refused publications and of the whole pool follow the job
-  // and product lists, so they may come anywhere.
-  const ownCounts = new Set(['count_failed_publications', 'count_product_pool']);
+  // The dashboard's counts of refused publications, of the whole queue and of the whole pool
+  // follow the job and product lists, so they may come anywhere.
+  const ownCounts = new Set(['count_failed_publications', 'count_product_pool', 'count_jobs']);
   const loads = () => commands.filter((command) => !MAPPING_LISTS.has(command) && !ownCounts.has(command));
   await expect.poll(() => loads().length).toBeGreaterThanOrEqual(15);
   expect(commands).toContain('count_failed_publications');
   expect(commands).toContain('count_product_pool');
+  expect(commands).toContain('count_jobs');
   expect(loads().slice(0, 15)).toEqual([
     'database_status',
     'list_jobs',

@@ -78,7 +78,7 @@ test('the matrix detail dialog acts like the cell and keeps the row it was opene
 
   // Switching management reloads the matrix; the dialog still shows the row it opened with.
   await section.getByRole('button', { name: 'Yönetim Dışı' }).click();
-  await expect(page.getByTestId('publication-message')).toHaveText(
+  await expect(section.getByTestId('cell-answer')).toHaveText(
     'Yayın yönetim dışı bırakıldı. Velmora bu yayına fiyat/stok veya satış aksiyonu uygulamaz.',
   );
   await expect(page.getByTestId('cell-1-1')).toHaveClass(/(^|\s)warning(\s|$)/);

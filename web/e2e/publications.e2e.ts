@@ -26,7 +26,7 @@ test('the matrix shows the listings, and a listing is taken out of management', 
   await expect(page.getByRole('group', { name: 'Yayın durumu filtresi' })).toContainText('Yönetim dışı 1');
 
   await shirt.getByRole('button', { name: 'Yönetim Dışı' }).click();
-  await expect(page.getByTestId('publication-message')).toHaveText(
+  await expect(shirt.getByTestId('cell-answer')).toHaveText(
     'Yayın yönetim dışı bırakıldı. Velmora bu yayına fiyat/stok veya satış aksiyonu uygulamaz.',
   );
   await expect(shirt).toHaveClass(/(^|\s)warning(\s|$)/);

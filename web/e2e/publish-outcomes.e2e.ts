@@ -84,7 +84,7 @@ test('an unreadable create is unconfirmed; a partly taken batch updates its take
   // The scarf's create is answered with a gateway's page: sent, but nothing confirms it.
   trendyol.createAnswer = 'html';
   await scarf.getByRole('button', { name: 'Gönder' }).click();
-  await expect(matrix.message).toHaveText(/^Ürün gönderimi kuyruğa alındı\./);
+  await expect(scarf.getByTestId('cell-answer')).toHaveText(/^Ürün gönderimi kuyruğa alındı\./);
   await runQueue(page, jobs);
   await expect.poll(() => trendyol.createCount).toBe(1);
   await matrix.open();
@@ -95,7 +95,7 @@ test('an unreadable create is unconfirmed; a partly taken batch updates its take
   trendyol.createAnswer = 'batch';
   trendyol.rejectedBarcodes.set(SIZE_M, REFUSAL);
   await cardigan.getByRole('button', { name: 'Gönder' }).click();
-  await expect(matrix.message).toHaveText(/^Ürün gönderimi kuyruğa alındı\./);
+  await expect(cardigan.getByTestId('cell-answer')).toHaveText(/^Ürün gönderimi kuyruğa alındı\./);
   await runQueue(page, jobs);
   await expect.poll(() => trendyol.createCount).toBe(2);
   trendyol.batchStatus = 'COMPLETED';
@@ -115,7 +115,7 @@ test('an unreadable create is unconfirmed; a partly taken batch updates its take
   trendyol.rejectedBarcodes.clear();
   trendyol.batchStatus = 'IN_PROGRESS';
   await cardigan.getByRole('button', { name: 'Tekrar Gönder' }).click();
-  await expect(matrix.message).toHaveText(/^Ürün gönderimi kuyruğa alındı\./);
+  await expect(cardigan.getByTestId('cell-answer')).toHaveText(/^Ürün gönderimi kuyruğa alındı\./);
   await runQueue(page, jobs);
   await expect.poll(() => trendyol.createCount).toBe(3);
   expect(trendyol.creates[1]!.map((item) => item.barcode)).toEqual([SIZE_S, SIZE_M]);

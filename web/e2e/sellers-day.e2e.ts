@@ -243,7 +243,7 @@ test("a seller's day: feed, account, mappings, publish, price, listings, orders 
     await expect(pool.message).toHaveText('Ürün kaydedildi.');
     await matrix.open();
     await matrix.cell(1, 1).getByRole('button', { name: 'Fiyat/Stok', exact: true }).click();
-    await expect(matrix.message).toHaveText(/^Fiyat\/stok güncellemesi kuyruğa alındı\. Job #\d+\.$/);
+    await expect(matrix.cell(1, 1).getByTestId('cell-answer')).toHaveText(/^Fiyat\/stok güncellemesi kuyruğa alındı\. Job #\d+\.$/);
     await xml.open();
     const priceJob = jobs.items().filter({ hasText: 'Fiyat/Stok' }).filter({ hasText: first.name });
     await expect(priceJob).toContainText('Bekliyor');

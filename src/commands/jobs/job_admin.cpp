@@ -15,6 +15,15 @@ std::vector<JobRow> list_jobs(const AppState& state) {
         connection, std::string(jobs::kJobRowSelect) + "ORDER BY j.created_at DESC, j.id DESC LIMIT 100");
 }
 
+JobCounts count_jobs(const AppState& state) {
+    return db::query_one_row<JobCounts>(state.active_pool(), R"sql(
+        SELECT COUNT(*) AS total, COALESCE(SUM(status = 'pending'), 0) AS pending,
+        COALESCE(SUM(status = 'running'), 0) AS running,
+        COALESCE(SUM(status = 'success' AND COALESCE(failed_item_count, 0) = 0), 0) AS success,
+        COALESCE(SUM(status = 'failed' OR (status = 'success' AND COALESCE(failed_item_count, 0) > 0)), 0) AS failed
+        FROM ()sql" + std::string(jobs::kJobRowSelect) + ")");
+}
+
 DeletedCountResult clear_jobs(const AppState& state) {
     const std::int64_t deleted =
         state.active_pool().execute(R"sql(DELETE FROM jobs WHERE status <> 'running')sql");

@@ -55,6 +55,10 @@ JobRow enqueue_close_marketplace_product_sale(const AppState& state, std::int64_
 //! `list_jobs`: the 100 newest jobs (by `created_at`, then id), with their names.
 std::vector<JobRow> list_jobs(const AppState& state);
 
+//! `count_jobs`: every job of the queue by the status it shows; a batch check that found
+//! its items refused counts as failed, as the job list shows it.
+JobCounts count_jobs(const AppState& state);
+
 //! `clear_jobs`: deletes every job that is not running at this moment.
 DeletedCountResult clear_jobs(const AppState& state);
 

@@ -24,6 +24,7 @@ void set_list_totals(std::vector<ProductListRow>& rows, db::Connection& connecti
             totals.variants += row.variant_count;
             totals.stock += row.total_stock;
             if (row.status == "active") ++totals.active_products;
+            totals.unknown_stock_variants += row.unknown_stock_variants;
         }
     }
     for (auto& row : rows) {
@@ -31,6 +32,7 @@ void set_list_totals(std::vector<ProductListRow>& rows, db::Connection& connecti
         row.matching_variant_count = totals.variants;
         row.matching_stock_total = totals.stock;
         row.matching_active_product_count = totals.active_products;
+        row.matching_unknown_stock_variants = totals.unknown_stock_variants;
     }
 }
 
@@ -64,7 +66,8 @@ ProductPoolTotals count_product_pool(const AppState& state) {
     db::Connection connection = catalog.acquire();
     const ProductListTotals totals =
         query_product_list_totals(connection, product_list_filters(std::nullopt));
-    return ProductPoolTotals{totals.products, totals.active_products, totals.variants, totals.stock};
+    return ProductPoolTotals{totals.products, totals.active_products, totals.variants, totals.stock,
+                             totals.unknown_stock_variants};
 }
 
 std::vector<ProductVariantRow> list_product_variants(const AppState& state, std::int64_t product_id) {

@@ -1,23 +1,31 @@
+#include <algorithm>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "commands/publication/publication.hpp"
 #include "core/database/row_queries.hpp"
+#include "core/marketplaces/publication_cell_state.hpp"
 #include "core/marketplaces/publication_matrix.hpp"
 #include "core/products/content_fingerprint.hpp"
+#include "core/products/product_list.hpp"
+#include "core/text_utils.hpp"
+#include "platform/error.hpp"
+#include "platform/text.hpp"
 #include "records/row_mapper.hpp"
 
 namespace velmora {
 
 namespace {
 
+constexpr std::int64_t kMatrixPageLimit = 200;
+
 // A JSON array of ids, bound as one parameter and opened with json_each.
-std::string id_array(const auto& rows, auto id_of) {
+std::string id_array(const std::vector<std::int64_t>& ids) {
     std::string out = "[";
-    for (const auto& row : rows) {
+    for (const std::int64_t id : ids) {
         if (out.size() > 1) out += ',';
-        out += std::to_string(id_of(row));
+        out += std::to_string(id);
     }
     out += ']';
     return out;
@@ -36,19 +44,34 @@ std::vector<MarketplaceAccountOptionRow> load_matrix_columns(const db::Pool& pro
     )sql");
 }
 
-// The newest 200 products with their variant summary, each with one empty cell per column.
+// The ids of the catalogue's products (deleted ones aside) that the search finds, the most
+// recently changed first: the product pool's own search.
+std::vector<std::int64_t> searched_product_ids(db::Connection& catalog,
+                                               const std::optional<std::string>& query) {
+    ProductListRequest list;
+    list.query = query;
+    ProductListFilters filters = product_list_filters(list);
+    std::string sql = "SELECT p.id FROM products p WHERE p.status <> 'deleted'";
+    if (filters.text_pattern) {
+        narrow_product_search(catalog, filters);
+        sql += " AND p.id IN (" + product_list_ids_sql(filters) + ")";
+    }
+    db::Statement stmt = catalog.prepare(sql + " ORDER BY p.updated_at DESC, p.id DESC");
+    if (filters.text_pattern) bind_product_list(stmt, filters);
+    std::vector<std::int64_t> ids;
+    while (stmt.step()) ids.push_back(stmt.column_int64(0));
+    return ids;
+}
+
+// The rows of the given products with their variant summary, each with one empty cell per
+// column, in no set order; the fingerprint of each one's content beside it.
 std::vector<MarketplacePublicationProductRow> load_matrix_products(
-    const db::Pool& catalog, const std::vector<MarketplacePublicationCell>& empty_cells,
-    std::vector<std::string>& fingerprints) {
+    db::Connection& catalog, const std::vector<std::int64_t>& ids,
+    const std::vector<MarketplacePublicationCell>& empty_cells, std::vector<std::string>& fingerprints) {
     std::vector<MarketplacePublicationProductRow> products;
-    // The 200 products first, so the variant summary reads only their variants and the
-    // content text (a long description among it) is read for them alone.
-    db::Connection connection = catalog.acquire();
-    db::Statement stmt = connection.prepare(R"sql(
-        WITH chosen AS (
-            SELECT id, name, brand, category_path, status, updated_at FROM products
-            WHERE status <> 'deleted' ORDER BY updated_at DESC, id DESC LIMIT 200
-        ),
+    if (ids.empty()) return products;
+    db::Statement stmt = catalog.prepare(R"sql(
+        WITH chosen AS (SELECT value AS id FROM json_each(?1)),
         summary AS (
             SELECT product_id, COUNT(id) AS variant_count, CAST(TOTAL(stock_quantity) AS INTEGER) AS total_stock,
                    MIN(NULLIF(sku, '')) AS sku, MIN(NULLIF(barcode, '')) AS barcode,
@@ -56,18 +79,18 @@ std::vector<MarketplacePublicationProductRow> load_matrix_products(
                    MIN(currency) AS currency
             FROM product_variants WHERE product_id IN (SELECT id FROM chosen) GROUP BY product_id
         )
-        SELECT c.id AS product_id, c.name AS product_name, c.brand, c.category_path, s.sku, s.barcode,
+        SELECT p.id AS product_id, p.name AS product_name, p.brand, p.category_path, s.sku, s.barcode,
                COALESCE(s.variant_count, 0) AS variant_count, COALESCE(s.total_stock, 0) AS total_stock,
-               s.min_sale_price, s.max_sale_price, s.currency, c.status,
+               s.min_sale_price, s.max_sale_price, s.currency, p.status,
                )sql" + products::content_text_sql("p") +
-                                            R"sql( AS content_text
-        FROM chosen c JOIN products p ON p.id = c.id LEFT JOIN summary s ON s.product_id = c.id
-        ORDER BY c.updated_at DESC, c.id DESC
+                                         R"sql( AS content_text
+        FROM products p LEFT JOIN summary s ON s.product_id = p.id WHERE p.id IN (SELECT id FROM chosen)
     )sql");
+    stmt.bind_all(id_array(ids));
     if (!stmt.step()) return products;
     RowMapper<ProductSearchRow> mapper(stmt.raw());
     const int content_text = stmt.column_index("content_text");
-    products.reserve(200);
+    products.reserve(ids.size());
     do {
         MarketplacePublicationProductRow& product = products.emplace_back();
         static_cast<ProductSearchRow&>(product) = mapper.read();
@@ -77,15 +100,28 @@ std::vector<MarketplacePublicationProductRow> load_matrix_products(
     return products;
 }
 
-// Fills the cells of the matrix's products from their sync records: a record under every
+// The ids of the products that have a sync record with a column's marketplace.
+std::vector<std::int64_t> synced_product_ids(const db::Pool& profile, const std::string& marketplaces) {
+    db::Connection connection = profile.acquire();
+    db::Statement stmt = connection.prepare(R"sql(
+        SELECT DISTINCT product_id FROM product_marketplace_syncs
+        WHERE marketplace_id IN (SELECT value FROM json_each(?1))
+    )sql");
+    stmt.bind_all(marketplaces);
+    std::vector<std::int64_t> ids;
+    while (stmt.step()) ids.push_back(stmt.column_int64(0));
+    return ids;
+}
+
+// Fills the cells of the given products from their sync records: a record under every
 // account of its marketplace.
-void fill_matrix_cells(const db::Pool& profile, MarketplacePublicationMatrix& matrix,
+void fill_matrix_cells(const db::Pool& profile, std::vector<MarketplacePublicationProductRow>& products,
+                       const std::string& marketplaces,
                        const std::unordered_map<std::int64_t, std::vector<std::size_t>>& columns_of,
                        const std::vector<std::string>& fingerprints) {
     std::unordered_map<std::int64_t, std::size_t> product_at;
-    product_at.reserve(matrix.products.size());
-    for (std::size_t i = 0; i < matrix.products.size(); ++i)
-        product_at.emplace(matrix.products[i].product_id, i);
+    product_at.reserve(products.size());
+    for (std::size_t i = 0; i < products.size(); ++i) product_at.emplace(products[i].product_id, i);
     db::Connection connection = profile.acquire();
     db::Statement stmt = connection.prepare(R"sql(
         SELECT s.id, s.product_id, s.marketplace_id, s.external_product_id, s.marketplace_sale_price,
@@ -103,13 +139,10 @@ void fill_matrix_cells(const db::Pool& profile, MarketplacePublicationMatrix& ma
         FROM product_marketplace_syncs s
         LEFT JOIN product_marketplace_sync_variants v
           ON v.product_id = s.product_id AND v.marketplace_id = s.marketplace_id
-        WHERE s.product_id IN (SELECT value FROM json_each(?1))
-          AND s.marketplace_id IN (SELECT value FROM json_each(?2))
+        WHERE s.marketplace_id IN (SELECT value FROM json_each(?1))
         GROUP BY s.id
     )sql");
-    stmt.bind_all(id_array(matrix.products, [](const ProductSearchRow& row) { return row.product_id; }),
-                  id_array(matrix.columns,
-                           [](const MarketplaceAccountOptionRow& column) { return column.marketplace_id; }));
+    stmt.bind_all(marketplaces);
     if (!stmt.step()) return;
     RowMapper<ProductMarketplaceSyncBriefRow> mapper(stmt.raw());
     do {
@@ -117,7 +150,7 @@ void fill_matrix_cells(const db::Pool& profile, MarketplacePublicationMatrix& ma
         const auto product = product_at.find(sync.product_id);
         const auto columns = columns_of.find(sync.marketplace_id);
         if (product == product_at.end() || columns == columns_of.end()) continue;
-        std::vector<MarketplacePublicationCell>& cells = matrix.products[product->second].marketplaces;
+        std::vector<MarketplacePublicationCell>& cells = products[product->second].marketplaces;
         // The content differs from the last send the marketplace accepted.
         const bool differs =
             sync.accepted_content_hash && *sync.accepted_content_hash != fingerprints[product->second];
@@ -130,26 +163,155 @@ void fill_matrix_cells(const db::Pool& profile, MarketplacePublicationMatrix& ma
     } while (stmt.step());
 }
 
+// The matrix's request checked: a known status filter, a page of 1 to 200 rows from 0 on.
+struct MatrixQuery {
+    std::optional<std::string> query;
+    std::string status = "all";
+    std::optional<std::int64_t> marketplace_id;
+    std::size_t offset = 0;
+    std::size_t limit = kMatrixPageLimit;
+};
+
+MatrixQuery matrix_query(const std::optional<PublicationMatrixRequest>& request) {
+    MatrixQuery q;
+    if (!request) return q;
+    q.query = non_empty_trimmed_text(request->query);
+    if (auto status = non_empty_trimmed_text(request->status)) q.status = text::to_lower(*status);
+    if (!marketplace::is_publication_status_filter(q.status)) throw Error("Yayın durumu filtresi tanınmadı.");
+    q.marketplace_id = request->marketplace_id;
+    q.offset = static_cast<std::size_t>(std::max<std::int64_t>(0, request->offset.value_or(0)));
+    q.limit = static_cast<std::size_t>(
+        std::clamp<std::int64_t>(request->limit.value_or(kMatrixPageLimit), 1, kMatrixPageLimit));
+    return q;
+}
+
+// Whether one of the product's cells (of the chosen marketplace) passes the status filter.
+bool product_passes(const std::vector<marketplace::PublicationCellState>& states,
+                    const std::vector<MarketplaceAccountOptionRow>& columns, const MatrixQuery& q) {
+    for (std::size_t i = 0; i < states.size(); ++i) {
+        if (q.marketplace_id && columns[i].marketplace_id != *q.marketplace_id) continue;
+        if (marketplace::publication_cell_passes(states[i], q.status)) return true;
+    }
+    return false;
+}
+
+// The matrix's columns with one empty cell each, and where each marketplace's records go.
+struct MatrixColumns {
+    std::vector<MarketplacePublicationCell> empty_cells;
+    std::unordered_map<std::int64_t, std::vector<std::size_t>> columns_of;
+    std::string marketplaces;  // the columns' marketplace ids as a JSON array
+};
+
+MatrixColumns matrix_columns(const std::vector<MarketplaceAccountOptionRow>& columns) {
+    MatrixColumns m;
+    m.empty_cells.resize(columns.size());
+    std::vector<std::int64_t> marketplace_ids;
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        static_cast<MarketplaceAccountOptionRow&>(m.empty_cells[i]) = columns[i];
+        m.columns_of[columns[i].marketplace_id].push_back(i);
+        marketplace_ids.push_back(columns[i].marketplace_id);
+    }
+    m.marketplaces = id_array(marketplace_ids);
+    return m;
+}
+
+// The products with a sync record, read whole and by id.
+struct SyncedProducts {
+    std::vector<MarketplacePublicationProductRow> rows;
+    std::unordered_map<std::int64_t, std::size_t> at;
+};
+
+// The two pools may be one: a connection of each is held only while it reads.
+SyncedProducts synced_products(const db::Pool& catalog, const db::Pool& profile, const MatrixColumns& m) {
+    SyncedProducts synced;
+    if (m.empty_cells.empty()) return synced;
+    const std::vector<std::int64_t> ids = synced_product_ids(profile, m.marketplaces);
+    std::vector<std::string> fingerprints;
+    {
+        db::Connection connection = catalog.acquire();
+        synced.rows = load_matrix_products(connection, ids, m.empty_cells, fingerprints);
+    }
+    fill_matrix_cells(profile, synced.rows, m.marketplaces, m.columns_of, fingerprints);
+    for (std::size_t i = 0; i < synced.rows.size(); ++i) synced.at.emplace(synced.rows[i].product_id, i);
+    return synced;
+}
+
+// Counts every cell of every searched product into the matrix and answers the ids of the
+// products that pass the filters, in the search's order.
+std::vector<std::int64_t> count_and_filter(MarketplacePublicationMatrix& matrix,
+                                           const std::vector<std::int64_t>& searched,
+                                           const SyncedProducts& synced, const MatrixQuery& q) {
+    const std::vector<marketplace::PublicationCellState> unlinked(matrix.columns.size());
+    std::vector<std::int64_t> passing;
+    for (const std::int64_t id : searched) {
+        std::vector<marketplace::PublicationCellState> states = unlinked;
+        if (const auto found = synced.at.find(id); found != synced.at.end()) {
+            const MarketplacePublicationProductRow& row = synced.rows[found->second];
+            for (std::size_t i = 0; i < states.size(); ++i)
+                states[i] = marketplace::publication_cell_state(row.marketplaces[i], row);
+        }
+        for (const auto& s : states) marketplace::count_publication_cell(matrix.counts, s);
+        // A matrix without columns lists every product the search finds.
+        if (states.empty() ? q.status == "all" : product_passes(states, matrix.columns, q))
+            passing.push_back(id);
+    }
+    return passing;
+}
+
+// The rows of the page in its order: the synced rows moved over, the others read now.
+std::vector<MarketplacePublicationProductRow> page_rows(db::Connection& catalog,
+                                                        const std::vector<std::int64_t>& page,
+                                                        SyncedProducts& synced, const MatrixColumns& m) {
+    std::vector<std::int64_t> unread;
+    for (const std::int64_t id : page)
+        if (!synced.at.contains(id)) unread.push_back(id);
+    std::vector<std::string> unused;
+    std::vector<MarketplacePublicationProductRow> read =
+        load_matrix_products(catalog, unread, m.empty_cells, unused);
+    std::unordered_map<std::int64_t, std::size_t> read_at;
+    for (std::size_t i = 0; i < read.size(); ++i) read_at.emplace(read[i].product_id, i);
+    std::vector<MarketplacePublicationProductRow> rows;
+    rows.reserve(page.size());
+    for (const std::int64_t id : page) {
+        if (const auto s = synced.at.find(id); s != synced.at.end()) {
+            rows.push_back(std::move(synced.rows[s->second]));
+        } else if (const auto r = read_at.find(id); r != read_at.end()) {
+            rows.push_back(std::move(read[r->second]));
+        }
+    }
+    return rows;
+}
+
 }  // namespace
 
-MarketplacePublicationMatrix list_marketplace_publication_matrix(const AppState& state) {
+MarketplacePublicationMatrix list_marketplace_publication_matrix(
+    const AppState& state, const std::optional<PublicationMatrixRequest>& request) {
+    const MatrixQuery q = matrix_query(request);
     const ActiveCatalogLink link = state.active_catalog_link();
     const db::Pool catalog = resolve_catalog_database(state, link);
 
     MarketplacePublicationMatrix matrix;
     matrix.columns = load_matrix_columns(link.pool);
-    // One empty cell per column, copied under every product; a sync record then fills
-    // the cells of its marketplace's columns.
-    std::vector<MarketplacePublicationCell> empty_cells(matrix.columns.size());
-    std::unordered_map<std::int64_t, std::vector<std::size_t>> columns_of;
-    for (std::size_t i = 0; i < matrix.columns.size(); ++i) {
-        static_cast<MarketplaceAccountOptionRow&>(empty_cells[i]) = matrix.columns[i];
-        columns_of[matrix.columns[i].marketplace_id].push_back(i);
+    const MatrixColumns m = matrix_columns(matrix.columns);
+    std::vector<std::int64_t> searched;
+    {
+        db::Connection connection = catalog.acquire();
+        matrix.catalog_product_count =
+            connection.query_int64(R"sql(SELECT COUNT(*) FROM products WHERE status <> 'deleted')sql");
+        searched = searched_product_ids(connection, q.query);
     }
-    std::vector<std::string> fingerprints;
-    matrix.products = load_matrix_products(catalog, empty_cells, fingerprints);
-    if (matrix.columns.empty() || matrix.products.empty()) return matrix;
-    fill_matrix_cells(link.pool, matrix, columns_of, fingerprints);
+    matrix.counts.products = static_cast<std::int64_t>(searched.size());
+
+    SyncedProducts synced = synced_products(catalog, link.pool, m);
+    const std::vector<std::int64_t> passing = count_and_filter(matrix, searched, synced, q);
+    matrix.matching_product_count = static_cast<std::int64_t>(passing.size());
+    const std::size_t offset = std::min(q.offset, passing.size());
+    matrix.offset = static_cast<std::int64_t>(offset);
+    const auto first = passing.begin() + static_cast<std::ptrdiff_t>(offset);
+    const std::vector<std::int64_t> page(
+        first, first + static_cast<std::ptrdiff_t>(std::min(q.limit, passing.size() - offset)));
+    db::Connection connection = catalog.acquire();
+    matrix.products = page_rows(connection, page, synced, m);
     return matrix;
 }
 

@@ -15,12 +15,16 @@
 namespace velmora {
 
 //! `list_marketplace_publication_matrix`: one column per active account with stored
-//! credentials, the 200 most recently changed catalogue products, and one cell per
-//! product and column from the product's sync record with the column's marketplace.
-MarketplacePublicationMatrix list_marketplace_publication_matrix(const AppState& state);
+//! credentials; the catalogue's products the search finds and whose cells pass the status
+//! filter, most recently changed first, one page of them (200 at most) with one cell per
+//! product and column from the product's sync record with the column's marketplace; the
+//! figures over every product the search finds.
+MarketplacePublicationMatrix list_marketplace_publication_matrix(
+    const AppState& state, const std::optional<PublicationMatrixRequest>& request = std::nullopt);
 
 //! `count_failed_publications`: the publications whose last send was refused in whole or
-//! in part, for the dashboard's critical figures.
+//! in part, and those the marketplace rejected after taking them, for the dashboard's
+//! critical figures (the matrix's "Hatalı gönderim" counts the same records).
 FailedPublicationCounts count_failed_publications(const AppState& state);
 
 //! `list_marketplace_publish_syncs`: the publish records of one marketplace, optionally

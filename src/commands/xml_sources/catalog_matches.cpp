@@ -11,6 +11,7 @@
 #include "core/import/product_node_reader.hpp"
 #include "core/import/variant_extraction.hpp"
 #include "core/xml_sources/catalog_decisions.hpp"
+#include "core/xml_sources/fetch_failure.hpp"
 #include "core/xml_sources/source_rows.hpp"
 #include "platform/text.hpp"
 
@@ -201,8 +202,10 @@ XmlCatalogMatchAnalysis analyze_xml_catalog_matches(const AppState& state,
     const auto rules = load_simulation_mappings(state.active_pool(), config.id);
     if (rules.empty()) throw Error("Katalog eşleştirmesi için önce alan eşleştirmesi yapılmalıdır.");
     const import::FeedSource source = import::feed_source_of(config);
-    const std::string node_path = catalog_node_path(config, source);
-    FeedValueCounts counts = count_feed_values(source, node_path, rules);
+    // A feed that cannot be fetched or read is recorded on its source, to stand after a reload.
+    FeedValueCounts counts = xml_sources::with_fetch_record(state.active_pool(), config.id, [&] {
+        return count_feed_values(source, catalog_node_path(config, source), rules);
+    });
 
     const auto categories = category_labels(state);
     const auto brands = brand_labels(state);

@@ -98,6 +98,37 @@ XmlSourceRow update_xml_source_product_node_path(const AppState& state,
     return get_xml_source_item(state.active_pool(), request.xml_source_id);
 }
 
+XmlSourceRow update_xml_source_url(const AppState& state, const UpdateXmlSourceUrlRequest& request) {
+    ensure_catalog_editable(state);
+    text_bounds::require_at_most(request.source_url, "XML URL", text_bounds::kUrl);
+    const std::string url = trimmed(request.source_url);
+    if (url.empty()) throw Error("XML adresi boş olamaz.");
+    const std::string scheme = text::to_lower(url.substr(0, url.find("://")));
+    if (url.find("://") == std::string::npos || (scheme != "http" && scheme != "https"))
+        throw Error("XML adresi http:// veya https:// ile başlamalı.");
+    const db::Pool pool = state.active_pool();
+    {
+        db::Transaction tx = pool.begin_write();
+        // 1 for a URL source, 0 for another, -1 for none.
+        const std::int64_t kind = tx.connection().query_int64(
+            R"sql(SELECT COALESCE((SELECT source_type = 'url' FROM xml_sources WHERE id = ?), -1))sql",
+            request.xml_source_id);
+        if (kind < 0) throw Error("XML kaynağı bulunamadı.");
+        if (kind == 0) throw Error("Yalnızca adresten okunan XML kaynağının adresi değiştirilebilir.");
+        std::vector<XmlSourceBrief> others = load_url_source_briefs(tx.connection());
+        std::erase_if(others, [&](const XmlSourceBrief& b) { return b.id == request.xml_source_id; });
+        if (auto existing = import::find_source_by_normalized_url(others, import::normalize_source_url(url)))
+            throw Error(fmt::format("Bu XML URL zaten '{}' kaynağı olarak ekli.", existing->name));
+        tx.execute(R"sql(
+            UPDATE xml_sources SET source_url = ?, last_fetch_failed_at = NULL, last_fetch_error = NULL,
+            updated_at = ? WHERE id = ?
+        )sql",
+                   url, clock::now_rfc3339(), request.xml_source_id);
+        tx.commit();
+    }
+    return get_xml_source_item(pool, request.xml_source_id);
+}
+
 DeletedCountResult delete_xml_source(const AppState& state, const DeleteXmlSourceRequest& request) {
     ensure_catalog_editable(state);
     const std::int64_t id = request.id;

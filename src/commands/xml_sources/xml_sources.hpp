@@ -33,6 +33,10 @@ std::vector<XmlSourceRow> list_xml_sources(const AppState& state);
 XmlSourceRow update_xml_source_product_node_path(const AppState& state,
                                                  const UpdateXmlSourceProductNodePathRequest& request);
 
+//! `update_xml_source_url`: stores a URL source's new feed address (http or https, not
+//! another source's) and forgets the failed fetch of the old one.
+XmlSourceRow update_xml_source_url(const AppState& state, const UpdateXmlSourceUrlRequest& request);
+
 //! `delete_xml_source`: removes a source with its batches, mappings, decisions and jobs;
 //! its products are kept under the manual source unless the caller deleted them first.
 //! Refused while an import of the source runs.

@@ -423,7 +423,8 @@ std::string build_list_sql(const ProductListFilters& f, const ProductListPlan& p
            "ms.marketplace_sale_prices, ms.marketplace_stock_quantities, ms.marketplace_currencies, "
            "ms.marketplace_listing_statuses, ms.marketplace_managed_flags, ms.marketplace_last_seen_at, "
            "p.last_seen_at, p.updated_at, 0 AS matching_product_count, 0 AS matching_variant_count, "
-           "0 AS matching_stock_total, 0 AS matching_active_product_count "
+           "0 AS matching_stock_total, 0 AS matching_active_product_count, 0 AS "
+           "matching_unknown_stock_variants "
            "FROM page CROSS JOIN products p CROSS JOIN suppliers s CROSS JOIN xml_sources x "
            "LEFT JOIN variant_summary vs ON vs.product_id = p.id LEFT JOIN sync_summary ms ON ms.product_id "
            "= "
@@ -527,7 +528,7 @@ std::string product_list_totals_sql(const ProductListFilters& filters, const Pro
         !filters.marketplace_state) {
         return "SELECT (SELECT COALESCE(SUM(product_count), 0) FROM xml_source_product_counts), COUNT(*), "
                "CAST(TOTAL(v.stock_quantity) AS INTEGER), (SELECT COUNT(*) FROM products WHERE status = "
-               "'active') "
+               "'active'), CAST(TOTAL(v.stock_unknown) AS INTEGER) "
                "FROM product_variants v";
     }
     std::string matched = "SELECT p.id, p.status = 'active' FROM products p";
@@ -542,7 +543,7 @@ std::string product_list_totals_sql(const ProductListFilters& filters, const Pro
     // carries the stock.
     return "WITH matched(id, active) AS MATERIALIZED (" + matched +
            ") SELECT (SELECT COUNT(*) FROM matched), COUNT(*), CAST(TOTAL(v.stock_quantity) AS INTEGER), "
-           "(SELECT COALESCE(SUM(active), 0) FROM matched) "
+           "(SELECT COALESCE(SUM(active), 0) FROM matched), CAST(TOTAL(v.stock_unknown) AS INTEGER) "
            "FROM matched m CROSS JOIN product_variants v WHERE v.product_id = m.id";
 }
 
@@ -559,6 +560,7 @@ ProductListTotals query_product_list_totals(db::Connection& connection, const Pr
         totals.variants = stmt.column_int64(1);
         totals.stock = stmt.column_int64(2);
         totals.active_products = stmt.column_int64(3);
+        totals.unknown_stock_variants = stmt.column_int64(4);
     }
     return totals;
 }

@@ -89,10 +89,12 @@ struct ProductListTotals {
     std::int64_t variants = 0;
     std::int64_t stock = 0;
     std::int64_t active_products = 0;
+    //! Variants whose stock the feed did not say (their stock counts as none).
+    std::int64_t unknown_stock_variants = 0;
 };
 
-//! The statement that counts the totals (one row of products, variants, stock and active
-//! products), over the candidate set of the plan when it has one.
+//! The statement that counts the totals (one row of products, variants, stock, active
+//! products and variants of unknown stock), over the candidate set of the plan when it has one.
 std::string product_list_totals_sql(const ProductListFilters& filters, const ProductListPlan& plan);
 
 //! The ids (column `id`) of every product the filters select, without a row limit; bound

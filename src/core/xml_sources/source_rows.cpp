@@ -63,6 +63,10 @@ SELECT s.id, s.supplier_id, sup.name AS supplier_name, s.name, s.source_type, s.
   (SELECT j.error_message FROM jobs j WHERE j.job_type = 'import_xml' AND j.related_entity_type = 'xml_source'
      AND j.related_entity_id = s.id AND j.status = 'pending' AND j.attempt_count > 0
      ORDER BY j.updated_at DESC, j.id DESC LIMIT 1) AS active_import_job_error,
+  CASE WHEN s.last_fetch_failed_at > COALESCE((SELECT MAX(b.started_at) FROM import_batches b
+     WHERE b.xml_source_id = s.id), '') THEN s.last_fetch_failed_at END AS last_fetch_failed_at,
+  CASE WHEN s.last_fetch_failed_at > COALESCE((SELECT MAX(b.started_at) FROM import_batches b
+     WHERE b.xml_source_id = s.id), '') THEN s.last_fetch_error END AS last_fetch_error,
   s.created_at, s.updated_at
 FROM xml_sources s
 JOIN suppliers sup ON sup.id = s.supplier_id

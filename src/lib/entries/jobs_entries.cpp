@@ -63,6 +63,8 @@ std::string enqueue_close_marketplace_product_sale(const CommandCall& call) {
 
 std::string list_jobs(const CommandCall& call) { return write_json(velmora::list_jobs(call.state)); }
 
+std::string count_jobs(const CommandCall& call) { return write_json(velmora::count_jobs(call.state)); }
+
 std::string clear_jobs(const CommandCall& call) { return write_json(velmora::clear_jobs(call.state)); }
 
 std::string retry_failed_job(const CommandCall& call) {

@@ -5,7 +5,8 @@
 namespace velmora::entries {
 
 std::string list_marketplace_publication_matrix(const CommandCall& call) {
-    return write_json(velmora::list_marketplace_publication_matrix(call.state));
+    const auto request = call.args.optional_request<PublicationMatrixRequest>();
+    return write_json(velmora::list_marketplace_publication_matrix(call.state, request));
 }
 
 std::string count_failed_publications(const CommandCall& call) {

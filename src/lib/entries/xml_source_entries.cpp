@@ -19,6 +19,11 @@ std::string update_xml_source_product_node_path(const CommandCall& call) {
     return write_json(velmora::update_xml_source_product_node_path(call.state, request));
 }
 
+std::string update_xml_source_url(const CommandCall& call) {
+    auto request = call.args.request<UpdateXmlSourceUrlRequest>();
+    return write_json(velmora::update_xml_source_url(call.state, request));
+}
+
 std::string delete_xml_source(const CommandCall& call) {
     auto request = call.args.request<DeleteXmlSourceRequest>();
     return write_json(velmora::delete_xml_source(call.state, request));

@@ -79,6 +79,17 @@ struct ListMarketplacePublishSyncsRequest {
 };
 VELMORA_RECORD(ListMarketplacePublishSyncsRequest, marketplace_id, status, limit)
 
+//! `list_marketplace_publication_matrix`: a page of the matrix's products, searched and
+//! filtered over the whole catalogue; every field may be absent.
+struct PublicationMatrixRequest {
+    std::optional<std::string> query;            // name, SKU, barcode or brand, folded the Turkish way
+    std::optional<std::string> status;           // a status filter key; absent or `all` for every product
+    std::optional<std::int64_t> marketplace_id;  // cells of one marketplace; absent for every column
+    std::optional<std::int64_t> offset;
+    std::optional<std::int64_t> limit;  // 1 to 200 (200 by default)
+};
+VELMORA_RECORD(PublicationMatrixRequest, query, status, marketplace_id, offset, limit)
+
 //! `update_product_marketplace_management`.
 struct UpdateProductMarketplaceManagementRequest {
     std::int64_t sync_id = 0;

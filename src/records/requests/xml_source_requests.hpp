@@ -44,6 +44,13 @@ struct UpdateXmlSourceProductNodePathRequest {
 };
 VELMORA_RECORD(UpdateXmlSourceProductNodePathRequest, xml_source_id, product_node_path)
 
+//! `update_xml_source_url`: the new feed address of a URL source.
+struct UpdateXmlSourceUrlRequest {
+    std::int64_t xml_source_id = 0;
+    std::string source_url;
+};
+VELMORA_RECORD(UpdateXmlSourceUrlRequest, xml_source_id, source_url)
+
 //! One field mapping, in `SaveFieldMappingsRequest` and `SimulateXmlTemplateRequest`.
 struct SaveFieldMappingItem {
     std::string source_field_path;

@@ -9,6 +9,16 @@
 
 namespace velmora {
 
+//! The whole queue's jobs by the status they show (`count_jobs`).
+struct JobCounts {
+    std::int64_t total = 0;
+    std::int64_t pending = 0;
+    std::int64_t running = 0;
+    std::int64_t success = 0;
+    std::int64_t failed = 0;
+};
+VELMORA_RECORD(JobCounts, total, pending, running, success, failed)
+
 //! One job with the names it refers to.
 struct JobRow {
     std::int64_t id = 0;

@@ -101,6 +101,7 @@ struct ProductListRow {
     std::int64_t matching_variant_count = 0;
     std::int64_t matching_stock_total = 0;
     std::int64_t matching_active_product_count = 0;
+    std::int64_t matching_unknown_stock_variants = 0;
 };
 VELMORA_RECORD(ProductListRow, id, supplier_name, xml_source_name, xml_source_id, external_product_code,
                group_code, name, description, brand, category_path, option_1_name, option_2_name,
@@ -111,7 +112,7 @@ VELMORA_RECORD(ProductListRow, id, supplier_name, xml_source_name, xml_source_id
                marketplace_sale_prices, marketplace_stock_quantities, marketplace_currencies,
                marketplace_listing_statuses, marketplace_managed_flags, marketplace_last_seen_at,
                last_seen_at, updated_at, matching_product_count, matching_variant_count, matching_stock_total,
-               matching_active_product_count)
+               matching_active_product_count, matching_unknown_stock_variants)
 
 //! The whole pool of the profile, whatever filter a list shows.
 struct ProductPoolTotals {
@@ -119,8 +120,11 @@ struct ProductPoolTotals {
     std::int64_t active_product_count = 0;
     std::int64_t variant_count = 0;
     std::int64_t stock_total = 0;
+    //! Variants whose stock is unknown: the stock total does not count them.
+    std::int64_t unknown_stock_variant_count = 0;
 };
-VELMORA_RECORD(ProductPoolTotals, product_count, active_product_count, variant_count, stock_total)
+VELMORA_RECORD(ProductPoolTotals, product_count, active_product_count, variant_count, stock_total,
+               unknown_stock_variant_count)
 
 //! The marketplace summary of one product (internal, never written as JSON).
 struct ProductMarketplaceSummaryRow {

@@ -119,8 +119,10 @@ VELMORA_RECORD(ProductMarketplaceSyncBriefRow, id, product_id, marketplace_id, e
 struct FailedPublicationCounts {
     std::int64_t failed_count = 0;
     std::int64_t partial_count = 0;
+    //! Taken by the marketplace, then rejected (Trendyol), whatever the last send's status.
+    std::int64_t rejected_count = 0;
 };
-VELMORA_RECORD(FailedPublicationCounts, failed_count, partial_count)
+VELMORA_RECORD(FailedPublicationCounts, failed_count, partial_count, rejected_count)
 
 //! One connected marketplace account: a column of the publication matrix.
 struct MarketplaceAccountOptionRow {
@@ -182,10 +184,36 @@ struct MarketplacePublicationProductRow : ProductSearchRow {
 VELMORA_RECORD_EXTENDS(MarketplacePublicationProductRow, ProductSearchRow, marketplaces)
 
 //! The answer of `list_marketplace_publication_matrix`.
+//! The matrix's figures over every product the search finds (whatever the status filter
+//! and the page): products, and cells by state.
+struct PublicationMatrixCounts {
+    std::int64_t products = 0;
+    std::int64_t linked = 0;
+    std::int64_t not_sent = 0;
+    std::int64_t difference = 0;
+    std::int64_t content = 0;
+    std::int64_t failed = 0;
+    std::int64_t unmanaged = 0;
+    std::int64_t on_sale = 0;
+    std::int64_t awaiting = 0;
+    std::int64_t closed = 0;
+};
+VELMORA_RECORD(PublicationMatrixCounts, products, linked, not_sent, difference, content, failed, unmanaged,
+               on_sale, awaiting, closed)
+
 struct MarketplacePublicationMatrix {
     std::vector<MarketplaceAccountOptionRow> columns;
+    //! One page of the products that pass the search and the filters, newest first.
     std::vector<MarketplacePublicationProductRow> products;
+    //! The first row's place among the passing products.
+    std::int64_t offset = 0;
+    //! The products that pass the search and the filters.
+    std::int64_t matching_product_count = 0;
+    //! The catalogue's products (deleted ones aside), whatever the search.
+    std::int64_t catalog_product_count = 0;
+    PublicationMatrixCounts counts;
 };
-VELMORA_RECORD(MarketplacePublicationMatrix, columns, products)
+VELMORA_RECORD(MarketplacePublicationMatrix, columns, products, offset, matching_product_count,
+               catalog_product_count, counts)
 
 }  // namespace velmora

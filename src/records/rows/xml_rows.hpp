@@ -74,6 +74,10 @@ struct XmlSourceRow {
     std::optional<std::string> last_import_error_message;
     //! Why the source's queued import job failed its last attempt (it waits for its retry), or null.
     std::optional<std::string> active_import_job_error;
+    //! When and why the feed last could not be fetched or read, while no import has started
+    //! since; null otherwise.
+    std::optional<std::string> last_fetch_failed_at;
+    std::optional<std::string> last_fetch_error;
     std::string created_at;
     std::string updated_at;
 };
@@ -89,7 +93,7 @@ VELMORA_RECORD(XmlSourceRow, id, supplier_id, supplier_name, name, source_type, 
                last_import_total_items, last_import_imported_items, last_import_failed_items,
                last_import_created_items, last_import_updated_items, last_import_skipped_items,
                field_mapping_count, last_failed_import_job_message, last_import_error_message,
-               active_import_job_error, created_at, updated_at)
+               active_import_job_error, last_fetch_failed_at, last_fetch_error, created_at, updated_at)
 
 //! One field mapping of an XML source.
 struct FieldMappingRow {

@@ -111,6 +111,19 @@ TEST_F(JobCommandsTest, ListAnswersTheHundredNewestHigherIdFirstOnATie) {
     EXPECT_EQ(rows[99]["id"], 51);
 }
 
+TEST_F(JobCommandsTest, CountsCoverTheWholeQueueBeyondTheListedHundred) {
+    EXPECT_EQ(ok("count_jobs"),
+              (nlohmann::json{{"total", 0}, {"pending", 0}, {"running", 0}, {"success", 0}, {"failed", 0}}));
+    for (int i = 0; i < 130; ++i) job("import_orders", "success", R"({"limit":1})");
+    job("import_orders", "failed", R"({"limit":1})");
+    job("import_orders", "failed", R"({"limit":1})");
+    job("import_orders", "running", R"({"limit":1})");
+    ASSERT_EQ(ok("list_jobs").size(), 100u);
+    EXPECT_EQ(
+        ok("count_jobs"),
+        (nlohmann::json{{"total", 133}, {"pending", 0}, {"running", 1}, {"success", 130}, {"failed", 2}}));
+}
+
 TEST_F(JobCommandsTest, ClearKeepsRunningJobs) {
     EXPECT_EQ(ok("clear_jobs"), (nlohmann::json{{"deleted_count", 0}}));
     for (const char* status : {"running", "running", "pending", "pending", "success", "failed", "failed"}) {

@@ -185,7 +185,8 @@ TEST_F(ProductListTest, RowsCarryTheirSummaries) {
         "marketplace_listing_statuses marketplace_managed_flags marketplace_names "
         "marketplace_sale_prices marketplace_stock_quantities marketplace_sync_count "
         "matching_active_product_count matching_product_count matching_stock_total "
-        "matching_variant_count max_sale_price min_sale_price name option_1_name option_2_name "
+        "matching_unknown_stock_variants matching_variant_count max_sale_price min_sale_price name "
+        "option_1_name option_2_name "
         "option_3_name origin_country product_condition shipping_time_days status supplier_name "
         "total_stock unknown_stock_variants updated_at variant_count warranty_period_months xml_source_id "
         "xml_source_name");
@@ -225,11 +226,21 @@ TEST_F(ProductListTest, AMainCatalogProfileListsTheLinkedCatalogueWithItsOwnPubl
 TEST_F(ProductListTest, ThePoolTotalsAreTheWholeCatalogueWhateverAListShows) {
     const json whole = ok("list_products");
     const json totals = ok("count_product_pool");
-    EXPECT_EQ(testing::key_names(totals), "active_product_count product_count stock_total variant_count");
+    EXPECT_EQ(testing::key_names(totals),
+              "active_product_count product_count stock_total unknown_stock_variant_count variant_count");
     EXPECT_EQ(totals["product_count"], whole[0]["matching_product_count"]);
     EXPECT_EQ(totals["variant_count"], whole[0]["matching_variant_count"]);
     EXPECT_EQ(totals["stock_total"], whole[0]["matching_stock_total"]);
     EXPECT_EQ(totals["active_product_count"], whole[0]["matching_active_product_count"]);
+    // A variant whose stock the feed did not say is counted apart from the stock.
+    EXPECT_EQ(totals["unknown_stock_variant_count"], 0);
+    active_.execute(
+        R"sql(UPDATE product_variants SET stock_unknown = 1 WHERE id = (SELECT MIN(id) FROM product_variants))sql");
+    EXPECT_EQ(ok("count_product_pool")["unknown_stock_variant_count"], 1);
+    EXPECT_EQ(
+        ok("list_products", {{"request", {{"count_totals", true}}}})[0]["matching_unknown_stock_variants"],
+        1);
+    active_.execute(R"sql(UPDATE product_variants SET stock_unknown = 0)sql");
     ASSERT_EQ(list({{"query", "Etek"}}).size(), 1u);
     EXPECT_EQ(ok("count_product_pool"), totals);
 

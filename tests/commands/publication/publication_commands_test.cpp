@@ -248,7 +248,7 @@ TEST_F(PublicationCommands, PublishSyncsFilterLimitAndOrder) {
 
 TEST_F(PublicationCommands, FailedPublicationsAreCountedWholeAndInPart) {
     EXPECT_EQ(ok("count_failed_publications", json::object()),
-              json({{"failed_count", 0}, {"partial_count", 0}}));
+              json({{"failed_count", 0}, {"partial_count", 0}, {"rejected_count", 0}}));
     const std::int64_t a = seed().product(source_, "A");
     const std::int64_t b = seed().product(source_, "B");
     sync(a, kTrendyol, "failed", stamp(1));
@@ -257,7 +257,14 @@ TEST_F(PublicationCommands, FailedPublicationsAreCountedWholeAndInPart) {
     sync(b, kPazarama, "FAILED", stamp(1));  // stored states are exact words
     sync(seed().product(source_, "C"), kTrendyol, "unknown", stamp(1));
     EXPECT_EQ(ok("count_failed_publications", json::object()),
-              json({{"failed_count", 2}, {"partial_count", 1}}));
+              json({{"failed_count", 2}, {"partial_count", 1}, {"rejected_count", 0}}));
+    // A product Trendyol rejected after taking it counts once, whatever its last send.
+    active_.execute(R"sql(
+        UPDATE product_marketplace_syncs SET marketplace_rejected_at = ? WHERE product_id IN (?, ?)
+    )sql",
+                    kSeedTime, a, b);
+    EXPECT_EQ(ok("count_failed_publications", json::object()),
+              json({{"failed_count", 2}, {"partial_count", 1}, {"rejected_count", 1}}));
 }
 
 TEST_F(PublicationCommands, PublishSyncLimitsAndProductSyncs) {
@@ -371,7 +378,7 @@ TEST_F(PublicationCommands, MatrixOfProductsAgainstAccounts) {
     EXPECT_TRUE(second["min_sale_price"].is_null());
 }
 
-TEST_F(PublicationCommands, MatrixWithoutColumnsOrBeyondTwoHundredProducts) {
+TEST_F(PublicationCommands, MatrixPagesSearchesAndCountsEveryProduct) {
     {
         db::Transaction tx = active_.begin_write();
         for (int i = 0; i < 205; ++i)
@@ -382,11 +389,73 @@ TEST_F(PublicationCommands, MatrixWithoutColumnsOrBeyondTwoHundredProducts) {
                        source_, "P" + std::to_string(i), kSeedTime, kSeedTime);
         tx.commit();
     }
+    const auto id_of = [&](int i) {
+        return active_.query_int64(R"sql(SELECT id FROM products WHERE name = ?)sql",
+                                   "P" + std::to_string(i));
+    };
+    const auto names = [](const json& matrix) {
+        std::vector<std::string> out;
+        for (const json& product : matrix["products"]) out.push_back(product["product_name"]);
+        return out;
+    };
+    // Without columns the search still pages over every product.
     json matrix = ok("list_marketplace_publication_matrix");
     EXPECT_EQ(matrix["columns"], json::array());
     ASSERT_EQ(matrix["products"].size(), 200u);
     EXPECT_EQ(matrix["products"][0]["product_name"], "P204");  // equal stamps: higher id first
     EXPECT_EQ(matrix["products"][0]["marketplaces"], json::array());
+    EXPECT_EQ(matrix["matching_product_count"], 205);
+    EXPECT_EQ(matrix["catalog_product_count"], 205);
+
+    // The two oldest products, past the first page: one refused at its send, one rejected
+    // after Trendyol took it.
+    account(kTrendyol, "Mağaza");
+    sync(id_of(0), kTrendyol, "failed");
+    const std::int64_t rejected = sync(id_of(1), kTrendyol, "success");
+    active_.execute(R"sql(
+        UPDATE product_marketplace_syncs SET marketplace_rejected_at = ?, marketplace_rejection_reasons = '[]'
+        WHERE id = ?
+    )sql",
+                    kSeedTime, rejected);
+
+    matrix = ok("list_marketplace_publication_matrix", {{"request", json::object()}});
+    ASSERT_EQ(matrix["products"].size(), 200u);
+    const json& counts = matrix["counts"];
+    EXPECT_EQ(counts["products"], 205);
+    EXPECT_EQ(counts["failed"], 2);
+    EXPECT_EQ(counts["linked"], 2);
+    EXPECT_EQ(counts["not_sent"], 203);
+    EXPECT_EQ(counts["on_sale"], 0);
+    EXPECT_EQ(counts["closed"], 1);  // the refused one; a rejected product is not "closed"
+    const json dashboard = ok("count_failed_publications");
+    EXPECT_EQ(dashboard["failed_count"].get<int>() + dashboard["partial_count"].get<int>() +
+                  dashboard["rejected_count"].get<int>(),
+              counts["failed"].get<int>());
+
+    // The failure filter reaches them, the next page holds the rest, the search finds one.
+    matrix = ok("list_marketplace_publication_matrix", {{"request", {{"status", "failed"}}}});
+    EXPECT_EQ(names(matrix), (std::vector<std::string>{"P1", "P0"}));
+    EXPECT_EQ(matrix["matching_product_count"], 2);
+    EXPECT_EQ(matrix["counts"]["products"], 205);
+    EXPECT_EQ(matrix["products"][1]["marketplaces"][0]["last_publish_status"], "failed");
+    matrix = ok("list_marketplace_publication_matrix", {{"request", {{"offset", 200}}}});
+    EXPECT_EQ(names(matrix), (std::vector<std::string>{"P4", "P3", "P2", "P1", "P0"}));
+    EXPECT_EQ(matrix["offset"], 200);
+    matrix = ok("list_marketplace_publication_matrix", {{"request", {{"query", " p203 "}}}});
+    EXPECT_EQ(names(matrix), (std::vector<std::string>{"P203"}));
+    EXPECT_EQ(matrix["counts"]["products"], 1);
+    EXPECT_EQ(matrix["counts"]["failed"], 0);
+    matrix = ok("list_marketplace_publication_matrix",
+                {{"request", {{"status", "NOT_SENT"}, {"marketplace_id", kTrendyol}, {"limit", 3}}}});
+    EXPECT_EQ(names(matrix), (std::vector<std::string>{"P204", "P203", "P202"}));
+    EXPECT_EQ(matrix["matching_product_count"], 203);
+    // Another marketplace's cells: none here, so nothing passes.
+    EXPECT_EQ(
+        ok("list_marketplace_publication_matrix",
+           {{"request", {{"status", "failed"}, {"marketplace_id", kPazarama}}}})["matching_product_count"],
+        0);
+    EXPECT_EQ(error("list_marketplace_publication_matrix", {{"request", {{"status", "bozuk"}}}}),
+              "Yayın durumu filtresi tanınmadı.");
 }
 
 }  // namespace

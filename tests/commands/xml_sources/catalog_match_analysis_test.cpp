@@ -58,5 +58,27 @@ TEST_F(CatalogMatchAnalysis, GroupsFeedValuesAndProposesLocalEntries) {
     EXPECT_EQ(analysis["options"], json::array());
 }
 
+TEST_F(CatalogMatchAnalysis, AFeedThatCannotBeFetchedIsRecordedOnItsSourceUntilAReadSucceeds) {
+    const auto id = url_source(supplier(), "A", feeds_.url("/missing"), "/Urunler/Urun");
+    ok("save_field_mappings", {{"request",
+                                {{"xml_source_id", id},
+                                 {"mappings", json::array({{{"source_field_path", "/Urunler/Urun/UrunAdi"},
+                                                            {"target_field", "name"},
+                                                            {"is_required", true}}})}}}});
+    const std::string refusal = error("analyze_xml_catalog_matches", {{"request", {{"xml_source_id", id}}}});
+    ASSERT_FALSE(refusal.empty());
+    // The source row read afresh (as after a reload) still says when and why.
+    json row = ok("list_xml_sources")[0];
+    EXPECT_EQ(row["last_fetch_error"], refusal);
+    EXPECT_TRUE(row["last_fetch_failed_at"].is_string());
+
+    sql("UPDATE xml_sources SET source_url = '" + feeds_.url("/feed/3") +
+        "' WHERE id = " + std::to_string(id));
+    ok("analyze_xml_catalog_matches", {{"request", {{"xml_source_id", id}}}});
+    row = ok("list_xml_sources")[0];
+    EXPECT_TRUE(row["last_fetch_error"].is_null());
+    EXPECT_TRUE(row["last_fetch_failed_at"].is_null());
+}
+
 }  // namespace
 }  // namespace velmora::testing

@@ -75,8 +75,34 @@ TEST_F(XmlSourceCommands, NewSourceAnswersTrimmedFieldsAndDefaults) {
       "last_import_total_items":0,"last_import_imported_items":0,"last_import_failed_items":0,
       "last_import_created_items":0,"last_import_updated_items":0,"last_import_skipped_items":0,
       "field_mapping_count":0,"last_failed_import_job_message":null,"last_import_error_message":null,
-      "active_import_job_error":null,
+      "active_import_job_error":null,"last_fetch_failed_at":null,"last_fetch_error":null,
       "created_at":"2026-03-01T10:00:00+00:00","updated_at":"2026-03-01T10:00:00+00:00"})"));
+}
+
+TEST_F(XmlSourceCommands, TheAddressOfAUrlSourceIsMendedInPlace) {
+    const auto s = supplier();
+    const auto first = url_source(s, "İlk", "https://example.com/ilk.xml");
+    const auto second = url_source(s, "İkinci", "https://example.com/eski.xml");
+    sql("UPDATE xml_sources SET last_fetch_failed_at = '2026-03-01T10:00:00+00:00', last_fetch_error = 'HTTP "
+        "503' "
+        "WHERE id = " +
+        std::to_string(second));
+    const auto mend = [&](std::int64_t id, const std::string& url) {
+        return json{{"request", {{"xml_source_id", id}, {"source_url", url}}}};
+    };
+    const json row = ok("update_xml_source_url", mend(second, "  https://example.com/yeni.xml "));
+    EXPECT_EQ(row["source_url"], "https://example.com/yeni.xml");
+    EXPECT_TRUE(row["last_fetch_error"].is_null());
+    // Its own address again is no duplicate; another source's is.
+    ok("update_xml_source_url", mend(second, "https://example.com/yeni.xml"));
+    EXPECT_EQ(error("update_xml_source_url", mend(second, "HTTPS://EXAMPLE.com/ilk.xml/")),
+              "Bu XML URL zaten 'İlk' kaynağı olarak ekli.");
+    for (const char* bad : {"", "   ", "ftp://example.com/a.xml", "example.com/a.xml"}) {
+        EXPECT_EQ(error("update_xml_source_url", mend(first, bad)).rfind("XML adresi ", 0), 0u) << bad;
+    }
+    EXPECT_EQ(error("update_xml_source_url", mend(999, "https://example.com/a.xml")),
+              "XML kaynağı bulunamadı.");
+    EXPECT_EQ(ok("list_xml_sources").size(), 2u);
 }
 
 TEST_F(XmlSourceCommands, DuplicateUrlIgnoresBlanksSchemeHostCaseAndTrailingSlashes) {

@@ -1,10 +1,14 @@
 // Price/stock items from variant rows, the gathering rules of requests and answers, and
-// the cells of the publication matrix.
+// the cells of the publication matrix with the states its filters and figures read.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 #include "core/collection_rules.hpp"
 #include "core/marketplaces/price_stock_items.hpp"
+#include "core/marketplaces/publication_cell_state.hpp"
 #include "core/marketplaces/publication_matrix.hpp"
 #include "platform/error.hpp"
 #include "records/json_writer.hpp"
@@ -116,6 +120,95 @@ TEST(PublicationMatrixCell, SyncRecordOfTheMarketplaceUnderEachAccount) {
         EXPECT_EQ(cell.is_managed, 1);
     }
     EXPECT_EQ(build_publication_matrix_cell(4, other, syncs).account_name, "Hesap");
+}
+
+// A linked cell of a product priced 100 to 120 with 5 in stock; `change` sets the rest.
+PublicationCellState linked_state(const std::function<void(MarketplacePublicationCell&)>& change) {
+    MarketplacePublicationCell cell;
+    cell.sync_id = 1;
+    cell.is_managed = 1;
+    cell.last_publish_status = "success";
+    cell.marketplace_listing_status = "on_sale";
+    cell.marketplace_stock_quantity = 5;
+    cell.marketplace_sale_price = 110.0;
+    change(cell);
+    ProductSearchRow product;
+    product.total_stock = 5;
+    product.min_sale_price = 100.0;
+    product.max_sale_price = 120.0;
+    return publication_cell_state(cell, product);
+}
+
+TEST(PublicationCellStates, EachFilterKeepsTheCellsASellerExpects) {
+    using Change = std::function<void(MarketplacePublicationCell&)>;
+    struct Case {
+        const char* name;
+        Change change;
+        std::vector<std::string_view> passes;  // beside "all"
+    };
+    const std::vector<Case> cases = {
+        {"on sale", [](auto&) {}, {"linked", "on_sale"}},
+        {"listed in capitals",
+         [](auto& c) { c.marketplace_listing_status = " OnSale "; },
+         {"linked", "on_sale"}},
+        {"stock differs", [](auto& c) { c.marketplace_stock_quantity = 2; }, {"linked", "on_sale", "diff"}},
+        {"price outside the range",
+         [](auto& c) { c.marketplace_sale_price = 130.0; },
+         {"linked", "on_sale", "diff"}},
+        {"differs, unmanaged",
+         [](auto& c) { c.marketplace_sale_price = 130.0, c.is_managed = 0; },
+         {"linked", "on_sale", "managed_off"}},
+        {"update refused",
+         [](auto& c) { c.last_price_stock_status = "partial"; },
+         {"linked", "on_sale", "diff"}},
+        {"closed by the seller (the local stock differs)",
+         [](auto& c) { c.marketplace_listing_status = "not_on_sale", c.marketplace_stock_quantity = 0; },
+         {"linked", "closed", "diff"}},
+        {"taken, never seen since",
+         [](auto& c) {
+             c.marketplace_listing_status.reset(), c.marketplace_stock_quantity.reset(),
+                 c.marketplace_sale_price.reset();
+         },
+         {"linked", "awaiting"}},
+        {"taken in part, never seen since",
+         [](auto& c) {
+             c.last_publish_status = "partial", c.accepted_variant_count = 1,
+             c.marketplace_listing_status.reset(), c.marketplace_stock_quantity.reset(),
+             c.marketplace_sale_price.reset();
+         },
+         {"linked", "awaiting", "failed"}},
+        {"rejected after it was taken", [](auto& c) { c.rejection_reasons = "[]"; }, {"linked", "failed"}},
+        {"content changed", [](auto& c) { c.content_differs = 1; }, {"linked", "on_sale", "content"}},
+    };
+    const std::vector<std::string_view> keys = {"not_sent",    "linked",  "diff",     "content", "failed",
+                                                "managed_off", "on_sale", "awaiting", "closed"};
+    for (const Case& c : cases) {
+        const PublicationCellState state = linked_state(c.change);
+        EXPECT_TRUE(publication_cell_passes(state, "all")) << c.name;
+        for (const std::string_view key : keys) {
+            const bool expected = std::find(c.passes.begin(), c.passes.end(), key) != c.passes.end();
+            EXPECT_EQ(publication_cell_passes(state, key), expected) << c.name << " / " << key;
+        }
+    }
+    // An unlinked cell is "not sent" and nothing else; an unknown key keeps nothing.
+    const PublicationCellState unlinked;
+    EXPECT_TRUE(publication_cell_passes(unlinked, "not_sent"));
+    EXPECT_FALSE(publication_cell_passes(unlinked, "closed"));
+    EXPECT_FALSE(publication_cell_passes(linked_state([](auto&) {}), "Satışta"));
+}
+
+TEST(PublicationCellStates, TheFiguresCountWhatTheFiltersKeep) {
+    PublicationMatrixCounts counts;
+    for (const auto& change : std::vector<std::function<void(MarketplacePublicationCell&)>>{
+             [](auto&) {}, [](auto& c) { c.rejection_reasons = "[]"; },
+             [](auto& c) { c.marketplace_listing_status = "passive", c.marketplace_stock_quantity = 0; }})
+        count_publication_cell(counts, linked_state(change));
+    count_publication_cell(counts, PublicationCellState{});
+    EXPECT_EQ(counts.linked, 3);
+    EXPECT_EQ(counts.not_sent, 1);
+    EXPECT_EQ(counts.on_sale, 1);
+    EXPECT_EQ(counts.closed, 1);  // the rejected one is neither on sale nor closed
+    EXPECT_EQ(counts.failed, 1);
 }
 
 }  // namespace

@@ -44,10 +44,20 @@ export interface DeletedCountResult {
   deleted_count: number;
 }
 
+/** Answer of `count_jobs`: the whole queue by the status each job shows (a refused batch as failed). */
+export interface JobCounts {
+  total: number;
+  pending: number;
+  running: number;
+  success: number;
+  failed: number;
+}
+
 type NoArgs = Record<string, never>;
 
 export interface JobCommands {
   list_jobs: { args: NoArgs; answer: JobRow[] };
+  count_jobs: { args: NoArgs; answer: JobCounts };
   run_next_job: { args: NoArgs; answer: JobRunResult | null };
   run_due_jobs: { args: { limit: number }; answer: RunDueJobsResult };
   clear_jobs: { args: NoArgs; answer: DeletedCountResult };

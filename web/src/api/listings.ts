@@ -60,16 +60,61 @@ export interface MarketplacePublicationProductRow {
   marketplaces: MarketplacePublicationCell[];
 }
 
-/** `count_failed_publications`: publications whose last send was refused in whole or in part. */
+/**
+ * `count_failed_publications`: publications whose last send was refused in whole or in
+ * part, and those the marketplace rejected after taking them (counted once).
+ */
 export interface FailedPublicationCounts {
   failed_count: number;
   partial_count: number;
+  rejected_count: number;
+}
+
+/** The matrix's status filter keys (`PublicationMatrixRequest.status`). */
+export type PublicationStatusFilter =
+  | 'all'
+  | 'not_sent'
+  | 'linked'
+  | 'diff'
+  | 'content'
+  | 'failed'
+  | 'managed_off'
+  | 'on_sale'
+  | 'awaiting'
+  | 'closed';
+
+/** `PublicationMatrixRequest`: a page of the products the search and filters keep. */
+export interface PublicationMatrixRequest {
+  query: string | null;
+  status: PublicationStatusFilter | null;
+  marketplace_id: number | null;
+  offset: number | null;
+  limit: number | null;
+}
+
+/** `PublicationMatrixCounts`: figures over every product the search finds, whatever the filter and page. */
+export interface PublicationMatrixCounts {
+  products: number;
+  linked: number;
+  not_sent: number;
+  difference: number;
+  content: number;
+  failed: number;
+  unmanaged: number;
+  on_sale: number;
+  awaiting: number;
+  closed: number;
 }
 
 /** `list_marketplace_publication_matrix`. */
 export interface MarketplacePublicationMatrix {
   columns: MarketplaceAccountOptionRow[];
+  /** One page (200 at most) of the products that pass the search and filters. */
   products: MarketplacePublicationProductRow[];
+  offset: number;
+  matching_product_count: number;
+  catalog_product_count: number;
+  counts: PublicationMatrixCounts;
 }
 
 /** One sync record as a line of a marketplace's publish log (`PublishSyncRow`). */
@@ -138,7 +183,10 @@ export interface UpdateProductMarketplaceManagementRequest {
 type ProductOnMarketplace = { productId: number; marketplaceId: number };
 
 export interface ListingCommands {
-  list_marketplace_publication_matrix: { args: Record<string, never>; answer: MarketplacePublicationMatrix };
+  list_marketplace_publication_matrix: {
+    args: { request?: PublicationMatrixRequest };
+    answer: MarketplacePublicationMatrix;
+  };
   count_failed_publications: { args: Record<string, never>; answer: FailedPublicationCounts };
   list_marketplace_publish_syncs: {
     args: { request: ListMarketplacePublishSyncsRequest };

@@ -50,6 +50,7 @@ export interface ProductListRow {
   matching_variant_count: number;
   matching_stock_total: number;
   matching_active_product_count: number;
+  matching_unknown_stock_variants: number;
 }
 
 /** A variant of a product (`ProductVariantRow`). */
@@ -93,6 +94,8 @@ export interface ProductPoolTotals {
   active_product_count: number;
   variant_count: number;
   stock_total: number;
+  /** Variants whose stock is unknown; `stock_total` does not count them. */
+  unknown_stock_variant_count: number;
 }
 
 /** `list_products`: every filter optional, an empty text sent as null. */

@@ -75,6 +75,9 @@ export interface XmlSourceRow {
   last_import_error_message: string | null;
   /** Why the source's queued import job failed its last attempt (it waits for its retry), or null. */
   active_import_job_error: string | null;
+  /** When and why the feed last could not be fetched or read, while no import has started since; null otherwise. */
+  last_fetch_failed_at: string | null;
+  last_fetch_error: string | null;
   created_at: string;
   updated_at: string;
 }
@@ -195,7 +198,9 @@ export type ImportFailureField =
   | 'last_failed_import_job_message'
   | 'active_import_job_status'
   | 'active_import_job_count'
-  | 'active_import_job_error';
+  | 'active_import_job_error'
+  | 'last_fetch_failed_at'
+  | 'last_fetch_error';
 
 export interface XmlMatchIssue {
   source_value: string;
@@ -322,6 +327,11 @@ export interface XmlSourceCommands {
   analyze_xml_source: { args: { sourceId: number }; answer: XmlStructureAnalysis };
   update_xml_source_product_node_path: {
     args: { request: UpdateXmlSourceProductNodePathRequest };
+    answer: XmlSourceRow;
+  };
+  /** `update_xml_source_url`: a URL source's new feed address; its failed fetch is forgotten. */
+  update_xml_source_url: {
+    args: { request: { xml_source_id: number; source_url: string } };
     answer: XmlSourceRow;
   };
   list_field_mappings: { args: { xmlSourceId: number }; answer: FieldMappingRow[] };

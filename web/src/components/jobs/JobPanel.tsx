@@ -7,16 +7,13 @@ import { ListChecks, RefreshCw, Trash2 } from 'lucide-react';
 import { useState, type Ref } from 'react';
 import { ClippedText } from '../../components/ClippedText';
 import { ConfirmDialog } from '../../components/ConfirmDialog';
-import { formatCount, formatDateTime } from '../../format';
+import { formatDateTime } from '../../format';
+import { JobSummary } from './JobSummary';
 import {
-  ALL_JOB_FILTERS,
-  JOB_STATUS_FILTERS,
-  JOB_TYPE_FILTERS,
   filterJobs,
   formatPayload,
   jobDetailCell,
   jobLockText,
-  jobStatusCounts,
   jobTargetText,
   jobTargetTitle,
   readPayload,
@@ -50,9 +47,7 @@ export function JobPanel({ jobs, filters, setFilters, highlighted = false, panel
     if (refusal === null) setConfirmingClear(false);
   };
   const loaded = jobs.jobs;
-  const counts = jobStatusCounts(loaded);
   const { passingCount, shown } = filterJobs(loaded, filters);
-  const filtered = filters.status !== 'all' || filters.type !== 'all';
   return (
     <section
       ref={panelRef}
@@ -116,54 +111,7 @@ export function JobPanel({ jobs, filters, setFilters, highlighted = false, panel
         </button>
       </div>
 
-      {loaded.length > 0 && (
-        <div className="job-status-strip" role="group" aria-label="İş durum özeti">
-          {(
-            [
-              ['Bekleyen', counts.pending],
-              ['Çalışan', counts.running],
-              ['Tamamlanan', counts.success],
-              ['Hatalı', counts.failed],
-            ] as const
-          ).map(([label, count]) => (
-            <div key={label}>
-              <span>{label}</span>
-              <strong>{formatCount(count)}</strong>
-            </div>
-          ))}
-        </div>
-      )}
-
-      <div className="job-filter-bar">
-        <label>
-          İşlem tipi
-          <select value={filters.type} onChange={(event) => setFilters({ ...filters, type: event.target.value })}>
-            {JOB_TYPE_FILTERS.map((option) => (
-              <option key={option.value} value={option.value}>
-                {option.label}
-              </option>
-            ))}
-          </select>
-        </label>
-        <label>
-          Durum
-          <select value={filters.status} onChange={(event) => setFilters({ ...filters, status: event.target.value })}>
-            {JOB_STATUS_FILTERS.map((option) => (
-              <option key={option.value} value={option.value}>
-                {option.label}
-              </option>
-            ))}
-          </select>
-        </label>
-        <span className="job-filter-summary">
-          <strong>{formatCount(passingCount)}</strong> / {formatCount(loaded.length)} iş gösteriliyor
-        </span>
-        {filtered && (
-          <button type="button" className="small-action neutral" onClick={() => setFilters(ALL_JOB_FILTERS)}>
-            Filtreyi Temizle
-          </button>
-        )}
-      </div>
+      <JobSummary loaded={loaded} passingCount={passingCount} filters={filters} setFilters={setFilters} />
 
       <div className="job-list">
         {loaded.length === 0 ? (

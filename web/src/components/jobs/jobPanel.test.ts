@@ -7,6 +7,7 @@ import {
   jobStatusCounts,
   jobTargetText,
   jobTargetTitle,
+  listedJobsText,
   nothingDueMessage,
   RUNNING_IMPORT_FILTERS,
   runProgressText,
@@ -105,6 +106,16 @@ describe('filters and the status strip', () => {
   it('follows a source card’s import whether it waits or runs', () => {
     const queue = [job({ id: 3, status: 'pending' }), job({ id: 2, status: 'running' }), job({ id: 1, status: 'success' }), priceStock({ id: 4 })];
     expect(filterJobs(queue, RUNNING_IMPORT_FILTERS).shown.map((row) => row.id)).toEqual([3, 2]);
+  });
+});
+
+describe('the filter line', () => {
+  it.each([
+    [12, 100, 133, '12 / 100 iş gösteriliyor · en yeni 100 / 133 iş'],
+    [12, 40, 40, '12 / 40 iş gösteriliyor'],
+    [12, 40, null, '12 / 40 iş gösteriliyor'],
+  ])('%i of %i loaded, %s in the queue', (passing, loaded, total, text) => {
+    expect(listedJobsText(passing, loaded, total)).toBe(text);
   });
 });
 

@@ -71,6 +71,15 @@ export function jobStatusCounts(jobs: readonly JobRow[]) {
   return { pending: count('pending'), running: count('running'), success: count('success'), failed: count('failed') };
 }
 
+/**
+ * The filter line: "12 / 100 iş gösteriliyor", and for a list of the newest jobs only,
+ * the queue's total beside it ("· en yeni 100 / 133 iş").
+ */
+export function listedJobsText(passing: number, loaded: number, total: number | null): string {
+  const shown = `${formatCount(passing)} / ${formatCount(loaded)} iş gösteriliyor`;
+  return total !== null && total > loaded ? `${shown} · en yeni ${formatCount(loaded)} / ${formatCount(total)} iş` : shown;
+}
+
 /** The passing jobs' count and the first ones of them in list order. */
 export function filterJobs(jobs: readonly JobRow[], filters: JobFilters) {
   const passing = jobs.filter(

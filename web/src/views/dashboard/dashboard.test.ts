@@ -22,11 +22,18 @@ const source = (over: Partial<Source> = {}): Source => ({
   active_import_job_count: 0,
   ...over,
 });
-const pool = (product_count: number, active_product_count = product_count, variant_count = 2 * product_count, stock_total = 5 * product_count) => ({
+const pool = (
+  product_count: number,
+  active_product_count = product_count,
+  variant_count = 2 * product_count,
+  stock_total = 5 * product_count,
+  unknown_stock_variant_count = 0,
+) => ({
   product_count,
   active_product_count,
   variant_count,
   stock_total,
+  unknown_stock_variant_count,
 });
 const product = pool(1);
 const connected = { marketplace_code: 'trendyol', is_active: 1, credentials_encrypted: 'local-db' };
@@ -165,6 +172,30 @@ describe('dashboard product figures', () => {
     expect([poolCard?.valueText, poolCard?.detail, stockCard?.valueText]).toEqual([value, detail, stock]);
     // A pool that is not counted yet is neither empty nor out of stock.
     expect([poolCard?.status, stockCard?.status]).toEqual(['Hazır', 'Hazır']);
+  });
+});
+
+describe('dashboard figures of the whole profile', () => {
+  it('say how many variants the stock total leaves out', () => {
+    const f = figures({ productPool: pool(900, 900, 1200, 3318, 20), xmlSources: [source()] });
+    const [, stockCard] = dashboardCards(f);
+    expect([stockCard?.valueText, stockCard?.detail, stockCard?.tone]).toEqual([
+      '3.318',
+      '3.318 · 20 varyantın stoğu bilinmiyor',
+      'warning',
+    ]);
+  });
+
+  it('count the whole queue and every refused publication, not the loaded jobs', () => {
+    const loaded = Array.from({ length: 100 }, () => ({ status: 'success' }));
+    const f = figures({
+      jobs: [...loaded, { status: 'failed' }],
+      jobCounts: { pending: 3, running: 1, failed: 2 },
+      failedPublications: { failed_count: 0, partial_count: 8, rejected_count: 8 },
+    });
+    expect(f).toMatchObject({ failedJobCount: 2, waitingJobCount: 4, runningJobCount: 1, failedPublicationCount: 16 });
+    // Until the queue is counted, a batch whose items were refused counts as failed.
+    expect(figures({ jobs: [{ status: 'success', failed_item_count: 2 }] }).failedJobCount).toBe(1);
   });
 });
 

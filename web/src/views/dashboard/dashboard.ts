@@ -2,6 +2,7 @@
 // banner, signals, next action, cards and check list. Everything is computed at each
 // display; nothing here calls a command.
 
+import { stockTotalText } from '../../components/productTotals';
 import { formatCount } from '../../format';
 import type { DashboardFigures } from './dashboardFigures';
 
@@ -236,9 +237,12 @@ export function dashboardCards(f: DashboardFigures): OperationCard[] {
       label: 'Stok',
       value: f.stockTotal,
       valueText: p(f.stockTotal),
-      detail: 'Aktif profil ürün havuzundaki toplam stok',
-      status: f.productsCounted && f.stockTotal === 0 ? 'Kontrol' : 'Hazır',
-      tone: f.productsCounted && f.stockTotal === 0 ? 'warning' : 'ready',
+      detail:
+        f.productsCounted && f.unknownStockVariantCount > 0
+          ? stockTotalText(f.stockTotal, f.unknownStockVariantCount)
+          : 'Aktif profil ürün havuzundaki toplam stok',
+      status: f.productsCounted && (f.stockTotal === 0 || f.unknownStockVariantCount > 0) ? 'Kontrol' : 'Hazır',
+      tone: f.productsCounted && (f.stockTotal === 0 || f.unknownStockVariantCount > 0) ? 'warning' : 'ready',
       target: 'products',
     },
     {

@@ -2,6 +2,7 @@
 
 import { isListedXmlSource } from '../../components/listedSources';
 import type { ProductPoolTotals } from '../../api/products';
+import { isRefusedJob } from '../../components/jobs/jobLabels';
 
 /** The fields of each list that the dashboard reads. */
 export interface DashboardInputs {
@@ -25,9 +26,11 @@ export interface DashboardInputs {
     credentials_encrypted: string | null;
     key_refused_at?: string | null;
   }[];
-  jobs: readonly { status: string }[];
-  /** Publications refused at their last send, null until counted. */
-  failedPublications?: { failed_count: number; partial_count: number } | null;
+  jobs: readonly { status: string; failed_item_count?: number | null }[];
+  /** The whole queue's counts (the job list holds the newest jobs only); null until counted. */
+  jobCounts?: { pending: number; running: number; failed: number } | null;
+  /** Publications refused at their last send or rejected after it, null until counted. */
+  failedPublications?: { failed_count: number; partial_count: number; rejected_count?: number } | null;
   /** Why the product list or its totals could not be read. */
   productsCountError?: string | null;
 }
@@ -43,6 +46,8 @@ export interface DashboardFigures {
   activeProductCount: number;
   variantCount: number;
   stockTotal: number;
+  /** Variants whose stock is unknown; the stock total does not count them. */
+  unknownStockVariantCount: number;
   activeSourceCount: number;
   xmlProductCount: number;
   priceStockChangeCount: number;
@@ -74,6 +79,7 @@ export function dashboardFigures({
   xmlSources: allSources,
   marketplaceAccounts,
   jobs,
+  jobCounts = null,
   failedPublications = null,
   productsCountError = null,
 }: DashboardInputs): DashboardFigures {
@@ -86,16 +92,24 @@ export function dashboardFigures({
   const refusedCodes = new Set(
     connectedAccounts.filter((account) => account.key_refused_at).map((account) => account.marketplace_code),
   );
-  const failedJobCount = countWhere(jobs, (job) => job.status === 'failed');
-  const runningJobCount = countWhere(jobs, (job) => job.status === 'running');
-  const waitingJobCount = countWhere(jobs, (job) => job.status === 'pending' || job.status === 'running');
+  // The queue's own counts; the loaded jobs' until they are counted.
+  const queue = jobCounts ?? {
+    failed: countWhere(jobs, (job) => job.status === 'failed' || isRefusedJob(job)),
+    running: countWhere(jobs, (job) => job.status === 'running'),
+    pending: countWhere(jobs, (job) => job.status === 'pending'),
+  };
+  const failedJobCount = queue.failed;
+  const runningJobCount = queue.running;
+  const waitingJobCount = queue.pending + queue.running;
   const priceStockChangeCount = sumOf(
     xmlSources,
     (s) => s.pending_price_stock_changes + s.queued_price_stock_changes + s.failed_price_stock_changes,
   );
   const catalogPendingSourceCount = countWhere(xmlSources, (s) => s.catalog_pending_count > 0);
   const failedPriceStockSourceCount = countWhere(xmlSources, (s) => s.failed_price_stock_changes > 0);
-  const failedPublicationCount = failedPublications ? failedPublications.failed_count + failedPublications.partial_count : 0;
+  const failedPublicationCount = failedPublications
+    ? failedPublications.failed_count + failedPublications.partial_count + (failedPublications.rejected_count ?? 0)
+    : 0;
   return {
     productsCounted: productPool !== null && productsCountError === null,
     productsCountFailed: productsCountError !== null,
@@ -104,6 +118,7 @@ export function dashboardFigures({
     activeProductCount: productPool?.active_product_count ?? 0,
     variantCount: productPool?.variant_count ?? 0,
     stockTotal: productPool?.stock_total ?? 0,
+    unknownStockVariantCount: productPool?.unknown_stock_variant_count ?? 0,
     activeSourceCount: countWhere(xmlSources, (s) => s.is_active === 1),
     xmlProductCount: sumOf(xmlSources, (s) => s.product_count),
     priceStockChangeCount,

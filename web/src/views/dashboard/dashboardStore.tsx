@@ -3,6 +3,7 @@
 // that may not open the XML sources view, the job panel follows the dashboard.
 
 import { useJobsStore } from '../../components/jobs/JobsStore';
+import { useJobCounts } from '../../components/jobs/useJobCounts';
 import {
   useAccountList,
   useProductList,
@@ -24,6 +25,7 @@ export function DashboardRoute({ databaseStatus, profileOverview, onNavigateFocu
   const jobs = useJobsStore();
   const place = useViewPlace();
   const failedPublications = useFailedPublications(jobs.jobs);
+  const jobCounts = useJobCounts(jobs.jobs);
   const pool = useProductPool(jobs.jobs, useProductList());
   return (
     <>
@@ -36,6 +38,7 @@ export function DashboardRoute({ databaseStatus, profileOverview, onNavigateFocu
         xmlSources={useSourceList()}
         marketplaceAccounts={useAccountList()}
         jobs={jobs.jobs}
+        jobCounts={jobCounts}
         failedPublications={failedPublications.counts}
         onNavigate={place.navigate}
         onNavigateFocus={onNavigateFocus}

@@ -6,6 +6,7 @@ import { Eye, ListTree, Pencil, Plus, RefreshCw, Trash2 } from 'lucide-react';
 import { Fragment, memo, useLayoutEffect, useMemo, useRef } from 'react';
 import type { ProductListRow } from '../../api/products';
 import { ClippedText } from '../../components/ClippedText';
+import { unknownStockTitle } from '../../components/productTotals';
 import { formatCount } from '../../format';
 import { MarketplaceSummary } from './MarketplaceSummary';
 import { allListedTicked, poolListPlaceholder, productCode, stockTone } from './productPool';
@@ -226,10 +227,19 @@ const ProductTableRow = memo(function ProductTableRow(props: RowProps) {
       </td>
       <td>{formatCount(row.variant_count)}</td>
       <td>
+        {/* The column is narrow: the short form carries the whole words in its title. */}
         {row.unknown_stock_variants > 0 && row.unknown_stock_variants === row.variant_count ? (
-          <span className="status-pill product-stock-pill warning">Stok bilinmiyor</span>
+          <span className="status-pill product-stock-pill warning" title="Stok bilinmiyor" aria-label="Stok bilinmiyor">
+            Stok ?
+          </span>
         ) : (
-          <span className={`status-pill ${stockTone(row.total_stock)}`}>{formatCount(row.total_stock)}</span>
+          <span
+            className={`status-pill ${stockTone(row.total_stock)}`}
+            title={row.unknown_stock_variants > 0 ? unknownStockTitle(row.unknown_stock_variants) : undefined}
+          >
+            {formatCount(row.total_stock)}
+            {row.unknown_stock_variants > 0 && ' +?'}
+          </span>
         )}
       </td>
       <td>

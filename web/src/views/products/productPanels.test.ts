@@ -131,6 +131,9 @@ describe('publication card', () => {
     // A held or refused price/stock send says why before the older publish word.
     [{ last_publish_message: 'yayın', last_price_stock_status: 'failed', last_price_stock_message: 'Fiyat/stok gönderimi bekletildi.' }, 'Fiyat/stok gönderimi bekletildi.'],
     [{ last_publish_message: 'yayın', last_price_stock_status: 'success', last_price_stock_message: 'fs' }, 'yayın'],
+    // The batch's bookkeeping alone is no message: its id and status stand in the facts.
+    [{ last_publish_message: 'batchRequestId=b-1; status=COMPLETED; Kalem sonucu: durum=COMPLETED' }, 'Son işlem mesajı yok.'],
+    [{ last_publish_message: 'batchRequestId=b-1; status=COMPLETED; Görsel uygun değil' }, 'Görsel uygun değil'],
   ])('the card message takes the first text there is %#', (extra, message) => {
     expect(syncCard(sync(extra), product).message).toBe(message);
   });

@@ -2,7 +2,7 @@
 // sync record of the selected product, the batch a re-check asks about, and the newest
 // price/stock jobs of the product with their summary, filter and lines.
 
-import { reasonFirstText } from '../../components/marketplaceReason';
+import { marketplaceReason } from '../../components/marketplaceReason';
 import type { JobRow } from '../../api/jobs';
 import type { ProductMarketplaceSyncRow } from '../../api/listings';
 import type { ProductListRow } from '../../api/products';
@@ -78,9 +78,10 @@ export function syncCard(sync: ProductMarketplaceSyncRow, product: CardProduct):
     message:
       sync.management_note ||
       // A price/stock send held or refused says why before the publish's older word.
-      (sync.last_price_stock_status === 'failed' ? reasonFirstText(sync.last_price_stock_message) : '') ||
-      reasonFirstText(sync.last_publish_message) ||
-      reasonFirstText(sync.last_price_stock_message) ||
+      // The marketplace's words only: its batch bookkeeping stands in the facts above.
+      (sync.last_price_stock_status === 'failed' ? marketplaceReason(sync.last_price_stock_message).reason : '') ||
+      marketplaceReason(sync.last_publish_message).reason ||
+      marketplaceReason(sync.last_price_stock_message).reason ||
       'Son işlem mesajı yok.',
     priceStockTitle: managed ? 'Bu yayına fiyat/stok güncellemesi gönder' : 'Yönetim dışı yayına fiyat/stok gönderilmez',
     managementLabel: managed ? 'Yönetim Dışı Bırak' : 'Yönetime Al',

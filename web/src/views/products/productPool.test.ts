@@ -56,6 +56,13 @@ describe('product pool', () => {
     expect(poolTotalsText(uncounted, true)).toBe('ilk 200 ürün / toplamlar sayılamadı');
     expect(poolCutNote(uncounted, true)).toContain('En yeni 200 ürün listeleniyor; toplamlar sayılamadı.');
     expect([listedPillText(cut), listedPillText(uncounted), listedPillText(whole)]).toEqual(['ilk 200 ürün', 'ilk 200 ürün', '1 ürün']);
+    // The stock total says how many variants' stock it could not count.
+    const unknown = { ...totals, matching_unknown_stock_variants: 20 };
+    const withUnknown = Array.from({ length: 200 }, (_, i) => row(i + 1, { variant_count: 5, total_stock: 50, ...unknown }));
+    expect(poolTotalsText(withUnknown)).toBe('ilk 200 / 204 ürün / 1.005 varyant / 10.155 stok · 20 varyantın stoğu bilinmiyor');
+    expect(poolTotalsText([row(1, { variant_count: 2, total_stock: 7, unknown_stock_variants: 1 })])).toBe(
+      '1 ürün / 2 varyant / 7 stok · 1 varyantın stoğu bilinmiyor',
+    );
   });
 
   // What the list shows in its rows' place.

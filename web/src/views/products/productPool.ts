@@ -68,7 +68,8 @@ export function poolTotalsText(products: readonly ProductListRow[], failed = fal
   const t = productTotals(products);
   if (!t.counted) return `ilk ${formatCount(t.shown)} ürün / ${failed ? 'toplamlar sayılamadı' : 'toplamlar sayılıyor…'}`;
   const count = t.cut ? `ilk ${formatCount(t.shown)} / ${formatCount(t.products)}` : formatCount(t.products);
-  return `${count} ürün / ${formatCount(t.variants)} varyant / ${formatCount(t.stock)} stok`;
+  const unknown = t.unknownStock > 0 ? ` · ${formatCount(t.unknownStock)} varyantın stoğu bilinmiyor` : '';
+  return `${count} ürün / ${formatCount(t.variants)} varyant / ${formatCount(t.stock)} stok${unknown}`;
 }
 
 /** The listed rows' pill: "{n} ürün", or "ilk {n} ürün" for a cut list. */

@@ -1,13 +1,14 @@
 // The product pool state held by its store: the listed rows, the filters beyond the two
-// shared with the exports view, the selection and another view's edit request.
+// shared with the exports view, the selection (useSelectedProduct) and another view's
+// edit request.
 
-import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { useCallback, useMemo, useRef, useState } from 'react';
 import { call } from '../../api/commands';
-import type { ProductMarketplaceSyncRow } from '../../api/listings';
 import type { ProductListRequest, ProductListRow } from '../../api/products';
 import { errorText } from '../../bridge';
 import { PRODUCT_LIST_LIMIT } from '../../components/productTotals';
 import type { FocusRequest } from '../../frame/navigation';
+import { useSelectedProduct } from './useSelectedProduct';
 
 /** The XML source the pool is narrowed to, as its filter chip names it. */
 export interface ProductXmlSourceFilter {
@@ -28,15 +29,9 @@ export function useProducts(productSearch: string, productStatus: string) {
   const [productMarketplaceFilter, setProductMarketplaceFilter] = useState('');
   const [productXmlSourceFilter, setProductXmlSourceFilter] = useState<ProductXmlSourceFilter | null>(null);
   const [productIssueFilter, setProductIssueFilter] = useState<string | null>(null);
-  const [selectedProductId, setSelectedProductId] = useState<number | null>(null);
   const [productEditRequestId, setProductEditRequestId] = useState<number | null>(null);
   // The dashboard's last jump to the pool; never cleared, only replaced by the next one.
   const [dashboardFocus, setDashboardFocus] = useState<FocusRequest | null>(null);
-  const [selectedProductMarketplaceSyncs, setSelectedProductMarketplaceSyncs] = useState<ProductMarketplaceSyncRow[]>([]);
-  const [isLoadingSelectedProductMarketplaceSyncs, setIsLoadingSyncs] = useState(false);
-  const [selectedProductMarketplaceSyncMessage, setSyncMessage] = useState<string | null>(null);
-  // Only the answer of the latest sync load is kept; an earlier one that arrives late is dropped.
-  const syncLoad = useRef(0);
   // Only the latest load's answers (its page, then its totals) are kept: an earlier load
   // that answers late never overwrites a later one.
   const listLoad = useRef(0);
@@ -100,40 +95,7 @@ export function useProducts(productSearch: string, productStatus: string) {
     return pending.done;
   }, [listRequest]);
 
-  const clearSelection = useCallback(() => {
-    syncLoad.current += 1;
-    setSelectedProductId(null);
-    setSelectedProductMarketplaceSyncs([]);
-    setSyncMessage(null);
-    setIsLoadingSyncs(false);
-  }, []);
-
-  // When the listed rows change, a selection that is no longer listed is dropped with its
-  // sync records (only then: a product selected before the reload that lists it stays).
-  const selected = useRef<number | null>(null);
-  selected.current = selectedProductId;
-  useEffect(() => {
-    const id = selected.current;
-    if (id !== null && !products.some((p) => p.id === id)) clearSelection();
-  }, [products, clearSelection]);
-
-  /** Selects a product and reads its marketplace sync records. */
-  const handleSelectProduct = useCallback(async (productId: number) => {
-    const load = ++syncLoad.current;
-    setSelectedProductId(productId);
-    setSyncMessage(null);
-    setIsLoadingSyncs(true);
-    try {
-      const rows = await call('list_product_marketplace_syncs', { productId });
-      if (load === syncLoad.current) setSelectedProductMarketplaceSyncs(rows);
-    } catch (error) {
-      if (load !== syncLoad.current) return;
-      setSelectedProductMarketplaceSyncs([]);
-      setSyncMessage(`Pazaryeri yayınları okunamadı: ${errorText(error)}`);
-    } finally {
-      if (load === syncLoad.current) setIsLoadingSyncs(false);
-    }
-  }, []);
+  const selection = useSelectedProduct(products);
   const clearProductXmlSourceFilter = useCallback(() => {
     setProductXmlSourceFilter(null);
     setProductIssueFilter(null);
@@ -152,18 +114,13 @@ export function useProducts(productSearch: string, productStatus: string) {
     setProductXmlSourceFilter,
     productIssueFilter,
     setProductIssueFilter,
-    selectedProductId,
-    selectedProductMarketplaceSyncs,
-    isLoadingSelectedProductMarketplaceSyncs,
-    selectedProductMarketplaceSyncMessage,
+    ...selection,
     productEditRequestId,
     setProductEditRequestId,
     dashboardFocus,
     setDashboardFocus,
     refreshProducts,
     listRequest,
-    handleSelectProduct,
-    clearSelection,
     clearProductXmlSourceFilter,
     clearProductIssueFilter,
     clearProductEditRequest,

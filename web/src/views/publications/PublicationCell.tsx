@@ -3,6 +3,9 @@
 
 import { Ban, Send, ToggleLeft, ToggleRight, Trash2, Upload } from 'lucide-react';
 import type { MarketplacePublicationCell, MarketplacePublicationProductRow } from '../../api/listings';
+import { ActionAnswer } from '../../components/ActionAnswer';
+import { jobBadge } from '../../components/jobs/jobLabels';
+import { useJobsStore } from '../../components/jobs/JobsStore';
 import { reasonFirstText } from '../../components/marketplaceReason';
 import { notReadyRefusal } from '../../components/notReadyRefusal';
 import { listingStatusText } from '../../components/stateWords';
@@ -17,6 +20,7 @@ import {
   rejectionText,
 } from './publications';
 import type { PublicationsState } from './usePublications';
+import { pairKey } from './useSingleActions';
 
 interface CellProps {
   product: MarketplacePublicationProductRow;
@@ -35,9 +39,23 @@ function cellStatusText(cell: MarketplacePublicationCell): string {
   return 'Bağlı';
 }
 
+/**
+ * The state of the send this view queued for the cell: "Kuyrukta" until its job runs,
+ * then the job's own state, until the user reloads the matrix.
+ */
+function useSentState(state: PublicationsState, productId: number, marketplaceId: number): string | null {
+  const { jobs } = useJobsStore();
+  const jobId = state.sentJobs[pairKey(productId, marketplaceId)];
+  if (jobId === undefined) return null;
+  const job = jobs.find((j) => j.id === jobId);
+  if (!job || job.status === 'pending') return 'Kuyrukta';
+  return jobBadge(job).label;
+}
+
 export function PublicationMatrixCell(props: CellProps) {
   const { product, cell } = props;
   const s = cellState(cell, product);
+  const sent = useSentState(props.state, product.product_id, cell.marketplace_id);
   const reason = publishFailureReason(cell);
   const refusal = priceStockRefusalText(cell);
   const rejection = rejectionReasons(cell);
@@ -47,7 +65,9 @@ export function PublicationMatrixCell(props: CellProps) {
       data-testid={`cell-${product.product_id}-${cell.marketplace_id}`}
     >
       <div className="publication-cell-status">
-        <strong className="text-wrap">{cellStatusText(cell)}</strong>
+        <strong className="text-wrap" data-testid="cell-status">
+          {sent ?? cellStatusText(cell)}
+        </strong>
         {cell.marketplace_listing_status && <small>{listingStatusText(cell.marketplace_listing_status)}</small>}
         {s.awaitingApproval && <small>Onay bekliyor</small>}
       </div>
@@ -110,7 +130,7 @@ export function CellActions({ product, cell, state, onRemove }: CellProps) {
   const switching = cell.sync_id !== null && state.actionKey === `management-${cell.sync_id}`;
   const anyRunning = publishing || syncing || changingSale || switching;
   const keys = [`publish-${pair}`, `price-stock-${pair}`, `open-sale-${pair}`, `close-sale-${pair}`, `management-${cell.sync_id}`];
-  const error = state.actionError !== null && keys.includes(state.actionError.key) ? state.actionError.text : null;
+  const answer = state.actionAnswer !== null && keys.includes(state.actionAnswer.key) ? state.actionAnswer : null;
   const canAct = s.linked && s.managed && !anyRunning;
   const actTitle = s.managed ? undefined : 'Yönetim dışı yayın güncellenmez.';
   const saleTitle = s.managed ? undefined : 'Yönetim dışı yayın değiştirilemez.';
@@ -144,8 +164,8 @@ export function CellActions({ product, cell, state, onRemove }: CellProps) {
           {s.managed ? 'Yönetim Dışı' : 'Yönetime Al'}
         </button>
       )}
-      {/* price/stock and sale act on a listing: an unsent or refused product has none */}
-      {s.listed && (
+      {/* price/stock and sale act on a listing: an unsent, refused or rejected product has none */}
+      {s.listed && !s.rejected && (
         <>
           <button
             type="button"
@@ -179,7 +199,11 @@ export function CellActions({ product, cell, state, onRemove }: CellProps) {
         <Trash2 size={13} aria-hidden />
         Kaldır
       </button>
-      {error && <ActionError text={error} onOpenReadiness={state.onOpenReadiness} />}
+      {answer?.tone === 'danger' ? (
+        <ActionError text={answer.text} onOpenReadiness={state.onOpenReadiness} />
+      ) : (
+        <ActionAnswer answer={answer} testId="cell-answer" className="publication-cell-answer" />
+      )}
     </div>
   );
 }

@@ -4,18 +4,20 @@
 
 import { WorkerOffNote } from '../../components/jobs/WorkerOffNote';
 import { RefreshCw } from 'lucide-react';
-import { useMemo, useState } from 'react';
+import { useState } from 'react';
 import type { MarketplacePublicationProductRow } from '../../api/listings';
 import { MetricCard } from '../../components/MetricCard';
 import type { ViewKey } from '../../frame/navigation';
 import { formatCount } from '../../format';
+import { MatrixFilters } from './MatrixFilters';
+import { productFigure } from './matrixWindow';
+import type { MarketplacePublicationMatrix } from '../../api/listings';
 import { BulkConfirmDialog } from './BulkConfirmDialog';
 import { EmptyState } from './EmptyState';
 import { MatrixTable } from './MatrixTable';
 import { RefusalText } from './PublicationCell';
 import { PublicationDetail } from './PublicationDetail';
 import { bulkPlan, type BulkPlan } from './publicationBulk';
-import { matrixCounts, matrixScope, shownProducts, STATUS_PILLS, type StatusFilter } from './publications';
 import { RemovalDialog, type Removal } from './RemovalDialog';
 import type { PublicationsState } from './usePublications';
 import { useTickedProducts } from './useTickedProducts';
@@ -26,23 +28,17 @@ export interface PublicationMatrixProps {
   setActiveView: (view: ViewKey) => void;
 }
 
+const NO_PRODUCTS: readonly MarketplacePublicationProductRow[] = [];
+
 export function PublicationMatrix({ state, setActiveView }: PublicationMatrixProps) {
   const { matrix, isLoading, message, actionKey, bulkActionKey } = state;
   const busy = actionKey !== null || bulkActionKey !== null;
-  const [statusFilter, setStatusFilter] = useState<StatusFilter>('all');
-  const [marketplaceFilter, setMarketplaceFilter] = useState('all');
   const [removal, setRemoval] = useState<Removal>(null);
   const [confirm, setConfirm] = useState<BulkPlan | null>(null);
   const [detail, setDetail] = useState<MarketplacePublicationProductRow | null>(null);
 
-  const counts = matrixCounts(matrix);
-  const scope = matrixScope(counts.products, state.catalogTotal);
   const columns = matrix?.columns ?? [];
-  const products = matrix?.products;
-  const shown = useMemo(
-    () => shownProducts(products ?? [], statusFilter, marketplaceFilter),
-    [products, statusFilter, marketplaceFilter],
-  );
+  const shown = matrix?.products ?? NO_PRODUCTS;
 
   const selection = useTickedProducts(shown);
 
@@ -83,16 +79,9 @@ export function PublicationMatrix({ state, setActiveView }: PublicationMatrixPro
           <RefusalText text={message} onOpenReadiness={state.onOpenReadiness} />
         </div>
       )}
-      {message && <WorkerOffNote />}
+      {(message || state.actionAnswer?.tone === 'success') && <WorkerOffNote />}
 
-      <div className="metrics-grid publication-summary publication-summary-grid">
-        <MetricCard label="Aktif pazaryeri" value={columns.length} note="Doğrulanmış hesap kolonu" />
-        <MetricCard label="Ürün havuzu" value={scope.productsText} note={scope.productsNote} />
-        <MetricCard label="Pazaryerine bağlı" value={counts.linked} note={`Yayın/sync kaydı${scope.cellNote}`} />
-        <MetricCard label="Gönderilmemiş" value={counts.notSent} note={`Kolon bazlı eksik yayın${scope.cellNote}`} />
-        <MetricCard label="Fiyat/stok farkı" value={counts.difference} note={`Güncelleme adayı${scope.cellNote}`} />
-        <MetricCard label="Yönetim dışı" value={counts.unmanaged} note={`Velmora dokunmaz${scope.cellNote}`} />
-      </div>
+      <MatrixSummary matrix={matrix} query={state.place.query} />
 
       <section className="panel publication-matrix-panel">
         <h2>Ürün - Pazaryeri Matrisi</h2>
@@ -108,44 +97,14 @@ export function PublicationMatrix({ state, setActiveView }: PublicationMatrixPro
               Pazaryerlerine Git
             </button>
           </EmptyState>
-        ) : (products ?? []).length === 0 ? (
+        ) : matrix && matrix.catalog_product_count === 0 ? (
           <EmptyState
             title="Ürün havuzunda ürün yok."
             text="XML veya manuel ürün ekledikten sonra yayın yönetimi satırları burada oluşur."
           />
-        ) : (
+        ) : matrix ? (
           <>
-            <div className="publication-filter-bar">
-              <span className="text-wrap">
-                {scope.viewText(shown.length)}
-              </span>
-              <select
-                aria-label="Pazaryeri filtresi"
-                value={marketplaceFilter}
-                disabled={busy}
-                onChange={(e) => setMarketplaceFilter(e.target.value)}
-              >
-                <option value="all">Tüm aktif pazaryerleri</option>
-                {columns.map((column) => (
-                  <option key={column.account_id} value={String(column.marketplace_id)}>
-                    {column.marketplace_name}
-                  </option>
-                ))}
-              </select>
-              <div className="publication-pills" role="group" aria-label="Yayın durumu filtresi">
-                {STATUS_PILLS.map((pill) => (
-                  <button
-                    key={pill.key}
-                    type="button"
-                    className={`filter-pill${statusFilter === pill.key ? ' active' : ''}`}
-                    disabled={busy}
-                    onClick={() => setStatusFilter(pill.key)}
-                  >
-                    {pill.label} <b>{formatCount(counts[pill.count])}</b>
-                  </button>
-                ))}
-              </div>
-            </div>
+            <MatrixFilters matrix={matrix} state={state} busy={busy} />
 
             <div className="publication-bulk-toolbar">
               <strong>{formatCount(selection.tickedShown.length)} ürün seçili</strong>
@@ -166,7 +125,7 @@ export function PublicationMatrix({ state, setActiveView }: PublicationMatrixPro
               onRemove={(product, cell) => setRemoval({ product, cell })}
             />
           </>
-        )}
+        ) : null}
       </section>
 
       {confirm && (
@@ -203,5 +162,21 @@ export function PublicationMatrix({ state, setActiveView }: PublicationMatrixPro
         />
       )}
     </section>
+  );
+}
+
+/** The summary cards: the profile's figures, counted natively over every product the search finds. */
+function MatrixSummary({ matrix, query }: { matrix: MarketplacePublicationMatrix | null; query: string }) {
+  const counts = matrix?.counts;
+  const figure = matrix ? productFigure(matrix, query) : { value: '-', note: 'Katalogdaki ürün' };
+  return (
+    <div className="metrics-grid publication-summary publication-summary-grid">
+      <MetricCard label="Aktif pazaryeri" value={matrix?.columns.length ?? 0} note="Doğrulanmış hesap kolonu" />
+      <MetricCard label="Ürün havuzu" value={figure.value} note={figure.note} />
+      <MetricCard label="Pazaryerine bağlı" value={formatCount(counts?.linked)} note="Yayın/sync kaydı" />
+      <MetricCard label="Gönderilmemiş" value={formatCount(counts?.not_sent)} note="Kolon bazlı eksik yayın" />
+      <MetricCard label="Fiyat/stok farkı" value={formatCount(counts?.difference)} note="Güncelleme adayı" />
+      <MetricCard label="Yönetim dışı" value={formatCount(counts?.unmanaged)} note="Velmora dokunmaz" />
+    </div>
   );
 }

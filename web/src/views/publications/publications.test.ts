@@ -1,19 +1,17 @@
 import { describe, expect, it } from 'vitest';
-import type { MarketplacePublicationCell, MarketplacePublicationProductRow } from '../../api/listings';
+import type { MarketplacePublicationCell, MarketplacePublicationProductRow, PublicationMatrixCounts } from '../../api/listings';
+import { pageSteps, productFigure, windowText } from './matrixWindow';
 import { bulkEnabled, bulkPlan } from './publicationBulk';
 import {
   cellState,
   saleStateText,
   lastOperation,
-  matrixCounts,
   publishFailureReason,
-  matrixScope,
   priceStockRefusalText,
   priceStockStatusText,
   publishStateText,
   rejectionReasons,
   rejectionText,
-  shownProducts,
 } from './publications';
 
 const trendyol = { marketplace_id: 1, marketplace_code: 'trendyol', marketplace_name: 'Trendyol', account_id: 1, account_name: 'Ana' };
@@ -168,69 +166,19 @@ describe('refused price/stock', () => {
   });
 });
 
-describe('matrix counts and filters', () => {
-  const products = [
-    product(1, [linked(trendyol, 11), cell(pazarama)]),
-    product(2, [linked(trendyol, 12, { is_managed: 0 }), linked(pazarama, 21, { marketplace_stock_quantity: 2 })]),
-    product(3, [cell(trendyol)]),
-  ];
-  it('counts cells, and products under Tümü', () => {
-    expect(matrixCounts({ columns: [trendyol, pazarama], products })).toEqual({
-      products: 3,
-      linked: 3,
-      notSent: 2,
-      difference: 1,
-      content: 0,
-      failed: 0,
-      unmanaged: 1,
-      onSale: 3,
-      awaiting: 0,
-      closed: 0,
-    });
-    // Waiting listings are counted apart from the ones the seller closed.
-    const waiting = [
-      product(4, [linked(trendyol, 41, NEW_LISTING)]),
-      product(5, [linked(trendyol, 51, NEW_LISTING)]),
-      product(6, [linked(trendyol, 61, { marketplace_listing_status: 'not_on_sale', marketplace_stock_quantity: 0 })]),
+describe('refused and edited cells', () => {
+  it('gives the refused publishes their reasons', () => {
+    const refused = [
+      linked(trendyol, 14, { last_publish_status: 'failed', last_publish_message: 'Marka geçersiz' }),
+      linked(pazarama, 25, { last_publish_status: 'partial', last_publish_message: ' ' }),
+      linked(trendyol, 16, { last_publish_status: 'unknown' }),
     ];
-    expect(matrixCounts({ columns: [trendyol], products: waiting })).toMatchObject({ linked: 3, onSale: 0, awaiting: 2, closed: 1 });
-    expect(shownProducts(waiting, 'awaiting', 'all').map((p) => p.product_id)).toEqual([4, 5]);
-    expect(shownProducts(waiting, 'closed', 'all').map((p) => p.product_id)).toEqual([6]);
+    expect(refused.map(publishFailureReason)).toEqual(['Marka geçersiz', 'Pazaryeri ret nedenini bildirmedi.', null]);
   });
 
-  const ids = (filter: Parameters<typeof shownProducts>[1], marketplace: string) =>
-    shownProducts(products, filter, marketplace).map((p) => p.product_id);
-  it('shows a product when one cell of the chosen marketplace passes', () => {
-    expect(ids('all', 'all')).toEqual([1, 2, 3]);
-    expect(ids('all', '2')).toEqual([1, 2]);
-    expect(ids('not_sent', 'all')).toEqual([1, 3]);
-    expect(ids('not_sent', '1')).toEqual([3]);
-    expect(ids('diff', 'all')).toEqual([2]);
-    expect(ids('managed_off', '2')).toEqual([]);
-  });
-
-  it('finds the refused and the partly refused products with their reasons', () => {
-    const withFailures = [
-      ...products,
-      product(4, [linked(trendyol, 14, { last_publish_status: 'failed', last_publish_message: 'Marka geçersiz' })]),
-      product(5, [linked(trendyol, 15), linked(pazarama, 25, { last_publish_status: 'partial', last_publish_message: ' ' })]),
-      product(6, [linked(trendyol, 16, { last_publish_status: 'unknown' })]),
-    ];
-    expect(shownProducts(withFailures, 'failed', 'all').map((p) => p.product_id)).toEqual([4, 5]);
-    expect(shownProducts(withFailures, 'failed', '1').map((p) => p.product_id)).toEqual([4]);
-    expect(matrixCounts({ columns: [trendyol, pazarama], products: withFailures }).failed).toBe(2);
-    const reasons = withFailures.flatMap((p) => p.marketplaces.map(publishFailureReason)).filter((r) => r !== null);
-    expect(reasons).toEqual(['Marka geçersiz', 'Pazaryeri ret nedenini bildirmedi.']);
-  });
-
-  it('finds the products whose content differs from the accepted send, on any marketplace', () => {
+  it('warns of a content change, unless the cell has a fault of its own', () => {
     const renamed = linked(trendyol, 14, { content_differs: 1 });
     const refused = linked(pazarama, 25, { content_differs: 1, last_publish_status: 'failed' });
-    const edited = [...products, product(4, [renamed, cell(pazarama)]), product(5, [linked(trendyol, 15), refused])];
-    expect(shownProducts(edited, 'content', 'all').map((p) => p.product_id)).toEqual([4, 5]);
-    expect(shownProducts(edited, 'content', '1').map((p) => p.product_id)).toEqual([4]);
-    expect(matrixCounts({ columns: [trendyol, pazarama], products: edited }).content).toBe(2);
-    // Not a fault of its own: a warning, unless the cell has one.
     expect(cellState(renamed, product(4, [])).tone).toBe('warning');
     expect(cellState(refused, product(5, [])).tone).toBe('danger');
   });
@@ -260,6 +208,25 @@ describe('bulk plans of a column', () => {
 
 describe('last operation of a cell', () => {
   const at = (hour: number) => `2026-03-01T${String(hour).padStart(2, '0')}:00:00+00:00`;
+
+  it('reads a rejected product as rejected, and never shows the batch bookkeeping alone', () => {
+    const raw = 'batchRequestId=b-140; status=COMPLETED; Kalem sonucu: durum=COMPLETED';
+    const rejected = cell(trendyol, {
+      sync_id: 1,
+      last_publish_status: 'success',
+      last_publish_message: raw,
+      last_published_at: at(9),
+      rejection_reasons: '["Görsel uygun değil"]',
+    });
+    expect(lastOperation(rejected)).toMatchObject({
+      statusText: 'Reddedildi',
+      message: 'Trendyol gerekçesi: Görsel uygun değil',
+      tone: 'danger',
+    });
+    const taken = lastOperation({ ...rejected, rejection_reasons: null });
+    expect(taken).toMatchObject({ statusText: 'Başarılı', message: 'Pazaryeri işlem sonucu mesaj döndürmedi.' });
+    expect(taken?.message).not.toContain('batchRequestId');
+  });
 
   it('is none when neither a publish nor a price/stock update left a trace', () => {
     expect(lastOperation(cell(trendyol))).toBeNull();
@@ -343,15 +310,26 @@ describe('last operation of a cell', () => {
   });
 });
 
-describe('what the matrix counts cover', () => {
-  const cases: [string, number, number | null | undefined, string, string, string][] = [
-    ['whole matrix', 120, undefined, '120', '', 'Görünüm: 5 / 120 ürün gösteriliyor.'],
-    ['cut, catalogue counted', 200, 250, '250', ' · ilk 200 ürün', 'Görünüm: 5 / 200 ürün gösteriliyor (ilk 200 / 250 ürün); sayılar listelenen ürünleri kapsar.'],
-    ['cut, being counted', 200, null, 'sayılıyor…', ' · ilk 200 ürün', 'Görünüm: 5 / 200 ürün gösteriliyor (ilk 200 ürün); sayılar listelenen ürünleri kapsar.'],
-    ['full and exactly whole', 200, 200, '200', '', 'Görünüm: 5 / 200 ürün gösteriliyor.'],
-  ];
-  it.each(cases)('%s', (_name, listed, total, products, cellNote, view) => {
-    const scope = matrixScope(listed, total);
-    expect([scope.productsText, scope.cellNote, scope.viewText(5)]).toEqual([products, cellNote, view]);
+describe('the window of the matrix', () => {
+  const rows = (n: number) => Array.from({ length: n }, () => null);
+  it.each([
+    ['a page that holds them all', 0, 120, 120, '120 ürün', false, false],
+    ['the first of several pages', 0, 200, 1240, 'ilk 200 / 1.240 ürün', false, true],
+    ['a middle page', 200, 200, 1240, '201–400 / 1.240 ürün', true, true],
+    ['the last page', 1200, 40, 1240, '1.201–1.240 / 1.240 ürün', true, false],
+    ['nothing passes', 0, 0, 0, '0 ürün', false, false],
+  ])('%s', (_name, offset, shown, total, text, previous, next) => {
+    const matrix = { offset, matching_product_count: total, products: rows(shown) };
+    expect(windowText(matrix)).toBe(text);
+    expect(pageSteps(matrix)).toEqual({ previous, next });
+  });
+
+  it('sets the search\'s products beside the catalogue', () => {
+    const counts = { products: 3 } as PublicationMatrixCounts;
+    expect(productFigure({ counts, catalog_product_count: 254 }, '')).toEqual({ value: '3', note: 'Katalogdaki ürün' });
+    expect(productFigure({ counts, catalog_product_count: 1254 }, 'keten')).toEqual({
+      value: '3',
+      note: 'Aramaya uyan · katalogda 1.254',
+    });
   });
 });

@@ -1,16 +1,12 @@
-// Pure decisions of the publication matrix: the state of a cell against its product, the
-// counts, the status filter and the cards' texts (a column's bulk actions are in
-// publicationBulk.ts).
+// Pure decisions of the publication matrix: the state of a cell against its product and
+// the cards' texts (a column's bulk actions are in publicationBulk.ts; the filters and
+// figures are the native side's, over every product, in matrixWindow.ts).
 
 import { marketplaceReason } from '../../components/marketplaceReason';
-import type {
-  MarketplacePublicationCell,
-  MarketplacePublicationMatrix,
-  MarketplacePublicationProductRow,
-} from '../../api/listings';
+import type { MarketplacePublicationCell, MarketplacePublicationProductRow } from '../../api/listings';
 import { jobStatusLabel } from '../../components/jobs/jobLabels';
 import { isOnSale, publishStatusText, stateWordText, variantOutcomeText } from '../../components/stateWords';
-import { formatCount, formatMoney, parseTimestamp } from '../../format';
+import { formatMoney, parseTimestamp } from '../../format';
 
 export type CellTone = 'idle' | 'warning' | 'danger' | 'success';
 
@@ -162,146 +158,6 @@ export function publishStateText(cell: PublishFields): string | null {
   return cell.last_publish_status ? publishStatusText(cell.last_publish_status) : null;
 }
 
-export type StatusFilter = 'all' | 'not_sent' | 'linked' | 'diff' | 'content' | 'failed' | 'managed_off' | 'on_sale' | 'awaiting' | 'closed';
-
-/** Whether a cell passes a status pill. */
-function cellPasses(state: CellState, filter: StatusFilter): boolean {
-  switch (filter) {
-    case 'all':
-      return true;
-    case 'not_sent':
-      return !state.linked;
-    case 'linked':
-      return state.linked;
-    case 'diff':
-      return state.linked && state.managed && state.differs;
-    case 'content':
-      return state.contentDiffers;
-    case 'failed':
-      return state.publishFailed;
-    case 'managed_off':
-      return state.linked && !state.managed;
-    case 'on_sale':
-      return state.linked && state.onSale;
-    case 'awaiting':
-      return state.awaitingApproval;
-    case 'closed':
-      return state.closed;
-  }
-}
-
-export interface MatrixCounts {
-  products: number;
-  linked: number;
-  notSent: number;
-  difference: number;
-  /** Cells whose content changed since the last send the marketplace accepted. */
-  content: number;
-  /** Cells whose last publish was refused in whole or in part. */
-  failed: number;
-  unmanaged: number;
-  onSale: number;
-  awaiting: number;
-  closed: number;
-}
-
-/** Counts over every cell of every product, whatever the filters. */
-export function matrixCounts(matrix: MarketplacePublicationMatrix | null): MatrixCounts {
-  const counts = {
-    products: matrix?.products.length ?? 0,
-    linked: 0,
-    notSent: 0,
-    difference: 0,
-    content: 0,
-    failed: 0,
-    unmanaged: 0,
-    onSale: 0,
-    awaiting: 0,
-  };
-  for (const product of matrix?.products ?? []) {
-    for (const cell of product.marketplaces) {
-      const s = cellState(cell, product);
-      if (!s.linked) counts.notSent += 1;
-      else {
-        counts.linked += 1;
-        if (!s.managed) counts.unmanaged += 1;
-        if (s.onSale) counts.onSale += 1;
-        else if (s.awaitingApproval) counts.awaiting += 1;
-      }
-      if (s.differs && s.managed && s.linked) counts.difference += 1;
-      if (s.contentDiffers) counts.content += 1;
-      if (s.publishFailed) counts.failed += 1;
-    }
-  }
-  return { ...counts, closed: Math.max(0, counts.linked - counts.onSale - counts.awaiting) };
-}
-
-/**
- * What the matrix's counts cover. A matrix of fewer rows than its limit is the whole
- * catalogue; a full one is its newest rows, beside the catalogue's count (`null` while
- * counted or when the count failed).
- */
-export interface MatrixScope {
-  /** Product figure of the summary ("250", or "sayılıyor…"). */
-  productsText: string;
-  productsNote: string;
-  /** The tail of a count that covers the listed rows only, or "" for a whole matrix. */
-  cellNote: string;
-  /** "{shown} / {listed} ürün gösteriliyor." and, for a cut matrix, the catalogue beside it. */
-  viewText: (shown: number) => string;
-}
-
-export function matrixScope(listed: number, catalogTotal: number | null | undefined): MatrixScope {
-  const n = formatCount;
-  const whole = catalogTotal === undefined || (catalogTotal !== null && catalogTotal <= listed);
-  if (whole) {
-    return {
-      productsText: n(listed),
-      productsNote: 'Listelenen ürün',
-      cellNote: '',
-      viewText: (shown) => `Görünüm: ${n(shown)} / ${n(listed)} ürün gösteriliyor.`,
-    };
-  }
-  const of = catalogTotal === null ? `ilk ${n(listed)} ürün` : `ilk ${n(listed)} / ${n(catalogTotal)} ürün`;
-  return {
-    productsText: catalogTotal === null ? 'sayılıyor…' : n(catalogTotal),
-    productsNote: `Listelenen: ${of}`,
-    cellNote: ` · ilk ${n(listed)} ürün`,
-    viewText: (shown) => `Görünüm: ${n(shown)} / ${n(listed)} ürün gösteriliyor (${of}); sayılar listelenen ürünleri kapsar.`,
-  };
-}
-
-export const STATUS_PILLS: readonly { key: StatusFilter; label: string; count: keyof MatrixCounts }[] = [
-  { key: 'all', label: 'Tümü', count: 'products' },
-  { key: 'not_sent', label: 'Gönderilmemiş', count: 'notSent' },
-  { key: 'linked', label: 'Bağlı', count: 'linked' },
-  { key: 'diff', label: 'Fiyat/Stok farklı', count: 'difference' },
-  { key: 'content', label: 'İçerik farklı', count: 'content' },
-  { key: 'failed', label: 'Hatalı gönderim', count: 'failed' },
-  { key: 'managed_off', label: 'Yönetim dışı', count: 'unmanaged' },
-  { key: 'on_sale', label: 'Satışta', count: 'onSale' },
-  { key: 'awaiting', label: 'Onay bekliyor', count: 'awaiting' },
-  { key: 'closed', label: 'Satışa kapalı', count: 'closed' },
-];
-
-/**
- * The products shown: those with at least one cell of the chosen marketplace (`all` for
- * every cell) that passes the pill. A product without a cell of that marketplace is hidden.
- */
-export function shownProducts(
-  products: readonly MarketplacePublicationProductRow[],
-  filter: StatusFilter,
-  marketplace: string,
-): MarketplacePublicationProductRow[] {
-  return products.filter((product) =>
-    product.marketplaces.some(
-      (cell) =>
-        (marketplace === 'all' || String(cell.marketplace_id) === marketplace) &&
-        cellPasses(cellState(cell, product), filter),
-    ),
-  );
-}
-
 /** The brand and path line of a product. */
 export const brandAndCategory = (p: { brand: string | null; category_path: string | null }) =>
   `${p.brand || 'Marka yok'} · ${p.category_path || 'Kategori yok'}`;
@@ -362,11 +218,21 @@ type OperationFields = Pick<
   | 'last_price_stock_status'
   | 'last_price_stock_message'
   | 'last_price_stock_synced_at'
->;
+> &
+  Partial<Pick<MarketplacePublicationCell, 'rejection_reasons'>>;
+
+/**
+ * An operation's message as the seller reads it: the marketplace's own words, never the
+ * batch's bookkeeping ("batchRequestId=…; status=COMPLETED") alone.
+ */
+function operationMessage(message: string): string {
+  return marketplaceReason(message).reason || 'Pazaryeri işlem sonucu mesaj döndürmedi.';
+}
 
 /**
  * The later of a cell's last publish and last price/stock update (the publish on equal
  * times; an empty or unreadable date counts as the earliest), or null when neither ran.
+ * A publish the marketplace rejected afterwards reads as rejected, with its reasons.
  */
 export function lastOperation(cell: OperationFields): LastOperation | null {
   const candidates = [
@@ -388,10 +254,14 @@ export function lastOperation(cell: OperationFields): LastOperation | null {
   if (candidates.length === 0) return null;
   const time = (date: string | null) => (date ? (parseTimestamp(date) ?? 0) : 0);
   const chosen = candidates.reduce((best, c) => (time(c.date) > time(best.date) ? c : best));
+  const rejection = cell.rejection_reasons === undefined ? null : rejectionReasons({ rejection_reasons: cell.rejection_reasons });
+  if (rejection !== null && chosen.kind === 'Ürün gönderimi') {
+    return { kind: chosen.kind, statusText: 'Reddedildi', message: rejectionText(rejection), date: chosen.date || null, tone: 'danger' };
+  }
   return {
     kind: chosen.kind,
     statusText: chosen.statusText,
-    message: chosen.message.trim() || 'Pazaryeri işlem sonucu mesaj döndürmedi.',
+    message: operationMessage(chosen.message),
     date: chosen.date || null,
     tone: operationTone(chosen.status),
   };

@@ -163,15 +163,6 @@ export function PolicyModal({ xml }: { xml: XmlSourcesState }) {
             sayılır ve pazaryerine stok gönderilmez.
           </small>
         </label>
-        <label className="inline-check">
-          <input
-            type="checkbox"
-            checked={draft.prices_exclude_vat}
-            onChange={(event) => set('prices_exclude_vat', event.target.checked)}
-          />
-          Bu XML&apos;deki fiyatlar KDV hariç
-        </label>
-        <small>Açıksa içe aktarımda satış fiyatına varyantın KDV oranı eklenir (1041,58 + %20 = 1249,90).</small>
       </form>
     </Dialog>
   );

@@ -14,6 +14,7 @@ import {
 } from './sourceState';
 import type { XmlSourcesViewActions } from './sourceViewActions';
 import type { XmlSourceRow } from '../../api/xmlSources';
+import { SourcePriceSetting } from './SourcePriceSetting';
 
 interface ActionProps {
   source: XmlSourceRow;
@@ -231,6 +232,7 @@ export function XmlSourceCard({ source, isOpen, onToggleDetail, actions, isFocus
           <dd className="text-wrap">{describeSourceCheck(source)}</dd>
         </div>
       </dl>
+      <SourcePriceSetting source={source} onSaved={xml.refreshXmlSources} />
 
       <div className="xml-source-card-actions">
         <button type="button" className="small-action neutral" aria-expanded={isOpen} onClick={onToggleDetail}>

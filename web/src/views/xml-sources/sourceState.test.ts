@@ -12,6 +12,7 @@ import {
   isListedXmlSource,
   lastImportFailure,
   lastImportSummary,
+  recordedFetchFailure,
   sourceOperationState,
 } from './sourceState';
 import type { XmlCatalogMatchAnalysis } from '../../api/xmlCatalogMatches';
@@ -64,6 +65,8 @@ function source(overrides: Partial<XmlSourceRow> = {}): XmlSourceRow {
     last_failed_import_job_message: null,
     last_import_error_message: null,
     active_import_job_error: null,
+    last_fetch_failed_at: null,
+    last_fetch_error: null,
     created_at: '2026-01-01T00:00:00+00:00',
     updated_at: '2026-01-01T00:00:00+00:00',
     ...overrides,
@@ -459,5 +462,22 @@ describe('dashboard focus', () => {
     for (const request of [null, focus('products')]) {
       expect(sourcesFocusPlan(request, listed, jobs('failed'))).toEqual({ section: null, openSourceId: null, jobFilters: null });
     }
+  });
+});
+
+describe('a recorded fetch failure', () => {
+  const failed = source({
+    pending_price_stock_changes: 4,
+    last_fetch_failed_at: '2026-12-18T03:55:24+00:00',
+    last_fetch_error: 'XML kaynağı HTTP 503 döndürdü.',
+  });
+  it('stands on the card after a reload, before the open changes, with its time', () => {
+    const state = sourceOperationState(failed);
+    expect(state.label).toBe('Aktarım başarısız');
+    expect(state.detail).toMatch(/^Kaynak okunamadı \(18\.12\.2026 \d\d:55\): XML kaynağı HTTP 503 döndürdü\.$/);
+    expect(sourceOperationState({ ...failed, last_fetch_error: null, last_fetch_failed_at: null }).label).toBe('Değişim var');
+  });
+  it('is none without a recorded text', () => {
+    expect(recordedFetchFailure({ last_fetch_failed_at: 'x', last_fetch_error: null })).toBeNull();
   });
 });

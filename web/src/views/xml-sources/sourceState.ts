@@ -87,10 +87,21 @@ export function lastImportFailure(source: Partial<Pick<XmlSourceRow, ImportFailu
   return `${text}${retryQueued ? ' Yeniden deneme kuyrukta.' : ''}`;
 }
 
+/**
+ * The recorded failure to fetch or read the source's feed, with its local time, while no
+ * import has started since; null otherwise. It stands after a reload.
+ */
+export function recordedFetchFailure(source: Partial<Pick<XmlSourceRow, 'last_fetch_failed_at' | 'last_fetch_error'>>): string | null {
+  if (!source.last_fetch_error) return null;
+  const at = source.last_fetch_failed_at ? ` (${formatDateTime(source.last_fetch_failed_at)})` : '';
+  return `Kaynak okunamadı${at}: ${source.last_fetch_error}`;
+}
+
 /** The operation state of a source: the first rule that applies. `attemptFailure` is why the
  *  seller's last import or check of the source failed in this window (before any run was
  *  recorded, as a feed the pre-check could not fetch). */
-export function sourceOperationState(source: XmlSourceRow, attemptFailure: string | null = null): OperationState {
+export function sourceOperationState(source: XmlSourceRow, lastAttempt: string | null = null): OperationState {
+  const attemptFailure = lastAttempt ?? recordedFetchFailure(source);
   const openChanges = source.pending_price_stock_changes + source.queued_price_stock_changes;
   const base = ((): Omit<OperationState, 'action'> => {
     const { importFailed, retryQueued, text: failure } = importFailureOf(source);

@@ -5,7 +5,8 @@ import { Dialog } from '../../../components/Dialog';
 import { formatCount } from '../../../format';
 import type { XmlSourceSummary } from '../../../api/xmlSources';
 import { ImportWarnings } from '../ImportWarnings';
-import { attemptFailure, lastImportFailure } from '../sourceState';
+import { FailedSourceStory } from './FailedSourceStory';
+import { attemptFailure, lastImportFailure, recordedFetchFailure } from '../sourceState';
 import { runHealthAction, type HealthActionHandlers } from './healthActions';
 import {
   buildHealthFixPlan,
@@ -69,20 +70,6 @@ function IssueColumn({
   );
 }
 
-/** The failed last import, said first: the figures below are those of the products an earlier import left. */
-function ImportFailure({ text, act }: { text: string; act: (action: HealthAction) => void }) {
-  return (
-    <section className="inline-message danger xml-health-failure" role="alert" aria-label="Son aktarım başarısız" data-testid="health-import-failure">
-      <strong>Son aktarım başarısız</strong>
-      <p className="text-wrap">{text}</p>
-      <p className="text-wrap">Aşağıdaki rakamlar daha önce aktarılmış ürünlere aittir; sorun giderilince tekrar içe aktarın.</p>
-      <button type="button" className="ghost-action" onClick={() => act({ kind: 'import' })}>
-        Tekrar içe aktar
-      </button>
-    </section>
-  );
-}
-
 function ReportBody({
   report,
   act,
@@ -93,7 +80,8 @@ function ReportBody({
   failure: string | null;
 }) {
   const summary = diagnoseHealthReport(report);
-  const plan = buildHealthFixPlan(report);
+  // While the last import failed, its story holds the one import button.
+  const plan = buildHealthFixPlan(report).filter((step) => failure === null || step.action.kind !== 'import');
   const figures: [string, number][] = [
     ['Ürün', report.product_count],
     ['Varyant', report.variant_count],
@@ -109,7 +97,7 @@ function ReportBody({
   const ready = pending === 0 && failure === null;
   return (
     <>
-      {failure !== null && <ImportFailure text={failure} act={act} />}
+      {failure !== null && <h3 className="xml-health-earlier">Daha önce aktarılmış ürünler</h3>}
       <dl className="xml-health-figures">
         {figures.map(([label, value]) => (
           <div key={label} className={label === 'Son aktarımda uyarılı' && value > 0 ? 'warning' : undefined}>
@@ -122,9 +110,11 @@ function ReportBody({
         <span className="section-kicker">Rapor özeti</span>
         <strong className="text-wrap">{summary.title}</strong>
         <p className="text-wrap">{summary.description}</p>
-        <button type="button" className="primary-action" onClick={() => act(summary.action)}>
-          {summary.button}
-        </button>
+        {(failure === null || summary.action.kind !== 'import') && (
+          <button type="button" className="primary-action" onClick={() => act(summary.action)}>
+            {summary.button}
+          </button>
+        )}
       </section>
       <div className="xml-health-summary-line">
         <strong>{ready ? 'Aktarım yapısı hazır görünüyor' : 'Düzeltme gerekiyor'}</strong>
@@ -139,9 +129,11 @@ function ReportBody({
           <button type="button" className="secondary-soft-action" onClick={() => act({ kind: 'catalog' })}>
             {pending > 0 ? 'Katalog eşleştirmeyi aç' : 'Katalogu kontrol et'}
           </button>
-          <button type="button" className="ghost-action" onClick={() => act({ kind: 'import' })}>
-            Tekrar içe aktar
-          </button>
+          {failure === null && (
+            <button type="button" className="ghost-action" onClick={() => act({ kind: 'import' })}>
+              Tekrar içe aktar
+            </button>
+          )}
           <button type="button" className="ghost-action" onClick={() => act({ kind: 'products', filter: null })}>
             Ürün havuzunda göster
           </button>
@@ -217,7 +209,7 @@ function ReportBody({
 export function XmlHealthModal({ health, handlers, attemptError = null }: Props) {
   const source: XmlSourceSummary | null = health.healthXmlSource;
   if (!source) return null;
-  const failure = attemptFailure(attemptError, source.id) ?? lastImportFailure(source);
+  const failure = attemptFailure(attemptError, source.id) ?? lastImportFailure(source) ?? recordedFetchFailure(source);
   const act = (action: HealthAction) => {
     health.closeXmlSourceHealth();
     runHealthAction(handlers, source, action);
@@ -241,7 +233,15 @@ export function XmlHealthModal({ health, handlers, attemptError = null }: Props)
           <strong>Rapor hazırlanamadı</strong> {health.xmlSourceHealthError}
         </div>
       ) : health.xmlSourceHealthReport ? (
-        <ReportBody report={health.xmlSourceHealthReport} act={act} failure={failure} />
+        <>
+          {failure !== null && (
+            <FailedSourceStory source={source} text={failure} act={act} onSourceSaved={handlers.sourceSaved} />
+          )}
+          {/* An import that did not happen has no figures: only a source with earlier products shows them. */}
+          {(failure === null || health.xmlSourceHealthReport.product_count > 0) && (
+            <ReportBody report={health.xmlSourceHealthReport} act={act} failure={failure} />
+          )}
+        </>
       ) : null}
     </Dialog>
   );

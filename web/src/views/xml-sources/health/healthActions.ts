@@ -12,6 +12,8 @@ export interface HealthActionHandlers {
   importSource: (source: XmlSourceSummary) => void;
   /** Opens the source's price/stock changes. */
   viewPriceStock: (source: XmlSourceSummary) => void;
+  /** Reads the sources again after one was changed (its address mended). */
+  sourceSaved: () => void;
 }
 
 export function runHealthAction(handlers: HealthActionHandlers, source: XmlSourceSummary, action: HealthAction) {

@@ -6,7 +6,7 @@ import { CatalogReadinessBlock } from '../health/CatalogReadinessBlock';
 import type { HealthActionHandlers } from '../health/healthActions';
 import { useXmlSourceHealth } from '../health/useXmlSourceHealth';
 import { XmlHealthModal } from '../health/XmlHealthModal';
-import { attemptFailure } from '../sourceState';
+import { attemptFailure, recordedFetchFailure } from '../sourceState';
 import type { XmlSourcesState } from '../useXmlSources';
 import type { XmlSourceRow } from '../../../api/xmlSources';
 import type { CatalogDecisionDeps } from './useCatalogDecisions';
@@ -51,6 +51,7 @@ export function useXmlSourceSlots({ xml, localCatalog, onOpenProducts, onViewCha
     },
     importSource: (source) => void xml.handleImportXmlSource(source.id),
     viewPriceStock: (source) => onViewChanges(source.id),
+    sourceSaved: () => void xml.refreshXmlSources(),
   };
 
   const slots = {
@@ -73,7 +74,8 @@ export function useXmlSourceSlots({ xml, localCatalog, onOpenProducts, onViewCha
         importFailure={
           attemptFailure(xml.sourceError, source.id) ??
           (source.last_import_status === 'failed' ? source.last_import_error_message : null) ??
-          source.active_import_job_error
+          source.active_import_job_error ??
+          recordedFetchFailure(source)
         }
         handlers={handlers}
         openHealth={(row) => void health.openXmlSourceHealth(row)}
