@@ -24,6 +24,7 @@ constexpr std::string_view kVariantUpdateColumns[] = {"sku",
                                                       "calculated_price",
                                                       "currency",
                                                       "tax_rate",
+                                                      "tax_rate_unread",
                                                       "stock_quantity",
                                                       "stock_unknown",
                                                       "weight",
@@ -82,7 +83,7 @@ void apply_hand_edits(db::Connection& connection, ImportHandEdits& hand, std::in
 // Where the change test finds the stored price side and stock in a variant lookup.
 constexpr int kStoredSalePrice = 4;
 constexpr int kStoredCurrency = 6;
-constexpr int kStoredStock = 8;
+constexpr int kStoredStock = 9;
 
 // The row's keys, figures and options as the variant's columns take them.
 struct VariantValues {
@@ -99,11 +100,15 @@ struct VariantValues {
     // Said by the feed's stock (settle_feed_stock); a row without one keeps the stored state.
     std::optional<std::string_view> stock_unknown_text;
     std::int64_t stock_unknown = 0;
+    // The feed's stock was empty or unreadable: a new variant's stock is unknown.
+    bool stock_unread = false;
     std::optional<double> purchase_price;
     std::optional<double> weight;
     std::optional<double> desi;
     std::optional<double> feed_tax_rate;
-    double tax_rate = kDefaultTaxRate;
+    // The feed's rate text that is no rate: the variant holds no rate beside it.
+    std::optional<std::string_view> tax_rate_unread;
+    std::optional<double> tax_rate;
     std::optional<std::string> option_1;
     std::optional<std::string> option_2;
     std::optional<std::string> option_3;
@@ -123,11 +128,14 @@ struct VariantValues {
           stock(feed_stock.value_or(0)),
           stock_unknown_text(present(row, import::kStockUnknownKey)),
           stock_unknown(stock_unknown_text == "1" ? 1 : 0),
+          stock_unread(present(row, import::kStockUnreadKey) == "1"),
           purchase_price(prices.purchase_price),
           weight(import::parse_xml_measure(present(row, "weight"))),
           desi(import::parse_xml_measure(present(row, "desi"))),
           feed_tax_rate(import::parse_xml_measure(present(row, "tax_rate"))),
-          tax_rate(feed_tax_rate.value_or(kDefaultTaxRate)),
+          tax_rate_unread(present(row, import::kTaxRateUnreadKey)),
+          tax_rate(tax_rate_unread ? std::nullopt
+                                   : std::optional<double>(feed_tax_rate.value_or(kDefaultTaxRate))),
           option_1(option_name(row, 0)),
           option_2(option_name(row, 1)),
           option_3(option_name(row, 2)),
@@ -315,15 +323,16 @@ std::int64_t insert_variant(db::Connection& connection, std::int64_t product_id,
         .prepare(
             R"sql(
                 INSERT INTO product_variants (product_id, external_variant_code, sku, barcode,
-                purchase_price, sale_price, currency, tax_rate, stock_quantity, stock_unknown, weight,
-                desi, option_1_name, option_1_value, option_2_name, option_2_value, option_3_name,
-                option_3_value, data_hash, last_seen_at, created_at, updated_at)
-                VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)
+                purchase_price, sale_price, currency, tax_rate, tax_rate_unread, stock_quantity,
+                stock_unknown, weight, desi, option_1_name, option_1_value, option_2_name, option_2_value,
+                option_3_name, option_3_value, data_hash, last_seen_at, created_at, updated_at)
+                VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)
             )sql")
         .bind_all(product_id, v.code, v.sku, v.barcode, v.purchase_price, v.sale_price,
-                  std::string_view(v.currency), v.tax_rate, v.stock, v.stock_unknown, v.weight, v.desi,
-                  v.option_1, v.value_1, v.option_2, v.value_2, v.option_3, v.value_3, data_hash, time_stamp,
-                  time_stamp, time_stamp)
+                  std::string_view(v.currency), v.tax_rate, v.tax_rate_unread, v.stock,
+                  std::int64_t{v.stock_unknown != 0 || v.stock_unread ? 1 : 0}, v.weight, v.desi, v.option_1,
+                  v.value_1, v.option_2, v.value_2, v.option_3, v.value_3, data_hash, time_stamp, time_stamp,
+                  time_stamp)
         .run();
     return connection.last_insert_rowid();
 }
@@ -380,7 +389,8 @@ std::int64_t update_variant(db::Connection& connection, std::int64_t product_id,
                                   value_of(v.sale_price),
                                   value_of(v.sale_price),
                                   std::string_view(v.currency),
-                                  v.tax_rate,
+                                  value_of(v.tax_rate),
+                                  value_of(v.tax_rate_unread),
                                   v.stock,
                                   v.stock_unknown,
                                   value_of(v.weight),
@@ -421,7 +431,9 @@ std::int64_t update_variant(db::Connection& connection, std::int64_t product_id,
     keep_unless_given("sale_price", v.sale_price.has_value());
     keep_unless_given("calculated_price", v.sale_price.has_value());
     keep_unless_given("currency", v.currency_given);
-    keep_unless_given("tax_rate", v.feed_tax_rate.has_value());
+    // A rate read or a text that is no rate replaces the stored pair; no rate text keeps it.
+    keep_unless_given("tax_rate", v.feed_tax_rate.has_value() || v.tax_rate_unread.has_value());
+    keep_unless_given("tax_rate_unread", v.feed_tax_rate.has_value() || v.tax_rate_unread.has_value());
     // An unknown stock stores no figure (0 beside the mark) and is no stock change.
     keep_unless_given("stock_quantity", v.feed_stock.has_value() || v.stock_unknown != 0);
     keep_unless_given("stock_unknown", v.stock_unknown_text.has_value());
