@@ -234,6 +234,20 @@ TEST_F(FeedNumberForms, AVatRateIsReadAsWrittenAndOneThatIsNoRateIsNeverADefault
         EXPECT_EQ(shown["tax_rate"].is_null() ? "-" : fmt::format("{:.1f}", shown["tax_rate"].get<double>()),
                   rate.rate);
     }
+    // The wizard's simulation on the same basis, before any source holds it, shows the same.
+    const json stored = ok("list_field_mappings", {{"xmlSourceId", id}});
+    json trial = json::array();
+    for (const json& row : stored)
+        trial.push_back(
+            mapping(row["source_field_path"].get<std::string>(), row["target_field"].get<std::string>()));
+    const json wizard = ok("simulate_xml_template", {{"request",
+                                                      {{"source_url", feeds_.url("/feed.xml")},
+                                                       {"product_node_path", "/Urunler/Urun"},
+                                                       {"mappings", trial},
+                                                       {"limit", 20},
+                                                       {"prices_exclude_vat", true}}}});
+    EXPECT_EQ(wizard["products"], preview["products"]);
+
     // Readiness names the text, for every marketplace.
     const json check =
         ok("check_product_readiness", {{"request", {{"product_id", 10}, {"marketplace_id", 2}}}});
