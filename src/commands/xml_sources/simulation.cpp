@@ -24,17 +24,22 @@ namespace {
 
 // The preview of one product node as the import prepares it; one the import would not take
 // (no name) as written, with the preview's own warnings.
-import::XmlPreviewProduct preview_product(const xml_import::ItemPreparer& preparer, import::XmlNode node,
-                                          std::span<const import::FieldMappingRule> rules,
-                                          std::string_view product_node_path){
+auto preview_product(const xml_import::ItemPreparer& preparer, import::XmlNode node,
+                     std::span<const import::FieldMappingRule> rules, std::string_view product_node_path)
+    -> import::XmlPreviewProduct {
     xml_import::PreparedItem item = preparer.prepare(node, import::apply_field_mappings(node, rules));
-if (item.failure) return import::build_xml_preview_product(node, rules, product_node_path);
-import::XmlPreviewProduct product = import::preview_of_rows(item.row, item.variants);
-for (std::string& reason : item.warnings.reasons()) product.warnings.push_back(std::move(reason));
-return product;
-}  // namespace
+    if (item.failure) return import::build_xml_preview_product(node, rules, product_node_path);
+    auto product = import::preview_of_rows(item.row, item.variants);
+    // A VAT-exclusive price without a rate had the default added: a new variant stores it.
+    for (std::size_t i = 0; i < product.variants.size() && i < item.prices.size(); ++i) {
+        if (item.prices[i].net_sale_price && !product.variants[i].tax_rate)
+            product.variants[i].tax_rate = xml_import::kDefaultTaxRate;
+    }
+    for (std::string& reason : item.warnings.reasons()) product.warnings.push_back(std::move(reason));
+    return product;
+}
 
-}  // namespace velmora
+}  // namespace
 
 std::size_t preview_product_count(std::optional<std::uint64_t> limit) {
     if (!limit) return 5;

@@ -1,6 +1,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 
 #include "core/products/currency.hpp"
@@ -83,6 +84,7 @@ void apply_hand_edits(db::Connection& connection, ImportHandEdits& hand, std::in
 // Where the change test finds the stored price side and stock in a variant lookup.
 constexpr int kStoredSalePrice = 4;
 constexpr int kStoredCurrency = 6;
+constexpr int kStoredTaxRate = 7;
 constexpr int kStoredStock = 9;
 
 // The row's keys, figures and options as the variant's columns take them.
@@ -91,6 +93,7 @@ struct VariantValues {
     std::optional<std::string_view> sku;
     std::optional<std::string_view> barcode;
     std::optional<double> sale_price;
+    std::optional<double> net_sale_price;
     // A lira name ("TL", "₺") is stored as its code, so that readiness, sends and exports
     // see one currency.
     std::string currency;
@@ -122,6 +125,7 @@ struct VariantValues {
           sku(present(row, "sku")),
           barcode(present(row, "barcode")),
           sale_price(prices.sale_price),
+          net_sale_price(prices.net_sale_price),
           currency(products::canonical_currency(present(row, "currency").value_or("TRY"))),
           currency_given(present(row, "currency").has_value()),
           feed_stock(import::parse_stock_text(present(row, "stock_quantity"))),
@@ -374,15 +378,26 @@ void record_price_stock_change(db::Connection& connection, std::int64_t product_
         price_stock_value_json(new_currency, new_price, new_stock), time_stamp, import_batch_id);
 }
 
+// A VAT-exclusive price the feed gave no rate for takes the rate the found variant stores.
+VariantValues with_stored_rate(const VariantValues& feed, const db::Statement& lookup) {
+    VariantValues v = feed;
+    if (v.net_sale_price && *v.net_sale_price > 0 && !lookup.is_null(kStoredTaxRate)) {
+        const double rate = lookup.column_double(kStoredTaxRate);
+        v.sale_price = std::round(*v.net_sale_price * (100.0 + rate)) / 100.0;
+    }
+    return v;
+}
+
 // Overwrites the found variant where it differs: what the feed does not give and what
 // the seller keeps by hand stay as stored; a change of price side or stock is recorded.
 std::int64_t update_variant(db::Connection& connection, std::int64_t product_id, StoredVariantSearch& search,
-                            const MappedRow& row, const VariantValues& v, const std::string& data_hash,
+                            const MappedRow& row, const VariantValues& feed, const std::string& data_hash,
                             const std::string& time_stamp, ImportHandEdits* hand,
                             std::optional<std::int64_t> import_batch_id) {
     db::Statement& lookup = *search.lookup;
     const std::int64_t id = lookup.column_int64(0);
     const StoredFigures stored = stored_figures(lookup);
+    const VariantValues v = with_stored_rate(feed, lookup);
     const ColumnValue values[] = {value_of(v.sku),
                                   value_of(v.barcode),
                                   value_of(v.purchase_price),

@@ -170,7 +170,8 @@ TEST_F(FeedNumberForms, ASourceWhosePricesExcludeVatStoresThemWithIt) {
     EXPECT_DOUBLE_EQ(*price_of("P3"), 60.0);
     EXPECT_EQ(column_of("P3", "tax_rate"), "20.0");
     EXPECT_EQ(warning_of(result["items"][2]),
-              "Fiyatlar KDV hariç, XML KDV oranı vermiyor: %20 eklendi ve oran %20 kaydedildi.");
+              "Fiyatlar KDV hariç, XML KDV oranı vermiyor: varyantın kayıtlı KDV oranı (yeni varyantta %20) "
+              "eklendi.");
     // The basis is said once for the run, not on each item.
     EXPECT_EQ(
         std::count(result["first_warnings"].begin(), result["first_warnings"].end(),
@@ -178,6 +179,12 @@ TEST_F(FeedNumberForms, ASourceWhosePricesExcludeVatStoresThemWithIt) {
                    "yuvarlanarak) kaydedildi."),
         1);
     EXPECT_EQ(result["warning_items"], 1);
+
+    // A stored variant adds the rate it stores, never another.
+    sql("UPDATE product_variants SET tax_rate = 10 WHERE sku = 'P3'");
+    ok("import_xml_source", {{"sourceId", id}});
+    EXPECT_DOUBLE_EQ(*price_of("P3"), 55.0);
+    EXPECT_EQ(column_of("P3", "tax_rate"), "10.0");
 
     // The setting is the source's own: another import of the same figures without it keeps them.
     const json row = exclude_vat(id, false);
@@ -209,7 +216,9 @@ TEST_F(FeedNumberForms, AVatRateIsReadAsWrittenAndOneThatIsNoRateIsNeverADefault
         {"200", std::nullopt, "-", no_rate + "KDV oranı okunamadı: \"200\"; oran kaydedilmedi." + no_price},
         {"-20", std::nullopt, "-", no_rate + "KDV oranı okunamadı: \"-20\"; oran kaydedilmedi." + no_price},
         {"yok", std::nullopt, "-", no_rate + "KDV oranı okunamadı: \"yok\"; oran kaydedilmedi." + no_price},
-        {"", 120, "20.0", "Fiyatlar KDV hariç, XML KDV oranı vermiyor: %20 eklendi ve oran %20 kaydedildi."},
+        {"", 120, "20.0",
+         "Fiyatlar KDV hariç, XML KDV oranı vermiyor: varyantın kayıtlı KDV oranı (yeni varyantta %20) "
+         "eklendi."},
     };
     std::vector<std::tuple<std::string, std::string, std::string>> items;
     for (const Rate& rate : rates) items.emplace_back("100", "3", rate.written);
