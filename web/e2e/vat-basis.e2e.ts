@@ -2,32 +2,20 @@
 // VAT out, the field step proposes "KDV hariç" with the reason, the simulation shows the
 // price the import stores, and the import stores it so.
 
+import { readFileSync } from 'node:fs';
 import { expect, test } from './fixtures';
 import { startXmlFeed, type FakeXmlFeed } from './fakes/wizardFeed';
 import { AppFrame } from './pages/AppFrame';
 import { XmlWizardPage } from './pages/XmlWizardPage';
 
-const product = (base: string, code: string, name: string, price: string, barcode: string) => `
-  <urun>
-    <urun_kodu>${code}</urun_kodu>
-    <urun_adi>${name}</urun_adi>
-    <marka>Anka</marka>
-    <kategori>Mutfak &gt; Tencere</kategori>
-    <fiyat>${price}</fiyat>
-    <kdv_orani>%20</kdv_orani>
-    <kdv_dahil>Hayır</kdv_dahil>
-    <stok>4 adet</stok>
-    <barkod>${barcode}</barkod>
-    <resim>${base}/img/${code}.png</resim>
-  </urun>`;
-
-const feedText = (base: string) => `<?xml version="1.0" encoding="UTF-8"?>
-<urunler>${product(base, 'T-1', 'Çelik Tencere', '833,25', '8690000000005')}${product(base, 'T-2', 'Döküm Tava', '500', '8690000000012')}
-</urunler>`;
+const wholesalerFeed = readFileSync(
+  new URL('../../tests/fixtures/feeds/wholesaler_rates_currencies_and_stock.xml', import.meta.url),
+  'utf8',
+);
 
 let feed: FakeXmlFeed;
 test.beforeEach(async () => {
-  feed = await startXmlFeed(feedText);
+  feed = await startXmlFeed(() => wholesalerFeed);
 });
 test.afterEach(async () => {
   await feed.close();
@@ -47,14 +35,14 @@ test('a feed that says its prices exclude VAT is imported with the VAT the selle
   const basis = wizard.modal.getByTestId('vat-basis');
   await expect(basis).toContainText('XML\'deki "kdv_dahil" alanı "Hayır" diyor: fiyatlar KDV hariç');
   await expect(basis.getByRole('radio', { name: /Fiyatlar KDV hariç/ })).toBeChecked();
-  // The simulation shows what the import will store: 833,25 with 20 % added.
-  await expect(wizard.previewVariants(0)).toContainText('999,90');
+  // The simulation shows what the import will store: 100 with its "%10" added.
+  await expect(wizard.previewVariants(0)).toContainText('110,00');
 
   // Another basis is simulated at once; the seller's choice is what the import uses.
   await basis.getByRole('radio', { name: /Fiyatlar KDV dahil/ }).check();
-  await expect(wizard.previewVariants(0)).toContainText('833,25');
+  await expect(wizard.previewVariants(0)).toContainText('100,00');
   await basis.getByRole('radio', { name: /Fiyatlar KDV hariç/ }).check();
-  await expect(wizard.previewVariants(0)).toContainText('999,90');
+  await expect(wizard.previewVariants(0)).toContainText('110,00');
 
   await wizard.approveFields();
   for (const [step, group] of [
@@ -82,5 +70,5 @@ test('a feed that says its prices exclude VAT is imported with the VAT the selle
     'list_product_variants',
     { productId: products.find((row) => row.name === 'Çelik Tencere')?.id },
   );
-  expect(variants.map((v) => [v.sale_price, v.tax_rate, v.stock_quantity])).toEqual([[999.9, 20, 4]]);
+  expect(variants.map((v) => [v.sale_price, v.tax_rate, v.stock_quantity])).toEqual([[110, 10, 5]]);
 });
