@@ -446,8 +446,9 @@ std::int64_t update_variant(db::Connection& connection, std::int64_t product_id,
     keep_unless_given("sale_price", v.sale_price.has_value());
     keep_unless_given("calculated_price", v.sale_price.has_value());
     keep_unless_given("currency", v.currency_given);
-    // A rate read or a text that is no rate replaces the stored pair; no rate text keeps it.
-    keep_unless_given("tax_rate", v.feed_tax_rate.has_value() || v.tax_rate_unread.has_value());
+    // A rate read replaces the stored one; a text that is no rate keeps it, beside the text
+    // readiness names until a feed or the seller gives a rate.
+    keep_unless_given("tax_rate", v.feed_tax_rate.has_value());
     keep_unless_given("tax_rate_unread", v.feed_tax_rate.has_value() || v.tax_rate_unread.has_value());
     // An unknown stock stores no figure (0 beside the mark) and is no stock change.
     keep_unless_given("stock_quantity", v.feed_stock.has_value() || v.stock_unknown != 0);

@@ -263,7 +263,11 @@ TEST_F(FeedNumberForms, AVatRateIsReadAsWrittenAndOneThatIsNoRateIsNeverADefault
     EXPECT_NE(check.dump().find("Varyant 1: KDV oranı okunamadı: \\\"200\\\"."), std::string::npos)
         << check.dump();
 
-    // A rate given later replaces the text that was no rate; the price is reckoned with it.
+    // A stored rate stays beside a text that is no rate; a rate given later replaces the
+    // text, and the price is reckoned with it.
+    sql("UPDATE product_variants SET tax_rate = 18 WHERE sku = 'P11'");
+    ok("import_xml_source", {{"sourceId", id}});
+    EXPECT_EQ(column_of("P11", "tax_rate") + " " + column_of("P11", "tax_rate_unread"), "18.0 -20");
     std::get<2>(items[9]) = "%20";
     feed_of(items);
     ok("import_xml_source", {{"sourceId", id}});
