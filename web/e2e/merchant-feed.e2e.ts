@@ -41,5 +41,7 @@ test('a merchant feed gets the fields most items hold, named options and all its
   // The first item is "in stock" without a count: one piece, not none.
   await expect(wizard.previewCards.first()).toContainText('Keten Gömlek');
   await expect(wizard.previewVariants(0)).toContainText('Renk: Lacivert / Beden: M');
-  await expect(wizard.previewVariants(0)).toContainText('549,90');
+  // The price the import stores: the item's sale price, not its list price.
+  await expect(wizard.previewVariants(0)).toContainText('449,90');
+  await expect(wizard.previewVariants(0)).not.toContainText('549,90');
 });

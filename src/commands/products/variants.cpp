@@ -134,7 +134,7 @@ ProductVariantRow update_product_variant(const AppState& state, const UpdateProd
                 UPDATE product_variants SET external_variant_code = ?, sku = ?, barcode = ?, option_1_name =
                 ?, option_1_value = ?, option_2_name = ?, option_2_value = ?, option_3_name = ?,
                 option_3_value = ?, purchase_price = ?, sale_price = ?, calculated_price = ?, currency = ?,
-                tax_rate = ?, stock_unknown = stock_unknown AND stock_quantity = ?15, stock_quantity = ?15,
+                tax_rate = ?, stock_unknown = 0, stock_quantity = ?15,
                 weight = ?, desi = ?, status = ?, updated_at = ? WHERE id = ? AND product_id = ?
             )sql",
             input.external_variant_code, input.sku, input.barcode, input.option_1_name, input.option_1_value,
@@ -142,6 +142,10 @@ ProductVariantRow update_product_variant(const AppState& state, const UpdateProd
             input.purchase_price, input.sale_price, input.sale_price, input.currency, input.tax_rate,
             input.stock_quantity, input.weight, input.desi, input.status, now, request.id,
             request.product_id);
+        // A rate the seller gave replaces the feed's text that was no rate.
+        connection.execute(
+            R"sql(UPDATE product_variants SET tax_rate_unread = NULL WHERE id = ? AND tax_rate IS NOT NULL)sql",
+            request.id);
         save_variant_image(connection, request.product_id, request.id, input.image_url, now);
         // A listed variant's new price or stock reaches its marketplaces as a feed's would.
         record_hand_price_stock_change(connection, request.product_id, request.id, before,

@@ -33,6 +33,7 @@ XmlPreview simulate_xml_template(const SimulateXmlTemplateRequest& request) {
     config.source_type = "url";
     config.source_url = required_text(request.source_url, "XML URL");
     config.product_node_path = required_text(request.product_node_path, "Ürün node path");
+    config.prices_exclude_vat = request.prices_exclude_vat.value_or(false) ? 1 : 0;
     auto rules = import::validate_template_mappings(request.mappings);
     return simulate_xml_products(config, std::move(rules), request.limit, {}, request.rival_price_path);
 }

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "core/import/product_fields.hpp"
 #include "core/import/product_node_reader.hpp"
+#include "core/xml_import/import_item.hpp"
 #include "core/xml_sources/feed_stream.hpp"
 #include "platform/error.hpp"
 #include "platform/json_text.hpp"
@@ -17,6 +19,27 @@ VELMORA_RECORD(XmlSampleField, path, name, value, values, repeat_count)
 }  // namespace velmora::import
 
 namespace velmora {
+
+namespace {
+
+// The preview of one product node as the import prepares it; one the import would not take
+// (no name) as written, with the preview's own warnings.
+auto preview_product(const xml_import::ItemPreparer& preparer, import::XmlNode node,
+                     std::span<const import::FieldMappingRule> rules, std::string_view product_node_path)
+    -> import::XmlPreviewProduct {
+    xml_import::PreparedItem item = preparer.prepare(node, import::apply_field_mappings(node, rules));
+    if (item.failure) return import::build_xml_preview_product(node, rules, product_node_path);
+    auto product = import::preview_of_rows(item.row, item.variants);
+    // A VAT-exclusive price without a rate had the default added: a new variant stores it.
+    for (std::size_t i = 0; i < product.variants.size() && i < item.prices.size(); ++i) {
+        if (item.prices[i].net_sale_price && !product.variants[i].tax_rate)
+            product.variants[i].tax_rate = xml_import::kDefaultTaxRate;
+    }
+    for (std::string& reason : item.warnings.reasons()) product.warnings.push_back(std::move(reason));
+    return product;
+}
+
+}  // namespace
 
 std::size_t preview_product_count(std::optional<std::uint64_t> limit) {
     if (!limit) return 5;
@@ -61,10 +84,16 @@ XmlPreview simulate_xml_products(const XmlSourceConfigRow& config,
     XmlPreview preview;
     preview.product_node_path = product_node_path;
     preview.variant_node_path = variant_node_path;
+    // Each product's figures are settled by the import's own preparer, so that the preview
+    // shows the prices, VAT and stock an import stores.
+    xml_import::ProductTarget target;
+    target.in_stock_quantity = config.in_stock_quantity;
+    target.prices_exclude_vat = config.prices_exclude_vat != 0;
+    const xml_import::ItemPreparer preparer(target, rules, product_node_path, {});
     while (preview.products.size() < wanted) {
         auto node = import::next_product_node(reader);
         if (!node) break;
-        preview.products.push_back(import::build_xml_preview_product(*node, rules, product_node_path));
+        preview.products.push_back(preview_product(preparer, *node, rules, product_node_path));
     }
     if (preview.products.size() < wanted && reader.error())
         preview.warnings.push_back(reader.error()->describe());

@@ -91,7 +91,8 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 std::optional<std::int64_t> leading_number(std::string_view& text, bool& decimal, bool& guessed) {
     const auto number = read_number_prefix(text, NumberKind::count);
     if (!number) return std::nullopt;
-    decimal = decimal || number->has_fraction;
+    // A fraction of zeros ("7,00") is the whole count itself, no decimal to name.
+    decimal = decimal || (number->has_fraction && number->value != static_cast<double>(number->whole));
     guessed = guessed || number->guessed_thousands;
     return number->whole;
 }

@@ -89,6 +89,14 @@ bool any_non_blank_text(const std::optional<std::string>& a, const std::optional
 //! only "in stock") or known ("0"); set by the import once it has read the row's stock.
 inline constexpr std::string_view kStockUnknownKey = "stock_unknown";
 
+//! The mapped row's key set ("1") when the feed gave a stock no rule reads, or none where
+//! the source maps one: a stored variant keeps its stock, a new one's is unknown.
+inline constexpr std::string_view kStockUnreadKey = "stock_unread";
+
+//! The mapped row's key holding a VAT rate text that is no rate (read_feed_rate): the
+//! variant keeps it beside no rate, for readiness to name.
+inline constexpr std::string_view kTaxRateUnreadKey = "tax_rate_unread";
+
 inline constexpr std::string_view kChangePrice = "price";
 inline constexpr std::string_view kChangeStock = "stock";
 inline constexpr std::string_view kChangePriceStock = "price_stock";

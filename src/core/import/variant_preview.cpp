@@ -122,9 +122,12 @@ XmlPreviewProduct build_xml_preview_product(XmlNode node, std::span<const FieldM
     MappedRow row = apply_field_mappings(node, mappings);
     extract_xml_product(row, node, product_node_path);
     take_price_of_sale(row, node, mappings);
-    std::vector<MappedRow> variant_rows = extract_xml_variants(row, node, mappings);
-    if (variant_rows.empty()) variant_rows.push_back(row);
+    const std::vector<MappedRow> variant_rows = extract_xml_variants(row, node, mappings);
+    return preview_of_rows(row, variant_rows);
+}
 
+XmlPreviewProduct preview_of_rows(const MappedRow& row, std::span<const MappedRow> variant_rows) {
+    if (variant_rows.empty()) variant_rows = std::span<const MappedRow>(&row, 1);
     XmlPreviewProduct product;
     product.name = row_value(row, "name");
     product.brand = row_value(row, "brand");

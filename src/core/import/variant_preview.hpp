@@ -42,9 +42,13 @@ std::optional<std::string> infer_variant_node_path(std::span<const FieldMappingR
 std::optional<std::string> fallback_variant_node_path(std::span<const FieldMappingRule> mappings,
                                                       std::string_view product_node_path);
 
-//! The preview of one product node read at `product_node_path`.
+//! The preview of one product node read at `product_node_path`, its figures as written.
 XmlPreviewProduct build_xml_preview_product(XmlNode node, std::span<const FieldMappingRule> mappings,
                                             std::string_view product_node_path);
+
+//! The preview of a product row and its variant rows (the product row itself when none),
+//! as extracted or as an import settled them.
+XmlPreviewProduct preview_of_rows(const MappedRow& row, std::span<const MappedRow> variant_rows);
 
 //! The distinct image URLs of the row's image list, in order.
 std::vector<std::string> product_image_urls(const MappedRow& row);

@@ -154,8 +154,8 @@ void hold_unsendable(const db::Pool& pool, std::string_view marketplace_code, st
         db::Connection connection = pool.acquire();
         last_price = listing_price(connection, product_id, marketplace_id);
     }
-    const std::vector<std::string> reasons =
-        marketplace::settle_price_stock_rows(rows, overrides, last_price, stock_zero);
+    const std::vector<std::string> reasons = marketplace::settle_price_stock_rows(
+        rows, overrides, last_price, stock_zero, marketplace::sole_price_currency(marketplace_code));
     if (reasons.empty()) return;
     const std::string message = fmt::format("Fiyat/stok gönderimi bekletildi. {}", fmt::join(reasons, " "));
     if (!stock_zero)
@@ -488,6 +488,7 @@ std::string handle_sync_price_stock_job(const AppState& state, const ActiveCatal
                                      send.marketplace_id, rows, send.stock_zero);
     hold_unsendable(send.pool, send.account.code, send.job_id, send.product_id, send.marketplace_id, rows,
                     send.overrides, send.stock_zero);
+    notes += marketplace::negative_stock_note(rows, send.stock_zero);
     std::vector<marketplace::MarketplacePriceStockItem> items =
         marketplace::build_price_stock_items(std::move(rows), send.overrides, send.stock_zero);
     const MarketplaceLiveSnapshot snapshot = variant_stock_summary(items);

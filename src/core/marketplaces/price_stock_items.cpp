@@ -2,9 +2,12 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 #include "core/marketplaces/product_payload_builder.hpp"
 #include "core/text_utils.hpp"
 #include "platform/error.hpp"
+#include "platform/text.hpp"
 
 namespace velmora::marketplace {
 
@@ -50,10 +53,23 @@ bool valid_price(std::optional<double> price) { return price && *price > 0; }
 
 std::vector<std::string> settle_price_stock_rows(std::vector<PriceStockVariantRow>& rows,
                                                  const PriceOverrides& overrides,
-                                                 std::optional<double> listing_price, bool stock_zero) {
+                                                 std::optional<double> listing_price, bool stock_zero,
+                                                 std::optional<std::string_view> sole_currency) {
     std::vector<std::string> reasons;
     for (PriceStockVariantRow& row : rows) {
         const std::string label = variant_label(row);
+        if (sole_currency && text::trim(row.currency) != *sole_currency) {
+            // A price in another currency would be read as one in the marketplace's own.
+            if ((stock_zero || row.stock_quantity <= 0) && valid_price(listing_price)) {
+                row.sale_price = listing_price;
+                row.currency = std::string(*sole_currency);
+            } else {
+                reasons.push_back(
+                    fmt::format("{} varyantının fiyatı {} cinsinden; bu pazaryeri yalnızca {} "
+                                "fiyat alır.",
+                                label, text::trim(row.currency), *sole_currency));
+            }
+        }
         if (!non_empty_trimmed_text(row.barcode))
             reasons.push_back(fmt::format("{} varyantının barkodu yok.", label));
         if (!non_empty_trimmed_text(row.sku))
@@ -70,6 +86,23 @@ std::vector<std::string> settle_price_stock_rows(std::vector<PriceStockVariantRo
             fmt::format("{} varyantının geçerli bir satış fiyatı yok (boş, 0 ya da negatif).", label));
     }
     return reasons;
+}
+
+std::optional<std::string_view> sole_price_currency(std::string_view code) {
+    if (code == "trendyol") return std::string_view("TRY");
+    return std::nullopt;
+}
+
+std::string negative_stock_note(const std::vector<PriceStockVariantRow>& rows, bool stock_zero) {
+    if (stock_zero) return {};
+    std::string named;
+    for (const PriceStockVariantRow& row : rows) {
+        if (row.stock_quantity >= 0) continue;
+        if (!named.empty()) named += ", ";
+        named += fmt::format("{} ({})", variant_label(row), row.stock_quantity);
+    }
+    if (named.empty()) return {};
+    return fmt::format(" Stoğu negatif olan varyantlar için 0 gönderildi: {}.", named);
 }
 
 std::vector<PriceStockVariantRow> take_unknown_stock_rows(std::vector<PriceStockVariantRow>& rows,
@@ -116,7 +149,7 @@ std::vector<MarketplacePriceStockItem> build_price_stock_items(std::vector<Price
                          .barcode = std::move(barcode),
                          .sale_price = *price,
                          .currency = std::move(row.currency),
-                         .stock_quantity = stock_zero ? 0 : row.stock_quantity});
+                         .stock_quantity = stock_zero ? 0 : std::max<std::int64_t>(row.stock_quantity, 0)});
     }
     return items;
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -50,9 +51,21 @@ using PriceOverrides = std::unordered_map<std::int64_t, std::optional<double>>;
 //! A variant whose stock is 0, or every variant when `stock_zero` is set, takes
 //! `listing_price` (the price the marketplace last took) when it has none of its own, so a
 //! drop to 0 is never held back by a price.
-std::vector<std::string> settle_price_stock_rows(std::vector<PriceStockVariantRow>& rows,
-                                                 const PriceOverrides& overrides,
-                                                 std::optional<double> listing_price, bool stock_zero);
+//! With `sole_currency` (a marketplace that takes prices in one currency only) a price in
+//! another is held likewise, naming its currency; a variant sent stock 0 takes the listing's
+//! price in its place.
+std::vector<std::string> settle_price_stock_rows(
+    std::vector<PriceStockVariantRow>& rows, const PriceOverrides& overrides,
+    std::optional<double> listing_price, bool stock_zero,
+    std::optional<std::string_view> sole_currency = std::nullopt);
+
+//! The one currency the marketplace of `code` takes prices in ("TRY" for Trendyol); none
+//! for a marketplace that names the currency beside each price.
+std::optional<std::string_view> sole_price_currency(std::string_view code);
+
+//! " S1 varyantının stoğu negatif (-3); 0 gönderildi.": the rows whose stock is below 0,
+//! which build_price_stock_items sends as 0; empty when none (or with `stock_zero`).
+std::string negative_stock_note(const std::vector<PriceStockVariantRow>& rows, bool stock_zero);
 
 //! Takes the rows whose stock is unknown out of `rows` and answers them, in row order; none
 //! when `stock_zero` is set (a drop to 0 sends 0 for every variant).
@@ -63,8 +76,8 @@ std::vector<PriceStockVariantRow> take_unknown_stock_rows(std::vector<PriceStock
 std::string unknown_stock_sentence(const std::vector<PriceStockVariantRow>& rows);
 
 //! One item per row, in row order, with trimmed codes; stock 0 for every item when
-//! `stock_zero` is set. The first incomplete row ends the whole conversion: throws
-//! "SKU eksik.", "Barkod eksik.", "Satış fiyatı geçersiz." or, unless `stock_zero`, the
+//! `stock_zero` is set, and for a row whose stock is below 0. The first incomplete row ends the whole
+//! conversion: throws "SKU eksik.", "Barkod eksik.", "Satış fiyatı geçersiz." or, unless `stock_zero`, the
 //! unknown currency's text (checked in this order).
 std::vector<MarketplacePriceStockItem> build_price_stock_items(std::vector<PriceStockVariantRow> rows,
                                                                const PriceOverrides& overrides,

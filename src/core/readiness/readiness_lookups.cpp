@@ -58,8 +58,8 @@ std::vector<PublishVariantRow> load_readiness_variants(db::Connection& catalog, 
                                              R"sql(
                                                        SELECT sku, barcode, option_1_value, option_2_value,
                                                        option_3_value, tax_rate, desi, sale_price,
-                                                       stock_quantity, status, currency, stock_unknown
-                                                       FROM product_variants
+                                                       stock_quantity, status, currency, stock_unknown,
+                                                       tax_rate_unread FROM product_variants
                                                        WHERE product_id = ? ORDER BY id
                                                    )sql",
                                              product_id);

@@ -20,6 +20,9 @@ bool is_blank(const std::optional<std::string>& value) { return !value || text::
 
 bool positive(const std::optional<double>& value) { return value && *value > 0; }
 
+// The one currency Trendyol takes prices in.
+constexpr std::string_view kTrendyolCurrency = "TRY";
+
 // A price in a currency the marketplace would not read is never sent.
 std::string currency_issue(int n, std::string_view currency) {
     if (text::trim(currency).empty()) return fmt::format("Varyant {}: para birimi eksik.", n);
@@ -279,12 +282,22 @@ void ReadinessEvaluator::add_variant_issues(const std::vector<const PublishVaria
         }
         if (!positive(variant->sale_price))
             issues.push_back(fmt::format("Varyant {}: satış fiyatı geçersiz.", n));
-        if (!products::is_known_currency(variant->currency))
+        if (!products::is_known_currency(variant->currency)) {
             issues.push_back(currency_issue(n, variant->currency));
-        if (marketplace.trendyol) {
+        } else if (marketplace.trendyol && variant->currency != kTrendyolCurrency) {
+            issues.push_back(fmt::format("Varyant {}: fiyat {} cinsinden; Trendyol yalnızca {} fiyat alır.",
+                                         n, variant->currency, kTrendyolCurrency));
+        }
+        // A rate the feed wrote and no rule read is named, never replaced by a default.
+        if (variant->tax_rate_unread) {
+            issues.push_back(fmt::format("Varyant {}: KDV oranı okunamadı: \"{}\".", n,
+                                         text::trim(*variant->tax_rate_unread)));
+        } else if (marketplace.trendyol) {
             // A variant's own value wins over the account default, even when it is not positive.
             const auto vat = variant->tax_rate ? variant->tax_rate : marketplace.settings.default_vat_rate;
             if (!positive(vat)) issues.push_back(fmt::format("Varyant {}: KDV oranı eksik.", n));
+        }
+        if (marketplace.trendyol) {
             const auto desi = variant->desi ? variant->desi : marketplace.settings.default_dimensional_weight;
             if (!positive(desi))
                 issues.push_back(fmt::format("Varyant {}: desi/dimensional weight eksik.", n));

@@ -313,6 +313,33 @@ void ItemImporter::write_local_options(const std::vector<MappedRow>& variants, c
     }
 }
 
+namespace {
+
+// The rate a VAT-exclusive source adds to the row's sale price: the one the variant stores.
+// A feed without a rate adds the stored variant's (a new one stores the default), and says
+// so; one whose rate is no rate gives no price, as none can be reckoned.
+struct VatToAdd {
+    std::optional<double> rate;
+    bool variants_own = false;  // no rate in the feed: a stored variant adds its own
+};
+
+VatToAdd vat_to_add(MappedRow& figures, std::optional<double> rate, ItemWarnings& warnings) {
+    if (rate) return {rate};
+    if (!import::row_text(figures, "sale_price")) return {};
+    if (import::row_text(figures, import::kTaxRateUnreadKey)) {
+        figures.erase(figures.find("sale_price"));
+        warnings.add("Fiyatlar KDV hariç, KDV oranı okunamadı: satış fiyatı alınmadı.");
+        return {};
+    }
+    warnings.add(
+        fmt::format("Fiyatlar KDV hariç, XML KDV oranı vermiyor: varyantın kayıtlı KDV oranı (yeni varyantta "
+                    "%{}) eklendi.",
+                    kDefaultTaxRate));
+    return {kDefaultTaxRate, true};
+}
+
+}  // namespace
+
 // The item's product row completed from its node, and its variant rows; no rows when an
 // option of the item was rejected.
 std::vector<MappedRow> ItemPreparer::extract_rows(import::XmlNode node, MappedRow& row) const {
@@ -339,17 +366,17 @@ SettledFigures ItemPreparer::settle_values(import::XmlNode node, MappedRow& row,
     warnings.dropped_nul_bytes(read.dropped_nul_bytes());
     SettledFigures settled;
     const auto settle_figures = [&](MappedRow& figures) {
-        if (settle_feed_stock(figures, target_.in_stock_quantity, warnings)) ++settled.stock_unknown_variants;
-        std::optional<double> vat;
-        if (target_.prices_exclude_vat) {
-            vat = import::parse_xml_measure(import::row_text(figures, "tax_rate"));
-            if (!vat) vat = import::parse_xml_measure(import::row_text(row, "tax_rate"));
-            if (!vat || *vat < 0 || *vat > 100) vat = kDefaultTaxRate;
-        }
+        if (settle_feed_stock(figures, target_.in_stock_quantity, warnings, stock_mapped_))
+            ++settled.stock_unknown_variants;
+        const std::optional<double> rate = settle_feed_rate(figures, row, warnings);
+        const VatToAdd vat = target_.prices_exclude_vat ? vat_to_add(figures, rate, warnings) : VatToAdd{};
         SettledPrices& settled_prices = prices.emplace_back();
-        const bool priced = settle_feed_price(figures, "sale_price", "Satış fiyatı", vat, warnings,
+        const std::optional<double> written =
+            import::parse_xml_price(import::row_text(figures, "sale_price"));
+        const bool priced = settle_feed_price(figures, "sale_price", "Satış fiyatı", vat.rate, warnings,
                                               settled_prices.sale_price);
-        settled.vat_added = settled.vat_added || (priced && vat);
+        if (priced && vat.variants_own) settled_prices.net_sale_price = written;
+        settled.vat_added = settled.vat_added || (priced && vat.rate);
         settle_feed_price(figures, "purchase_price", "Alış fiyatı", std::nullopt, warnings,
                           settled_prices.purchase_price);
     };
@@ -422,7 +449,10 @@ ItemPreparer::ItemPreparer(ProductTarget target, std::span<const import::FieldMa
     : target_(target),
       mappings_(mappings),
       product_node_path_(std::move(product_node_path)),
-      rejected_options_(std::move(rejected_options)) {}
+      rejected_options_(std::move(rejected_options)),
+      stock_mapped_(std::any_of(mappings.begin(), mappings.end(), [](const import::FieldMappingRule& rule) {
+          return rule.target_field == "stock_quantity";
+      })) {}
 
 PreparedItem ItemPreparer::prepare(import::XmlNode node, MappedRow row) const {
     PreparedItem item;

@@ -151,6 +151,7 @@ private:
     std::span<const import::FieldMappingRule> mappings_;
     std::string product_node_path_;
     std::set<std::string, std::less<>> rejected_options_;
+    bool stock_mapped_ = false;  // the source maps a stock: an item without one is unread
 };
 
 //! Imports the items of one run. Holds the run's decisions and catalogue candidates; what

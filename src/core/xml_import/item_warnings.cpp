@@ -7,7 +7,9 @@
 #include <cmath>
 #include <system_error>
 
+#include "core/import/feed_rates.hpp"
 #include "core/import/product_node.hpp"
+#include "core/products/currency.hpp"
 #include "core/text_bounds.hpp"
 
 namespace velmora::xml_import {
@@ -77,12 +79,21 @@ void bound_feed_texts(import::MappedRow& row, std::vector<std::string>& reasons)
 }
 
 bool settle_feed_stock(import::MappedRow& row, std::optional<std::int64_t> in_stock_quantity,
-                       ItemWarnings& warnings) {
+                       ItemWarnings& warnings, bool stock_mapped) {
     const auto text = import::row_text(row, "stock_quantity");
-    if (!text) return false;
+    if (!text) {
+        if (!stock_mapped) return false;
+        warnings.add("Stok boş geldi; stok değiştirilmedi.");
+        if (const auto blank = row.find("stock_quantity"); blank != row.end()) row.erase(blank);
+        import::set_row_text(row, import::kStockUnreadKey, "1");
+        return false;
+    }
     const auto stock = import::read_feed_stock(*text, in_stock_quantity);
     if (!stock) {
+        // No figure: a stored variant keeps its stock, a new one's is unknown.
         warnings.add(fmt::format("Stok \"{}\" okunamadı; stok değiştirilmedi.", shown(*text)));
+        row.erase(row.find("stock_quantity"));
+        import::set_row_text(row, import::kStockUnreadKey, "1");
         return false;
     }
     if (!stock->known) {
@@ -113,7 +124,8 @@ bool settle_feed_stock(import::MappedRow& row, std::optional<std::int64_t> in_st
         quantity = import::kMaxVariantStock;
     }
     if (quantity < 0)
-        warnings.add(fmt::format("Stok negatif geldi ({}); yayına hazır sayılmaz.", shown(*text)));
+        warnings.add(fmt::format("Stok negatif geldi ({}); yayına hazır sayılmaz, pazaryerine 0 gönderilir.",
+                                 shown(*text)));
     import::set_row_text(row, "stock_quantity", std::to_string(quantity));
     return false;
 }
@@ -133,6 +145,50 @@ std::optional<double> stored_figure(const std::string& digits, double value) {
 
 }  // namespace
 
+namespace {
+
+// A currency written beside a price is the price's own: where it is not the source's (the
+// row's currency, else the lira), the sale price keeps it, and either price says so.
+void settle_written_currency(import::MappedRow& row, std::string_view key, std::string_view label,
+                             std::string_view text, std::optional<std::string_view> written,
+                             ItemWarnings& warnings) {
+    if (!written) return;
+    const auto given = import::row_text(row, "currency");
+    const std::string source = products::canonical_currency(given.value_or(kSourceCurrency));
+    if (source == *written) {
+        if (!given) import::set_row_text(row, "currency", *written);
+        return;
+    }
+    if (key == "sale_price") {
+        warnings.add(
+            fmt::format("{} \"{}\" {} olarak yazılmış, kaynağın para birimi {}; fiyat {} olarak alındı.",
+                        label, shown(text), *written, source, *written));
+        import::set_row_text(row, "currency", *written);
+    } else {
+        warnings.add(fmt::format("{} \"{}\" {} olarak yazılmış, satış fiyatının para birimi {}.", label,
+                                 shown(text), *written, source));
+    }
+}
+
+}  // namespace
+
+std::optional<double> settle_feed_rate(import::MappedRow& row, const import::MappedRow& product_row,
+                                       ItemWarnings& warnings) {
+    auto text = import::row_text(row, "tax_rate");
+    if (!text) text = import::row_text(product_row, "tax_rate");
+    if (!text) return std::nullopt;
+    const std::string written(*text);
+    const import::FeedRate read = import::read_feed_rate(written);
+    if (read.warning) warnings.add(*read.warning);
+    if (!read.rate) {
+        if (const auto found = row.find("tax_rate"); found != row.end()) row.erase(found);
+        import::set_row_text(row, import::kTaxRateUnreadKey, written);
+        return std::nullopt;
+    }
+    import::set_row_text(row, "tax_rate", fmt::format("{}", *read.rate));
+    return read.rate;
+}
+
 bool settle_feed_price(import::MappedRow& row, std::string_view key, std::string_view label,
                        std::optional<double> vat_rate, ItemWarnings& warnings,
                        std::optional<double>& stored) {
@@ -151,8 +207,7 @@ bool settle_feed_price(import::MappedRow& row, std::string_view key, std::string
     if (value < 0)
         warnings.add(fmt::format("{} negatif geldi ({}); yayına hazır sayılmaz.", label, shown(*text)));
     if (vat_rate && value > 0) value = std::round(value * (100.0 + *vat_rate)) / 100.0;
-    if (number->currency && !import::row_text(row, "currency"))
-        import::set_row_text(row, "currency", *number->currency);
+    settle_written_currency(row, key, label, *text, number->currency, warnings);
     // Six decimals: no reader of the stored text takes its point for a thousands separator.
     const std::string digits = fmt::format("{:.6f}", value);
     import::set_row_text(row, key, digits);

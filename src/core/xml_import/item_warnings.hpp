@@ -28,23 +28,35 @@ void bound_feed_texts(import::MappedRow& row, std::vector<std::string>& reasons)
 
 class ItemWarnings;
 
+//! The currency of a source's prices where its feed names none.
+inline constexpr std::string_view kSourceCurrency = "TRY";
+
 //! Reads the row's stock as the feed wrote it (read_feed_stock) and stores the quantity as
 //! digits: a word or a figure is named in the warnings with what it was read as, a stock
-//! past kMaxVariantStock is cut to it and a negative one noted. An unreadable stock is
-//! noted and left, so that the import keeps the stored one. An in-stock word the source
-//! gives no quantity for leaves no figure and marks the row's stock unknown
-//! (import::kStockUnknownKey "1"); any readable stock marks it known ("0"). Answers whether the
-//! stock is unknown.
+//! past kMaxVariantStock is cut to it and a negative one noted. An unreadable stock, and
+//! with `stock_mapped` an empty or missing one, is quoted and left out of the row, marked
+//! import::kStockUnreadKey: a stored variant keeps its stock, a new one's is unknown. An
+//! in-stock word the source gives no quantity for leaves no figure and marks the row's
+//! stock unknown (import::kStockUnknownKey "1"); any readable stock marks it known ("0").
+//! Answers whether the stock is unknown.
 bool settle_feed_stock(import::MappedRow& row, std::optional<std::int64_t> in_stock_quantity,
-                       ItemWarnings& warnings);
+                       ItemWarnings& warnings, bool stock_mapped = false);
+
+//! Reads the row's VAT rate (the product row's when the row has none) by read_feed_rate and
+//! stores it as plain digits, its guess or refusal in the warnings. A text that is no rate
+//! is left out of the row and kept under import::kTaxRateUnreadKey, so that the variant
+//! holds no rate and readiness names the text. Answers the rate read, if any.
+std::optional<double> settle_feed_rate(import::MappedRow& row, const import::MappedRow& product_row,
+                                       ItemWarnings& warnings);
 
 //! Reads the row's price under `key` as the feed wrote it (read_feed_number) and stores it
 //! as plain digits: a guessed thousands separator and a negative price are named in the
 //! warnings; an unreadable one is quoted there and left, so that nothing is taken from it
 //! and its variant is never said to have no price. A currency sign or word fills the row's
-//! currency when it names none. With `vat_rate` the feed's price excludes VAT: it is stored
-//! with that rate added, rounded to kuruş. Answers whether a price was read; `stored` takes
-//! the figure the stored text reads as (none when it reads as none).
+//! currency when it names none; one that is not the source's (the row's, else
+//! kSourceCurrency) is named, and the sale price keeps it as the row's currency. With `vat_rate` the feed's
+//! price excludes VAT: it is stored with that rate added, rounded to kuruş. Answers whether a price was read;
+//! `stored` takes the figure the stored text reads as (none when it reads as none).
 bool settle_feed_price(import::MappedRow& row, std::string_view key, std::string_view label,
                        std::optional<double> vat_rate, ItemWarnings& warnings, std::optional<double>& stored);
 

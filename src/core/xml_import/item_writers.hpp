@@ -134,6 +134,9 @@ struct FoundVariants {
 struct SettledPrices {
     std::optional<double> sale_price;
     std::optional<double> purchase_price;
+    //! A VAT-exclusive sale price the feed gave no rate for, as written: `sale_price` holds it
+    //! with kDefaultTaxRate added, and a stored variant adds the rate it stores instead.
+    std::optional<double> net_sale_price;
 };
 
 //! Finds the product's variant by `external_variant_code`, `sku`, `barcode`, its option

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <iterator>
 #include <span>
 
@@ -19,10 +20,10 @@ namespace velmora::xml_import {
 namespace {
 
 // The columns an import update of a variant writes, in the order the update sets them.
-constexpr auto kVariantUpdateColumns = with_seen_columns(std::array<std::string_view, 17>{
+constexpr auto kVariantUpdateColumns = with_seen_columns(std::array<std::string_view, 18>{
     "sku", "barcode", "purchase_price", "sale_price", "calculated_price", "currency", "tax_rate",
-    "stock_quantity", "stock_unknown", "weight", "desi", "option_1_name", "option_1_value", "option_2_name",
-    "option_2_value", "option_3_name", "option_3_value"});
+    "tax_rate_unread", "stock_quantity", "stock_unknown", "weight", "desi", "option_1_name", "option_1_value",
+    "option_2_name", "option_2_value", "option_3_name", "option_3_value"});
 
 // The place of `column` among kVariantUpdateColumns, or none.
 std::optional<std::size_t> variant_update_column(std::string_view column) {
@@ -75,7 +76,8 @@ void apply_hand_edits(db::Connection& connection, ImportHandEdits& hand, std::in
 // Where the change test finds the stored price side and stock in a variant lookup.
 constexpr int kStoredSalePrice = 4;
 constexpr int kStoredCurrency = 6;
-constexpr int kStoredStock = 8;
+constexpr int kStoredTaxRate = 7;
+constexpr int kStoredStock = 9;
 
 // The row's keys, figures and options as the variant's columns take them.
 struct VariantValues {
@@ -83,6 +85,7 @@ struct VariantValues {
     std::optional<std::string_view> sku;
     std::optional<std::string_view> barcode;
     std::optional<double> sale_price;
+    std::optional<double> net_sale_price;
     // A lira name ("TL", "₺") is stored as its code, so that readiness, sends and exports
     // see one currency.
     std::string currency;
@@ -92,11 +95,15 @@ struct VariantValues {
     // Said by the feed's stock (settle_feed_stock); a row without one keeps the stored state.
     std::optional<std::string_view> stock_unknown_text;
     std::int64_t stock_unknown = 0;
+    // The feed's stock was empty or unreadable: a new variant's stock is unknown.
+    bool stock_unread = false;
     std::optional<double> purchase_price;
     std::optional<double> weight;
     std::optional<double> desi;
     std::optional<double> feed_tax_rate;
-    double tax_rate = kDefaultTaxRate;
+    // The feed's rate text that is no rate: the variant holds no rate beside it.
+    std::optional<std::string_view> tax_rate_unread;
+    std::optional<double> tax_rate;
     std::optional<std::string> option_1;
     std::optional<std::string> option_2;
     std::optional<std::string> option_3;
@@ -110,17 +117,21 @@ struct VariantValues {
           sku(present(row, "sku")),
           barcode(present(row, "barcode")),
           sale_price(prices.sale_price),
+          net_sale_price(prices.net_sale_price),
           currency(products::canonical_currency(present(row, "currency").value_or("TRY"))),
           currency_given(present(row, "currency").has_value()),
           feed_stock(import::parse_stock_text(present(row, "stock_quantity"))),
           stock(feed_stock.value_or(0)),
           stock_unknown_text(present(row, import::kStockUnknownKey)),
           stock_unknown(stock_unknown_text == "1" ? 1 : 0),
+          stock_unread(present(row, import::kStockUnreadKey) == "1"),
           purchase_price(prices.purchase_price),
           weight(import::parse_xml_measure(present(row, "weight"))),
           desi(import::parse_xml_measure(present(row, "desi"))),
           feed_tax_rate(import::parse_xml_measure(present(row, "tax_rate"))),
-          tax_rate(feed_tax_rate.value_or(kDefaultTaxRate)),
+          tax_rate_unread(present(row, import::kTaxRateUnreadKey)),
+          tax_rate(tax_rate_unread ? std::nullopt
+                                   : std::optional<double>(feed_tax_rate.value_or(kDefaultTaxRate))),
           option_1(option_name(row, 0)),
           option_2(option_name(row, 1)),
           option_3(option_name(row, 2)),
@@ -308,15 +319,16 @@ std::int64_t insert_variant(db::Connection& connection, std::int64_t product_id,
         .prepare(
             R"sql(
                 INSERT INTO product_variants (product_id, external_variant_code, sku, barcode,
-                purchase_price, sale_price, currency, tax_rate, stock_quantity, stock_unknown, weight,
-                desi, option_1_name, option_1_value, option_2_name, option_2_value, option_3_name,
-                option_3_value, data_hash, last_seen_at, created_at, updated_at)
-                VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)
+                purchase_price, sale_price, currency, tax_rate, tax_rate_unread, stock_quantity,
+                stock_unknown, weight, desi, option_1_name, option_1_value, option_2_name, option_2_value,
+                option_3_name, option_3_value, data_hash, last_seen_at, created_at, updated_at)
+                VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)
             )sql")
         .bind_all(product_id, v.code, v.sku, v.barcode, v.purchase_price, v.sale_price,
-                  std::string_view(v.currency), v.tax_rate, v.stock, v.stock_unknown, v.weight, v.desi,
-                  v.option_1, v.value_1, v.option_2, v.value_2, v.option_3, v.value_3, data_hash, time_stamp,
-                  time_stamp, time_stamp)
+                  std::string_view(v.currency), v.tax_rate, v.tax_rate_unread, v.stock,
+                  std::int64_t{v.stock_unknown != 0 || v.stock_unread ? 1 : 0}, v.weight, v.desi, v.option_1,
+                  v.value_1, v.option_2, v.value_2, v.option_3, v.value_3, data_hash, time_stamp, time_stamp,
+                  time_stamp)
         .run();
     return connection.last_insert_rowid();
 }
@@ -365,21 +377,33 @@ void record_price_stock_change(db::Connection& connection, std::int64_t product_
         price_stock_value_json(new_currency, new_price, new_stock), time_stamp, import_batch_id);
 }
 
+// A VAT-exclusive price the feed gave no rate for takes the rate the found variant stores.
+VariantValues with_stored_rate(const VariantValues& feed, const db::Statement& lookup) {
+    VariantValues v = feed;
+    if (v.net_sale_price && *v.net_sale_price > 0 && !lookup.is_null(kStoredTaxRate)) {
+        const double rate = lookup.column_double(kStoredTaxRate);
+        v.sale_price = std::round(*v.net_sale_price * (100.0 + rate)) / 100.0;
+    }
+    return v;
+}
+
 // Overwrites the found variant where it differs: what the feed does not give and what
 // the seller keeps by hand stay as stored; a change of price side or stock is recorded.
 std::int64_t update_variant(db::Connection& connection, std::int64_t product_id, StoredVariantSearch& search,
-                            const MappedRow& row, const VariantValues& v, const std::string& data_hash,
+                            const MappedRow& row, const VariantValues& feed, const std::string& data_hash,
                             const std::string& time_stamp, ImportHandEdits* hand,
                             std::optional<std::int64_t> import_batch_id) {
     db::Statement& lookup = *search.lookup;
     const std::int64_t id = lookup.column_int64(0);
     const StoredFigures stored = stored_figures(lookup);
+    const VariantValues v = with_stored_rate(feed, lookup);
     const auto values = with_seen_values(
-        std::array<ColumnValue, 17>{
+        std::array<ColumnValue, 18>{
             value_of(v.sku), value_of(v.barcode), value_of(v.purchase_price), value_of(v.sale_price),
-            value_of(v.sale_price), std::string_view(v.currency), v.tax_rate, v.stock, v.stock_unknown,
-            value_of(v.weight), value_of(v.desi), value_of(v.option_1), value_of(v.value_1),
-            value_of(v.option_2), value_of(v.value_2), value_of(v.option_3), value_of(v.value_3)},
+            value_of(v.sale_price), std::string_view(v.currency), value_of(v.tax_rate),
+            value_of(v.tax_rate_unread), v.stock, v.stock_unknown, value_of(v.weight), value_of(v.desi),
+            value_of(v.option_1), value_of(v.value_1), value_of(v.option_2), value_of(v.value_2),
+            value_of(v.option_3), value_of(v.value_3)},
         data_hash, time_stamp);
     ChangedColumns update("product_variants", kVariantUpdateColumns);
     update.compare(lookup, values);
@@ -404,7 +428,10 @@ std::int64_t update_variant(db::Connection& connection, std::int64_t product_id,
     keep_unless_given("sale_price", v.sale_price.has_value());
     keep_unless_given("calculated_price", v.sale_price.has_value());
     keep_unless_given("currency", v.currency_given);
+    // A rate read replaces the stored one; a text that is no rate keeps it, beside the text
+    // readiness names until a feed or the seller gives a rate.
     keep_unless_given("tax_rate", v.feed_tax_rate.has_value());
+    keep_unless_given("tax_rate_unread", v.feed_tax_rate.has_value() || v.tax_rate_unread.has_value());
     // An unknown stock stores no figure (0 beside the mark) and is no stock change.
     keep_unless_given("stock_quantity", v.feed_stock.has_value() || v.stock_unknown != 0);
     keep_unless_given("stock_unknown", v.stock_unknown_text.has_value());

@@ -84,8 +84,11 @@ struct SimulateXmlTemplateRequest {
     std::optional<std::uint64_t> limit;
     //! A field whose price every variant also shows beside its sale price.
     std::optional<std::string> rival_price_path;
+    //! The VAT basis the preview's prices are settled on: true when they exclude VAT.
+    std::optional<bool> prices_exclude_vat;
 };
-VELMORA_RECORD(SimulateXmlTemplateRequest, source_url, product_node_path, mappings, limit, rival_price_path)
+VELMORA_RECORD(SimulateXmlTemplateRequest, source_url, product_node_path, mappings, limit, rival_price_path,
+               prices_exclude_vat)
 
 //! `analyze_xml_catalog_matches`.
 struct AnalyzeXmlCatalogMatchesRequest {

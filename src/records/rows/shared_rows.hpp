@@ -120,9 +120,11 @@ struct PublishVariantRow {
     std::string currency;
     //! 1 when no stock figure is known (the feed said only "in stock").
     std::int64_t stock_unknown = 0;
+    //! The feed's VAT rate text that is no rate; the variant then holds none.
+    std::optional<std::string> tax_rate_unread;
 };
 VELMORA_RECORD(PublishVariantRow, sku, barcode, option_1_value, option_2_value, option_3_value, tax_rate,
-               desi, sale_price, stock_quantity, status, currency, stock_unknown)
+               desi, sale_price, stock_quantity, status, currency, stock_unknown, tax_rate_unread)
 
 //! A product with one marketplace it is synced to.
 struct ProductMarketplacePairRow {

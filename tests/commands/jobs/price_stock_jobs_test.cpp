@@ -694,3 +694,47 @@ TEST(VariantStockSummary, LowestPriceStockSumFirstCurrency) {
 
 }  // namespace
 }  // namespace velmora
+
+namespace velmora {
+namespace {
+
+TEST_F(PriceStockJobs, ANegativeStockGoesOutAsZeroAndAForeignPriceNeverToTrendyol) {
+    FakeMarketplace generic;
+    testing::script_generic_sends(generic);
+    generic.start();
+    trendyol_.on("POST", kTrendyolPath, FakeAnswer(R"({"message":"ok"})"));
+    account(kTrendyol, trendyol_);
+    account(kOpencart, generic);
+    active_.execute(R"sql(UPDATE product_variants SET stock_quantity = -3 WHERE id = ?)sql", v1_);
+    for (const std::int64_t marketplace : {kTrendyol, kOpencart}) {
+        enqueue("enqueue_sync_price_stock", marketplace);
+        const json result = run();
+        EXPECT_EQ(result["job"]["status"], "success") << marketplace;
+        EXPECT_NE(result["message"].get<std::string>().find(
+                      "Stoğu negatif olan varyantlar için 0 gönderildi: S1 (-3)."),
+                  std::string::npos)
+            << result["message"];
+    }
+    EXPECT_EQ(trendyol_items(), "B1:0:100,B2:0:80");
+    const json sent = json::parse(generic.last().body);
+    EXPECT_EQ(sent.dump().find("-3"), std::string::npos) << sent.dump();
+
+    // A price in dollars is held for Trendyol, which reads every price as lira, and still
+    // goes to the generic API beside its currency.
+    active_.execute(R"sql(UPDATE product_variants SET stock_quantity = 4, currency = 'USD' WHERE id = ?)sql",
+                    v1_);
+    const std::size_t trendyol_sends = trendyol_.count();
+    enqueue("enqueue_sync_price_stock", kTrendyol);
+    const json held = run();
+    EXPECT_EQ(held["job"]["status"], "failed");
+    EXPECT_EQ(held["message"],
+              "Ürün #1 trendyol: Fiyat/stok gönderimi bekletildi. S1 varyantının fiyatı USD cinsinden; bu "
+              "pazaryeri yalnızca TRY fiyat alır.");
+    EXPECT_EQ(trendyol_.count(), trendyol_sends);
+    enqueue("enqueue_sync_price_stock", kOpencart);
+    EXPECT_EQ(run()["job"]["status"], "success");
+    EXPECT_NE(generic.last().body.find("USD"), std::string::npos) << generic.last().body;
+}
+
+}  // namespace
+}  // namespace velmora

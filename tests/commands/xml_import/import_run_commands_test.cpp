@@ -296,7 +296,7 @@ TEST_F(ImportRunCommands, ItemsTakenWithWarningsAreCountedAndReported) {
     const std::int64_t source = file_source();
     const auto product = [](std::string code, std::string price, std::string barcode) {
         return "<Urun><UrunKodu>" + code + "</UrunKodu><UrunAdi>Ürün " + code + "</UrunAdi>" + price +
-               "<Barkod>" + barcode + "</Barkod></Urun>";
+               "<Barkod>" + barcode + "</Barkod><Stok>3</Stok></Urun>";
     };
     write_feed(std::string(kFeedHead) + product("P1", "", "8690000000005") +
                product("P2", "<Fiyat>10</Fiyat>", "86900ABC") + product("P3", "<Fiyat>10</Fiyat>", "123") +
@@ -342,7 +342,7 @@ TEST_F(ImportRunCommands, AHugeValueIsStoredToItsBoundAndNamedInTheReport) {
     for (int i = 0; i < 40000; ++i) description += "ç";
     write_feed(std::string(kFeedHead) + "<Urun><UrunKodu>K1</UrunKodu><UrunAdi>" + std::string(3 << 20, 'a') +
                "</UrunAdi><Aciklama>" + description + "</Aciklama><Marka>Mar" + std::string(1, '\0') +
-               "ka</Marka><Fiyat>10</Fiyat><Barkod>8690000000005</Barkod></Urun></Urunler>");
+               "ka</Marka><Fiyat>10</Fiyat><Barkod>8690000000005</Barkod><Stok>1</Stok></Urun></Urunler>");
     const json result = import(source);
     EXPECT_EQ(result["warning_items"], 1);
     EXPECT_EQ(

@@ -177,12 +177,13 @@ TEST_F(SellerFeedShapes, AttributeNamedOptionsInsideVariantsAreOfferedSimulatedA
     // Each word, figure, cut, zero price and negative stock is named in the warnings.
     EXPECT_EQ(result["warning_items"], 3);
     const std::string warnings = result["first_warnings"].dump();
-    for (const char* expected : {"Pamuklu Tişört: ", "Stok \\\">10\\\" olarak geldi; 10 adet sayıldı.",
-                                 "Stok \\\"Var\\\" olarak geldi; 5 adet sayıldı.",
-                                 "Stok \\\"Tükendi\\\" olarak geldi; 0 adet sayıldı.",
-                                 "Örme Kazak: Satış fiyatı 0 geldi; yayına hazır sayılmaz.",
-                                 "Stok 9000000000000000000 geldi; bir varyant için en fazla 1000000 olabilir",
-                                 "Bez Çanta: Stok negatif geldi (-2); yayına hazır sayılmaz."}) {
+    for (const char* expected :
+         {"Pamuklu Tişört: ", "Stok \\\">10\\\" olarak geldi; 10 adet sayıldı.",
+          "Stok \\\"Var\\\" olarak geldi; 5 adet sayıldı.",
+          "Stok \\\"Tükendi\\\" olarak geldi; 0 adet sayıldı.",
+          "Örme Kazak: Satış fiyatı 0 geldi; yayına hazır sayılmaz.",
+          "Stok 9000000000000000000 geldi; bir varyant için en fazla 1000000 olabilir",
+          "Bez Çanta: Stok negatif geldi (-2); yayına hazır sayılmaz, pazaryerine 0 gönderilir."}) {
         EXPECT_NE(warnings.find(expected), std::string::npos) << expected << "\n" << warnings;
     }
 }

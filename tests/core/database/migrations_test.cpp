@@ -139,7 +139,8 @@ TEST(ProfileMigrations, EmbedsEveryFileWithCrLfLineEnds) {
         {91, "variant stock unknown"},
         {95, "accepted content"},
         {120, "search rows in bulk"},
-        {121, "source fetch failure"}};
+        {121, "source fetch failure"},
+        {122, "variant tax rate unread"}};
     ASSERT_EQ(list.size(), expected.size());
     for (std::size_t i = 0; i < list.size(); ++i) {
         EXPECT_EQ(list[i].version, expected[i].first);

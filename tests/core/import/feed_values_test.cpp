@@ -182,8 +182,9 @@ TEST(ReadFeedStock, FiguresAndWordsAsSuppliersWriteThem) {
         // A decimal mark: the whole units, named as a guess.
         {"1,5", {{1, Form::decimal}}},
         {"2.50", {{2, Form::decimal}}},
-        {"3.0", {{3, Form::decimal}}},
-        {"1.000,00", {{1000, Form::decimal}}},
+        // A fraction of zeros is the whole count, no decimal to name.
+        {"3.0", {{3, Form::number}}},
+        {"1.000,00", {{1000, Form::number}}},
         {"1,000.5", {{1000, Form::decimal}}},
         {"1234.567", {{1234, Form::decimal}}},
         {"-1,5", {{-1, Form::decimal}}},

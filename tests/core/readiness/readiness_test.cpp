@@ -99,6 +99,25 @@ TEST_F(ReadinessTest, VariantRulesNumberOnlyActiveVariantsAndDefaultsApplyToTren
                      "Varyant 2: stok bilinmiyor (XML yalnızca \"stokta\" diyor, adet vermiyor)."}));
 }
 
+TEST_F(ReadinessTest, AFeedRateThatIsNoRateAndAForeignPriceAreNamed) {
+    trendyol_setup();
+    const std::int64_t id = ready_trendyol_product();
+    ASSERT_EQ(issues(id, kTrendyol), Texts{});
+    active_.execute(R"sql(DELETE FROM product_variants)sql");
+    variant(id, {.tax_rate = std::nullopt});
+    variant(id, {.sku = "SKU-2", .barcode = "8690002"});
+    active_.execute(R"sql(UPDATE product_variants SET tax_rate_unread = ' %200 ' WHERE sku = 'SKU-1')sql");
+    active_.execute(R"sql(UPDATE product_variants SET currency = 'USD' WHERE sku = 'SKU-2')sql");
+    // Never the account's default rate in place of what the feed wrote.
+    EXPECT_EQ(issues(id, kTrendyol),
+              (Texts{"Varyant 1: KDV oranı okunamadı: \"%200\".",
+                     "Varyant 2: fiyat USD cinsinden; Trendyol yalnızca TRY fiyat alır."}));
+    // A marketplace that takes each price beside its currency takes the dollars.
+    map_category(kPazarama, "Giyim > Gömlek");
+    map_brand(kPazarama, "Nova");
+    EXPECT_EQ(issues(id, kPazarama), (Texts{"Varyant 1: KDV oranı okunamadı: \"%200\"."}));
+}
+
 TEST_F(ReadinessTest, RequiredAttributesComeBeforeTheBrandAndCheckEachSourceValue) {
     map_category(kTrendyol, "Giyim > Gömlek");
     account(kTrendyol, R"({"default_cargo_company_id":"17"})");

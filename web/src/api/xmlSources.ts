@@ -189,7 +189,7 @@ export type XmlSourceSummary = Pick<
   | 'catalog_category_ready_count'
   | 'catalog_brand_ready_count'
 > &
-  Partial<Pick<XmlSourceRow, ImportFailureField>>;
+  Partial<Pick<XmlSourceRow, ImportFailureField | 'prices_exclude_vat'>>;
 
 /** The members that tell whether, and why, a source's last import failed. */
 export type ImportFailureField =

@@ -114,5 +114,7 @@ export interface SimulateXmlTemplateRequest {
   limit: number;
   /** A field whose price each variant also shows beside its sale price. */
   rival_price_path?: string | null;
+  /** The VAT basis the preview's prices are settled on: true when they exclude VAT. */
+  prices_exclude_vat?: boolean | null;
 }
 

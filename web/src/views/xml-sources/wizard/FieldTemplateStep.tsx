@@ -9,6 +9,7 @@ import { ownFieldName } from './fieldScoring';
 import { previewCardDetails } from './previewMerge';
 import { targetFieldOptions, variantModeLabel } from './fieldTargets';
 import type { XmlWizardState } from './useXmlWizard';
+import { VatBasisPanel } from './VatBasisPanel';
 import type { DraftFieldMapping } from './fieldTargets';
 import type { XmlPreviewCard, XmlPreviewProduct, XmlPreviewVariant } from '../../../api/xmlTemplates';
 
@@ -312,6 +313,7 @@ export function FieldTemplateStep({ wizard }: { wizard: XmlWizardState }) {
         <p className="helper-copy text-wrap">
           Tüm alanların eşleşmesi zorunlu değil. Ürüne aktarılacak alanları onayla; gereksiz satırları silebilirsin.
         </p>
+        <VatBasisPanel wizard={wizard} />
         <div className="xml-mapping-rows">
           {wizard.draftMappings.map((row, index) => (
             <MappingRow key={index} wizard={wizard} row={row} index={index} />

@@ -10,7 +10,7 @@ import { type XmlWizardState } from './useXmlWizard';
 import type { XmlTemplateStep } from './wizardSteps';
 
 const STEPPER: Record<XmlTemplateStep, [string, string]> = {
-  fields: ['Alanlar', 'Ürün verileri'],
+  fields: ['Alanlar', 'Ürün verileri ve KDV'],
   categories: ['Kategoriler', 'Kategori eşleşmesi'],
   brands: ['Markalar', 'Marka eşleşmesi'],
   options: ['Seçenekler', 'Varyant seçenekleri'],
@@ -34,10 +34,19 @@ export function XmlTemplateModal({ wizard, formMessage }: XmlTemplateModalProps)
   const step = wizard.xmlTemplateStep;
   const current = STEP_ORDER.indexOf(step);
   const hasPreparation = wizard.xmlCatalogPreparation !== null;
+  const basis = wizard.pricesExcludeVat;
+  // The last step starts the import: it says the VAT basis the import uses.
+  const basisHint =
+    basis === null
+      ? ' Fiyatların KDV durumu seçilmedi: alanlar adımında seçin.'
+      : ` Fiyatlar KDV ${basis ? 'hariç: içe aktarımda varyantın KDV oranı eklenir' : 'dahil kaydedilir'}.`;
   const hint =
-    step === 'fields' || !hasPreparation ? 'Simülasyon doğruysa kategori eşleştirme adımına geçin.' : STEP_HINTS[step];
+    step === 'fields' || !hasPreparation
+      ? 'Simülasyon doğruysa kategori eşleştirme adımına geçin.'
+      : STEP_HINTS[step] + (step === 'options' ? basisHint : '');
   const busy = wizard.isSavingXmlTemplate;
-  const stepDisabled = busy || wizard.isSimulatingXmlTemplate || !wizard.isCurrentStepComplete;
+  const stepDisabled =
+    busy || wizard.isSimulatingXmlTemplate || !wizard.isCurrentStepComplete || (step === 'options' && basis === null);
   return (
     <Dialog
       title="XML Ürün Şablonu"

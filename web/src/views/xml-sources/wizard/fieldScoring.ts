@@ -3,11 +3,11 @@
 // among them).
 
 import type { XmlFieldCandidate, XmlSampleField } from '../../../api/xmlTemplates';
-import { foldTurkish } from '../../../components/turkishFold';
 import { imageTargetIndex, isOptionTarget } from './fieldTargets';
+import { isYesNoField } from './vatValues';
+import { PRICE_WORDS, foldFieldText, hasWordPhrase } from './fieldWords';
 
-/** The interface's Turkish fold, under the name this file's readers know. */
-export const foldFieldText = foldTurkish;
+export { fieldWords, foldFieldText, hasWordPhrase } from './fieldWords';
 
 const IMAGE_COUNTS = [2, 3, 4, 5];
 const RAW_ALIASES: Record<string, string[]> = {
@@ -92,7 +92,6 @@ export function isNamingAttribute(path: string): boolean {
   return last.startsWith('@') && NAMING_ATTRIBUTES.has(foldFieldText(last.slice(1)));
 }
 
-const PRICE_WORDS = ['price', 'fiyat', 'tutar', 'ucret'];
 // Words that make a price the market, list or crossed-out one rather than the selling price.
 const MARKED_PRICE_WORDS = ['piyasa', 'liste', 'list', 'eski', 'old', 'market', 'cizili', 'strike', 'crossed', 'compare', 'msrp', 'rrp', 'tavsiye', 'onceki', 'regular'];
 const CODE_TARGETS = new Set(['sku', 'barcode', 'gtin', 'group_code', 'external_product_code', 'external_variant_code']);
@@ -105,9 +104,9 @@ const PRICE_TARGETS = new Set(['sale_price', 'purchase_price']);
 
 /** A field whose own name says VAT or tax, unless it names a price with or without its tax. */
 export function isTaxField(path: string): boolean {
-  const own = foldFieldText(withoutPrefixes(ownFieldName(path)));
-  if (!containsAny(own, TAX_WORDS)) return false;
-  return !(containsAny(own, PRICE_WORDS) && containsAny(own, TAX_QUALIFIER_WORDS));
+  const own = withoutPrefixes(ownFieldName(path));
+  if (!containsAny(foldFieldText(own), TAX_WORDS)) return false;
+  return !(containsAny(foldFieldText(own), PRICE_WORDS) && hasWordPhrase(own, TAX_QUALIFIER_WORDS));
 }
 
 // A product's own name said plainly ("Ad") under the product or a group of its own, not
@@ -130,22 +129,33 @@ function plainNameScore(candidate: XmlFieldCandidate): number {
 /** A field whose own name says it holds a price. */
 export const isPriceField = (path: string) => containsAny(foldFieldText(ownFieldName(path)), PRICE_WORDS);
 
-// Folded words that say a price leaves VAT out ("KDV hariç", "Fiyat_KDVsiz", "excl. VAT", "net price").
-const VAT_EXCLUSIVE_WORDS = ['kdvharic', 'kdvsiz', 'vergiharic', 'vergisiz', 'exclvat', 'excludingvat', 'exvat', 'withoutvat', 'netprice', 'netfiyat'];
+// Word runs that say a price leaves VAT out ("KDV hariç", "Fiyat_KDVsiz", "excl. VAT", "net
+// price", "FiyatNet"), each folded: matched as whole words, so "InternetFiyati" says none.
+const VAT_EXCLUSIVE_WORDS = [
+  'kdvharic', 'kdvsiz', 'vergiharic', 'vergisiz', 'exclvat', 'excludingvat', 'exvat', 'withoutvat', 'net',
+  'exkdv', 'haric',
+];
 
 /** A price field whose own name says its prices exclude VAT. */
 export const isVatExclusivePriceField = (path: string) =>
-  isPriceField(path) && containsAny(foldFieldText(withoutPrefixes(ownFieldName(path))), VAT_EXCLUSIVE_WORDS);
+  isPriceField(path) && hasWordPhrase(withoutPrefixes(ownFieldName(path)), VAT_EXCLUSIVE_WORDS);
+
+// Word runs that say a field tells whether the prices include VAT ("kdv_dahil", "VatIncluded").
+const VAT_INCLUDED_WORDS = ['kdvdahil', 'vergidahil', 'vatincluded', 'vatincl', 'taxincluded', 'includesvat', 'includestax', 'kdvli'];
+
+/** A field whose own name says whether its item's prices include VAT. */
+export const isVatIncludedField = (path: string) =>
+  hasWordPhrase(withoutPrefixes(ownFieldName(path)), VAT_INCLUDED_WORDS);
 
 const PURCHASE_PRICE_WORDS = ['purchase', 'alis', 'maliyet', 'cost', 'bayi', 'dealer', 'toptan', 'wholesale'];
 
 /** A field whose own name says it is what the seller pays ("AlisFiyati", "cost", "BayiFiyat"). */
 export const isPurchasePriceField = (path: string) =>
-  containsAny(foldFieldText(withoutPrefixes(ownFieldName(path))), PURCHASE_PRICE_WORDS);
+  hasWordPhrase(withoutPrefixes(ownFieldName(path)), PURCHASE_PRICE_WORDS);
 
 /** A price field whose name says market, list or crossed-out price. */
 export const isMarkedPriceField = (path: string) =>
-  isPriceField(path) && containsAny(foldFieldText(ownFieldName(path)), MARKED_PRICE_WORDS);
+  isPriceField(path) && hasWordPhrase(withoutPrefixes(ownFieldName(path)), MARKED_PRICE_WORDS);
 
 export function isTechnicalField(text: string): boolean {
   return containsAny(foldFieldText(text), TECHNICAL_WORDS);
@@ -186,6 +196,10 @@ export function scoreFieldCandidate(candidate: XmlFieldCandidate, target: string
   if (imageIndex !== null) return scoreImageCandidate(candidate, imageIndex);
   if (CODE_TARGETS.has(target) && isPriceField(candidate.path)) return 0;
   if (PRICE_TARGETS.has(target) && isTaxField(candidate.path)) return 0;
+  // "kdv_dahil" says whether prices include VAT: no rate and no price.
+  if ((target === 'tax_rate' || PRICE_TARGETS.has(target)) && isVatIncludedField(candidate.path) && !isPriceField(candidate.path)) {
+    return 0;
+  }
   // A price is a purchase price only where its name says so: "g:price" beside "g:sale_price"
   // is the price before the sale, not what the seller pays.
   if (target === 'purchase_price' && !isPurchasePriceField(candidate.path)) return 0;
@@ -243,16 +257,21 @@ export function scoreInContext(
 ): number {
   const score = scoreFieldCandidate(candidate, target);
   if (score <= 0) return score;
+  // A price field whose values are yes or no says whether prices include VAT.
+  if ((PRICE_TARGETS.has(target) || target === 'tax_rate') && isVatIncludedField(candidate.path)) {
+    const sample = samples.find((entry) => entry.path === candidate.path);
+    if (sample && isYesNoField(sample.values.length > 0 ? sample.values : [sample.value])) return 0;
+  }
   if (target === 'category_path') {
     if (hasOnlyNumbers(candidate.path, samples)) return 0;
-    const level = categoryLevel(candidate, samples);
+    const level = categoryLevel(candidate, samples, candidates);
     if (level === WHOLE_PATH) return score + 20;
     // Among fields of several levels only the deepest stands for the category.
     let deepest = level;
     for (const other of candidates) {
       if (other.path === candidate.path || scoreFieldCandidate(other, target) <= 0) continue;
       if (hasOnlyNumbers(other.path, samples)) continue;
-      deepest = Math.max(deepest, categoryLevel(other, samples));
+      deepest = Math.max(deepest, categoryLevel(other, samples, candidates));
     }
     if (deepest !== WHOLE_PATH && level < deepest) return 0;
   }
@@ -276,6 +295,10 @@ export function scoreInContext(
 }
 
 const WHOLE_PATH = 1000;
+// A level named as the leaf ("Yaprak", "SonKategori") is the deepest a field can name.
+const LEAF_LEVEL = WHOLE_PATH - 1;
+const LEAF_WORDS = ['yaprak', 'leaf', 'son', 'last', 'enalt', 'deepest', 'final'];
+const LEVEL_WORDS = ['ana', 'main', 'top', 'ust', 'root', 'parent', 'alt', 'sub', 'child', ...LEAF_WORDS];
 const PATH_NAME_WORDS = ['yol', 'path', 'breadcrumb', 'tree', 'agac', 'hiyerarsi', 'hierarchy', 'full'];
 const TOP_LEVEL_WORDS = ['ana', 'main', 'top', 'ust', 'root', 'parent'];
 const SUB_LEVEL_WORD = /alt|sub|child/g;
@@ -285,7 +308,11 @@ const PATH_SEPARATOR = /\s[>/»|\\]\s|>/;
  * The level a category field names: a whole path (its name says so, or its sample holds a
  * separator), else 0 for the top level, 2 and more for sub-levels, a number it carries, 1.
  */
-function categoryLevel(candidate: XmlFieldCandidate, samples: readonly XmlSampleField[]): number {
+function categoryLevel(
+  candidate: XmlFieldCandidate,
+  samples: readonly XmlSampleField[],
+  candidates: readonly XmlFieldCandidate[],
+): number {
   const own = foldFieldText(withoutPrefixes(ownFieldName(candidate.path)));
   if (containsAny(own, PATH_NAME_WORDS)) return WHOLE_PATH;
   const sample = samples.find((entry) => entry.path === candidate.path);
@@ -293,9 +320,26 @@ function categoryLevel(candidate: XmlFieldCandidate, samples: readonly XmlSample
   if (values.some((value) => PATH_SEPARATOR.test(value))) return WHOLE_PATH;
   const number = /(\d+)$/.exec(own);
   if (number) return Number(number[1]);
+  if (hasWordPhrase(withoutPrefixes(ownFieldName(candidate.path)), LEAF_WORDS)) return LEAF_LEVEL;
+  // Levels side by side in a category element ("Kategori/Ana", "Kategori/Alt", "Kategori/Yaprak")
+  // go down in the feed's own order.
+  const siblings = levelSiblings(candidate, candidates);
+  if (siblings.length > 1) return 1 + siblings.indexOf(candidate.path);
   const subs = subLevelsOf(candidate);
   if (subs > 0) return 1 + subs;
   return containsAny(own, TOP_LEVEL_WORDS) ? 0 : 1;
+}
+
+/** The paths of the level fields beside the candidate in one category element, in feed order. */
+function levelSiblings(candidate: XmlFieldCandidate, candidates: readonly XmlFieldCandidate[]): string[] {
+  const parentOf = (path: string) => path.slice(0, Math.max(0, path.lastIndexOf('/')));
+  const parent = parentOf(candidate.path);
+  const group = foldFieldText(withoutPrefixes(ownFieldName(parent)));
+  if (!containsAny(group, ['kategori', 'category'])) return [];
+  const named = candidates.filter(
+    (other) => parentOf(other.path) === parent && hasWordPhrase(withoutPrefixes(ownFieldName(other.path)), LEVEL_WORDS),
+  );
+  return named.some((other) => other.path === candidate.path) ? named.map((other) => other.path) : [];
 }
 
 /**

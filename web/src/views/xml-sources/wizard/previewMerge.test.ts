@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { XmlStructureAnalysis } from '../../../api/xmlTemplates';
 import type { DraftFieldMapping } from './fieldTargets';
-import { mergePreviewProducts, parseLooseNumber, previewCardDetails } from './previewMerge';
+import { mergePreviewProducts, previewCardDetails } from './previewMerge';
 import type { XmlPreviewProduct } from '../../../api/xmlTemplates';
 
 const row = (target: string, path: string, extra: Partial<DraftFieldMapping> = {}): DraftFieldMapping => ({
@@ -16,16 +16,6 @@ const row = (target: string, path: string, extra: Partial<DraftFieldMapping> = {
 });
 
 describe('texts of the feed', () => {
-  it.each([
-    ['1.234,50', 1234.5],
-    ['1.234', 1234],
-    ['12,5 TL', 12.5],
-    ['yok', null],
-    ['', null],
-  ])('parseLooseNumber(%j) is %j', (text, value) => {
-    expect(parseLooseNumber(text)).toBe(value);
-  });
-
   it('fills the first card from the sample through the rows', () => {
     const analysis: XmlStructureAnalysis = {
       suggested_product_node_path: 'r/i',
@@ -42,7 +32,15 @@ describe('texts of the feed', () => {
     const rows = [row('name', 'r/i/Ad'), row('sale_price', 'r/i/Fiyat'), row('image_url', 'r/i/Resim'), row('currency', '', { default_value: 'TRY' })];
     const [first] = mergePreviewProducts(analysis, rows, null);
     expect(first).toMatchObject({ name: 'Tişört', images: ['http://x/1.jpg', 'http://x/2.jpg'] });
-    expect(first!.variants[0]).toMatchObject({ sale_price: 1299.9, currency: 'TRY' });
+    // A figure is the simulation's, never read again from the sample text.
+    expect(first!.variants[0]).toMatchObject({ sale_price: null, currency: 'TRY' });
+    const simulated: XmlPreviewProduct = {
+      name: 'Tişört', brand: null, category_path: null, external_product_code: null, group_code: null,
+      description: null, images: [], warnings: [],
+      variants: [{ ...first!.variants[0]!, sale_price: 1559.88, currency: 'USD', tax_rate: 20 }],
+    };
+    const [settled] = mergePreviewProducts(analysis, rows, { product_node_path: 'r/i', variant_node_path: null, products: [simulated], warnings: [] });
+    expect(settled!.variants[0]).toMatchObject({ sale_price: 1559.88, currency: 'USD', tax_rate: 20 });
   });
 
   it('keeps every image of a repeated element and of the fields after it, each once', () => {

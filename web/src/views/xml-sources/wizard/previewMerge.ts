@@ -1,5 +1,5 @@
-// The preview cards of the field template: the simulated products, the first one filled
-// from the analysis sample, and the sample lines of the rows in use.
+// The preview cards of the field template: the simulated products, the first one's texts
+// filled from the analysis sample, and the sample lines of the rows in use.
 
 import type {
   XmlPreview,
@@ -11,17 +11,6 @@ import type {
 import { formatCount, formatMoney } from '../../../format';
 import { isRowInUse } from './fieldTemplate';
 import { IMAGE_TARGETS, targetLabel, type DraftFieldMapping } from './fieldTargets';
-
-/** Reads a number out of a loose feed text ("1.234,50", "12,5 TL"); null when there is none. */
-export function parseLooseNumber(text: string | null | undefined): number | null {
-  if (text === null || text === undefined || text.trim() === '') return null;
-  let kept = text.replace(/[^0-9,.-]/g, '');
-  kept = kept.replace(/\.(?=\d{3}(?!\d))/g, '');
-  kept = kept.replace(',', '.');
-  if (!/\d/.test(kept)) return null;
-  const value = Number(kept);
-  return Number.isFinite(value) ? value : null;
-}
 
 /** All sample values of a row: the path's values, else its value, else the default. */
 function rowSampleValues(row: DraftFieldMapping, analysis: XmlStructureAnalysis | null): string[] {
@@ -94,20 +83,14 @@ export function mergePreviewProducts(
     if (value !== '') first[key] = value;
   }
   const variant: XmlPreviewVariant = { ...EMPTY_VARIANT, ...(base.variants[0] ?? {}) };
+  // Figures and their currency are the simulation's own, settled as the import settles
+  // them (VAT added, guesses named); a sample text is never read for a figure here.
   for (const key of VARIANT_TEXTS) {
     const value = sampleOf(key);
-    if (value !== '') variant[key] = value;
+    if (value !== '' && (key !== 'currency' || simulated.length === 0)) variant[key] = value;
   }
   const variantImage = sampleOf('variant_image_url');
   if (variantImage !== '') variant.image_url = variantImage;
-  for (const key of VARIANT_NUMBERS) {
-    const value = parseLooseNumber(sampleOf(key));
-    if (value !== null) variant[key] = value;
-  }
-  const rivalPath = rows.find((entry) => entry.target_field === 'sale_price')?.rival_field_path;
-  const rivalSample = rivalPath ? analysis.sample_fields.find((entry) => entry.path === rivalPath) : undefined;
-  const rivalPrice = parseLooseNumber(rivalSample?.value);
-  if (rivalPrice !== null) variant.rival_sale_price = rivalPrice;
   const images: string[] = [];
   for (const target of IMAGE_TARGETS) {
     const row = rows.find((entry) => entry.target_field === target);

@@ -43,7 +43,7 @@ export function useCatalogReview({ session, template, decisions, clearSession }:
         setXmlTemplateStep('fields');
         if (nodePath) {
           setIsXmlTemplateModalOpen(true);
-          await runTemplateSimulation(url, nodePath, rows);
+          await runTemplateSimulation(url, nodePath, rows, source.prices_exclude_vat === 1);
         }
         return;
       }
@@ -59,7 +59,7 @@ export function useCatalogReview({ session, template, decisions, clearSession }:
       await prepareXmlCatalog(source.id);
       setXmlTemplateStep('categories');
       setIsXmlTemplateModalOpen(true);
-      if (nodePath) void runTemplateSimulation(url, nodePath, rows);
+      if (nodePath) void runTemplateSimulation(url, nodePath, rows, source.prices_exclude_vat === 1);
       message('Katalog eşleştirme adımı açıldı. Onay bekleyen kategorileri kontrol edin.');
     } catch (error) {
       message(describeXmlError(errorText(error)), 'danger');

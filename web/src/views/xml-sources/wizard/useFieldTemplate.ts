@@ -34,8 +34,13 @@ export function useFieldTemplate(deps: FieldTemplateDeps) {
   const [xmlSimulationError, setXmlSimulationError] = useState<string | null>(null);
   const simulating = useSingleFlight();
 
-  // The first products of the feed as the rows would import them.
-  const runTemplateSimulation = async (url: string, nodePath: string, rows: readonly DraftFieldMapping[]) => {
+  // The first products of the feed as the rows would import them, on the VAT basis given.
+  const runTemplateSimulation = async (
+    url: string,
+    nodePath: string,
+    rows: readonly DraftFieldMapping[],
+    pricesExcludeVat: boolean | null,
+  ) => {
     const inUse = rows.filter(isRowInUse);
     if (inUse.length === 0) {
       setXmlSimulation(null);
@@ -51,6 +56,8 @@ export function useFieldTemplate(deps: FieldTemplateDeps) {
           mappings: inUse.map(toMappingRequest),
           limit: 5,
           rival_price_path: salePriceRival(rows),
+          // The basis the import will use, so that the preview shows what it stores.
+          prices_exclude_vat: pricesExcludeVat === true,
         };
         setXmlSimulation(await call('simulate_xml_template', { request }));
       } catch (error) {

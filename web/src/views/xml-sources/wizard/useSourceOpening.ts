@@ -8,6 +8,7 @@ import { useSingleFlight } from '../../../components/useSingleFlight';
 import { isFeedAddress, normalizeFeedUrl } from './feedUrl';
 import { proposeFieldMappings, restoreFieldMappings } from './fieldProposal';
 import type { WizardParts } from './useWizardSession';
+import { proposeVatBasis } from './vatBasis';
 
 export function useSourceOpening({ session, template, decisions, clearSession }: WizardParts) {
   const analyzing = useSingleFlight();
@@ -51,7 +52,7 @@ export function useSourceOpening({ session, template, decisions, clearSession }:
       }
       if (nodePath && source.source_url) {
         setIsXmlTemplateModalOpen(true);
-        await runTemplateSimulation(source.source_url, nodePath, rows);
+        await runTemplateSimulation(source.source_url, nodePath, rows, source.prices_exclude_vat === 1);
       }
     } catch (error) {
       message(errorText(error), 'danger', onCard);
@@ -99,7 +100,9 @@ export function useSourceOpening({ session, template, decisions, clearSession }:
         setXmlTemplateStep('fields');
         setIsXmlTemplateModalOpen(true);
         message('XML tarandı. Ürün şablonunu kontrol edip kaydedin.', 'success', 'scan');
-        await runTemplateSimulation(sourceUrl, nodePath, rows);
+        // The first preview stands on the basis the feed proposes, as the step shows it.
+        const basis = proposeVatBasis(result.field_candidates, result.sample_fields, rows).exclude;
+        await runTemplateSimulation(sourceUrl, nodePath, rows, basis);
       } catch (error) {
         message(errorText(error), 'danger', 'scan');
       }

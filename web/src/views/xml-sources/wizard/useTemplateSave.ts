@@ -3,18 +3,17 @@
 // one, and the last one stores every decision and starts the import.
 
 import { call } from '../../../api/commands';
-import type { SupplierRow } from '../../../api/xmlSources';
+import type { SupplierRow, XmlSourceRow } from '../../../api/xmlSources';
 import { errorText } from '../../../bridge';
 import { useSingleFlight } from '../../../components/useSingleFlight';
 import { draftFromSource, policyRequest } from '../policyDraft';
 import { describeXmlError } from '../xmlErrors';
 import { sourceNameFromUrl } from './feedUrl';
-import { isVatExclusivePriceField } from './fieldScoring';
 import { checkDraftMappings, isRowInUse, toMappingRequest } from './fieldTemplate';
 import { findExistingSupplier } from './supplierLookup';
 import type { WizardParts } from './useWizardSession';
 
-export function useTemplateSave({ session, template, decisions }: WizardParts) {
+export function useTemplateSave({ session, template, decisions, vat }: WizardParts) {
   const saving = useSingleFlight();
   const { depsRef, message, analysis, analysisSourceId, setAnalysisSourceId, sourceUrl, supplierName, supplierCode } = session;
   const { xmlTemplateStep, setXmlTemplateStep, setProgress } = session;
@@ -53,15 +52,21 @@ export function useTemplateSave({ session, template, decisions }: WizardParts) {
       message(refusal, 'danger');
       return;
     }
+    const exclude = vat.pricesExcludeVat;
+    if (exclude === null) {
+      message('Fiyatların KDV durumunu seçin: KDV dahil mi, hariç mi?', 'danger');
+      return;
+    }
     message(null);
     const mappings = draftMappings.filter((row) => isRowInUse(row) && row.confirmed).map(toMappingRequest);
     let sourceId = analysisSourceId;
     let note = '';
+    let created: XmlSourceRow | undefined;
     if (sourceId === null) {
       setProgress('Tedarikçi kaydı hazırlanıyor...');
       const supplier = await supplierForNewSource();
       setProgress('XML kaynağı oluşturuluyor...');
-      const created = await call('create_xml_source', {
+      created = await call('create_xml_source', {
         request: {
           supplier_id: supplier.id,
           name: sourceNameFromUrl(sourceUrl),
@@ -74,13 +79,16 @@ export function useTemplateSave({ session, template, decisions }: WizardParts) {
         },
       });
       sourceId = created.id;
-      // A sale price named as excluding VAT makes the new source add it at import.
-      if (mappings.some((row) => row.target_field === 'sale_price' && isVatExclusivePriceField(row.source_field_path))) {
-        await call('update_xml_source_missing_policy', {
-          request: policyRequest(created.id, { ...draftFromSource(created), prices_exclude_vat: true }),
-        });
-        note = ' Satış fiyatı alanı KDV hariç görünüyor: kaynak "fiyatlar KDV hariç" olarak ayarlandı, içe aktarımda KDV eklenir (politika ayarlarından değiştirilebilir).';
-      }
+    }
+    // The basis the seller saw on this step is the source's: the import adds VAT only on it.
+    const source = created ?? (await call('list_xml_sources', {})).find((entry) => entry.id === sourceId);
+    if (source && (source.prices_exclude_vat === 1) !== exclude) {
+      await call('update_xml_source_missing_policy', {
+        request: policyRequest(sourceId, { ...draftFromSource(source), prices_exclude_vat: exclude }),
+      });
+    }
+    if (exclude) {
+      note = ' Kaynak "fiyatlar KDV hariç" olarak ayarlandı: içe aktarımda varyantın KDV oranı eklenir (politika ayarlarından değiştirilebilir).';
     }
     setProgress('Alan eşleştirmeleri veritabanına yazılıyor...');
     const stored = await call('save_field_mappings', { request: { xml_source_id: sourceId, mappings } });

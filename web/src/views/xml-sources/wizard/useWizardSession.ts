@@ -5,6 +5,7 @@ import { useRef, useState } from 'react';
 import type { XmlStructureAnalysis } from '../../../api/xmlTemplates';
 import type { useCatalogDecisions, MessageTone } from './useCatalogDecisions';
 import type { useFieldTemplate } from './useFieldTemplate';
+import type { useVatBasis } from './useVatBasis';
 import type { XmlWizardDeps } from './wizardTypes';
 import type { MessagePlace } from '../messagePlace';
 import type { XmlTemplateStep } from './wizardSteps';
@@ -54,6 +55,7 @@ export interface WizardParts {
   session: ReturnType<typeof useWizardSession>;
   template: ReturnType<typeof useFieldTemplate>;
   decisions: ReturnType<typeof useCatalogDecisions>;
+  vat: ReturnType<typeof useVatBasis>;
   /** Drops the analysis, the simulation and the decisions of the last source. */
   clearSession: () => void;
 }

@@ -10,6 +10,7 @@ import { useCatalogDecisions } from './useCatalogDecisions';
 import { useFieldTemplate } from './useFieldTemplate';
 import { useSourceOpening } from './useSourceOpening';
 import { useTemplateSave } from './useTemplateSave';
+import { useVatBasis } from './useVatBasis';
 import { useWizardSession } from './useWizardSession';
 import type { XmlWizardDeps } from './wizardTypes';
 
@@ -19,18 +20,25 @@ export function useXmlWizard(deps: XmlWizardDeps) {
   const session = useWizardSession(deps);
   const decisions = useCatalogDecisions(deps);
   const template = useFieldTemplate({ analysis: session.analysis, onRowsEdited: decisions.resetCatalog });
+  const savedSource = deps.xmlSources.find((source) => source.id === session.analysisSourceId);
+  const vat = useVatBasis(
+    session.analysis,
+    template.draftMappings,
+    savedSource?.prices_exclude_vat === undefined ? null : savedSource.prices_exclude_vat === 1,
+  );
   const clearSession = () => {
     session.setAnalysis(null);
     template.clearSimulation();
     decisions.resetCatalog();
+    vat.resetVatBasis();
   };
-  const parts = { session, template, decisions, clearSession };
+  const parts = { session, template, decisions, clearSession, vat };
   const opening = useSourceOpening(parts);
   const review = useCatalogReview(parts);
   const save = useTemplateSave(parts);
   const { analysis, sourceUrl, xmlTemplateStep, setIsXmlTemplateModalOpen } = session;
 
-  const handleSimulateXmlTemplate = () => {
+  const simulate = (pricesExcludeVat: boolean | null) => {
     const nodePath = analysis?.suggested_product_node_path;
     if (!nodePath) {
       template.setXmlSimulationError('Ürün node tespit edilmeden simülasyon yapılamaz.');
@@ -38,7 +46,13 @@ export function useXmlWizard(deps: XmlWizardDeps) {
     }
     // A saved source is simulated on its own address, not on what the new-source form holds.
     const saved = session.depsRef.current.xmlSources.find((source) => source.id === session.analysisSourceId);
-    void template.runTemplateSimulation(saved?.source_url ?? sourceUrl, nodePath, template.draftMappings);
+    void template.runTemplateSimulation(saved?.source_url ?? sourceUrl, nodePath, template.draftMappings, pricesExcludeVat);
+  };
+  const handleSimulateXmlTemplate = () => simulate(vat.pricesExcludeVat);
+  // Another basis changes every price shown: the simulation is run again on it.
+  const handleVatBasisChange = (exclude: boolean) => {
+    vat.chooseVatBasis(exclude);
+    if (template.xmlSimulation) simulate(exclude);
   };
 
   const closeTemplateModal = useCallback(() => setIsXmlTemplateModalOpen(false), [setIsXmlTemplateModalOpen]);
@@ -69,6 +83,9 @@ export function useXmlWizard(deps: XmlWizardDeps) {
     handleAnalyzeXmlSource: opening.handleAnalyzeXmlSource,
     handleReviewXmlCatalog: (sourceId: number) => opening.analyzing.run(() => review.reviewXmlCatalog(sourceId)),
     handleSimulateXmlTemplate,
+    vatProposal: vat.proposal,
+    pricesExcludeVat: vat.pricesExcludeVat,
+    handleVatBasisChange,
     handleSaveXmlTemplate: save.handleSaveXmlTemplate,
   };
 }
