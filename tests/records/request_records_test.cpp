@@ -165,7 +165,7 @@ TEST(RequestRecordsTest, EveryRecordReadsByItsTable) {
         Expect<SaveFieldMappingsRequest>{"SaveFieldMappingsRequest", 2, "xml_source_id"},
         Expect<SaveFieldMappingItem>{"SaveFieldMappingItem", 5, "source_field_path"},
         Expect<SimulateXmlSourceRequest>{"SimulateXmlSourceRequest", 2, "xml_source_id"},
-        Expect<SimulateXmlTemplateRequest>{"SimulateXmlTemplateRequest", 5, "source_url"},
+        Expect<SimulateXmlTemplateRequest>{"SimulateXmlTemplateRequest", 6, "source_url"},
         Expect<AnalyzeXmlCatalogMatchesRequest>{"AnalyzeXmlCatalogMatchesRequest", 1, "xml_source_id"},
         Expect<XmlSourceHealthReportRequest>{"XmlSourceHealthReportRequest", 1, "xml_source_id"},
         Expect<SaveXmlCatalogMappingsRequest>{"SaveXmlCatalogMappingsRequest", 4, "xml_source_id"},
@@ -204,7 +204,7 @@ TEST(RequestRecordsTest, EveryRecordReadsByItsTable) {
     EXPECT_EQ(fields, 275u);
 #else
     EXPECT_EQ(count, 56u);
-    EXPECT_EQ(fields, 266u);
+    EXPECT_EQ(fields, 267u);
 #endif
 }
 

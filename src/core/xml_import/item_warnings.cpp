@@ -143,10 +143,6 @@ std::optional<double> stored_figure(const std::string& digits, double value) {
     return figure;
 }
 
-}  // namespace
-
-namespace {
-
 // A currency written beside a price is the price's own: where it is not the source's (the
 // row's currency, else the lira), the sale price keeps it, and either price says so.
 void settle_written_currency(import::MappedRow& row, std::string_view key, std::string_view label,
