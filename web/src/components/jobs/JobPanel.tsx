@@ -13,7 +13,7 @@ import {
   JOB_STATUS_FILTERS,
   JOB_TYPE_FILTERS,
   filterJobs,
-  formatPayload,
+  isRetryWait,
   jobDetailCell,
   jobLockText,
   jobStatusCounts,
@@ -25,7 +25,6 @@ import {
   type JobFilters,
 } from './jobPanel';
 import { jobBadge, jobTypeLabel } from './jobLabels';
-import { readableHoldText } from '../requestHold';
 import type { JobRow } from '../../api/jobs';
 import type { JobsState } from './useJobs';
 import './jobPanel.css';
@@ -62,11 +61,10 @@ export function JobPanel({ jobs, filters, setFilters, highlighted = false, panel
       <div className="panel-header compact">
         <div>
           <h2 id="job-panel-title">İşlem Durumu</h2>
-          {jobs.lastJobMessage && (
-            <p className="text-wrap" data-testid="job-message">
-              {readableHoldText(jobs.lastJobMessage)}
-            </p>
-          )}
+          {/* Present from the first render, so every answer of a run is announced. */}
+          <p className="text-wrap job-message" role="status" data-testid="job-message">
+            {jobs.lastJobMessage ?? ''}
+          </p>
           {jobs.batchRun && (
             <p className="text-wrap job-run-progress" role="status" data-testid="job-run-progress">
               {runProgressText(jobs.batchRun.progress, jobs.jobs)}
@@ -232,7 +230,7 @@ function JobItem({ job, jobs, isOpen, onToggle }: ItemProps) {
           <ClippedText as="strong" text={jobTargetTitle(job)} />
           <ClippedText as="small" text={jobTargetText(job)} />
         </div>
-        <div className="job-detail-cell">
+        <div className={`job-detail-cell${detail.waits ? ' waits' : ''}`}>
           <strong>{detail.heading}</strong>
           <ClippedText as="small" text={detail.line} />
         </div>
@@ -283,15 +281,11 @@ function JobDetailPanel({ job }: { job: JobRow }) {
         ))}
       </dl>
       {job.error_message && (
-        <div className="job-error-box">
-          <strong>Hata mesajı</strong>
-          <p className="text-wrap">{readableHoldText(job.error_message)}</p>
+        <div className={isRetryWait(job) ? 'job-error-box waits' : 'job-error-box'}>
+          <strong>{isRetryWait(job) ? 'Bekleme nedeni' : 'Hata mesajı'}</strong>
+          <p className="text-wrap">{job.error_message}</p>
         </div>
       )}
-      <div className="job-payload-box">
-        <strong>İş Verisi</strong>
-        <pre>{formatPayload(job.payload)}</pre>
-      </div>
     </div>
   );
 }

@@ -8,7 +8,6 @@ import type {
   InvoiceProviderAccount,
   MarketplaceOrderListItem,
   OrderImportProgress,
-  OrderImportResult,
   OrdersInvoicesOverview,
   SaveInvoiceProviderAccountRequest,
 } from '../../api/orders';
@@ -62,16 +61,6 @@ export function importStartProgress(daysBack: number, limit: number): OrderImpor
     current: 0,
     total: 1,
     percent: 0,
-  };
-}
-
-export function importDoneProgress(result: OrderImportResult): OrderImportProgress {
-  return {
-    phase: 'complete',
-    message: result.message,
-    current: result.order_count,
-    total: Math.max(result.order_count, 1),
-    percent: 100,
   };
 }
 
@@ -232,6 +221,25 @@ export function batchButtons(overview: OrdersInvoicesOverview | null, busy: bool
 
 export const canDraft = (order: MarketplaceOrderListItem | null, busy: boolean) =>
   !busy && order?.invoice_status === 'pending';
+
+/**
+ * Why an order is offered no draft, or null when it is (it waits for one). Where an
+ * invoice stands (a draft, a document, a send, even on a returned order) no second is made.
+ */
+export function noDraftReason(order: MarketplaceOrderListItem): string | null {
+  switch (order.invoice_status) {
+    case 'pending':
+      return null;
+    case 'not_invoiceable':
+      return 'Bu sipariş faturalanmayacak: iptal veya iade edildi.';
+    case 'awaiting_payment':
+      return 'Ödeme onayı bekleniyor; fatura taslağı onaydan sonra oluşturulabilir.';
+    case 'demo':
+      return 'Demo sipariş faturalanmaz.';
+    default:
+      return `Bu siparişin faturası var (${invoiceStatusPill(order.invoice_status).label}); yeni taslak oluşturulmaz.`;
+  }
+}
 
 export interface InvoiceRowAction {
   label: 'Belge' | 'Gönder';

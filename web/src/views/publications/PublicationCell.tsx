@@ -10,12 +10,12 @@ import { formatDateTime } from '../../format';
 import {
   cellPriceText,
   cellState,
-  priceStockRefusalText,
   publishFailureReason,
   publishStateText,
   rejectionReasons,
   rejectionText,
 } from './publications';
+import { priceStockRefusalText, priceStockWaitText } from './priceStockText';
 import type { PublicationsState } from './usePublications';
 
 interface CellProps {
@@ -40,6 +40,7 @@ export function PublicationMatrixCell(props: CellProps) {
   const s = cellState(cell, product);
   const reason = publishFailureReason(cell);
   const refusal = priceStockRefusalText(cell);
+  const wait = priceStockWaitText(cell);
   const rejection = rejectionReasons(cell);
   return (
     <div
@@ -59,6 +60,11 @@ export function PublicationMatrixCell(props: CellProps) {
       {refusal && (
         <p className="publication-cell-reason" title={refusal} data-testid="price-stock-refusal">
           {refusal}
+        </p>
+      )}
+      {wait && (
+        <p className="publication-cell-reason waits" title={cell.last_price_stock_message || wait} data-testid="price-stock-wait">
+          {wait}
         </p>
       )}
       {rejection && (
