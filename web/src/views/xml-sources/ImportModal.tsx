@@ -5,7 +5,7 @@ import { Dialog } from '../../components/Dialog';
 import { MetricCard } from '../../components/MetricCard';
 import { formatCount } from '../../format';
 import { ImportWarnings } from './ImportWarnings';
-import { hiddenImportItems, importResultCounts, isFailedImport } from './sourceState';
+import { hiddenImportItems, importFooterText, importResultCounts } from './sourceState';
 import type { XmlSourcesState } from './useXmlSources';
 import type { XmlImportItem, XmlImportResult } from '../../api/xmlSources';
 
@@ -26,13 +26,7 @@ export function ImportModal({ xml }: { xml: XmlSourcesState }) {
       className="import-modal"
       footer={
         <>
-          <p className="muted-note">
-            {running
-              ? 'Aktarım tamamlanana kadar ekranı kapatmayın.'
-              : xml.importResult && isFailedImport(xml.importResult)
-                ? 'Aktarım hatayla bitti. Detayları kontrol edip ekranı kapatabilirsiniz.'
-                : 'Aktarım tamamlandı. Detayları kontrol edip ekranı kapatabilirsiniz.'}
-          </p>
+          <p className="muted-note">{importFooterText(running, xml.importResult)}</p>
           <button type="button" className="ghost-action tall" disabled={running} onClick={close} data-autofocus>
             Kapat
           </button>
