@@ -153,10 +153,10 @@ test('the automatic worker runs at once when switched on and notes its time', as
   await frame.open(server.url);
   await xml.open();
   await expect(jobs.panel).not.toContainText('Son otomatik kontrol:');
-  await jobs.panel.getByRole('checkbox', { name: 'Otomatik Worker' }).check();
+  await jobs.panel.getByRole('checkbox', { name: 'Otomatik çalıştırıcı' }).check();
   await expect(jobs.panel).toContainText(/Son otomatik kontrol: \d{2}:\d{2}:\d{2}/);
   expect(runs).toEqual(['{"limit":5}']);
   // Nothing was due: the message line stays empty.
   await expect(jobs.message).toBeEmpty();
-  await jobs.panel.getByRole('checkbox', { name: 'Otomatik Worker' }).uncheck();
+  await jobs.panel.getByRole('checkbox', { name: 'Otomatik çalıştırıcı' }).uncheck();
 });

@@ -80,7 +80,7 @@ export function JobPanel({ jobs, filters, setFilters, highlighted = false, panel
             checked={jobs.isAutoJobWorkerEnabled}
             onChange={(event) => jobs.setIsAutoJobWorkerEnabled(event.target.checked)}
           />
-          Otomatik Worker
+          Otomatik çalıştırıcı
         </label>
         <button
           type="button"
@@ -214,7 +214,7 @@ function JobItem({ job, jobs, isOpen, onToggle }: ItemProps) {
   const badge = jobBadge(job);
   const retrying = jobs.retryingJobId === job.id;
   return (
-    <article className="job-item" aria-label={`Job #${job.id}`}>
+    <article className="job-item" aria-label={`İş #${job.id}`}>
       <div className="job-row">
         <strong>#{job.id}</strong>
         <span className="job-type-label text-wrap">{jobTypeLabel(job.job_type)}</span>
@@ -271,7 +271,7 @@ function JobDetailPanel({ job }: { job: JobRow }) {
     facts.push(['Eksik ürün politikası', payload.force_stock_zero ? 'Stok sıfırlama' : 'Normal güncelleme']);
   }
   return (
-    <div className="job-detail-panel" role="region" aria-label={`Job #${job.id} detayı`}>
+    <div className="job-detail-panel" role="region" aria-label={`İş #${job.id} detayı`}>
       <dl className="job-detail-grid">
         {facts.map(([label, value]) => (
           <div key={label}>

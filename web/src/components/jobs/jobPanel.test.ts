@@ -207,6 +207,12 @@ describe('the batch run line', () => {
       [job(7, 'failed'), job(8, 'running', 'sync_price_stock')],
       'Sıradaki işler çalışıyor: 1 / 10 iş bitti · Çalışıyor: Fiyat/Stok #8 · Son biten: XML Aktarımı #7 (Hatalı)',
     ],
+    [
+      'one back in the queue for its retry',
+      { phase: 'run', current: 2, total: 10, job_id: 8, job_type: 'sync_price_stock', job_status: 'pending' },
+      [job(8, 'pending', 'sync_price_stock')],
+      'Sıradaki işler çalışıyor: 2 / 10 iş bitti · Son biten: Fiyat/Stok #8 (yeniden denenecek)',
+    ],
   ];
   it.each(cases)('%s', (_name, progress, jobs, text) => {
     expect(runProgressText(progress, jobs)).toBe(text);

@@ -196,6 +196,11 @@ export function jobLockText(job: JobRow): string {
   return `${formatDateTime(job.locked_at)} / ${job.locked_by || '-'}`;
 }
 
+// How a job the run ended stands: one back in the queue waits for its retry, never
+// "Bekliyor" as if it had not run.
+const endedStatusText = (status: string | null) =>
+  status === 'pending' ? 'yeniden denenecek' : jobStatusLabel(status ?? '');
+
 /**
  * The line of a due-job run while it lasts: how many of the run's jobs have ended, which
  * one runs now (the queue's running job) and how the last one ended.
@@ -206,7 +211,7 @@ export function runProgressText(progress: JobRunProgress | null, jobs: readonly 
   const now = running ? ` · Çalışıyor: ${jobTypeLabel(running.job_type)} #${running.id}` : '';
   const last =
     progress?.phase === 'run' && progress.job_id !== null && progress.job_type !== null
-      ? ` · Son biten: ${jobTypeLabel(progress.job_type)} #${progress.job_id} (${jobStatusLabel(progress.job_status ?? '')})`
+      ? ` · Son biten: ${jobTypeLabel(progress.job_type)} #${progress.job_id} (${endedStatusText(progress.job_status)})`
       : '';
   return `Sıradaki işler çalışıyor: ${done}${now}${last}`;
 }

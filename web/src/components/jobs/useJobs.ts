@@ -190,14 +190,14 @@ export function useJobs(options: JobOptions = {}) {
           if (!live) return;
           setLastAutoJobWorkerAt(formatTimeOfDay(new Date()));
           if (result.processed_count > 0) {
-            setLastJobMessage(`Otomatik worker: ${result.message}`);
+            setLastJobMessage(`Otomatik çalıştırıcı: ${result.message}`);
             await refreshProducts();
             await refreshAfterProcessing(optionsRef.current);
             if (optionsRef.current.isPriceStockReportShown?.()) await optionsRef.current.refreshChanges?.();
           }
           if (live) await refreshJobs();
         } catch (error) {
-          if (live) setLastJobMessage(`Otomatik worker hatası: ${errorText(error)}`);
+          if (live) setLastJobMessage(`Otomatik çalıştırıcı hatası: ${errorText(error)}`);
         }
       });
     tick();

@@ -147,10 +147,36 @@ export function filterOrders(
   });
 }
 
-/** The built-in provider that issues locally, by a Turkish name; any other code as it stands. */
+/** The providers the program knows, by the names a seller reads. */
+const PROVIDERS: readonly { value: string; label: string }[] = [
+  { value: 'mock_provider', label: 'Yerel deneme sağlayıcısı' },
+  { value: 'efinans', label: 'eFinans' },
+  { value: 'logo', label: 'Logo' },
+];
+
+/** A provider's name; a code the program does not know as it stands. */
 export function providerName(code: string | null): string {
   if (code === null || code === '') return '-';
-  return code === 'mock_provider' ? 'Yerel deneme sağlayıcısı' : code;
+  return PROVIDERS.find((provider) => provider.value === code)?.label ?? code;
+}
+
+/** The provider choices of the form, with a stored code the program does not know kept. */
+export function providerOptions(current: string): readonly { value: string; label: string }[] {
+  if (current === '' || PROVIDERS.some((provider) => provider.value === current)) return PROVIDERS;
+  return [...PROVIDERS, { value: current, label: current }];
+}
+
+/** An account's settings in words: how many are set, never the raw JSON ("{}"). */
+export function providerSettingsText(settings: string | null): string {
+  if (settings === null || settings.trim() === '') return 'Ayar yok';
+  try {
+    const value: unknown = JSON.parse(settings);
+    if (value === null || typeof value !== 'object' || Array.isArray(value)) return 'Ayarlar okunamadı';
+    const count = Object.keys(value).length;
+    return count === 0 ? 'Ayar yok' : `${formatCount(count)} ayar`;
+  } catch {
+    return 'Ayarlar okunamadı';
+  }
 }
 
 /** How many orders the list shows of how many: "Son 20 / 63 sipariş", or the search's count. */

@@ -88,7 +88,7 @@ export function PublicationMatrix({ state, setActiveView }: PublicationMatrixPro
       <div className="metrics-grid publication-summary publication-summary-grid">
         <MetricCard label="Aktif pazaryeri" value={columns.length} note="Doğrulanmış hesap kolonu" />
         <MetricCard label="Ürün havuzu" value={scope.productsText} note={scope.productsNote} />
-        <MetricCard label="Pazaryerine bağlı" value={counts.linked} note={`Yayın/sync kaydı${scope.cellNote}`} />
+        <MetricCard label="Pazaryerine bağlı" value={counts.linked} note={`Yayın/eşitleme kaydı${scope.cellNote}`} />
         <MetricCard label="Gönderilmemiş" value={counts.notSent} note={`Kolon bazlı eksik yayın${scope.cellNote}`} />
         <MetricCard label="Fiyat/stok farkı" value={counts.difference} note={`Güncelleme adayı${scope.cellNote}`} />
         <MetricCard label="Yönetim dışı" value={counts.unmanaged} note={`Velmora dokunmaz${scope.cellNote}`} />

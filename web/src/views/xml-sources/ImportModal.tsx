@@ -142,7 +142,7 @@ function HandEditSummary({ result }: { result: XmlImportResult }) {
       <div className="import-summary-figures">
         <MetricCard label="Korunan SKU/barkod" value={hand.kept_fields} />
         <MetricCard label="Korunan ürün alanı" value={hand.kept_product_fields ?? 0} />
-        <MetricCard label="Feed'den güncellenen" value={hand.overwritten_fields} />
+        <MetricCard label="Akıştan güncellenen" value={hand.overwritten_fields} />
       </div>
       <p className="text-wrap">{hand.message}</p>
     </section>

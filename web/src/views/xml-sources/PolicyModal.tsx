@@ -124,7 +124,7 @@ export function PolicyModal({ xml }: { xml: XmlSourcesState }) {
         <div className="policy-note">
           <strong>Otomatik fiyat/stok kontrolü</strong>
           <p>
-            Otomatik worker açıkken sistem zamanı gelen XML kaynaklarını kuyruğa alır ve fiyat/stok farklarını seçilen
+            Otomatik çalıştırıcı açıkken sistem zamanı gelen XML kaynaklarını kuyruğa alır ve fiyat/stok farklarını seçilen
             politikaya göre işler.
           </p>
         </div>

@@ -137,7 +137,7 @@ function ReportBody({
         </p>
         <div className="modal-actions">
           <button type="button" className="secondary-soft-action" onClick={() => act({ kind: 'catalog' })}>
-            {pending > 0 ? 'Katalog eşleştirmeyi aç' : 'Katalogu kontrol et'}
+            {pending > 0 ? 'Katalog eşleştirmeyi aç' : 'Kataloğu kontrol et'}
           </button>
           <button type="button" className="ghost-action" onClick={() => act({ kind: 'import' })}>
             Tekrar içe aktar
