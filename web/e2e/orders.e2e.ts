@@ -4,7 +4,7 @@
 
 import { execFileSync } from 'node:child_process';
 import path from 'node:path';
-import { expect, test } from './fixtures';
+import { expect, test, type TestServer } from './fixtures';
 import { startOrderMarketplace, type FakeOrderMarketplace } from './fakes/marketplaceOrders';
 import { startTrendyol } from './fakes/trendyol';
 import { AppFrame } from './pages/AppFrame';
@@ -43,17 +43,22 @@ test.afterEach(async () => {
   await shop.close();
 });
 
-test('imports orders with progress and reads one order\'s lines', async ({ page, server }) => {
+/** The loopback shop's live order account, "Site", with any further settings. */
+async function saveSiteAccount(server: TestServer, settings: Record<string, string> = {}) {
   await server.invoke('save_marketplace_account', {
     request: {
       id: null,
       marketplace_id: 3,
       name: 'Site',
       credentials: null,
-      settings: JSON.stringify({ order_mode: 'live', base_url: shop.baseUrl }),
+      settings: JSON.stringify({ order_mode: 'live', base_url: shop.baseUrl, ...settings }),
       is_active: true,
     },
   });
+}
+
+test('imports orders with progress and reads one order\'s lines', async ({ page, server }) => {
+  await saveSiteAccount(server);
   const frame = new AppFrame(page);
   const orders = new OrdersPage(page);
   await frame.open(server.url);
@@ -134,16 +139,7 @@ test('an import without accounts says so, and a failed one shows its text in the
   await expect(page.getByRole('heading', { level: 1 })).toHaveText('Pazaryerleri');
   await orders.open();
 
-  await server.invoke('save_marketplace_account', {
-    request: {
-      id: null,
-      marketplace_id: 3,
-      name: 'Site',
-      credentials: null,
-      settings: JSON.stringify({ order_mode: 'live', base_url: shop.baseUrl, order_path: '/yok' }),
-      is_active: true,
-    },
-  });
+  await saveSiteAccount(server, { order_path: '/yok' });
   await orders.importOrders({});
   await expect(orders.message).toContainText('HTTP 404');
   // The reading panel gives way to the failure: no "okunuyor %0" left standing.
@@ -156,16 +152,7 @@ test('an import without accounts says so, and a failed one shows its text in the
 });
 
 test('an account its marketplace holds waits, with the local time it may be read again', async ({ page, server }) => {
-  await server.invoke('save_marketplace_account', {
-    request: {
-      id: null,
-      marketplace_id: 3,
-      name: 'Site',
-      credentials: null,
-      settings: JSON.stringify({ order_mode: 'live', base_url: shop.baseUrl }),
-      is_active: true,
-    },
-  });
+  await saveSiteAccount(server);
   const until = new Date(Date.now() + 20 * 60_000);
   execFileSync('sqlite3', [...sqliteFold,
     path.join(server.dataDir, 'profiles', 'default', 'quorrin.sqlite'),
@@ -195,16 +182,7 @@ test('an account its marketplace holds waits, with the local time it may be read
 });
 
 test('an import_orders job run from the job panel imports and reloads the overview', async ({ page, server }) => {
-  await server.invoke('save_marketplace_account', {
-    request: {
-      id: null,
-      marketplace_id: 3,
-      name: 'Site',
-      credentials: null,
-      settings: JSON.stringify({ order_mode: 'live', base_url: shop.baseUrl }),
-      is_active: true,
-    },
-  });
+  await saveSiteAccount(server);
   const { path } = await server.invoke<{ path: string }>('database_status');
   execFileSync('sqlite3', [...sqliteFold,
     path,
