@@ -155,7 +155,7 @@ test('a main-catalogue profile opens on the dashboard and follows the job queue 
   await expect(jobs.panel).toBeInViewport();
   await expect(jobs.filter('Durum')).toHaveValue('failed');
   await expect(jobs.items()).toHaveCount(1);
-  await expect(jobs.panel.getByLabel('Otomatik Worker')).toBeVisible();
+  await expect(jobs.panel.getByLabel('Otomatik çalıştırıcı')).toBeVisible();
   for (const label of ['Sıradaki İşleri Çalıştır', 'Kuyruğu Temizle', 'Sıradaki İşi Çalıştır']) await expect(jobs.button(label)).toBeEnabled();
 
   await jobs.item(7).getByRole('button', { name: 'Tekrar Dene' }).click();

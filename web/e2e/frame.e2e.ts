@@ -205,3 +205,25 @@ test('without a profile overview the frame keeps its defaults and shows the erro
   await expect(frame.switchBanner).toHaveCount(0);
   expect(await frame.navLabels()).toEqual(['Genel Bakış', 'XML Kaynakları', 'Fiyat/Stok Raporu', 'Ürün Havuzu', 'Yayın Yönetimi', 'Markalar', 'Kategoriler', 'Seçenekler', 'Katalog Eşleştirme', 'Pazaryerleri', 'Dışa Aktarım', 'Siparişler', 'İşler', 'Ayarlar']);
 });
+
+test('a skip link leads to the view, and every notice is announced from the first render', async ({ page, server }) => {
+  const frame = new AppFrame(page);
+  await frame.open(server.url);
+  // The live regions stand before anything happens.
+  const polite = page.getByTestId('announcer').getByRole('status');
+  await expect(polite).toHaveAttribute('aria-live', 'polite');
+  await expect(page.getByTestId('announcer').locator('[aria-live="assertive"]')).toHaveCount(1);
+
+  // The first Tab stop is the skip link; it takes focus past the menu.
+  await page.keyboard.press('Tab');
+  const skip = page.getByRole('link', { name: 'İçeriğe geç' });
+  await expect(skip).toBeFocused();
+  await expect(skip).toBeInViewport();
+  await page.keyboard.press('Enter');
+  await expect(page.locator('main#view-content')).toBeFocused();
+
+  // A notice added to a view reaches the polite region.
+  await page.getByRole('navigation', { name: 'Ana menü' }).getByRole('button', { name: 'Siparişler' }).click();
+  await page.getByRole('button', { name: 'Siparişleri İçeri Al' }).click();
+  await expect(polite).toContainText('İçe aktarılacak hesap yok');
+});

@@ -79,7 +79,7 @@ test('drafts, issues and sends one invoice, runs the batches, and keeps a provid
 
   // A provider account with credentials: the secret goes to the keyring, the row keeps a reference.
   await expect(orders.providers).toHaveCount(0);
-  await orders.providerCode.fill('mock_provider');
+  await orders.providerCode.selectOption('mock_provider');
   await orders.providerName.fill('Ana e-Fatura');
   await orders.providerCredentials.fill('{"api_key": "anahtar-7f3", "api_secret": "sir-9d1"}');
   await orders.providerForm.getByRole('button', { name: 'Kaydet' }).click();
@@ -87,6 +87,11 @@ test('drafts, issues and sends one invoice, runs the batches, and keeps a provid
   await expect(orders.providers).toHaveCount(1);
   await expect(orders.providers.nth(0)).toContainText('Ana e-Fatura');
   await expect(orders.providers.nth(0)).toContainText('Anahtarlıkta');
+  // The row speaks the seller's words: no code name, no raw JSON, no enum word.
+  await expect(orders.providers.nth(0)).toContainText('Yerel deneme sağlayıcısı');
+  await expect(orders.providers.nth(0)).toContainText('Aktif');
+  for (const raw of ['mock_provider', '{', 'active']) await expect(orders.providers.nth(0)).not.toContainText(raw);
+  await expect(orders.providerForm).not.toContainText('Credential JSON');
   const reference = storedCredentials(databasePath)['Ana e-Fatura']!;
   expect(reference).toMatch(/^keyring:v1:/);
   expect(reference).not.toContain('sir-9d1');
@@ -108,7 +113,11 @@ test('drafts, issues and sends one invoice, runs the batches, and keeps a provid
   await expect(orders.invoices).toHaveCount(1);
   const first = orders.invoices.nth(0);
   await expect(orders.invoiceCells(first)).toHaveText([/^#\d+/, 'Opencart', 'Yerel deneme sağlayıcısı', 'Taslak', 'Gönderilmedi', 'Belge']);
-  await expect(orders.detail.getByRole('button', { name: 'Fatura Taslağı Oluştur' })).toBeDisabled();
+  // Where an invoice stands no draft is offered: the detail says why instead.
+  await expect(orders.detail.getByRole('button', { name: 'Fatura Taslağı Oluştur' })).toHaveCount(0);
+  await expect(orders.detail.getByTestId('no-draft-reason')).toHaveText(
+    'Bu siparişin faturası var (Taslak); yeni taslak oluşturulmaz.',
+  );
 
   await first.getByRole('button', { name: 'Belge' }).click();
   await expect(orders.message).toHaveText('Fatura belgeye çevrildi.');
@@ -225,7 +234,7 @@ test('a provider that needs credentials keeps the stored ones when the box is le
   const save = orders.providerForm.getByRole('button', { name: 'Kaydet' });
 
   // The new-account template's blank key is refused, and nothing is kept.
-  await orders.providerCode.fill('logo');
+  await orders.providerCode.selectOption('logo');
   await orders.providerName.fill('Logo Hesabı');
   await save.click();
   await expect(orders.message).toHaveText('Credential JSON.api_key bos olamaz.');
@@ -245,7 +254,7 @@ test('a provider that needs credentials keeps the stored ones when the box is le
   await orders.providerSettings.fill('{"mode": "live"}');
   await save.click();
   await expect(orders.message).toHaveText('Fatura sağlayıcı hesabı güncellendi.');
-  await expect(orders.providers.nth(0)).toContainText('"mode": "live"');
+  await expect(orders.providers.nth(0)).toContainText('1 ayar');
   await expect(orders.providers.nth(0)).toContainText('Anahtarlıkta');
   expect(storedCredentials(databasePath)).toEqual({ 'Logo Hesabı': reference });
 

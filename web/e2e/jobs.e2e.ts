@@ -76,8 +76,9 @@ test('a check queued from a card shows in the panel, is followed, filtered and r
   // Running it: the feed cannot be reached, so the job waits for its retry.
   await jobs.button('Sıradaki İşi Çalıştır').click();
   await expect(jobs.message).not.toBeEmpty();
-  await expect(item.locator('.job-detail-cell strong')).toHaveText('Hata');
-  await expect(item.locator('.job-detail-cell')).toContainText('Tekrar: ');
+  // A retry already planned is a wait, said with its local time.
+  await expect(item.locator('.job-detail-cell strong')).toHaveText('Bekliyor');
+  await expect(item.locator('.job-detail-cell.waits')).toContainText(/\d\d:\d\d'(da|de|ta|te) yeniden denenecek · /);
   await expect(item).toContainText('1/3');
   // The failed attempt waiting for its retry is no import under way: the card shows the failure.
   await expect(xml.state('Keten XML')).toContainText('Aktarım başarısız');
@@ -110,7 +111,9 @@ test('a check queued from a card shows in the panel, is followed, filtered and r
   await expect(item.getByTitle(LONG_ERROR)).toBeVisible();
   await item.getByRole('button', { name: 'Detay' }).click();
   await expect(item.locator('.job-error-box')).toContainText(LONG_ERROR);
-  await expect(item.locator('.job-payload-box pre')).toHaveText(`{\n  "source_id": ${source.id}\n}`);
+  // The job's data in words, never its raw JSON.
+  await expect(item.locator('.job-detail-panel')).toContainText('XML: Keten XML');
+  await expect(item.locator('.job-detail-panel')).not.toContainText('source_id');
   expect(await page.evaluate(() => document.documentElement.scrollWidth)).toBeLessThanOrEqual(1120);
   expect(
     await jobs.panel.evaluate((panel) => panel.scrollWidth - panel.clientWidth),
@@ -150,10 +153,10 @@ test('the automatic worker runs at once when switched on and notes its time', as
   await frame.open(server.url);
   await xml.open();
   await expect(jobs.panel).not.toContainText('Son otomatik kontrol:');
-  await jobs.panel.getByRole('checkbox', { name: 'Otomatik Worker' }).check();
+  await jobs.panel.getByRole('checkbox', { name: 'Otomatik çalıştırıcı' }).check();
   await expect(jobs.panel).toContainText(/Son otomatik kontrol: \d{2}:\d{2}:\d{2}/);
   expect(runs).toEqual(['{"limit":5}']);
   // Nothing was due: the message line stays empty.
-  await expect(jobs.message).toHaveCount(0);
-  await jobs.panel.getByRole('checkbox', { name: 'Otomatik Worker' }).uncheck();
+  await expect(jobs.message).toBeEmpty();
+  await jobs.panel.getByRole('checkbox', { name: 'Otomatik çalıştırıcı' }).uncheck();
 });

@@ -143,6 +143,8 @@ test('a bad key keeps the tabs locked; the right one verifies and opens the defa
   await marketplaces.connect({ key: KEY, secret: SECRET });
   await marketplaces.expectMessage('API bilgileri doğrulandı. Varsayılan ayarları tamamlayın.');
   await expect(marketplaces.accountState).toHaveText('API doğrulandı');
+  // A verified account is never said to be locked beside it.
+  await expect(marketplaces.accountState.locator('..')).not.toContainText('kilitli');
   await expect(marketplaces.tab('Varsayılanlar')).toHaveClass(/\bactive\b/);
   await expect(marketplaces.tab('Eşleştirmeler')).toBeEnabled();
 
@@ -166,6 +168,8 @@ test('a bad key keeps the tabs locked; the right one verifies and opens the defa
   // A second verification of the stored account needs no keys.
   await marketplaces.tab('Bağlantı Bilgileri').click();
   await expect(marketplaces.connectionForm).toContainText('API bilgileri bu bilgisayarın anahtarlığında kayıtlı.');
+  // The saved seller number stands in its field.
+  await expect(marketplaces.connectionForm.getByLabel('Trendyol satıcı numarası')).toHaveValue(SELLER);
   await expect(marketplaces.connectionForm.getByLabel('Trendyol API anahtarı')).toHaveValue('');
   await marketplaces.connectionForm.getByRole('button', { name: 'API Bilgilerini Güncelle ve Doğrula' }).click();
   await marketplaces.expectMessage('API bilgileri doğrulandı. Varsayılan ayarları tamamlayın.');

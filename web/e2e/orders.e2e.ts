@@ -4,7 +4,7 @@
 
 import { execFileSync } from 'node:child_process';
 import path from 'node:path';
-import { expect, test } from './fixtures';
+import { expect, test, type TestServer } from './fixtures';
 import { startOrderMarketplace, type FakeOrderMarketplace } from './fakes/marketplaceOrders';
 import { startTrendyol } from './fakes/trendyol';
 import { AppFrame } from './pages/AppFrame';
@@ -43,17 +43,22 @@ test.afterEach(async () => {
   await shop.close();
 });
 
-test('imports orders with progress and reads one order\'s lines', async ({ page, server }) => {
+/** The loopback shop's live order account, "Site", with any further settings. */
+async function saveSiteAccount(server: TestServer, settings: Record<string, string> = {}) {
   await server.invoke('save_marketplace_account', {
     request: {
       id: null,
       marketplace_id: 3,
       name: 'Site',
       credentials: null,
-      settings: JSON.stringify({ order_mode: 'live', base_url: shop.baseUrl }),
+      settings: JSON.stringify({ order_mode: 'live', base_url: shop.baseUrl, ...settings }),
       is_active: true,
     },
   });
+}
+
+test('imports orders with progress and reads one order\'s lines', async ({ page, server }) => {
+  await saveSiteAccount(server);
   const frame = new AppFrame(page);
   const orders = new OrdersPage(page);
   await frame.open(server.url);
@@ -123,19 +128,18 @@ test('an import without accounts says so, and a failed one shows its text in the
   await frame.open(server.url);
   await orders.open();
   await orders.importOrders({});
-  await expect(orders.message).toHaveText('Sipariş importu için aktif pazaryeri hesabı yok. Pazaryeri: 0');
-  await expect(orders.progress).toContainText('%100 · 0 / 1');
+  // Nothing to read is no success: the neutral tone, no bar at 100 %, and the way on.
+  await expect(orders.progress).toContainText('İçe aktarılacak hesap yok');
+  await expect(orders.progress).toContainText('Sipariş importu için aktif pazaryeri hesabı yok.');
+  await expect(orders.progress).not.toContainText('tamamlandı');
+  await expect(orders.progress).not.toContainText('%100');
+  await expect(orders.progress.getByRole('progressbar')).toHaveCount(0);
+  await expect(orders.message).toHaveCount(0);
+  await orders.progress.getByRole('button', { name: 'Pazaryerlerine git' }).click();
+  await expect(page.getByRole('heading', { level: 1 })).toHaveText('Pazaryerleri');
+  await orders.open();
 
-  await server.invoke('save_marketplace_account', {
-    request: {
-      id: null,
-      marketplace_id: 3,
-      name: 'Site',
-      credentials: null,
-      settings: JSON.stringify({ order_mode: 'live', base_url: shop.baseUrl, order_path: '/yok' }),
-      is_active: true,
-    },
-  });
+  await saveSiteAccount(server, { order_path: '/yok' });
   await orders.importOrders({});
   await expect(orders.message).toContainText('HTTP 404');
   // The reading panel gives way to the failure: no "okunuyor %0" left standing.
@@ -147,17 +151,38 @@ test('an import without accounts says so, and a failed one shows its text in the
   expect(shop.reads).toBe(0);
 });
 
+test('an account its marketplace holds waits, with the local time it may be read again', async ({ page, server }) => {
+  await saveSiteAccount(server);
+  const until = new Date(Date.now() + 20 * 60_000);
+  execFileSync('sqlite3', [...sqliteFold,
+    path.join(server.dataDir, 'profiles', 'default', 'quorrin.sqlite'),
+    `UPDATE marketplace_accounts SET requests_held_until = '${until.toISOString().replace('Z', '+00:00')}'`,
+  ]);
+  const frame = new AppFrame(page);
+  const orders = new OrdersPage(page);
+  await frame.open(server.url);
+  await orders.open();
+  await orders.importOrders({});
+  await expect(orders.progress).toContainText('Sipariş içe aktarımı bekliyor');
+  const local = await page.evaluate((stamp) => {
+    const at = new Date(stamp);
+    return `${String(at.getHours()).padStart(2, '0')}:${String(at.getMinutes()).padStart(2, '0')}`;
+  }, until.toISOString());
+  // Said once, in local time: never the raw stamp, never "..".
+  await expect(orders.progress.getByTestId('orders-held')).toHaveText(
+    new RegExp(`^Opencart - Site: ${local}'(a|e|ya|ye) kadar bekletiliyor; siparişleri o zaman yeniden içe aktarın\\.$`),
+  );
+  for (const place of [orders.progress, orders.message]) {
+    await expect(place).not.toContainText('+00:00');
+    await expect(place).not.toContainText('..');
+  }
+  await expect(orders.message).toHaveClass(/warning/);
+  await expect(orders.message).toContainText('Pazaryerinin isteğiyle bekletilen 1 hesap: Opencart - Site.');
+  expect(shop.reads).toBe(0);
+});
+
 test('an import_orders job run from the job panel imports and reloads the overview', async ({ page, server }) => {
-  await server.invoke('save_marketplace_account', {
-    request: {
-      id: null,
-      marketplace_id: 3,
-      name: 'Site',
-      credentials: null,
-      settings: JSON.stringify({ order_mode: 'live', base_url: shop.baseUrl }),
-      is_active: true,
-    },
-  });
+  await saveSiteAccount(server);
   const { path } = await server.invoke<{ path: string }>('database_status');
   execFileSync('sqlite3', [...sqliteFold,
     path,

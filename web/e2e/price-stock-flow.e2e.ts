@@ -173,6 +173,29 @@ test('a re-imported price is queued from the pool, sent to Trendyol and shown in
     await pool.open();
     await pool.updateDifferences();
     await expect(pool.diffMessage).toHaveText('1 fiyat/stok güncellemesi kuyruğa alındı. 1 üründe yönetilen fark bulunmadı.');
+
+    // Trendyol asks to wait (429 with Retry-After): a wait with the local time of its retry,
+    // in the waiting tone, never a refusal that asks for a retry by hand.
+    trendyol.outage = 429;
+    await runQueue(page, jobs);
+    const retry = /\d\d:\d\d'(de|da|te|ta) yeniden denenecek/;
+    await expect(jobs.message).toContainText(retry);
+    const waiting = jobs.items().filter({ hasText: 'Fiyat/Stok' }).first();
+    await expect(waiting.locator('.job-detail-cell.waits')).toContainText(retry);
+    await expect(waiting).not.toContainText('yeniden deneyin');
+    await matrix.open();
+    await expect(matrix.cell(1, 1).getByTestId('price-stock-wait')).toHaveText(
+      new RegExp(`^Fiyat/stok güncellemesi bekliyor: pazaryeri isteği şimdilik karşılamadı; ${retry.source}\\.$`),
+    );
+    await expect(matrix.cell(1, 1)).not.toContainText('kabul edilmedi');
+    await expect(matrix.cell(1, 1)).not.toContainText('yeniden deneyin');
+    // The wait ends: the retry goes out as planned.
+    trendyol.outage = null;
+    sql(
+      server.dataDir,
+      `UPDATE jobs SET next_run_at = '2000-01-01T00:00:00+00:00' WHERE job_type = 'sync_price_stock';
+       UPDATE marketplace_accounts SET requests_held_until = NULL;`,
+    );
     await runQueue(page, jobs);
     await expect.poll(() => trendyol.priceStockItems.length).toBe(1);
     expect(trendyol.priceStockItems[0]).toMatchObject({ barcode: SHIRT.barcode, salePrice: 120, quantity: 5 });

@@ -9,6 +9,53 @@ import { ProductPoolPage } from './pages/ProductPoolPage';
 import { seedCatalogue } from './seed';
 import { sqliteFold } from './sqliteShell';
 
+test('an edit dialog with changes asks before Escape, its close button or Vazgeç throw them away', async ({ page, server }) => {
+  seedCatalogue(server.dataDir);
+  const frame = new AppFrame(page);
+  const pool = new ProductPoolPage(page);
+  await frame.open(server.url);
+  await pool.open();
+  const question = pool.dialog.getByRole('group', { name: 'Kaydedilmemiş değişiklikler' });
+
+  // Untouched, Escape closes at once.
+  await pool.rowButton('Keten Gömlek', 'Düzenle').click();
+  await expect(pool.field('Satış fiyatı')).toHaveValue('499,90');
+  await page.keyboard.press('Escape');
+  await expect(pool.dialog).toHaveCount(0);
+
+  await pool.rowButton('Keten Gömlek', 'Düzenle').click();
+  await expect(pool.field('Satış fiyatı')).toHaveValue('499,90');
+  await pool.field('Ürün adı').fill('Keten Gömlek Yeni');
+  for (const cancel of [
+    () => page.keyboard.press('Escape'),
+    () => pool.dialogButton('Kapat').click(),
+    () => pool.dialogButton('Vazgeç').click(),
+  ]) {
+    await cancel();
+    await expect(question).toContainText('Kaydedilmemiş değişiklikler var.');
+    await expect(question.getByRole('button', { name: 'Düzenlemeye Dön' })).toBeFocused();
+    await question.getByRole('button', { name: 'Düzenlemeye Dön' }).click();
+    await expect(question).toHaveCount(0);
+    await expect(pool.field('Ürün adı')).toHaveValue('Keten Gömlek Yeni');
+  }
+  // Escape at the question goes back to the form; "Değişiklikleri At" closes without a save.
+  await page.keyboard.press('Escape');
+  await page.keyboard.press('Escape');
+  await expect(question).toHaveCount(0);
+  await expect(pool.field('Ürün adı')).toHaveValue('Keten Gömlek Yeni');
+  await page.keyboard.press('Escape');
+  await question.getByRole('button', { name: 'Değişiklikleri At' }).click();
+  await expect(pool.dialog).toHaveCount(0);
+  await expect(pool.row('Keten Gömlek')).toBeVisible();
+  await expect(page.getByText('Keten Gömlek Yeni')).toHaveCount(0);
+
+  // The variant dialog asks the same.
+  await pool.rowButton('Keten Gömlek', 'Varyant Ekle').click();
+  await pool.field('Varyant kodu').fill('KG-1-S-L');
+  await page.keyboard.press('Escape');
+  await expect(question).toBeVisible();
+});
+
 test('a product is edited, takes a variant and is deleted after confirmation', async ({ page, server }) => {
   seedCatalogue(server.dataDir);
   const frame = new AppFrame(page);

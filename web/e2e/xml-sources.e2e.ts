@@ -102,6 +102,15 @@ test('the policy form refuses values out of range and saves valid ones', async (
   await expect(xml.policyModal).toBeVisible();
   expect(sent).toEqual([]);
 
+  // A changed setting is asked about before Escape throws it away.
+  await xml.policyNumber('Bekleme süresi').fill('5');
+  await page.keyboard.press('Escape');
+  const question = xml.policyModal.getByRole('group', { name: 'Kaydedilmemiş değişiklikler' });
+  await expect(question).toBeVisible();
+  await question.getByRole('button', { name: 'Düzenlemeye Dön' }).click();
+  await expect(xml.policyNumber('Bekleme süresi')).toHaveValue('5');
+  await xml.policyNumber('Bekleme süresi').fill('2');
+
   // A blank field passes the constraints, goes as null and the refusal shows in the dialog.
   await xml.policyNumber('Bekleme süresi').fill('');
   await save.click();

@@ -8,6 +8,7 @@ import { LinkedJobsStore } from './frame/LinkedJobsStore';
 import { LinksProvider, useNewLinkBoard, type ViewPlace } from './frame/links';
 import type { LoaderKey } from './frame/loads';
 import { createAdmission, type ViewKey } from './frame/navigation';
+import { Announcer } from './frame/Announcer';
 import { DataFolderNotice } from './frame/DataFolderNotice';
 import { ProfileSwitchBanner } from './frame/ProfileSwitchBanner';
 import { Sidebar } from './frame/Sidebar';
@@ -136,6 +137,16 @@ export function App() {
       <PublicationsStore>
       <SettingsStore frame={frame}>
       <div className={`app-shell profile-theme-${themeClassKey(current?.theme_key)}`} lang="tr">
+        <a
+          className="skip-link"
+          href="#view-content"
+          onClick={(event) => {
+            event.preventDefault();
+            document.getElementById('view-content')?.focus();
+          }}
+        >
+          İçeriğe geç
+        </a>
         <Sidebar
           entries={admission.visibleEntries(isCatalogReadOnly)}
           renderedView={renderedView}
@@ -143,7 +154,7 @@ export function App() {
           profileNote={isCatalogReadOnly ? 'Ana katalog bağlı' : 'Kendi ürün havuzu'}
           onNavigate={setActiveView}
         />
-        <main className="workspace">
+        <main className="workspace" id="view-content" tabIndex={-1}>
           {dataFolderNotice !== null && closedDataFolderNotice !== dataFolderNotice && (
             <DataFolderNotice text={dataFolderNotice} onClose={() => setClosedDataFolderNotice(dataFolderNotice)} />
           )}
@@ -184,6 +195,7 @@ export function App() {
           )}
           </Suspense>
         </main>
+        <Announcer />
       </div>
       </SettingsStore>
       </PublicationsStore>

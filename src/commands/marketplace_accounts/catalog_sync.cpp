@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <set>
 
 #include "commands/marketplace_accounts.hpp"
@@ -81,6 +82,49 @@ std::vector<MappedCategoryAttributes> read_mapped_category_attributes(
     return read;
 }
 
+// The required attribute ids the profile keeps for a category from the marketplace itself.
+std::set<std::string> stored_required_attributes(db::Connection& connection, std::int64_t marketplace_id,
+                                                 const std::string& category_id) {
+    db::Statement stmt = connection.prepare(R"sql(
+        SELECT marketplace_attribute_id FROM marketplace_category_attributes
+        WHERE marketplace_id = ? AND marketplace_category_id = ? AND is_required = 1 AND origin = 'marketplace'
+    )sql");
+    stmt.bind_all(marketplace_id, category_id);
+    std::set<std::string> ids;
+    while (stmt.step()) ids.insert(stmt.column_text(0));
+    return ids;
+}
+
+// The full paths of the categories whose required attributes the read changed: one
+// required now that was not, or no longer required. A category read for the first time
+// changed nothing the seller had.
+std::vector<std::string> changed_required_categories(db::Connection& connection, std::int64_t marketplace_id,
+                                                     const std::vector<MappedCategoryAttributes>& read,
+                                                     const marketplace::MarketplaceCatalog& catalog) {
+    std::vector<std::string> changed;
+    for (const MappedCategoryAttributes& category : read) {
+        const std::set<std::string> before =
+            stored_required_attributes(connection, marketplace_id, category.category_id);
+        if (before.empty() && connection.query_int64(R"sql(
+                SELECT COUNT(*) FROM marketplace_category_attributes
+                WHERE marketplace_id = ? AND marketplace_category_id = ? AND origin = 'marketplace'
+            )sql",
+                                                     marketplace_id, category.category_id) == 0)
+            continue;
+        std::set<std::string> now;
+        for (const auto& attribute : category.attributes)
+            if (attribute.is_required) now.insert(attribute.marketplace_attribute_id);
+        if (now == before) continue;
+        const auto named =
+            std::find_if(catalog.categories.begin(), catalog.categories.end(),
+                         [&](const auto& c) { return c.marketplace_category_id == category.category_id; });
+        changed.push_back(named != catalog.categories.end() && !named->full_path.empty()
+                              ? named->full_path
+                              : category.category_id);
+    }
+    return changed;
+}
+
 }  // namespace
 
 void refresh_category_attributes(const AppState& state, std::int64_t marketplace_id,
@@ -133,6 +177,8 @@ MarketplaceCatalogSyncResult sync_marketplace_catalog(const AppState& state, std
     const std::string stamp = clock::now_rfc3339();
 
     db::Transaction tx = active.pool.begin_write();
+    std::vector<std::string> changed =
+        changed_required_categories(tx.connection(), marketplace.id, attributes, catalog);
     catalog::write_marketplace_categories(tx.connection(), marketplace.id, catalog.categories, stamp,
                                           progress);
     catalog::write_marketplace_brands(tx.connection(), marketplace.id, catalog.brands, stamp, progress);
@@ -154,7 +200,8 @@ MarketplaceCatalogSyncResult sync_marketplace_catalog(const AppState& state, std
             .account_id = adapter_row.account_id,
             .category_count = catalog.categories.size(),
             .brand_count = catalog.brands.size(),
-            .synced_at = stamp};
+            .synced_at = stamp,
+            .changed_required_categories = std::move(changed)};
 }
 
 TrendyolCatalogSyncResult sync_trendyol_categories_to_local(const AppState& state,

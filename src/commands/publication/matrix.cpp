@@ -135,7 +135,11 @@ void fill_matrix_cells(const db::Pool& profile, std::vector<MarketplacePublicati
                 AND s.marketplace_rejected_at IS NULL) AS awaiting_approval,
                CASE WHEN s.marketplace_rejected_at IS NOT NULL
                  THEN COALESCE(s.marketplace_rejection_reasons, '[]') END AS rejection_reasons,
-               s.approval_read_error, s.accepted_content_hash
+               s.approval_read_error, s.accepted_content_hash,
+               (SELECT MIN(j.next_run_at) FROM jobs j
+                WHERE j.job_type = 'sync_price_stock' AND j.status = 'pending' AND j.attempt_count > 0
+                  AND j.next_run_at IS NOT NULL AND json_extract(j.payload, '$.product_id') = s.product_id
+                  AND json_extract(j.payload, '$.marketplace_id') = s.marketplace_id) AS price_stock_retry_at
         FROM product_marketplace_syncs s
         LEFT JOIN product_marketplace_sync_variants v
           ON v.product_id = s.product_id AND v.marketplace_id = s.marketplace_id
@@ -156,10 +160,14 @@ void fill_matrix_cells(const db::Pool& profile, std::vector<MarketplacePublicati
             sync.accepted_content_hash && *sync.accepted_content_hash != fingerprints[product->second];
         // Under every account of the marketplace; the last one takes the record's texts.
         const std::vector<std::size_t>& at = columns->second;
+        const std::optional<std::string> retry_at = sync.price_stock_retry_at;
         for (std::size_t i = 0; i + 1 < at.size(); ++i)
             marketplace::fill_publication_matrix_cell(cells[at[i]], sync);
         marketplace::fill_publication_matrix_cell(cells[at.back()], std::move(sync));
-        for (const std::size_t i : at) cells[i].content_differs = differs ? 1 : 0;
+        for (const std::size_t i : at) {
+            cells[i].content_differs = differs ? 1 : 0;
+            cells[i].price_stock_retry_at = retry_at;
+        }
     } while (stmt.step());
 }
 

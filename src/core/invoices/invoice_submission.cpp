@@ -377,7 +377,11 @@ InvoiceSubmitBatchResult submit_invoice_links_batch(const SubmissionScope& scope
             }
             result.invoices.push_back(std::move(sent));
         } catch (const Error& e) {
-            if (std::string_view(e.what()).find("gönderilemez") == std::string_view::npos) throw;
+            // A refusal of the marketplace stops the batch; its text still says what the
+            // batch did before and which invoices it passed over, and why.
+            if (std::string_view(e.what()).find("gönderilemez") == std::string_view::npos)
+                throw Error(fmt::format("Fatura #{} pazaryerine gönderilemedi; toplu gönderim durdu: {} {}",
+                                        id, e.what(), batch_message(result)));
             result.skipped_invoices.push_back(skipped_invoice(scope.pool, id, e.what()));
         }
     }

@@ -57,6 +57,8 @@ struct Outcome {
     bool due_at_once = false;
     //! The marketplace answered HTTP 429: the retry waits longer.
     bool rate_limited = false;
+    //! The HTTP status of the marketplace's refusal; 0 for no refusal.
+    long status = 0;
     //! The account's settings cannot make the request (no base URL, an empty path, an
     //! unknown auth form), or the marketplace refused it in a way a resend meets again
     //! (400, 401, 403, 404, 409, 410, 422, a redirect): no retry mends that, so the job
@@ -117,6 +119,7 @@ Outcome dispatch(const AppState& state, const ActiveCatalogLink& link, const Job
                 .retry_after = refused.retry_after_seconds(),
                 .account_held = holds,
                 .rate_limited = refused.status() == 429,
+                .status = refused.status(),
                 .settings_fault = is_lasting_refusal(refused.status())};
     } catch (const marketplace::SettingsFault& fault) {
         return {.message = fault.what(), .settings_fault = true};
@@ -254,10 +257,13 @@ Completion complete_unknown(const db::Pool& pool, const JobRow& job, const std::
 
 Completion complete_failure(const ActiveCatalogLink& link, const JobRow& job, const Outcome& outcome) {
     const db::Pool& pool = link.pool;
-    const std::string& error_text = outcome.message;
     const std::optional<std::int64_t>& retry_after = outcome.retry_after;
     const std::int64_t attempt = job.attempt_count + 1;
     const bool final = attempt >= job.max_attempts || outcome.settings_fault;
+    // A temporary refusal that will be tried again is a wait, not a call to retry by hand.
+    const std::string error_text = !final && marketplace::temporary_status(outcome.status)
+                                       ? marketplace::status_wait_text(outcome.status)
+                                       : outcome.message;
     // A send marks every failed attempt; a batch check only the last one, which ends the
     // batch's chain (its earlier failures are retried and leave the batch as it was).
     if (job.job_type == kPublishProduct || job.job_type == kSyncPriceStock ||

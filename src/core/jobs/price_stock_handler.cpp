@@ -365,6 +365,16 @@ std::optional<std::string> check_listed(const PriceStockSend& send) {
     return fmt::format("Ürün #{} {}: {}", send.product_id, send.account.code, kNotListedText);
 }
 
+// An automatic send that had nothing to carry: the product's queued changes will never go
+// by it, so they end with the reason, never left "Kuyrukta" beside a finished job.
+std::string close_unsent_changes(const PriceStockSend& send, std::string message) {
+    update_price_stock_change_status(send.pool, send.job_id, send.marketplace_id, "failed", message,
+                                     send.product_id);
+    record_price_stock_history(send.pool, send.job_id, send.marketplace_id, "failed", "failed", message,
+                               send.product_id, std::nullopt, std::nullopt);
+    return message;
+}
+
 // Prepared only: the marketplace has not seen it, so nothing counts as sent.
 std::string record_local_send(const PriceStockSend& send,
                               const marketplace::MarketplacePriceStockResult& answer,
@@ -483,7 +493,7 @@ std::string handle_sync_price_stock_job(const AppState& state, const ActiveCatal
 
     std::vector<marketplace::PriceStockVariantRow> rows = load_send_rows(state, send);
     std::string notes;
-    if (auto nothing = keep_listed_variants(send, rows, notes)) return *nothing;
+    if (auto nothing = keep_listed_variants(send, rows, notes)) return close_unsent_changes(send, *nothing);
     notes += leave_out_unknown_stock(send.pool, send.account.code, send.job_id, send.product_id,
                                      send.marketplace_id, rows, send.stock_zero);
     hold_unsendable(send.pool, send.account.code, send.job_id, send.product_id, send.marketplace_id, rows,
@@ -495,7 +505,7 @@ std::string handle_sync_price_stock_job(const AppState& state, const ActiveCatal
 
     const bool live = sends_live(send.account);
     if (live) {
-        if (auto unlisted = check_listed(send)) return *unlisted;
+        if (auto unlisted = check_listed(send)) return close_unsent_changes(send, *unlisted);
     }
     const std::vector<marketplace::MarketplacePriceStockItem> sent_items = items;
     const auto answer = marketplace::watch_account_key(

@@ -1,7 +1,5 @@
 #include "core/marketplaces/account_request_hold.hpp"
 
-#include <fmt/format.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -27,9 +25,9 @@ std::optional<std::string> stored_hold(db::Connection& connection, std::string_v
 }  // namespace
 
 AccountRequestsHeld::AccountRequestsHeld(clock::TimePoint until)
-    : Error(fmt::format("Pazaryeri bu hesaba istek gönderilmesini {} zamanına kadar bekletmemizi istedi "
-                        "(Retry-After); istekler o zaman yeniden gönderilecek.",
-                        clock::format_rfc3339(until))),
+    : Error(
+          "Pazaryeri bu hesaba istek gönderilmesini bir süre bekletmemizi istedi (Retry-After); istekler "
+          "bekleme bitince yeniden gönderilecek."),
       until_(until) {}
 
 std::optional<clock::TimePoint> account_held_until(const db::Pool& pool,

@@ -20,7 +20,9 @@ namespace velmora::marketplace {
 //! The longest hold kept, whatever the marketplace asked for (the runner's longest retry).
 inline constexpr std::int64_t kMaxRequestHoldSeconds = 1800;
 
-//! A road refused because its account is held; `until` is when requests may go again.
+//! A road refused because its account is held; `until` is when requests may go again. The
+//! text names no time: where the end matters it travels as a field (a job's `next_run_at`,
+//! an import's `held_until`) and the interface says it in local time.
 class AccountRequestsHeld : public Error {
 public:
     explicit AccountRequestsHeld(clock::TimePoint until);

@@ -126,6 +126,16 @@ std::string status_failure_text(std::string_view subject, long status, std::stri
                        detail_tail(detail));
 }
 
+bool temporary_status(long status) { return status == 429 || status >= 500; }
+
+std::string status_wait_text(long status) {
+    if (status == 429)
+        return "Pazaryeri kısa sürede çok fazla istek aldığını bildirdi (HTTP 429); iş otomatik olarak "
+               "yeniden denenecek.";
+    return fmt::format("Pazaryeri şu an cevap veremiyor (HTTP {}); iş otomatik olarak yeniden denenecek.",
+                       status);
+}
+
 std::string exchange_failure_text(std::string_view subject, const MarketplaceExchangeError& error) {
     if (error.head_received) {
         return fmt::format("{}: pazaryerinin cevabı okunamadı. Biraz sonra yeniden deneyin.{}", subject,

@@ -97,6 +97,13 @@ struct MarketplaceExchangeError {
 //! says what was refused (403 and the other 4xx). A 3xx says the request was sent elsewhere.
 std::string status_failure_text(std::string_view subject, long status, std::string_view detail);
 
+//! Whether a refusal of `status` passes by itself (429, 5xx), so a planned retry may mend it.
+bool temporary_status(long status);
+
+//! A temporary refusal (429, 5xx) whose retry is planned, said as a wait: no advice to try
+//! again, since the job comes back by itself; the interface adds when.
+std::string status_wait_text(long status);
+
 //! The sentence for an exchange that failed before or while its answer came: time-out,
 //! name, connection and TLS failures point at the network, the transport's own words
 //! following as "Ayrıntı: …" without the address; a request refused before it went out

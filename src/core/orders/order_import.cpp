@@ -9,6 +9,7 @@
 
 #include "core/database/row_queries.hpp"
 #include "core/marketplaces/account_key_state.hpp"
+#include "core/marketplaces/account_request_hold.hpp"
 #include "core/marketplaces/credential_reference.hpp"
 #include "core/marketplaces/marketplace_adapter.hpp"
 #include "core/orders/order_figures.hpp"
@@ -371,6 +372,10 @@ std::vector<OrderImportAccountRow> active_order_accounts(const db::Pool& pool) {
     )sql");
 }
 
+constexpr std::string_view kHeldReason =
+    "pazaryeri bu hesaba istekleri bir süre bekletmemizi istedi (Retry-After); siparişler bekleme bitince "
+    "okunabilir.";
+
 // One account's live read; none for an account in local order mode or one that could not
 // be read, each noted in `result` (one account that cannot be read never stops the others).
 std::optional<marketplace::OrderPagesRead> read_account_orders(const ActiveCatalogLink& link,
@@ -391,6 +396,16 @@ std::optional<marketplace::OrderPagesRead> read_account_orders(const ActiveCatal
             link.pool, account.account_id, marketplace::kKeyRoadOrders,
             [&] { return adapter.read_order_pages(adapter_account, window); });
     } catch (const Error& e) {
+        // A hold the marketplace asked for (now or before) is a wait, not a failure.
+        if (const auto until = marketplace::account_held_until(link.pool, account.account_id)) {
+            result.held_accounts.push_back(
+                {account.marketplace_name, account.account_name, clock::format_rfc3339(*until)});
+            emit_order_import_progress(
+                events, "fetch",
+                fmt::format("{} - {}: {}", account.marketplace_name, account.account_name, kHeldReason),
+                position + 1, accounts);
+            return std::nullopt;
+        }
         result.failed_accounts.push_back({account.marketplace_name, account.account_name, e.what()});
         emit_order_import_progress(events, "fetch",
                                    fmt::format("{} - {} hesabının siparişleri okunamadı: {}",

@@ -34,7 +34,8 @@ std::string skipped_summary(const std::vector<SkippedMarketplaceOrder>& skipped)
                        named_orders(skipped));
 }
 
-std::string account_names(const std::vector<OrderImportAccountNote>& notes) {
+template <typename Note>
+std::string account_names(const std::vector<Note>& notes) {
     std::string text;
     for (const auto& note : notes) {
         if (!text.empty()) text += ", ";
@@ -121,6 +122,10 @@ void finish_import_result(OrderImportResult& result, std::size_t accounts, const
         if (!result.failed_accounts.empty())
             result.message += fmt::format(" Okunamayan {} hesap: {}.", result.failed_accounts.size(),
                                           account_notes(result.failed_accounts));
+        // When each may be read again travels in `held_until`; the interface says it.
+        if (!result.held_accounts.empty())
+            result.message += fmt::format(" Pazaryerinin isteğiyle bekletilen {} hesap: {}.",
+                                          result.held_accounts.size(), account_names(result.held_accounts));
         if (!result.demo_accounts.empty())
             result.message += fmt::format(
                 " Sipariş modu yerel olan {} hesap yalnızca demo veri üretti; demo siparişler kaydedilmedi: "

@@ -71,9 +71,12 @@ struct MarketplaceCatalogSyncResult {
     std::uint64_t category_count = 0;
     std::uint64_t brand_count = 0;
     std::string synced_at;
+    //! The full paths of the mapped categories whose required attributes changed in this
+    //! sync: the readiness of their products is to be checked again.
+    std::vector<std::string> changed_required_categories;
 };
 VELMORA_RECORD(MarketplaceCatalogSyncResult, marketplace_id, marketplace_name, adapter_code, account_id,
-               category_count, brand_count, synced_at)
+               category_count, brand_count, synced_at, changed_required_categories)
 
 //! Progress of `sync_marketplace_catalog` and `sync_trendyol_categories_to_local`.
 struct MarketplaceCatalogSyncProgress {

@@ -28,6 +28,15 @@ struct OrderImportAccountNote {
 };
 VELMORA_RECORD(OrderImportAccountNote, marketplace_name, account_name, reason)
 
+//! An account the import did not read because its marketplace asked to leave it alone
+//! (Retry-After); `held_until` (RFC 3339) is when requests may go again.
+struct OrderImportHeldAccount {
+    std::string marketplace_name;
+    std::string account_name;
+    std::string held_until;
+};
+VELMORA_RECORD(OrderImportHeldAccount, marketplace_name, account_name, held_until)
+
 //! `import_marketplace_orders` and the `import_orders` job.
 struct OrderImportResult {
     std::uint64_t marketplace_count = 0;
@@ -41,9 +50,11 @@ struct OrderImportResult {
     //! Accounts whose read ended before the marketplace's last page (the limit, or a
     //! later page that failed), with what was read; their orders read are stored.
     std::vector<OrderImportAccountNote> unfinished_accounts;
+    //! Accounts not read because the marketplace asked to wait (each with `held_until`).
+    std::vector<OrderImportHeldAccount> held_accounts;
 };
 VELMORA_RECORD(OrderImportResult, marketplace_count, order_count, item_count, message, skipped_order_count,
-               skipped_orders, failed_accounts, demo_accounts, unfinished_accounts)
+               skipped_orders, failed_accounts, demo_accounts, unfinished_accounts, held_accounts)
 
 //! Payload of the `marketplace-orders-import-progress` event.
 struct OrderImportProgress {

@@ -105,6 +105,9 @@ struct ProductMarketplaceSyncBriefRow {
     std::optional<std::string> approval_read_error;
     //! The content fingerprint of the last send the marketplace accepted; none before one.
     std::optional<std::string> accepted_content_hash;
+    //! When a price/stock job of the product that failed for a while is tried again; none
+    //! when no such retry is planned.
+    std::optional<std::string> price_stock_retry_at;
 };
 VELMORA_RECORD(ProductMarketplaceSyncBriefRow, id, product_id, marketplace_id, external_product_id,
                marketplace_sale_price, marketplace_stock_quantity, marketplace_currency,
@@ -112,7 +115,7 @@ VELMORA_RECORD(ProductMarketplaceSyncBriefRow, id, product_id, marketplace_id, e
                last_publish_message, last_published_at, last_price_stock_status, last_price_stock_message,
                last_price_stock_synced_at, updated_at, sent_variant_count, accepted_variant_count,
                refused_variant_count, awaiting_approval, rejection_reasons, approval_read_error,
-               accepted_content_hash)
+               accepted_content_hash, price_stock_retry_at)
 
 //! How many publications the marketplaces refused at the last send: in whole (`failed`)
 //! and in part (`partial`), over every product and marketplace of the profile.
@@ -168,6 +171,8 @@ struct MarketplacePublicationCell : MarketplaceAccountOptionRow {
     //! 1 when the product's title, description or images changed since the last send the
     //! marketplace accepted.
     std::int64_t content_differs = 0;
+    //! When the failed price/stock update is tried again by itself; none when no retry waits.
+    std::optional<std::string> price_stock_retry_at;
 };
 VELMORA_RECORD_EXTENDS(MarketplacePublicationCell, MarketplaceAccountOptionRow, sync_id, external_product_id,
                        marketplace_sale_price, marketplace_stock_quantity, marketplace_currency,
@@ -175,7 +180,7 @@ VELMORA_RECORD_EXTENDS(MarketplacePublicationCell, MarketplaceAccountOptionRow, 
                        last_publish_message, last_published_at, last_price_stock_status,
                        last_price_stock_message, last_price_stock_synced_at, updated_at, sent_variant_count,
                        accepted_variant_count, refused_variant_count, awaiting_approval, rejection_reasons,
-                       approval_read_error, content_differs)
+                       approval_read_error, content_differs, price_stock_retry_at)
 
 //! One product of the matrix: the twelve search-row fields and one cell per column.
 struct MarketplacePublicationProductRow : ProductSearchRow {

@@ -129,6 +129,32 @@ TEST_F(CategoryAttributesTest, AMappedLeafGetsTrendyolsOwnAttributesAndEverySync
     EXPECT_NE(first["synced_at"], second["synced_at"]);
 }
 
+// A sync names the mapped categories whose required attributes changed since they were
+// read, so the seller knows whose readiness changes; an unchanged one is not named.
+TEST_F(CategoryAttributesTest, ASyncNamesTheCategoriesWhoseRequiredAttributesChanged) {
+    testing::script_trendyol_catalogue(fake_, testing::trendyol_large_brands(20),
+                                       testing::trendyol_large_categories(3));
+    fake_.start();
+    account("live");
+    map("Giyim > Elbise", "9101");
+    map("Giyim > Gömlek", "9102");
+    EXPECT_EQ(ok("sync_marketplace_catalog", {{"marketplaceId", 1}})["changed_required_categories"],
+              json::array());
+
+    // Materyal becomes required for dresses: that category is named by its path.
+    for (testing::FakeCategoryAttribute& attribute : categories_->by_category[9101].second)
+        if (attribute.name == "Materyal") attribute.required = true;
+    const json changed = ok("sync_marketplace_catalog", {{"marketplaceId", 1}});
+    auto connection = active_.acquire();
+    auto stmt = connection.prepare(
+        "SELECT full_path FROM marketplace_categories WHERE marketplace_id = 1 AND marketplace_category_id = "
+        "'9101'");
+    ASSERT_TRUE(stmt.step());
+    EXPECT_EQ(changed["changed_required_categories"], json::array({stmt.column_text(0)}));
+    EXPECT_EQ(ok("sync_marketplace_catalog", {{"marketplaceId", 1}})["changed_required_categories"],
+              json::array());
+}
+
 // Overnight Trendyol drops a value of a category's attribute: the next sync no longer
 // lists it, and the mapping to it is flagged in the mapping view.
 TEST_F(CategoryAttributesTest, AMappedValueTheNextSyncNoLongerListsIsFlagged) {

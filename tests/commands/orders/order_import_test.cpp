@@ -117,10 +117,10 @@ TEST_F(OrderImportTest, NoActiveAccountSendsStartAndComplete) {
     json result = import();
     EXPECT_EQ(
         result,
-        json::parse(
-            R"({"marketplace_count":0,"order_count":0,"item_count":0,"message":)"
-            R"("Sipariş importu için aktif pazaryeri hesabı yok.","skipped_order_count":0,)"
-            R"("skipped_orders":[],"failed_accounts":[],"demo_accounts":[],"unfinished_accounts":[]})"));
+        json::parse(R"({"marketplace_count":0,"order_count":0,"item_count":0,"message":)"
+                    R"("Sipariş importu için aktif pazaryeri hesabı yok.","skipped_order_count":0,)"
+                    R"("skipped_orders":[],"failed_accounts":[],"demo_accounts":[],"unfinished_accounts":[],)"
+                    R"("held_accounts":[]})"));
     EXPECT_EQ(fake.count(), 0u);
     const auto sent = events_.payloads(kMarketplaceOrdersImportProgress);
     ASSERT_EQ(sent.size(), 2u);
@@ -131,6 +131,37 @@ TEST_F(OrderImportTest, NoActiveAccountSendsStartAndComplete) {
     EXPECT_EQ(sent[1],
               json::parse(R"({"phase":"complete","message":"0 sipariş ve 0 kalem aktif )"
                           R"(pazaryerlerinden içeri alındı.","current":1,"total":1,"percent":100.0})"));
+}
+
+TEST_F(OrderImportTest, AnAccountTheMarketplaceHoldsWaitsWithItsEndAsAField) {
+    FakeMarketplace fake;
+    testing::script_generic_order_pages(fake, {.pages = 1, .per_page = 1, .prefix = "H"});
+    fake.start();
+    const std::int64_t held = account(kOpencart, "Site", live_generic(fake));
+    account(kWooCommerce, "Mağaza", live_generic(fake));
+    const std::string until = clock::format_rfc3339(clock::now() + std::chrono::minutes(20));
+    active_.execute(R"sql(UPDATE marketplace_accounts SET requests_held_until = ? WHERE id = ?)sql", until,
+                    held);
+
+    json result = import();
+    // A wait, not a failure: the other account is read, and the held one names when it may be.
+    EXPECT_EQ(result["failed_accounts"], json::array());
+    EXPECT_EQ(result["held_accounts"],
+              json::parse(R"([{"marketplace_name":"Opencart","account_name":"Site","held_until":")" + until +
+                          R"("}])"));
+    const std::string message = result["message"];
+    EXPECT_TRUE(message.ends_with(" Pazaryerinin isteğiyle bekletilen 1 hesap: Opencart - Site.")) << message;
+    // The time travels as the field; no text carries the raw stamp.
+    EXPECT_EQ(message.find(until.substr(0, 10)), std::string::npos) << message;
+    for (const auto& event : events_.payloads(kMarketplaceOrdersImportProgress))
+        EXPECT_EQ(event.at("message").get<std::string>().find(until.substr(0, 10)), std::string::npos);
+
+    // Every account held: the import waits, it does not fail.
+    active_.execute(R"sql(UPDATE marketplace_accounts SET requests_held_until = ?)sql", until);
+    result = import();
+    EXPECT_EQ(result["held_accounts"].size(), 2u);
+    EXPECT_EQ(result["order_count"], 0);
+    EXPECT_EQ(result["failed_accounts"], json::array());
 }
 
 // 2026-03-10T12:00:00Z, and the same time a day later.

@@ -3,6 +3,7 @@
 
 #include "core/invoices/invoice_submission.hpp"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <future>
@@ -111,6 +112,35 @@ TEST_F(InvoiceSubmission, ATrendyolAccountSendsLinksLiveAsItReadsOrdersAndOnlyHt
     const std::int64_t again = trendyol_invoice("3300194", "https://fatura.example/1");
     EXPECT_NE(error("submit_invoice_to_marketplace", {{"invoiceId", again}}).find("409"), std::string::npos);
     EXPECT_EQ(orders().invoice("marketplace_submission_status", again), "failed");
+}
+
+TEST_F(InvoiceSubmission, ABatchStoppedByARefusalStillNamesTheInvoicesItPassedOver) {
+    script_trendyol_invoice_links(fake_, "77");
+    fake_.start();
+    orders().account(1, live_settings(R"(,"supplier_id":"77")"), R"({"api_key":"k","api_secret":"s"})");
+    const auto trendyol_invoice = [&](const std::string& package, const std::string& url) {
+        return orders().issued_invoice(
+            orders().ready_order(
+                {.marketplace_id = 1, .marketplace_code = "trendyol", .marketplace_order_id = package}),
+            "INV-" + package, url);
+    };
+    // Sent once alone, so the batch's send of the same link is refused (HTTP 409).
+    EXPECT_EQ(ok("submit_invoice_to_marketplace",
+                 {{"invoiceId", trendyol_invoice("3300190", "https://fatura.example/1")}})["status"],
+              "submitted");
+    const std::int64_t plain = trendyol_invoice("3300191", "http://fatura.example/2");
+    const std::int64_t refused = trendyol_invoice("3300192", "https://fatura.example/1");
+
+    const std::string text = error("submit_issued_invoices_to_marketplace", {{"limit", 10}});
+    EXPECT_TRUE(text.starts_with(
+        fmt::format("Fatura #{} pazaryerine gönderilemedi; toplu gönderim durdu: ", refused)))
+        << text;
+    EXPECT_NE(text.find("409"), std::string::npos) << text;
+    EXPECT_NE(text.find(fmt::format("Atlanan 1 fatura: fatura #{} (sipariş 3300191): Fatura belge linki "
+                                    "gönderilemez: http://fatura.example/2 https adresi değil",
+                                    plain)),
+              std::string::npos)
+        << text;
 }
 
 // The seller gives the e-invoice portal's link on the invoice row: it is what the send
@@ -313,7 +343,11 @@ TEST_F(InvoiceSubmission, AFailedSendIsRecordedAndSentAgainLater) {
     EXPECT_EQ(orders().invoice("marketplace_submission_message", id), failure);
     EXPECT_EQ(orders().order_status(1), "issued");
     // An adapter error ends a batch with its text.
-    EXPECT_EQ(error("submit_issued_invoices_to_marketplace", {{"limit", 5}}), failure);
+    EXPECT_EQ(
+        error("submit_issued_invoices_to_marketplace", {{"limit", 5}}),
+        fmt::format("Fatura #{} pazaryerine gönderilemedi; toplu gönderim durdu: {} 0 fatura pazaryerine "
+                    "gönderildi.",
+                    id, failure));
 
     accept_links();
     EXPECT_EQ(ok("submit_invoice_to_marketplace", {{"invoiceId", id}})["status"], "submitted");

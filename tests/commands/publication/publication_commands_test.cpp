@@ -367,7 +367,8 @@ TEST_F(PublicationCommands, MatrixOfProductsAgainstAccounts) {
                   "last_price_stock_message last_price_stock_status last_price_stock_synced_at "
                   "last_publish_message last_publish_status last_published_at marketplace_code "
                   "marketplace_currency marketplace_id marketplace_last_seen_at marketplace_listing_status "
-                  "marketplace_name marketplace_sale_price marketplace_stock_quantity refused_variant_count "
+                  "marketplace_name marketplace_sale_price marketplace_stock_quantity price_stock_retry_at "
+                  "refused_variant_count "
                   "rejection_reasons sent_variant_count sync_id updated_at");
     }
     const json& second = matrix["products"][1];

@@ -352,6 +352,21 @@ TEST_F(PriceStockVerdicts, OnlyTheVariantsTheMarketplaceTookAreSent) {
     EXPECT_EQ(figures(kPazarama), "success|149.9|3");
 }
 
+// An automatic send with nothing to carry (the marketplace never took the product) ends its
+// changes with the reason: none stays queued beside a finished job.
+TEST_F(PriceStockVerdicts, ChangesASendCannotCarryEndWithTheReason) {
+    add_account(kTrendyol, kLive);
+    queue_change();
+    enqueue_price_stock(kTrendyol);
+    const std::string said = run();
+    EXPECT_EQ(last_job.status, "success");
+    EXPECT_NE(said.find("Ürün bu pazaryerinde yayında değil"), std::string::npos) << said;
+    EXPECT_EQ(text("SELECT group_concat(status) FROM product_changes"), "failed");
+    EXPECT_NE(text("SELECT group_concat(queued_job_message) FROM product_changes").find("yayında değil"),
+              std::string::npos);
+    EXPECT_EQ(text("SELECT group_concat(event_type) FROM product_change_price_stock_history"), "failed");
+}
+
 TEST_F(PriceStockVerdicts, AVariantOfUnknownStockSendsNoFigure) {
     const auto inventory = script_trendyol_inventory(fake, "77");
     pool.execute(R"sql(

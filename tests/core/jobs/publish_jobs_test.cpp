@@ -650,7 +650,15 @@ TEST_F(PublishJobs, SendFailuresAreRetriedAndMarkTheSyncRow) {
         EXPECT_TRUE(error.starts_with(c.error_start)) << error;
         EXPECT_EQ(last_job.status, "pending");
         EXPECT_EQ(last_job.next_run_at, stamp(c.retry));
-        EXPECT_EQ(publish_side(), "failed|" + error + "|-|-|-|-");
+        // A limit that passes by itself is stored as a wait for the planned retry, with no
+        // advice to try again by hand; the others as the marketplace's refusal.
+        const std::string stored =
+            c.status == 429
+                ? "Pazaryeri kısa sürede çok fazla istek aldığını bildirdi (HTTP 429); iş otomatik "
+                  "olarak yeniden denenecek."
+                : error;
+        EXPECT_EQ(last_job.error_message.value_or("-"), stored);
+        EXPECT_EQ(publish_side(), "failed|" + stored + "|-|-|-|-");
         EXPECT_EQ(pending_checks(), "-");
     }
 }

@@ -41,7 +41,7 @@ export class JobPanelPage {
   }
 
   item(id: number): Locator {
-    return this.panel.getByRole('article', { name: `Job #${id}`, exact: true });
+    return this.panel.getByRole('article', { name: `İş #${id}`, exact: true });
   }
 
   items(): Locator {

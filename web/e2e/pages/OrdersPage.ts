@@ -37,10 +37,10 @@ export class OrdersPage {
     this.invoices = page.getByTestId('invoice-row');
     this.providers = page.getByRole('region', { name: 'Kayıtlı Sağlayıcılar' }).locator('.provider-table-row');
     this.providerForm = page.locator('form.invoice-provider-panel');
-    this.providerCode = this.providerForm.getByLabel('Sağlayıcı kodu');
+    this.providerCode = this.providerForm.getByRole('combobox', { name: /^Sağlayıcı/ });
     this.providerName = this.providerForm.getByLabel('Hesap adı');
-    this.providerCredentials = this.providerForm.getByLabel('Credential JSON');
-    this.providerSettings = this.providerForm.getByLabel('Ayar JSON');
+    this.providerCredentials = this.providerForm.getByLabel('Kimlik bilgileri');
+    this.providerSettings = this.providerForm.getByLabel('Sağlayıcı ayarları');
   }
 
   /** A button of the invoice batch actions. */

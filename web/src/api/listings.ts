@@ -41,6 +41,8 @@ export interface MarketplacePublicationCell extends MarketplaceAccountOptionRow 
   approval_read_error: string | null;
   /** 1 when the product's title, description or images changed since the last send the marketplace accepted. */
   content_differs: number;
+  /** When the failed price/stock update is tried again by itself; null when no retry waits. */
+  price_stock_retry_at: string | null;
 }
 
 /** One product row of the matrix (`MarketplacePublicationProductRow`). */

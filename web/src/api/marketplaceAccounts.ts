@@ -51,6 +51,8 @@ export interface MarketplaceCatalogSyncResult {
   category_count: number;
   brand_count: number;
   synced_at: string;
+  /** The mapped categories (full paths) whose required attributes this sync changed. */
+  changed_required_categories: string[];
 }
 
 /** Payload of `marketplace-catalog-sync-progress`. */

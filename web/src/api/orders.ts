@@ -32,6 +32,15 @@ export interface OrderImportResult {
   /** Accounts whose read stopped before the marketplace's last page (the limit, or a failed
    *  later page), with what was read; the orders read are stored. */
   unfinished_accounts: OrderImportAccountNote[];
+  /** Accounts not read because the marketplace asked to wait, each with `held_until`. */
+  held_accounts: OrderImportHeldAccount[];
+}
+
+/** An account not read because its marketplace asked to wait; `held_until` is when requests may go again. */
+export interface OrderImportHeldAccount {
+  marketplace_name: string;
+  account_name: string;
+  held_until: string;
 }
 
 export interface OrderImportAccountNote {

@@ -1,12 +1,13 @@
 // The answer to a button (success, refusal or error), shown where that button stands and
-// brought into view when it appears or changes, an error in the danger tone. A view
+// brought into view when it appears or changes, an error in the danger tone, a wait in
+// the waiting tone and an answer with nothing done in the neutral one. A view
 // keeps one answer at a time: a new one replaces the last wherever it stood.
 
 import { useEffect, useRef } from 'react';
 
 export interface Answer {
   text: string;
-  tone: 'success' | 'danger';
+  tone: 'success' | 'danger' | 'waiting' | 'neutral';
 }
 
 interface Props {
@@ -22,7 +23,8 @@ export function ActionAnswer({ answer, testId, className }: Props) {
   }, [answer]);
   if (!answer) return null;
   const danger = answer.tone === 'danger';
-  const classes = ['inline-message', 'action-answer', 'text-wrap', danger ? 'danger' : '', className ?? ''].filter(Boolean);
+  const toneClass = { success: '', danger: 'danger', waiting: 'warning', neutral: 'neutral' }[answer.tone];
+  const classes = ['inline-message', 'action-answer', 'text-wrap', toneClass, className ?? ''].filter(Boolean);
   return (
     <div ref={ref} className={classes.join(' ')} role={danger ? 'alert' : 'status'} data-testid={testId}>
       {answer.text}

@@ -1,11 +1,13 @@
 // A modal dialog: it takes focus when it opens, keeps Tab inside, closes on Escape
-// (as its cancel action) and gives focus back to the element that opened it. An
+// (as its cancel action; a form with changes asks first) and gives focus back to the
+// element that opened it. An
 // error of the action it started is shown inside it, in the danger tone. Its body
 // scrolls between the title and the action row, which stay in view, and the page
 // behind does not scroll while it is open.
 
 import { useEffect, useId, useRef, type ReactNode } from 'react';
 import { X } from 'lucide-react';
+import { DiscardPrompt, useDiscardGuard } from './DiscardPrompt';
 
 export interface DialogProps {
   title: string;
@@ -15,6 +17,8 @@ export interface DialogProps {
   subtitle?: ReactNode;
   /** Escape, the close button and any cancel button of the caller. */
   onCancel: () => void;
+  /** The form holds changes not saved: a cancel asks before it throws them away. */
+  dirty?: boolean;
   /** While the dialog's command runs, it cannot be cancelled. */
   busy?: boolean;
   /** The refusal of the dialog's own action, shown inside the dialog. */
@@ -51,9 +55,10 @@ function focusables(panel: HTMLElement): HTMLElement[] {
   return Array.from(panel.querySelectorAll<HTMLElement>(FOCUSABLE));
 }
 
-export function Dialog({ title, label, subtitle, onCancel, busy = false, error, className, children, footer }: DialogProps) {
+export function Dialog({ title, label, subtitle, onCancel, dirty = false, busy = false, error, className, children, footer }: DialogProps) {
   const titleId = useId();
   const panelRef = useRef<HTMLDivElement>(null);
+  const guard = useDiscardGuard(dirty, onCancel);
 
   // Take focus on open (the element marked `data-autofocus`, else the panel) and give it
   // back to the opener on close.
@@ -83,8 +88,9 @@ export function Dialog({ title, label, subtitle, onCancel, busy = false, error, 
 
   // Escape and Tab are handled on the document, so they work wherever focus went
   // (a button that became disabled while the command ran drops it).
-  const cancelRef = useRef({ onCancel, busy });
-  cancelRef.current = { onCancel, busy };
+  // Escape while the question stands goes back to the form.
+  const cancelRef = useRef({ onCancel: guard.requestCancel, busy });
+  cancelRef.current = { onCancel: guard.asking ? guard.keepEditing : guard.requestCancel, busy };
   useEffect(() => {
     function onKeyDown(event: KeyboardEvent) {
       const panel = panelRef.current;
@@ -134,13 +140,14 @@ export function Dialog({ title, label, subtitle, onCancel, busy = false, error, 
         aria-label={label}
         aria-busy={busy}
         tabIndex={-1}
+        onClickCapture={guard.onClickCapture}
       >
         <div className="modal-header">
           <div className="modal-title">
             <h2 id={titleId}>{title}</h2>
             {subtitle !== undefined && <p className="text-wrap">{subtitle}</p>}
           </div>
-          <button type="button" className="modal-close-button" aria-label="Kapat" disabled={busy} onClick={onCancel}>
+          <button type="button" className="modal-close-button" aria-label="Kapat" disabled={busy} onClick={guard.requestCancel}>
             <X size={18} aria-hidden="true" />
           </button>
         </div>
@@ -152,6 +159,7 @@ export function Dialog({ title, label, subtitle, onCancel, busy = false, error, 
             </div>
           )}
         </div>
+        {guard.asking && <DiscardPrompt onKeepEditing={guard.keepEditing} onDiscard={onCancel} />}
         {footer && <div className="modal-footer">{footer}</div>}
       </div>
     </div>

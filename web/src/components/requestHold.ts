@@ -1,37 +1,58 @@
-// The marketplace's Retry-After hold as a seller reads it: the native text names the end of
-// the wait as a UTC stamp; the interface says it once, as a local time of day with its
-// Turkish case ending ("18:38'e kadar bekleyin").
+// When a wait ends, as a seller reads it: the native side sends the end as a stamp in a
+// field (a job's `next_run_at`, an import's `held_until`), and the interface says it once,
+// as a local time of day with the Turkish case ending its spoken form takes
+// ("18:38'de yeniden denenecek", "18:38'e kadar").
 
-const HOLD = /Pazaryeri bu hesaba istek gönderilmesini (\S+) zamanına kadar bekletmemizi istedi \(Retry-After\); istekler o zaman yeniden gönderilecek\./g;
+import { formatDateTime } from '../format';
 
-// The dative ending after the last spoken word of a number 0..59 ("otuz sekiz" → 'e).
-const UNITS = ["'a", "'e", "'ye", "'e", "'e", "'e", "'ya", "'ye", "'e", "'a"];
-const TENS = ['', "'a", "'ye", "'a", "'a", "'ye"];
-function dative(value: number): string {
-  if (value === 0) return "'a";
-  return value % 10 === 0 ? TENS[value / 10]! : UNITS[value % 10]!;
+// The endings after the last spoken word of a number 0..59 ("otuz sekiz" → 'e, 'de).
+const DATIVE_UNITS = ["'a", "'e", "'ye", "'e", "'e", "'e", "'ya", "'ye", "'e", "'a"];
+const DATIVE_TENS = ["'a", "'a", "'ye", "'a", "'a", "'ye"];
+const LOCATIVE_UNITS = ["'da", "'de", "'de", "'te", "'te", "'te", "'da", "'de", "'de", "'da"];
+const LOCATIVE_TENS = ["'da", "'da", "'de", "'da", "'ta", "'de"];
+
+function ending(spoken: number, units: readonly string[], tens: readonly string[]): string {
+  return spoken % 10 !== 0 ? units[spoken % 10]! : tens[Math.floor(spoken / 10)]!;
 }
 
-const two = (n: number) => String(n).padStart(2, '0');
-
-/** "18:38'e": the local time of day of `instant`, with the ending its spoken form takes. */
-export function untilTimeText(instant: Date): string {
-  const hour = instant.getHours();
+// "18:38", or "19.12.2026 18:38" when the instant is not on the day of `now`; and the
+// number whose spoken form ends it (the minutes, or the hour on the full hour).
+function clockText(instant: Date, now: Date): { text: string; spoken: number } {
+  const stamp = formatDateTime(instant.toISOString());
+  const sameDay = stamp.slice(0, 10) === formatDateTime(now.toISOString()).slice(0, 10);
   const minute = instant.getMinutes();
-  return `${two(hour)}:${two(minute)}${dative(minute === 0 ? hour : minute)}`;
+  return { text: sameDay ? stamp.slice(-5) : stamp, spoken: minute === 0 ? instant.getHours() : minute };
 }
 
-/** The text with each hold said in local time, and said once however often it came. */
-export function readableHoldText(text: string): string {
-  let said = false;
-  return text
-    .replace(HOLD, (_whole, stamp: string) => {
-      const until = new Date(stamp);
-      if (Number.isNaN(until.getTime())) return _whole;
-      if (said) return '';
-      said = true;
-      return `Pazaryeri istek sınırı koydu: ${untilTimeText(until)} kadar bekleyin; işler o saatte yeniden gönderilir.`;
-    })
-    .replace(/\s{2,}/g, ' ')
-    .trim();
+const instantOf = (stamp: string | Date): Date | null => {
+  const instant = stamp instanceof Date ? stamp : new Date(stamp);
+  return Number.isNaN(instant.getTime()) ? null : instant;
+};
+
+/** "18:38'e": the local time of `stamp` with its dative ending; null for no time. */
+export function untilTimeText(stamp: string | Date, now: Date = new Date()): string | null {
+  const instant = instantOf(stamp);
+  if (!instant) return null;
+  const clock = clockText(instant, now);
+  return `${clock.text}${ending(clock.spoken, DATIVE_UNITS, DATIVE_TENS)}`;
+}
+
+/** "18:38'de": the local time of `stamp` with its locative ending; null for no time. */
+export function atTimeText(stamp: string | Date, now: Date = new Date()): string | null {
+  const instant = instantOf(stamp);
+  if (!instant) return null;
+  const clock = clockText(instant, now);
+  return `${clock.text}${ending(clock.spoken, LOCATIVE_UNITS, LOCATIVE_TENS)}`;
+}
+
+/** "18:38'de yeniden denenecek" for a planned retry; null for none. */
+export function retryText(stamp: string | null | undefined, now: Date = new Date()): string | null {
+  const at = stamp ? atTimeText(stamp, now) : null;
+  return at ? `${at} yeniden denenecek` : null;
+}
+
+/** "18:38'e kadar bekletiliyor" for a marketplace's hold; null for none. */
+export function heldUntilText(stamp: string | null | undefined, now: Date = new Date()): string | null {
+  const until = stamp ? untilTimeText(stamp, now) : null;
+  return until ? `${until} kadar bekletiliyor` : null;
 }

@@ -11,7 +11,7 @@ import { formatDateTime } from '../../format';
 import { JobSummary } from './JobSummary';
 import {
   filterJobs,
-  formatPayload,
+  isRetryWait,
   jobDetailCell,
   jobLockText,
   jobTargetText,
@@ -22,7 +22,6 @@ import {
   type JobFilters,
 } from './jobPanel';
 import { jobBadge, jobTypeLabel } from './jobLabels';
-import { readableHoldText } from '../requestHold';
 import type { JobRow } from '../../api/jobs';
 import type { JobsState } from './useJobs';
 import './jobPanel.css';
@@ -57,11 +56,10 @@ export function JobPanel({ jobs, filters, setFilters, highlighted = false, panel
       <div className="panel-header compact">
         <div>
           <h2 id="job-panel-title">İşlem Durumu</h2>
-          {jobs.lastJobMessage && (
-            <p className="text-wrap" data-testid="job-message">
-              {readableHoldText(jobs.lastJobMessage)}
-            </p>
-          )}
+          {/* Present from the first render, so every answer of a run is announced. */}
+          <p className="text-wrap job-message" role="status" data-testid="job-message">
+            {jobs.lastJobMessage ?? ''}
+          </p>
           {jobs.batchRun && (
             <p className="text-wrap job-run-progress" role="status" data-testid="job-run-progress">
               {runProgressText(jobs.batchRun.progress, jobs.jobs)}
@@ -77,7 +75,7 @@ export function JobPanel({ jobs, filters, setFilters, highlighted = false, panel
             checked={jobs.isAutoJobWorkerEnabled}
             onChange={(event) => jobs.setIsAutoJobWorkerEnabled(event.target.checked)}
           />
-          Otomatik Worker
+          Otomatik çalıştırıcı
         </label>
         <button
           type="button"
@@ -164,7 +162,7 @@ function JobItem({ job, jobs, isOpen, onToggle }: ItemProps) {
   const badge = jobBadge(job);
   const retrying = jobs.retryingJobId === job.id;
   return (
-    <article className="job-item" aria-label={`Job #${job.id}`}>
+    <article className="job-item" aria-label={`İş #${job.id}`}>
       <div className="job-row">
         <strong>#{job.id}</strong>
         <span className="job-type-label text-wrap">{jobTypeLabel(job.job_type)}</span>
@@ -180,7 +178,7 @@ function JobItem({ job, jobs, isOpen, onToggle }: ItemProps) {
           <ClippedText as="strong" text={jobTargetTitle(job)} />
           <ClippedText as="small" text={jobTargetText(job)} />
         </div>
-        <div className="job-detail-cell">
+        <div className={`job-detail-cell${detail.waits ? ' waits' : ''}`}>
           <strong>{detail.heading}</strong>
           <ClippedText as="small" text={detail.line} />
         </div>
@@ -221,7 +219,7 @@ function JobDetailPanel({ job }: { job: JobRow }) {
     facts.push(['Eksik ürün politikası', payload.force_stock_zero ? 'Stok sıfırlama' : 'Normal güncelleme']);
   }
   return (
-    <div className="job-detail-panel" role="region" aria-label={`Job #${job.id} detayı`}>
+    <div className="job-detail-panel" role="region" aria-label={`İş #${job.id} detayı`}>
       <dl className="job-detail-grid">
         {facts.map(([label, value]) => (
           <div key={label}>
@@ -231,15 +229,11 @@ function JobDetailPanel({ job }: { job: JobRow }) {
         ))}
       </dl>
       {job.error_message && (
-        <div className="job-error-box">
-          <strong>Hata mesajı</strong>
-          <p className="text-wrap">{readableHoldText(job.error_message)}</p>
+        <div className={isRetryWait(job) ? 'job-error-box waits' : 'job-error-box'}>
+          <strong>{isRetryWait(job) ? 'Bekleme nedeni' : 'Hata mesajı'}</strong>
+          <p className="text-wrap">{job.error_message}</p>
         </div>
       )}
-      <div className="job-payload-box">
-        <strong>İş Verisi</strong>
-        <pre>{formatPayload(job.payload)}</pre>
-      </div>
     </div>
   );
 }

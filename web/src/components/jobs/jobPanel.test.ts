@@ -2,13 +2,13 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import {
   dashboardJobFilters,
   filterJobs,
-  formatPayload,
   jobDetailCell,
   jobStatusCounts,
   jobTargetText,
   jobTargetTitle,
   listedJobsText,
   nothingDueMessage,
+  runAnswerText,
   RUNNING_IMPORT_FILTERS,
   runProgressText,
   SHOWN_JOB_LIMIT,
@@ -156,7 +156,7 @@ describe('a run that found nothing due', () => {
   });
 });
 
-describe('the detail cell and the payload box', () => {
+describe('the detail cell and the run answer', () => {
   const originalTz = process.env.TZ;
   beforeAll(() => {
     process.env.TZ = 'Europe/Istanbul';
@@ -164,20 +164,33 @@ describe('the detail cell and the payload box', () => {
   afterAll(() => {
     process.env.TZ = originalTz;
   });
+  const now = new Date('2026-03-01T09:00:00Z');
 
-  it('names an error first, then a planned run, then the last change', () => {
-    const retry = job({ error_message: 'HTTP 500', next_run_at: '2026-03-01T10:01:00+00:00' });
-    expect(jobDetailCell(retry)).toEqual({ heading: 'Hata', line: 'Tekrar: 01.03.2026 13:01' });
-    expect(jobDetailCell(job({ status: 'failed', error_message: 'HTTP 500' }))).toEqual({ heading: 'Hata', line: 'HTTP 500' });
-    expect(jobDetailCell(job({ next_run_at: '2026-03-01T10:00:00+00:00' })).heading).toBe('Planlandı');
-    expect(jobDetailCell(job())).toEqual({ heading: 'Son hareket', line: '01.03.2026 13:00' });
+  it('says a retry as a wait with its local time, a first planned run as planned, then errors', () => {
+    const retry = job({ attempt_count: 1, error_message: 'HTTP 429', next_run_at: '2026-03-01T10:01:00+00:00' });
+    expect(jobDetailCell(retry, now)).toEqual({ heading: 'Bekliyor', line: "13:01'de yeniden denenecek · HTTP 429", waits: true });
+    expect(jobDetailCell({ ...retry, error_message: null }, now).line).toBe("13:01'de yeniden denenecek");
+    expect(jobDetailCell(job({ next_run_at: '2026-03-01T10:00:00+00:00' }), now)).toEqual({
+      heading: 'Planlandı',
+      line: "13:00'te çalışacak",
+      waits: true,
+    });
+    expect(jobDetailCell(job({ status: 'failed', error_message: 'HTTP 500' }))).toEqual({
+      heading: 'Hata',
+      line: 'HTTP 500',
+      waits: false,
+    });
+    expect(jobDetailCell(job())).toEqual({ heading: 'Son hareket', line: '01.03.2026 13:00', waits: false });
   });
 
-  it('indents JSON, keeps other text and marks an empty payload', () => {
-    expect(formatPayload('{"source_id":4}')).toBe('{\n  "source_id": 4\n}');
-    expect(formatPayload('bozuk {')).toBe('bozuk {');
-    expect(formatPayload(null)).toBe('-');
-    expect(formatPayload('')).toBe('-');
+  it('adds when the jobs a run left waiting are tried again', () => {
+    const held = job({ attempt_count: 1, next_run_at: '2026-03-01T15:38:00+00:00' });
+    const said = 'Pazaryeri bu hesaba istek gönderilmesini bir süre bekletmemizi istedi (Retry-After).';
+    expect(runAnswerText(said, [held], now)).toBe(`${said} İş 18:38'de yeniden denenecek.`);
+    expect(runAnswerText('2 iş çalıştı.', [held, { ...held, id: 2, next_run_at: '2026-03-01T16:00:00Z' }], now)).toBe(
+      "2 iş çalıştı. Bekleyen 2 işin ilki 18:38'de yeniden denenecek.",
+    );
+    expect(runAnswerText('Bitti.', [job({ status: 'success' })], now)).toBe('Bitti.');
   });
 });
 
@@ -204,6 +217,12 @@ describe('the batch run line', () => {
       { phase: 'run', current: 1, total: 10, job_id: 7, job_type: 'import_xml', job_status: 'failed' },
       [job(7, 'failed'), job(8, 'running', 'sync_price_stock')],
       'Sıradaki işler çalışıyor: 1 / 10 iş bitti · Çalışıyor: Fiyat/Stok #8 · Son biten: XML Aktarımı #7 (Hatalı)',
+    ],
+    [
+      'one back in the queue for its retry',
+      { phase: 'run', current: 2, total: 10, job_id: 8, job_type: 'sync_price_stock', job_status: 'pending' },
+      [job(8, 'pending', 'sync_price_stock')],
+      'Sıradaki işler çalışıyor: 2 / 10 iş bitti · Son biten: Fiyat/Stok #8 (yeniden denenecek)',
     ],
   ];
   it.each(cases)('%s', (_name, progress, jobs, text) => {

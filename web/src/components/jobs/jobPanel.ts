@@ -4,7 +4,7 @@
 import { formatCount, formatDateTime } from '../../format';
 import type { JobRow, JobRunProgress } from '../../api/jobs';
 import { isRefusedJob, jobStatusLabel, jobTypeLabel } from './jobLabels';
-import { readableHoldText } from '../requestHold';
+import { atTimeText, retryText } from '../requestHold';
 
 /** How many passing jobs the list shows at most. */
 export const SHOWN_JOB_LIMIT = 12;
@@ -97,11 +97,9 @@ export function nothingDueMessage(jobs: readonly JobRow[], now: Date = new Date(
   const waiting = jobs.filter((job) => job.status === 'pending');
   if (waiting.length === 0) return 'Bekleyen iş yok.';
   const next = nextDueTime(waiting);
-  if (next === null) return `Zamanı gelen iş yok; ${formatCount(waiting.length)} iş bekliyor.`;
-  const stamp = formatDateTime(next);
-  const time = stamp.slice(-5);
-  const sameDay = stamp.slice(0, 10) === formatDateTime(now.toISOString()).slice(0, 10);
-  return `Zamanı gelen iş yok; sıradaki ${sameDay ? time : stamp}'${locativeSuffix(time)}.`;
+  const at = next === null ? null : atTimeText(next, now);
+  if (at === null) return `Zamanı gelen iş yok; ${formatCount(waiting.length)} iş bekliyor.`;
+  return `Zamanı gelen iş yok; sıradaki ${at}.`;
 }
 
 /** The earliest planned run among waiting jobs, or null when none has one. */
@@ -113,15 +111,23 @@ export function nextDueTime(jobs: readonly JobRow[]): string | null {
   return planned[0] ?? null;
 }
 
-// The locative ending of a clock time read aloud ("14:32" is "on dört otuz iki": 'de),
-// by its last number word: the minutes', or the hour's on the full hour.
-const UNIT_SUFFIX = ['da', 'de', 'de', 'te', 'te', 'te', 'da', 'de', 'de', 'da'];
-const TENS_SUFFIX = ['da', 'da', 'de', 'da', 'ta', 'de'];
-function locativeSuffix(time: string): string {
-  const [hour = 0, minute = 0] = time.split(':').map(Number);
-  const spoken = minute !== 0 ? minute : hour;
-  const unit = spoken % 10;
-  return unit !== 0 ? UNIT_SUFFIX[unit]! : TENS_SUFFIX[Math.floor(spoken / 10)]!;
+/**
+ * A waiting job that ran before and comes back by itself at `next_run_at`: a wait (a
+ * marketplace's limit, a temporary refusal, a hold), never a refusal to retry by hand.
+ */
+export const isRetryWait = (job: JobRow) =>
+  job.status === 'pending' && job.attempt_count > 0 && job.next_run_at !== null;
+
+/**
+ * A run's answer as the panel says it: the native message, then when the jobs it left
+ * waiting for a retry run again ("İş 18:38'de yeniden denenecek.").
+ */
+export function runAnswerText(message: string, ran: readonly JobRow[], now: Date = new Date()): string {
+  const waiting = ran.filter(isRetryWait);
+  const retry = retryText(nextDueTime(waiting), now);
+  if (!retry) return message;
+  const who = waiting.length === 1 ? 'İş' : `Bekleyen ${formatCount(waiting.length)} işin ilki`;
+  return `${message} ${who} ${retry}.`;
 }
 
 /** The scope of a price/stock payload in words; another value as it stands. */
@@ -178,23 +184,19 @@ export function jobTargetTitle(job: JobRow): string {
   return jobTargetText(job);
 }
 
-/** The detail cell: its bold heading and the line below it. */
-export function jobDetailCell(job: JobRow): { heading: string; line: string } {
-  const heading = job.error_message ? 'Hata' : job.next_run_at ? 'Planlandı' : 'Son hareket';
-  const line = job.next_run_at
-    ? `Tekrar: ${formatDateTime(job.next_run_at)}`
-    : (job.error_message && readableHoldText(job.error_message)) || formatDateTime(job.updated_at);
-  return { heading, line };
-}
-
-/** The payload box: indented JSON when it reads as JSON, else as it stands, "-" when empty. */
-export function formatPayload(payload: string | null): string {
-  if (!payload) return '-';
-  try {
-    return JSON.stringify(JSON.parse(payload), null, 2);
-  } catch {
-    return payload;
+/**
+ * The detail cell: its bold heading, the line below it and its tone. A job that waits for
+ * its retry says when, in the waiting tone; a first run planned for later says when it runs.
+ */
+export function jobDetailCell(job: JobRow, now: Date = new Date()): { heading: string; line: string; waits: boolean } {
+  if (isRetryWait(job)) {
+    const retry = retryText(job.next_run_at, now) ?? '-';
+    return { heading: 'Bekliyor', line: job.error_message ? `${retry} · ${job.error_message}` : retry, waits: true };
   }
+  if (job.status === 'pending' && job.next_run_at)
+    return { heading: 'Planlandı', line: `${atTimeText(job.next_run_at, now) ?? '-'} çalışacak`, waits: true };
+  if (job.error_message) return { heading: 'Hata', line: job.error_message, waits: false };
+  return { heading: 'Son hareket', line: formatDateTime(job.updated_at), waits: false };
 }
 
 /** The lock cell of the detail panel. */
@@ -202,6 +204,11 @@ export function jobLockText(job: JobRow): string {
   if (!job.locked_at) return '-';
   return `${formatDateTime(job.locked_at)} / ${job.locked_by || '-'}`;
 }
+
+// How a job the run ended stands: one back in the queue waits for its retry, never
+// "Bekliyor" as if it had not run.
+const endedStatusText = (status: string | null) =>
+  status === 'pending' ? 'yeniden denenecek' : jobStatusLabel(status ?? '');
 
 /**
  * The line of a due-job run while it lasts: how many of the run's jobs have ended, which
@@ -213,7 +220,7 @@ export function runProgressText(progress: JobRunProgress | null, jobs: readonly 
   const now = running ? ` · Çalışıyor: ${jobTypeLabel(running.job_type)} #${running.id}` : '';
   const last =
     progress?.phase === 'run' && progress.job_id !== null && progress.job_type !== null
-      ? ` · Son biten: ${jobTypeLabel(progress.job_type)} #${progress.job_id} (${jobStatusLabel(progress.job_status ?? '')})`
+      ? ` · Son biten: ${jobTypeLabel(progress.job_type)} #${progress.job_id} (${endedStatusText(progress.job_status)})`
       : '';
   return `Sıradaki işler çalışıyor: ${done}${now}${last}`;
 }

@@ -7,7 +7,7 @@ import { call } from '../../api/commands';
 import { errorText, hasBridge, listen } from '../../bridge';
 import { formatCount, formatTimeOfDay } from '../../format';
 import { JOB_RUN_PROGRESS, type JobRow, type JobRunProgress } from '../../api/jobs';
-import { nothingDueMessage } from './jobPanel';
+import { nothingDueMessage, runAnswerText } from './jobPanel';
 
 /** Milliseconds between two runs of the automatic worker. */
 export const WORKER_INTERVAL_MS = 30_000;
@@ -91,9 +91,7 @@ export function useJobs(options: JobOptions = {}) {
       setLastJobMessage(null);
       try {
         const run = await call('run_next_job', {});
-        if (run) {
-          setLastJobMessage(run.message);
-        }
+        if (run) setLastJobMessage(runAnswerText(run.message, [run.job]));
         const loaded = await loadJobs();
         // Nothing due is not nothing waiting: the strip beside the message counts the waiting jobs.
         if (!run) setLastJobMessage(nothingDueMessage(loaded));
@@ -124,7 +122,7 @@ export function useJobs(options: JobOptions = {}) {
           window.clearInterval(poll);
           setBatchRun(null);
         });
-        setLastJobMessage(result.message);
+        setLastJobMessage(runAnswerText(result.message, result.runs.map((ran) => ran.job)));
         const loaded = await loadJobs();
         // Nothing was due: the panel says when the next waiting job runs, in the seller's time.
         const nothingDue = result.message === 'Bekleyen job yok.' || result.message.startsWith('Zamanı gelen iş yok');
@@ -192,14 +190,14 @@ export function useJobs(options: JobOptions = {}) {
           if (!live) return;
           setLastAutoJobWorkerAt(formatTimeOfDay(new Date()));
           if (result.processed_count > 0) {
-            setLastJobMessage(`Otomatik worker: ${result.message}`);
+            setLastJobMessage(`Otomatik çalıştırıcı: ${result.message}`);
             await refreshProducts();
             await refreshAfterProcessing(optionsRef.current);
             if (optionsRef.current.isPriceStockReportShown?.()) await optionsRef.current.refreshChanges?.();
           }
           if (live) await refreshJobs();
         } catch (error) {
-          if (live) setLastJobMessage(`Otomatik worker hatası: ${errorText(error)}`);
+          if (live) setLastJobMessage(`Otomatik çalıştırıcı hatası: ${errorText(error)}`);
         }
       });
     tick();

@@ -89,10 +89,17 @@ it('names the account in the sync message only when there is one', () => {
     category_count: 4,
     brand_count: 2,
     synced_at: 't',
+    changed_required_categories: [],
   };
   expect(syncMessage(result)).toBe('Trendyol katalog önbelleği güncellendi: 4 kategori, 2 marka. Adapter: trendyol, hesap #3.');
   expect(syncMessage({ ...result, account_id: null })).toBe(
     'Trendyol katalog önbelleği güncellendi: 4 kategori, 2 marka. Adapter: trendyol.',
+  );
+  // The categories whose required attributes changed are named, with what follows.
+  expect(syncMessage({ ...result, changed_required_categories: ['Giyim > Kadın Giyim', 'Ev > Mutfak'] })).toBe(
+    'Trendyol katalog önbelleği güncellendi: 4 kategori, 2 marka. Adapter: trendyol, hesap #3. Zorunlu alanları ' +
+      'değişen 2 kategori: Giyim > Kadın Giyim, Ev > Mutfak. Bu kategorilerdeki ürünlerin gönderim hazırlığı ' +
+      'yeniden kontrol edilecek.',
   );
 });
 

@@ -134,10 +134,16 @@ export function cacheCountText(categories: number, brands: number): string {
   return categories >= CATALOG_LIST_LIMIT || brands >= CATALOG_LIST_LIMIT ? `${total}+` : total;
 }
 
-/** The message after a catalogue sync. */
+/**
+ * The message after a catalogue sync, naming the categories whose required attributes
+ * changed: their products' readiness is read again when the readiness tab is shown.
+ */
 export function syncMessage(result: MarketplaceCatalogSyncResult): string {
   const account = result.account_id !== null ? `, hesap #${result.account_id}` : '';
-  return `${result.marketplace_name} katalog önbelleği güncellendi: ${result.category_count} kategori, ${result.brand_count} marka. Adapter: ${result.adapter_code}${account}.`;
+  const said = `${result.marketplace_name} katalog önbelleği güncellendi: ${result.category_count} kategori, ${result.brand_count} marka. Adapter: ${result.adapter_code}${account}.`;
+  const changed = result.changed_required_categories ?? [];
+  if (changed.length === 0) return said;
+  return `${said} Zorunlu alanları değişen ${formatCount(changed.length)} kategori: ${changed.join(', ')}. Bu kategorilerdeki ürünlerin gönderim hazırlığı yeniden kontrol edilecek.`;
 }
 
 export type FocusKind = 'brand' | 'category' | 'attribute';

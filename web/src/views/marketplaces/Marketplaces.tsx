@@ -9,6 +9,7 @@ import { DefaultsForm } from './DefaultsForm';
 import { PLUGGED_TABS } from './managementTabs';
 import { MappingsTab } from './MappingsTab';
 import { formMarketplace } from './accountForm';
+import { savedSellerNumber } from './accountSettings';
 import { channelAccount, isVerified, keyRefusalText } from './channels';
 import { MANAGEMENT_TABS, openingTab, type ManagementTab } from './marketplaces';
 import type { MarketplaceAccountsState } from './useMarketplaceAccounts';
@@ -40,7 +41,7 @@ export function Marketplaces({ accounts, marketplaces, profileName, profileCode,
 
   const openTrendyolManagement = (asked: ManagementTab) => {
     setOpenedChannel('trendyol');
-    setSellerNumber('');
+    setSellerNumber(savedSellerNumber(trendyolAccount));
     if (trendyolAccount) {
       accounts.handleEditMarketplaceAccount(trendyolAccount);
     } else {
@@ -72,6 +73,8 @@ export function Marketplaces({ accounts, marketplaces, profileName, profileCode,
       return;
     }
     setVerifiedId(row.id);
+    // The field shows the number that was saved, not a blank one.
+    setSellerNumber(savedSellerNumber(row));
     setOpenedChannel(row.marketplace_code);
     setSetup(false);
     setTab('defaults');
@@ -141,7 +144,10 @@ export function Marketplaces({ accounts, marketplaces, profileName, profileCode,
           <strong data-testid="account-state" className={keyRefusal ? 'marketplace-key-refused' : undefined}>
             {keyRefusal ? 'API anahtarı reddedildi' : verified ? 'API doğrulandı' : 'API doğrulaması bekliyor'}
           </strong>
-          <p className="text-wrap">{keyRefusal ?? 'Doğrulama tamamlanmadan diğer yönetim sekmeleri kilitli kalır.'}</p>
+          <p className="text-wrap">
+            {keyRefusal ??
+              (verified ? 'Yönetim sekmeleri açık.' : 'Doğrulama tamamlanmadan diğer yönetim sekmeleri kilitli kalır.')}
+          </p>
         </div>
       </section>
       {tab === 'connection' && (

@@ -254,3 +254,9 @@ export function buildMarketplaceSettingsJson(text: string, form: SettingsFormVal
   }
   return indentedJson(settings);
 }
+
+/** The seller number an account's settings keep (`supplier_id`), so the field shows what was saved. */
+export function savedSellerNumber(account: { settings?: string | null } | null | undefined): string {
+  const value = settingsObject(account?.settings)['supplier_id'];
+  return typeof value === 'string' || typeof value === 'number' ? String(value).trim() : '';
+}

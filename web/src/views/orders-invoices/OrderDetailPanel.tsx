@@ -5,7 +5,7 @@
 import type { MarketplaceOrderListItem } from '../../api/orders';
 import { stateWordText } from '../../components/stateWords';
 import { formatCount, formatMoney, formatShortDateTime } from '../../format';
-import { invoiceStatusPill, orderDate, orderTitle } from './ordersInvoices';
+import { invoiceStatusPill, noDraftReason, orderDate, orderTitle } from './ordersInvoices';
 import { useOrderDetail } from './useOrderDetail';
 
 interface DetailPanelProps {
@@ -46,9 +46,15 @@ export function OrderDetailPanel({ order, draftEnabled, onDraft }: DetailPanelPr
         <dt>Son güncelleme</dt>
         <dd>{formatShortDateTime(order.updated_at)}</dd>
       </dl>
-      <button type="button" className="primary-action" disabled={!draftEnabled} onClick={() => onDraft(order.id)}>
-        Fatura Taslağı Oluştur
-      </button>
+      {noDraftReason(order) === null ? (
+        <button type="button" className="primary-action" disabled={!draftEnabled} onClick={() => onDraft(order.id)}>
+          Fatura Taslağı Oluştur
+        </button>
+      ) : (
+        <p className="muted-note text-wrap" data-testid="no-draft-reason">
+          {noDraftReason(order)}
+        </p>
+      )}
       {error && <p className="muted-note text-wrap">{error}</p>}
       {isLoading && <p className="muted-note">Sipariş kalemleri yükleniyor.</p>}
       {detail && (

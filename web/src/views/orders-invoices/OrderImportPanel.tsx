@@ -3,7 +3,9 @@
 
 import type { OrderImportProgress } from '../../api/orders';
 import { formatCount } from '../../format';
+import { useViewPlace } from '../../frame/links';
 import { DAYS_BACK_OPTIONS, progressTitle, progressWidth } from './ordersInvoices';
+import { NO_ACCOUNT_TEXT, outcomeTitle, type ImportOutcome } from './orderImportOutcome';
 import type { OrdersInvoicesState } from './useOrdersInvoices';
 
 const STEPS = [
@@ -58,7 +60,7 @@ export function OrderImportPanel({ state, busy }: { state: OrdersInvoicesState; 
   );
 }
 
-export function ImportProgressCard({ progress }: { progress: OrderImportProgress }) {
+export function ImportProgressCard({ progress }: { progress: OrderImportProgress | ImportOutcome }) {
   const width = progressWidth(progress);
   if (progress.phase === 'failed') {
     // A failed import reads nothing any more: its reason stands in place of the bar.
@@ -69,6 +71,8 @@ export function ImportProgressCard({ progress }: { progress: OrderImportProgress
       </div>
     );
   }
+  if ('heldLines' in progress && progress.phase !== 'complete') return <ImportOutcomeCard outcome={progress} />;
+  const held = 'heldLines' in progress ? progress.heldLines : [];
   return (
     <div className="panel orders-progress-card" aria-live="polite" data-testid="orders-progress">
       <strong>{progressTitle(progress)}</strong>
@@ -79,6 +83,41 @@ export function ImportProgressCard({ progress }: { progress: OrderImportProgress
       <small>
         %{Math.round(width)} · {formatCount(progress.current)} / {formatCount(progress.total)}
       </small>
+      <HeldLines lines={held} />
     </div>
+  );
+}
+
+// An import that read nothing: no account (the neutral tone and the way to Pazaryerleri),
+// or every account held by its marketplace (the waiting tone, with when).
+function ImportOutcomeCard({ outcome }: { outcome: ImportOutcome }) {
+  const { navigate } = useViewPlace();
+  return (
+    <div className={`panel orders-progress-card ${outcome.phase}`} role="status" data-testid="orders-progress">
+      <strong>{outcomeTitle(outcome)}</strong>
+      <p className="text-wrap">{outcome.message}</p>
+      {outcome.phase === 'empty' && (
+        <p className="text-wrap">
+          {NO_ACCOUNT_TEXT}{' '}
+          <button type="button" className="small-action neutral" onClick={() => navigate('marketplaces')}>
+            Pazaryerlerine git
+          </button>
+        </p>
+      )}
+      <HeldLines lines={outcome.heldLines} />
+    </div>
+  );
+}
+
+function HeldLines({ lines }: { lines: readonly string[] }) {
+  if (lines.length === 0) return null;
+  return (
+    <ul className="orders-held-lines" data-testid="orders-held">
+      {lines.map((line) => (
+        <li key={line} className="text-wrap">
+          {line}
+        </li>
+      ))}
+    </ul>
   );
 }

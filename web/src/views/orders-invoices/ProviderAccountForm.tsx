@@ -3,6 +3,7 @@
 
 import type { OrdersInvoicesState } from './useOrdersInvoices';
 import { ActionAnswer } from '../../components/ActionAnswer';
+import { providerOptions } from './ordersInvoices';
 
 export function ProviderAccountForm({ state }: { state: OrdersInvoicesState }) {
   const form = state.providerForm;
@@ -22,13 +23,14 @@ export function ProviderAccountForm({ state }: { state: OrdersInvoicesState }) {
       </div>
       <div className="provider-form-grid">
         <label>
-          Sağlayıcı kodu
-          <input
-            required
-            value={form.code}
-            placeholder="mock_provider / efinans / logo"
-            onChange={(e) => state.updateProviderForm({ code: e.target.value })}
-          />
+          Sağlayıcı
+          <select required value={form.code} onChange={(e) => state.updateProviderForm({ code: e.target.value })}>
+            {providerOptions(form.code).map((option) => (
+              <option key={option.value} value={option.value}>
+                {option.label}
+              </option>
+            ))}
+          </select>
         </label>
         <label>
           Hesap adı
@@ -40,7 +42,7 @@ export function ProviderAccountForm({ state }: { state: OrdersInvoicesState }) {
           />
         </label>
         <label>
-          Credential JSON
+          Kimlik bilgileri
           <textarea
             className="masked-secret"
             rows={4}
@@ -52,7 +54,7 @@ export function ProviderAccountForm({ state }: { state: OrdersInvoicesState }) {
           />
         </label>
         <label>
-          Ayar JSON
+          Sağlayıcı ayarları
           <textarea rows={4} spellCheck={false} value={form.settings} onChange={(e) => state.updateProviderForm({ settings: e.target.value })} />
         </label>
       </div>

@@ -2,7 +2,7 @@
 // provider form.
 
 import type { OrdersInvoicesState } from './useOrdersInvoices';
-import { providerName } from './ordersInvoices';
+import { providerName, providerSettingsText } from './ordersInvoices';
 
 export function ProviderAccountTable({ state }: { state: OrdersInvoicesState }) {
   const accounts = state.invoiceProviderAccounts;
@@ -30,15 +30,15 @@ export function ProviderAccountTable({ state }: { state: OrdersInvoicesState }) 
               <strong className="text-clip" title={account.name}>
                 {account.name}
               </strong>
-              <small className="text-clip" title={account.settings ?? '-'}>
-                {account.settings ?? '-'}
+              <small className="text-clip" title={providerSettingsText(account.settings)}>
+                {providerSettingsText(account.settings)}
               </small>
             </span>
             <span className="text-clip" title={providerName(account.provider_code)}>
               {providerName(account.provider_code)}
             </span>
             <span>{account.credentials_encrypted ? 'Anahtarlıkta' : '-'}</span>
-            <span>{account.is_active === 1 ? 'active' : 'passive'}</span>
+            <span>{account.is_active === 1 ? 'Aktif' : 'Pasif'}</span>
             <span>
               <button type="button" className="small-action" onClick={() => state.handleEditInvoiceProviderAccount(account)}>
                 Düzenle

@@ -4,10 +4,10 @@ import type { InvoiceListItem, MarketplaceOrderListItem, OrdersInvoicesOverview 
 import {
   batchButtons,
   canDraft,
+  noDraftReason,
   EMPTY_PROVIDER_FORM,
   filterOrders,
   formatOrderTime,
-  importDoneProgress,
   importFailedProgress,
   importStartProgress,
   invoiceRowAction,
@@ -95,9 +95,6 @@ describe('order import', () => {
       total: 1,
       percent: 0,
     });
-    const done = importDoneProgress({ marketplace_count: 1, order_count: 0, item_count: 0, message: 'm', skipped_order_count: 0, skipped_orders: [], failed_accounts: [], demo_accounts: [], unfinished_accounts: [] });
-    expect(done).toEqual({ phase: 'complete', message: 'm', current: 0, total: 1, percent: 100 });
-    expect(progressTitle(done)).toBe('Sipariş importu tamamlandı');
     const failed = importFailedProgress('Sipariş importu için aktif pazaryeri hesabı yok.');
     expect(progressTitle(failed)).toBe('Sipariş importu başarısız');
     expect(progressWidth(failed)).toBe(0);
@@ -227,6 +224,16 @@ describe('what is enabled', () => {
     expect(canDraft(order({ invoice_status: 'draft_created' }), false)).toBe(false);
     expect(canDraft(order({}), true)).toBe(false);
     expect(canDraft(null, false)).toBe(false);
+  });
+
+  it.each([
+    ['pending', null],
+    ['issued', 'Bu siparişin faturası var (Belge oluştu); yeni taslak oluşturulmaz.'],
+    ['submitted', 'Bu siparişin faturası var (Pazaryerine gönderildi); yeni taslak oluşturulmaz.'],
+    ['draft_created', 'Bu siparişin faturası var (Taslak); yeni taslak oluşturulmaz.'],
+    ['not_invoiceable', 'Bu sipariş faturalanmayacak: iptal veya iade edildi.'],
+  ])('an order whose invoice is %s is offered a draft only while it waits for one', (status, reason) => {
+    expect(noDraftReason(order({ invoice_status: status }))).toBe(reason);
   });
 
   it.each([

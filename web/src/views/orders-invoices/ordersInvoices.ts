@@ -8,7 +8,6 @@ import type {
   InvoiceProviderAccount,
   MarketplaceOrderListItem,
   OrderImportProgress,
-  OrderImportResult,
   OrdersInvoicesOverview,
   SaveInvoiceProviderAccountRequest,
 } from '../../api/orders';
@@ -62,16 +61,6 @@ export function importStartProgress(daysBack: number, limit: number): OrderImpor
     current: 0,
     total: 1,
     percent: 0,
-  };
-}
-
-export function importDoneProgress(result: OrderImportResult): OrderImportProgress {
-  return {
-    phase: 'complete',
-    message: result.message,
-    current: result.order_count,
-    total: Math.max(result.order_count, 1),
-    percent: 100,
   };
 }
 
@@ -158,10 +147,36 @@ export function filterOrders(
   });
 }
 
-/** The built-in provider that issues locally, by a Turkish name; any other code as it stands. */
+/** The providers the program knows, by the names a seller reads. */
+const PROVIDERS: readonly { value: string; label: string }[] = [
+  { value: 'mock_provider', label: 'Yerel deneme sağlayıcısı' },
+  { value: 'efinans', label: 'eFinans' },
+  { value: 'logo', label: 'Logo' },
+];
+
+/** A provider's name; a code the program does not know as it stands. */
 export function providerName(code: string | null): string {
   if (code === null || code === '') return '-';
-  return code === 'mock_provider' ? 'Yerel deneme sağlayıcısı' : code;
+  return PROVIDERS.find((provider) => provider.value === code)?.label ?? code;
+}
+
+/** The provider choices of the form, with a stored code the program does not know kept. */
+export function providerOptions(current: string): readonly { value: string; label: string }[] {
+  if (current === '' || PROVIDERS.some((provider) => provider.value === current)) return PROVIDERS;
+  return [...PROVIDERS, { value: current, label: current }];
+}
+
+/** An account's settings in words: how many are set, never the raw JSON ("{}"). */
+export function providerSettingsText(settings: string | null): string {
+  if (settings === null || settings.trim() === '') return 'Ayar yok';
+  try {
+    const value: unknown = JSON.parse(settings);
+    if (value === null || typeof value !== 'object' || Array.isArray(value)) return 'Ayarlar okunamadı';
+    const count = Object.keys(value).length;
+    return count === 0 ? 'Ayar yok' : `${formatCount(count)} ayar`;
+  } catch {
+    return 'Ayarlar okunamadı';
+  }
 }
 
 /** How many orders the list shows of how many: "Son 20 / 63 sipariş", or the search's count. */
@@ -232,6 +247,25 @@ export function batchButtons(overview: OrdersInvoicesOverview | null, busy: bool
 
 export const canDraft = (order: MarketplaceOrderListItem | null, busy: boolean) =>
   !busy && order?.invoice_status === 'pending';
+
+/**
+ * Why an order is offered no draft, or null when it is (it waits for one). Where an
+ * invoice stands (a draft, a document, a send, even on a returned order) no second is made.
+ */
+export function noDraftReason(order: MarketplaceOrderListItem): string | null {
+  switch (order.invoice_status) {
+    case 'pending':
+      return null;
+    case 'not_invoiceable':
+      return 'Bu sipariş faturalanmayacak: iptal veya iade edildi.';
+    case 'awaiting_payment':
+      return 'Ödeme onayı bekleniyor; fatura taslağı onaydan sonra oluşturulabilir.';
+    case 'demo':
+      return 'Demo sipariş faturalanmaz.';
+    default:
+      return `Bu siparişin faturası var (${invoiceStatusPill(order.invoice_status).label}); yeni taslak oluşturulmaz.`;
+  }
+}
 
 export interface InvoiceRowAction {
   label: 'Belge' | 'Gönder';

@@ -61,11 +61,12 @@ export function MarketplaceSummary({ row }: { row: ProductListRow }) {
           <div
             key={`${e.code}-line-${i}`}
             className="marketplace-line"
-            title={`${e.name} · Local fiyat: ${localPriceRange(row)} · Local stok: ${row.total_stock}`}
+            title={`${e.name} · Yerel fiyat: ${localPriceRange(row)} · Yerel stok: ${formatCount(row.total_stock)}`}
           >
             <b>{shortMarketplaceCode(e.code)}</b>
-            <span>{formatMoney(e.salePrice, e.currency)}</span>
-            <span>{e.stock === null ? '- stok' : `${e.stock} stok`}</span>
+            {/* A figure the marketplace has not given is said so, never as "- - stok". */}
+            <span>{e.salePrice === null ? 'fiyat okunmadı' : formatMoney(e.salePrice, e.currency)}</span>
+            <span>{e.stock === null ? 'stok okunmadı' : `${formatCount(e.stock)} stok`}</span>
             {e.managed
               ? e.listingStatus !== '' && <span>{listingStatusText(e.listingStatus)}</span>
               : <span className="chip warning">Yönetim dışı</span>}

@@ -58,6 +58,7 @@ export function ProductDialog({ row, onClose, onSaved }: Props) {
       title="Ürün Düzenle"
       subtitle={row.name}
       onCancel={onClose}
+      dirty={dialog.isDirty}
       busy={busy}
       error={message?.tone === 'danger' ? message.text : null}
       className="product-modal"

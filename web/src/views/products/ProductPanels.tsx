@@ -59,6 +59,17 @@ function PublicationsPanel(props: ProductPanelsProps & { panels: ProductPanelsSt
     );
   } else if (isLoadingSyncs) {
     body = <Empty title="Yayın kayıtları yükleniyor." text="Pazaryeri bağlantıları, son gönderim ve fiyat/stok durumları okunuyor." />;
+  } else if (syncs.length === 0 && syncMessage) {
+    // The records could not be read: the error above says so, never "not linked" beside it.
+    body = null;
+  } else if (syncs.length === 0 && product.marketplace_sync_count > 0) {
+    // The row counts the product's records; an empty answer does not make it unlinked.
+    body = (
+      <Empty
+        title="Yayın kayıtları gösterilemedi."
+        text={`Ürün listesi bu ürünü ${formatCount(product.marketplace_sync_count)} pazaryerinde bağlı gösteriyor; kayıtları yeniden okumak için ürünü tekrar seçin.`}
+      />
+    );
   } else if (syncs.length === 0) {
     body = (
       <Empty

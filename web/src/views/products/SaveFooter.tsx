@@ -24,7 +24,7 @@ export function SaveFooter({ formId, message, note, busy, saveLabel, saveDisable
         {message?.tone === 'success' ? message.text : note}
       </span>
       <div className="modal-actions">
-        <button type="button" className="ghost-action tall" disabled={busy} onClick={onCancel}>
+        <button type="button" className="ghost-action tall" disabled={busy} onClick={onCancel} data-dialog-cancel>
           Vazgeç
         </button>
         <button type="submit" form={formId} className="primary-action" disabled={busy || saveDisabled}>

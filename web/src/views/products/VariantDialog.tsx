@@ -69,6 +69,7 @@ export function VariantDialog({ product, variant, onClose, onSaved }: Props) {
       title={isNew ? 'Varyant Ekle' : 'Varyant Düzenle'}
       subtitle={product.name}
       onCancel={onClose}
+      dirty={dialog.isDirty}
       busy={busy}
       error={message?.tone === 'danger' ? message.text : null}
       className="product-modal"

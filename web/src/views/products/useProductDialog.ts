@@ -95,6 +95,15 @@ export function useProductDialog(row: ProductListRow, onSaved: (productId: numbe
 
   const upload = (file: File) => uploading.run(() => uploadIntoDialog(file, setImageUrl, setMessage));
 
+  // What a save would change: a cancel asks before it throws that away.
+  const isDirty =
+    !loading &&
+    (!sameForm(form, loadedForm) ||
+      optionalText(imageUrl) !== optionalText(loadedImage) ||
+      (stored === null
+        ? !sameForm(variant, productDialogVariantForm(row))
+        : editedVariantRequest(row.id, stored.row, stored.form, variant) !== null));
+
   return {
     form,
     patch,
@@ -108,6 +117,7 @@ export function useProductDialog(row: ProductListRow, onSaved: (productId: numbe
     message,
     save,
     upload,
+    isDirty,
     isSaving: saving.running,
     isLoading: loading,
     isUploading: uploading.running,

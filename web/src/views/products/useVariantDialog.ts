@@ -37,7 +37,12 @@ export function useVariantDialog(
     };
   }, [product.id, isNew]);
 
-  const patch = (p: Partial<VariantForm>) => setForm((f) => ({ ...f, ...p }));
+  // Any edit of the seller's (an upload too) is a change a cancel asks about.
+  const [isDirty, setDirty] = useState(false);
+  const patch = (p: Partial<VariantForm>) => {
+    setDirty(true);
+    setForm((f) => ({ ...f, ...p }));
+  };
 
   const save = () =>
     saving.run(async () => {
@@ -56,5 +61,5 @@ export function useVariantDialog(
   const upload = (file: File) =>
     uploading.run(() => uploadIntoDialog(file, (url) => patch({ image_url: url }), setMessage));
 
-  return { isNew, form, patch, message, save, upload, isSaving: saving.running, isUploading: uploading.running };
+  return { isNew, form, patch, message, save, upload, isDirty, isSaving: saving.running, isUploading: uploading.running };
 }

@@ -13,12 +13,12 @@ import { formatDateTime } from '../../format';
 import {
   cellPriceText,
   cellState,
-  priceStockRefusalText,
   publishFailureReason,
   publishStateText,
   rejectionReasons,
   rejectionText,
 } from './publications';
+import { priceStockRefusalText, priceStockWaitText } from './priceStockText';
 import type { PublicationsState } from './usePublications';
 import { pairKey } from './useSingleActions';
 
@@ -58,6 +58,7 @@ export function PublicationMatrixCell(props: CellProps) {
   const sent = useSentState(props.state, product.product_id, cell.marketplace_id);
   const reason = publishFailureReason(cell);
   const refusal = priceStockRefusalText(cell);
+  const wait = priceStockWaitText(cell);
   const rejection = rejectionReasons(cell);
   return (
     <div
@@ -79,6 +80,11 @@ export function PublicationMatrixCell(props: CellProps) {
       {refusal && (
         <p className="publication-cell-reason" title={refusal} data-testid="price-stock-refusal">
           {refusal}
+        </p>
+      )}
+      {wait && (
+        <p className="publication-cell-reason waits" title={cell.last_price_stock_message || wait} data-testid="price-stock-wait">
+          {wait}
         </p>
       )}
       {rejection && (

@@ -173,7 +173,7 @@ function MatrixSummary({ matrix, query }: { matrix: MarketplacePublicationMatrix
     <div className="metrics-grid publication-summary publication-summary-grid">
       <MetricCard label="Aktif pazaryeri" value={matrix?.columns.length ?? 0} note="Doğrulanmış hesap kolonu" />
       <MetricCard label="Ürün havuzu" value={figure.value} note={figure.note} />
-      <MetricCard label="Pazaryerine bağlı" value={formatCount(counts?.linked)} note="Yayın/sync kaydı" />
+      <MetricCard label="Pazaryerine bağlı" value={formatCount(counts?.linked)} note="Yayın/eşitleme kaydı" />
       <MetricCard label="Gönderilmemiş" value={formatCount(counts?.not_sent)} note="Kolon bazlı eksik yayın" />
       <MetricCard label="Fiyat/stok farkı" value={formatCount(counts?.difference)} note="Güncelleme adayı" />
       <MetricCard label="Yönetim dışı" value={formatCount(counts?.unmanaged)} note="Velmora dokunmaz" />

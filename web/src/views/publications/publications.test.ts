@@ -7,12 +7,12 @@ import {
   saleStateText,
   lastOperation,
   publishFailureReason,
-  priceStockRefusalText,
   priceStockStatusText,
   publishStateText,
   rejectionReasons,
   rejectionText,
 } from './publications';
+import { priceStockRefusalText, priceStockWaitText } from './priceStockText';
 
 const trendyol = { marketplace_id: 1, marketplace_code: 'trendyol', marketplace_name: 'Trendyol', account_id: 1, account_name: 'Ana' };
 const pazarama = { marketplace_id: 2, marketplace_code: 'pazarama', marketplace_name: 'Pazarama', account_id: 2, account_name: 'PZ' };
@@ -42,6 +42,7 @@ function cell(column: typeof trendyol, over: Partial<MarketplacePublicationCell>
     rejection_reasons: null,
     approval_read_error: null,
     content_differs: 0,
+    price_stock_retry_at: null,
     ...over,
   };
 }
@@ -163,6 +164,27 @@ describe('refused price/stock', () => {
     [null, null, null],
   ])('%s %s', (status, message, text) => {
     expect(priceStockRefusalText({ last_price_stock_status: status, last_price_stock_message: message })).toBe(text);
+  });
+
+  it('says a failure whose retry is planned as a wait, with the local time of the retry', () => {
+    const previous = process.env.TZ;
+    process.env.TZ = 'Europe/Istanbul';
+    try {
+      const waiting = {
+        last_price_stock_status: 'failed',
+        last_price_stock_message: 'Pazaryeri kısa sürede çok fazla istek aldığını bildirdi (HTTP 429).',
+        price_stock_retry_at: '2026-03-02T15:38:00+00:00',
+      };
+      const now = new Date('2026-03-02T15:30:00Z');
+      expect(priceStockRefusalText(waiting)).toBeNull();
+      expect(priceStockWaitText(waiting, now)).toBe(
+        "Fiyat/stok güncellemesi bekliyor: pazaryeri isteği şimdilik karşılamadı; 18:38'de yeniden denenecek.",
+      );
+      expect(priceStockWaitText({ ...waiting, price_stock_retry_at: null }, now)).toBeNull();
+      expect(priceStockWaitText({ ...waiting, last_price_stock_status: 'success' }, now)).toBeNull();
+    } finally {
+      process.env.TZ = previous;
+    }
   });
 });
 

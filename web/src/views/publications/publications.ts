@@ -162,17 +162,6 @@ export function publishStateText(cell: PublishFields): string | null {
 export const brandAndCategory = (p: { brand: string | null; category_path: string | null }) =>
   `${p.brand || 'Marka yok'} · ${p.category_path || 'Kategori yok'}`;
 
-/** What the card says of a price/stock update the marketplace did not take, with its reason; null otherwise. */
-export function priceStockRefusalText(
-  cell: Pick<MarketplacePublicationCell, 'last_price_stock_status' | 'last_price_stock_message'>,
-): string | null {
-  const status = cell.last_price_stock_status;
-  if (status !== 'failed' && status !== 'partial') return null;
-  const said = status === 'failed' ? 'Fiyat/stok güncellemesi kabul edilmedi' : 'Fiyat/stok güncellemesi kısmen kabul edilmedi';
-  const reason = marketplaceReason(cell.last_price_stock_message).reason || (cell.last_price_stock_message ?? '').trim();
-  return reason ? `${said}: ${reason}` : `${said}.`;
-}
-
 /** The status text of a cell's last price/stock update. */
 export function priceStockStatusText(status: string): string {
   switch (status) {

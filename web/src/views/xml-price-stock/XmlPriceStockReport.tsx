@@ -59,7 +59,7 @@ export function XmlPriceStockReport({ report, sources, retry }: Props) {
         <div>
           <h1>XML Fiyat/Stok Raporu</h1>
           <p className="text-wrap">
-            XML importlarında yakalanan fiyat ve stok değişimlerini inceleyip pazaryeri kuyruğuna alın.
+            XML içe aktarımlarında yakalanan fiyat ve stok değişimlerini inceleyip pazaryeri kuyruğuna alın.
           </p>
         </div>
         <button type="button" className="ghost-action" disabled={report.isLoading} onClick={() => void report.refreshChanges()}>

@@ -5,7 +5,7 @@ import { Dialog } from '../../components/Dialog';
 import { MetricCard } from '../../components/MetricCard';
 import { formatCount } from '../../format';
 import { ImportWarnings } from './ImportWarnings';
-import { hiddenImportItems, importResultCounts, isFailedImport } from './sourceState';
+import { hiddenImportItems, importFooterText, importResultCounts } from './sourceState';
 import type { XmlSourcesState } from './useXmlSources';
 import type { XmlImportItemOutcome, XmlImportResult } from '../../api/xmlSources';
 
@@ -26,13 +26,7 @@ export function ImportModal({ xml }: { xml: XmlSourcesState }) {
       className="import-modal"
       footer={
         <>
-          <p className="muted-note">
-            {running
-              ? 'Aktarım tamamlanana kadar ekranı kapatmayın.'
-              : xml.importResult && isFailedImport(xml.importResult)
-                ? 'Aktarım hatayla bitti. Detayları kontrol edip ekranı kapatabilirsiniz.'
-                : 'Aktarım tamamlandı. Detayları kontrol edip ekranı kapatabilirsiniz.'}
-          </p>
+          <p className="muted-note">{importFooterText(running, xml.importResult)}</p>
           <button type="button" className="ghost-action tall" disabled={running} onClick={close} data-autofocus>
             Kapat
           </button>
@@ -148,7 +142,7 @@ function HandEditSummary({ result }: { result: XmlImportResult }) {
       <div className="import-summary-figures">
         <MetricCard label="Korunan SKU/barkod" value={hand.kept_fields} />
         <MetricCard label="Korunan ürün alanı" value={hand.kept_product_fields ?? 0} />
-        <MetricCard label="Feed'den güncellenen" value={hand.overwritten_fields} />
+        <MetricCard label="Akıştan güncellenen" value={hand.overwritten_fields} />
       </div>
       <p className="text-wrap">{hand.message}</p>
     </section>

@@ -4,7 +4,7 @@
 
 import { useId } from 'react';
 import { Dialog } from '../../components/Dialog';
-import type { MissingPolicyDraft } from './policyDraft';
+import { draftFromSource, type MissingPolicyDraft } from './policyDraft';
 import type { XmlSourcesState } from './useXmlSources';
 
 export function PolicyModal({ xml }: { xml: XmlSourcesState }) {
@@ -15,18 +15,27 @@ export function PolicyModal({ xml }: { xml: XmlSourcesState }) {
   const set = <K extends keyof MissingPolicyDraft>(key: K, value: MissingPolicyDraft[K]) =>
     xml.setMissingPolicyDraft((current) => ({ ...current, [key]: value }));
   const reportOnly = draft.missing_product_policy === 'report_only';
+  // Changed settings are asked about before a cancel throws them away.
+  const dirty = JSON.stringify(draft) !== JSON.stringify(draftFromSource(source));
   return (
     <Dialog
       title="Eksik Ürün Politikası"
       label="Eksik ürün politikası"
       subtitle={source.name}
       onCancel={xml.cancelEditXmlMissingPolicy}
+      dirty={dirty}
       busy={saving}
       error={xml.formMessage?.tone === 'danger' ? xml.formMessage.text : null}
       className="policy-modal"
       footer={
         <>
-          <button type="button" className="ghost-action tall" disabled={saving} onClick={xml.cancelEditXmlMissingPolicy}>
+          <button
+            type="button"
+            className="ghost-action tall"
+            disabled={saving}
+            onClick={xml.cancelEditXmlMissingPolicy}
+            data-dialog-cancel
+          >
             Vazgeç
           </button>
           <button type="submit" form={formId} className="primary-action" disabled={saving}>
@@ -124,7 +133,7 @@ export function PolicyModal({ xml }: { xml: XmlSourcesState }) {
         <div className="policy-note">
           <strong>Otomatik fiyat/stok kontrolü</strong>
           <p>
-            Otomatik worker açıkken sistem zamanı gelen XML kaynaklarını kuyruğa alır ve fiyat/stok farklarını seçilen
+            Otomatik çalıştırıcı açıkken sistem zamanı gelen XML kaynaklarını kuyruğa alır ve fiyat/stok farklarını seçilen
             politikaya göre işler.
           </p>
         </div>

@@ -7,6 +7,7 @@ import {
   describeSourcePolicy,
   firstUndecidedStep,
   hiddenImportItems,
+  importFooterText,
   importResultCounts,
   importResultMessage,
   isListedXmlSource,
@@ -261,6 +262,16 @@ describe('importResultCounts', () => {
     expect(counts.failed).toBe(2);
     expect(importResultCounts(result({ skipped_items: 5 })).skipped).toBe(5);
     expect(importResultCounts(result({})).failed).toBe(1);
+  });
+
+  it('ends its footer in failure for every failed run, with a result or without one', () => {
+    const done = 'Aktarım tamamlandı. Detayları kontrol edip ekranı kapatabilirsiniz.';
+    const failed = 'Aktarım hatayla bitti. Detayları kontrol edip ekranı kapatabilirsiniz.';
+    expect(importFooterText(false, result({ failed_items: 0 }))).toBe(done);
+    expect(importFooterText(false, result({ failed_items: 2 }))).toBe(failed);
+    expect(importFooterText(false, result({ failed_items: 0, first_error_message: 'XML okunamadı' }))).toBe(failed);
+    expect(importFooterText(false, null)).toBe(failed);
+    expect(importFooterText(true, null)).toBe('Aktarım tamamlanana kadar ekranı kapatmayın.');
   });
 
   it('counts the items the answer did not list', () => {

@@ -321,6 +321,16 @@ export function hiddenImportItems(result: XmlImportResult, shown: number): { mor
 export const isFailedImport = (result: XmlImportResult) =>
   (result.first_error_message?.trim() ?? '') !== '' || result.failed_items > 0;
 
+/**
+ * The import modal's footer: a run under way, one that ended in an error (a failed item, a
+ * first error, or no result at all) or one that finished; never "tamamlandı" for a failure.
+ */
+export function importFooterText(running: boolean, result: XmlImportResult | null): string {
+  if (running) return 'Aktarım tamamlanana kadar ekranı kapatmayın.';
+  if (!result || isFailedImport(result)) return 'Aktarım hatayla bitti. Detayları kontrol edip ekranı kapatabilirsiniz.';
+  return 'Aktarım tamamlandı. Detayları kontrol edip ekranı kapatabilirsiniz.';
+}
+
 const withStop = (text: string) => (/[.!?…]$/.test(text) ? text : `${text}.`);
 
 /**

@@ -12,11 +12,10 @@ import type {
 import { errorText } from '../../../bridge';
 import { useSingleFlight } from '../../../components/useSingleFlight';
 import { bulkMessage, keepTicked, loadedMessage, readinessRequest, type ReadinessFilter } from './readiness';
+import { danger, info, type ReadinessMessage } from './readinessMessage';
+import { useReadinessItem } from './useReadinessItem';
 
-export interface ReadinessMessage {
-  text: string;
-  danger: boolean;
-}
+export type { ReadinessMessage } from './readinessMessage';
 
 export interface ReadinessState {
   summary: ProductReadinessSummary | null;
@@ -39,8 +38,6 @@ export interface ReadinessState {
   clearBulkResult: () => void;
 }
 
-const info = (text: string): ReadinessMessage => ({ text, danger: false });
-const danger = (text: string): ReadinessMessage => ({ text, danger: true });
 
 export function useReadiness(
   marketplaceId: number | null,
@@ -52,12 +49,9 @@ export function useReadiness(
   const [offset, setOffset] = useState(0);
   const [ticked, setTicked] = useState<ReadonlySet<number>>(new Set());
   const [message, setMessage] = useState<ReadinessMessage | null>(null);
-  const [preview, setPreview] = useState<MarketplacePayloadPreview | null>(null);
-  const [previewingId, setPreviewingId] = useState<number | null>(null);
-  const [queueingId, setQueueingId] = useState<number | null>(null);
   const [bulkResult, setBulkResult] = useState<EnqueuePublishProductsBatchResult | null>(null);
   const loading = useSingleFlight();
-  const single = useSingleFlight();
+  const item = useReadinessItem(marketplaceId, refreshJobs, setMessage);
   const bulk = useSingleFlight();
 
   const load = useCallback(
@@ -85,64 +79,19 @@ export function useReadiness(
     [filter, offset, marketplaceId, loading],
   );
 
-  // Loads once by itself when the tab is shown without a page; a failed automatic load
-  // waits until the tab is shown again or the user asks.
+  // Loads by itself each time the tab is shown (a catalogue sync or a mapping made
+  // meanwhile may have changed what products need), once per showing: a failed automatic
+  // load waits until the tab is shown again or the user asks.
   const autoTried = useRef(false);
   useEffect(() => {
     if (!visible) {
       autoTried.current = false;
       return;
     }
-    if (summary || loading.running || autoTried.current || marketplaceId === null) return;
+    if (loading.running || autoTried.current || marketplaceId === null) return;
     autoTried.current = true;
     void load();
-  }, [visible, summary, loading.running, marketplaceId, load]);
-
-  const previewItem = useCallback(
-    async (productId: number) => {
-      if (marketplaceId === null) {
-        setMessage(danger('Payload önizleme için Trendyol pazaryeri kaydı bulunamadı.'));
-        return;
-      }
-      await single.run(async () => {
-        setPreviewingId(productId);
-        setMessage(info(`Ürün #${productId} için Trendyol payload önizlemesi hazırlanıyor.`));
-        try {
-          setPreview(await call('preview_product_marketplace_payload', { productId, marketplaceId }));
-          setMessage(info(`Ürün #${productId} payload önizlemesi hazır.`));
-        } catch (error) {
-          setPreview(null);
-          setMessage(danger(`Payload önizleme hazırlanamadı: ${errorText(error)}`));
-        } finally {
-          setPreviewingId(null);
-        }
-      });
-    },
-    [marketplaceId, single],
-  );
-
-  const queueItem = useCallback(
-    async (productId: number) => {
-      if (marketplaceId === null) {
-        setMessage(danger('Gönderim kuyruğu için Trendyol pazaryeri kaydı bulunamadı.'));
-        return;
-      }
-      await single.run(async () => {
-        setQueueingId(productId);
-        setMessage(info(`Ürün #${productId} Trendyol gönderim kuyruğuna alınıyor.`));
-        try {
-          const job = await call('enqueue_publish_product', { productId, marketplaceId });
-          setMessage(info(`Ürün #${productId} gönderim kuyruğuna alındı. Job #${job.id}.`));
-          await refreshJobs();
-        } catch (error) {
-          setMessage(danger(`Gönderim kuyruğuna alınamadı: ${errorText(error)}`));
-        } finally {
-          setQueueingId(null);
-        }
-      });
-    },
-    [marketplaceId, single, refreshJobs],
-  );
+  }, [visible, loading.running, marketplaceId, load]);
 
   const queueTicked = useCallback(async () => {
     if (marketplaceId === null) {
@@ -183,17 +132,17 @@ export function useReadiness(
     ticked,
     loading: loading.running,
     message,
-    preview,
-    previewingId,
-    queueingId,
+    preview: item.preview,
+    previewingId: item.previewingId,
+    queueingId: item.queueingId,
     bulkRunning: bulk.running,
     bulkResult,
     load,
     setTicked,
     setMessage,
-    previewItem,
-    clearPreview: useCallback(() => setPreview(null), []),
-    queueItem,
+    previewItem: item.previewItem,
+    clearPreview: item.clearPreview,
+    queueItem: item.queueItem,
     queueTicked,
     clearBulkResult: useCallback(() => setBulkResult(null), []),
   };

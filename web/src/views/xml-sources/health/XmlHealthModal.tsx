@@ -127,7 +127,7 @@ function ReportBody({
         </p>
         <div className="modal-actions">
           <button type="button" className="secondary-soft-action" onClick={() => act({ kind: 'catalog' })}>
-            {pending > 0 ? 'Katalog eşleştirmeyi aç' : 'Katalogu kontrol et'}
+            {pending > 0 ? 'Katalog eşleştirmeyi aç' : 'Kataloğu kontrol et'}
           </button>
           {failure === null && (
             <button type="button" className="ghost-action" onClick={() => act({ kind: 'import' })}>
