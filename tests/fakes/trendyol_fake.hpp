@@ -9,6 +9,7 @@
 // catalogue does not hold.
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <map>
@@ -22,6 +23,7 @@
 
 #include "fakes/fake_marketplace.hpp"
 #include "fakes/trendyol_categories.hpp"
+#include "platform/clock.hpp"
 
 namespace velmora::testing {
 
@@ -138,6 +140,19 @@ struct TrendyolListing {
     //! The unapproved filter answers 503 while set.
     bool unapproved_down = false;
 
+    //! Trendyol's review of what a create sent (with `TrendyolBatches::review` naming this
+    //! listing): from its create on, a barcode here waits in the unapproved filter and, `after`
+    //! the create by the injectable clock, is approved (moved to `products`, on sale, content
+    //! id 5000 + n) or rejected with `reasons`; a `never_listed` one shows in neither filter.
+    struct Review {
+        std::chrono::seconds after{};
+        std::optional<std::vector<std::string>> reasons;
+        bool never_listed = false;
+        std::optional<clock::TimePoint> sent_at;
+        bool settled = false;
+    };
+    std::map<std::string, Review> reviews;
+
     std::mutex mutex;
     std::set<int> failed;
     //! Held while a request reads `products` or `unapproved`, so a test may approve a product meanwhile.
@@ -158,6 +173,37 @@ inline nlohmann::json trendyol_unapproved_content(
             {"rejected", reasons.has_value()},
             {"rejectReasonDetails", details},
             {"variants", {{{"barcode", barcode}, {"approved", false}}}}};
+}
+
+//! The reviews whose time has come are decided (`products_mutex` held).
+inline void trendyol_settle_reviews(TrendyolListing& listing) {
+    int n = 0;
+    for (auto& [barcode, review] : listing.reviews) {
+        ++n;
+        if (review.settled || !review.sent_at || clock::now() < *review.sent_at + review.after) continue;
+        review.settled = true;
+        if (review.never_listed) continue;
+        std::erase_if(listing.unapproved, [&barcode](const nlohmann::json& content) {
+            return content["variants"][0].value("barcode", "") == barcode;
+        });
+        if (review.reasons) {
+            listing.unapproved.push_back(trendyol_unapproved_content(barcode, review.reasons));
+        } else {
+            listing.products.push_back({{"contentId", 5000 + n},
+                                        {"productMainId", "M-" + barcode},
+                                        {"approved", true},
+                                        {"variants", {{{"barcode", barcode}, {"onSale", true}}}}});
+        }
+    }
+}
+
+//! A create of `barcode` starts its review (`products_mutex` not held).
+inline void trendyol_start_review(TrendyolListing& listing, const std::string& barcode) {
+    std::lock_guard lock(listing.products_mutex);
+    const auto found = listing.reviews.find(barcode);
+    if (found == listing.reviews.end() || found->second.sent_at) return;
+    found->second.sent_at = clock::now();
+    if (!found->second.never_listed) listing.unapproved.push_back(trendyol_unapproved_content(barcode));
 }
 
 inline bool trendyol_listing_on_sale(const nlohmann::json& product) {
@@ -186,6 +232,7 @@ inline std::shared_ptr<TrendyolListing> script_trendyol_listing(FakeMarketplace&
                     return false;
                 };
                 std::lock_guard products_lock(listing->products_mutex);
+                trendyol_settle_reviews(*listing);
                 std::vector<const nlohmann::json*> products;
                 for (const nlohmann::json& product : listing->products) {
                     if (!barcode.empty() && !holds(product)) continue;
@@ -235,6 +282,7 @@ inline std::shared_ptr<TrendyolListing> script_trendyol_listing(FakeMarketplace&
                 const std::string barcode = request.param("barcode");
                 const std::string status = request.param("status");
                 std::lock_guard products_lock(listing->products_mutex);
+                trendyol_settle_reviews(*listing);
                 if (listing->unapproved_down) return FakeAnswer(R"({"message":"unavailable"})", 503);
                 nlohmann::json content = nlohmann::json::array();
                 for (nlohmann::json product : listing->unapproved) {
@@ -282,6 +330,8 @@ struct TrendyolBatches {
     std::map<std::string, std::optional<std::string>> rejected;
     std::optional<FakeAnswer> create_answer;
     std::shared_ptr<const TrendyolCategories> categories;
+    //! The listing whose reviews a create starts.
+    std::shared_ptr<TrendyolListing> review;
 
     std::mutex mutex;
     std::vector<nlohmann::json> creates;  // the bodies of the create requests, in order
@@ -301,6 +351,11 @@ inline std::shared_ptr<TrendyolBatches> script_trendyol_batches(
             std::lock_guard lock(batches->mutex);
             batches->creates.push_back(nlohmann::json::parse(request.body, nullptr, false));
             if (batches->create_answer) return *batches->create_answer;
+            const nlohmann::json& body = batches->creates.back();
+            if (batches->review && body.is_object() && body.contains("items") && body["items"].is_array())
+                for (const nlohmann::json& item : body["items"])
+                    if (!batches->rejected.contains(item.value("barcode", "")))
+                        trendyol_start_review(*batches->review, item.value("barcode", ""));
             return FakeAnswer(
                 nlohmann::json{{"batchRequestId", "b-" + std::to_string(batches->creates.size())}}.dump());
         });

@@ -29,9 +29,10 @@ ProductMarketplaceSyncRow update_product_marketplace_management(
 
 FailedPublicationCounts count_failed_publications(const AppState& state) {
     return db::query_one_row<FailedPublicationCounts>(state.active_pool(), R"sql(
-        SELECT COALESCE(SUM(last_publish_status = 'failed'), 0) AS failed_count,
+        SELECT COALESCE(SUM(last_publish_status = 'failed' OR (last_publish_status = 'success'
+        AND marketplace_rejected_at IS NOT NULL)), 0) AS failed_count,
         COALESCE(SUM(last_publish_status = 'partial'), 0) AS partial_count FROM product_marketplace_syncs
-        WHERE last_publish_status IN ('failed', 'partial')
+        WHERE last_publish_status IN ('failed', 'partial') OR marketplace_rejected_at IS NOT NULL
     )sql");
 }
 

@@ -99,7 +99,12 @@ void fill_matrix_cells(const db::Pool& profile, MarketplacePublicationMatrix& ma
                 AND s.marketplace_rejected_at IS NULL) AS awaiting_approval,
                CASE WHEN s.marketplace_rejected_at IS NOT NULL
                  THEN COALESCE(s.marketplace_rejection_reasons, '[]') END AS rejection_reasons,
-               s.approval_read_error, s.accepted_content_hash
+               s.approval_read_error, s.accepted_content_hash,
+               CASE WHEN s.marketplace_approved_at IS NULL AND s.marketplace_rejected_at IS NULL
+                 AND s.approval_not_listed_at IS NOT NULL
+                 THEN COALESCE(s.approval_wait_since, s.approval_not_listed_at) END AS approval_not_listed_at,
+               CASE WHEN s.marketplace_approved_at IS NULL AND s.marketplace_rejected_at IS NULL
+                 AND s.approval_unanswered_at IS NOT NULL THEN s.approval_wait_since END AS approval_unanswered_since
         FROM product_marketplace_syncs s
         LEFT JOIN product_marketplace_sync_variants v
           ON v.product_id = s.product_id AND v.marketplace_id = s.marketplace_id

@@ -65,7 +65,7 @@ struct Outcome {
 // The marketplace a job of a marketplace road talks to; none for other jobs.
 std::optional<std::int64_t> job_marketplace(const JobRow& job) {
     if (job.job_type != kPublishProduct && job.job_type != kSyncPriceStock &&
-        job.job_type != kCheckMarketplaceBatch)
+        job.job_type != kCheckMarketplaceBatch && job.job_type != kReadTrendyolApprovals)
         return std::nullopt;
     if (!job.payload) return std::nullopt;
     const nlohmann::json payload = nlohmann::json::parse(*job.payload, nullptr, false);

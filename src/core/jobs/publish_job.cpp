@@ -236,7 +236,8 @@ PublishAnswers submit_publish_send(const ActiveCatalogLink& link, PublishSend& s
         record_publish_sync(link, code, kSyncSending, kSendingMessage, send.product_id, send.marketplace_id,
                             std::nullopt, std::nullopt, std::nullopt, BatchColumns::Replace);
         link.pool.execute(
-            "UPDATE product_marketplace_syncs SET sent_content_hash = ? WHERE product_id = ? AND "
+            "UPDATE product_marketplace_syncs SET sent_content_hash = ?, approval_wait_since = NULL, "
+            "approval_unanswered_at = NULL, approval_not_listed_at = NULL WHERE product_id = ? AND "
             "marketplace_id = ?",
             send.content_hash, send.product_id, send.marketplace_id);
     }

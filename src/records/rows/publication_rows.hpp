@@ -105,6 +105,10 @@ struct ProductMarketplaceSyncBriefRow {
     std::optional<std::string> approval_read_error;
     //! The content fingerprint of the last send the marketplace accepted; none before one.
     std::optional<std::string> accepted_content_hash;
+    //! Since when neither of Trendyol's filters lists the product it took.
+    std::optional<std::string> approval_not_listed_at;
+    //! The start of a wait that ran out without Trendyol's word (its reads stopped).
+    std::optional<std::string> approval_unanswered_since;
 };
 VELMORA_RECORD(ProductMarketplaceSyncBriefRow, id, product_id, marketplace_id, external_product_id,
                marketplace_sale_price, marketplace_stock_quantity, marketplace_currency,
@@ -112,7 +116,7 @@ VELMORA_RECORD(ProductMarketplaceSyncBriefRow, id, product_id, marketplace_id, e
                last_publish_message, last_published_at, last_price_stock_status, last_price_stock_message,
                last_price_stock_synced_at, updated_at, sent_variant_count, accepted_variant_count,
                refused_variant_count, awaiting_approval, rejection_reasons, approval_read_error,
-               accepted_content_hash)
+               accepted_content_hash, approval_not_listed_at, approval_unanswered_since)
 
 //! How many publications the marketplaces refused at the last send: in whole (`failed`)
 //! and in part (`partial`), over every product and marketplace of the profile.
@@ -166,6 +170,10 @@ struct MarketplacePublicationCell : MarketplaceAccountOptionRow {
     //! 1 when the product's title, description or images changed since the last send the
     //! marketplace accepted.
     std::int64_t content_differs = 0;
+    //! Since when neither of Trendyol's filters lists the product it took ("Listelenmedi").
+    std::optional<std::string> approval_not_listed_at;
+    //! When the wait began, for a product Trendyol left without a word for 14 days.
+    std::optional<std::string> approval_unanswered_since;
 };
 VELMORA_RECORD_EXTENDS(MarketplacePublicationCell, MarketplaceAccountOptionRow, sync_id, external_product_id,
                        marketplace_sale_price, marketplace_stock_quantity, marketplace_currency,
@@ -173,7 +181,8 @@ VELMORA_RECORD_EXTENDS(MarketplacePublicationCell, MarketplaceAccountOptionRow, 
                        last_publish_message, last_published_at, last_price_stock_status,
                        last_price_stock_message, last_price_stock_synced_at, updated_at, sent_variant_count,
                        accepted_variant_count, refused_variant_count, awaiting_approval, rejection_reasons,
-                       approval_read_error, content_differs)
+                       approval_read_error, content_differs, approval_not_listed_at,
+                       approval_unanswered_since)
 
 //! One product of the matrix: the twelve search-row fields and one cell per column.
 struct MarketplacePublicationProductRow : ProductSearchRow {

@@ -9,6 +9,7 @@ import type { MarketplacePublicationProductRow } from '../../api/listings';
 import { MetricCard } from '../../components/MetricCard';
 import type { ViewKey } from '../../frame/navigation';
 import { formatCount } from '../../format';
+import { ApprovalRefresh } from './ApprovalRefresh';
 import { BulkConfirmDialog } from './BulkConfirmDialog';
 import { EmptyState } from './EmptyState';
 import { MatrixTable } from './MatrixTable';
@@ -153,6 +154,7 @@ export function PublicationMatrix({ state, setActiveView }: PublicationMatrixPro
               <button type="button" className="small-action" disabled={busy} onClick={selection.toggleAll}>
                 {selection.allTicked ? 'Seçimi Temizle' : 'Görünenleri Seç'}
               </button>
+              <ApprovalRefresh columns={columns} tickedIds={selection.tickedShown.map((p) => p.product_id)} disabled={busy} />
             </div>
 
             <MatrixTable

@@ -44,6 +44,8 @@ function cell(column: typeof trendyol, over: Partial<MarketplacePublicationCell>
     rejection_reasons: null,
     approval_read_error: null,
     content_differs: 0,
+    approval_not_listed_at: null,
+    approval_unanswered_since: null,
     ...over,
   };
 }
