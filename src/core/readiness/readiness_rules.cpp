@@ -334,7 +334,8 @@ ProductReadinessCheck check_product_readiness(ReadinessEvaluator& evaluator, std
     const ReadinessProduct row = db::query_one_row<ReadinessProduct>(evaluator.catalog(),
                                                                      R"sql(
         SELECT p.id, p.name, p.description, p.brand, p.category_path, p.status, xs.source_type,
-        (SELECT COUNT(*) FROM product_images i WHERE i.product_id = p.id AND TRIM(i.image_url) <> '')
+        (SELECT COUNT(DISTINCT TRIM(i.image_url)) FROM product_images i WHERE i.product_id = p.id
+         AND TRIM(i.image_url) <> '')
         AS image_count
         FROM products p LEFT JOIN xml_sources xs ON xs.id = p.xml_source_id WHERE p.id = ?
     )sql",

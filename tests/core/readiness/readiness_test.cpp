@@ -530,5 +530,19 @@ TEST(ReadinessFilter, WordsAndKeywordGroups) {
     }
 }
 
+// A variant's copy of the first image (blanks around it, as feeds give it) is no other
+// image: readiness counts the images a send carries.
+TEST_F(ReadinessTest, AVariantsCopyOfAnImageIsCountedOnce) {
+    trendyol_setup();
+    const std::int64_t id = ready_trendyol_product();  // https://img/1
+    for (int i = 2; i <= 4; ++i) seed().image(id, fmt::format("https://img/{}", i), i);
+    seed().image(id, " https://img/1 ", 9);
+    const auto row = list({{"marketplace_id", kTrendyol}})["items"][0];
+    EXPECT_EQ(row["image_count"], 4);
+    for (int i = 5; i <= 8; ++i) seed().image(id, fmt::format("https://img/{}", i), i);
+    EXPECT_EQ(issues(id, kTrendyol), Texts{});
+    EXPECT_EQ(list({{"marketplace_id", kTrendyol}})["items"][0]["image_count"], 8);
+}
+
 }  // namespace
 }  // namespace velmora
