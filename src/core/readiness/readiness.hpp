@@ -199,6 +199,9 @@ private:
                               const std::vector<const PublishVariantRow*>& active,
                               std::vector<std::string>& issues);
     void add_brand_issues(const ReadinessProduct& product, std::vector<std::string>& issues);
+    void add_barcode_claim_issues(const ReadinessProduct& product,
+                                  const std::vector<const PublishVariantRow*>& active,
+                                  std::vector<std::string>& issues);
     void add_trendyol_product_issues(const ReadinessProduct& product,
                                      const std::optional<std::int64_t>& image_count,
                                      std::vector<std::string>& issues, std::vector<std::string>& warnings);

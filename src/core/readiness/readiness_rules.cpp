@@ -2,6 +2,7 @@
 
 #include "core/catalog/catalog_matching.hpp"
 #include "core/database/row_queries.hpp"
+#include "core/marketplaces/barcode_claims.hpp"
 #include "core/marketplaces/marketplace_adapter.hpp"
 #include "core/products/currency.hpp"
 #include "core/readiness/readiness.hpp"
@@ -298,6 +299,19 @@ void ReadinessEvaluator::add_variant_issues(const std::vector<const PublishVaria
     }
 }
 
+// A barcode another product holds on the marketplace would send this product's price,
+// stock and content to that product's listing.
+void ReadinessEvaluator::add_barcode_claim_issues(const ReadinessProduct& product,
+                                                  const std::vector<const PublishVariantRow*>& active,
+                                                  std::vector<std::string>& issues) {
+    for (const PublishVariantRow* variant : active) {
+        if (is_blank(variant->barcode)) continue;
+        if (const auto claimant = marketplace::other_barcode_claimant(active_, catalog_, marketplace_id_,
+                                                                      product.id, *variant->barcode))
+            issues.push_back(marketplace::barcode_claim_text(*variant->barcode, *claimant));
+    }
+}
+
 ReadinessOutcome ReadinessEvaluator::apply_rules(const ReadinessProduct& product,
                                                  const std::vector<PublishVariantRow>& variants,
                                                  const std::optional<std::int64_t>& image_count) {
@@ -317,6 +331,7 @@ ReadinessOutcome ReadinessEvaluator::apply_rules(const ReadinessProduct& product
     if (trendyol) add_trendyol_product_issues(product, image_count, issues, warnings);
     add_variant_issues(active, issues, warnings);
     if (trendyol) add_shared_stock_code_issues(active, issues);
+    add_barcode_claim_issues(product, active, issues);
 
     outcome.status = issues.empty() ? kReady : kBlocked;
     // Warnings follow the issues and do not block.
