@@ -112,7 +112,9 @@ inline void script_trendyol_orders(FakeMarketplace& fake, const std::string& sup
 
 //! The seller's approved products as GET /integration/product/sellers/{supplier}/products/approved
 //! answers them: pages of `size` under "content" with "totalElements", "totalPages" and
-//! "page"; `status=onSale|notOnSale` filters on the products' first variant's "onSale".
+//! "page"; `status=onSale` filters on the products' first variant's "onSale", `archived`,
+//! `locked` and `blacklisted` on the product's own flag of that name; any other status is
+//! not one the filter documents and is ignored (every product is answered), as Trendyol does.
 struct TrendyolListing {
     std::vector<nlohmann::json> products;
     //! Page p answers the products of page (pages - 1 - p).
@@ -236,8 +238,11 @@ inline std::shared_ptr<TrendyolListing> script_trendyol_listing(FakeMarketplace&
                 std::vector<const nlohmann::json*> products;
                 for (const nlohmann::json& product : listing->products) {
                     if (!barcode.empty() && !holds(product)) continue;
-                    if (status.empty() || trendyol_listing_on_sale(product) == (status == "onSale"))
-                        products.push_back(&product);
+                    if (status == "onSale" && !trendyol_listing_on_sale(product)) continue;
+                    if ((status == "archived" || status == "locked" || status == "blacklisted") &&
+                        !product.value(status, false))
+                        continue;
+                    products.push_back(&product);
                 }
                 const int total = static_cast<int>(products.size());
                 int size = std::max(1, query_int(request, "size", 100));
@@ -495,6 +500,8 @@ inline std::optional<std::string> trendyol_content_fault(TrendyolUpdates& update
     const auto ours = trendyol_attribute_values(item);
     for (const auto& [id, value] : trendyol_attribute_values(*listed)) {
         const auto sent = ours.find(id);
+        // A slicer or varianter value is fixed: it need not be sent, and cannot change.
+        if (sent == ours.end() && updates.locked_attributes.contains(id)) continue;
         if (sent == ours.end())
             return "Özelliklerden biri güncellenecekse ürünün tüm özellikleri ve değerleri gönderilmelidir.";
         if (updates.locked_attributes.contains(id) && sent->second != value)

@@ -269,5 +269,38 @@ TEST_F(ContentSend, OnlyTheImagesASendCarriesMarkTheContent) {
     }
 }
 
+// The account's "Teslimat süresi" goes as Trendyol's deliveryOption, in whole days, with the
+// create and with the update of a product not approved yet; a text that names no number of
+// days sends none.
+TEST_F(ContentSend, TheAccountsDeliveryTimeGoesAsItsDeliveryDuration) {
+    const auto set_delivery = [&](const json& value) {
+        pool.execute(
+            "UPDATE marketplace_accounts SET settings = json_set(settings, '$.delivery_time', json(?))",
+            value.dump());
+    };
+    set_delivery("3");
+    send_and_check();
+    EXPECT_EQ(batches->creates.at(0)["items"][0]["deliveryOption"], (json{{"deliveryDuration", 3}}));
+    struct Case {
+        json setting;
+        json sent;  // null: no deliveryOption
+    };
+    const Case cases[] = {{5, {{"deliveryDuration", 5}}},
+                          {" 2 ", {{"deliveryDuration", 2}}},
+                          {"2 gün", nullptr},
+                          {"0", nullptr},
+                          {"", nullptr},
+                          {2.5, nullptr}};
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.setting.dump());
+        set_delivery(c.setting);
+        edit_by_hand("Elbise " + std::to_string(++n), "Açıklama");
+        send_and_check();
+        const json sent = updates->last("unapproved-bulk-update")["items"][0];
+        EXPECT_EQ(sent.contains("deliveryOption") ? sent["deliveryOption"] : json(), c.sent) << sent.dump();
+    }
+}
+
 }  // namespace
 }  // namespace velmora::testing
