@@ -6,7 +6,7 @@ namespace velmora {
 
 namespace {
 
-constexpr std::array<std::string_view, 127> kCatalogue = {
+constexpr std::array<std::string_view, 128> kCatalogue = {
     // application core
     "health_check",
     "restart_app",
@@ -106,6 +106,7 @@ constexpr std::array<std::string_view, 127> kCatalogue = {
     "update_product_marketplace_management",
     "list_marketplace_variant_links",
     "delete_marketplace_variant_link",
+    "refresh_trendyol_approvals",
     "save_published_product_manual_match",
     "get_trendyol_published_product_counts",
     "import_trendyol_published_products",

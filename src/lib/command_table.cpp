@@ -68,6 +68,7 @@ constexpr std::array kTable = {
     CommandRoute{"update_product_marketplace_management", entries::update_product_marketplace_management},
     CommandRoute{"list_marketplace_variant_links", entries::list_marketplace_variant_links},
     CommandRoute{"delete_marketplace_variant_link", entries::delete_marketplace_variant_link},
+    CommandRoute{"refresh_trendyol_approvals", entries::refresh_trendyol_approvals},
     // products, variants and images
     CommandRoute{"list_products", entries::list_products},
     CommandRoute{"count_product_pool", entries::count_product_pool},

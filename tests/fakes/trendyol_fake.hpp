@@ -9,6 +9,7 @@
 // catalogue does not hold.
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <map>
@@ -22,6 +23,7 @@
 
 #include "fakes/fake_marketplace.hpp"
 #include "fakes/trendyol_categories.hpp"
+#include "platform/clock.hpp"
 
 namespace velmora::testing {
 
@@ -110,7 +112,9 @@ inline void script_trendyol_orders(FakeMarketplace& fake, const std::string& sup
 
 //! The seller's approved products as GET /integration/product/sellers/{supplier}/products/approved
 //! answers them: pages of `size` under "content" with "totalElements", "totalPages" and
-//! "page"; `status=onSale|notOnSale` filters on the products' first variant's "onSale".
+//! "page"; `status=onSale` filters on the products' first variant's "onSale", `archived`,
+//! `locked` and `blacklisted` on the product's own flag of that name; any other status is
+//! not one the filter documents and is ignored (every product is answered), as Trendyol does.
 struct TrendyolListing {
     std::vector<nlohmann::json> products;
     //! Page p answers the products of page (pages - 1 - p).
@@ -138,6 +142,19 @@ struct TrendyolListing {
     //! The unapproved filter answers 503 while set.
     bool unapproved_down = false;
 
+    //! Trendyol's review of what a create sent (with `TrendyolBatches::review` naming this
+    //! listing): from its create on, a barcode here waits in the unapproved filter and, `after`
+    //! the create by the injectable clock, is approved (moved to `products`, on sale, content
+    //! id 5000 + n) or rejected with `reasons`; a `never_listed` one shows in neither filter.
+    struct Review {
+        std::chrono::seconds after{};
+        std::optional<std::vector<std::string>> reasons;
+        bool never_listed = false;
+        std::optional<clock::TimePoint> sent_at;
+        bool settled = false;
+    };
+    std::map<std::string, Review> reviews;
+
     std::mutex mutex;
     std::set<int> failed;
     //! Held while a request reads `products` or `unapproved`, so a test may approve a product meanwhile.
@@ -158,6 +175,37 @@ inline nlohmann::json trendyol_unapproved_content(
             {"rejected", reasons.has_value()},
             {"rejectReasonDetails", details},
             {"variants", {{{"barcode", barcode}, {"approved", false}}}}};
+}
+
+//! The reviews whose time has come are decided (`products_mutex` held).
+inline void trendyol_settle_reviews(TrendyolListing& listing) {
+    int n = 0;
+    for (auto& [barcode, review] : listing.reviews) {
+        ++n;
+        if (review.settled || !review.sent_at || clock::now() < *review.sent_at + review.after) continue;
+        review.settled = true;
+        if (review.never_listed) continue;
+        std::erase_if(listing.unapproved, [&barcode](const nlohmann::json& content) {
+            return content["variants"][0].value("barcode", "") == barcode;
+        });
+        if (review.reasons) {
+            listing.unapproved.push_back(trendyol_unapproved_content(barcode, review.reasons));
+        } else {
+            listing.products.push_back({{"contentId", 5000 + n},
+                                        {"productMainId", "M-" + barcode},
+                                        {"approved", true},
+                                        {"variants", {{{"barcode", barcode}, {"onSale", true}}}}});
+        }
+    }
+}
+
+//! A create of `barcode` starts its review (`products_mutex` not held).
+inline void trendyol_start_review(TrendyolListing& listing, const std::string& barcode) {
+    std::lock_guard lock(listing.products_mutex);
+    const auto found = listing.reviews.find(barcode);
+    if (found == listing.reviews.end() || found->second.sent_at) return;
+    found->second.sent_at = clock::now();
+    if (!found->second.never_listed) listing.unapproved.push_back(trendyol_unapproved_content(barcode));
 }
 
 inline bool trendyol_listing_on_sale(const nlohmann::json& product) {
@@ -186,11 +234,15 @@ inline std::shared_ptr<TrendyolListing> script_trendyol_listing(FakeMarketplace&
                     return false;
                 };
                 std::lock_guard products_lock(listing->products_mutex);
+                trendyol_settle_reviews(*listing);
                 std::vector<const nlohmann::json*> products;
                 for (const nlohmann::json& product : listing->products) {
                     if (!barcode.empty() && !holds(product)) continue;
-                    if (status.empty() || trendyol_listing_on_sale(product) == (status == "onSale"))
-                        products.push_back(&product);
+                    if (status == "onSale" && !trendyol_listing_on_sale(product)) continue;
+                    if ((status == "archived" || status == "locked" || status == "blacklisted") &&
+                        !product.value(status, false))
+                        continue;
+                    products.push_back(&product);
                 }
                 const int total = static_cast<int>(products.size());
                 int size = std::max(1, query_int(request, "size", 100));
@@ -235,6 +287,7 @@ inline std::shared_ptr<TrendyolListing> script_trendyol_listing(FakeMarketplace&
                 const std::string barcode = request.param("barcode");
                 const std::string status = request.param("status");
                 std::lock_guard products_lock(listing->products_mutex);
+                trendyol_settle_reviews(*listing);
                 if (listing->unapproved_down) return FakeAnswer(R"({"message":"unavailable"})", 503);
                 nlohmann::json content = nlohmann::json::array();
                 for (nlohmann::json product : listing->unapproved) {
@@ -282,6 +335,8 @@ struct TrendyolBatches {
     std::map<std::string, std::optional<std::string>> rejected;
     std::optional<FakeAnswer> create_answer;
     std::shared_ptr<const TrendyolCategories> categories;
+    //! The listing whose reviews a create starts.
+    std::shared_ptr<TrendyolListing> review;
 
     std::mutex mutex;
     std::vector<nlohmann::json> creates;  // the bodies of the create requests, in order
@@ -301,6 +356,11 @@ inline std::shared_ptr<TrendyolBatches> script_trendyol_batches(
             std::lock_guard lock(batches->mutex);
             batches->creates.push_back(nlohmann::json::parse(request.body, nullptr, false));
             if (batches->create_answer) return *batches->create_answer;
+            const nlohmann::json& body = batches->creates.back();
+            if (batches->review && body.is_object() && body.contains("items") && body["items"].is_array())
+                for (const nlohmann::json& item : body["items"])
+                    if (!batches->rejected.contains(item.value("barcode", "")))
+                        trendyol_start_review(*batches->review, item.value("barcode", ""));
             return FakeAnswer(
                 nlohmann::json{{"batchRequestId", "b-" + std::to_string(batches->creates.size())}}.dump());
         });
@@ -440,6 +500,8 @@ inline std::optional<std::string> trendyol_content_fault(TrendyolUpdates& update
     const auto ours = trendyol_attribute_values(item);
     for (const auto& [id, value] : trendyol_attribute_values(*listed)) {
         const auto sent = ours.find(id);
+        // A slicer or varianter value is fixed: it need not be sent, and cannot change.
+        if (sent == ours.end() && updates.locked_attributes.contains(id)) continue;
         if (sent == ours.end())
             return "Özelliklerden biri güncellenecekse ürünün tüm özellikleri ve değerleri gönderilmelidir.";
         if (updates.locked_attributes.contains(id) && sent->second != value)

@@ -101,7 +101,8 @@ TEST(ResultRecordsTest, PublicationMatrixCellsWithoutSyncRecord) {
         R"("last_publish_message":null,"last_published_at":null,"last_price_stock_status":null,)"
         R"("last_price_stock_message":null,"last_price_stock_synced_at":null,"updated_at":null,)"
         R"("sent_variant_count":0,"accepted_variant_count":0,"refused_variant_count":0,"awaiting_approval":0,)"
-        R"("rejection_reasons":null,"approval_read_error":null,"content_differs":0}]}]})");
+        R"("rejection_reasons":null,"approval_read_error":null,"content_differs":0,)"
+        R"("approval_not_listed_at":null,"approval_unanswered_since":null}]}]})");
     EXPECT_EQ(write_json(MarketplacePublicationMatrix{}), R"({"columns":[],"products":[]})");
 }
 

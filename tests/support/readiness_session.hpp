@@ -56,13 +56,21 @@ protected:
     }
 
     std::int64_t variant(std::int64_t product_id, const VariantFields& f = {}) {
+        // Each product's default barcode is its own, as in a catalogue: a barcode two
+        // products share is a readiness refusal of its own.
+        std::optional<std::string> barcode = f.barcode;
+        if (barcode == VariantFields{}.barcode &&
+            active_.query_int64(R"sql(SELECT EXISTS (SELECT 1 FROM product_variants WHERE barcode = ?
+                                      AND product_id <> ?))sql",
+                                *barcode, product_id) != 0)
+            barcode = *barcode + "-" + std::to_string(product_id);
         active_.execute(
             R"sql(
                 INSERT INTO product_variants (product_id, sku, barcode, sale_price, stock_quantity, status,
                 tax_rate, desi, option_1_value, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)
             )sql",
-            product_id, f.sku, f.barcode, f.sale_price, f.stock, f.status, f.tax_rate, f.desi,
-            f.option_1_value, kSeedTime, kSeedTime);
+            product_id, f.sku, barcode, f.sale_price, f.stock, f.status, f.tax_rate, f.desi, f.option_1_value,
+            kSeedTime, kSeedTime);
         return active_.query_int64(R"sql(SELECT MAX(id) FROM product_variants)sql");
     }
 

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "commands/marketplace_accounts.hpp"
+#include "core/jobs/approval_reads.hpp"
 #include "core/marketplaces/account_key_state.hpp"
 #include "core/marketplaces/marketplace_accounts.hpp"
 #include "core/marketplaces/marketplace_http_client.hpp"
@@ -304,6 +305,10 @@ PublishedProductImportResult import_published_products(const AppState& state, Ev
     }
 
     fill_result(result, writer, read, tally, request.create_missing);
+    // What the listing did not show as approved is asked of Trendyol's filters again.
+    if (jobs::count_waiting_approvals(link.pool, account.marketplace_id) > 0)
+        jobs::queue_trendyol_approval_reads(link.pool, account.marketplace_id, clock::now(), std::nullopt,
+                                            true);
     // Listings, as every event of the run counts them.
     const std::uint64_t done = std::max<std::uint64_t>(writer.listings(), 1);
     progress.always("done", "Yayındaki ürünleri içeri alma işlemi tamamlandı.", done, done);

@@ -139,7 +139,12 @@ void fill_matrix_cells(const db::Pool& profile, std::vector<MarketplacePublicati
                (SELECT MIN(j.next_run_at) FROM jobs j
                 WHERE j.job_type = 'sync_price_stock' AND j.status = 'pending' AND j.attempt_count > 0
                   AND j.next_run_at IS NOT NULL AND json_extract(j.payload, '$.product_id') = s.product_id
-                  AND json_extract(j.payload, '$.marketplace_id') = s.marketplace_id) AS price_stock_retry_at
+                  AND json_extract(j.payload, '$.marketplace_id') = s.marketplace_id) AS price_stock_retry_at,
+               CASE WHEN s.marketplace_approved_at IS NULL AND s.marketplace_rejected_at IS NULL
+                 AND s.approval_not_listed_at IS NOT NULL
+                 THEN COALESCE(s.approval_wait_since, s.approval_not_listed_at) END AS approval_not_listed_at,
+               CASE WHEN s.marketplace_approved_at IS NULL AND s.marketplace_rejected_at IS NULL
+                 AND s.approval_unanswered_at IS NOT NULL THEN s.approval_wait_since END AS approval_unanswered_since
         FROM product_marketplace_syncs s
         LEFT JOIN product_marketplace_sync_variants v
           ON v.product_id = s.product_id AND v.marketplace_id = s.marketplace_id

@@ -9,6 +9,7 @@
 
 #include "core/app_state.hpp"
 #include "records/requests/marketplace_requests.hpp"
+#include "records/rows/job_rows.hpp"
 #include "records/rows/publication_rows.hpp"
 #include "records/rows/shared_rows.hpp"
 
@@ -50,5 +51,9 @@ std::vector<MarketplaceVariantLinkRow> list_marketplace_variant_links(
 //! answers the links that account still sees. The product's sync record stays.
 std::vector<MarketplaceVariantLinkRow> delete_marketplace_variant_link(
     const AppState& state, const DeleteMarketplaceVariantLinkRequest& request);
+
+//! `refresh_trendyol_approvals`: queues a read of Trendyol's word, due at once, on the
+//! account's chosen products (none: every one) that wait for it; answers the job.
+JobRow refresh_trendyol_approvals(const AppState& state, const RefreshTrendyolApprovalsRequest& request);
 
 }  // namespace velmora

@@ -6,6 +6,7 @@
 #include "core/database/connection_settings.hpp"
 #include "core/database/pool_internals.hpp"
 #include "platform/clock.hpp"
+#include "platform/hash.hpp"
 #include "platform/text.hpp"
 #include "platform/time_text.hpp"
 #include "platform/turkish_order.hpp"
@@ -39,6 +40,19 @@ void fold_function(sqlite3_context* context, int, sqlite3_value** values) {
     const std::string folded =
         text::fold_turkish(std::string_view(bytes, static_cast<std::size_t>(sqlite3_value_bytes(values[0]))));
     sqlite3_result_text(context, folded.data(), static_cast<int>(folded.size()), SQLITE_TRANSIENT);
+}
+
+// `velmora_sha256(text)`: the hex SHA-256 of the text's bytes (hash::sha256_hex), so that a
+// migration re-takes a stored fingerprint as the writers take it. NULL stays NULL.
+void sha256_function(sqlite3_context* context, int, sqlite3_value** values) {
+    if (sqlite3_value_type(values[0]) == SQLITE_NULL) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const auto* bytes = reinterpret_cast<const char*>(sqlite3_value_text(values[0]));
+    const std::string digest =
+        hash::sha256_hex(std::string_view(bytes, static_cast<std::size_t>(sqlite3_value_bytes(values[0]))));
+    sqlite3_result_text(context, digest.data(), static_cast<int>(digest.size()), SQLITE_TRANSIENT);
 }
 
 // `velmora_order_time(text)`: the RFC 3339 UTC form of an order time in any form the
@@ -134,6 +148,9 @@ std::unique_ptr<RawConnection> open_connection(const PoolState& state, bool quer
         sqlite3_create_function_v2(raw->db, "velmora_order_time", 1,
                                    SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
                                    order_time_function, nullptr, nullptr, nullptr) != SQLITE_OK ||
+        sqlite3_create_function_v2(raw->db, "velmora_sha256", 1,
+                                   SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
+                                   sha256_function, nullptr, nullptr, nullptr) != SQLITE_OK ||
         sqlite3_create_function_v2(raw->db, "velmora_search_deferred", 2, SQLITE_UTF8 | SQLITE_INNOCUOUS,
                                    &raw->deferred_search, search_deferred_function, nullptr, nullptr,
                                    nullptr) != SQLITE_OK)

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "core/jobs/approval_reads.hpp"
 #include "core/jobs/job_table.hpp"
 #include "core/jobs/marketplace_handlers.hpp"
 #include "core/jobs/price_stock_handler.hpp"
@@ -44,6 +45,7 @@ std::string run_job_handler(const AppState& state, const ActiveCatalogLink& link
     if (job.job_type == kSubmitInvoiceLinks) return handle_submit_invoice_links_job(link, job);
     if (job.job_type == kSyncPriceStock) return handle_sync_price_stock_job(state, link, job);
     if (job.job_type == kDeleteProducts) return handle_delete_products_job(link, job);
+    if (job.job_type == kReadTrendyolApprovals) return handle_read_trendyol_approvals_job(link, job);
     throw Error(fmt::format("Desteklenmeyen job tipi: {}", job.job_type));
 }
 

@@ -88,7 +88,7 @@ bool is_lasting_refusal(long status) {
 // The marketplace a job of a marketplace road talks to; none for other jobs.
 std::optional<std::int64_t> job_marketplace(const JobRow& job) {
     if (job.job_type != kPublishProduct && job.job_type != kSyncPriceStock &&
-        job.job_type != kCheckMarketplaceBatch)
+        job.job_type != kCheckMarketplaceBatch && job.job_type != kReadTrendyolApprovals)
         return std::nullopt;
     if (!job.payload) return std::nullopt;
     const nlohmann::json payload = nlohmann::json::parse(*job.payload, nullptr, false);

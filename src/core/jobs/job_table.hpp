@@ -23,6 +23,7 @@ inline constexpr std::string_view kImportOrders = "import_orders";
 inline constexpr std::string_view kCreateInvoiceDrafts = "create_invoice_drafts";
 inline constexpr std::string_view kIssueDraftInvoices = "issue_draft_invoices";
 inline constexpr std::string_view kSubmitInvoiceLinks = "submit_invoice_links";
+inline constexpr std::string_view kReadTrendyolApprovals = "read_trendyol_approvals";
 
 // Statuses of a job row.
 inline constexpr std::string_view kPending = "pending";
@@ -36,6 +37,7 @@ inline constexpr std::int64_t kScheduledImportXmlPriority = 60;
 inline constexpr std::int64_t kPublishProductPriority = 60;
 inline constexpr std::int64_t kSyncPriceStockPriority = 70;
 inline constexpr std::int64_t kCheckMarketplaceBatchPriority = 75;
+inline constexpr std::int64_t kReadTrendyolApprovalsPriority = 76;
 inline constexpr std::int64_t kImportOrdersPriority = 80;
 inline constexpr std::int64_t kCreateInvoiceDraftsPriority = 81;
 inline constexpr std::int64_t kIssueDraftInvoicesPriority = 82;
@@ -45,6 +47,7 @@ inline constexpr std::int64_t kSubmitInvoiceLinksPriority = 83;
 inline constexpr std::string_view kEntityProduct = "product";
 inline constexpr std::string_view kEntityXmlSource = "xml_source";
 inline constexpr std::string_view kEntityWorkflow = "orders_invoice_workflow";
+inline constexpr std::string_view kEntityMarketplace = "marketplace";
 
 //! Source of every job log line.
 inline constexpr std::string_view kLogSource = "job_runner";

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
+#include "core/jobs/approval_reads.hpp"
 #include "core/jobs/batch_checks.hpp"
 #include "core/jobs/job_handlers.hpp"
 #include "core/jobs/job_table.hpp"
@@ -15,10 +16,8 @@
 #include "core/jobs/sync_records.hpp"
 #include "core/jobs/variant_outcomes.hpp"
 #include "core/marketplaces/account_key_state.hpp"
-#include "core/marketplaces/listing_codes.hpp"
 #include "core/marketplaces/live_operations.hpp"
 #include "core/marketplaces/marketplace_adapter.hpp"
-#include "core/marketplaces/trendyol/approval.hpp"
 #include "platform/clock.hpp"
 #include "platform/text.hpp"
 #include "records/requests/job_payloads.hpp"
@@ -27,100 +26,14 @@ namespace velmora::jobs {
 
 namespace {
 
-// The first listed barcode of the product's listing codes.
-std::optional<std::string> first_listed_barcode(const ActiveCatalogLink& link, std::int64_t product_id,
-                                                std::int64_t marketplace_id) {
-    db::Connection connection = link.pool.acquire();
-    std::optional<std::string> barcode;
-    std::int64_t first = 0;
-    for (const auto& [variant_id, codes] :
-         marketplace::load_listing_codes(connection, product_id, marketplace_id)) {
-        if (!barcode || variant_id < first) {
-            barcode = codes.barcode;
-            first = variant_id;
-        }
-    }
-    return barcode;
-}
-
-// What an approval read leaves on the sync record: the rejection (reasons as a JSON array,
-// none once Trendyol no longer rejects it) and the read's error (none once a read succeeds).
-void record_approval_read(const ActiveCatalogLink& link, std::int64_t product_id, std::int64_t marketplace_id,
-                          const std::optional<std::vector<std::string>>& rejection,
-                          const std::optional<std::string>& read_error) {
-    const std::string now = clock::now_rfc3339();
-    const std::optional<std::string> reasons =
-        rejection ? std::optional<std::string>(nlohmann::json(*rejection).dump()) : std::nullopt;
-    link.pool.execute(R"sql(
-        UPDATE product_marketplace_syncs SET
-        marketplace_rejected_at = CASE WHEN ?1 IS NULL THEN NULL ELSE COALESCE(marketplace_rejected_at, ?3) END,
-        marketplace_rejection_reasons = ?1, approval_read_error = ?2, updated_at = ?3
-        WHERE product_id = ?4 AND marketplace_id = ?5
-    )sql",
-                      reasons, read_error, now, product_id, marketplace_id);
-}
-
-// A failed read keeps what the last read showed and says why on the product's card.
-void record_approval_read_error(const ActiveCatalogLink& link, std::int64_t product_id,
-                                std::int64_t marketplace_id, const std::string& error) {
-    link.pool.execute(R"sql(
-        UPDATE product_marketplace_syncs SET approval_read_error = ?1, updated_at = ?2
-        WHERE product_id = ?3 AND marketplace_id = ?4
-    )sql",
-                      error, clock::now_rfc3339(), product_id, marketplace_id);
-}
-
-// After Trendyol took a product, its approval is Trendyol's word: the approved-products
-// filter is asked for the product's first listed barcode, and where it does not show it,
-// the unapproved-products filter. Approved, the product keeps its content id and sale
-// state; rejected, it keeps Trendyol's reasons; else it keeps waiting. A read that fails
-// is said on the card. Answers what to add to the check's message.
+// After Trendyol took a product, its approval is Trendyol's word, read at once; a product
+// still without a word is read again by the account's approval reads.
 std::string note_trendyol_approval(const ActiveCatalogLink& link, const marketplace::Account& account,
                                    std::int64_t product_id, std::int64_t marketplace_id) {
-    const std::optional<std::string> barcode = first_listed_barcode(link, product_id, marketplace_id);
-    if (!barcode) return std::string();
-    marketplace::ListingApproval approval;
-    marketplace::PendingApproval pending;
-    try {
-        approval = marketplace::read_trendyol_approval(account, *barcode);
-        if (!approval.approved) pending = marketplace::read_trendyol_unapproved(account, *barcode);
-    } catch (const Error& error) {
-        // Unread, the product keeps its last known state; the card says the read failed.
-        const std::string text = fmt::format("Trendyol onay durumu okunamadı: {}", error.what());
-        record_approval_read_error(link, product_id, marketplace_id, text);
-        return " " + text;
-    }
-    if (approval.approved) {
-        const std::string now = clock::now_rfc3339();
-        link.pool.execute(R"sql(
-            UPDATE product_marketplace_syncs SET marketplace_approved_at = COALESCE(marketplace_approved_at, ?1),
-            external_product_id = COALESCE(?2, external_product_id), marketplace_listing_status = ?3,
-            marketplace_last_seen_at = ?1, marketplace_rejected_at = NULL, marketplace_rejection_reasons = NULL,
-            approval_read_error = NULL, updated_at = ?1 WHERE product_id = ?4 AND marketplace_id = ?5
-        )sql",
-                          now, approval.content_id, approval.on_sale ? "on_sale" : "not_on_sale", product_id,
-                          marketplace_id);
-        return " Trendyol ürünü onayladı.";
-    }
-    using State = marketplace::PendingApprovalState;
-    switch (pending.state) {
-        case State::rejected: {
-            record_approval_read(link, product_id, marketplace_id, pending.reasons, std::nullopt);
-            if (pending.reasons.empty()) return " Trendyol ürünü reddetti; gerekçe bildirilmedi.";
-            return fmt::format(" Trendyol ürünü reddetti: {}.", fmt::join(pending.reasons, "; "));
-        }
-        case State::unknown: {
-            const std::string text = fmt::format("Trendyol onay durumu okunamadı: tanınmayan durum \"{}\".",
-                                                 pending.status.value_or(""));
-            record_approval_read(link, product_id, marketplace_id, std::nullopt, text);
-            return " " + text;
-        }
-        case State::waiting:
-        case State::not_listed:
-            break;
-    }
-    record_approval_read(link, product_id, marketplace_id, std::nullopt, std::nullopt);
-    return " Trendyol onayı bekleniyor.";
+    const ApprovalRead read = read_trendyol_approval_of(link, account, product_id, marketplace_id);
+    if (read.word != ApprovalWord::approved && read.word != ApprovalWord::rejected)
+        queue_trendyol_approval_reads(link.pool, marketplace_id, clock::now() + kApprovalFirstDayInterval);
+    return read.note;
 }
 
 // One batch of a send and its answer: a send of two parts ("{update};{create}") is checked

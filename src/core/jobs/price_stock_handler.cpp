@@ -1,6 +1,7 @@
 #include "core/jobs/price_stock_handler.hpp"
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include <algorithm>
 #include <chrono>
@@ -16,10 +17,12 @@
 #include "core/jobs/variant_outcomes.hpp"
 #include "core/marketplaces/account_key_state.hpp"
 #include "core/marketplaces/answer_verdicts.hpp"
+#include "core/marketplaces/barcode_claims.hpp"
 #include "core/marketplaces/credential_reference.hpp"
 #include "core/marketplaces/marketplace_accounts.hpp"
 #include "core/marketplaces/marketplace_adapter.hpp"
 #include "core/marketplaces/price_stock_items.hpp"
+#include "core/marketplaces/published_product_keys.hpp"
 #include "core/readiness/readiness.hpp"
 #include "platform/clock.hpp"
 #include "platform/text.hpp"
@@ -356,6 +359,40 @@ std::optional<std::string> keep_listed_variants(const PriceStockSend& send,
     return std::nullopt;
 }
 
+// One barcode goes for one variant: a barcode another product holds on the marketplace is
+// that product's listing's, and of the product's own variants of one barcode only the first
+// goes. Answers the note of what was left out; refuses a send left with nothing.
+std::string leave_out_claimed_barcodes(const AppState& state, const PriceStockSend& send,
+                                       std::vector<marketplace::PriceStockVariantRow>& rows) {
+    const db::Pool catalog_pool = resolve_catalog_database(state, send.link);
+    db::Connection active = send.pool.acquire();
+    std::optional<db::Connection> catalog;
+    if (!catalog_pool.same_pool(send.pool)) catalog.emplace(catalog_pool.acquire());
+    std::vector<std::string> left_out;
+    std::vector<std::string> seen;
+    std::erase_if(rows, [&](const marketplace::PriceStockVariantRow& row) {
+        const auto key = marketplace::variant_code_match_key(row.barcode);
+        if (!key) return false;
+        if (std::find(seen.begin(), seen.end(), *key) != seen.end()) {
+            left_out.push_back(fmt::format("Barkod {} bu üründe iki varyantta var; yalnız ilki gönderildi.",
+                                           text::trim(row.barcode.value_or(""))));
+            return true;
+        }
+        seen.push_back(*key);
+        const auto claimant =
+            marketplace::other_barcode_claimant(active, catalog ? *catalog : active, send.marketplace_id,
+                                                send.product_id, row.barcode.value_or(""));
+        if (!claimant) return false;
+        left_out.push_back(marketplace::barcode_claim_text(row.barcode.value_or(""), *claimant));
+        return true;
+    });
+    if (left_out.empty()) return std::string();
+    const std::string note = fmt::format("{}", fmt::join(left_out, " "));
+    if (rows.empty())
+        throw JobRefused(fmt::format("Ürün #{}: fiyat/stok gönderilmedi. {}", send.product_id, note));
+    return " " + note;
+}
+
 // A product the marketplace never took has no listing to update, open or close: refused for
 // the user, the job's message for an automatic send.
 std::optional<std::string> check_listed(const PriceStockSend& send) {
@@ -494,6 +531,7 @@ std::string handle_sync_price_stock_job(const AppState& state, const ActiveCatal
     std::vector<marketplace::PriceStockVariantRow> rows = load_send_rows(state, send);
     std::string notes;
     if (auto nothing = keep_listed_variants(send, rows, notes)) return close_unsent_changes(send, *nothing);
+    notes += leave_out_claimed_barcodes(state, send, rows);
     notes += leave_out_unknown_stock(send.pool, send.account.code, send.job_id, send.product_id,
                                      send.marketplace_id, rows, send.stock_zero);
     hold_unsendable(send.pool, send.account.code, send.job_id, send.product_id, send.marketplace_id, rows,

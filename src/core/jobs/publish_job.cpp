@@ -174,18 +174,30 @@ PublishSend prepare_publish_send(const AppState& state, const ActiveCatalogLink&
     return send;
 }
 
-// A product the marketplace took in part goes again with its refused variants as a create
-// (a create of an accepted variant would be refused as a duplicate); where the marketplace
-// updates what it holds, its accepted variants go in the same job as an update, so they
-// carry the product's content too.
+// A product the marketplace took in part goes again with the variants it refused or never
+// got as a create (a create of an accepted variant would be refused as a duplicate, and an
+// update of a barcode it does not hold can never list it), whatever the last send's status;
+// where the marketplace updates what it holds, its other variants go in the same job as an
+// update, so they carry the product's content too.
 void split_partly_taken(const ActiveCatalogLink& link, PublishSend& send) {
-    send.accepted = accepted_variants_of_partial(link, send.product_id, send.marketplace_id);
-    if (send.accepted.empty()) return;
+    const auto statuses = sent_variant_statuses(link, send.product_id, send.marketplace_id);
+    if (std::none_of(statuses.begin(), statuses.end(),
+                     [](const auto& entry) { return entry.second == kVariantAccepted; }))
+        return;
+    for (const marketplace::MarketplaceVariantPayload& variant : send.product.variants) {
+        const auto found = statuses.find(variant.variant_id);
+        if (found != statuses.end() && found->second != kVariantRefused)
+            send.accepted.push_back(variant.variant_id);
+    }
     const auto is_accepted = [&send](const marketplace::MarketplaceVariantPayload& variant) {
         return std::find(send.accepted.begin(), send.accepted.end(), variant.variant_id) !=
                send.accepted.end();
     };
-    if (std::all_of(send.product.variants.begin(), send.product.variants.end(), is_accepted)) return;
+    if (send.accepted.empty() ||
+        std::all_of(send.product.variants.begin(), send.product.variants.end(), is_accepted)) {
+        send.accepted.clear();
+        return;
+    }
     if (send.live && send.adapter->updates_sent_products()) {
         send.accepted_update = send.product;
         std::erase_if(send.accepted_update->variants, std::not_fn(is_accepted));
@@ -236,7 +248,8 @@ PublishAnswers submit_publish_send(const ActiveCatalogLink& link, PublishSend& s
         record_publish_sync(link, code, kSyncSending, kSendingMessage, send.product_id, send.marketplace_id,
                             std::nullopt, std::nullopt, std::nullopt, BatchColumns::Replace);
         link.pool.execute(
-            "UPDATE product_marketplace_syncs SET sent_content_hash = ? WHERE product_id = ? AND "
+            "UPDATE product_marketplace_syncs SET sent_content_hash = ?, approval_wait_since = NULL, "
+            "approval_unanswered_at = NULL, approval_not_listed_at = NULL WHERE product_id = ? AND "
             "marketplace_id = ?",
             send.content_hash, send.product_id, send.marketplace_id);
     }

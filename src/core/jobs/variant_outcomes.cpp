@@ -1,6 +1,7 @@
 #include "core/jobs/variant_outcomes.hpp"
 
 #include <algorithm>
+#include <map>
 
 #include "core/jobs/publish_sync.hpp"
 #include "core/marketplaces/answer_verdicts.hpp"
@@ -70,19 +71,19 @@ std::vector<SentRow> read_rows(db::Statement& stmt) {
 
 }  // namespace
 
-std::vector<std::int64_t> accepted_variants_of_partial(const ActiveCatalogLink& link, std::int64_t product_id,
-                                                       std::int64_t marketplace_id) {
-    std::vector<std::int64_t> accepted;
+std::map<std::int64_t, std::string> sent_variant_statuses(const ActiveCatalogLink& link,
+                                                          std::int64_t product_id,
+                                                          std::int64_t marketplace_id) {
+    std::map<std::int64_t, std::string> statuses;
     db::Connection connection = link.pool.acquire();
     db::Statement stmt = connection.prepare(R"sql(
-        SELECT v.variant_id FROM product_marketplace_sync_variants v JOIN product_marketplace_syncs s
+        SELECT v.variant_id, v.status FROM product_marketplace_sync_variants v JOIN product_marketplace_syncs s
         ON s.product_id = v.product_id AND s.marketplace_id = v.marketplace_id
-        WHERE v.product_id = ?1 AND v.marketplace_id = ?2 AND v.status = ?3 AND s.last_publish_status = ?4
-        ORDER BY v.variant_id
+        WHERE v.product_id = ?1 AND v.marketplace_id = ?2
     )sql");
-    stmt.bind_all(product_id, marketplace_id, kVariantAccepted, kSyncPartial);
-    while (stmt.step()) accepted.push_back(stmt.column_int64(0));
-    return accepted;
+    stmt.bind_all(product_id, marketplace_id);
+    while (stmt.step()) statuses.emplace(stmt.column_int64(0), stmt.column_text(1));
+    return statuses;
 }
 
 void record_sent_variants(const ActiveCatalogLink& link, std::int64_t product_id, std::int64_t marketplace_id,

@@ -6,6 +6,7 @@
 // marketplace updates what it holds, the accepted ones go beside them as an update).
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,10 +26,11 @@ inline constexpr std::string_view kVariantUnconfirmed = "unconfirmed";
 inline constexpr std::string_view kUnmentionedVariantMessage =
     "Pazaryeri cevabı bu varyanttan söz etmedi; sonucu doğrulanamadı.";
 
-//! The variants of a `partial` product that the marketplace accepted; empty for any other
-//! product, whose next send goes out whole.
-std::vector<std::int64_t> accepted_variants_of_partial(const ActiveCatalogLink& link, std::int64_t product_id,
-                                                       std::int64_t marketplace_id);
+//! The status of each variant of the product's sends to the marketplace (accepted, refused,
+//! pending…), by variant id; a variant never sent has none.
+std::map<std::int64_t, std::string> sent_variant_statuses(const ActiveCatalogLink& link,
+                                                          std::int64_t product_id,
+                                                          std::int64_t marketplace_id);
 
 //! Records the variants a live send went out with under the send's status and batch id;
 //! the rows of variants not in this send stay as they were.

@@ -417,8 +417,10 @@ std::uint64_t count_approved_products(const MarketplaceHttpClient& client,
     std::string path = fmt::format("/integration/product/sellers/{}/products/approved?page=0&size=1",
                                    http::encode_path_segment(supplier_id));
     if (status_filter) {
-        // The filter goes into the query as it is: only the known listing states pass.
-        if (*status_filter != "onSale" && *status_filter != "notOnSale")
+        // The filter goes into the query as it is: only the values the approved-products
+        // filter documents pass (an undocumented one would be ignored and count everything).
+        if (*status_filter != "onSale" && *status_filter != "archived" && *status_filter != "locked" &&
+            *status_filter != "blacklisted")
             throw Error("Desteklenmeyen ürün durumu filtresi: " + *status_filter);
         path += "&status=" + *status_filter;
     }

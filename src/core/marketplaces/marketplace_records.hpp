@@ -172,6 +172,9 @@ struct MarketplaceProductPayload {
     //! The product's own group code (`productMainId` on Trendyol); travels with the payload
     //! only, never in another marketplace's body.
     std::string product_main_id;
+    //! The account's delivery time in whole days (its "delivery_time" setting), when it
+    //! names one; travels with the payload only, as Trendyol's `deliveryOption`.
+    std::optional<std::int64_t> delivery_duration;
 };
 VELMORA_RECORD(MarketplaceProductPayload, product_id, name, description, brand, marketplace_brand_id,
                category_path, marketplace_category_id, default_cargo_company_id, default_dimensional_weight,

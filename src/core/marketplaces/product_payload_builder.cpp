@@ -2,8 +2,11 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 #include "core/catalog/catalog_matching.hpp"
 #include "core/database/row_queries.hpp"
+#include "core/marketplaces/answer_readers.hpp"
 #include "core/marketplaces/marketplace_adapter.hpp"
 #include "core/products/currency.hpp"
 #include "core/products/marketplace_product_rows.hpp"
@@ -162,6 +165,29 @@ MarketplaceProductPayload product_part(const db::Pool& catalog, std::int64_t mar
     return payload;
 }
 
+// The account's delivery time ("delivery_time", as the form keeps it: text or a number) in
+// whole days from 1 to 365; any other value names none, and none is sent.
+std::optional<std::int64_t> delivery_days(const std::optional<std::string>& settings) {
+    if (!settings) return std::nullopt;
+    const Json parsed = Json::parse(*settings, nullptr, false);
+    const Json* value = parsed.is_object() ? json_member(parsed, "delivery_time") : nullptr;
+    if (!value) return std::nullopt;
+    std::int64_t days = 0;
+    if (value->is_number_integer()) {
+        days = value->get<std::int64_t>();
+    } else if (value->is_string()) {
+        const std::string_view text = text::trim(value->get_ref<const std::string&>());
+        if (text.empty() || text.size() > 3 ||
+            !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            return std::nullopt;
+        days = std::stoll(std::string(text));
+    } else {
+        return std::nullopt;
+    }
+    if (days < 1 || days > 365) return std::nullopt;
+    return days;
+}
+
 // The defaults of the marketplace's newest active account.
 void apply_account_defaults(const ActiveCatalogLink& link, std::int64_t marketplace_id,
                             MarketplaceProductPayload& payload) {
@@ -177,6 +203,7 @@ void apply_account_defaults(const ActiveCatalogLink& link, std::int64_t marketpl
         if (statement.step()) settings = statement.column_optional_text(0);
     }
     const MarketplaceProductDefaults defaults = parse_marketplace_product_defaults(settings);
+    payload.delivery_duration = delivery_days(settings);
     payload.default_cargo_company_id = defaults.default_cargo_company_id;
     payload.default_dimensional_weight = defaults.default_dimensional_weight;
     payload.default_vat_rate = defaults.default_vat_rate;

@@ -29,6 +29,8 @@ void fill(MarketplacePublicationCell& cell, Sync&& sync) {
     cell.awaiting_approval = sync.awaiting_approval;
     cell.rejection_reasons = std::forward<Sync>(sync).rejection_reasons;
     cell.approval_read_error = std::forward<Sync>(sync).approval_read_error;
+    cell.approval_not_listed_at = std::forward<Sync>(sync).approval_not_listed_at;
+    cell.approval_unanswered_since = std::forward<Sync>(sync).approval_unanswered_since;
 }
 
 }  // namespace

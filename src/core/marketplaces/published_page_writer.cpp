@@ -33,10 +33,10 @@ std::int64_t data_version(db::Connection& connection) {
 // The matches of the keys (a JSON array of texts), the newest-updated variant (then the
 // highest id) first for each key.
 void read_matches(db::Connection& connection, std::string_view sql, const nlohmann::json& keys,
-                  std::unordered_map<std::string, LocalVariantMatch>& into) {
+                  std::int64_t marketplace_id, std::unordered_map<std::string, LocalVariantMatch>& into) {
     if (keys.empty()) return;
     db::Statement stmt = connection.prepare(sql);
-    stmt.bind_all(keys.dump());
+    stmt.bind_all(keys.dump(), marketplace_id);
     while (stmt.step()) {
         into.try_emplace(stmt.column_text(0), LocalVariantMatch{stmt.column_int64(1), stmt.column_int64(2)});
     }
@@ -139,13 +139,18 @@ PublishedPageWriter::PageMatches PublishedPageWriter::load_matches(
         if (const auto barcode = variant_code_match_key(product.barcode)) barcodes.push_back(*barcode);
     }
     // Codes match as a seller reads them: blanks, leading zeros and letter case aside.
+    // One barcode, one listing: of the variants that carry it, that of the product listed with
+    // it on the marketplace, else an active one of the oldest product (as readiness holds it).
     read_matches(connection_, R"sql(
-        SELECT k.value, v.product_id, v.id FROM json_each(?) k
+        SELECT k.value, v.product_id, v.id FROM json_each(?1) k
         JOIN product_variants v ON ltrim(lower(trim(v.barcode)), '0') = k.value
         JOIN products p ON p.id = v.product_id LEFT JOIN xml_sources s ON s.id = p.xml_source_id
-        WHERE s.id IS NULL OR s.source_type <> 'marketplace' ORDER BY v.updated_at DESC, v.id DESC
+        WHERE s.id IS NULL OR s.source_type <> 'marketplace'
+        ORDER BY EXISTS (SELECT 1 FROM marketplace_listing_codes c WHERE c.marketplace_id = ?2
+                 AND c.product_id = v.product_id AND ltrim(lower(trim(c.barcode)), '0') = k.value) DESC,
+                 v.status = 'active' DESC, p.id, v.id
     )sql",
-                 barcodes, matches.by_barcode);
+                 barcodes, context_.marketplace_id, matches.by_barcode);
     // The SKU only of a listing its barcode did not match.
     nlohmann::json skus = nlohmann::json::array();
     for (const PublishedMarketplaceProduct& product : listings) {
@@ -156,12 +161,13 @@ PublishedPageWriter::PageMatches PublishedPageWriter::load_matches(
         if (const auto sku = variant_code_match_key(product.stock_code)) skus.push_back(*sku);
     }
     read_matches(connection_, R"sql(
-        SELECT k.value, v.product_id, v.id FROM json_each(?) k
+        SELECT k.value, v.product_id, v.id FROM json_each(?1) k
         JOIN product_variants v ON ltrim(lower(trim(v.sku)), '0') = k.value
         JOIN products p ON p.id = v.product_id LEFT JOIN xml_sources s ON s.id = p.xml_source_id
-        WHERE s.id IS NULL OR s.source_type <> 'marketplace' ORDER BY v.updated_at DESC, v.id DESC
+        WHERE (s.id IS NULL OR s.source_type <> 'marketplace') AND ?2 IS NOT NULL
+        ORDER BY v.updated_at DESC, v.id DESC
     )sql",
-                 skus, matches.by_sku);
+                 skus, context_.marketplace_id, matches.by_sku);
     return matches;
 }
 

@@ -295,8 +295,8 @@ PublishedProductCounts count_published_products(const MarketplaceAccountCredenti
                                            std::nullopt);
     counts.on_sale =
         count_approved_products(client, base_url, supplier_id, credentials, settings->auth_type, "onSale");
-    counts.not_on_sale =
-        count_approved_products(client, base_url, supplier_id, credentials, settings->auth_type, "notOnSale");
+    // The filter documents no "not on sale" value: what is approved and not on sale is the rest.
+    counts.not_on_sale = counts.total > counts.on_sale ? counts.total - counts.on_sale : 0;
     return counts;
 }
 

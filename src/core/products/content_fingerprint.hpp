@@ -1,6 +1,6 @@
 #pragma once
-// The fingerprint of a product's content as a marketplace shows it: its title, its
-// description (blank as none) and its image addresses in their order. The attributes a
+// The fingerprint of a product's content as a send carries it: its title, its description
+// (blank as none) and the image addresses a send takes (load_payload_image_urls), in order. The attributes a
 // product sends of its own are taken from these fields (brand and category are fixed on
 // the marketplace), so a change of any of them changes the fingerprint. One SQL
 // expression gives the text it is taken of, for one product or for a list in one query.

@@ -8,6 +8,7 @@
 #include "core/catalog/catalog_matching.hpp"
 #include "core/database/row_queries.hpp"
 #include "core/products/marketplace_summary_sql.hpp"
+#include "core/products/stored_images.hpp"
 
 namespace velmora {
 
@@ -114,18 +115,9 @@ std::vector<PayloadVariantRow> load_payload_variants(db::Connection& connection,
 }
 
 std::vector<std::string> load_payload_image_urls(db::Connection& connection, std::int64_t product_id) {
-    // Variant rows often repeat the product's image: each address is sent once, at its first place.
-    db::Statement stmt = connection.prepare(
-        R"sql(
-            SELECT image_url FROM product_images WHERE product_id = ? AND TRIM(image_url) <> ''
-            ORDER BY sort_order, id
-        )sql");
-    stmt.bind_all(product_id);
-    std::vector<std::string> urls;
-    while (urls.size() < static_cast<std::size_t>(kPayloadImageLimit) && stmt.step()) {
-        std::string url = stmt.column_text(0);
-        if (std::find(urls.begin(), urls.end(), url) == urls.end()) urls.push_back(std::move(url));
-    }
+    std::vector<std::string> urls =
+        products::stored_image_urls(connection, product_id, products::ImageRows::with_variants);
+    if (urls.size() > static_cast<std::size_t>(kPayloadImageLimit)) urls.resize(kPayloadImageLimit);
     return urls;
 }
 

@@ -78,8 +78,9 @@ std::optional<PayloadProductRow> load_payload_product(db::Connection& connection
 //! The product's `active` variants, ascending by id.
 std::vector<PayloadVariantRow> load_payload_variants(db::Connection& connection, std::int64_t product_id);
 
-//! The addresses of the product's images (product and variant images alike) that are
-//! not blank, by sort order then id, at most eight, untrimmed.
+//! The addresses a send carries of the product's images (product and variant images
+//! alike): not blank, trimmed, each once at its first place by sort order then id, at most
+//! eight. The content fingerprint counts the same ones.
 std::vector<std::string> load_payload_image_urls(db::Connection& connection, std::int64_t product_id);
 
 //! The variant's stored price and stock; none when there is no such variant.

@@ -87,7 +87,7 @@ marketplace::ReadinessMarketplaceSettings load_readiness_settings(db::Connection
 bool is_marketplace_source_product(db::Connection& catalog, std::int64_t product_id);
 //! Every variant of the product, ascending by id.
 std::vector<PublishVariantRow> load_readiness_variants(db::Connection& catalog, std::int64_t product_id);
-//! Image rows of the product with a non-blank address.
+//! The product's distinct non-blank image addresses (trimmed), as a send counts them.
 std::int64_t count_product_images(db::Connection& catalog, std::int64_t product_id);
 //! The product's image addresses (non-blank, each once) in the order they are sent.
 std::vector<std::string> load_readiness_image_urls(db::Connection& catalog, std::int64_t product_id);
@@ -199,6 +199,9 @@ private:
                               const std::vector<const PublishVariantRow*>& active,
                               std::vector<std::string>& issues);
     void add_brand_issues(const ReadinessProduct& product, std::vector<std::string>& issues);
+    void add_barcode_claim_issues(const ReadinessProduct& product,
+                                  const std::vector<const PublishVariantRow*>& active,
+                                  std::vector<std::string>& issues);
     void add_trendyol_product_issues(const ReadinessProduct& product,
                                      const std::optional<std::int64_t>& image_count,
                                      std::vector<std::string>& issues, std::vector<std::string>& warnings);

@@ -73,7 +73,8 @@ ProductReadinessSummary list_product_readiness(db::Connection& active, db::Conne
     auto rows = db::query_rows<ReadinessProduct>(catalog,
                                                  R"sql(
         SELECT p.id, p.name, p.description, p.brand, p.category_path, p.status, xs.source_type,
-        (SELECT COUNT(*) FROM product_images i WHERE i.product_id = p.id AND TRIM(i.image_url) <> '')
+        (SELECT COUNT(DISTINCT TRIM(i.image_url)) FROM product_images i WHERE i.product_id = p.id
+         AND TRIM(i.image_url) <> '')
         AS image_count
         FROM products p LEFT JOIN xml_sources xs ON xs.id = p.xml_source_id
         WHERE COALESCE(xs.source_type, '') <> 'marketplace' AND (?1 IS NULL OR p.xml_source_id = ?1)

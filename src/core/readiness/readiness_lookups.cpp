@@ -67,7 +67,8 @@ std::vector<PublishVariantRow> load_readiness_variants(db::Connection& catalog, 
 
 std::int64_t count_product_images(db::Connection& catalog, std::int64_t product_id) {
     return catalog.query_int64(
-        R"sql(SELECT COUNT(*) FROM product_images WHERE product_id = ? AND TRIM(image_url) <> '')sql",
+        R"sql(SELECT COUNT(DISTINCT TRIM(image_url)) FROM product_images WHERE product_id = ?
+              AND TRIM(image_url) <> '')sql",
         product_id);
 }
 

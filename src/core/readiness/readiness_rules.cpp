@@ -2,6 +2,7 @@
 
 #include "core/catalog/catalog_matching.hpp"
 #include "core/database/row_queries.hpp"
+#include "core/marketplaces/barcode_claims.hpp"
 #include "core/marketplaces/marketplace_adapter.hpp"
 #include "core/products/currency.hpp"
 #include "core/readiness/readiness.hpp"
@@ -311,6 +312,19 @@ void ReadinessEvaluator::add_variant_issues(const std::vector<const PublishVaria
     }
 }
 
+// A barcode another product holds on the marketplace would send this product's price,
+// stock and content to that product's listing.
+void ReadinessEvaluator::add_barcode_claim_issues(const ReadinessProduct& product,
+                                                  const std::vector<const PublishVariantRow*>& active,
+                                                  std::vector<std::string>& issues) {
+    for (const PublishVariantRow* variant : active) {
+        if (is_blank(variant->barcode)) continue;
+        if (const auto claimant = marketplace::other_barcode_claimant(active_, catalog_, marketplace_id_,
+                                                                      product.id, *variant->barcode))
+            issues.push_back(marketplace::barcode_claim_text(*variant->barcode, *claimant));
+    }
+}
+
 ReadinessOutcome ReadinessEvaluator::apply_rules(const ReadinessProduct& product,
                                                  const std::vector<PublishVariantRow>& variants,
                                                  const std::optional<std::int64_t>& image_count) {
@@ -330,6 +344,7 @@ ReadinessOutcome ReadinessEvaluator::apply_rules(const ReadinessProduct& product
     if (trendyol) add_trendyol_product_issues(product, image_count, issues, warnings);
     add_variant_issues(active, issues, warnings);
     if (trendyol) add_shared_stock_code_issues(active, issues);
+    add_barcode_claim_issues(product, active, issues);
 
     outcome.status = issues.empty() ? kReady : kBlocked;
     // Warnings follow the issues and do not block.
@@ -347,7 +362,8 @@ ProductReadinessCheck check_product_readiness(ReadinessEvaluator& evaluator, std
     const ReadinessProduct row = db::query_one_row<ReadinessProduct>(evaluator.catalog(),
                                                                      R"sql(
         SELECT p.id, p.name, p.description, p.brand, p.category_path, p.status, xs.source_type,
-        (SELECT COUNT(*) FROM product_images i WHERE i.product_id = p.id AND TRIM(i.image_url) <> '')
+        (SELECT COUNT(DISTINCT TRIM(i.image_url)) FROM product_images i WHERE i.product_id = p.id
+         AND TRIM(i.image_url) <> '')
         AS image_count
         FROM products p LEFT JOIN xml_sources xs ON xs.id = p.xml_source_id WHERE p.id = ?
     )sql",

@@ -106,6 +106,7 @@ std::string list_product_marketplace_syncs(const CommandCall& call);
 std::string update_product_marketplace_management(const CommandCall& call);
 std::string list_marketplace_variant_links(const CommandCall& call);
 std::string delete_marketplace_variant_link(const CommandCall& call);
+std::string refresh_trendyol_approvals(const CommandCall& call);
 
 // local catalogue and mappings (catalog_entries.cpp)
 std::string list_local_brands(const CommandCall& call);

@@ -38,4 +38,9 @@ std::string delete_marketplace_variant_link(const CommandCall& call) {
     return write_json(velmora::delete_marketplace_variant_link(call.state, request));
 }
 
+std::string refresh_trendyol_approvals(const CommandCall& call) {
+    const auto request = call.args.request<RefreshTrendyolApprovalsRequest>();
+    return write_json(velmora::refresh_trendyol_approvals(call.state, request));
+}
+
 }  // namespace velmora::entries

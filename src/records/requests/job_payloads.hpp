@@ -4,7 +4,9 @@
 // texts (read_record_from_text).
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "records/record.hpp"
 
@@ -59,6 +61,16 @@ struct CheckMarketplaceBatchJobPayload {
 };
 VELMORA_RECORD(CheckMarketplaceBatchJobPayload, product_id, marketplace_id, operation, batch_request_id,
                check_count)
+
+//! `read_trendyol_approvals`: the Trendyol products of one marketplace account waiting for
+//! Trendyol's word. Without `product_ids` the due ones (or, with `every_waiting`, all that
+//! wait); with them, those of them that wait, due or not.
+struct ReadTrendyolApprovalsJobPayload {
+    std::int64_t marketplace_id = 0;
+    std::optional<std::vector<std::int64_t>> product_ids;
+    Defaulted<bool> every_waiting = false;
+};
+VELMORA_RECORD(ReadTrendyolApprovalsJobPayload, marketplace_id, product_ids, every_waiting)
 
 //! The four order-to-invoice workflow jobs: how many items each step takes at most.
 struct OrdersInvoiceWorkflowJobPayload {

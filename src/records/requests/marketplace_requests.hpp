@@ -45,6 +45,13 @@ struct ImportPublishedProductsRequest {
 };
 VELMORA_RECORD(ImportPublishedProductsRequest, account_id, create_missing, max_pages)
 
+//! `refresh_trendyol_approvals`: the account, and the products to read (none: every waiting one).
+struct RefreshTrendyolApprovalsRequest {
+    std::int64_t account_id = 0;
+    std::optional<std::vector<std::int64_t>> product_ids;
+};
+VELMORA_RECORD(RefreshTrendyolApprovalsRequest, account_id, product_ids)
+
 //! `save_published_product_manual_match`.
 struct SavePublishedProductManualMatchRequest {
     std::int64_t account_id = 0;

@@ -108,6 +108,10 @@ struct ProductMarketplaceSyncBriefRow {
     //! When a price/stock job of the product that failed for a while is tried again; none
     //! when no such retry is planned.
     std::optional<std::string> price_stock_retry_at;
+    //! Since when neither of Trendyol's filters lists the product it took.
+    std::optional<std::string> approval_not_listed_at;
+    //! The start of a wait that ran out without Trendyol's word (its reads stopped).
+    std::optional<std::string> approval_unanswered_since;
 };
 VELMORA_RECORD(ProductMarketplaceSyncBriefRow, id, product_id, marketplace_id, external_product_id,
                marketplace_sale_price, marketplace_stock_quantity, marketplace_currency,
@@ -115,7 +119,7 @@ VELMORA_RECORD(ProductMarketplaceSyncBriefRow, id, product_id, marketplace_id, e
                last_publish_message, last_published_at, last_price_stock_status, last_price_stock_message,
                last_price_stock_synced_at, updated_at, sent_variant_count, accepted_variant_count,
                refused_variant_count, awaiting_approval, rejection_reasons, approval_read_error,
-               accepted_content_hash, price_stock_retry_at)
+               accepted_content_hash, price_stock_retry_at, approval_not_listed_at, approval_unanswered_since)
 
 //! How many publications the marketplaces refused at the last send: in whole (`failed`)
 //! and in part (`partial`), over every product and marketplace of the profile.
@@ -173,6 +177,10 @@ struct MarketplacePublicationCell : MarketplaceAccountOptionRow {
     std::int64_t content_differs = 0;
     //! When the failed price/stock update is tried again by itself; none when no retry waits.
     std::optional<std::string> price_stock_retry_at;
+    //! Since when neither of Trendyol's filters lists the product it took ("Listelenmedi").
+    std::optional<std::string> approval_not_listed_at;
+    //! When the wait began, for a product Trendyol left without a word for 14 days.
+    std::optional<std::string> approval_unanswered_since;
 };
 VELMORA_RECORD_EXTENDS(MarketplacePublicationCell, MarketplaceAccountOptionRow, sync_id, external_product_id,
                        marketplace_sale_price, marketplace_stock_quantity, marketplace_currency,
@@ -180,7 +188,8 @@ VELMORA_RECORD_EXTENDS(MarketplacePublicationCell, MarketplaceAccountOptionRow, 
                        last_publish_message, last_published_at, last_price_stock_status,
                        last_price_stock_message, last_price_stock_synced_at, updated_at, sent_variant_count,
                        accepted_variant_count, refused_variant_count, awaiting_approval, rejection_reasons,
-                       approval_read_error, content_differs, price_stock_retry_at)
+                       approval_read_error, content_differs, price_stock_retry_at, approval_not_listed_at,
+                       approval_unanswered_since)
 
 //! One product of the matrix: the twelve search-row fields and one cell per column.
 struct MarketplacePublicationProductRow : ProductSearchRow {

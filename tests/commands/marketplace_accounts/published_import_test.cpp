@@ -463,7 +463,7 @@ TEST_F(PublishedImportTest, AListingPagedAtFewerThanAskedIsReadToItsLastPage) {
     EXPECT_EQ(result["created_products"], 15);
     EXPECT_EQ(result["unread_listings"], 0);
     EXPECT_EQ(result["items"].back()["product_main_id"], "PM-14");
-    EXPECT_EQ(fake_.count(), 6u);  // three counts, three pages
+    EXPECT_EQ(fake_.count(), 5u);  // two counts, three pages
     EXPECT_EQ(
         result["message"],
         "15 Trendyol kaydı okundu; 0 kayıt eşleşti, 15 yeni ürün kartı ve 15 yeni varyant/kayıt açıldı, 0 "
@@ -526,7 +526,7 @@ TEST_F(PublishedImportTest, AnEmptyListingReadsOnePageAndEndsAtOneOfOne) {
     const json result = import(true);
     EXPECT_EQ(result["fetched_products"], 0);
     EXPECT_EQ(result["items"], json::array());
-    EXPECT_EQ(fake_.count(), 4u);  // three counts, one page
+    EXPECT_EQ(fake_.count(), 3u);  // two counts, one page
     const json done = sink_.take().back();
     EXPECT_EQ(done["current"], 1);
     EXPECT_EQ(done["total"], 1);
@@ -561,17 +561,18 @@ TEST_F(PublishedImportTest, CountsReadTheThreeTotalsOfTheListing) {
     list(8);  // listings 3 and 7 are not on sale
     EXPECT_EQ(ok("get_trendyol_published_product_counts", {{"request", {{"account_id", account_}}}}),
               (json{{"total", 8}, {"on_sale", 6}, {"not_on_sale", 2}}));
+    // Only the values the filter documents are asked: the rest of the total is not on sale.
     const auto requests = fake_.requests();
-    ASSERT_EQ(requests.size(), 3u);
-    EXPECT_EQ(requests[2].target,
-              "/integration/product/sellers/895613/products/approved?page=0&size=1&status=notOnSale");
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[1].target,
+              "/integration/product/sellers/895613/products/approved?page=0&size=1&status=onSale");
 
     const std::int64_t pazarama = add_account(2, settings());
     EXPECT_EQ(error("get_trendyol_published_product_counts", {{"request", {{"account_id", 0}}}}),
               "Ürün sayısını okumak için Trendyol hesabı seçilmeli.");
     EXPECT_EQ(error("get_trendyol_published_product_counts", {{"request", {{"account_id", pazarama}}}}),
               "Yayındaki ürün sayısı şu an sadece Trendyol için okunuyor.");
-    EXPECT_EQ(fake_.count(), 3u);
+    EXPECT_EQ(fake_.count(), 2u);
 }
 
 class ManualMatchTest : public PublishedImportTest {

@@ -361,8 +361,8 @@ TEST_F(PublicationCommands, MatrixOfProductsAgainstAccounts) {
         EXPECT_EQ(cell["marketplace_sale_price"], 9.5);
         EXPECT_EQ(cell["marketplace_code"], "trendyol");
         EXPECT_EQ(testing::key_names(cell),
-                  "accepted_variant_count account_id account_name approval_read_error awaiting_approval "
-                  "content_differs "
+                  "accepted_variant_count account_id account_name approval_not_listed_at approval_read_error "
+                  "approval_unanswered_since awaiting_approval content_differs "
                   "external_product_id is_managed "
                   "last_price_stock_message last_price_stock_status last_price_stock_synced_at "
                   "last_publish_message last_publish_status last_published_at marketplace_code "

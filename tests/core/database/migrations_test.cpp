@@ -16,6 +16,7 @@
 
 #include "core/database/database.hpp"
 #include "core/marketplaces/order_normalizer.hpp"
+#include "platform/hash.hpp"
 #include "support/temp_folder.hpp"
 
 namespace velmora::db {
@@ -140,7 +141,9 @@ TEST(ProfileMigrations, EmbedsEveryFileWithCrLfLineEnds) {
         {95, "accepted content"},
         {120, "search rows in bulk"},
         {121, "source fetch failure"},
-        {122, "variant tax rate unread"}};
+        {122, "variant tax rate unread"},
+        {123, "approval reads trendyol"},
+        {124, "content fingerprint sent images"}};
     ASSERT_EQ(list.size(), expected.size());
     for (std::size_t i = 0; i < list.size(); ++i) {
         EXPECT_EQ(list[i].version, expected[i].first);
@@ -834,6 +837,67 @@ TEST(ProfileMigrations, SourcesRebuiltForAnOptionalInStockQuantityKeepEveryRowAn
               (std::vector<std::string>{"idx_xml_sources_supplier", "xml_source_counts_source_delete"}));
     EXPECT_EQ(names(pool, R"sql(SELECT COUNT(*) FROM sqlite_master WHERE name LIKE 'xml_sources_%')sql"),
               (std::vector<std::string>{"0"}));
+}
+
+TEST(ProfileMigrations, StoredFingerprintsAreRetakenOverTheImagesASendCarries) {
+    TempFolder folder;
+    Pool pool = connect_sqlite_pool(folder / "db.sqlite");
+    const auto upto = [](std::int64_t version) {
+        std::vector<ProfileMigration> out;
+        for (const ProfileMigration& m : profile_migrations())
+            if (m.version < version) out.push_back(m);
+        return out;
+    };
+    run_profile_migrations(pool, upto(122));
+    pool.execute(R"sql(INSERT INTO suppliers (name, created_at, updated_at) VALUES ('S', 't', 't'))sql");
+    pool.execute(R"sql(
+        INSERT INTO xml_sources (supplier_id, name, source_type, created_at, updated_at) VALUES (1, 'X', 'url', 't', 't')
+    )sql");
+    pool.execute(R"sql(
+        INSERT INTO products (supplier_id, xml_source_id, name, description, status, created_at, updated_at) VALUES
+        (1, 1, 'Nine images', 'D', 'active', 't', 't'), (1, 1, 'Edited since', 'D', 'active', 't', 't'),
+        (1, 1, 'Two images', 'D', 'active', 't', 't')
+    )sql");
+    // Products 1 and 2 have nine images and a copy of the first; product 3 two.
+    for (int product : {1, 2})
+        for (int i = 0; i <= 9; ++i)
+            pool.execute(R"sql(
+                INSERT INTO product_images (product_id, image_url, sort_order, created_at)
+                VALUES (?, ?, ?, 't')
+            )sql",
+                         product, "https://cdn.example.com/" + std::to_string(i == 9 ? 0 : i) + ".jpg", i);
+    pool.execute(R"sql(
+        INSERT INTO product_images (product_id, image_url, sort_order, created_at) VALUES
+        (3, 'https://cdn.example.com/a.jpg', 0, 't'), (3, 'https://cdn.example.com/b.jpg', 1, 't')
+    )sql");
+    const auto former = [](const std::string& name, int count, bool copy) {
+        std::string text = name + '\x1f' + "D" + '\x1f';
+        for (int i = 0; i < count; ++i)
+            text += (i ? "\x1e" : "") + std::string("https://cdn.example.com/") + std::to_string(i) + ".jpg";
+        if (copy) text += "\x1ehttps://cdn.example.com/0.jpg";
+        return hash::sha256_hex(text);
+    };
+    const std::string two =
+        hash::sha256_hex(std::string("Two images\x1f") + "D\x1f" +
+                         "https://cdn.example.com/a.jpg\x1ehttps://cdn.example.com/b.jpg");
+    pool.execute(R"sql(
+        INSERT INTO product_marketplace_syncs (product_id, marketplace_id, marketplace_code, last_publish_status,
+        accepted_content_hash, sent_content_hash, created_at, updated_at) VALUES
+        (1, 1, 'trendyol', 'success', ?1, ?1, 't', 't'), (2, 1, 'trendyol', 'success', ?2, ?2, 't', 't'),
+        (3, 1, 'trendyol', 'success', ?3, ?3, 't', 't')
+    )sql",
+                 former("Nine images", 9, true), former("Edited before", 9, true), two);
+    run_profile_migrations(pool);
+    // The first 8 distinct addresses, as a send carries them.
+    std::string sent = std::string("Nine images\x1f") + "D\x1f";
+    for (int i = 0; i < 8; ++i)
+        sent += (i ? "\x1e" : "") + std::string("https://cdn.example.com/") + std::to_string(i) + ".jpg";
+    EXPECT_EQ(names(pool,
+                    "SELECT accepted_content_hash || sent_content_hash FROM product_marketplace_syncs "
+                    "ORDER BY product_id"),
+              (std::vector<std::string>{hash::sha256_hex(sent) + hash::sha256_hex(sent),
+                                        former("Edited before", 9, true) + former("Edited before", 9, true),
+                                        two + two}));
 }
 
 }  // namespace

@@ -227,5 +227,80 @@ TEST_F(PublishJobs, PazaramaAndTheGenericApiMarkTheirAcceptedContentToo) {
     EXPECT_NE(generic->requests[1].body.find("Açıklama 3"), std::string::npos) << generic->requests[1].body;
 }
 
+// A send carries the first 8 addresses, each once: only a change among them is a change of
+// what Trendyol would be sent.
+TEST_F(ContentSend, OnlyTheImagesASendCarriesMarkTheContent) {
+    for (int i = 0; i <= 9; ++i)
+        pool.execute(R"sql(
+            INSERT INTO product_images (product_id, image_url, sort_order, created_at) VALUES (?, ?, ?, 't')
+        )sql",
+                     product, "https://cdn.example.com/" + std::to_string(i) + ".jpg", i);
+    // A variant's copy of the first image, listed last.
+    pool.execute(R"sql(
+        INSERT INTO product_images (product_id, image_url, sort_order, created_at)
+        VALUES (?, ' https://cdn.example.com/0.jpg ', 20, 't')
+    )sql",
+                 product);
+    send_and_check();
+    ASSERT_TRUE(publish_side().starts_with("success|")) << publish_side();
+    EXPECT_EQ(batches->creates.at(0)["items"][0]["images"].size(), 8u);
+    EXPECT_EQ(content_differs(), 0);
+
+    struct Case {
+        const char* what;
+        const char* sql;
+        std::int64_t differs;
+    };
+    const Case cases[] = {
+        {"the ninth image changed",
+         "UPDATE product_images SET image_url = 'https://cdn.example.com/x.jpg' "
+         "WHERE image_url = 'https://cdn.example.com/8.jpg'",
+         0},
+        {"the copy of the first removed", "DELETE FROM product_images WHERE sort_order = 20", 0},
+        {"the tenth image removed", "DELETE FROM product_images WHERE image_url LIKE '%/9.jpg'", 0},
+        {"the first image changed",
+         "UPDATE product_images SET image_url = 'https://cdn.example.com/y.jpg' "
+         "WHERE image_url = 'https://cdn.example.com/0.jpg'",
+         1},
+    };
+    for (const Case& c : cases) {
+        pool.execute(c.sql);
+        EXPECT_EQ(content_differs(), c.differs) << c.what;
+    }
+}
+
+// The account's "Teslimat süresi" goes as Trendyol's deliveryOption, in whole days, with the
+// create and with the update of a product not approved yet; a text that names no number of
+// days sends none.
+TEST_F(ContentSend, TheAccountsDeliveryTimeGoesAsItsDeliveryDuration) {
+    const auto set_delivery = [&](const json& value) {
+        pool.execute(
+            "UPDATE marketplace_accounts SET settings = json_set(settings, '$.delivery_time', json(?))",
+            value.dump());
+    };
+    set_delivery("3");
+    send_and_check();
+    EXPECT_EQ(batches->creates.at(0)["items"][0]["deliveryOption"], (json{{"deliveryDuration", 3}}));
+    struct Case {
+        json setting;
+        json sent;  // null: no deliveryOption
+    };
+    const Case cases[] = {{5, {{"deliveryDuration", 5}}},
+                          {" 2 ", {{"deliveryDuration", 2}}},
+                          {"2 gün", nullptr},
+                          {"0", nullptr},
+                          {"", nullptr},
+                          {2.5, nullptr}};
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.setting.dump());
+        set_delivery(c.setting);
+        edit_by_hand("Elbise " + std::to_string(++n), "Açıklama");
+        send_and_check();
+        const json sent = updates->last("unapproved-bulk-update")["items"][0];
+        EXPECT_EQ(sent.contains("deliveryOption") ? sent["deliveryOption"] : json(), c.sent) << sent.dump();
+    }
+}
+
 }  // namespace
 }  // namespace velmora::testing

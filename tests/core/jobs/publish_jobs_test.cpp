@@ -159,7 +159,7 @@ TEST_F(PublishJobs, ASentProductIsUpdatedByTheServiceItsApprovalCallsForAndWaits
     run();
     EXPECT_EQ(batches->create_count(), 1u);
     const std::string created = check_batch();
-    EXPECT_TRUE(created.ends_with(" Trendyol onayı bekleniyor.")) << created;
+    EXPECT_TRUE(created.ends_with(" Trendyol ürünü onaylı ve onaysız ürünlerinde listelemiyor.")) << created;
     EXPECT_EQ(awaiting(), 1);
 
     // An accepted price/stock update, its batch completed, is no approval.

@@ -569,7 +569,7 @@ TEST_F(LiveHttpTest, PathValuesAreOneEncodedSegment) {
 TEST_F(LiveHttpTest, ApprovedProductCounts) {
     fake.on("GET", "/integration/product/sellers/5/products/approved", [](const RecordedRequest& request) {
         if (request.param("status") == "onSale") return FakeAnswer(R"({"totalElements":"12"})");
-        if (request.param("status") == "notOnSale") return FakeAnswer(R"({"totalElements":-3})");
+        if (request.param("status") == "locked") return FakeAnswer(R"({"totalElements":-3})");
         return FakeAnswer(R"({"content":[]})");
     });
     fake.start();
@@ -579,8 +579,12 @@ TEST_F(LiveHttpTest, ApprovedProductCounts) {
     EXPECT_EQ(fake.last().target,
               "/integration/product/sellers/5/products/approved?page=0&size=1&status=onSale");
     EXPECT_EQ(fake.last().header("User-Agent"), "5 - SelfIntegration");
-    EXPECT_EQ(count_approved_products(client, fake.base(), "5", {}, std::nullopt, std::string("notOnSale")),
-              0u);
+    EXPECT_EQ(count_approved_products(client, fake.base(), "5", {}, std::nullopt, std::string("locked")), 0u);
+    EXPECT_EQ(error_of([&] {
+                  count_approved_products(client, fake.base(), "5", {}, std::nullopt,
+                                          std::string("notOnSale"));
+              }),
+              "Desteklenmeyen ürün durumu filtresi: notOnSale");
     EXPECT_EQ(count_approved_products(client, fake.base(), "5", {}, std::nullopt, std::nullopt), 0u);
     EXPECT_EQ(error_of([&] {
                   count_approved_products(client, fake.base(), "5", {}, std::nullopt, std::string("x&y=1"));

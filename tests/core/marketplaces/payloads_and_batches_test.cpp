@@ -114,8 +114,9 @@ TEST(TrendyolItems, OneEntryPerAttributeWithItsValueIdsGathered) {
                                           {"attributeId":47,"attributeValue":"Lacivert"}])"));
 }
 
-// The approved content update names every attribute, a slicer or varianter one with the
-// listing's value; a product without a description of its own sends none, in both updates.
+// The approved content update names every attribute but the slicer and varianter ones,
+// whose values Trendyol keeps fixed; a product without a description of its own sends none,
+// in both updates.
 TEST(TrendyolItems, UpdatesSendEveryAttributeAndNoBorrowedDescription) {
     MarketplaceProductPayload p = sample_product();
     MarketplaceAttributePayload color = attribute("47", "900");
@@ -125,17 +126,16 @@ TEST(TrendyolItems, UpdatesSendEveryAttributeAndNoBorrowedDescription) {
     p.attributes = {attribute("14", "82"), color};
     p.variants[0].attributes = {size};
     const TrendyolProductItem item = build_trendyol_product_items(p).at(0);
-    const Json content = Json::parse(
-        write_trendyol_content_body(Json(9510902), item, {{"47", "100"}, {"14", "83"}}))["items"][0];
-    EXPECT_EQ(content["attributes"], j(R"([{"attributeId":14,"attributeValueIds":[82]},
-                                             {"attributeId":338,"attributeValueIds":[6981]},
-                                             {"attributeId":47,"attributeValueIds":[100]}])"));
+    const Json content = Json::parse(write_trendyol_content_body(Json(9510902), item))["items"][0];
+    EXPECT_EQ(content["attributes"], j(R"([{"attributeId":14,"attributeValueIds":[82]}])"));
+    for (const char* fixed : {"barcode", "productMainId", "brandId", "categoryId", "deliveryOption"})
+        EXPECT_FALSE(content.contains(fixed)) << fixed;
     EXPECT_FALSE(content.contains("description"));
     EXPECT_FALSE(Json::parse(write_trendyol_unapproved_body({item}))["items"][0].contains("description"));
 
     p.description = "Pamuklu elbise";
     const TrendyolProductItem described = build_trendyol_product_items(p).at(0);
-    EXPECT_EQ(Json::parse(write_trendyol_content_body(Json(1), described, {}))["items"][0]["description"],
+    EXPECT_EQ(Json::parse(write_trendyol_content_body(Json(1), described))["items"][0]["description"],
               "Pamuklu elbise");
     EXPECT_EQ(Json::parse(write_trendyol_unapproved_body({described}))["items"][0]["description"],
               "Pamuklu elbise");

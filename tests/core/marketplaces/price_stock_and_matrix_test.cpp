@@ -104,7 +104,8 @@ TEST(PublicationMatrixCell, SyncRecordOfTheMarketplaceUnderEachAccount) {
         R"("last_price_stock_synced_at":null,"updated_at":"2026-03-01T10:00:00+00:00",)"
         R"("sent_variant_count":0,"accepted_variant_count":0,"refused_variant_count":0,"awaiting_approval":0,)"
         R"("rejection_reasons":null,"approval_read_error":null,"content_differs":0,)"
-        R"("price_stock_retry_at":null})");
+        R"("price_stock_retry_at":null,)"
+        R"("approval_not_listed_at":null,"approval_unanswered_since":null})");
     const auto b = build_publication_matrix_cell(4, second, syncs);
     EXPECT_EQ(b.account_id, 10);
     EXPECT_EQ(b.account_name, "İkinci");

@@ -549,5 +549,59 @@ TEST(ReadinessFilter, WordsAndKeywordGroups) {
     }
 }
 
+// A variant's copy of the first image (blanks around it, as feeds give it) is no other
+// image: readiness counts the images a send carries.
+TEST_F(ReadinessTest, AVariantsCopyOfAnImageIsCountedOnce) {
+    trendyol_setup();
+    const std::int64_t id = ready_trendyol_product();  // https://img/1
+    for (int i = 2; i <= 4; ++i) seed().image(id, fmt::format("https://img/{}", i), i);
+    seed().image(id, " https://img/1 ", 9);
+    const auto row = list({{"marketplace_id", kTrendyol}})["items"][0];
+    EXPECT_EQ(row["image_count"], 4);
+    for (int i = 5; i <= 8; ++i) seed().image(id, fmt::format("https://img/{}", i), i);
+    EXPECT_EQ(issues(id, kTrendyol), Texts{});
+    EXPECT_EQ(list({{"marketplace_id", kTrendyol}})["items"][0]["image_count"], 8);
+}
+
+// Two feeds give one barcode to a sweater and a pot: on each marketplace the barcode is
+// published with one product (the one listed with it, else the older), never with both.
+TEST_F(ReadinessTest, ABarcodeAnotherProductHoldsIsRefusedOnEveryMarketplace) {
+    trendyol_setup();
+    map_category(kPazarama, "Giyim > Gömlek");
+    map_brand(kPazarama, "Nova");
+    const std::int64_t sweater = ready_trendyol_product({.name = "Kazak"});
+    const std::int64_t pot = product({.name = "Saksı"});
+    seed().image(pot, "https://img/1");
+    active_.execute("UPDATE product_variants SET barcode = '8681234567890' WHERE product_id = ?", sweater);
+    const std::int64_t pot_variant = variant(pot, {.sku = "SKU-P", .barcode = " 08681234567890 "});
+    const std::string on_pot =
+        "Barkod 08681234567890 \"Kazak\" ürününde de var; bir barkod pazaryerinde yalnız bir ürünle "
+        "yayınlanır.";
+    const std::string on_sweater =
+        "Barkod 8681234567890 \"Saksı\" ürününde de var; bir barkod pazaryerinde yalnız bir ürünle "
+        "yayınlanır.";
+    const auto holds = [&](std::int64_t marketplace, std::int64_t id, const std::string& text) {
+        const Texts found = issues(id, marketplace);
+        return std::find(found.begin(), found.end(), text) != found.end();
+    };
+    // Neither listed: the older product keeps it, on Trendyol and Pazarama alike.
+    for (const std::int64_t marketplace : {kTrendyol, kPazarama}) {
+        EXPECT_TRUE(holds(marketplace, pot, on_pot)) << marketplace;
+        EXPECT_FALSE(holds(marketplace, sweater, on_sweater)) << marketplace;
+    }
+    // Listed on Trendyol with it, the pot holds it there; Pazarama is untouched.
+    active_.execute(R"sql(
+        INSERT INTO marketplace_listing_codes (marketplace_id, variant_id, product_id, barcode, sku, origin,
+        created_at, updated_at) VALUES (1, ?, ?, '08681234567890', 'SKU-P', 'published', 't', 't')
+    )sql",
+                    pot_variant, pot);
+    EXPECT_FALSE(holds(kTrendyol, pot, on_pot));
+    EXPECT_TRUE(holds(kTrendyol, sweater, on_sweater));
+    EXPECT_TRUE(holds(kPazarama, pot, on_pot));
+    // A passive variant claims nothing.
+    active_.execute("UPDATE product_variants SET status = 'passive' WHERE id = ?", pot_variant);
+    EXPECT_FALSE(holds(kTrendyol, sweater, on_sweater));
+}
+
 }  // namespace
 }  // namespace velmora

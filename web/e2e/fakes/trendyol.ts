@@ -2,8 +2,8 @@
 // Basic authentication with the API key and secret, and
 //   GET /integration/product/sellers/{supplierId}/products/approved?page&size[&status]
 //       the account test and the seller's listings: pages of `size` under "content" with
-//       "totalElements", "totalPages" and "page"; status=onSale|notOnSale filters on the
-//       first variant's `onSale`
+//       "totalElements", "totalPages" and "page"; status=onSale filters on the first
+//       variant's `onSale`; a status the filter does not document is ignored, as Trendyol does
 //   GET /integration/product/product-categories   {"categories":[{id,name,subCategories}]}
 //   GET /integration/product/brands?page&size      {"brands":[{id,name}]}, pages of `size`
 //   GET /integration/product/categories/{categoryId}/attributes
@@ -299,7 +299,7 @@ export async function startTrendyol(options: FakeTrendyolOptions): Promise<FakeT
     if (url.pathname === approved) {
       const status = url.searchParams.get('status');
       const listed = (options.listings ?? []).filter(
-        (listing) => status === null || listingOnSale(listing) === (status === 'onSale'),
+        (listing) => status !== 'onSale' || listingOnSale(listing),
       );
       const page = Number(url.searchParams.get('page') ?? '0');
       const size = Math.max(1, Number(url.searchParams.get('size') ?? '100'));

@@ -43,6 +43,10 @@ export interface MarketplacePublicationCell extends MarketplaceAccountOptionRow 
   content_differs: number;
   /** When the failed price/stock update is tried again by itself; null when no retry waits. */
   price_stock_retry_at: string | null;
+  /** While neither of Trendyol's filters lists the product it took: the date of that send ("Listelenmedi"). */
+  approval_not_listed_at: string | null;
+  /** The date of the send Trendyol left without a word for 14 days (its reads stopped); null otherwise. */
+  approval_unanswered_since: string | null;
 }
 
 /** One product row of the matrix (`MarketplacePublicationProductRow`). */
@@ -206,4 +210,9 @@ export interface ListingCommands {
   enqueue_sync_price_stock: { args: ProductOnMarketplace; answer: JobRow };
   enqueue_open_marketplace_product_sale: { args: ProductOnMarketplace; answer: JobRow };
   enqueue_close_marketplace_product_sale: { args: ProductOnMarketplace; answer: JobRow };
+  /** Reads Trendyol's word again on the chosen (or every) waiting product of the account. */
+  refresh_trendyol_approvals: {
+    args: { request: { account_id: number; product_ids: number[] | null } };
+    answer: JobRow;
+  };
 }

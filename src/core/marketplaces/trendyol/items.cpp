@@ -90,6 +90,12 @@ void append_product_item(std::string& out, const TrendyolProductItem& item, Prod
     }
     member(out, "vatRate", item.vat_rate);
     if (create) member(out, "cargoCompanyId", item.cargo_company_id);
+    if (item.delivery_duration) {
+        out += ",\"deliveryOption\":{";
+        key(out, "deliveryDuration");
+        append_json(out, *item.delivery_duration);
+        out += '}';
+    }
     member(out, "images", item.images);
     out += ',';
     append_attributes(out, item.attributes);
@@ -179,6 +185,7 @@ std::vector<TrendyolProductItem> build_trendyol_product_items(const MarketplaceP
         item.sale_price = variant.sale_price;
         item.vat_rate = variant.tax_rate.value_or(product.default_vat_rate.value_or(20.0));
         item.cargo_company_id = id_text_to_json(product.default_cargo_company_id.value_or(""));
+        item.delivery_duration = product.delivery_duration;
         item.images = product.images;
         for (const auto& attribute : product.attributes)
             item.attributes.push_back(to_trendyol_attribute(attribute));
@@ -224,16 +231,11 @@ std::string write_trendyol_unapproved_body(const std::vector<TrendyolProductItem
     });
 }
 
-std::string write_trendyol_content_body(const Json& content_id, const TrendyolProductItem& item,
-                                        const std::map<std::string, std::string>& listed_values) {
+std::string write_trendyol_content_body(const Json& content_id, const TrendyolProductItem& item) {
+    // Slicer and varianter values are fixed on an approved product (and a varianter one
+    // differs from variant to variant): they are left out.
     std::vector<TrendyolItemAttribute> attributes = item.attributes;
-    for (TrendyolItemAttribute& attribute : attributes) {
-        if (!attribute.locked) continue;
-        const auto listed = listed_values.find(id_value_text(attribute.attribute_id));
-        if (listed == listed_values.end()) continue;
-        attribute.attribute_value.reset();
-        attribute.attribute_value_ids = {id_text_to_json(listed->second)};
-    }
+    std::erase_if(attributes, [](const TrendyolItemAttribute& attribute) { return attribute.locked; });
     std::string out = "{\"items\":[{";
     key(out, "contentId");
     append_json(out, content_id);

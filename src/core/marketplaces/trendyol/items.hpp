@@ -50,6 +50,8 @@ struct TrendyolProductItem {
     double sale_price = 0;
     double vat_rate = 20.0;
     Json cargo_company_id;
+    //! Days to delivery (`deliveryOption.deliveryDuration`), when the account sets them.
+    std::optional<std::int64_t> delivery_duration;
     std::vector<MarketplaceImagePayload> images;
     std::vector<TrendyolItemAttribute> attributes;
 };
@@ -79,12 +81,10 @@ std::string write_trendyol_items_body(const std::vector<TrendyolPriceStockItem>&
 //! only where the product has one of its own.
 std::string write_trendyol_unapproved_body(const std::vector<TrendyolProductItem>& items);
 //! The body of `content-bulk-update` for one approved listing (`contentId`): title,
-//! description (only the product's own), images and every attribute of the product, as
-//! Trendyol takes them all whenever one changes. A slicer or varianter attribute goes with
-//! the value the listing holds (`listed_values`, value id by attribute id), which Trendyol
-//! keeps whatever is sent.
-std::string write_trendyol_content_body(const Json& content_id, const TrendyolProductItem& item,
-                                        const std::map<std::string, std::string>& listed_values);
+//! description (only the product's own), images and the product's attributes, as Trendyol
+//! takes them all whenever one changes, but for the slicer and varianter ones, whose values
+//! Trendyol keeps fixed on an approved product.
+std::string write_trendyol_content_body(const Json& content_id, const TrendyolProductItem& item);
 //! The body of `variant-bulk-update`: per barcode its stock code, VAT rate and
 //! dimensional weight.
 std::string write_trendyol_variant_body(const std::vector<TrendyolProductItem>& items);

@@ -99,8 +99,7 @@ MarketplaceSubmitResult TrendyolAdapter::update_product(const Account& account, 
 
     const Json content_id = id_text_to_json(*listing.content_id);
     MarketplaceSubmitResult content = sent_or_fail(submit_product_live(
-        client, target, write_trendyol_content_body(content_id, items.front(), listing.attribute_values),
-        kContentPath));
+        client, target, write_trendyol_content_body(content_id, items.front()), kContentPath));
     MarketplaceSubmitResult variants =
         sent_or_fail(submit_product_live(client, target, write_trendyol_variant_body(items), kVariantPath));
 

@@ -19,6 +19,7 @@ import {
   rejectionText,
 } from './publications';
 import { priceStockRefusalText, priceStockWaitText } from './priceStockText';
+import { approvalUnansweredText, approvalWaitText } from './approvalWords';
 import type { PublicationsState } from './usePublications';
 import { pairKey } from './useSingleActions';
 
@@ -70,7 +71,7 @@ export function PublicationMatrixCell(props: CellProps) {
           {sent ?? cellStatusText(cell)}
         </strong>
         {cell.marketplace_listing_status && <small>{listingStatusText(cell.marketplace_listing_status)}</small>}
-        {s.awaitingApproval && <small>Onay bekliyor</small>}
+        {s.awaitingApproval && <small data-testid="approval-wait">{approvalWaitText(cell)}</small>}
       </div>
       {reason && (
         <p className="publication-cell-reason" title={reasonFirstText(cell.last_publish_message) || reason} data-testid="publish-failure-reason">
@@ -90,6 +91,11 @@ export function PublicationMatrixCell(props: CellProps) {
       {rejection && (
         <p className="publication-cell-reason" title={rejectionText(rejection)} data-testid="rejection-reasons">
           {rejectionText(rejection)}
+        </p>
+      )}
+      {s.awaitingApproval && approvalUnansweredText(cell) && (
+        <p className="publication-cell-reason text-wrap" data-testid="approval-unanswered">
+          {approvalUnansweredText(cell)}
         </p>
       )}
       {cell.approval_read_error && (

@@ -13,6 +13,7 @@ import { localPriceRange, shortMarketplaceCode } from '../../components/marketpl
 import { formatCount, formatDateTime } from '../../format';
 import { CellActions } from './PublicationCell';
 import { brandAndCategory, cellPriceText, cellState, lastOperation, rejectionReasons, rejectionText, saleStateText } from './publications';
+import { approvalUnansweredText, approvalWaitText } from './approvalWords';
 import type { PublicationsState } from './usePublications';
 
 export interface PublicationDetailProps {
@@ -85,7 +86,8 @@ function DetailSection(props: {
   const s = cellState(cell, product);
   const operation = lastOperation(cell);
   const rejection = rejectionReasons(cell);
-  const saleText = saleStateText(s, cell.last_publish_status);
+  const saleText = s.awaitingApproval ? approvalWaitText(cell) : saleStateText(s, cell.last_publish_status);
+  const unanswered = s.awaitingApproval ? approvalUnansweredText(cell) : null;
   const name = column?.marketplace_name ?? 'Pazaryeri';
   return (
     <section
@@ -132,6 +134,7 @@ function DetailSection(props: {
           {rejectionText(rejection)}
         </p>
       )}
+      {unanswered && <p className="publication-cell-reason text-wrap">{unanswered}</p>}
       {cell.approval_read_error && <p className="publication-cell-reason text-wrap">{cell.approval_read_error}</p>}
       {operation ? (
         <div className={`publication-detail-operation ${operation.tone}`}>

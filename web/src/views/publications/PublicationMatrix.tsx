@@ -12,6 +12,7 @@ import { formatCount } from '../../format';
 import { MatrixFilters } from './MatrixFilters';
 import { productFigure } from './matrixWindow';
 import type { MarketplacePublicationMatrix } from '../../api/listings';
+import { ApprovalRefresh } from './ApprovalRefresh';
 import { BulkConfirmDialog } from './BulkConfirmDialog';
 import { EmptyState } from './EmptyState';
 import { MatrixTable } from './MatrixTable';
@@ -112,6 +113,7 @@ export function PublicationMatrix({ state, setActiveView }: PublicationMatrixPro
               <button type="button" className="small-action" disabled={busy} onClick={selection.toggleAll}>
                 {selection.allTicked ? 'Seçimi Temizle' : 'Görünenleri Seç'}
               </button>
+              <ApprovalRefresh columns={columns} tickedIds={selection.tickedShown.map((p) => p.product_id)} disabled={busy} />
             </div>
 
             <MatrixTable

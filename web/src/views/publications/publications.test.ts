@@ -43,6 +43,8 @@ function cell(column: typeof trendyol, over: Partial<MarketplacePublicationCell>
     approval_read_error: null,
     content_differs: 0,
     price_stock_retry_at: null,
+    approval_not_listed_at: null,
+    approval_unanswered_since: null,
     ...over,
   };
 }
