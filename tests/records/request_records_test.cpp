@@ -201,7 +201,7 @@ TEST(RequestRecordsTest, EveryRecordReadsByItsTable) {
         records);
 #ifdef VELMORA_HAS_PROFILE_RECORDS
     EXPECT_EQ(count, 60u);
-    EXPECT_EQ(fields, 275u);
+    EXPECT_EQ(fields, 276u);
 #else
     EXPECT_EQ(count, 56u);
     EXPECT_EQ(fields, 267u);

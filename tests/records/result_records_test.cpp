@@ -102,8 +102,15 @@ TEST(ResultRecordsTest, PublicationMatrixCellsWithoutSyncRecord) {
         R"("last_price_stock_message":null,"last_price_stock_synced_at":null,"updated_at":null,)"
         R"("sent_variant_count":0,"accepted_variant_count":0,"refused_variant_count":0,"awaiting_approval":0,)"
         R"("rejection_reasons":null,"approval_read_error":null,"content_differs":0,)"
-        R"("approval_not_listed_at":null,"approval_unanswered_since":null}]}]})");
-    EXPECT_EQ(write_json(MarketplacePublicationMatrix{}), R"({"columns":[],"products":[]})");
+        R"("price_stock_retry_at":null,"approval_not_listed_at":null,"approval_unanswered_since":null}]}],)"
+        R"("offset":0,"matching_product_count":0,"catalog_product_count":0,)"
+        R"("counts":{"products":0,"linked":0,"not_sent":0,"difference":0,"content":0,"failed":0,)"
+        R"("unmanaged":0,"on_sale":0,"awaiting":0,"closed":0}})");
+    EXPECT_EQ(write_json(MarketplacePublicationMatrix{}),
+              R"({"columns":[],"products":[],)"
+              R"("offset":0,"matching_product_count":0,"catalog_product_count":0,)"
+              R"("counts":{"products":0,"linked":0,"not_sent":0,"difference":0,"content":0,"failed":0,)"
+              R"("unmanaged":0,"on_sale":0,"awaiting":0,"closed":0}})");
 }
 
 TEST(ResultRecordsTest, CommandResultsWithEmptyListsAndAbsentValues) {
@@ -113,7 +120,7 @@ TEST(ResultRecordsTest, CommandResultsWithEmptyListsAndAbsentValues) {
     EXPECT_EQ(
         write_json(MarketplaceCatalogSyncResult{1, "Trendyol", "trendyol", std::nullopt, 10, 3, "t"}),
         R"({"marketplace_id":1,"marketplace_name":"Trendyol","adapter_code":"trendyol","account_id":null,)"
-        R"("category_count":10,"brand_count":3,"synced_at":"t"})");
+        R"("category_count":10,"brand_count":3,"synced_at":"t","changed_required_categories":[]})");
     EXPECT_EQ(write_json(EnqueuePublishProductsBatchResult{2, 2, 0, {11, 12}, {}}),
               R"({"requested_count":2,"queued_count":2,"failed_count":0,"job_ids":[11,12],"failures":[]})");
     EXPECT_EQ(

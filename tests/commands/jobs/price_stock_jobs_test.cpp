@@ -667,7 +667,9 @@ TEST_F(PriceStockJobs, AProductTheMarketplaceNeverTookGetsNoLiveSend) {
     const json automatic = run();
     EXPECT_EQ(automatic["job"]["status"], "success");
     EXPECT_EQ(trendyol_.count(), 0u);
-    EXPECT_EQ(changes(), "queued");
+    EXPECT_EQ(changes(), "failed");
+    EXPECT_NE(text(R"sql(SELECT queued_job_message FROM product_changes)sql").find("yayında değil"),
+              std::string::npos);
 }
 
 TEST(VariantStockSummary, LowestPriceStockSumFirstCurrency) {

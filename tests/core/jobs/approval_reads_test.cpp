@@ -86,7 +86,7 @@ TEST_F(ApprovalReads, ARejectionHoursAfterTheBatchReachesTheCardAndEndsTheReads)
     run_due();
     EXPECT_EQ(cell().awaiting_approval, 0);
     EXPECT_EQ(cell().rejection_reasons, R"(["Ürün görselinde filigran var"])");
-    EXPECT_EQ(count_failed_publications(state).failed_count, 1);
+    EXPECT_EQ(count_failed_publications(state).rejected_count, 1);
     // Decided: nothing more is asked.
     EXPECT_EQ(pending_reads(), "-");
     const auto asked = approval_requests();

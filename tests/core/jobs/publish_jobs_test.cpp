@@ -656,6 +656,8 @@ TEST_F(PublishJobs, SendFailuresAreRetriedAndMarkTheSyncRow) {
             c.status == 429
                 ? "Pazaryeri kısa sürede çok fazla istek aldığını bildirdi (HTTP 429); iş otomatik "
                   "olarak yeniden denenecek."
+            : c.status == 503
+                ? "Pazaryeri şu an cevap veremiyor (HTTP 503); iş otomatik olarak yeniden denenecek."
                 : error;
         EXPECT_EQ(last_job.error_message.value_or("-"), stored);
         EXPECT_EQ(publish_side(), "failed|" + stored + "|-|-|-|-");
