@@ -89,6 +89,9 @@ test('an unreadable create is unconfirmed; a partly taken batch updates its take
   await expect.poll(() => trendyol.createCount).toBe(1);
   await matrix.open();
   await expect(scarf).toContainText('Gönderildi, sonucu doğrulanamadı');
+  // The card says the answer could not be read, and what it began with.
+  await expect(scarf.getByTestId('publish-unread-answer')).toContainText('Pazaryeri cevabı okunamadı');
+  await expect(scarf.getByTestId('publish-unread-answer')).toContainText('Cevabın başı: “Gateway OK”');
   await expect(scarf).toHaveClass(/(^|\s)warning(\s|$)/);
 
   // The cardigan's batch takes S and refuses M; its items carry "error":false and "errors":0.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <optional>
 
 #include "platform/text.hpp"
 
@@ -42,6 +43,8 @@ const Words kSaidEnds = {"message",    "messages", "msg",    "note",      "notes
                          "detail",     "details",  "reason", "reasons",   "explanation", "aciklama",
                          "aciklamasi", "mesaj",    "mesaji", "mesajlari", "info"};
 const Words kUserStarts = {"user", "display", "friendly", "kullanici", "seller"};
+const Words kAnswerOwnStarts = {"",       "status", "result", "response", "return", "api",
+                                "system", "islem",  "sonuc",  "durum",    "long",   "short"};
 const Words kWarningStems = {"warning", "uyari"};
 
 bool starts_with(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
@@ -83,6 +86,19 @@ bool names_failure(std::string_view key) {
     });
 }
 
+// "message", "statusMessage", "userMessage": a text of the answer itself. A text named for
+// something else ("productDescription", "categoryNote") is an echo of data, no word of
+// the outcome.
+std::optional<KeyRole> said_role(std::string_view key) {
+    for (std::string_view end : kSaidEnds) {
+        if (!ends_with(key, end)) continue;
+        const std::string_view before = key.substr(0, key.size() - end.size());
+        if (is_one_of(before, kUserStarts)) return KeyRole::user_text;
+        if (is_one_of(before, kAnswerOwnStarts)) return KeyRole::said_text;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::string fold_key(std::string_view key) {
@@ -114,8 +130,7 @@ KeyRole key_role(std::string_view raw) {
     if (counted) return KeyRole::none;
     if (failure) return KeyRole::failure;
     if (contains_any(key, kWarningStems)) return KeyRole::warning;
-    if (ends_with_any(key, kSaidEnds))
-        return starts_with_any(key, kUserStarts) ? KeyRole::user_text : KeyRole::said_text;
+    if (const auto said = said_role(key)) return *said;
     if (names_success(key)) return KeyRole::success;
     if (ends_with_any(key, kStatusEnds)) return KeyRole::status_word;
     return KeyRole::none;

@@ -61,6 +61,8 @@ export function PublicationMatrixCell(props: CellProps) {
   const refusal = priceStockRefusalText(cell);
   const wait = priceStockWaitText(cell);
   const rejection = rejectionReasons(cell);
+  // An answer the native side could not read: its message says so and quotes its first words.
+  const unread = cell.last_publish_status === 'unconfirmed' ? reasonFirstText(cell.last_publish_message) : '';
   return (
     <div
       className={`publication-marketplace-cell ${s.tone}`}
@@ -76,6 +78,11 @@ export function PublicationMatrixCell(props: CellProps) {
       {reason && (
         <p className="publication-cell-reason" title={reasonFirstText(cell.last_publish_message) || reason} data-testid="publish-failure-reason">
           {reason}
+        </p>
+      )}
+      {unread && (
+        <p className="publication-cell-reason" title={unread} data-testid="publish-unread-answer">
+          {unread}
         </p>
       )}
       {refusal && (
