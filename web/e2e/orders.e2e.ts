@@ -201,8 +201,10 @@ test('an import_orders job run from the job panel imports and reloads the overvi
     if (url.pathname.startsWith('/ipc/')) commands.push(url.pathname.slice('/ipc/'.length));
   });
   await jobs.button('Sıradaki İşleri Çalıştır').click();
-  // After a run that processed a job: jobs, products, the XML sources, then the overview.
-  await expect.poll(() => commands.slice(commands.indexOf('run_due_jobs'))).toEqual([
+  // After a run that processed a job: jobs, products, the XML sources, then the overview; the
+  // queue's counts are read again once the new job list stands.
+  await expect.poll(() => commands.slice(commands.indexOf('run_due_jobs')).includes('count_jobs')).toBe(true);
+  await expect.poll(() => commands.slice(commands.indexOf('run_due_jobs')).filter((c) => c !== 'count_jobs')).toEqual([
     'run_due_jobs',
     'list_jobs',
     'list_products',

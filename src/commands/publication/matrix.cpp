@@ -3,6 +3,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "commands/publication/matrix_states.hpp"
 #include "commands/publication/publication.hpp"
 #include "core/database/row_queries.hpp"
 #include "core/marketplaces/publication_cell_state.hpp"
@@ -20,16 +21,7 @@ namespace {
 
 constexpr std::int64_t kMatrixPageLimit = 200;
 
-// A JSON array of ids, bound as one parameter and opened with json_each.
-std::string id_array(const std::vector<std::int64_t>& ids) {
-    std::string out = "[";
-    for (const std::int64_t id : ids) {
-        if (out.size() > 1) out += ',';
-        out += std::to_string(id);
-    }
-    out += ']';
-    return out;
-}
+using publication_matrix::id_array;
 
 // The connected accounts: the matrix's columns.
 std::vector<MarketplaceAccountOptionRow> load_matrix_columns(const db::Pool& profile) {
@@ -100,23 +92,10 @@ std::vector<MarketplacePublicationProductRow> load_matrix_products(
     return products;
 }
 
-// The ids of the products that have a sync record with a column's marketplace.
-std::vector<std::int64_t> synced_product_ids(const db::Pool& profile, const std::string& marketplaces) {
-    db::Connection connection = profile.acquire();
-    db::Statement stmt = connection.prepare(R"sql(
-        SELECT DISTINCT product_id FROM product_marketplace_syncs
-        WHERE marketplace_id IN (SELECT value FROM json_each(?1))
-    )sql");
-    stmt.bind_all(marketplaces);
-    std::vector<std::int64_t> ids;
-    while (stmt.step()) ids.push_back(stmt.column_int64(0));
-    return ids;
-}
-
 // Fills the cells of the given products from their sync records: a record under every
 // account of its marketplace.
 void fill_matrix_cells(const db::Pool& profile, std::vector<MarketplacePublicationProductRow>& products,
-                       const std::string& marketplaces,
+                       const std::string& product_ids, const std::string& marketplaces,
                        const std::unordered_map<std::int64_t, std::vector<std::size_t>>& columns_of,
                        const std::vector<std::string>& fingerprints) {
     std::unordered_map<std::int64_t, std::size_t> product_at;
@@ -149,9 +128,10 @@ void fill_matrix_cells(const db::Pool& profile, std::vector<MarketplacePublicati
         LEFT JOIN product_marketplace_sync_variants v
           ON v.product_id = s.product_id AND v.marketplace_id = s.marketplace_id
         WHERE s.marketplace_id IN (SELECT value FROM json_each(?1))
+          AND s.product_id IN (SELECT value FROM json_each(?2))
         GROUP BY s.id
     )sql");
-    stmt.bind_all(marketplaces);
+    stmt.bind_all(marketplaces, product_ids);
     if (!stmt.step()) return;
     RowMapper<ProductMarketplaceSyncBriefRow> mapper(stmt.raw());
     do {
@@ -228,41 +208,21 @@ MatrixColumns matrix_columns(const std::vector<MarketplaceAccountOptionRow>& col
     return m;
 }
 
-// The products with a sync record, read whole and by id.
-struct SyncedProducts {
-    std::vector<MarketplacePublicationProductRow> rows;
-    std::unordered_map<std::int64_t, std::size_t> at;
-};
-
-// The two pools may be one: a connection of each is held only while it reads.
-SyncedProducts synced_products(const db::Pool& catalog, const db::Pool& profile, const MatrixColumns& m) {
-    SyncedProducts synced;
-    if (m.empty_cells.empty()) return synced;
-    const std::vector<std::int64_t> ids = synced_product_ids(profile, m.marketplaces);
-    std::vector<std::string> fingerprints;
-    {
-        db::Connection connection = catalog.acquire();
-        synced.rows = load_matrix_products(connection, ids, m.empty_cells, fingerprints);
-    }
-    fill_matrix_cells(profile, synced.rows, m.marketplaces, m.columns_of, fingerprints);
-    for (std::size_t i = 0; i < synced.rows.size(); ++i) synced.at.emplace(synced.rows[i].product_id, i);
-    return synced;
-}
-
 // Counts every cell of every searched product into the matrix and answers the ids of the
 // products that pass the filters, in the search's order.
 std::vector<std::int64_t> count_and_filter(MarketplacePublicationMatrix& matrix,
                                            const std::vector<std::int64_t>& searched,
-                                           const SyncedProducts& synced, const MatrixQuery& q) {
-    const std::vector<marketplace::PublicationCellState> unlinked(matrix.columns.size());
+                                           const publication_matrix::ProductCellStates& synced,
+                                           const MatrixQuery& q) {
+    // A cell without a sync record, as a state.
+    const marketplace::PublicationCellState none =
+        marketplace::publication_cell_state(MarketplacePublicationCell{}, ProductSearchRow{});
+    const std::vector<marketplace::PublicationCellState> unlinked(matrix.columns.size(), none);
     std::vector<std::int64_t> passing;
     for (const std::int64_t id : searched) {
-        std::vector<marketplace::PublicationCellState> states = unlinked;
-        if (const auto found = synced.at.find(id); found != synced.at.end()) {
-            const MarketplacePublicationProductRow& row = synced.rows[found->second];
-            for (std::size_t i = 0; i < states.size(); ++i)
-                states[i] = marketplace::publication_cell_state(row.marketplaces[i], row);
-        }
+        const auto found = synced.find(id);
+        const std::vector<marketplace::PublicationCellState>& states =
+            found == synced.end() ? unlinked : found->second;
         for (const auto& s : states) marketplace::count_publication_cell(matrix.counts, s);
         // A matrix without columns lists every product the search finds.
         if (states.empty() ? q.status == "all" : product_passes(states, matrix.columns, q))
@@ -271,27 +231,24 @@ std::vector<std::int64_t> count_and_filter(MarketplacePublicationMatrix& matrix,
     return passing;
 }
 
-// The rows of the page in its order: the synced rows moved over, the others read now.
-std::vector<MarketplacePublicationProductRow> page_rows(db::Connection& catalog,
+// The rows of the page, whole and in its order.
+std::vector<MarketplacePublicationProductRow> page_rows(const db::Pool& catalog, const db::Pool& profile,
                                                         const std::vector<std::int64_t>& page,
-                                                        SyncedProducts& synced, const MatrixColumns& m) {
-    std::vector<std::int64_t> unread;
-    for (const std::int64_t id : page)
-        if (!synced.at.contains(id)) unread.push_back(id);
-    std::vector<std::string> unused;
-    std::vector<MarketplacePublicationProductRow> read =
-        load_matrix_products(catalog, unread, m.empty_cells, unused);
+                                                        const MatrixColumns& m) {
+    std::vector<std::string> fingerprints;
+    std::vector<MarketplacePublicationProductRow> read;
+    {
+        db::Connection connection = catalog.acquire();
+        read = load_matrix_products(connection, page, m.empty_cells, fingerprints);
+    }
+    if (!m.empty_cells.empty() && !read.empty())
+        fill_matrix_cells(profile, read, id_array(page), m.marketplaces, m.columns_of, fingerprints);
     std::unordered_map<std::int64_t, std::size_t> read_at;
     for (std::size_t i = 0; i < read.size(); ++i) read_at.emplace(read[i].product_id, i);
     std::vector<MarketplacePublicationProductRow> rows;
     rows.reserve(page.size());
-    for (const std::int64_t id : page) {
-        if (const auto s = synced.at.find(id); s != synced.at.end()) {
-            rows.push_back(std::move(synced.rows[s->second]));
-        } else if (const auto r = read_at.find(id); r != read_at.end()) {
-            rows.push_back(std::move(read[r->second]));
-        }
-    }
+    for (const std::int64_t id : page)
+        if (const auto r = read_at.find(id); r != read_at.end()) rows.push_back(std::move(read[r->second]));
     return rows;
 }
 
@@ -315,7 +272,8 @@ MarketplacePublicationMatrix list_marketplace_publication_matrix(
     }
     matrix.counts.products = static_cast<std::int64_t>(searched.size());
 
-    SyncedProducts synced = synced_products(catalog, link.pool, m);
+    const publication_matrix::ProductCellStates synced = publication_matrix::read_cell_states(
+        catalog, link.pool, matrix.columns.size(), m.columns_of, m.marketplaces);
     const std::vector<std::int64_t> passing = count_and_filter(matrix, searched, synced, q);
     matrix.matching_product_count = static_cast<std::int64_t>(passing.size());
     const std::size_t offset = std::min(q.offset, passing.size());
@@ -323,8 +281,7 @@ MarketplacePublicationMatrix list_marketplace_publication_matrix(
     const auto first = passing.begin() + static_cast<std::ptrdiff_t>(offset);
     const std::vector<std::int64_t> page(
         first, first + static_cast<std::ptrdiff_t>(std::min(q.limit, passing.size() - offset)));
-    db::Connection connection = catalog.acquire();
-    matrix.products = page_rows(connection, page, synced, m);
+    matrix.products = page_rows(catalog, link.pool, page, m);
     return matrix;
 }
 

@@ -69,9 +69,16 @@ protected:
         connection.execute("UPDATE product_marketplace_syncs SET last_publish_status = 'success'");
     }
 
+    //! The cell's mark, checked against the matrix's count and its "content" filter.
     std::int64_t content_differs() {
         const json matrix = ok("list_marketplace_publication_matrix");
-        return matrix["products"].at(0)["marketplaces"].at(0)["content_differs"].get<std::int64_t>();
+        const std::int64_t cell =
+            matrix["products"].at(0)["marketplaces"].at(0)["content_differs"].get<std::int64_t>();
+        EXPECT_EQ(matrix["counts"]["content"].get<std::int64_t>(), cell);
+        const json filtered =
+            ok("list_marketplace_publication_matrix", {{"request", {{"status", "content"}}}});
+        EXPECT_EQ(filtered["matching_product_count"].get<std::int64_t>(), cell);
+        return cell;
     }
 
     LoopbackServer feeds_;

@@ -19,6 +19,7 @@ const TEXTS: [string, string, string, string][] = [
   ["Pazaryeri kategori eşleşmesi geçersiz: 411 katalog cache'te yok.", 'Kategori', 'Katalog Eşleştirme ekranında en uç', 'Katalog Eşleştirme’ye Git'],
   ['Pazaryeri marka eşleşmesi eksik.', 'Marka', 'markayı Trendyol marka', 'Katalog Eşleştirme’ye Git'],
   ['Zorunlu attribute eşleşmesi eksik: Renk.', 'Özellik / Seçenek', 'zorunlu özellik', 'Katalog Eşleştirme’ye Git'],
+  ['Zorunlu attribute kaynak değeri eksik: Renk.', 'Özellik / Seçenek', 'sabit değer (varsayılan değer)', 'Katalog Eşleştirme’ye Git'],
   ['Ürün görseli eksik.', 'Görsel', 'görsel URL', 'Ürün Havuzunda Aç'],
   ['Varyant 2: SKU eksik.', 'SKU', 'SKU ve barkod', 'Ürün Havuzunda Aç'],
   ['Varyant 1: barkod eksik.', 'Barkod', 'SKU ve barkod', 'Ürün Havuzunda Aç'],

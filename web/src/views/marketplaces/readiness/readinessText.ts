@@ -51,6 +51,9 @@ export function readinessIssueArea(text: string): string {
 export function readinessFixHint(text: string): string {
   if (holds(text, 'kategori')) return 'Katalog Eşleştirme ekranında en uç Trendyol kategorisini eşleştirin.';
   if (holds(text, 'marka')) return 'Katalog Eşleştirme ekranında markayı Trendyol marka kaydıyla eşleştirin.';
+  // A mapped attribute whose source field is empty on the product: the field needs a value.
+  if (holds(text, 'kaynak degeri eksik'))
+    return 'Özelliğin eşlendiği kaynak alan bu üründe boş. XML Kaynakları’nda kaynağın alan eşleştirmesinde bu alana sabit değer (varsayılan değer) girin ya da Katalog Eşleştirme’de özelliği dolu bir alana eşleştirin.';
   if (holds(text, 'attribute', 'ozellik', 'secenek'))
     return 'Kategoriye bağlı zorunlu özellik ve değer eşleştirmesini tamamlayın.';
   if (holds(text, 'gorsel')) return 'Ürün düzenleme ekranında erişilebilir en az bir görsel URL ekleyin.';
