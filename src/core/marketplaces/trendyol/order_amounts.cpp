@@ -17,6 +17,11 @@ std::optional<double> sum_present(const Json& value, Keys first, Keys second) {
 }
 
 void read_line(const Json& json, NormalizedMarketplaceOrderLine& line) {
+    // Trendyol names its line's VAT rate in percent `vatBaseAmount` (8, 10, 20); everywhere
+    // else a key of that name is a base, never a rate.
+    if (!line.tax_rate)
+        if (const auto rate = json_first_decimal(json, {"vatBaseAmount"}); rate && *rate >= 0 && *rate < 100)
+            line.tax_rate = rate;
     const auto gross = json_first_decimal(json, {"lineGrossAmount", "amount"});
     const auto net = json_first_decimal(json, {"lineUnitPrice", "price"});
     const auto discount =
