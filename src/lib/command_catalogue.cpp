@@ -6,7 +6,7 @@ namespace velmora {
 
 namespace {
 
-constexpr std::array<std::string_view, 125> kCatalogue = {
+constexpr std::array<std::string_view, 126> kCatalogue = {
     // application core
     "health_check",
     "restart_app",
@@ -115,6 +115,7 @@ constexpr std::array<std::string_view, 125> kCatalogue = {
     "orders_invoices_overview",
     "search_marketplace_orders",
     "marketplace_order_detail",
+    "confirm_order_payable",
     "create_invoice_draft_for_order",
     "create_invoice_drafts_for_pending_orders",
     "issue_invoice",

@@ -3,6 +3,7 @@
 #include "commands/orders/orders.hpp"
 #include "core/database/row_queries.hpp"
 #include "core/orders/order_figures.hpp"
+#include "core/orders/order_payable.hpp"
 #include "core/orders/order_readiness.hpp"
 #include "core/orders/order_status.hpp"
 #include "core/profiles/profile_rules.hpp"
@@ -103,10 +104,41 @@ MarketplaceOrderDetail marketplace_order_detail(const AppState& state, std::int6
     detail.invoiced_tax_total = invoiced.tax_total;
     detail.invoiced_total = marketplace::from_kurus(marketplace::to_kurus(invoiced.gross_total) -
                                                     marketplace::to_kurus(invoiced.discount_total));
+    {
+        db::Connection connection = state.active_pool().acquire();
+        const orders::StoredPayableCheck check = orders::stored_payable_check(connection, order_id);
+        if (check.disagreement) {
+            detail.stated_payable = check.disagreement->stated_payable;
+            detail.payable_disagreement = check.disagreement->reason;
+        } else {
+            db::Statement stated =
+                connection.prepare(R"sql(SELECT stated_payable FROM marketplace_orders WHERE id = ?)sql");
+            stated.bind_all(order_id);
+            if (stated.step() && !stated.is_null(0)) detail.stated_payable = stated.column_double(0);
+        }
+        detail.payable_confirmed = check.confirmed;
+    }
     detail.readiness_messages =
         orders::order_invoice_readiness(detail.buyer_name, detail.shipping_address, detail.billing_address,
                                         detail.currency, detail.gross_total, open_lines, invalid);
     return detail;
+}
+
+MarketplaceOrderDetail confirm_order_payable(const AppState& state, std::int64_t order_id) {
+    {
+        const db::Pool pool = state.active_pool();
+        db::Transaction tx = pool.begin_write();
+        const orders::StoredPayableCheck check = orders::stored_payable_check(tx.connection(), order_id);
+        db::Statement exists = tx.prepare(R"sql(SELECT 1 FROM marketplace_orders WHERE id = ?)sql");
+        exists.bind_all(order_id);
+        if (!exists.step()) throw Error("Sipariş bulunamadı.");
+        if (!check.disagreement)
+            throw Error("Siparişin kalemleri ile bildirdiği ödenecek tutar uyuşuyor; onay gerekmiyor.");
+        tx.execute(R"sql(UPDATE marketplace_orders SET payable_confirmed = ? WHERE id = ?)sql",
+                   orders::kPayableLinesConfirmed, order_id);
+        tx.commit();
+    }
+    return marketplace_order_detail(state, order_id);
 }
 
 }  // namespace velmora

@@ -26,6 +26,12 @@ OrderImportResult import_marketplace_orders(const AppState& state,
 //! marketplace row is gone).
 MarketplaceOrderDetail marketplace_order_detail(const AppState& state, std::int64_t order_id);
 
+//! `confirm_order_payable`: the seller's word that the order's lines stand where they
+//! disagree with what the order says its customer pays, so a draft is made of them;
+//! answers the order's detail. "Sipariş bulunamadı."; "Siparişin kalemleri ile bildirdiği
+//! ödenecek tutar uyuşuyor; onay gerekmiyor." where nothing disagrees.
+MarketplaceOrderDetail confirm_order_payable(const AppState& state, std::int64_t order_id);
+
 //! `orders_invoices_overview`: six counters and the twenty newest orders and invoices.
 OrdersInvoicesOverview orders_invoices_overview(const AppState& state);
 

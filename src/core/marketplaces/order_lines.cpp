@@ -127,7 +127,9 @@ NormalizedMarketplaceOrderLine parse_marketplace_order_line(const Json& line) {
         {.unit_price = unit, .quantity = out.quantity, .discount = discount, .line_total = total});
     out.line_total = from_kurus(money.net);
     out.discount_amount = from_kurus(money.discount);
-    out.unit_price = out.quantity > 0 ? out.line_total / static_cast<double>(out.quantity) : unit.value_or(0);
+    // The unit share of the net, in whole kuruş as every figure of an invoice.
+    out.unit_price =
+        round_money(out.quantity > 0 ? out.line_total / static_cast<double>(out.quantity) : unit.value_or(0));
     const auto text = [&](Keys keys) { return order_text(members, keys); };
     out.marketplace_line_id = text({"id", "lineId", "orderLineId", "packageLineId"});
     // Trendyol's `sku` is its own code; the seller's stock code is `merchantSku`.

@@ -138,7 +138,8 @@ TEST(ProfileMigrations, EmbedsEveryFileWithCrLfLineEnds) {
         {90, "source in stock quantity optional"},
         {91, "variant stock unknown"},
         {95, "accepted content"},
-        {120, "search rows in bulk"}};
+        {120, "search rows in bulk"},
+        {121, "order payable check pom"}};
     ASSERT_EQ(list.size(), expected.size());
     for (std::size_t i = 0; i < list.size(); ++i) {
         EXPECT_EQ(list[i].version, expected[i].first);

@@ -38,7 +38,7 @@ void read_line(const Json& json, NormalizedMarketplaceOrderLine& line) {
         return;  // the shared reader's line total stands
     }
     const auto quantity = static_cast<double>(std::max<std::int64_t>(1, line.quantity));
-    line.unit_price = unit_net;
+    line.unit_price = round_money(unit_net);
     line.line_total = round_money(unit_net * quantity);
     line.discount_amount = round_money(unit_discount * quantity);
 }

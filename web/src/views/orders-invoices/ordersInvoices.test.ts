@@ -40,6 +40,7 @@ const order = (fields: Partial<MarketplaceOrderListItem>): MarketplaceOrderListI
   item_count: 1,
   matched_item_count: 0,
   ordered_at_text: null,
+  payable_total: 10,
   ...fields,
 });
 
@@ -58,6 +59,7 @@ const overviewOf = (orders: MarketplaceOrderListItem[], counts: Partial<OrdersIn
 const invoice = (fields: Partial<InvoiceListItem>): InvoiceListItem => ({
   id: 7,
   gross_total: 100,
+  payable_total: 100,
   currency: 'TRY',
   order_id: 1,
   marketplace_name: 'Trendyol',
