@@ -107,7 +107,7 @@ void refuse_disagreeing_payable(const db::Pool& pool, std::int64_t order_id) {
         fmt::format("Fatura taslağı oluşturulmadı: {}. Kalemlerin tutarının geçerli olduğunu sipariş "
                     "ayrıntısında onayladıktan sonra taslak oluşturulabilir.",
                     check.disagreement->reason),
-        check.disagreement->reason);
+        "tutar onayı bekliyor: " + check.disagreement->reason);
 }
 
 // How many skipped orders a batch's message names; the result lists them all.
