@@ -124,21 +124,4 @@ MarketplaceOrderDetail marketplace_order_detail(const AppState& state, std::int6
     return detail;
 }
 
-MarketplaceOrderDetail confirm_order_payable(const AppState& state, std::int64_t order_id) {
-    {
-        const db::Pool pool = state.active_pool();
-        db::Transaction tx = pool.begin_write();
-        const orders::StoredPayableCheck check = orders::stored_payable_check(tx.connection(), order_id);
-        db::Statement exists = tx.prepare(R"sql(SELECT 1 FROM marketplace_orders WHERE id = ?)sql");
-        exists.bind_all(order_id);
-        if (!exists.step()) throw Error("Sipariş bulunamadı.");
-        if (!check.disagreement)
-            throw Error("Siparişin kalemleri ile bildirdiği ödenecek tutar uyuşuyor; onay gerekmiyor.");
-        tx.execute(R"sql(UPDATE marketplace_orders SET payable_confirmed = ? WHERE id = ?)sql",
-                   orders::kPayableLinesConfirmed, order_id);
-        tx.commit();
-    }
-    return marketplace_order_detail(state, order_id);
-}
-
 }  // namespace velmora

@@ -13,6 +13,7 @@
 #include "core/marketplaces/marketplace_adapter.hpp"
 #include "core/orders/order_figures.hpp"
 #include "core/orders/order_import_summary.hpp"
+#include "core/orders/order_payable.hpp"
 #include "core/orders/order_status.hpp"
 #include "core/progress_throttle.hpp"
 #include "platform/clock.hpp"
@@ -229,11 +230,33 @@ StoreOutcome keep_invoiced_order(db::Transaction& tx, std::int64_t order_id,
     return change ? StoreOutcome::KeptInvoiced : StoreOutcome::Written;
 }
 
+// The seller's word on a stored order's payable, carried over a re-import where what it
+// was given on still stands (the same stated payable, and for the lines the same figures);
+// where the stated payable stands, the new lines are settled to it again.
+std::optional<std::string> carried_payable_word(db::Transaction& tx, std::int64_t order_id,
+                                                marketplace::NormalizedMarketplaceOrder& order) {
+    db::Statement stored = tx.prepare(R"sql(
+        SELECT payable_confirmed, stated_payable, gross_total, discount_total FROM marketplace_orders WHERE id = ?
+    )sql");
+    stored.bind_all(order_id);
+    if (!stored.step() || stored.is_null(0) || stored.is_null(1) || !order.stated_payable)
+        return std::nullopt;
+    const std::string word = stored.column_text(0);
+    if (differs(stored.column_double(1), *order.stated_payable)) return std::nullopt;
+    if (word == kPayableStatedConfirmed)
+        return settle_to_stated(order, order.lines, *order.stated_payable) ? std::optional(word)
+                                                                           : std::nullopt;
+    if (word == kPayableLinesConfirmed && !differs(stored.column_double(2), order.gross_total) &&
+        !differs(stored.column_double(3), order.discount_total))
+        return word;
+    return std::nullopt;
+}
+
 // One order and its lines in one transaction; a stored order keeps its id, creation
 // time and invoice status, and its lines are replaced (unless its invoice is issued).
 // A line is linked to the catalogue variant its barcode or SKU names.
 StoreOutcome store_order(const db::Pool& pool, const db::Pool& catalog, const OrderImportAccountRow& account,
-                         const marketplace::NormalizedMarketplaceOrder& order) {
+                         marketplace::NormalizedMarketplaceOrder order) {
     // Read before the own write transaction: the catalogue may be another profile's file.
     const std::vector<PoolVariant> variants = pool_variants_of(catalog, order.lines);
     const std::string now = clock::now_rfc3339();
@@ -263,23 +286,22 @@ StoreOutcome store_order(const db::Pool& pool, const db::Pool& catalog, const Or
         return outcome;
     }
     if (order_id) {
+        const std::optional<std::string> confirmed = carried_payable_word(tx, *order_id, order);
         tx.execute(R"sql(
             UPDATE marketplace_orders SET marketplace_code = ?, order_number = ?, status = ?, buyer_name = ?,
                 buyer_tax_number = ?, buyer_email = ?, buyer_phone = ?, shipping_address = ?,
                 billing_address = ?, currency = ?, gross_total = ?, tax_total = ?, discount_total = ?,
                 ordered_at = ?, ordered_at_text = ?, order_state = ?, invoice_status = ?,
                 invoice_change_message = NULL, updated_at = ?,
-                payable_confirmed = CASE WHEN stated_payable IS ? AND gross_total = ? AND discount_total = ?
-                                         THEN payable_confirmed END,
-                stated_payable = ?
+                payable_confirmed = ?, stated_payable = ?
             WHERE id = ?
         )sql",
                    account.marketplace_code, order.order_number, order.status, order.buyer_name,
                    order.buyer_tax_number, order.buyer_email, order.buyer_phone, order.shipping_address,
                    order.billing_address, order.currency, order.gross_total, order.tax_total,
                    order.discount_total, order.ordered_at, order.ordered_at_text, order_state_word(state),
-                   waiting_invoice_status(state, has_draft, invoice_status), now, order.stated_payable,
-                   order.gross_total, order.discount_total, order.stated_payable, *order_id);
+                   waiting_invoice_status(state, has_draft, invoice_status), now, confirmed,
+                   order.stated_payable, *order_id);
         tx.execute(R"sql(DELETE FROM marketplace_order_items WHERE order_id = ?)sql", *order_id);
     } else {
         tx.execute(R"sql(

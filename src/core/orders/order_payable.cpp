@@ -80,7 +80,8 @@ StoredPayableCheck stored_payable_check(db::Connection& connection, std::int64_t
     check.disagreement =
         payable_disagreement(order.column_double(0), stated, open_lines, order.column_text(3),
                              marketplace::from_kurus(closed_net), closed_lines);
-    check.confirmed = order.column_optional_text(2) == kPayableLinesConfirmed;
+    const auto word = order.column_optional_text(2);
+    check.confirmed = word == kPayableLinesConfirmed || word == kPayableStatedConfirmed;
     return check;
 }
 

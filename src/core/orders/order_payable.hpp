@@ -11,11 +11,14 @@
 #include <string_view>
 
 #include "core/database/connection.hpp"
+#include "core/orders/order_figures.hpp"
 
 namespace velmora::orders {
 
-//! The stored word of a seller's confirmation that the lines stand.
+//! The stored words of a seller's confirmation: the lines stand, or what the order says
+//! is paid (the lines then carry the difference as an order discount).
 inline constexpr std::string_view kPayableLinesConfirmed = "lines";
+inline constexpr std::string_view kPayableStatedConfirmed = "stated";
 
 //! Both figures and why they do not make an invoice.
 struct PayableDisagreement {
@@ -40,6 +43,21 @@ struct StoredPayableCheck {
     bool confirmed = false;
 };
 StoredPayableCheck stored_payable_check(db::Connection& connection, std::int64_t order_id);
+
+//! Makes settled `figures` and `lines` carry what the order says is paid, where the seller
+//! confirmed it stands: the part of the lines' payable above it is shared over the open
+//! lines as an order discount, in whole kuruş. False, nothing changed, where the stated
+//! payable is below zero or above the lines' (no line can carry more than it is).
+template <typename Line>
+bool settle_to_stated(OrderInvoiceFigures& figures, std::vector<Line>& lines, double stated) {
+    using marketplace::to_kurus;
+    const marketplace::Kurus payable = to_kurus(figures.gross_total) - to_kurus(figures.discount_total);
+    const marketplace::Kurus said = to_kurus(stated);
+    if (said < 0 || said > payable) return false;
+    figures.discount_total = marketplace::from_kurus(to_kurus(figures.discount_total) + payable - said);
+    settle_order_figures(figures, lines);
+    return true;
+}
 
 //! "1.249,90 TL", "-200,00 EUR".
 std::string money_text(double amount, std::string_view currency);

@@ -23,7 +23,8 @@ std::string marketplace_order_detail(const CommandCall& call) {
 }
 
 std::string confirm_order_payable(const CommandCall& call) {
-    return write_json(velmora::confirm_order_payable(call.state, call.args.i64("orderId")));
+    return write_json(velmora::confirm_order_payable(call.state, call.args.i64("orderId"),
+                                                     call.args.optional_text("stands").value_or("lines")));
 }
 
 }  // namespace velmora::entries

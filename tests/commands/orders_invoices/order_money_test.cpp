@@ -91,11 +91,15 @@ TEST_F(OrderMoney, AnInvoiceEqualsItsOrderOrWaitsForTheSellersWord) {
          order_of("GROSS", {{{"productName", "C"}, {"price", 100}, {"quantity", 1}}}, {{"grossTotal", 999}}),
          order_of("HALF", {{{"productName", "Kumaş"}, {"price", 100}, {"quantity", 1.5}}}),
          order_of("LIST", {{{"productName", "Mont"}, {"price", 1000}, {"quantity", 1}}},
-                  {{"discountTotal", 100}, {"totalPrice", 900}})});
+                  {{"discountTotal", 100}, {"totalPrice", 900}}),
+         order_of(
+             "LESS",
+             {{{"productName", "D"}, {"price", 60}, {"vatRate", 20}}, {{"productName", "E"}, {"price", 40}}},
+             {{"totalPrice", 90}})});
     fake_.start();
     orders().account(kOpencart, live(fake_));
     const Json imported = ok("import_marketplace_orders");
-    EXPECT_EQ(imported["order_count"], 5) << imported.dump();
+    EXPECT_EQ(imported["order_count"], 6) << imported.dump();
     ASSERT_EQ(imported["skipped_orders"].size(), 1u);
     EXPECT_NE(imported["skipped_orders"][0]["reason"].get<std::string>().find("Kalem adedi tam sayı değil"),
               std::string::npos);
@@ -122,7 +126,21 @@ TEST_F(OrderMoney, AnInvoiceEqualsItsOrderOrWaitsForTheSellersWord) {
     EXPECT_EQ(detail["payable_confirmed"], false);
     const Json batch = ok("create_invoice_drafts_for_pending_orders", {{"limit", 10}});
     EXPECT_EQ(batch["created_count"], 2) << batch.dump();  // QTY and LIST
-    EXPECT_EQ(batch["skipped_orders"].size(), 2u) << batch.dump();
+    EXPECT_EQ(batch["skipped_orders"].size(), 3u) << batch.dump();
+
+    // The marketplace's figure stands where it is below the lines: they carry the difference
+    // as an order discount, and a re-import keeps it; one above the lines cannot stand.
+    detail = ok("confirm_order_payable", {{"orderId", id_of("LESS")}, {"stands", "stated"}});
+    EXPECT_EQ(detail["payable_disagreement"], nullptr);
+    EXPECT_EQ(detail["invoiced_total"], 90.0);
+    EXPECT_EQ(figures("LESS"), "100.00 10.00 9.00");
+    ok("import_marketplace_orders");
+    EXPECT_EQ(figures("LESS"), "100.00 10.00 9.00");
+    EXPECT_EQ(ok("create_invoice_draft_for_order", {{"orderId", id_of("LESS")}})["status"], "draft");
+    EXPECT_EQ(
+        error("confirm_order_payable", {{"orderId", id_of("GROSS")}, {"stands", "stated"}}),
+        "Pazaryerinin bildirdiği tutar (999,00 TL) kalemlerin tutarından büyük ya da sıfırın altında: fark "
+        "hiçbir kaleme yazılamaz. Siparişi pazaryerinde kontrol edip yeniden içe aktarın.");
 
     // Once the seller confirms the lines stand, the draft is made of them.
     detail = ok("confirm_order_payable", {{"orderId", id_of("GROSS")}});

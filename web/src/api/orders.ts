@@ -255,8 +255,8 @@ export interface OrderCommands {
   /** Every order of the profile whose order number or marketplace id holds the text (at most 50, newest first). */
   search_marketplace_orders: { args: { query: string }; answer: MarketplaceOrderListItem[] };
   marketplace_order_detail: { args: { orderId: number }; answer: MarketplaceOrderDetail };
-  /** The seller's word that the order's lines stand where they disagree with its stated payable. */
-  confirm_order_payable: { args: { orderId: number }; answer: MarketplaceOrderDetail };
+  /** The seller's word on an order whose lines disagree with its stated payable: which of the two stands. */
+  confirm_order_payable: { args: { orderId: number; stands: 'lines' | 'stated' }; answer: MarketplaceOrderDetail };
   create_invoice_draft_for_order: { args: { orderId: number }; answer: InvoiceStatusResult };
   create_invoice_drafts_for_pending_orders: { args: { limit: number }; answer: InvoiceDraftBatchResult };
   issue_invoice: { args: { invoiceId: number }; answer: InvoiceDocumentResult };

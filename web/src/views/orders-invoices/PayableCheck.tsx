@@ -1,6 +1,7 @@
 // An order whose lines disagree with what it says its customer pays: both figures and why,
-// and the seller's confirmation that the lines stand (the draft is then made of them).
-// A second press while the confirmation runs is ignored.
+// and the seller's word on which stands: the lines (the draft is made of them), or the
+// marketplace's figure where it is below the lines (they carry the difference as a
+// discount). A second press while a confirmation runs is ignored.
 
 import { useState } from 'react';
 import { call } from '../../api/commands';
@@ -16,12 +17,14 @@ export function PayableCheck({ detail, onConfirmed }: PayableCheckProps) {
   const [busy, setBusy] = useState(false);
   const [error, setError] = useState<string | null>(null);
   if (!detail.payable_disagreement) return null;
-  const confirm = async () => {
+  const stated = detail.stated_payable;
+  const statedCanStand = stated !== null && stated >= 0 && stated < (detail.invoiced_total ?? 0);
+  const confirm = async (stands: 'lines' | 'stated') => {
     if (busy) return;
     setBusy(true);
     setError(null);
     try {
-      onConfirmed(await call('confirm_order_payable', { orderId: detail.id }));
+      onConfirmed(await call('confirm_order_payable', { orderId: detail.id, stands }));
     } catch (failure: unknown) {
       setError(errorText(failure));
     } finally {
@@ -39,12 +42,20 @@ export function PayableCheck({ detail, onConfirmed }: PayableCheckProps) {
       {!detail.payable_confirmed && (
         <>
           <span>
-            Kalemler doğruysa onaylayın. Pazaryerinin bildirdiği tutar doğruysa siparişi pazaryerinde kontrol edip yeniden
-            içe aktarın.
+            {statedCanStand
+              ? 'Hangisi doğruysa onaylayın: pazaryerinin tutarı onaylanırsa fark kalemlere indirim olarak dağıtılır.'
+              : 'Kalemler doğruysa onaylayın. Pazaryerinin bildirdiği tutar doğruysa siparişi pazaryerinde kontrol edip yeniden içe aktarın.'}
           </span>
-          <button type="button" className="small-action" disabled={busy} onClick={() => void confirm()}>
-            {busy ? 'Onaylanıyor…' : 'Kalemlerin tutarını onayla'}
-          </button>
+          <span className="order-payable-actions">
+            <button type="button" className="small-action" disabled={busy} onClick={() => void confirm('lines')}>
+              Kalemlerin tutarını onayla
+            </button>
+            {statedCanStand && (
+              <button type="button" className="small-action" disabled={busy} onClick={() => void confirm('stated')}>
+                Pazaryerinin tutarını onayla
+              </button>
+            )}
+          </span>
         </>
       )}
       {error && (
