@@ -285,9 +285,11 @@ test('the lists read what is paid after discounts, and an order whose total disa
      VALUES (1, 'trendyol', 'TY-PAID', 'S-900', 'Created', 'Ayşe', 'Kadıköy', 'TRY', 1000, 100, 900, 'draft_created',
              '2026-03-02T10:00:00Z', 't', 't'),
             (1, 'trendyol', 'TY-DIFF', 'S-999', 'Created', 'Ali', 'Üsküdar', 'TRY', 100, 0, 999, 'pending',
-             '2026-03-01T10:00:00Z', 't', 't');
+             '2026-03-01T10:00:00Z', 't', 't'),
+            (1, 'trendyol', 'TY-LESS', 'S-90', 'Created', 'Can', 'Beşiktaş', 'TRY', 100, 0, 90, 'pending',
+             '2026-02-28T10:00:00Z', 't', 't');
      INSERT INTO marketplace_order_items (order_id, product_name, quantity, unit_price, tax_amount, line_total, discount_amount, created_at)
-       VALUES (1, 'Mont', 1, 900, 0, 900, 100, 't'), (2, 'Kupa', 1, 100, 0, 100, 0, 't');
+       VALUES (1, 'Mont', 1, 900, 0, 900, 100, 't'), (2, 'Kupa', 1, 100, 0, 100, 0, 't'), (3, 'Tabak', 1, 100, 0, 100, 0, 't');
      INSERT INTO invoices (order_id, provider_code, status, invoice_number, created_at, updated_at)
        VALUES (1, 'mock_provider', 'issued', 'EU-9', 't', '2026-03-10T00:00:00+00:00');`]);
   const orders = new OrdersPage(page);
@@ -300,7 +302,15 @@ test('the lists read what is paid after discounts, and an order whose total disa
   const check = orders.detail.getByTestId('order-payable-check');
   await expect(check).toContainText('onaylanana kadar fatura taslağı oluşturulmaz');
   await expect(check).toContainText('kalemlerin net toplamı 100,00 TL, siparişin bildirdiği ödenecek tutar 999,00 TL (fark 899,00 TL)');
+  // The marketplace's figure can only stand below the lines.
+  await expect(check.getByRole('button', { name: 'Pazaryerinin tutarını onayla' })).toHaveCount(0);
   await check.getByRole('button', { name: 'Kalemlerin tutarını onayla' }).click();
   await expect(check).toContainText('Kalemlerin tutarı onaylandı');
   await expect(check.getByRole('button')).toHaveCount(0);
+
+  // 90,00 stated over a line of 100,00: the seller takes the marketplace's figure.
+  await orders.orders.nth(2).click();
+  const less = orders.detail.getByTestId('order-payable-check');
+  await less.getByRole('button', { name: 'Pazaryerinin tutarını onayla' }).click();
+  await expect(less).toHaveText('Pazaryerinin bildirdiği ödenecek tutar onaylandı; fark kalemlere indirim olarak dağıtıldı.');
 });

@@ -7,6 +7,7 @@ import { useState } from 'react';
 import { call } from '../../api/commands';
 import type { MarketplaceOrderDetail } from '../../api/orders';
 import { errorText } from '../../bridge';
+import { payableChoices } from './ordersInvoices';
 
 interface PayableCheckProps {
   detail: MarketplaceOrderDetail;
@@ -16,9 +17,14 @@ interface PayableCheckProps {
 export function PayableCheck({ detail, onConfirmed }: PayableCheckProps) {
   const [busy, setBusy] = useState(false);
   const [error, setError] = useState<string | null>(null);
-  if (!detail.payable_disagreement) return null;
-  const stated = detail.stated_payable;
-  const statedCanStand = stated !== null && stated >= 0 && stated < (detail.invoiced_total ?? 0);
+  if (!detail.payable_disagreement) {
+    return detail.payable_confirmed ? (
+      <div className="order-readiness-ok text-wrap" data-testid="order-payable-check">
+        Pazaryerinin bildirdiği ödenecek tutar onaylandı; fark kalemlere indirim olarak dağıtıldı.
+      </div>
+    ) : null;
+  }
+  const statedCanStand = payableChoices(detail).stated;
   const confirm = async (stands: 'lines' | 'stated') => {
     if (busy) return;
     setBusy(true);

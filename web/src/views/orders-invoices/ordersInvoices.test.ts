@@ -16,6 +16,7 @@ import {
   orderDate,
   orderImportRequest,
   orderTitle,
+  payableChoices,
   progressTitle,
   progressWidth,
   providerFormOf,
@@ -303,5 +304,18 @@ describe('provider form', () => {
       is_active: true,
     });
     expect(EMPTY_PROVIDER_FORM.credentials).toBe('{\n  "api_key": "",\n  "api_secret": ""\n}');
+  });
+});
+
+describe('payableChoices', () => {
+  it.each([
+    // stated, lines' payable, may the stated figure stand
+    [90, 100, true],
+    [0, 100, true],
+    [999, 100, false],
+    [-200, 300, false],
+    [null, 100, false],
+  ])('a stated %s over lines of %s: stated may stand %s', (stated, lines, expected) => {
+    expect(payableChoices({ stated_payable: stated, invoiced_total: lines })).toEqual({ lines: true, stated: expected });
   });
 });
