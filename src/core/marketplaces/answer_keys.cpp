@@ -1,15 +1,10 @@
 #include "core/marketplaces/answer_keys.hpp"
 
-#include <deque>
-
 #include "platform/text.hpp"
 
 namespace velmora::marketplace {
 
 namespace {
-
-constexpr int kDepthLimit = 4;
-constexpr std::size_t kObjectLimit = 64;
 
 bool is_ascii(std::string_view text) {
     for (const char c : text)
@@ -92,20 +87,6 @@ const Json* FoldedMembers::find(Keys keys) const {
         const std::string folded = fold_key(key);
         for (const Member& member : members_)
             if (member.folded == folded) return member.value;
-    }
-    return nullptr;
-}
-
-const Json* find_folded_at_any_depth(const Json& object, Keys keys) {
-    std::deque<std::pair<const Json*, int>> open{{&object, 0}};
-    std::size_t seen = 0;
-    while (!open.empty() && seen++ < kObjectLimit) {
-        const auto [at, depth] = open.front();
-        open.pop_front();
-        if (const Json* found = FoldedMembers(*at).find(keys)) return found;
-        if (depth + 1 >= kDepthLimit) continue;
-        for (const auto& member : at->items())
-            if (member.value().is_object()) open.emplace_back(&member.value(), depth + 1);
     }
     return nullptr;
 }

@@ -45,9 +45,4 @@ private:
     std::vector<Member> members_;
 };
 
-//! The first of `keys` (folded) that `object` holds at any depth: the object's own
-//! members first, then those of the objects under it, breadth first, up to a few levels;
-//! null for none. Arrays are not entered.
-const Json* find_folded_at_any_depth(const Json& object, Keys keys);
-
 }  // namespace velmora::marketplace

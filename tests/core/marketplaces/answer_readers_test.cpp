@@ -143,8 +143,8 @@ TEST(OrderNormalizer, TotalsIdsAndLinePaths) {
     EXPECT_EQ(order.ordered_at, "2024-06-29T12:00:00+00:00");
     // A total that is there but that no rule reads is not understood: the order is not read.
     EXPECT_EQ(error_of([] {
-                  normalize_marketplace_order(j(R"({"id":"A","grossTotal":"x","items":[{"name":"a","price":1}]})"),
-                                              "items");
+                  normalize_marketplace_order(
+                      j(R"({"id":"A","grossTotal":"x","items":[{"name":"a","price":1}]})"), "items");
               }),
               R"(Sipariş brüt tutarı okunamadı: "x")");
 
