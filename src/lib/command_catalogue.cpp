@@ -6,7 +6,7 @@ namespace velmora {
 
 namespace {
 
-constexpr std::array<std::string_view, 128> kCatalogue = {
+constexpr std::array<std::string_view, 129> kCatalogue = {
     // application core
     "health_check",
     "restart_app",
@@ -117,6 +117,7 @@ constexpr std::array<std::string_view, 128> kCatalogue = {
     "orders_invoices_overview",
     "search_marketplace_orders",
     "marketplace_order_detail",
+    "confirm_order_payable",
     "create_invoice_draft_for_order",
     "create_invoice_drafts_for_pending_orders",
     "issue_invoice",

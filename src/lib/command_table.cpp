@@ -142,6 +142,7 @@ constexpr std::array kTable = {
     CommandRoute{"orders_invoices_overview", entries::orders_invoices_overview},
     CommandRoute{"search_marketplace_orders", entries::search_marketplace_orders},
     CommandRoute{"marketplace_order_detail", entries::marketplace_order_detail},
+    CommandRoute{"confirm_order_payable", entries::confirm_order_payable},
     CommandRoute{"enqueue_orders_invoice_workflow", entries::enqueue_orders_invoice_workflow},
     // invoices and invoice provider accounts
     CommandRoute{"create_invoice_draft_for_order", entries::create_invoice_draft_for_order},

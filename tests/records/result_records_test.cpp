@@ -148,7 +148,8 @@ TEST(ResultRecordsTest, OrderDetailWritesNonFiniteTotalsAsNull) {
         std::string::npos);
     EXPECT_NE(json.find(R"("items":[],"readiness_messages":[],"invoice_change_message":null,)"
                         R"("state_reason":null,"invoiced_total":0.0,"invoiced_gross_total":0.0,)"
-                        R"("invoiced_discount_total":0.0,"invoiced_tax_total":0.0})"),
+                        R"("invoiced_discount_total":0.0,"invoiced_tax_total":0.0,"stated_payable":null,)"
+                        R"("payable_disagreement":null,"payable_confirmed":false})"),
               std::string::npos);
 }
 

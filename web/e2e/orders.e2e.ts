@@ -303,3 +303,41 @@ test('the list says how many of the profile\'s orders it shows, and a search fin
   // Each invoice shows its order's amount in the order's own currency.
   await expect(page.getByTestId('invoice-amount')).toHaveText(['42,50 EUR', '100,00 TL']);
 });
+
+test('the lists read what is paid after discounts, and an order whose total disagrees waits for the seller', async ({ page, server }) => {
+  // One order of 1.000,00 with 100,00 off, invoiced; one whose marketplace says 999,00 for a line of 100,00.
+  execFileSync('sqlite3', [...sqliteFold, path.join(server.dataDir, 'profiles', 'default', 'quorrin.sqlite'),
+    `INSERT INTO marketplace_orders (marketplace_id, marketplace_code, marketplace_order_id, order_number, status, buyer_name,
+       shipping_address, currency, gross_total, discount_total, stated_payable, invoice_status, ordered_at, created_at, updated_at)
+     VALUES (1, 'trendyol', 'TY-PAID', 'S-900', 'Created', 'Ayşe', 'Kadıköy', 'TRY', 1000, 100, 900, 'draft_created',
+             '2026-03-02T10:00:00Z', 't', 't'),
+            (1, 'trendyol', 'TY-DIFF', 'S-999', 'Created', 'Ali', 'Üsküdar', 'TRY', 100, 0, 999, 'pending',
+             '2026-03-01T10:00:00Z', 't', 't'),
+            (1, 'trendyol', 'TY-LESS', 'S-90', 'Created', 'Can', 'Beşiktaş', 'TRY', 100, 0, 90, 'pending',
+             '2026-02-28T10:00:00Z', 't', 't');
+     INSERT INTO marketplace_order_items (order_id, product_name, quantity, unit_price, tax_amount, line_total, discount_amount, created_at)
+       VALUES (1, 'Mont', 1, 900, 0, 900, 100, 't'), (2, 'Kupa', 1, 100, 0, 100, 0, 't'), (3, 'Tabak', 1, 100, 0, 100, 0, 't');
+     INSERT INTO invoices (order_id, provider_code, status, invoice_number, created_at, updated_at)
+       VALUES (1, 'mock_provider', 'issued', 'EU-9', 't', '2026-03-10T00:00:00+00:00');`]);
+  const orders = new OrdersPage(page);
+  await new AppFrame(page).open(server.url);
+  await orders.open();
+  await expect(orders.orders.first().getByTestId('order-amount')).toHaveText('900,00 TL');
+  await expect(page.getByTestId('invoice-amount')).toHaveText(['900,00 TL']);
+
+  await orders.orders.nth(1).click();
+  const check = orders.detail.getByTestId('order-payable-check');
+  await expect(check).toContainText('onaylanana kadar fatura taslağı oluşturulmaz');
+  await expect(check).toContainText('kalemlerin net toplamı 100,00 TL, siparişin bildirdiği ödenecek tutar 999,00 TL (fark 899,00 TL)');
+  // The marketplace's figure can only stand below the lines.
+  await expect(check.getByRole('button', { name: 'Pazaryerinin tutarını onayla' })).toHaveCount(0);
+  await check.getByRole('button', { name: 'Kalemlerin tutarını onayla' }).click();
+  await expect(check).toContainText('Kalemlerin tutarı onaylandı');
+  await expect(check.getByRole('button')).toHaveCount(0);
+
+  // 90,00 stated over a line of 100,00: the seller takes the marketplace's figure.
+  await orders.orders.nth(2).click();
+  const less = orders.detail.getByTestId('order-payable-check');
+  await less.getByRole('button', { name: 'Pazaryerinin tutarını onayla' }).click();
+  await expect(less).toHaveText('Pazaryerinin bildirdiği ödenecek tutar onaylandı; fark kalemlere indirim olarak dağıtıldı.');
+});

@@ -3,6 +3,7 @@
 #include "commands/orders/orders.hpp"
 #include "core/database/row_queries.hpp"
 #include "core/orders/order_figures.hpp"
+#include "core/orders/order_payable.hpp"
 #include "core/orders/order_readiness.hpp"
 #include "core/orders/order_status.hpp"
 #include "core/profiles/profile_rules.hpp"
@@ -103,6 +104,20 @@ MarketplaceOrderDetail marketplace_order_detail(const AppState& state, std::int6
     detail.invoiced_tax_total = invoiced.tax_total;
     detail.invoiced_total = marketplace::from_kurus(marketplace::to_kurus(invoiced.gross_total) -
                                                     marketplace::to_kurus(invoiced.discount_total));
+    {
+        db::Connection connection = state.active_pool().acquire();
+        const orders::StoredPayableCheck check = orders::stored_payable_check(connection, order_id);
+        if (check.disagreement) {
+            detail.stated_payable = check.disagreement->stated_payable;
+            detail.payable_disagreement = check.disagreement->reason;
+        } else {
+            db::Statement stated =
+                connection.prepare(R"sql(SELECT stated_payable FROM marketplace_orders WHERE id = ?)sql");
+            stated.bind_all(order_id);
+            if (stated.step() && !stated.is_null(0)) detail.stated_payable = stated.column_double(0);
+        }
+        detail.payable_confirmed = check.confirmed;
+    }
     detail.readiness_messages =
         orders::order_invoice_readiness(detail.buyer_name, detail.shipping_address, detail.billing_address,
                                         detail.currency, detail.gross_total, open_lines, invalid);

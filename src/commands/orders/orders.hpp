@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/app_state.hpp"
@@ -25,6 +26,14 @@ OrderImportResult import_marketplace_orders(const AppState& state,
 //! `marketplace_order_detail`: "Sipariş bulunamadı." for no such order (or one whose
 //! marketplace row is gone).
 MarketplaceOrderDetail marketplace_order_detail(const AppState& state, std::int64_t order_id);
+
+//! `confirm_order_payable`: the seller's word on an order whose lines disagree with what
+//! it says its customer pays: "lines" (the lines stand and the draft is made of them) or
+//! "stated" (the stated payable stands; the lines carry the difference as an order
+//! discount). Answers the order's detail. Refusals: "Sipariş bulunamadı.", an order with an
+//! invoice, one whose figures agree, a stated payable above the lines or below zero.
+MarketplaceOrderDetail confirm_order_payable(const AppState& state, std::int64_t order_id,
+                                             std::string_view stands);
 
 //! `orders_invoices_overview`: six counters and the twenty newest orders and invoices.
 OrdersInvoicesOverview orders_invoices_overview(const AppState& state);

@@ -14,7 +14,8 @@ constexpr std::string_view kOrderListSelect = R"sql(
            o.invoice_status, o.gross_total, o.currency, o.ordered_at, o.updated_at,
            COUNT(i.id) AS item_count,
            COALESCE(SUM(CASE WHEN i.product_id IS NOT NULL OR i.variant_id IS NOT NULL THEN 1 ELSE 0 END),
-                    0) AS matched_item_count, o.ordered_at_text
+                    0) AS matched_item_count, o.ordered_at_text,
+           ROUND(o.gross_total - o.discount_total, 2) AS payable_total
     FROM marketplace_orders o
     JOIN marketplaces m ON m.id = o.marketplace_id
     LEFT JOIN marketplace_order_items i ON i.order_id = o.id
@@ -61,7 +62,8 @@ OrdersInvoicesOverview orders_invoices_overview(const AppState& state) {
             SELECT inv.id, inv.order_id, m.name AS marketplace_name, o.marketplace_order_id, inv.provider_code,
                    inv.invoice_type, inv.invoice_number, inv.status, inv.marketplace_submission_status,
                    inv.issued_at, inv.updated_at, o.invoice_change_message AS order_change_message,
-                   o.gross_total, o.currency, inv.seller_document_url
+                   o.gross_total, o.currency, inv.seller_document_url,
+                   ROUND(o.gross_total - o.discount_total, 2) AS payable_total
             FROM invoices inv
             JOIN marketplace_orders o ON o.id = inv.order_id
             JOIN marketplaces m ON m.id = o.marketplace_id

@@ -6,6 +6,7 @@
 
 #include "core/database/row_queries.hpp"
 #include "core/invoices/invoice_status.hpp"
+#include "core/orders/order_payable.hpp"
 #include "core/orders/order_readiness.hpp"
 #include "core/orders/order_status.hpp"
 #include "core/text_utils.hpp"
@@ -96,6 +97,19 @@ OrderInvoiceReadinessRow invoice_summary(db::Connection& connection, std::int64_
     return summary;
 }
 
+// An order whose lines and stated payable disagree gets no draft until the seller has
+// confirmed its lines stand: both figures and why, as a skip a batch lists.
+void refuse_disagreeing_payable(const db::Pool& pool, std::int64_t order_id) {
+    db::Connection connection = pool.acquire();
+    const orders::StoredPayableCheck check = orders::stored_payable_check(connection, order_id);
+    if (!check.disagreement || check.confirmed) return;
+    throw OrderNotInvoiceable(
+        fmt::format("Fatura taslağı oluşturulmadı: {}. Kalemlerin tutarının geçerli olduğunu sipariş "
+                    "ayrıntısında onayladıktan sonra taslak oluşturulabilir.",
+                    check.disagreement->reason),
+        "tutar onayı bekliyor: " + check.disagreement->reason);
+}
+
 // How many skipped orders a batch's message names; the result lists them all.
 constexpr std::size_t kSkippedNamed = 5;
 
@@ -153,6 +167,7 @@ InvoiceStatusResult create_invoice_draft(const db::Pool& pool, std::int64_t orde
     if (!missing.empty())
         throw Error(
             fmt::format("Fatura taslağı oluşturulamaz. Eksik/hatalı alanlar: {}", fmt::join(missing, ", ")));
+    refuse_disagreeing_payable(pool, order_id);
     const InvoiceDraft draft =
         new_invoice_draft(order_id, std::string(kEArsiv), active_invoice_provider_code(pool));
     const std::string now = clock::now_rfc3339();

@@ -3,7 +3,6 @@
 #include <charconv>
 #include <limits>
 
-#include "core/marketplaces/order_amounts.hpp"
 #include "platform/error.hpp"
 #include "platform/integer_text.hpp"
 #include "platform/text.hpp"
@@ -268,48 +267,6 @@ std::vector<MarketplaceCatalogBrand> parse_marketplace_brands(const Json& array)
     std::vector<MarketplaceCatalogBrand> out;
     out.reserve(array.size());
     for (const Json& element : array) out.push_back(parse_marketplace_brand(element));
-    return out;
-}
-
-NormalizedMarketplaceOrderLine parse_marketplace_order_line(const Json& line) {
-    NormalizedMarketplaceOrderLine out;
-    // A line of quantity 0 (nothing sold) stays 0, so the invoice leaves it out.
-    const auto quantity = json_first_integer(line, {"quantity", "qty", "amountQuantity"});
-    out.quantity = quantity ? std::max<std::int64_t>(0, *quantity) : 1;
-    const auto total =
-        json_first_decimal(line, {"lineTotal", "line_total", "total", "totalPrice", "total_price", "amount"});
-    // Trendyol's current names of its net and gross unit prices come last.
-    static const Keys kPriceKeys = {"unitPrice",    "unit_price",    "price",
-                                    "salePrice",    "sale_price",    "amount",
-                                    "productPrice", "lineUnitPrice", "lineGrossAmount"};
-    const auto price = json_first_decimal(line, kPriceKeys);
-    if (!price && !total) throw Error("Zorunlu sayısal alan bulunamadi: " + alias_list_text(kPriceKeys));
-    const auto discount =
-        json_first_decimal(line, {"discountAmount", "discount_amount", "discount", "lineDiscount",
-                                  "line_discount", "totalDiscount", "discountTotal"});
-    const auto unit = price              ? price
-                      : out.quantity > 0 ? std::optional(*total / static_cast<double>(out.quantity))
-                                         : std::nullopt;
-    const LineMoney money = read_line_money(
-        {.unit_price = unit, .quantity = out.quantity, .discount = discount, .line_total = total});
-    out.line_total = from_kurus(money.net);
-    out.discount_amount = from_kurus(money.discount);
-    out.unit_price = out.quantity > 0 ? out.line_total / static_cast<double>(out.quantity) : unit.value_or(0);
-    out.marketplace_line_id =
-        json_first_text(line, {"id", "lineId", "line_id", "orderLineId", "order_line_id", "packageLineId"});
-    // Trendyol's `sku` is its own code; the seller's stock code is `merchantSku`.
-    out.sku =
-        json_first_text(line, {"merchantSku", "sku", "stockCode", "stock_code", "sellerSku", "seller_sku"});
-    out.barcode = json_first_text(line, {"barcode", "barCode"});
-    static const Keys kNameKeys = {"productName", "product_name", "name", "title"};
-    auto name = json_first_text(line, kNameKeys);
-    if (!name) fail_required(kNameKeys);
-    out.product_name = std::move(*name);
-    out.tax_rate = json_first_decimal(line, {"taxRate", "tax_rate", "vatRate", "vat_rate", "vatBaseAmount"});
-    out.tax_amount =
-        json_first_decimal(line, {"taxAmount", "tax_amount", "vatAmount", "vat_amount"}).value_or(0);
-    out.line_status = json_first_text(line, {"orderLineItemStatusName", "lineStatus", "line_status",
-                                             "itemStatus", "item_status", "status"});
     return out;
 }
 

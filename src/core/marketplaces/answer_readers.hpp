@@ -66,6 +66,7 @@ std::vector<MarketplaceCatalogCategory> parse_categories_at_path(const Json& ans
 MarketplaceCatalogBrand parse_marketplace_brand(const Json& element);
 //! Every element of a brand array, in order; the first failing element fails the list.
 std::vector<MarketplaceCatalogBrand> parse_marketplace_brands(const Json& array);
+//! One line of an order (order_lines.cpp).
 NormalizedMarketplaceOrderLine parse_marketplace_order_line(const Json& line);
 //! The first usable address among the keys: a non-blank text, or an object composed of
 //! its recipient, lines, district, city and postal code.

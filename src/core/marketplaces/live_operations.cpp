@@ -253,8 +253,7 @@ std::optional<OrderPagesRead> fetch_order_pages_live(const MarketplaceHttpClient
     OrderPageReader reader;
     OrderList& collected = reader.read.orders;
     std::optional<std::string> next_path = with_query(gate->path, filters);
-    std::vector<std::string> previous_ids;
-    // Every page read adds an order (an empty or repeated page ends the read), so the
+    // Every page followed adds an order (an empty or repeated page ends the read), so the
     // limit bounds the number of requests.
     for (std::int64_t read = 0; next_path; ++read) {
         if (collected.size() >= total_limit) {
@@ -263,23 +262,16 @@ std::optional<OrderPagesRead> fetch_order_pages_live(const MarketplaceHttpClient
         }
         std::optional<std::string> following;
         const bool taken = reader.read_page(read + 1, [&] {
-            const Json answer = marketplace_request_json(client, s.auth_type, s.supplier_id, gate->base_url,
-                                                         *next_path, gate->credentials);
+            const MarketplaceJsonAnswer answer = marketplace_request_json_answer(
+                client, s.auth_type, s.supplier_id, gate->base_url, *next_path, gate->credentials);
             const Json& orders = json_array_at_path(
-                answer, {s.order_array_path.value_or("orders"), "orders", "content", "data.orders",
-                         "data.content", "data.items", "items", "results", "data"});
-            OrderList page = normalize_marketplace_orders(orders, s.order_items_path.value_or("items"));
-            std::vector<std::string> ids;
-            for (const auto& order : page) ids.push_back(order.marketplace_order_id);
-            // A marketplace that answers every page number with the same page is read once.
-            if (page.empty() || (read > 0 && ids == previous_ids)) return;
-            previous_ids = std::move(ids);
-            const std::size_t count = page.size();
-            collected.insert(collected.end(), std::make_move_iterator(page.begin()),
-                             std::make_move_iterator(page.end()));
-            PageStep step = follower.after(answer, count, read + 1);
-            if (step.kind == PageStep::Kind::Stop) reader.read.stop_reason = std::move(step.reason);
-            if (step.kind == PageStep::Kind::Next) following = std::move(step.path);
+                answer.body, {s.order_array_path.value_or("orders"), "orders", "content", "data.orders",
+                              "data.content", "data.items", "items", "results", "data"});
+            following =
+                take_order_page(follower, reader.read, answer.body,
+                                normalize_marketplace_orders(orders, s.order_items_path.value_or("items")),
+                                read + 1, answer.link)
+                    .next_path;
         });
         if (!taken) break;
         next_path = std::move(following);

@@ -343,6 +343,8 @@ MarketplaceAnswer exchange(const MarketplaceHttpClient& client, http::Request re
                         charset = content_type_charset(header.value);
                     } else if (text::equals_ascii_ci(header.name, "Retry-After") && !answer.retry_after)
                         answer.retry_after = header.value;
+                    else if (text::equals_ascii_ci(header.name, "Link"))
+                        answer.link = answer.link ? *answer.link + ", " + header.value : header.value;
                 }
                 note_key_answer(h.status,
                                 answer.retry_after ? retry_after_wait(*answer.retry_after) : std::nullopt);
@@ -380,6 +382,15 @@ Json marketplace_request_json(const MarketplaceHttpClient& client,
                               const std::optional<std::string>& supplier_id,
                               const std::optional<std::string>& base_url, std::string_view path,
                               const MarketplaceCredentials& credentials) {
+    return marketplace_request_json_answer(client, auth_type, supplier_id, base_url, path, credentials).body;
+}
+
+MarketplaceJsonAnswer marketplace_request_json_answer(const MarketplaceHttpClient& client,
+                                                      const std::optional<std::string>& auth_type,
+                                                      const std::optional<std::string>& supplier_id,
+                                                      const std::optional<std::string>& base_url,
+                                                      std::string_view path,
+                                                      const MarketplaceCredentials& credentials) {
     const std::string filled = fill_path_placeholders(path, supplier_id);
     http::Request request;
     request.method = "GET";
@@ -399,7 +410,7 @@ Json marketplace_request_json(const MarketplaceHttpClient& client,
             status_failure_text("Pazaryeri isteği", answer.status, truncate_error_body(answer.body)), answer);
     }
     try {
-        return parse_json_text(answer.body);
+        return {parse_json_text(answer.body), std::move(answer.link)};
     } catch (const Error& e) {
         throw Error(fmt::format(
             "Pazaryeri cevabı okunamadı: beklenen JSON biçiminde değil. Biraz sonra yeniden deneyin; "

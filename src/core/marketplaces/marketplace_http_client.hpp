@@ -48,6 +48,8 @@ struct MarketplaceAnswer {
     std::optional<std::string> retry_after;
     //! The answer's Content-Type header, as sent; empty without one.
     std::string content_type;
+    //! The answer's Link header (its pages), as sent.
+    std::optional<std::string> link;
 };
 
 //! A marketplace answered a request with a status outside 2xx. `what()` is the text the
@@ -158,6 +160,20 @@ Json marketplace_request_json(const MarketplaceHttpClient& client,
                               const std::optional<std::string>& supplier_id,
                               const std::optional<std::string>& base_url, std::string_view path,
                               const MarketplaceCredentials& credentials);
+
+//! A JSON answer with the headers a paged read follows.
+struct MarketplaceJsonAnswer {
+    Json body;
+    std::optional<std::string> link;
+};
+
+//! `marketplace_request_json` that keeps the answer's Link header.
+MarketplaceJsonAnswer marketplace_request_json_answer(const MarketplaceHttpClient& client,
+                                                      const std::optional<std::string>& auth_type,
+                                                      const std::optional<std::string>& supplier_id,
+                                                      const std::optional<std::string>& base_url,
+                                                      std::string_view path,
+                                                      const MarketplaceCredentials& credentials);
 
 //! Number of approved products of the seller, optionally of one listing status
 //! ("onSale" or "notOnSale"; any other filter is refused).

@@ -254,9 +254,14 @@ struct NormalizedMarketplaceOrder : OrderInvoiceFigures {
     std::optional<std::string> unreadable_reason;
     //! The order time as it came when no form reads it (`ordered_at` is none then).
     std::optional<std::string> ordered_at_text;
+    //! What the order says the customer pays (`totalPrice`, `payableAmount`, `grandTotal`,
+    //! …, else its stated gross less its stated discount); none when it says neither. The
+    //! invoice is made of the lines, and an invoice is drafted only where they agree.
+    std::optional<double> stated_payable;
 };
 VELMORA_RECORD_EXTENDS(NormalizedMarketplaceOrder, OrderInvoiceFigures, marketplace_order_id, status,
-                       ordered_at, lines, last_modified_at, unreadable_reason, ordered_at_text)
+                       ordered_at, lines, last_modified_at, unreadable_reason, ordered_at_text,
+                       stated_payable)
 
 //! One item of a batch answer that names its variant by barcode or stock code: refused
 //! (its reasons, the marketplace's own texts joined by " | ", in `reason`), still

@@ -55,7 +55,8 @@ LineMoney read_line_money(const LineMoneyInput& input);
 //! the billed lines (`is_billed`) get the rest in proportion to their net amounts, in whole
 //! kuruş, the last kuruş by the largest remainders, each share at most the line's net.
 //! Each line's `line_total` becomes its net, `discount_amount` its discount and
-//! `unit_price` its unit share; a line with a VAT rate gets the VAT its new net holds.
+//! `unit_price` its unit share in whole kuruş; a line with a VAT rate gets the VAT its new
+//! net holds.
 //! Nothing for a rest larger than the lines' nets.
 template <typename Line, typename IsBilled>
 void share_order_discount(double discount_total, std::vector<Line>& lines, IsBilled&& is_billed) {
@@ -91,7 +92,8 @@ void share_order_discount(double discount_total, std::vector<Line>& lines, IsBil
         const Kurus net = to_kurus(line.line_total) - shares[i];
         line.line_total = from_kurus(net);
         line.discount_amount = from_kurus(to_kurus(line.discount_amount) + shares[i]);
-        line.unit_price = line.line_total / static_cast<double>(line.quantity > 1 ? line.quantity : 1);
+        line.unit_price =
+            round_money(line.line_total / static_cast<double>(line.quantity > 1 ? line.quantity : 1));
         if (line.tax_rate && *line.tax_rate > 0 && *line.tax_rate < 100)
             line.tax_amount = included_vat(line.line_total, *line.tax_rate);
     }

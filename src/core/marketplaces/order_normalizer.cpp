@@ -1,5 +1,7 @@
 #include "core/marketplaces/order_normalizer.hpp"
 
+#include "core/marketplaces/order_amounts.hpp"
+#include "core/marketplaces/order_values.hpp"
 #include "platform/clock.hpp"
 #include "platform/error.hpp"
 #include "platform/text.hpp"
@@ -26,51 +28,67 @@ std::optional<std::string> order_time_rfc3339(const std::optional<std::string>& 
     return std::nullopt;
 }
 
+namespace {
+
+// An order's totals as it states them; the lines' own figures are what it is invoiced on.
+void read_stated_totals(const FoldedMembers& members, NormalizedMarketplaceOrder& out) {
+    const auto gross =
+        order_figure(members, {"grossTotal", "grossAmount", "packageGrossAmount", "subTotal", "invoiceTotal"},
+                     FigureKind::money, "Sipariş brüt tutarı");
+    const auto payable = order_figure(members,
+                                      {"payableAmount", "payable", "amountToPay", "paidAmount", "grandTotal",
+                                       "total", "totalPrice", "packageTotalPrice", "totalAmount", "netTotal"},
+                                      FigureKind::money, "Siparişin ödenecek tutarı");
+    const auto tax = order_figure(
+        members, {"taxTotal", "vatTotal", "totalTax", "totalVat", "packageTotalTax", "kdvToplami"},
+        FigureKind::money, "Sipariş KDV toplamı");
+    const auto discount =
+        order_figure(members, {"discountTotal", "totalDiscount", "packageTotalDiscount", "indirimToplami"},
+                     FigureKind::money, "Sipariş indirimi");
+    out.discount_total = discount.value_or(0);
+    out.tax_total = tax.value_or(0);
+    Kurus lines_gross = 0;
+    for (const auto& line : out.lines)
+        lines_gross += to_kurus(line.line_total) + to_kurus(line.discount_amount);
+    out.gross_total = gross ? *gross : payable ? *payable + out.discount_total : from_kurus(lines_gross);
+    if (payable)
+        out.stated_payable = payable;
+    else if (gross || discount)
+        out.stated_payable =
+            from_kurus(to_kurus(gross.value_or(from_kurus(lines_gross))) - to_kurus(out.discount_total));
+}
+
+}  // namespace
+
 NormalizedMarketplaceOrder normalize_marketplace_order(const Json& order, const std::string& lines_path) {
     NormalizedMarketplaceOrder out;
+    const FoldedMembers members(order);
     const Json& lines = json_array_at_path(order, {lines_path, "items", "lines", "orderLines"});
-    double line_sum = 0;
-    for (const Json& line : lines) {
-        out.lines.push_back(parse_marketplace_order_line(line));
-        line_sum += out.lines.back().line_total;
-    }
-    out.gross_total =
-        json_first_decimal(order, {"grossTotal", "gross_total", "total", "totalPrice", "total_price",
-                                   "packageTotalPrice", "invoiceTotal", "invoice_total"})
-            .value_or(line_sum);
-
+    for (const Json& line : lines) out.lines.push_back(parse_marketplace_order_line(line));
     static const Keys kIdKeys = {"id", "orderId", "order_id", "shipmentPackageId"};
-    auto id = json_first_text(order, kIdKeys);
+    auto id = order_text(members, kIdKeys);
     if (!id) throw Error("Zorunlu alan bulunamadi: " + alias_list_text(kIdKeys));
     out.marketplace_order_id = std::move(*id);
-    out.order_number = json_first_text(order, {"orderNumber", "order_number", "number", "orderCode"});
-    out.status = json_first_text(order, {"status", "orderStatus", "order_status", "shipmentPackageStatus"})
-                     .value_or("created");
-    out.buyer_name = json_first_text(order, {"buyerName", "buyer_name", "customerName", "customer_name"});
+    read_stated_totals(members, out);
+    const auto text = [&](Keys keys) { return order_text(members, keys); };
+    out.order_number = text({"orderNumber", "number", "orderCode"});
+    out.status = text({"status", "orderStatus", "shipmentPackageStatus"}).value_or("created");
+    out.buyer_name = text({"buyerName", "customerName"});
     if (!out.buyer_name) out.buyer_name = first_and_last_name(order);
-    out.buyer_tax_number = json_first_text(order, {"buyerTaxNumber", "buyer_tax_number", "taxNumber",
-                                                   "tax_number", "tcIdentityNumber", "taxIdentityNumber"});
-    out.buyer_email = json_first_text(order, {"buyerEmail", "buyer_email", "email", "customerEmail"});
-    out.buyer_phone = json_first_text(order, {"buyerPhone", "buyer_phone", "phone", "customerPhone"});
+    out.buyer_tax_number = text({"buyerTaxNumber", "taxNumber", "tcIdentityNumber", "taxIdentityNumber"});
+    out.buyer_email = text({"buyerEmail", "email", "customerEmail"});
+    out.buyer_phone = text({"buyerPhone", "phone", "customerPhone"});
     out.shipping_address =
         parse_marketplace_address(order, {"shippingAddress", "shipping_address", "shipmentAddress"});
     out.billing_address =
         parse_marketplace_address(order, {"billingAddress", "billing_address", "invoiceAddress"});
-    out.currency = json_first_text(order, {"currency", "currencyCode", "currency_code"}).value_or("TRY");
-    out.tax_total = json_first_decimal(order, {"taxTotal", "tax_total", "vatTotal", "vat_total", "totalTax",
-                                               "totalVat", "packageTotalTax"})
-                        .value_or(0);
-    out.discount_total = json_first_decimal(order, {"discountTotal", "discount_total", "totalDiscount",
-                                                    "packageTotalDiscount"})
-                             .value_or(0);
+    out.currency = text({"currency", "currencyCode"}).value_or("TRY");
     // A time no form reads is kept as it came beside the order, which has no date then.
-    const auto ordered_text = json_first_text(order, {"orderedAt", "ordered_at", "orderDate", "order_date",
-                                                      "createdAt", "created_at", "packageCreationDate"});
+    const auto ordered_text = text({"orderedAt", "orderDate", "createdAt", "packageCreationDate"});
     out.ordered_at = order_time_rfc3339(ordered_text);
     if (ordered_text && !out.ordered_at) out.ordered_at_text = ordered_text;
-    out.last_modified_at = order_time_rfc3339(json_first_text(
-        order, {"lastModifiedDate", "last_modified_date", "lastModifiedAt", "last_modified_at",
-                "packageLastModifiedDate", "updatedAt", "updated_at", "modifiedAt", "modified_at"}));
+    out.last_modified_at = order_time_rfc3339(
+        text({"lastModifiedDate", "lastModifiedAt", "packageLastModifiedDate", "updatedAt", "modifiedAt"}));
     return out;
 }
 
@@ -84,9 +102,8 @@ std::vector<NormalizedMarketplaceOrder> normalize_marketplace_orders(const Json&
         } catch (const Error& e) {
             NormalizedMarketplaceOrder unreadable;
             unreadable.marketplace_order_id =
-                (order.is_object() ? json_first_text(order, {"orderNumber", "order_number", "number", "id",
-                                                             "orderId", "order_id", "shipmentPackageId"})
-                                   : std::nullopt)
+                order_text(FoldedMembers(order),
+                           {"orderNumber", "number", "id", "orderId", "shipmentPackageId"})
                     .value_or("");
             unreadable.unreadable_reason = e.what();
             out.push_back(std::move(unreadable));

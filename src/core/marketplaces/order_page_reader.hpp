@@ -19,6 +19,7 @@
 #include "core/marketplaces/answer_readers.hpp"
 #include "core/marketplaces/marketplace_adapter.hpp"
 #include "core/marketplaces/marketplace_http_client.hpp"
+#include "core/marketplaces/page_signals.hpp"
 #include "platform/error.hpp"
 
 namespace velmora::marketplace {
@@ -42,6 +43,8 @@ struct PageStep {
     std::optional<std::string> cursor;
     //! Next only because a page silent on its paging came back full: more may wait or not.
     bool guessed = false;
+    //! Stop: the page repeats the page before, whose items the read holds already.
+    bool repeated = false;
 };
 
 //! How a paged read names its pages, from the account's settings.
@@ -62,30 +65,65 @@ struct PagingForm {
     std::string counted = "sipariş";
 };
 
-//! The one reader of what a page says of the pages after it, for every paged read: a next
-//! link on the account's origin, an opaque cursor or token (`nextCursor`, `nextPageToken`,
-//! …), an offset with a limit and a total, or page numbers (a page count, a current page,
-//! a has-more flag). The read ends where the answer says so: no link, no cursor, an empty
-//! or short page, the total (of the items read over every page) or the last page reached.
-//! A cursor or link given again, or a total that grows while the read goes, stops it with
-//! a reason.
+//! What a read saw of a page besides its answer's body.
+struct PageSeen {
+    //! The answer's HTTP Link header, whose `rel="next"` target goes first.
+    std::optional<std::string> link_header;
+    //! The keys of the page's items in their order; a page equal to the page before is a
+    //! repeat. Empty: not compared.
+    std::string fingerprint;
+};
+
+//! The one reader of what a page says of the pages after it, for every paged read, by the
+//! paging signals of its answer at any depth (page_signals.hpp) and its Link header: a next
+//! link on the account's origin, an opaque cursor or token, an offset with a limit and a
+//! total, or page numbers (a page count, a current page, a has-more flag). The read ends
+//! where the answer says so: no link, no cursor, an empty or short page, the total (of the
+//! items read over every page) or the last page reached. It stops with a reason where the
+//! answer cannot be followed to its end: a cursor or link given again, a page that repeats
+//! the page before, more promised with nothing to follow, a total that grows; a total that
+//! shrinks reads on to an empty or last page, and then stops with its reason.
 class PageFollower {
 public:
     explicit PageFollower(PagingForm form) : form_(std::move(form)) {}
 
     //! The step after the page numbered `page` (from 1) that held `orders` orders.
-    PageStep after(const Json& answer, std::size_t orders, std::int64_t page);
+    PageStep after(const Json& answer, std::size_t orders, std::int64_t page, const PageSeen& seen = {});
 
 private:
     PagingForm form_;
     std::set<std::string> seen_;
     std::optional<std::int64_t> first_total_;
+    std::optional<std::int64_t> last_total_;
+    //! The total as first stated and as it shrank to.
+    std::optional<std::pair<std::int64_t, std::int64_t>> shrunk_;
+    std::string last_fingerprint_;
+    bool followed_ = false;
     std::int64_t read_ = 0;
     std::int64_t offset_ = 0;
     bool zero_based_ = false;
 
     std::string with(std::vector<std::pair<std::string, std::string>> more) const;
+    //! The read's end: a stop with the reason where the total shrank, else the end.
+    PageStep finish() const;
+    //! A stop for a repeated page or a grown total; notes a shrunk one.
+    std::optional<PageStep> changed(const PagingSignals& signals, std::int64_t page, const PageSeen& seen);
+    PageStep by_page_number(const PagingSignals& signals, std::size_t orders, std::int64_t page);
 };
+
+//! Where one page of orders leads.
+struct OrderPageTaken {
+    std::optional<std::string> next_path;
+    //! The answer said more follow (not only a full page that may have a next one).
+    bool said_more = false;
+};
+
+//! Takes one page of orders into `read`: the follower judges it by its answer, its Link
+//! header and its orders' keys; its orders join the read unless the page repeats the one
+//! before, and a stop is noted in `read` with its reason.
+OrderPageTaken take_order_page(PageFollower& follower, OrderPagesRead& read, const Json& answer,
+                               OrderList page, std::int64_t number,
+                               const std::optional<std::string>& link_header);
 
 class OrderPageReader {
 public:

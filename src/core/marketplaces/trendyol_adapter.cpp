@@ -90,8 +90,8 @@ OrderPagesRead TrendyolAdapter::read_order_pages(const Account& account,
 
     OrderPageReader reader;
     OrderList& collected = reader.read.orders;
-    // Every page read adds an order (an empty page ends the read), so the limit bounds
-    // the number of requests.
+    // Every page followed adds an order (an empty or repeated page ends the read), so the
+    // limit bounds the number of requests.
     // More wait behind the limit only where the answer said so, not where a full page
     // merely may have had a next one.
     bool said_more = false;
@@ -102,19 +102,16 @@ OrderPagesRead TrendyolAdapter::read_order_pages(const Account& account,
         }
         std::optional<std::string> following;
         const bool taken = reader.read_page(page, [&] {
-            const Json answer = marketplace_request_json(client, settings->auth_type, supplier_id, base_url,
-                                                         *next_path, credentials);
-            const Json& orders =
-                json_array_at_path(answer, {array_path, "orders", "content", "data.orders", "data.content"});
+            const MarketplaceJsonAnswer answer = marketplace_request_json_answer(
+                client, settings->auth_type, supplier_id, base_url, *next_path, credentials);
+            const Json& orders = json_array_at_path(
+                answer.body, {array_path, "orders", "content", "data.orders", "data.content"});
             OrderList page_orders = normalize_marketplace_orders(orders, items_path);
             read_trendyol_package_amounts(orders, items_path, page_orders);
-            const std::size_t count = page_orders.size();
-            collected.insert(collected.end(), std::make_move_iterator(page_orders.begin()),
-                             std::make_move_iterator(page_orders.end()));
-            PageStep step = follower.after(answer, count, page);
-            if (step.kind == PageStep::Kind::Stop) reader.read.stop_reason = std::move(step.reason);
-            said_more = step.kind == PageStep::Kind::Next && !step.guessed;
-            if (step.kind == PageStep::Kind::Next) following = std::move(step.path);
+            const OrderPageTaken step = take_order_page(follower, reader.read, answer.body,
+                                                        std::move(page_orders), page, answer.link);
+            said_more = step.next_path && step.said_more;
+            following = step.next_path;
         });
         if (!taken) break;
         next_path = std::move(following);

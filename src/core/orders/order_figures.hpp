@@ -29,24 +29,20 @@ struct OpenLineFigures {
 };
 
 //! The figures of the open lines (`line_total` the net amount, `discount_amount` the
-//! discount, `tax_amount` the VAT), summed in kuruş; none when no line is left out and
-//! none carries a discount, so the order's own figures stand.
+//! discount, `tax_amount` the VAT), summed in kuruş; none for an order without lines.
 template <typename Line>
 std::optional<OpenLineFigures> open_line_figures(const std::vector<Line>& lines) {
     using marketplace::to_kurus;
-    bool counts = false;
     bool carry_tax = false;
     marketplace::Kurus gross = 0, discount = 0, tax = 0;
     for (const Line& line : lines) {
-        const bool left_out = is_left_out_line(line);
-        counts = counts || left_out || line.discount_amount != 0;
-        carry_tax = carry_tax || line.tax_amount != 0;
-        if (left_out) continue;
+        if (is_left_out_line(line)) continue;
+        carry_tax = carry_tax || line.tax_amount != 0 || (line.tax_rate && *line.tax_rate == 0);
         gross += to_kurus(line.line_total) + to_kurus(line.discount_amount);
         discount += to_kurus(line.discount_amount);
         tax += to_kurus(line.tax_amount);
     }
-    if (!counts || lines.empty()) return std::nullopt;
+    if (lines.empty()) return std::nullopt;
     return OpenLineFigures{.gross_total = marketplace::from_kurus(gross),
                            .discount_total = marketplace::from_kurus(discount),
                            .tax_total = marketplace::from_kurus(tax),
@@ -55,26 +51,20 @@ std::optional<OpenLineFigures> open_line_figures(const std::vector<Line>& lines)
 
 //! Makes `figures` those the order is invoiced on: the part of an order discount its
 //! lines do not carry is shared over the billed lines first (a left-out line takes no
-//! share, and its own discount goes with it); then, with a left-out or discounted line,
-//! the gross, discount and (when the lines carry VAT) VAT of the open lines.
+//! share, and its own discount goes with it); each open line with a VAT rate and no VAT
+//! amount gets the VAT its net holds at that rate (VAT included, rounded once per line);
+//! then the gross and discount are those of the open lines, and so is the VAT wherever a
+//! line carries it (else the order's own VAT total stands). An order discount the lines
+//! cannot carry stays out of the lines: the order's stated payable then disagrees with
+//! them, and drafting stops there.
 template <typename Line>
 void settle_order_figures(OrderInvoiceFigures& figures, std::vector<Line>& lines) {
     marketplace::share_order_discount(figures.discount_total, lines,
                                       [](const Line& line) { return !is_left_out_line(line); });
-    // Lines that all name their VAT rate carry the VAT their nets hold, rounded once each.
-    const auto rated = [](const Line& line) {
-        return line.tax_rate && *line.tax_rate >= 0 && *line.tax_rate < 100;
-    };
-    bool all_rated = false;
-    for (const Line& line : lines) {
-        if (is_left_out_line(line)) continue;
-        all_rated = rated(line);
-        if (!all_rated) break;
-    }
-    if (all_rated)
-        for (Line& line : lines)
-            if (!is_left_out_line(line) && line.tax_amount == 0 && *line.tax_rate > 0)
-                line.tax_amount = marketplace::included_vat(line.line_total, *line.tax_rate);
+    for (Line& line : lines)
+        if (!is_left_out_line(line) && line.tax_amount == 0 && line.tax_rate && *line.tax_rate > 0 &&
+            *line.tax_rate < 100)
+            line.tax_amount = marketplace::included_vat(line.line_total, *line.tax_rate);
     const auto open = open_line_figures(lines);
     if (!open) return;
     figures.gross_total = open->gross_total;

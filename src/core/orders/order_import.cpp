@@ -14,6 +14,7 @@
 #include "core/marketplaces/marketplace_adapter.hpp"
 #include "core/orders/order_figures.hpp"
 #include "core/orders/order_import_summary.hpp"
+#include "core/orders/order_payable.hpp"
 #include "core/orders/order_status.hpp"
 #include "core/progress_throttle.hpp"
 #include "platform/clock.hpp"
@@ -107,13 +108,16 @@ bool lines_differ(const std::vector<InvoiceLineRow>& stored,
 
 // What the marketplace now says differently from the invoiced order; empty when nothing.
 std::vector<std::string> invoiced_differences(const OrderInvoiceFigures& stored,
+                                              std::optional<double> stored_stated,
                                               const std::vector<InvoiceLineRow>& stored_lines,
                                               const marketplace::NormalizedMarketplaceOrder& order) {
     std::vector<std::string> found;
     const auto money = [&](std::string_view label, double before, double after) {
         if (differs(before, after)) found.push_back(fmt::format("{} {:.2f} → {:.2f}", label, before, after));
     };
-    money("tutar", stored.gross_total, order.gross_total);
+    // What the order says is paid, else what its lines make.
+    money("tutar", stored_stated.value_or(stored.gross_total - stored.discount_total),
+          order.stated_payable.value_or(order.gross_total - order.discount_total));
     money("KDV", stored.tax_total, order.tax_total);
     money("indirim", stored.discount_total, order.discount_total);
     if (stored.currency != order.currency)
@@ -199,7 +203,14 @@ StoreOutcome keep_invoiced_order(db::Transaction& tx, std::int64_t order_id,
         while (lines.step())
             if (is_closed_line_status(lines.column_optional_text(0))) ++closed_lines_before;
     }
-    const std::vector<std::string> found = invoiced_differences(stored, stored_lines, order);
+    std::optional<double> stored_stated;
+    {
+        db::Statement stated =
+            tx.prepare(R"sql(SELECT stated_payable FROM marketplace_orders WHERE id = ?)sql");
+        stated.bind_all(order_id);
+        if (stated.step() && !stated.is_null(0)) stored_stated = stated.column_double(0);
+    }
+    const std::vector<std::string> found = invoiced_differences(stored, stored_stated, stored_lines, order);
     const OrderState state = state_of(order);
     std::vector<std::string> notices;
     if (auto closed = closed_after_invoice(order, state, closed_lines_before))
@@ -220,11 +231,33 @@ StoreOutcome keep_invoiced_order(db::Transaction& tx, std::int64_t order_id,
     return change ? StoreOutcome::KeptInvoiced : StoreOutcome::Written;
 }
 
+// The seller's word on a stored order's payable, carried over a re-import where what it
+// was given on still stands (the same stated payable, and for the lines the same figures);
+// where the stated payable stands, the new lines are settled to it again.
+std::optional<std::string> carried_payable_word(db::Transaction& tx, std::int64_t order_id,
+                                                marketplace::NormalizedMarketplaceOrder& order) {
+    db::Statement stored = tx.prepare(R"sql(
+        SELECT payable_confirmed, stated_payable, gross_total, discount_total FROM marketplace_orders WHERE id = ?
+    )sql");
+    stored.bind_all(order_id);
+    if (!stored.step() || stored.is_null(0) || stored.is_null(1) || !order.stated_payable)
+        return std::nullopt;
+    const std::string word = stored.column_text(0);
+    if (differs(stored.column_double(1), *order.stated_payable)) return std::nullopt;
+    if (word == kPayableStatedConfirmed)
+        return settle_to_stated(order, order.lines, *order.stated_payable) ? std::optional(word)
+                                                                           : std::nullopt;
+    if (word == kPayableLinesConfirmed && !differs(stored.column_double(2), order.gross_total) &&
+        !differs(stored.column_double(3), order.discount_total))
+        return word;
+    return std::nullopt;
+}
+
 // One order and its lines in one transaction; a stored order keeps its id, creation
 // time and invoice status, and its lines are replaced (unless its invoice is issued).
 // A line is linked to the catalogue variant its barcode or SKU names.
 StoreOutcome store_order(const db::Pool& pool, const db::Pool& catalog, const OrderImportAccountRow& account,
-                         const marketplace::NormalizedMarketplaceOrder& order) {
+                         marketplace::NormalizedMarketplaceOrder order) {
     // Read before the own write transaction: the catalogue may be another profile's file.
     const std::vector<PoolVariant> variants = pool_variants_of(catalog, order.lines);
     const std::string now = clock::now_rfc3339();
@@ -254,34 +287,37 @@ StoreOutcome store_order(const db::Pool& pool, const db::Pool& catalog, const Or
         return outcome;
     }
     if (order_id) {
+        const std::optional<std::string> confirmed = carried_payable_word(tx, *order_id, order);
         tx.execute(R"sql(
             UPDATE marketplace_orders SET marketplace_code = ?, order_number = ?, status = ?, buyer_name = ?,
                 buyer_tax_number = ?, buyer_email = ?, buyer_phone = ?, shipping_address = ?,
                 billing_address = ?, currency = ?, gross_total = ?, tax_total = ?, discount_total = ?,
                 ordered_at = ?, ordered_at_text = ?, order_state = ?, invoice_status = ?,
-                invoice_change_message = NULL, updated_at = ?
+                invoice_change_message = NULL, updated_at = ?,
+                payable_confirmed = ?, stated_payable = ?
             WHERE id = ?
         )sql",
                    account.marketplace_code, order.order_number, order.status, order.buyer_name,
                    order.buyer_tax_number, order.buyer_email, order.buyer_phone, order.shipping_address,
                    order.billing_address, order.currency, order.gross_total, order.tax_total,
                    order.discount_total, order.ordered_at, order.ordered_at_text, order_state_word(state),
-                   waiting_invoice_status(state, has_draft, invoice_status), now, *order_id);
+                   waiting_invoice_status(state, has_draft, invoice_status), now, confirmed,
+                   order.stated_payable, *order_id);
         tx.execute(R"sql(DELETE FROM marketplace_order_items WHERE order_id = ?)sql", *order_id);
     } else {
         tx.execute(R"sql(
             INSERT INTO marketplace_orders (marketplace_id, marketplace_code, marketplace_order_id, order_number,
                 status, buyer_name, buyer_tax_number, buyer_email, buyer_phone, shipping_address,
                 billing_address, currency, gross_total, tax_total, discount_total, invoice_status, ordered_at,
-                order_state, ordered_at_text, created_at, updated_at)
-            VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)
+                order_state, ordered_at_text, created_at, updated_at, stated_payable)
+            VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)
         )sql",
                    account.marketplace_id, account.marketplace_code, order.marketplace_order_id,
                    order.order_number, order.status, order.buyer_name, order.buyer_tax_number,
                    order.buyer_email, order.buyer_phone, order.shipping_address, order.billing_address,
                    order.currency, order.gross_total, order.tax_total, order.discount_total,
                    waiting_invoice_status(state, false, {}), order.ordered_at, order_state_word(state),
-                   order.ordered_at_text, now, now);
+                   order.ordered_at_text, now, now, order.stated_payable);
         order_id = tx.connection().last_insert_rowid();
     }
     // One prepared statement per line from the connection's cache.

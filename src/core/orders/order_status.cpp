@@ -17,6 +17,7 @@ namespace {
 constexpr std::string_view kCancelled = "iptal edilmiş";
 constexpr std::string_view kReturned = "iade edilmiş";
 constexpr std::string_view kUndelivered = "teslim edilememiş";
+constexpr std::string_view kReplaced = "bölünüp yeni paketlere aktarılmış";
 
 // Stems of folded status words (Turkish folding, then letters and digits only). A stem
 // decides only where a word of the status begins: "Returned" closes, "Nonreturnable"
@@ -25,7 +26,9 @@ constexpr std::string_view kUndelivered = "teslim edilememiş";
 
 // What closes an order, and what it says; the first stem found names it. A stem may run
 // over several words ("Teslim Edilemedi").
-constexpr std::array<std::pair<std::string_view, std::string_view>, 18> kClosedStems{{
+// Trendyol's "UnPacked": the seller split the package and Trendyol made new packages of
+// it, which carry its lines; the old one is never invoiced.
+constexpr std::array<std::pair<std::string_view, std::string_view>, 19> kClosedStems{{
     {"iade", kReturned},
     {"return", kReturned},
     {"refund", kReturned},
@@ -44,6 +47,7 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 18> kClosedS
     {"teslimedilemedi", kUndelivered},
     {"tedarikedilemedi", kUndelivered},
     {"teslimatbasarisiz", kUndelivered},
+    {"unpacked", kReplaced},
 }};
 
 // A word that takes back the closing word beside it: "İade Reddedildi", "Cancel

@@ -57,7 +57,8 @@ OrderState stored_order_state(std::string_view status, std::string_view stored_w
 //! open order.
 std::optional<std::string> stored_order_reason(std::string_view status, std::string_view stored_word);
 
-//! "iptal edilmiş", "iade edilmiş" or "teslim edilememiş" for a closing status; none for
+//! "iptal edilmiş", "iade edilmiş", "teslim edilememiş" or "bölünüp yeni paketlere
+//! aktarılmış" (a replaced package) for a closing status; none for
 //! any other.
 std::optional<std::string_view> closed_order_state(std::string_view status);
 

@@ -150,6 +150,7 @@ std::string update_xml_source_missing_policy(const CommandCall& call);
 std::string import_marketplace_orders(const CommandCall& call);
 std::string orders_invoices_overview(const CommandCall& call);
 std::string search_marketplace_orders(const CommandCall& call);
+std::string confirm_order_payable(const CommandCall& call);
 std::string marketplace_order_detail(const CommandCall& call);
 // invoices and invoice provider accounts (invoice_entries.cpp)
 std::string create_invoice_draft_for_order(const CommandCall& call);

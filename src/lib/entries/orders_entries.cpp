@@ -22,4 +22,9 @@ std::string marketplace_order_detail(const CommandCall& call) {
     return write_json(velmora::marketplace_order_detail(call.state, call.args.i64("orderId")));
 }
 
+std::string confirm_order_payable(const CommandCall& call) {
+    return write_json(velmora::confirm_order_payable(call.state, call.args.i64("orderId"),
+                                                     call.args.optional_text("stands").value_or("lines")));
+}
+
 }  // namespace velmora::entries

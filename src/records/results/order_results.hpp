@@ -83,10 +83,12 @@ struct MarketplaceOrderListItem {
     //! The order time as the marketplace wrote it when no form reads it (`ordered_at` is
     //! null then).
     std::optional<std::string> ordered_at_text;
+    //! What the customer pays: the gross less the discounts, as the detail and the invoice.
+    double payable_total = 0.0;
 };
 VELMORA_RECORD(MarketplaceOrderListItem, id, marketplace_name, marketplace_order_id, order_number, status,
                invoice_status, gross_total, currency, ordered_at, updated_at, item_count, matched_item_count,
-               ordered_at_text)
+               ordered_at_text, payable_total)
 
 //! One invoice of the overview's recent invoices.
 struct InvoiceListItem {
@@ -109,10 +111,12 @@ struct InvoiceListItem {
     std::string currency;
     //! The document's https address as the seller gave it; none until given.
     std::optional<std::string> seller_document_url;
+    //! What the invoice bills: its order's gross less the discounts.
+    double payable_total = 0.0;
 };
 VELMORA_RECORD(InvoiceListItem, id, order_id, marketplace_name, marketplace_order_id, provider_code,
                invoice_type, invoice_number, status, marketplace_submission_status, issued_at, updated_at,
-               order_change_message, gross_total, currency, seller_document_url)
+               order_change_message, gross_total, currency, seller_document_url, payable_total)
 
 //! `orders_invoices_overview`.
 struct OrdersInvoicesOverview {
@@ -195,10 +199,18 @@ struct MarketplaceOrderDetail : MarketplaceOrderHeader {
     double invoiced_gross_total = 0.0;
     double invoiced_discount_total = 0.0;
     double invoiced_tax_total = 0.0;
+    //! What the order says its customer pays; null where it says nothing.
+    std::optional<double> stated_payable;
+    //! Why the lines and `stated_payable` make no invoice (both figures and the reason);
+    //! null where they agree.
+    std::optional<std::string> payable_disagreement;
+    //! The seller confirmed the lines stand, so a draft is made of them.
+    bool payable_confirmed = false;
 };
 VELMORA_RECORD_EXTENDS(MarketplaceOrderDetail, MarketplaceOrderHeader, items, readiness_messages,
                        invoice_change_message, state_reason, invoiced_total, invoiced_gross_total,
-                       invoiced_discount_total, invoiced_tax_total)
+                       invoiced_discount_total, invoiced_tax_total, stated_payable, payable_disagreement,
+                       payable_confirmed)
 
 //! The state of one invoice after a draft or a marketplace submission.
 struct InvoiceStatusResult {

@@ -83,7 +83,8 @@ TEST_F(OrderViewsTest, DetailAnswersHeaderLinesAndReadiness) {
               "billing_address buyer_email buyer_name buyer_phone currency discount_total gross_total id "
               "invoice_change_message invoice_status invoiced_discount_total invoiced_gross_total "
               "invoiced_tax_total invoiced_total items marketplace_name marketplace_order_id "
-              "order_number ordered_at readiness_messages shipping_address state_reason status tax_total "
+              "order_number ordered_at payable_confirmed payable_disagreement readiness_messages "
+              "shipping_address state_reason stated_payable status tax_total "
               "updated_at");
     EXPECT_EQ(d["invoice_change_message"], nullptr);
     ASSERT_EQ(d["items"].size(), 2u);

@@ -143,7 +143,8 @@ TEST(ProfileMigrations, EmbedsEveryFileWithCrLfLineEnds) {
         {121, "source fetch failure"},
         {122, "variant tax rate unread"},
         {123, "approval reads trendyol"},
-        {124, "content fingerprint sent images"}};
+        {124, "content fingerprint sent images"},
+        {125, "order payable check"}};
     ASSERT_EQ(list.size(), expected.size());
     for (std::size_t i = 0; i < list.size(); ++i) {
         EXPECT_EQ(list[i].version, expected[i].first);

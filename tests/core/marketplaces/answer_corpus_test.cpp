@@ -3,6 +3,8 @@
 // expects of it. Adding a shape is adding a file. Every answer is also read again rewritten
 // (recased, rewrapped, renumbered, reordered, reformatted, as XML) and must come out the
 // same, and random answers that carry no verdict must never come out accepted.
+// Pages and orders are read again rewritten too (keys recased, numbers as text, paging
+// nested deeper or in a header) and must say the same.
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -22,6 +24,7 @@
 #include "core/marketplaces/verdict_words.hpp"
 #include "core/orders/order_figures.hpp"
 #include "support/answer_rewrites.hpp"
+#include "support/corpus_rewrites.hpp"
 
 namespace velmora::marketplace {
 namespace {
@@ -258,31 +261,60 @@ TEST(AnswerCorpus, AnyBodyIsReadWithoutFailingAndNoFragmentOfMarkupPassesForSucc
     }
 }
 
-TEST(PageCorpus, EveryPageThatSaysMoreIsRead) {
+// One way of writing a page corpus: each page rewritten, with the Link header it then has.
+using PageRewrite = std::function<json(json page, std::optional<std::string>& link_header)>;
+
+const std::vector<std::pair<std::string, PageRewrite>>& page_rewrites() {
+    static const std::vector<std::pair<std::string, PageRewrite>> rewrites = {
+        {"as written", [](json page, std::optional<std::string>&) { return page; }},
+        {"keys recased", [](json page, std::optional<std::string>&) { return testing::recased(page); }},
+        {"numbers as text",
+         [](json page, std::optional<std::string>&) { return testing::numbers_as_text(page); }},
+        {"paging nested",
+         [](json page, std::optional<std::string>&) { return testing::paging_nested(page); }},
+        {"next link in the Link header",
+         [](json page, std::optional<std::string>& link_header) {
+             if (!link_header) link_header = testing::link_into_header(page);
+             return page;
+         }},
+    };
+    return rewrites;
+}
+
+TEST(PageCorpus, EveryPageThatSaysMoreIsReadHoweverItIsWritten) {
     for (const auto& [name, file] : corpus("pages")) {
-        const json& pages = file.at("pages");
-        PageFollower follower({.path = "/orders", .base_url = "https://m.example"});
-        std::size_t orders = 0;
-        std::optional<std::string> stop;
-        std::string path = file.at("first");
-        for (std::int64_t page = 1; page <= 50; ++page) {
-            ASSERT_TRUE(pages.contains(path)) << name << " asked for " << path;
-            const json& answer = pages[path];
-            const json& list = answer.contains("orders")    ? answer["orders"]
-                               : answer.contains("content") ? answer["content"]
-                                                            : answer.at("data").at("orders");
-            orders += list.size();
-            const PageStep step = follower.after(answer, list.size(), page);
-            if (step.kind == PageStep::Kind::Stop) stop = step.reason;
-            if (step.kind != PageStep::Kind::Next) break;
-            path = step.path;
-        }
-        EXPECT_EQ(orders, file["expect"]["orders"].get<std::size_t>()) << name;
-        if (file["expect"]["stop"].is_null()) {
-            EXPECT_FALSE(stop) << name << ": " << stop.value_or("");
-        } else {
-            ASSERT_TRUE(stop) << name;
-            EXPECT_NE(stop->find(file["expect"]["stop"].get<std::string>()), std::string::npos) << *stop;
+        for (const auto& [how, rewrite] : page_rewrites()) {
+            const std::string where = name + " (" + how + ")";
+            const json& pages = file.at("pages");
+            PageFollower follower({.path = "/orders", .base_url = "https://m.example"});
+            OrderPagesRead read;
+            std::string path = file.at("first");
+            for (std::int64_t page = 1; page <= 50; ++page) {
+                ASSERT_TRUE(pages.contains(path)) << where << " asked for " << path;
+                std::optional<std::string> link_header;
+                if (file.contains("headers") && file["headers"].contains(path))
+                    link_header = file["headers"][path].get<std::string>();
+                const json answer = rewrite(pages[path], link_header);
+                const json& list = answer.contains("orders")    ? answer["orders"]
+                                   : answer.contains("items")   ? answer["items"]
+                                   : answer.contains("content") ? answer["content"]
+                                                                : answer.at("data").at("orders");
+                const auto next =
+                    take_order_page(follower, read, answer, normalize_marketplace_orders(list, "items"), page,
+                                    link_header)
+                        .next_path;
+                if (!next) break;
+                path = *next;
+            }
+            EXPECT_EQ(read.orders.size(), file["expect"]["orders"].get<std::size_t>()) << where;
+            if (file["expect"]["stop"].is_null()) {
+                EXPECT_FALSE(read.stop_reason) << where << ": " << read.stop_reason.value_or("");
+            } else {
+                ASSERT_TRUE(read.stop_reason) << where;
+                EXPECT_NE(read.stop_reason->find(file["expect"]["stop"].get<std::string>()),
+                          std::string::npos)
+                    << where << ": " << *read.stop_reason;
+            }
         }
     }
 }
@@ -323,47 +355,81 @@ TEST(ListingPageCorpus, EveryListingPageThatSaysMoreIsRead) {
     }
 }
 
-TEST(OrderCorpus, EachLinesMoneyCountedOnceInKurus) {
+// The ways an order corpus is written again, each with the same meaning.
+const std::vector<std::pair<std::string, std::function<json(const json&)>>>& order_rewrites() {
+    static const std::vector<std::pair<std::string, std::function<json(const json&)>>> rewrites = {
+        {"as written", [](const json& orders) { return orders; }},
+        {"keys recased", [](const json& orders) { return testing::recased(orders); }},
+        {"numbers as text", [](const json& orders) { return testing::numbers_as_text(orders); }},
+        {"both", [](const json& orders) { return testing::recased(testing::numbers_as_text(orders)); }},
+    };
+    return rewrites;
+}
+
+void expect_order_figures(NormalizedMarketplaceOrder& order, const json& expect, const std::string& where) {
+    orders::settle_order_figures(order, order.lines);
+    EXPECT_DOUBLE_EQ(order.gross_total, expect["gross"].get<double>()) << where;
+    EXPECT_DOUBLE_EQ(order.discount_total, expect["discount"].get<double>()) << where;
+    EXPECT_DOUBLE_EQ(order.tax_total, expect["tax"].get<double>()) << where;
+    const Kurus payable = to_kurus(order.gross_total) - to_kurus(order.discount_total);
+    EXPECT_EQ(payable, to_kurus(expect["payable"].get<double>())) << where;
+    if (expect.contains("stated")) {
+        ASSERT_TRUE(order.stated_payable) << where;
+        EXPECT_EQ(to_kurus(*order.stated_payable), to_kurus(expect["stated"].get<double>())) << where;
+    }
+    // The invoiced lines add up to the payable total, and their VAT to the order's.
+    Kurus nets = 0, vat = 0;
+    std::vector<std::string> left_out;
+    ASSERT_EQ(order.lines.size(), expect["lines"].size()) << where;
+    for (std::size_t i = 0; i < order.lines.size(); ++i) {
+        const auto& line = order.lines[i];
+        const json& want = expect["lines"][i];
+        EXPECT_DOUBLE_EQ(line.line_total, want["net"].get<double>()) << where << " line " << i;
+        EXPECT_DOUBLE_EQ(line.discount_amount, want["discount"].get<double>()) << where << " line " << i;
+        if (want.contains("quantity")) {
+            EXPECT_EQ(line.quantity, want["quantity"]) << where;
+        }
+        if (want.contains("rate")) {
+            EXPECT_EQ(line.tax_rate,
+                      want["rate"].is_null() ? std::nullopt : std::optional(want["rate"].get<double>()))
+                << where << " line " << i;
+        }
+        EXPECT_GE(line.discount_amount, 0) << where;
+        if (orders::is_left_out_line(line)) {
+            left_out.push_back(line.product_name);
+            continue;
+        }
+        nets += to_kurus(line.line_total);
+        vat += to_kurus(line.tax_amount);
+    }
+    EXPECT_EQ(nets, payable) << where;
+    if (vat != 0) {
+        EXPECT_EQ(vat, to_kurus(order.tax_total)) << where;
+    }
+    EXPECT_EQ(left_out, expect.value("left_out", std::vector<std::string>{})) << where;
+}
+
+TEST(OrderCorpus, EachLinesMoneyCountedOnceInKurusHoweverItIsWritten) {
     for (const auto& [name, file] : corpus("orders")) {
-        OrderList read = normalize_marketplace_orders(file.at("orders"), file.value("lines_path", "items"));
-        ASSERT_EQ(read.size(), file.at("expect").size()) << name;
-        for (std::size_t n = 0; n < read.size(); ++n) {
-            NormalizedMarketplaceOrder& order = read[n];
-            const json& expect = file["expect"][n];
-            ASSERT_FALSE(order.unreadable_reason) << name << ": " << *order.unreadable_reason;
-            orders::settle_order_figures(order, order.lines);
-            const std::string where = fmt::format("{} {}", name, order.marketplace_order_id);
-            EXPECT_EQ(order.marketplace_order_id, expect["id"]) << where;
-            EXPECT_DOUBLE_EQ(order.gross_total, expect["gross"].get<double>()) << where;
-            EXPECT_DOUBLE_EQ(order.discount_total, expect["discount"].get<double>()) << where;
-            EXPECT_DOUBLE_EQ(order.tax_total, expect["tax"].get<double>()) << where;
-            const Kurus payable = to_kurus(order.gross_total) - to_kurus(order.discount_total);
-            EXPECT_EQ(payable, to_kurus(expect["payable"].get<double>())) << where;
-            // The invoiced lines add up to the payable total, and their VAT to the order's.
-            Kurus nets = 0, vat = 0;
-            std::vector<std::string> left_out;
-            for (std::size_t i = 0; i < order.lines.size(); ++i) {
-                const auto& line = order.lines[i];
-                const json& want = expect["lines"][i];
-                EXPECT_DOUBLE_EQ(line.line_total, want["net"].get<double>()) << where << " line " << i;
-                EXPECT_DOUBLE_EQ(line.discount_amount, want["discount"].get<double>())
-                    << where << " line " << i;
-                if (want.contains("quantity")) {
-                    EXPECT_EQ(line.quantity, want["quantity"]) << where;
-                }
-                EXPECT_GE(line.discount_amount, 0) << where;
-                if (orders::is_left_out_line(line)) {
-                    left_out.push_back(line.product_name);
+        for (const auto& [how, rewrite] : order_rewrites()) {
+            OrderList read =
+                normalize_marketplace_orders(rewrite(file.at("orders")), file.value("lines_path", "items"));
+            ASSERT_EQ(read.size(), file.at("expect").size()) << name;
+            for (std::size_t n = 0; n < read.size(); ++n) {
+                NormalizedMarketplaceOrder& order = read[n];
+                const json& expect = file["expect"][n];
+                const std::string where = fmt::format("{} {} ({})", name, order.marketplace_order_id, how);
+                EXPECT_EQ(order.marketplace_order_id, expect["id"]) << where;
+                if (expect.contains("unreadable")) {
+                    ASSERT_TRUE(order.unreadable_reason) << where;
+                    EXPECT_NE(order.unreadable_reason->find(expect["unreadable"].get<std::string>()),
+                              std::string::npos)
+                        << where << ": " << *order.unreadable_reason;
                     continue;
                 }
-                nets += to_kurus(line.line_total);
-                vat += to_kurus(line.tax_amount);
+                ASSERT_FALSE(order.unreadable_reason) << where << ": " << *order.unreadable_reason;
+                expect_order_figures(order, expect, where);
             }
-            EXPECT_EQ(nets, payable) << where;
-            if (vat != 0) {
-                EXPECT_EQ(vat, to_kurus(order.tax_total)) << where;
-            }
-            EXPECT_EQ(left_out, expect.value("left_out", std::vector<std::string>{})) << where;
         }
     }
 }

@@ -113,7 +113,7 @@ TEST(AnswerReaders, OrderLines) {
     line = parse_marketplace_order_line(j(R"({"title":"C","quantity":2,"price":5})"));
     EXPECT_EQ(line.line_total, 10.0);
     EXPECT_EQ(
-        error_of([] { parse_marketplace_order_line(j(R"({"price":"12,5"})")); }),
+        error_of([] { parse_marketplace_order_line(j(R"({"productName":"A","price":""})")); }),
         R"(Zorunlu sayısal alan bulunamadi: ["unitPrice", "unit_price", "price", "salePrice", "sale_price", "amount", "productPrice", "lineUnitPrice", "lineGrossAmount"])");
     EXPECT_EQ(error_of([] { parse_marketplace_order_line(j(R"({"price":1})")); }),
               R"(Zorunlu alan bulunamadi: ["productName", "product_name", "name", "title"])");
@@ -137,10 +137,16 @@ TEST(OrderNormalizer, TotalsIdsAndLinePaths) {
     ASSERT_EQ(order.lines.size(), 1u);
 
     order = normalize_marketplace_order(
-        j(R"({"orderId":"A","grossTotal":"x","items":[{"name":"a","lineTotal":3},{"name":"b","lineTotal":4}],"orderDate":1719662400000})"),
+        j(R"({"orderId":"A","grossTotal":null,"items":[{"name":"a","lineTotal":3},{"name":"b","lineTotal":4}],"orderDate":1719662400000})"),
         "items");
     EXPECT_EQ(order.gross_total, 7.0);
     EXPECT_EQ(order.ordered_at, "2024-06-29T12:00:00+00:00");
+    // A total that is there but that no rule reads is not understood: the order is not read.
+    EXPECT_EQ(error_of([] {
+                  normalize_marketplace_order(
+                      j(R"({"id":"A","grossTotal":"x","items":[{"name":"a","price":1}]})"), "items");
+              }),
+              R"(Sipariş brüt tutarı okunamadı: "x")");
 
     EXPECT_EQ(error_of([] { normalize_marketplace_order(j(R"({"id":1,"items":{}})"), "items"); }),
               "JSON array path liste degil: items");

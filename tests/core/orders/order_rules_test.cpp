@@ -137,6 +137,9 @@ TEST(OrderStateTest, EachMarketplacesWordsForClosedUnpaidAndHeldOrders) {
         {"UnSupplied", S::Closed, "teslim edilememiş"},
         {"UnDelivered", S::Closed, "teslim edilememiş"},
         {"UnDeliveredAndReturned", S::Closed, "iade edilmiş"},
+        // A package the seller split: Trendyol's new packages carry its lines.
+        {"UnPacked", S::Closed, "bölünüp yeni paketlere aktarılmış"},
+        {"unpacked", S::Closed, "bölünüp yeni paketlere aktarılmış"},
         {"Awaiting", S::AwaitingPayment, std::nullopt},
         {"Created", S::Open, std::nullopt},
         {"Picking", S::Open, std::nullopt},
@@ -262,11 +265,13 @@ TEST(OrderFiguresTest, AnInvoiceCountsTheOpenLinesNetOfTheirDiscounts) {
     EXPECT_DOUBLE_EQ(figures.gross_total, 30);
     EXPECT_DOUBLE_EQ(figures.discount_total, 10);
 
-    // Neither a closed nor a discounted line: the order's own figures stand.
+    // The invoice is made of the lines even where the order states another gross (the two
+    // are compared before a draft); a VAT no line names is the order's.
     figures = {.gross_total = 120, .tax_total = 20, .discount_total = 0};
     lines = {{1, 100, 100, 0, 0, "Created"}};
     settle_order_figures(figures, lines);
-    EXPECT_DOUBLE_EQ(figures.gross_total, 120);
+    EXPECT_DOUBLE_EQ(figures.gross_total, 100);
+    EXPECT_DOUBLE_EQ(figures.tax_total, 20);
 }
 
 }  // namespace

@@ -73,6 +73,8 @@ export interface MarketplaceOrderListItem {
   matched_item_count: number;
   /** The order time as the marketplace wrote it when it could not be read; `ordered_at` is null then. */
   ordered_at_text: string | null;
+  /** What the customer pays: the gross less the discounts, as the detail and the invoice. */
+  payable_total: number | null;
 }
 
 export interface InvoiceListItem {
@@ -94,6 +96,8 @@ export interface InvoiceListItem {
   currency: string;
   /** The document's https address as the seller gave it; null until given. */
   seller_document_url: string | null;
+  /** What the invoice bills: its order's gross less the discounts. */
+  payable_total: number | null;
 }
 
 export interface OrdersInvoicesOverview {
@@ -159,6 +163,12 @@ export interface MarketplaceOrderDetail {
   invoiced_gross_total: number | null;
   invoiced_discount_total: number | null;
   invoiced_tax_total: number | null;
+  /** What the order says its customer pays; null where it says nothing. */
+  stated_payable: number | null;
+  /** Why the lines and `stated_payable` make no invoice (both figures and the reason); null where they agree. */
+  payable_disagreement: string | null;
+  /** The seller confirmed the lines stand, so a draft is made of them. */
+  payable_confirmed: boolean;
 }
 
 /** Answer of drafting one order and of sending one invoice's link. */
@@ -254,6 +264,8 @@ export interface OrderCommands {
   /** Every order of the profile whose order number or marketplace id holds the text (at most 50, newest first). */
   search_marketplace_orders: { args: { query: string }; answer: MarketplaceOrderListItem[] };
   marketplace_order_detail: { args: { orderId: number }; answer: MarketplaceOrderDetail };
+  /** The seller's word on an order whose lines disagree with its stated payable: which of the two stands. */
+  confirm_order_payable: { args: { orderId: number; stands: 'lines' | 'stated' }; answer: MarketplaceOrderDetail };
   create_invoice_draft_for_order: { args: { orderId: number }; answer: InvoiceStatusResult };
   create_invoice_drafts_for_pending_orders: { args: { limit: number }; answer: InvoiceDraftBatchResult };
   issue_invoice: { args: { invoiceId: number }; answer: InvoiceDocumentResult };

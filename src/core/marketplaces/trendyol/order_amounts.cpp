@@ -3,22 +3,36 @@
 #include <algorithm>
 
 #include "core/marketplaces/order_amounts.hpp"
+#include "core/marketplaces/order_values.hpp"
+#include "platform/error.hpp"
 
 namespace velmora::marketplace {
 
 namespace {
 
+// An amount under the first of `keys` that holds one, read by the one rule of order figures.
+std::optional<double> amount(const Json& value, Keys keys) {
+    return order_figure(FoldedMembers(value), keys, FigureKind::money, "Trendyol paket tutarı");
+}
+
 // The sum of the values present under the first key of each alias list; none when none is.
 std::optional<double> sum_present(const Json& value, Keys first, Keys second) {
-    const auto a = json_first_decimal(value, first);
-    const auto b = json_first_decimal(value, second);
+    const auto a = amount(value, first);
+    const auto b = amount(value, second);
     if (!a && !b) return std::nullopt;
     return a.value_or(0) + b.value_or(0);
 }
 
 void read_line(const Json& json, NormalizedMarketplaceOrderLine& line) {
-    const auto gross = json_first_decimal(json, {"lineGrossAmount", "amount"});
-    const auto net = json_first_decimal(json, {"lineUnitPrice", "price"});
+    // Trendyol names its line's VAT rate in percent `vatBaseAmount` (8, 10, 20); everywhere
+    // else a key of that name is a base, never a rate.
+    if (!line.tax_rate)
+        if (const auto rate =
+                order_figure(FoldedMembers(json), {"vatBaseAmount"}, FigureKind::rate, "KDV oranı");
+            rate && *rate >= 0 && *rate < 100)
+            line.tax_rate = rate;
+    const auto gross = amount(json, {"lineGrossAmount", "amount"});
+    const auto net = amount(json, {"lineUnitPrice", "price"});
     const auto discount =
         sum_present(json, {"lineSellerDiscount", "discount"}, {"lineTyDiscount", "tyDiscount"});
     double unit_net = 0;
@@ -33,7 +47,7 @@ void read_line(const Json& json, NormalizedMarketplaceOrderLine& line) {
         return;  // the shared reader's line total stands
     }
     const auto quantity = static_cast<double>(std::max<std::int64_t>(1, line.quantity));
-    line.unit_price = unit_net;
+    line.unit_price = round_money(unit_net);
     line.line_total = round_money(unit_net * quantity);
     line.discount_amount = round_money(unit_discount * quantity);
 }
@@ -49,6 +63,20 @@ void add_included_vat(NormalizedMarketplaceOrder& order) {
     if (order.tax_total == 0) order.tax_total = round_money(sum);
 }
 
+// One package's amounts over what the shared reader made of it.
+void read_package(const Json& package, const std::string& items_path, NormalizedMarketplaceOrder& order) {
+    const Json& lines = json_array_at_path(package, {items_path, "items", "lines", "orderLines"});
+    for (std::size_t n = 0; n < order.lines.size() && n < lines.size(); ++n)
+        read_line(lines[n], order.lines[n]);
+    if (const auto gross = amount(package, {"packageGrossAmount", "grossAmount"})) order.gross_total = *gross;
+    if (const auto total = amount(package, {"packageTotalDiscount"}))
+        order.discount_total = *total;
+    else if (const auto both = sum_present(package, {"packageSellerDiscount", "totalDiscount"},
+                                           {"packageTyDiscount", "totalTyDiscount"}))
+        order.discount_total = *both;
+    add_included_vat(order);
+}
+
 }  // namespace
 
 void read_trendyol_package_amounts(const Json& packages, const std::string& items_path, OrderList& orders) {
@@ -56,17 +84,12 @@ void read_trendyol_package_amounts(const Json& packages, const std::string& item
         NormalizedMarketplaceOrder& order = orders[i];
         const Json& package = packages[i];
         if (order.unreadable_reason || !package.is_object()) continue;
-        const Json& lines = json_array_at_path(package, {items_path, "items", "lines", "orderLines"});
-        for (std::size_t n = 0; n < order.lines.size() && n < lines.size(); ++n)
-            read_line(lines[n], order.lines[n]);
-        if (const auto gross = json_first_decimal(package, {"packageGrossAmount", "grossAmount"}))
-            order.gross_total = *gross;
-        if (const auto total = json_first_decimal(package, {"packageTotalDiscount"}))
-            order.discount_total = *total;
-        else if (const auto both = sum_present(package, {"packageSellerDiscount", "totalDiscount"},
-                                               {"packageTyDiscount", "totalTyDiscount"}))
-            order.discount_total = *both;
-        add_included_vat(order);
+        // A figure no rule reads leaves the package unread with its reason, never a default.
+        try {
+            read_package(package, items_path, order);
+        } catch (const Error& e) {
+            order.unreadable_reason = e.what();
+        }
     }
 }
 

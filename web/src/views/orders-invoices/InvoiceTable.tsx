@@ -89,7 +89,7 @@ export function InvoiceTable({ state, busy }: { state: OrdersInvoicesState; busy
                 </strong>
                 <small>{formatShortDateTime(invoice.issued_at ?? invoice.updated_at)}</small>
                 <small className="invoice-amount" data-testid="invoice-amount">
-                  {formatMoney(invoice.gross_total, invoice.currency)}
+                  {formatMoney(invoice.payable_total ?? invoice.gross_total, invoice.currency)}
                 </small>
               </span>
               <span className="text-clip" title={invoice.marketplace_name}>

@@ -104,7 +104,7 @@ function OrderRow({ order, selected, onSelect }: { order: MarketplaceOrderListIt
         </small>
       </span>
       <span className="order-card-figures">
-        <strong>{formatMoney(order.gross_total, order.currency)}</strong>
+        <strong data-testid="order-amount">{formatMoney(order.payable_total ?? order.gross_total, order.currency)}</strong>
         <span className={`status-pill order-status-pill ${pill.tone}`}>
           {pill.label} · {order.matched_item_count}/{order.item_count} eşleşti
         </span>

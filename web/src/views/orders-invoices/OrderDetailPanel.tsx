@@ -6,6 +6,7 @@ import type { MarketplaceOrderListItem } from '../../api/orders';
 import { stateWordText } from '../../components/stateWords';
 import { formatCount, formatMoney, formatShortDateTime } from '../../format';
 import { invoiceStatusPill, noDraftReason, orderDate, orderTitle } from './ordersInvoices';
+import { PayableCheck } from './PayableCheck';
 import { useOrderDetail } from './useOrderDetail';
 
 interface DetailPanelProps {
@@ -15,7 +16,7 @@ interface DetailPanelProps {
 }
 
 export function OrderDetailPanel({ order, draftEnabled, onDraft }: DetailPanelProps) {
-  const { detail, isLoading, error } = useOrderDetail(order?.id ?? null, order?.updated_at ?? null);
+  const { detail, isLoading, error, replace } = useOrderDetail(order?.id ?? null, order?.updated_at ?? null);
   if (!order) {
     return (
       <aside className="order-detail-panel">
@@ -41,8 +42,8 @@ export function OrderDetailPanel({ order, draftEnabled, onDraft }: DetailPanelPr
         <dd>
           {order.item_count} kalem · {order.matched_item_count} eşleşti
         </dd>
-        <dt>Tutar</dt>
-        <dd>{formatMoney(order.gross_total, order.currency)}</dd>
+        <dt>Ödenecek tutar</dt>
+        <dd>{formatMoney(order.payable_total ?? order.gross_total, order.currency)}</dd>
         <dt>Son güncelleme</dt>
         <dd>{formatShortDateTime(order.updated_at)}</dd>
       </dl>
@@ -64,6 +65,7 @@ export function OrderDetailPanel({ order, draftEnabled, onDraft }: DetailPanelPr
               {detail.state_reason}
             </div>
           )}
+          <PayableCheck detail={detail} onConfirmed={replace} />
           {detail.invoice_change_message && (
             <div className="order-readiness-warning text-wrap" data-testid="order-invoice-change">
               {detail.invoice_change_message}

@@ -16,6 +16,7 @@ import {
   orderDate,
   orderImportRequest,
   orderTitle,
+  payableChoices,
   progressTitle,
   progressWidth,
   providerFormOf,
@@ -40,6 +41,7 @@ const order = (fields: Partial<MarketplaceOrderListItem>): MarketplaceOrderListI
   item_count: 1,
   matched_item_count: 0,
   ordered_at_text: null,
+  payable_total: 10,
   ...fields,
 });
 
@@ -58,6 +60,7 @@ const overviewOf = (orders: MarketplaceOrderListItem[], counts: Partial<OrdersIn
 const invoice = (fields: Partial<InvoiceListItem>): InvoiceListItem => ({
   id: 7,
   gross_total: 100,
+  payable_total: 100,
   currency: 'TRY',
   order_id: 1,
   marketplace_name: 'Trendyol',
@@ -308,5 +311,18 @@ describe('provider form', () => {
       is_active: true,
     });
     expect(EMPTY_PROVIDER_FORM.credentials).toBe('{\n  "api_key": "",\n  "api_secret": ""\n}');
+  });
+});
+
+describe('payableChoices', () => {
+  it.each([
+    // stated, lines' payable, may the stated figure stand
+    [90, 100, true],
+    [0, 100, true],
+    [999, 100, false],
+    [-200, 300, false],
+    [null, 100, false],
+  ])('a stated %s over lines of %s: stated may stand %s', (stated, lines, expected) => {
+    expect(payableChoices({ stated_payable: stated, invoiced_total: lines })).toEqual({ lines: true, stated: expected });
   });
 });

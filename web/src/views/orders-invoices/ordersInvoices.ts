@@ -6,6 +6,7 @@ import type { JobRow } from '../../api/jobs';
 import type {
   InvoiceListItem,
   InvoiceProviderAccount,
+  MarketplaceOrderDetail,
   MarketplaceOrderListItem,
   OrderImportProgress,
   OrdersInvoicesOverview,
@@ -346,4 +347,16 @@ export function providerSaveRequest(form: ProviderForm): SaveInvoiceProviderAcco
     settings: form.settings,
     is_active: form.isActive,
   };
+}
+
+/** Which figures of an order that disagrees with its lines the seller may confirm: the
+ * lines always; the marketplace's stated payable only where it is below them and not below
+ * zero (the lines then carry the difference as a discount). */
+export function payableChoices(detail: Pick<MarketplaceOrderDetail, 'stated_payable' | 'invoiced_total'>): {
+  lines: boolean;
+  stated: boolean;
+} {
+  const stated = detail.stated_payable;
+  const lines = detail.invoiced_total;
+  return { lines: true, stated: stated !== null && lines !== null && stated >= 0 && stated < lines };
 }

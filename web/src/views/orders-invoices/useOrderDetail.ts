@@ -2,7 +2,7 @@
 // row's update time does (an import or an invoice step rewrote it); an answer that
 // arrives after the shown order changed again is dropped.
 
-import { useEffect, useState } from 'react';
+import { useCallback, useEffect, useState } from 'react';
 import { call } from '../../api/commands';
 import type { MarketplaceOrderDetail } from '../../api/orders';
 import { errorText, hasBridge } from '../../bridge';
@@ -13,9 +13,14 @@ export interface OrderDetailState {
   error: string | null;
 }
 
+export interface OrderDetail extends OrderDetailState {
+  /** Shows a detail a command answered (a confirmation) in place of the one read. */
+  replace: (detail: MarketplaceOrderDetail) => void;
+}
+
 const NONE: OrderDetailState = { detail: null, isLoading: false, error: null };
 
-export function useOrderDetail(orderId: number | null, updatedAt: string | null = null): OrderDetailState {
+export function useOrderDetail(orderId: number | null, updatedAt: string | null = null): OrderDetail {
   const [state, setState] = useState<OrderDetailState>(NONE);
   useEffect(() => {
     if (orderId === null || !hasBridge()) {
@@ -32,5 +37,10 @@ export function useOrderDetail(orderId: number | null, updatedAt: string | null 
       current = false;
     };
   }, [orderId, updatedAt]);
-  return state;
+  const replace = useCallback(
+    (detail: MarketplaceOrderDetail) =>
+      setState((previous) => (previous.detail?.id === detail.id ? { detail, isLoading: false, error: null } : previous)),
+    [],
+  );
+  return { ...state, replace };
 }
