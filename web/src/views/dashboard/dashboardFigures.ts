@@ -18,6 +18,8 @@ export interface DashboardInputs {
     failed_price_stock_changes: number;
     catalog_pending_count: number;
     active_import_job_count: number;
+    /** The status of the source's last import run ("running" while one goes on). */
+    last_import_status?: string | null;
   }[];
   marketplaceAccounts: readonly {
     marketplace_code: string;
@@ -25,7 +27,7 @@ export interface DashboardInputs {
     credentials_encrypted: string | null;
     key_refused_at?: string | null;
   }[];
-  jobs: readonly { status: string }[];
+  jobs: readonly { status: string; job_type?: string }[];
   /** Publications refused at their last send, null until counted. */
   failedPublications?: { failed_count: number; partial_count: number } | null;
   /** Why the product list or its totals could not be read. */
@@ -88,6 +90,10 @@ export function dashboardFigures({
   );
   const failedJobCount = countWhere(jobs, (job) => job.status === 'failed');
   const runningJobCount = countWhere(jobs, (job) => job.status === 'running');
+  // An import started from the form is no job: its run (kept by the native side, and read
+  // again after the window reloads) is active work too, once, beside an import job's.
+  const runningImportJobCount = countWhere(jobs, (job) => job.status === 'running' && job.job_type === 'import_xml');
+  const runningImportCount = countWhere(xmlSources, (s) => s.last_import_status === 'running');
   const waitingJobCount = countWhere(jobs, (job) => job.status === 'pending' || job.status === 'running');
   const priceStockChangeCount = sumOf(
     xmlSources,
@@ -123,6 +129,6 @@ export function dashboardFigures({
     criticalCount: failedJobCount + failedPriceStockSourceCount + catalogPendingSourceCount + failedPublicationCount,
     waitingCount: waitingJobCount + priceStockChangeCount,
     // Work that runs now: a pending import (a retry waiting its turn) is waiting, not active.
-    activeWorkCount: runningJobCount,
+    activeWorkCount: runningJobCount + Math.max(0, runningImportCount - runningImportJobCount),
   };
 }
