@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <fmt/format.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -116,6 +117,18 @@ void write_file_durably(const std::filesystem::path& file, std::string_view cont
     }
     partial.commit();
     fsync_folder(file.parent_path());
+}
+
+bool disk_full(int error_code, const std::filesystem::path& place) {
+    if (error_code == ENOSPC || error_code == EDQUOT) return true;
+    if (place.empty()) return false;
+    struct statvfs status {};
+    return ::statvfs(place.c_str(), &status) == 0 && status.f_bavail == 0;
+}
+
+std::string write_failure_text(std::string_view what, bool full, std::string_view detail) {
+    if (full) return fmt::format("Diskte yer kalmadı; {} kaydedilemedi. Ayrıntı: {}", what, detail);
+    return fmt::format("{} kaydedilemedi. Ayrıntı: {}", what, detail);
 }
 
 }  // namespace velmora::file_io

@@ -59,4 +59,13 @@ bool is_partial_name(std::string_view file_name);
 //! (the file left as it was).
 void write_file_durably(const std::filesystem::path& file, std::string_view content);
 
+//! Whether a write failed for want of room: the system said so (`error_code` ENOSPC or
+//! EDQUOT), or the file system of `place` has no free block left.
+bool disk_full(int error_code, const std::filesystem::path& place = {});
+
+//! The seller's sentence for what could not be written: "Diskte yer kalmadı; <what>
+//! kaydedilemedi. Ayrıntı: <detail>" when the disk is full, else "<what> kaydedilemedi.
+//! Ayrıntı: <detail>", `detail` being the engine's own words.
+std::string write_failure_text(std::string_view what, bool full, std::string_view detail);
+
 }  // namespace velmora::file_io

@@ -261,11 +261,11 @@ test('a verification while Trendyol does not answer leaves the working account a
     await expect(refusal).toContainText(`Trendyol cevap vermedi: Trendyol`);
     expect(await account()).toMatchObject({ is_active: 1, key_refused_at: null });
   }
-  // No answer at all: the check gives up after its time-out and says so.
+  // No answer at all: the check gives up after its time-out and says so; the typed keys are not saved.
   trendyol.outage = 'hang';
   await verifyButton.click();
   await expect(marketplaces.connectionForm.getByRole('alert')).toHaveText(
-    'Trendyol cevap vermedi: istek zaman aşımına uğradı. API bilgileri doğrulanamadı; hesap olduğu gibi bırakıldı. Biraz sonra yeniden deneyin.',
+    'API bilgileri kaydedilmedi: Trendyol cevap vermedi: istek zaman aşımına uğradı. API bilgileri doğrulanamadı; hesap olduğu gibi bırakıldı. Biraz sonra yeniden deneyin.',
     { timeout: 20_000 },
   );
   expect(await account()).toMatchObject({ is_active: 1, key_refused_at: null });

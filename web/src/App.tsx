@@ -7,7 +7,7 @@ import { ProductFiltersStore } from './components/productFilters';
 import { LinkedJobsStore } from './frame/LinkedJobsStore';
 import { LinksProvider, useNewLinkBoard, type ViewPlace } from './frame/links';
 import type { LoaderKey } from './frame/loads';
-import { createAdmission, type ViewKey } from './frame/navigation';
+import { createAdmission, rememberedView, rememberView, type ViewKey } from './frame/navigation';
 import { Announcer } from './frame/Announcer';
 import { DataFolderNotice } from './frame/DataFolderNotice';
 import { ProfileSwitchBanner } from './frame/ProfileSwitchBanner';
@@ -41,7 +41,8 @@ const LOCAL_CATALOG_PAGES: Partial<Record<ViewKey, LocalCatalogPage>> = {
 const admission = createAdmission(BUILT_VIEWS);
 
 export function App() {
-  const [activeView, setActiveView] = useState<ViewKey>(admission.initialView);
+  const [activeView, setActiveView] = useState<ViewKey>(() => admission.startView(rememberedView()));
+  useEffect(() => rememberView(activeView), [activeView]);
   const frame = useFrameProfiles();
   const { refreshDatabaseStatus, refreshProfiles, setProfileMessage, isCatalogReadOnly, current } = frame;
   const links = useNewLinkBoard();

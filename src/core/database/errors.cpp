@@ -1,11 +1,19 @@
 #include "core/database/errors.hpp"
 
 #include <fmt/format.h>
+#include <sqlite3.h>
+
+#include "platform/file_io.hpp"
 
 namespace velmora::db {
 
 DriverError DriverError::from_sqlite(int result_code, std::string_view message) {
     const int primary = result_code & 0xFF;
+    // A write the disk refused is said to the seller in Turkish, with the engine's words.
+    if (primary == SQLITE_FULL)
+        return DriverError(Kind::Database, file_io::write_failure_text("veriler", true, message), primary);
+    if (primary == SQLITE_IOERR || primary == SQLITE_READONLY)
+        return DriverError(Kind::Database, file_io::write_failure_text("Veriler", false, message), primary);
     return DriverError(Kind::Database,
                        fmt::format("error returned from database: (code: {}) {}", primary, message), primary);
 }

@@ -12,7 +12,9 @@ namespace velmora::db {
 
 //! An error of the database driver (our pool over libsqlite3), in the driver's English
 //! wording: "error returned from database: (code: N) message", a pool time-out, a closed
-//! pool or an input/output failure.
+//! pool or an input/output failure. A write the disk refused is said in Turkish: "Diskte
+//! yer kalmadı; veriler kaydedilemedi. Ayrıntı: <SQLite's words>" for a full disk,
+//! "Veriler kaydedilemedi. Ayrıntı: …" for an I/O failure or a read-only file.
 class DriverError : public Error {
 public:
     enum class Kind { Database, PoolTimedOut, PoolClosed, Io };

@@ -1,27 +1,15 @@
 #include "core/exports/csv_exporter.hpp"
 
 #include <fmt/format.h>
-#include <unistd.h>
 
+#include <system_error>
+
+#include "core/exports/export_files.hpp"
 #include "core/exports/export_query.hpp"
 #include "platform/error.hpp"
+#include "platform/file_io.hpp"
 
 namespace velmora::exports {
-
-namespace {
-
-class FileCloser {
-public:
-    explicit FileCloser(int fd) : fd_(fd) {}
-    ~FileCloser() { ::close(fd_); }
-    FileCloser(const FileCloser&) = delete;
-    FileCloser& operator=(const FileCloser&) = delete;
-
-private:
-    int fd_;
-};
-
-}  // namespace
 
 const CsvLayout* find_csv_layout(const std::optional<std::string>& profile) {
     if (!profile || *profile == "standard") return &standard_csv_layout();
@@ -33,13 +21,10 @@ const CsvLayout* find_csv_layout(const std::optional<std::string>& profile) {
 ProductExportResult export_csv(const db::Pool& pool, const std::filesystem::path& folder,
                                const ExportFilter& filter, const CsvLayout& layout, clock::TimePoint now) {
     const std::string base = std::string(layout.prefix) + export_stamp(now);
-    CreatedFile file = create_export_file(folder, base, ".csv", layout.create_error);
-    FileCloser closer(file.fd);
+    PartFile part(folder, base + ".csv", layout.create_error);
     std::uint64_t rows = 0;
     {
-        // Declared before the transaction, so the writer's buffer reaches the file
-        // also when the query fails.
-        CsvWriter writer(file.fd);
+        CsvWriter writer(part.fd());
         writer.write_record(layout.header);
         db::Transaction snapshot = pool.begin();
         {
@@ -47,9 +32,22 @@ ProductExportResult export_csv(const db::Pool& pool, const std::filesystem::path
             bind_export_filter(statement, filter, layout.searched_columns);
             rows = layout.write_rows(statement, writer);
         }
-        if (auto error = writer.flush()) throw Error(fmt::format(fmt::runtime(layout.flush_error), *error));
+        if (auto error = writer.flush()) {
+            if (error->disk_full) throw Error(file_io::write_failure_text("CSV dosyası", true, error->text));
+            throw Error(fmt::format(fmt::runtime(layout.flush_error), error->text));
+        }
     }
-    return ProductExportResult{export_path_text(file.path), rows, 0, {}};
+    if (const int error = part.close()) {
+        const std::string text = std::system_category().message(error);
+        if (file_io::disk_full(error, folder))
+            throw Error(file_io::write_failure_text("CSV dosyası", true, text));
+        throw Error(fmt::format(fmt::runtime(layout.flush_error), text));
+    }
+    // Only a whole file takes its name in the folder.
+    const std::filesystem::path final_path =
+        publish_export_file(part.path(), folder, base, ".csv", layout.create_error);
+    part.release();
+    return ProductExportResult{export_path_text(final_path), rows, 0, {}};
 }
 
 }  // namespace velmora::exports

@@ -10,24 +10,26 @@
 #include <system_error>
 
 #include "platform/error.hpp"
+#include "platform/file_io.hpp"
 
 namespace velmora::exports {
 
 namespace {
 
-[[noreturn]] void fail_write(const std::string& reason) {
-    throw Error(fmt::format("CSV dosyası yazılamadı: {}", reason));
+[[noreturn]] void fail_write(const WriteFailure& failure) {
+    if (failure.disk_full) throw Error(file_io::write_failure_text("CSV dosyası", true, failure.text));
+    throw Error(fmt::format("CSV dosyası yazılamadı: {}", failure.text));
 }
 
 // Writes every byte, repeating interrupted writes; a write that takes no byte fails.
-std::optional<std::string> write_all(int fd, const char* data, std::size_t size) {
+std::optional<WriteFailure> write_all(int fd, const char* data, std::size_t size) {
     while (size > 0) {
         const ssize_t written = ::write(fd, data, size);
         if (written < 0) {
             if (errno == EINTR) continue;
-            return std::system_category().message(errno);
+            return WriteFailure{file_io::disk_full(errno), std::system_category().message(errno)};
         }
-        if (written == 0) return std::string("failed to write whole buffer");
+        if (written == 0) return WriteFailure{false, "failed to write whole buffer"};
         data += written;
         size -= static_cast<std::size_t>(written);
     }
@@ -38,7 +40,7 @@ std::optional<std::string> write_all(int fd, const char* data, std::size_t size)
 
 CsvWriter::~CsvWriter() { (void)flush(); }
 
-std::optional<std::string> CsvWriter::flush() {
+std::optional<WriteFailure> CsvWriter::flush() {
     if (used_ == 0) return std::nullopt;
     auto error = write_all(fd_, buffer_.data(), used_);
     used_ = 0;

@@ -30,6 +30,12 @@ struct CsvCell {
     CsvCell(const NumberText& n);               // NOLINT
 };
 
+//! A write that failed: whether the disk was full, and the system's text.
+struct WriteFailure {
+    bool disk_full = false;
+    std::string text;
+};
+
 class CsvWriter {
 public:
     static constexpr std::size_t kBufferSize = 8192;
@@ -40,8 +46,9 @@ public:
     CsvWriter(const CsvWriter&) = delete;
     CsvWriter& operator=(const CsvWriter&) = delete;
 
-    //! One record from the cells in order. Throws velmora::Error
-    //! "CSV dosyası yazılamadı: {}" at the first failed write.
+    //! One record from the cells in order. Throws velmora::Error at the first failed
+    //! write: "Diskte yer kalmadı; CSV dosyası kaydedilemedi. Ayrıntı: {}" on a full disk,
+    //! else "CSV dosyası yazılamadı: {}".
     void write_record(std::span<const CsvCell> cells);
     void write_record(std::initializer_list<CsvCell> cells) {
         write_record(std::span<const CsvCell>(cells.begin(), cells.size()));
@@ -53,8 +60,8 @@ public:
     //! apostrophe, which spreadsheets show as text and shop importers strip again.
     void write_field(const CsvCell& cell);
 
-    //! Writes the buffer out; answers the system's error text on failure.
-    std::optional<std::string> flush();
+    //! Writes the buffer out; answers the failure, if any.
+    std::optional<WriteFailure> flush();
 
 private:
     void put(std::string_view bytes);

@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <fmt/format.h>
 #include <stdio.h>
+#include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,6 +13,7 @@
 
 #include "core/text_bounds.hpp"
 #include "platform/error.hpp"
+#include "platform/file_io.hpp"
 #include "platform/text.hpp"
 
 namespace velmora::exports {
@@ -77,21 +80,30 @@ std::string export_stamp(clock::TimePoint time) {
     return std::string(buffer, size);
 }
 
-CreatedFile create_export_file(const std::filesystem::path& folder, std::string_view base,
-                               std::string_view extension, std::string_view create_error) {
-    int last_error = EEXIST;
-    for (int attempt = 1; attempt <= kMaxAttempts; ++attempt) {
-        std::filesystem::path path = numbered(folder, base, extension, attempt);
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        if (fd >= 0) return CreatedFile{fd, std::move(path)};
-        last_error = errno;
-        if (last_error == EINTR) {
-            --attempt;
-            continue;
-        }
-        if (last_error != EEXIST) break;
+PartFile::PartFile(const std::filesystem::path& folder, std::string_view name,
+                   std::string_view create_error) {
+    constexpr std::string_view kSuffix = ".part";
+    std::string pattern = (folder / fmt::format(".{}.XXXXXX{}", name, kSuffix)).string();
+    fd_ = ::mkstemps(pattern.data(), static_cast<int>(kSuffix.size()));
+    if (fd_ < 0) {
+        const int error = errno;
+        if (file_io::disk_full(error, folder))
+            throw Error(file_io::write_failure_text("Export dosyası", true, system_text(error)));
+        throw Error(fmt::format(fmt::runtime(create_error), system_text(error)));
     }
-    throw Error(fmt::format(fmt::runtime(create_error), system_text(last_error)));
+    ::fchmod(fd_, 0644);  // as readable as an export, not private like a temporary
+    path_ = pattern;
+}
+
+PartFile::~PartFile() {
+    if (fd_ >= 0) ::close(fd_);
+    if (!path_.empty()) ::unlink(path_.c_str());
+}
+
+int PartFile::close() {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd >= 0 && ::close(fd) != 0 ? errno : 0;
 }
 
 std::filesystem::path publish_export_file(const std::filesystem::path& from,

@@ -35,17 +35,29 @@ void create_export_folder(const std::filesystem::path& folder);
 //! The UTC time as "%Y%m%d%H%M%S".
 std::string export_stamp(clock::TimePoint time);
 
-//! An export file opened for writing that did not exist before.
-struct CreatedFile {
-    int fd = -1;
-    std::filesystem::path path;
-};
+//! An export written under a hidden temporary name in the export folder (".<name>.XXXXXX.part",
+//! which the list of exports leaves out), moved into place only when whole; removed when
+//! dropped before that, so a failed write leaves nothing behind.
+class PartFile {
+public:
+    //! Creates the file for `<name>`; throws `create_error` with the system's text
+    //! (a full disk said as such).
+    PartFile(const std::filesystem::path& folder, std::string_view name, std::string_view create_error);
+    ~PartFile();
+    PartFile(const PartFile&) = delete;
+    PartFile& operator=(const PartFile&) = delete;
 
-//! Creates `folder/<base><extension>` exclusively; when that name exists, the first free
-//! of `<base>-2<extension>`, `<base>-3<extension>`, ... Another failure throws
-//! `create_error` with the system's text in place of "{}".
-CreatedFile create_export_file(const std::filesystem::path& folder, std::string_view base,
-                               std::string_view extension, std::string_view create_error);
+    int fd() const { return fd_; }
+    const std::filesystem::path& path() const { return path_; }
+    //! Closes the file; answers the system's error number of a failed close, 0 when none.
+    int close();
+    //! The file was moved into place: it stays.
+    void release() { path_.clear(); }
+
+private:
+    int fd_ = -1;
+    std::filesystem::path path_;
+};
 
 //! Moves the finished file `from` to `folder/<base><extension>` (or the first free name
 //! with a suffix, as above) without replacing any file; throws `move_error` with the

@@ -10,9 +10,11 @@
 #include <cmath>
 #include <system_error>
 
+#include "core/exports/export_files.hpp"
 #include "core/exports/export_query.hpp"
 #include "core/exports/standard_export.hpp"
 #include "platform/error.hpp"
+#include "platform/file_io.hpp"
 
 namespace velmora::exports {
 
@@ -96,32 +98,6 @@ private:
     lxw_workbook* book_ = nullptr;
 };
 
-// A temporary file in the export folder, removed unless it was moved away.
-class TemporaryFile {
-public:
-    explicit TemporaryFile(const std::filesystem::path& folder) {
-        std::string pattern = (folder / ".quorrin-products-XXXXXX.xlsx.part").string();
-        const int fd = ::mkstemps(pattern.data(), 10);
-        if (fd < 0) {
-            throw Error(fmt::format("XLSX dosyası yazılamadı: {}", std::system_category().message(errno)));
-        }
-        ::fchmod(fd, 0644);  // as readable as the CSV files, not private like a temporary
-        ::close(fd);
-        path_ = pattern;
-    }
-    ~TemporaryFile() {
-        if (!path_.empty()) ::unlink(path_.c_str());
-    }
-    TemporaryFile(const TemporaryFile&) = delete;
-    TemporaryFile& operator=(const TemporaryFile&) = delete;
-
-    const std::filesystem::path& path() const { return path_; }
-    void release() { path_.clear(); }
-
-private:
-    std::filesystem::path path_;
-};
-
 }  // namespace
 
 std::string cell_text(std::string_view value, bool& cut) {
@@ -184,7 +160,8 @@ std::optional<std::string> write_xlsx_export_row(lxw_worksheet* sheet, lxw_row_t
 ProductExportResult export_xlsx(const db::Pool& pool, const std::filesystem::path& folder,
                                 const ExportFilter& filter, clock::TimePoint now, lxw_row_t first_data_row) {
     const std::string base = "quorrin-products-" + export_stamp(now);
-    TemporaryFile part(folder);
+    PartFile part(folder, base + ".xlsx", "XLSX dosyası yazılamadı: {}");
+    (void)part.close();  // the workbook opens the file itself
     Workbook book(part.path(), folder);
 
     lxw_format* bold = workbook_add_format(book.get());
@@ -224,7 +201,9 @@ ProductExportResult export_xlsx(const db::Pool& pool, const std::filesystem::pat
     }
 
     if (lxw_error error = book.close(); error != LXW_NO_ERROR) {
-        throw Error(fmt::format("XLSX dosyası yazılamadı: {}", lxw_strerror(error)));
+        const int system_error = errno;
+        throw Error(file_io::write_failure_text("XLSX dosyası", file_io::disk_full(system_error, folder),
+                                                lxw_strerror(error)));
     }
     const std::filesystem::path final_path =
         publish_export_file(part.path(), folder, base, ".xlsx", "XLSX dosyası yazılamadı: {}");

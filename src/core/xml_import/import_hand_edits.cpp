@@ -123,7 +123,20 @@ void ImportHandEdits::kept(db::Connection& connection, std::int64_t variant_id, 
     const std::optional<std::string>* known = variant.feed_value(field);
     if (!differs && (!known || *known == feed_value)) return;
     before_change(variant_id);
-    if (differs) ++counts_.kept;
+    if (differs) {
+        ++counts_.kept;
+        if (counts_.codes_listed < kListedHandEdits) {
+            const products::HandEditField* label = products::hand_edit_field(field);
+            codes_listed_.resize(counts_.codes_listed);
+            codes_listed_.push_back({.product_id = variant.product_id,
+                                     .variant_id = variant_id,
+                                     .product_name = variant.product_name,
+                                     .variant_label = variant.label,
+                                     .field = std::string(field),
+                                     .field_label = std::string(label ? label->label : field)});
+            ++counts_.codes_listed;
+        }
+    }
     for (auto& [name, value] : variant.fields) {
         if (name != field || value == feed_value) continue;
         connection.execute(
@@ -236,9 +249,12 @@ XmlHandEditSummary ImportHandEdits::summary() const {
                                     named_fields(summary.overwritten, counts_.overwritten)));
     }
     if (counts_.kept > 0) {
-        lines.push_back(fmt::format(
-            "Elle girilen {} SKU/barkod korundu; feed'deki farklı değer Varyantlar listesinde gösteriliyor.",
-            counts_.kept));
+        const std::vector<XmlOverwrittenHandEdit> codes(
+            codes_listed_.begin(), codes_listed_.begin() + static_cast<std::ptrdiff_t>(counts_.codes_listed));
+        lines.push_back(
+            fmt::format("Elle girilen {} SKU/barkod korundu: {}; feed'deki farklı değer Varyantlar "
+                        "listesinde gösteriliyor.",
+                        counts_.kept, named_fields(codes, counts_.kept)));
     }
     if (counts_.kept_product > 0) {
         lines.push_back(fmt::format("{} ürün alanı elle düzeltildiği için korundu: {}.", counts_.kept_product,

@@ -86,6 +86,7 @@ private:
         std::size_t listed = 0;
         std::uint64_t kept_product = 0;
         std::size_t kept_listed = 0;
+        std::size_t codes_listed = 0;  // kept codes, SKUs and barcodes named
     };
     struct Undo {
         std::optional<Counts> counts;
@@ -107,6 +108,7 @@ private:
     Counts counts_;
     std::vector<XmlOverwrittenHandEdit> listed_;
     std::vector<XmlOverwrittenHandEdit> kept_listed_;
+    std::vector<XmlOverwrittenHandEdit> codes_listed_;
     Undo item_;
     Undo chunk_;
 };

@@ -211,10 +211,10 @@ TEST_F(HandFixedVariants, AHandFixedBarcodeSurvivesReimportsAndOtherFixesAreRepo
     EXPECT_EQ(first["hand_edits"]["overwritten_fields"], 0);
     EXPECT_EQ(first["hand_edits"]["kept_product_fields"], 1);
     EXPECT_EQ(first["hand_edits"]["kept"][0]["field_label"], "Stok");
-    EXPECT_EQ(
-        first["hand_edits"]["message"],
-        "Elle girilen 1 SKU/barkod korundu; feed'deki farklı değer Varyantlar listesinde gösteriliyor. 1 "
-        "ürün alanı elle düzeltildiği için korundu: Keten Gömlek (B-2001-S) Stok.");
+    EXPECT_EQ(first["hand_edits"]["message"],
+              "Elle girilen 1 SKU/barkod korundu: Keten Gömlek (B-2001-M) Barkod; feed'deki farklı değer "
+              "Varyantlar listesinde gösteriliyor. 1 ürün alanı elle düzeltildiği için korundu: Keten Gömlek "
+              "(B-2001-S) Stok.");
 
     json second = import(feed);
     EXPECT_EQ(variant("KG-M")["barcode"], "8690000000028");
@@ -235,7 +235,8 @@ TEST_F(HandFixedVariants, AHandFixedBarcodeSurvivesReimportsAndOtherFixesAreRepo
     EXPECT_EQ(changed["hand_edits"]["overwritten"][0]["field_label"], "Stok");
     EXPECT_EQ(changed["hand_edits"]["message"],
               "Elle düzeltilen 1 alan feed'den güncellendi: Keten Gömlek (B-2001-S) Stok. Elle girilen 1 "
-              "SKU/barkod korundu; feed'deki farklı değer Varyantlar listesinde gösteriliyor.");
+              "SKU/barkod korundu: Keten Gömlek (B-2001-M) Barkod; feed'deki farklı değer Varyantlar "
+              "listesinde gösteriliyor.");
     EXPECT_EQ(error("update_product_variant", {{"request",
                                                 {{"id", variant("KG-M")["id"]},
                                                  {"product_id", 1},

@@ -382,7 +382,9 @@ TEST_F(CsvExport, AFileThatCannotBeCreatedIsTheLayoutsText) {
     }
 }
 
-TEST_F(CsvExport, AValueOfTheWrongTypeFailsWithTheRowReadersTextAndKeepsTheHeader) {
+// An export that fails half-way leaves nothing in the folder: no file under its name, no
+// temporary one.
+TEST_F(CsvExport, AValueOfTheWrongTypeFailsWithTheRowReadersTextAndLeavesNoFile) {
     const auto p = product("Bozuk");
     pool.execute(
         R"sql(
@@ -397,9 +399,7 @@ TEST_F(CsvExport, AValueOfTheWrongTypeFailsWithTheRowReadersTextAndKeepsTheHeade
         error = e.what();
     }
     EXPECT_NE(error, "");
-    const auto written = files();
-    ASSERT_EQ(written.size(), 1u);
-    EXPECT_EQ(parse_csv(read_file(written[0])).size(), 1u);
+    EXPECT_EQ(files(), std::vector<std::filesystem::path>{});
 }
 
 }  // namespace

@@ -103,19 +103,23 @@ TEST(CsvWriter, CellsLargerThanTheBufferArriveWhole) {
               small + "," + big + "\n" + small + "\n");
 }
 
-TEST(CsvWriter, AFailedWriteIsTheWriteErrorText) {
+TEST(CsvWriter, AFullDiskIsSaidInTurkishWithTheSystemsWords) {
     const int fd = ::open("/dev/full", O_WRONLY);
     ASSERT_GE(fd, 0);
     {
         CsvWriter writer(fd);
         writer.write_record({"small"});  // still in the buffer
-        EXPECT_EQ(writer.flush(), "No space left on device");
+        const auto failure = writer.flush();
+        ASSERT_TRUE(failure);
+        EXPECT_TRUE(failure->disk_full);
+        EXPECT_EQ(failure->text, "No space left on device");
         const std::string big(2 * CsvWriter::kBufferSize, 'x');
         try {
             writer.write_record({big});
             ADD_FAILURE() << "no error";
         } catch (const Error& e) {
-            EXPECT_STREQ(e.what(), "CSV dosyası yazılamadı: No space left on device");
+            EXPECT_STREQ(e.what(),
+                         "Diskte yer kalmadı; CSV dosyası kaydedilemedi. Ayrıntı: No space left on device");
         }
     }
     ::close(fd);

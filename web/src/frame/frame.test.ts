@@ -70,6 +70,11 @@ describe('admission', () => {
     expect(everything.renderedView('catalog', false)).toBe('catalog');
     expect(everything.renderedView('no-such-view', false)).toBe('dashboard');
     expect(everything.initialView).toBe('dashboard');
+    // A reload opens the view the seller was on; an unknown or unbuilt one, the first.
+    expect(everything.startView('xml-sources')).toBe('xml-sources');
+    expect(everything.startView(null)).toBe('dashboard');
+    expect(everything.startView('yok')).toBe('dashboard');
+    expect(settingsOnly.startView('xml-sources')).toBe('settings');
   });
 
   it('offers only the views that are built', () => {

@@ -120,7 +120,13 @@ export function createAdmission(built: ReadonlySet<ViewKey>) {
   /** The view the interface opens on. */
   const initialView: ViewKey = firstBuilt('dashboard', 'settings');
 
-  return { isAdmitted, fallbackView, renderedView, visibleEntries, initialView };
+  /** The view to open: the one the seller was on before the page was loaded again (the
+   *  window reloads it after its web process ended), else the first one. */
+  function startView(remembered: string | null): ViewKey {
+    return remembered !== null && built.has(remembered as ViewKey) ? (remembered as ViewKey) : initialView;
+  }
+
+  return { isAdmitted, fallbackView, renderedView, visibleEntries, initialView, startView };
 }
 
 /** A request to a view to focus on something; the token makes a repeated request new. */
@@ -182,5 +188,27 @@ export function focusPlan(target: string, catalogReadOnly = false): FocusPlan {
       return { view: 'settings', slot: null, reset: null };
     default:
       return { view: 'xml-sources', slot: 'xmlSources', reset: null };
+  }
+}
+
+/** Where the view of the moment is kept: the page's session storage, which a reload of the
+ *  page keeps and a new window starts without. */
+const VIEW_KEY = 'velmora.view';
+
+/** The view kept before the page was loaded again; none when there is none or no storage. */
+export function rememberedView(): string | null {
+  try {
+    return window.sessionStorage.getItem(VIEW_KEY);
+  } catch {
+    return null;
+  }
+}
+
+/** Keeps the view of the moment for a reload of the page. */
+export function rememberView(view: ViewKey): void {
+  try {
+    window.sessionStorage.setItem(VIEW_KEY, view);
+  } catch {
+    // Without storage a reload opens the first view.
   }
 }

@@ -78,6 +78,17 @@ describe('dashboard figures', () => {
     expect(dashboardBanner(f).tone).toBe('warning');
   });
 
+  it.each([
+    ['an import started from the form, its run still going', [], ['running'], 1],
+    ['an import job and its run, once', [{ status: 'running', job_type: 'import_xml' }], ['running'], 1],
+    ['another job beside a form import', [{ status: 'running', job_type: 'delete_products' }], ['running'], 2],
+    ['a finished run', [], ['success'], 0],
+  ])('counts %s as active work', (_name, jobs, statuses, active) => {
+    const f = figures({ jobs, xmlSources: statuses.map((status) => source({ last_import_status: status })) });
+    expect(f.activeWorkCount).toBe(active);
+    expect(dashboardSignals(f)[2]).toMatchObject({ value: active });
+  });
+
   it('counts an import waiting for its retry as waiting, not as active work', () => {
     const f = figures({ jobs: [{ status: 'pending' }], xmlSources: [source({ active_import_job_count: 1 })] });
     expect(f.activeWorkCount).toBe(0);

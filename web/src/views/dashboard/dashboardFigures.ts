@@ -19,6 +19,8 @@ export interface DashboardInputs {
     failed_price_stock_changes: number;
     catalog_pending_count: number;
     active_import_job_count: number;
+    /** The status of the source's last import run ("running" while one goes on). */
+    last_import_status?: string | null;
   }[];
   marketplaceAccounts: readonly {
     marketplace_code: string;
@@ -26,7 +28,7 @@ export interface DashboardInputs {
     credentials_encrypted: string | null;
     key_refused_at?: string | null;
   }[];
-  jobs: readonly { status: string; failed_item_count?: number | null }[];
+  jobs: readonly { status: string; failed_item_count?: number | null; job_type?: string }[];
   /** The whole queue's counts (the job list holds the newest jobs only); null until counted. */
   jobCounts?: { pending: number; running: number; failed: number } | null;
   /** Publications refused at their last send or rejected after it, null until counted. */
@@ -101,6 +103,10 @@ export function dashboardFigures({
   const failedJobCount = queue.failed;
   const runningJobCount = queue.running;
   const waitingJobCount = queue.pending + queue.running;
+  // An import started from the form is no job: its run (kept by the native side, and read
+  // again after the window reloads) is active work too, once, beside an import job's.
+  const runningImportJobCount = countWhere(jobs, (job) => job.status === 'running' && job.job_type === 'import_xml');
+  const runningImportCount = countWhere(xmlSources, (s) => s.last_import_status === 'running');
   const priceStockChangeCount = sumOf(
     xmlSources,
     (s) => s.pending_price_stock_changes + s.queued_price_stock_changes + s.failed_price_stock_changes,
@@ -138,6 +144,6 @@ export function dashboardFigures({
     criticalCount: failedJobCount + failedPriceStockSourceCount + catalogPendingSourceCount + failedPublicationCount,
     waitingCount: waitingJobCount + priceStockChangeCount,
     // Work that runs now: a pending import (a retry waiting its turn) is waiting, not active.
-    activeWorkCount: runningJobCount,
+    activeWorkCount: runningJobCount + Math.max(0, runningImportCount - runningImportJobCount),
   };
 }

@@ -16,6 +16,7 @@ import { XmlSourceCard } from './XmlSourceCard';
 import { XmlSourceDetail } from './XmlSourceDetail';
 import { FOCUS_SCROLL_DELAY_MS, focusSection, isFocusCard, sourcesFocusPlan } from './sourceFocus';
 import { isListedXmlSource, sourceFigures } from './sourceState';
+import { runningImportLines } from './runningImports';
 import type { XmlSourcesViewActions } from './sourceViewActions';
 import './wizard/wizard.css';
 import './xmlSources.css';
@@ -95,6 +96,12 @@ export function XmlSources(props: XmlSourcesProps) {
           note="Bu profilde kayıtlı URL tabanlı XML"
         />
       </section>
+
+      {runningImportLines(listed).map((line) => (
+        <p key={line.id} className="text-wrap" role="status" data-testid="running-import">
+          {line.text}
+        </p>
+      ))}
 
       {/* The scan's answer stands beside its button in the entry form. */}
       <ActionAnswer answer={xml.formMessage?.place === undefined ? xml.formMessage : null} testId="xml-sources-message" />

@@ -3,7 +3,7 @@
 // The source wizard joins through `wizardLink` (the catalogue pre-check of an import
 // opens its decision steps) and shares the message line through `setFormMessage`.
 
-import { useCallback, useRef, useState } from 'react';
+import { useCallback, useEffect, useRef, useState } from 'react';
 import { call } from '../../api/commands';
 import { errorText } from '../../bridge';
 import { firstUndecidedStep, importResultMessage } from './sourceState';
@@ -13,6 +13,7 @@ import type { FormMessage, XmlSourcesOptions, XmlWizardLink } from './xmlSources
 import { useSourceDeletion } from './useSourceDeletion';
 import { useSourcePolicy } from './useSourcePolicy';
 import type { SupplierRow, XmlImportResult, XmlSourceRow } from '../../api/xmlSources';
+import { RUNNING_IMPORT_POLL_MS } from './runningImports';
 
 const CATALOG_PRECHECK_MESSAGE =
   'XML içinde şablonda onaylanmamış yeni kategori, marka veya seçenek bulundu. Önce eşleştirmeleri onaylayın; ardından ürün aktarımı otomatik devam edecek.';
@@ -56,6 +57,15 @@ export function useXmlSources(options: XmlSourcesOptions = {}) {
       setXmlSources([]);
     }
   }, []);
+
+  // A run this page did not start (begun before the page was loaded again) is read again
+  // until it ends, so its progress shows.
+  const runningElsewhere = isImportingSourceId === null && xmlSources.some((s) => s.last_import_status === 'running');
+  useEffect(() => {
+    if (!runningElsewhere) return undefined;
+    const timer = window.setInterval(() => void refreshXmlSources(), RUNNING_IMPORT_POLL_MS);
+    return () => window.clearInterval(timer);
+  }, [runningElsewhere, refreshXmlSources]);
 
   // The import reads the source row of the moment it starts, not of its own render.
   const xmlSourcesRef = useRef(xmlSources);
