@@ -10,7 +10,11 @@
 //
 //   bench_native_soak [data-dir [minutes [products]]]   (default: bench/data, 60, 2000)
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <future>
@@ -22,9 +26,11 @@
 #include "bench_line.hpp"
 #include "core/app_state.hpp"
 #include "core/event_sink.hpp"
+#include "fakes/trendyol_fake.hpp"
 #include "lib/command_answer.hpp"
 #include "lib/command_router.hpp"
 #include "lib/startup.hpp"
+#include "nlohmann/json.hpp"
 #include "platform/runtime.hpp"
 #include "xml_feed.hpp"
 
@@ -32,6 +38,52 @@ namespace fs = std::filesystem;
 using namespace velmora;
 
 namespace {
+
+constexpr const char* kSupplier = "895613";
+constexpr int kListed = 200;
+
+// Listing `i` of the fake seller API: three variants in sizes S, M and L, on sale.
+nlohmann::json listing(int i) {
+    static const char* kSizes[] = {"S", "M", "L"};
+    nlohmann::json variants = nlohmann::json::array();
+    for (int v = 0; v < 3; ++v) {
+        const std::string key = std::to_string(i) + "-" + std::to_string(v);
+        variants.push_back({{"id", i * 10 + v},
+                            {"barcode", "TY-" + key},
+                            {"stockCode", "TY-SKU-" + key},
+                            {"salePrice", 100 + i % 900},
+                            {"quantity", (i + v) % 50},
+                            {"onSale", true},
+                            {"attributes", {{{"attributeName", "Beden"}, {"attributeValue", kSizes[v]}}}}});
+    }
+    return {{"productMainId", "TY-" + std::to_string(i)},
+            {"contentId", 7000 + i},
+            {"title", "Listelenen " + std::to_string(i)},
+            {"brand", bench::brand_name(i % 20)},
+            {"categoryName", "Giyim > Kadın > Tür " + std::to_string(i % 30)},
+            {"images", {{{"url", "https://cdn.example.com/ty" + std::to_string(i) + ".jpg"}}}},
+            {"variants", variants}};
+}
+
+// The seller API in a child process, so its memory is not the figure's; its pid and base.
+std::pair<pid_t, std::string> serve_marketplace() {
+    int address_pipe[2];
+    if (::pipe(address_pipe) != 0) std::exit(1);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        testing::FakeMarketplace fake;
+        auto listed = std::make_shared<testing::TrendyolListing>();
+        for (int i = 0; i < kListed; ++i) listed->products.push_back(listing(i));
+        testing::script_trendyol_listing(fake, kSupplier, listed);
+        fake.start();
+        const std::string base = fake.base() + "\n";
+        if (::write(address_pipe[1], base.data(), base.size()) < 0) ::_exit(1);
+        for (;;) ::pause();
+    }
+    std::string base;
+    for (char c; ::read(address_pipe[0], &c, 1) == 1 && c != '\n';) base += c;
+    return {child, base};
+}
 
 // What one round calls after its import, as the views load.
 const std::vector<std::pair<std::string, std::string>> kViewCalls = {
@@ -79,6 +131,8 @@ void round(Session& session, const fs::path& feed) {
     point_source_at(session.state(), feed);
     session.call("enqueue_import_xml_source", R"({"sourceId":1})");
     session.call("run_due_jobs", "{}");
+    session.call("import_trendyol_published_products",
+                 R"({"request":{"account_id":1,"create_missing":true}})");
     for (const auto& [command, body] : kViewCalls) session.call(command, body);
 }
 
@@ -96,10 +150,19 @@ int main(int argc, char** argv) {
     bench::generate(feeds[0], products, false);
     bench::generate(feeds[1], products, true);
 
+    const auto [marketplace, base] = serve_marketplace();
     Session session(work / "app");
     {
         db::Connection connection = session.state().active_pool().acquire();
         bench::seed_source(connection, feeds[0]);
+        const std::string settings =
+            nlohmann::json{{"base_url", base}, {"supplier_id", kSupplier}, {"auth_type", "basic"}}.dump();
+        connection.execute(
+            R"sql(
+                INSERT INTO marketplace_accounts (marketplace_id, name, credentials_encrypted, settings, is_active,
+                created_at, updated_at) VALUES (1, 'Mağaza', '{"api_key":"K","api_secret":"S"}', ?, 1, 't', 't')
+            )sql",
+            settings);
     }
     const auto start = std::chrono::steady_clock::now();
     const auto elapsed = [&] {
@@ -132,5 +195,7 @@ int main(int argc, char** argv) {
         elapsed() / 60, rounds, products, last, first, first > 0 ? last / first : 0, warm,
         warm > 0 ? last / warm : 0, bench::peak_rss_mib());
     std::fflush(stdout);
+    ::kill(marketplace, SIGTERM);
+    ::waitpid(marketplace, nullptr, 0);
     return 0;
 }
