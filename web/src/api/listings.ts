@@ -49,6 +49,12 @@ export interface MarketplacePublicationCell extends MarketplaceAccountOptionRow 
   approval_unanswered_since: string | null;
 }
 
+/** `RefreshTrendyolApprovalsRequest`: the account, and the products to read (all waiting ones without). */
+export interface RefreshTrendyolApprovalsRequest {
+  account_id: number;
+  product_ids?: number[] | null;
+}
+
 /** One product row of the matrix (`MarketplacePublicationProductRow`). */
 export interface MarketplacePublicationProductRow {
   product_id: number;
@@ -212,7 +218,7 @@ export interface ListingCommands {
   enqueue_close_marketplace_product_sale: { args: ProductOnMarketplace; answer: JobRow };
   /** Reads Trendyol's word again on the chosen (or every) waiting product of the account. */
   refresh_trendyol_approvals: {
-    args: { request: { account_id: number; product_ids: number[] | null } };
+    args: { request: RefreshTrendyolApprovalsRequest };
     answer: JobRow;
   };
 }

@@ -11,6 +11,12 @@ import type {
 } from './xmlTemplates';
 
 /** A supplier (`list_suppliers`). */
+/** `UpdateXmlSourceUrlRequest`: a URL source's new feed address. */
+export interface UpdateXmlSourceUrlRequest {
+  xml_source_id: number;
+  source_url: string;
+}
+
 export interface SupplierRow {
   id: number;
   name: string;
@@ -331,7 +337,7 @@ export interface XmlSourceCommands {
   };
   /** `update_xml_source_url`: a URL source's new feed address; its failed fetch is forgotten. */
   update_xml_source_url: {
-    args: { request: { xml_source_id: number; source_url: string } };
+    args: { request: UpdateXmlSourceUrlRequest };
     answer: XmlSourceRow;
   };
   list_field_mappings: { args: { xmlSourceId: number }; answer: FieldMappingRow[] };
