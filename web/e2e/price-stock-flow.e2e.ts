@@ -189,6 +189,12 @@ test('a re-imported price is queued from the pool, sent to Trendyol and shown in
     );
     await expect(matrix.cell(1, 1)).not.toContainText('kabul edilmedi');
     await expect(matrix.cell(1, 1)).not.toContainText('yeniden deneyin');
+    // The report's change waits too, with the same local time, never "Hatalı".
+    await report.open();
+    const waitingChange = report.result(report.rows().first());
+    await expect(waitingChange).toContainText(new RegExp(`^Bekliyor\\s*Pazaryeri isteği şimdilik karşılamadı; ${retry.source}\\.`));
+    await expect(waitingChange).not.toContainText('Hatalı');
+    await expect(waitingChange).not.toContainText('failed');
     // The wait ends: the retry goes out as planned.
     trendyol.outage = null;
     sql(

@@ -23,9 +23,21 @@ test('an edit dialog with changes asks before Escape, its close button or Vazge�
   await page.keyboard.press('Escape');
   await expect(pool.dialog).toHaveCount(0);
 
+  // Typed while the variant still loads: the change counts at once.
+  let answerVariants: () => void = () => {};
+  const variantsHeld = new Promise<void>((resolve) => (answerVariants = resolve));
+  await page.route('**/ipc/list_product_variants', async (route) => {
+    await variantsHeld;
+    await route.continue();
+  });
   await pool.rowButton('Keten Gömlek', 'Düzenle').click();
-  await expect(pool.field('Satış fiyatı')).toHaveValue('499,90');
   await pool.field('Ürün adı').fill('Keten Gömlek Yeni');
+  await page.keyboard.press('Escape');
+  await expect(question).toContainText('Kaydedilmemiş değişiklikler var.');
+  await question.getByRole('button', { name: 'Düzenlemeye Dön' }).click();
+  answerVariants();
+  await expect(pool.field('Satış fiyatı')).toHaveValue('499,90');
+  await expect(pool.field('Ürün adı')).toHaveValue('Keten Gömlek Yeni');
   for (const cancel of [
     () => page.keyboard.press('Escape'),
     () => pool.dialogButton('Kapat').click(),

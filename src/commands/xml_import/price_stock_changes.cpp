@@ -68,6 +68,10 @@ SELECT pc.id, p.xml_source_id, xs.name AS xml_source_name, s.name AS supplier_na
        COALESCE(j.error_message, pc.queued_job_message) AS queued_job_message,
        CASE WHEN j.id IS NOT NULL THEN j.updated_at ELSE pc.queued_job_updated_at END AS queued_job_updated_at,
        j.attempt_count AS queued_job_attempt_count, j.max_attempts AS queued_job_max_attempts,
+       (SELECT MIN(w.next_run_at) FROM jobs w
+        WHERE w.job_type = 'sync_price_stock' AND w.status = 'pending' AND w.attempt_count > 0
+          AND w.next_run_at IS NOT NULL
+          AND json_extract(w.payload, '$.product_id') = pc.product_id) AS price_stock_retry_at,
 )";
 
 // What follows the listing barcodes of the change's variant.

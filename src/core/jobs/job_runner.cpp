@@ -255,15 +255,25 @@ Completion complete_unknown(const db::Pool& pool, const JobRow& job, const std::
     return completion;
 }
 
+// Whether a failed run is the job's last: its attempts are spent, or no retry can mend it.
+bool final_failure(const JobRow& job, const Outcome& outcome) {
+    return job.attempt_count + 1 >= job.max_attempts || outcome.settings_fault;
+}
+
+// What a failed run says: a temporary refusal that will be tried again is a wait, never a
+// call to retry by hand; any other failure as it came.
+std::string failure_text(const JobRow& job, const Outcome& outcome) {
+    if (!final_failure(job, outcome) && marketplace::temporary_status(outcome.status))
+        return marketplace::status_wait_text(outcome.status);
+    return outcome.message;
+}
+
 Completion complete_failure(const ActiveCatalogLink& link, const JobRow& job, const Outcome& outcome) {
     const db::Pool& pool = link.pool;
     const std::optional<std::int64_t>& retry_after = outcome.retry_after;
     const std::int64_t attempt = job.attempt_count + 1;
-    const bool final = attempt >= job.max_attempts || outcome.settings_fault;
-    // A temporary refusal that will be tried again is a wait, not a call to retry by hand.
-    const std::string error_text = !final && marketplace::temporary_status(outcome.status)
-                                       ? marketplace::status_wait_text(outcome.status)
-                                       : outcome.message;
+    const bool final = final_failure(job, outcome);
+    const std::string error_text = failure_text(job, outcome);
     // A send marks every failed attempt; a batch check only the last one, which ends the
     // batch's chain (its earlier failures are retried and leave the batch as it was).
     if (job.job_type == kPublishProduct || job.job_type == kSyncPriceStock ||
@@ -324,7 +334,7 @@ std::optional<JobRun> run_due_job(const AppState& state, const ActiveCatalogLink
     const LiveJob live(pool.path(), job->id);
     if (!claim_job(pool, job->id)) return std::nullopt;
 
-    const Outcome outcome = dispatch(state, link, *job);
+    Outcome outcome = dispatch(state, link, *job);
     const Completion completion =
         outcome.succeeded ? complete_success(pool, *job, outcome.message)
         : outcome.waits
@@ -333,6 +343,9 @@ std::optional<JobRun> run_due_job(const AppState& state, const ActiveCatalogLink
                             outcome.due_at_once)
         : outcome.unknown ? complete_unknown(pool, *job, outcome.message)
                           : complete_failure(link, *job, outcome);
+    // The run's answer says what the job row says.
+    if (!outcome.succeeded && !outcome.waits && !outcome.unknown)
+        outcome.message = failure_text(*job, outcome);
     // A limit on one account holds that account's jobs only: the run goes on with the others.
     // A limit is the marketplace's HTTP status, never digits inside a text.
     const bool rate_limited = outcome.rate_limited && !outcome.account_held;

@@ -144,6 +144,9 @@ struct XmlPriceStockChangeRow {
     std::optional<std::string> queued_job_updated_at;
     std::optional<std::int64_t> queued_job_attempt_count;
     std::optional<std::int64_t> queued_job_max_attempts;
+    //! When a price/stock send of the product that waits for its planned retry goes out again
+    //! (the earliest of its marketplaces); absent when none waits.
+    std::optional<std::string> price_stock_retry_at;
     //! "{marketplace}: {barcode}" of each listing that knows the variant by another barcode
     //! than its own, joined by ", ": the change goes out under those.
     std::optional<std::string> listing_barcodes;
@@ -154,7 +157,8 @@ VELMORA_RECORD(XmlPriceStockChangeRow, id, xml_source_id, xml_source_name, suppl
                detected_at, processed_at, marketplace_summary, last_price_stock_status,
                last_price_stock_message, last_price_stock_batch_id, last_price_stock_batch_status,
                last_price_stock_synced_at, queued_job_id, queued_job_status, queued_job_message,
-               queued_job_updated_at, queued_job_attempt_count, queued_job_max_attempts, listing_barcodes)
+               queued_job_updated_at, queued_job_attempt_count, queued_job_max_attempts, price_stock_retry_at,
+               listing_barcodes)
 
 //! One history entry of a price/stock change.
 struct PriceStockChangeHistoryRow {

@@ -660,7 +660,8 @@ TEST_F(PriceStockJobs, AProductTheMarketplaceNeverTookGetsNoLiveSend) {
         const std::string message = run()["message"];
         EXPECT_TRUE(message.starts_with("Ürün bu pazaryerinde yayında değil")) << command << ": " << message;
     }
-    // The import's own send passes it over without a failure.
+    // The import's own send passes it over without a failed job; the changes it cannot carry
+    // end with the reason instead of staying "Kuyrukta" beside a finished job.
     active_.execute(R"sql(DELETE FROM jobs)sql");
     ASSERT_TRUE(xml_import::queue_sync_price_stock_job(active_, product_, kTrendyol, std::nullopt, false,
                                                        clock::now_rfc3339()));

@@ -102,6 +102,22 @@ TEST_F(ChangeListsTest, RowCarriesValuesSourceSupplierJobAndMarketplaceSummary) 
     EXPECT_EQ(row.queued_job_updated_at, "j-updated");
     EXPECT_EQ(row.queued_job_attempt_count, 2);
     EXPECT_EQ(row.queued_job_max_attempts, 3);
+    EXPECT_EQ(row.price_stock_retry_at, std::nullopt);
+
+    // A send of the product that waits for its planned retry: the earliest retry time.
+    pool.execute(fmt::format(R"sql(
+        INSERT INTO jobs (job_type, status, payload, attempt_count, max_attempts, next_run_at, created_at,
+        updated_at) VALUES
+        ('sync_price_stock', 'pending', '{{"product_id":{0},"marketplace_id":1}}', 1, 3,
+         '2026-03-01T15:38:00+00:00', 't', 't'),
+        ('sync_price_stock', 'pending', '{{"product_id":{0},"marketplace_id":2}}', 2, 3,
+         '2026-03-01T15:30:00+00:00', 't', 't'),
+        ('sync_price_stock', 'pending', '{{"product_id":{0},"marketplace_id":2}}', 0, 3,
+         '2026-03-01T15:00:00+00:00', 't', 't')
+    )sql",
+                             product));
+    EXPECT_EQ(list(std::nullopt)[0].price_stock_retry_at, "2026-03-01T15:30:00+00:00");
+    pool.execute(R"sql(DELETE FROM jobs WHERE job_type = 'sync_price_stock' AND status = 'pending')sql");
 
     // The job row deleted: the copies on the change, no attempt counts; no old value.
     pool.execute(R"sql(DELETE FROM jobs)sql");

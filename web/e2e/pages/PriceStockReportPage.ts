@@ -35,6 +35,11 @@ export class PriceStockReportPage {
     return this.table.locator('.price-stock-table-row');
   }
 
+  /** What the marketplace did with a row's change (the last column). */
+  result(row: Locator): Locator {
+    return row.locator('.marketplace-result-cell');
+  }
+
   row(changeId: number): Locator {
     return this.table.getByRole('group', { name: `Değişim #${changeId}`, exact: true });
   }

@@ -34,6 +34,8 @@ export interface XmlPriceStockChangeRow {
   queued_job_updated_at: string | null;
   queued_job_attempt_count: number | null;
   queued_job_max_attempts: number | null;
+  /** When a send of the product that waits for its planned retry goes out again; null when none waits. */
+  price_stock_retry_at?: string | null;
   /** "{marketplace}: {barcode}" of each listing that knows the variant by another barcode, ", "-joined. */
   listing_barcodes?: string | null;
 }

@@ -95,11 +95,13 @@ export function useProductDialog(row: ProductListRow, onSaved: (productId: numbe
 
   const upload = (file: File) => uploading.run(() => uploadIntoDialog(file, setImageUrl, setMessage));
 
-  // What a save would change: a cancel asks before it throws that away.
+  // What a save would change: a cancel asks before it throws that away. The product's own
+  // fields count from the first render (typed while the variant still loads); the variant's
+  // once it has loaded.
   const isDirty =
-    !loading &&
-    (!sameForm(form, loadedForm) ||
-      optionalText(imageUrl) !== optionalText(loadedImage) ||
+    !sameForm(form, loadedForm) ||
+    optionalText(imageUrl) !== optionalText(loadedImage) ||
+    (!loading &&
       (stored === null
         ? !sameForm(variant, productDialogVariantForm(row))
         : editedVariantRequest(row.id, stored.row, stored.form, variant) !== null));

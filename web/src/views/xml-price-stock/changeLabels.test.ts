@@ -1,4 +1,5 @@
 import { describe, expect, it } from 'vitest';
+import { retryText } from '../../components/requestHold';
 import { changeProductCodes, dashboardBand, formatChangeMoney, formatChangeStock, historyStatusLabel, marketplaceResult } from './changeLabels';
 import type { XmlPriceStockChangeRow } from '../../api/priceStock';
 
@@ -100,5 +101,29 @@ describe('the dashboard band', () => {
     [null, null],
   ])('for %s', (target, band) => {
     expect(dashboardBand(target)).toEqual(band);
+  });
+});
+
+describe('a send that waits for its planned retry', () => {
+  const now = new Date('2026-03-01T12:00:00Z');
+  const waiting = change({
+    last_price_stock_status: 'failed',
+    last_price_stock_message: 'Pazaryeri kısa sürede çok fazla istek aldığını bildirdi (HTTP 429); iş otomatik olarak yeniden denenecek.',
+    marketplace_summary: 'Trendyol: failed - Pazaryeri kısa sürede çok fazla istek aldığını bildirdi (HTTP 429)',
+    price_stock_retry_at: '2026-03-01T15:38:00Z',
+  });
+
+  it('reads as a wait with the local time of the retry, never as a refusal', () => {
+    const result = marketplaceResult(waiting, now);
+    expect(result.headline).toBe('Bekliyor');
+    expect(result.tone).toBe('pending');
+    expect(result.line).toBe(`Pazaryeri isteği şimdilik karşılamadı; ${retryText('2026-03-01T15:38:00Z', now)}.`);
+    expect(result.line).not.toContain('failed');
+  });
+
+  it('is a refusal again once no retry is planned', () => {
+    const result = marketplaceResult({ ...waiting, price_stock_retry_at: null }, now);
+    expect(result.headline).toBe('Hatalı');
+    expect(result.tone).toBe('danger');
   });
 });

@@ -2,6 +2,7 @@
 
 import { formatDateTime } from '../../format';
 import { jobStatusLabel, jobStatusTone, type JobStatusTone } from '../../components/jobs/jobLabels';
+import { retryText } from '../../components/requestHold';
 import type { XmlPriceStockChangeRow } from '../../api/priceStock';
 
 const CHANGE_TYPES: Record<string, string> = { price: 'Fiyat', stock: 'Stok', price_stock: 'Fiyat + stok' };
@@ -61,9 +62,15 @@ export interface MarketplaceResult {
   tone: ResultTone;
 }
 
-/** What the marketplace did with a change, as the report's last column shows it. */
-export function marketplaceResult(change: XmlPriceStockChangeRow): MarketplaceResult {
+/**
+ * What the marketplace did with a change, as the report's last column shows it. A send that
+ * waits for its planned retry reads as a wait with the local time of the retry, never as a
+ * refusal.
+ */
+export function marketplaceResult(change: XmlPriceStockChangeRow, now: Date = new Date()): MarketplaceResult {
   const last = change.last_price_stock_status;
+  const retry = last === 'failed' && !change.last_price_stock_batch_status ? retryText(change.price_stock_retry_at, now) : null;
+
   const batch = change.last_price_stock_batch_status;
   const headline = batch
     ? `Toplu işlem: ${batchStatusLabel(batch)}`
@@ -96,6 +103,7 @@ export function marketplaceResult(change: XmlPriceStockChangeRow): MarketplaceRe
         : last === 'pending' || batch === 'submitted' || batch === 'pending'
           ? 'pending'
           : 'muted';
+  if (retry) return { headline: 'Bekliyor', line: `Pazaryeri isteği şimdilik karşılamadı; ${retry}.`, jobLine, syncLine, tone: 'pending' };
   return { headline, line, jobLine, syncLine, tone };
 }
 
