@@ -630,7 +630,7 @@ TEST_F(PublishJobs, SendFailuresAreRetriedAndMarkTheSyncRow) {
     };
     const std::vector<Case> cases = {
         {503, R"({"errors":[{"message":"Service Unavailable"}]})",
-         "Pazaryeri ürün gönderim isteği karşılanmadı: pazaryeri şu an cevap veremiyor (HTTP 503).", 60s},
+         "Pazaryeri şu an cevap veremiyor (HTTP 503); iş otomatik", 60s},
         {429, R"({"errors":["Çok fazla istek"]})",
          "Pazaryeri kısa sürede çok fazla istek aldığını bildirdi (HTTP 429); iş otomatik", 300s},
         {0, "", "Pazaryeri ürün gönderim isteği gönderilemedi: pazaryeri sunucusuna bağlanılamadı.",
@@ -650,7 +650,7 @@ TEST_F(PublishJobs, SendFailuresAreRetriedAndMarkTheSyncRow) {
         EXPECT_TRUE(error.starts_with(c.error_start)) << error;
         EXPECT_EQ(last_job.status, "pending");
         EXPECT_EQ(last_job.next_run_at, stamp(c.retry));
-        // A limit that passes by itself is answered and stored as a wait for the planned retry,
+        // A refusal that passes by itself (429, 503) is answered and stored as a wait for the planned retry,
         // with no advice to try again by hand; the others as the marketplace's refusal.
         const std::string stored =
             c.status == 429
