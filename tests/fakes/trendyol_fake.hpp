@@ -419,13 +419,15 @@ inline std::shared_ptr<TrendyolBatches> script_trendyol_batches(
 //! a content that changes the value of an attribute in `locked_attributes` (slicer or
 //! varianter); a barcode that neither the listing (approved or not), `known` nor a create
 //! of `batches` holds. An item named in `fail` (by barcode or contentId) is FAILED with
-//! its reason. Anything else is SUCCESS.
+//! its reason. Anything else is SUCCESS. A service named in `refuse` answers its sends 400
+//! with the reason given (a variant update refused after its content update was taken).
 struct TrendyolUpdates {
     std::shared_ptr<TrendyolListing> listing;
     std::shared_ptr<TrendyolBatches> batches;
     std::set<std::string> known;
     std::set<std::string> locked_attributes;
     std::map<std::string, std::string> fail;
+    std::map<std::string, std::string> refuse;
 
     std::mutex mutex;
     std::map<std::string, std::vector<nlohmann::json>> sent;  // by service name, in order
@@ -542,6 +544,8 @@ inline std::shared_ptr<TrendyolUpdates> script_trendyol_updates(
             const nlohmann::json body = nlohmann::json::parse(request.body, nullptr, false);
             if (!body.is_object() || !body.contains("items") || !body["items"].is_array())
                 return FakeAnswer(R"({"errors":[{"message":"items gerekli"}]})", 400);
+            if (const auto refused = updates->refuse.find(service.name); refused != updates->refuse.end())
+                return FakeAnswer(nlohmann::json{{"errors", {{{"message", refused->second}}}}}.dump(), 400);
             for (const nlohmann::json& item : body["items"])
                 for (const std::string& field : service.fixed)
                     if (item.contains(field))

@@ -1,6 +1,7 @@
 #include <fmt/format.h>
 
 #include <exception>
+#include <map>
 #include <set>
 
 #include "commands/marketplace_accounts.hpp"
@@ -133,12 +134,26 @@ public:
             });
         };
         std::vector<PublishedProductRow> rows = pages_->write_page(page.products, checked);
+        flags_[page.page] = listing_flags(page.products);
         committed_ += page.products.size();
         listings_done_ += listings;
         for (PublishedProductRow& row : rows) keep(std::move(row));
     }
 
     std::uint64_t committed() const { return committed_; }
+    //! The listings read, each counted by its own fields; `total` stays as Trendyol states it.
+    PublishedProductCounts read_counts(std::uint64_t total) const {
+        PublishedProductCounts counts{.total = total};
+        std::uint64_t listings = 0;
+        for (const auto& [page, flags] : flags_) {
+            listings += flags.listings;
+            counts.on_sale += flags.on_sale;
+            counts.locked += flags.locked;
+            counts.archived += flags.archived;
+        }
+        counts.not_on_sale = listings - counts.on_sale;
+        return counts;
+    }
     //! Listings written, the unit the progress counts in.
     std::uint64_t listings() const { return listings_done_; }
     marketplace::PublishedImportCounters counters() const { return pages_ ? pages_->counters() : released_; }
@@ -155,6 +170,41 @@ private:
     // attention, up to a bound each; the rest are counted.
     static constexpr std::size_t kFirstItems = 1000;
     static constexpr std::size_t kLaterItems = 1000;
+
+    struct ListingFlags {
+        std::uint64_t listings = 0;
+        std::uint64_t on_sale = 0;
+        std::uint64_t locked = 0;
+        std::uint64_t archived = 0;
+    };
+
+    // A page's listings (its records grouped by content, else main product id) by the flags
+    // any of their variants carries; a page written again is counted once.
+    static ListingFlags listing_flags(const std::vector<marketplace::PublishedMarketplaceProduct>& records) {
+        struct Flags {
+            bool on_sale = false;
+            bool locked = false;
+            bool archived = false;
+        };
+        std::map<std::string, Flags> listings;
+        std::size_t unnamed = 0;
+        for (const marketplace::PublishedMarketplaceProduct& record : records) {
+            const std::string key = record.content_id        ? "c:" + *record.content_id
+                                    : record.product_main_id ? "m:" + *record.product_main_id
+                                                             : "#" + std::to_string(unnamed++);
+            Flags& flags = listings[key];
+            flags.on_sale = flags.on_sale || record.on_sale;
+            flags.locked = flags.locked || record.locked;
+            flags.archived = flags.archived || record.archived;
+        }
+        ListingFlags out{.listings = listings.size()};
+        for (const auto& [key, flags] : listings) {
+            out.on_sale += flags.on_sale ? 1 : 0;
+            out.locked += flags.locked ? 1 : 0;
+            out.archived += flags.archived ? 1 : 0;
+        }
+        return out;
+    }
 
     void keep(PublishedProductRow&& row) {
         const bool attention = row.status == "failed" || row.status == "manual_review";
@@ -188,6 +238,7 @@ private:
     std::uint64_t listings_done_ = 0;
     std::uint64_t told_ = 0;
     std::size_t later_kept_ = 0;
+    std::map<std::uint64_t, ListingFlags> flags_;
 };
 
 // Tells a reading's progress: once writing has begun the process events do, and the run
@@ -304,6 +355,7 @@ PublishedProductImportResult import_published_products(const AppState& state, Ev
         throw Error(text);
     }
 
+    result.counts = writer.read_counts(result.counts ? result.counts->total : 0);
     fill_result(result, writer, read, tally, request.create_missing);
     // What the listing did not show as approved is asked of Trendyol's filters again.
     if (jobs::count_waiting_approvals(link.pool, account.marketplace_id) > 0)

@@ -36,6 +36,18 @@ std::string note_trendyol_approval(const ActiveCatalogLink& link, const marketpl
     return read.note;
 }
 
+// The send's content fingerprint back to the one last accepted, so a send taken in part
+// without its content leaves the product's content differing from what is listed.
+void keep_accepted_content(const ActiveCatalogLink& link, std::int64_t product_id,
+                           std::int64_t marketplace_id, const std::string& batch_id) {
+    ensure_sync_rows_owned(link);
+    link.pool.execute(R"sql(
+        UPDATE product_marketplace_syncs SET sent_content_hash = accepted_content_hash
+        WHERE product_id = ?1 AND marketplace_id = ?2 AND last_publish_batch_id = ?3
+    )sql",
+                      product_id, marketplace_id, batch_id);
+}
+
 // One batch of a send and its answer: a send of two parts ("{update};{create}") is checked
 // batch by batch and closed when both are.
 struct BatchPart {
@@ -70,6 +82,8 @@ marketplace::MarketplaceBatchResult merged_batch_result(const std::vector<BatchP
     std::vector<std::string> messages;
     for (const BatchPart& part : parts) {
         out.is_success = out.is_success && part.answer.is_success;
+        out.taken_in_part = out.taken_in_part || part.answer.taken_in_part;
+        out.content_refused = out.content_refused || part.answer.content_refused;
         out.items.insert(out.items.end(), part.answer.items.begin(), part.answer.items.end());
         messages.push_back(part.answer.message);
     }
@@ -142,6 +156,9 @@ std::string handle_check_marketplace_batch_job(const AppState& state, const Acti
             ? apply_part_outcomes(link, payload.product_id, payload.marketplace_id, parts)
             : close_price_stock_batch(state, link, job.id, payload.product_id, payload.marketplace_id,
                                       answer);
+    // A refused content is not what the marketplace holds: the accepted fingerprint stays.
+    if (payload.operation == kBatchPublish && answer.is_completed && answer.content_refused)
+        keep_accepted_content(link, payload.product_id, payload.marketplace_id, payload.batch_request_id);
     apply_batch_operation_result(link, answer.marketplace_code, payload.operation, status, answer.message,
                                  answer.batch_request_id, answer.status, payload.product_id,
                                  payload.marketplace_id);

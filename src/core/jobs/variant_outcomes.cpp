@@ -55,6 +55,9 @@ std::string_view judge_rows(db::Transaction& tx, std::int64_t product_id, std::i
     const std::int64_t refused = count(kVariantRefused);
     const std::int64_t accepted = count(kVariantAccepted);
     const std::int64_t unconfirmed = count(kVariantUnconfirmed);
+    // One part of a two-part send taken and the other refused: taken in part, whatever the
+    // variants' rows say.
+    if (answer.taken_in_part && unconfirmed == 0) return kSyncPartial;
     if (refused > 0) return accepted + unconfirmed > 0 ? kSyncPartial : kSyncFailed;
     if (unconfirmed > 0) return kSyncUnconfirmed;
     // No variant refused: a batch that failed as a whole stays failed.
@@ -121,7 +124,8 @@ std::string_view apply_variant_outcomes(const ActiveCatalogLink& link, std::int6
         rows = read_rows(stmt);
     }
     // A send recorded before the rows were kept: the batch's verdict stands.
-    if (rows.empty()) return answer.is_success ? kSyncSuccess : kSyncFailed;
+    if (rows.empty())
+        return answer.is_success ? kSyncSuccess : answer.taken_in_part ? kSyncPartial : kSyncFailed;
     const std::string_view status = judge_rows(tx, product_id, marketplace_id, rows, answer);
     tx.commit();
     return status;

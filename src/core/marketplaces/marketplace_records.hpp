@@ -289,9 +289,15 @@ struct MarketplaceBatchResult {
     bool is_completed = false;
     bool is_success = false;
     std::vector<MarketplaceBatchItemResult> items;
+    //! A send of two parts (an approved Trendyol product's content and variants): one part
+    //! was taken and the other refused, whatever the variants' own items say.
+    bool taken_in_part = false;
+    //! Of such a send, the content part was refused: the marketplace holds the content it
+    //! had, not the sent one.
+    bool content_refused = false;
 };
 VELMORA_RECORD(MarketplaceBatchResult, marketplace_code, batch_request_id, status, message, is_completed,
-               is_success, items)
+               is_success, items, taken_in_part, content_refused)
 
 //! Result of `publish_products`. A present `batch_request_id` names a batch whose outcome
 //! is asked for later with `check_batch_result`; without one the submission is finished.

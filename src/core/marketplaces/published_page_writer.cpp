@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <exception>
 #include <nlohmann/json.hpp>
 
@@ -32,13 +33,26 @@ std::int64_t data_version(db::Connection& connection) {
 
 // The matches of the keys (a JSON array of texts), the newest-updated variant (then the
 // highest id) first for each key.
+// With `others`, the names of the other products each key's rows name (a fourth column).
 void read_matches(db::Connection& connection, std::string_view sql, const nlohmann::json& keys,
-                  std::int64_t marketplace_id, std::unordered_map<std::string, LocalVariantMatch>& into) {
+                  std::int64_t marketplace_id, std::unordered_map<std::string, LocalVariantMatch>& into,
+                  std::unordered_map<std::string, std::vector<std::string>>* others = nullptr) {
     if (keys.empty()) return;
     db::Statement stmt = connection.prepare(sql);
     stmt.bind_all(keys.dump(), marketplace_id);
+    std::unordered_map<std::string, std::vector<std::int64_t>> seen;
     while (stmt.step()) {
-        into.try_emplace(stmt.column_text(0), LocalVariantMatch{stmt.column_int64(1), stmt.column_int64(2)});
+        const std::string key = stmt.column_text(0);
+        const std::int64_t product_id = stmt.column_int64(1);
+        const auto [found, first] =
+            into.try_emplace(key, LocalVariantMatch{product_id, stmt.column_int64(2)});
+        if (!others || first) continue;
+        std::vector<std::int64_t>& named = seen[key];
+        if (product_id == found->second.product_id ||
+            std::find(named.begin(), named.end(), product_id) != named.end())
+            continue;
+        named.push_back(product_id);
+        (*others)[key].push_back(stmt.column_text(3));
     }
 }
 
@@ -88,6 +102,16 @@ std::optional<LocalVariantMatch> PublishedPageWriter::PageMatches::find(
         if (const auto found = by_sku.find(*sku); found != by_sku.end()) return found->second;
     }
     return std::nullopt;
+}
+
+std::vector<std::string> PublishedPageWriter::PageMatches::others(const PublishedMarketplaceProduct& product,
+                                                                  const LocalVariantMatch& match) const {
+    const auto barcode = variant_code_match_key(product.barcode);
+    if (!barcode) return {};
+    const auto matched = by_barcode.find(*barcode);
+    if (matched == by_barcode.end() || matched->second.variant_id != match.variant_id) return {};
+    const auto found = barcode_others.find(*barcode);
+    return found == barcode_others.end() ? std::vector<std::string>() : found->second;
 }
 
 PublishedPageWriter::PublishedPageWriter(db::Connection connection, PublishedImportContext context)
@@ -142,7 +166,7 @@ PublishedPageWriter::PageMatches PublishedPageWriter::load_matches(
     // One barcode, one listing: of the variants that carry it, that of the product listed with
     // it on the marketplace, else an active one of the oldest product (as readiness holds it).
     read_matches(connection_, R"sql(
-        SELECT k.value, v.product_id, v.id FROM json_each(?1) k
+        SELECT k.value, v.product_id, v.id, p.name FROM json_each(?1) k
         JOIN product_variants v ON ltrim(lower(trim(v.barcode)), '0') = k.value
         JOIN products p ON p.id = v.product_id LEFT JOIN xml_sources s ON s.id = p.xml_source_id
         WHERE s.id IS NULL OR s.source_type <> 'marketplace'
@@ -150,7 +174,7 @@ PublishedPageWriter::PageMatches PublishedPageWriter::load_matches(
                  AND c.product_id = v.product_id AND ltrim(lower(trim(c.barcode)), '0') = k.value) DESC,
                  v.status = 'active' DESC, p.id, v.id
     )sql",
-                 barcodes, context_.marketplace_id, matches.by_barcode);
+                 barcodes, context_.marketplace_id, matches.by_barcode, &matches.barcode_others);
     // The SKU only of a listing its barcode did not match.
     nlohmann::json skus = nlohmann::json::array();
     for (const PublishedMarketplaceProduct& product : listings) {
@@ -440,8 +464,14 @@ PublishedProductRow PublishedPageWriter::process_published_product(const Publish
         record_matched_listing_codes(connection_, context_.marketplace_id, match->product_id,
                                      match->variant_id, product.barcode, product.stock_code, context_.now);
         ++counters.auto_matched_variants;
+        // One barcode, one listing: the other products that carry it are named, never linked.
+        std::string reason = "Barkod/SKU ile mevcut varyant bulundu.";
+        if (matches)
+            for (const std::string& other : matches->others(product, *match))
+                reason += fmt::format(" Barkod {} \"{}\" ürününde de var; ilan yalnız bu ürüne bağlandı.",
+                                      text::trim(product.barcode.value_or("")), other);
         return build_published_product_row(product, "auto_matched", match->product_id, match->variant_id,
-                                           "Barkod/SKU ile mevcut varyant bulundu.");
+                                           std::move(reason));
     }
     if (!context_.create_missing) {
         ++counters.manual_review_products;

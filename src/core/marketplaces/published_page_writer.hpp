@@ -66,7 +66,12 @@ private:
     struct PageMatches {
         std::unordered_map<std::string, LocalVariantMatch> by_barcode;
         std::unordered_map<std::string, LocalVariantMatch> by_sku;
+        //! By barcode key: the names of the other products carrying it, the matched one aside.
+        std::unordered_map<std::string, std::vector<std::string>> barcode_others;
         std::optional<LocalVariantMatch> find(const PublishedMarketplaceProduct& product) const;
+        //! Of a match by the listing's barcode, the other products that carry it.
+        std::vector<std::string> others(const PublishedMarketplaceProduct& product,
+                                        const LocalVariantMatch& match) const;
     };
     enum class Road { optimistic, careful };
     // A listing the user matched by hand, as saved: its product, the variant chosen then

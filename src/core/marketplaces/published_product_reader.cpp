@@ -135,6 +135,14 @@ PublishedMarketplaceProduct parse_published_product(const Json& product, const J
             .value_or("TRY"));
     out.vat_rate = decimal_item_then_product(item, product, {"vatRate", "vat_rate", "taxRate", "tax_rate"});
     out.status = listing_status(item, product);
+    const auto flag = [&](std::string_view key) {
+        const Json* member = json_member(item, key);
+        if (!member || !member->is_boolean()) member = json_member(product, key);
+        return member && member->is_boolean() && member->get<bool>();
+    };
+    out.on_sale = flag("onSale");
+    out.locked = flag("locked");
+    out.archived = flag("archived");
     collect_images(product, out.image_urls);
 
     collect_product_attributes(product, out.option_pairs);

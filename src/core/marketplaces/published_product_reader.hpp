@@ -36,6 +36,10 @@ struct PublishedMarketplaceProduct {
     std::string currency;
     std::optional<double> vat_rate;
     std::optional<std::string> status;
+    //! The listing's own flags, as its variant (else the product) states them.
+    bool on_sale = false;
+    bool locked = false;
+    bool archived = false;
     //! No duplicates.
     std::vector<std::string> image_urls;
     //! At most three, no duplicate pair.

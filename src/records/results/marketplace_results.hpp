@@ -11,12 +11,17 @@
 namespace velmora {
 
 //! Listing counts of a marketplace account.
+//! An import's figures other than `total` count the listings it read, each by its own
+//! fields (`onSale`, `locked`, `archived` of any of its variants); the counts command's
+//! come from Trendyol's filter totals, and say nothing of locked or archived.
 struct PublishedProductCounts {
     std::uint64_t total = 0;
     std::uint64_t on_sale = 0;
     std::uint64_t not_on_sale = 0;
+    std::uint64_t locked = 0;
+    std::uint64_t archived = 0;
 };
-VELMORA_RECORD(PublishedProductCounts, total, on_sale, not_on_sale)
+VELMORA_RECORD(PublishedProductCounts, total, on_sale, not_on_sale, locked, archived)
 
 //! One product read from a marketplace's listing.
 struct PublishedProductRow {

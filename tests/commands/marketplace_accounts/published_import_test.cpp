@@ -132,7 +132,8 @@ TEST_F(PublishedImportTest, MultiPageRunCreatesTheCatalogueAndASecondRunWithPage
     list(250, 5);  // 250 products, 300 listed variants, three pages
 
     const json first = import(true);
-    EXPECT_EQ(first["counts"], (json{{"total", 250}, {"on_sale", 188}, {"not_on_sale", 62}}));
+    EXPECT_EQ(first["counts"],
+              (json{{"total", 250}, {"on_sale", 188}, {"not_on_sale", 62}, {"locked", 0}, {"archived", 0}}));
     EXPECT_EQ(first["fetched_products"], 300);
     EXPECT_EQ(first["created_products"], 250);
     EXPECT_EQ(first["created_variants"], 300);
@@ -557,10 +558,26 @@ TEST_F(PublishedImportTest, RefusalsComeBeforeAnyRequest) {
     EXPECT_EQ(count(R"sql(SELECT COUNT(*) FROM suppliers)sql"), 0);
 }
 
+// An import counts each listing it read by its own fields: a listing one of whose variants
+// is on sale is on sale, and locked or archived as its variant (or itself) says; Trendyol's
+// filter answers only the total.
+TEST_F(PublishedImportTest, AnImportCountsEachListingByItsOwnFields) {
+    list(6);  // listing 3 is not on sale
+    listing_->products[0]["variants"][0]["locked"] = true;
+    listing_->products[1]["archived"] = true;
+    listing_->products[1]["variants"][0]["onSale"] = false;
+    listing_->products[2] = listing(2, 2);
+    listing_->products[2]["variants"][0]["onSale"] = false;  // its second variant is on sale
+    listing_->products[4]["variants"][0]["archived"] = false;
+    const json result = import(false);
+    EXPECT_EQ(result["counts"],
+              (json{{"total", 6}, {"on_sale", 4}, {"not_on_sale", 2}, {"locked", 1}, {"archived", 1}}));
+}
+
 TEST_F(PublishedImportTest, CountsReadTheThreeTotalsOfTheListing) {
     list(8);  // listings 3 and 7 are not on sale
     EXPECT_EQ(ok("get_trendyol_published_product_counts", {{"request", {{"account_id", account_}}}}),
-              (json{{"total", 8}, {"on_sale", 6}, {"not_on_sale", 2}}));
+              (json{{"total", 8}, {"on_sale", 6}, {"not_on_sale", 2}, {"locked", 0}, {"archived", 0}}));
     // Only the values the filter documents are asked: the rest of the total is not on sale.
     const auto requests = fake_.requests();
     ASSERT_EQ(requests.size(), 2u);

@@ -93,7 +93,14 @@ TEST_F(BarcodeClaims, TheListedImportLinksTheListingToItsHolderOnly) {
          {"variants", {{{"barcode", "8690001"}, {"stockCode", "SKU-1"}, {"onSale", true}}}}}};
     RecordingEventSink events;
     const std::int64_t account = std::stoll(text("SELECT id FROM marketplace_accounts"));
-    import_published_products(state, events, {.account_id = account, .create_missing = false});
+    const PublishedProductImportResult result =
+        import_published_products(state, events, {.account_id = account, .create_missing = false});
+    // The other claimant is named on the listing's row.
+    ASSERT_EQ(result.items.size(), 1u);
+    EXPECT_EQ(
+        result.items[0].reason,
+        "Barkod/SKU ile mevcut varyant bulundu. Barkod 8690001 \"Saksı\" ürününde de var; ilan yalnız bu "
+        "ürüne bağlandı.");
     EXPECT_EQ(text("SELECT group_concat(product_id) FROM product_marketplace_syncs"),
               std::to_string(product));
     EXPECT_EQ(text("SELECT group_concat(DISTINCT product_id) FROM marketplace_listing_codes"),

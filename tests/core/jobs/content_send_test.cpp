@@ -83,6 +83,65 @@ protected:
     std::shared_ptr<TrendyolListing> listing;
 };
 
+// An approved product's content and variant updates are two parts: each is sent and its
+// batch followed whatever the other's outcome, and the product is taken in part when one
+// part is taken and the other refused, its message naming which.
+TEST_F(ContentSend, EachPartOfAnApprovedProductsUpdateIsFollowedWhateverTheOtherDid) {
+    send_and_check();
+    approve();
+
+    // Trendyol takes the content and refuses the variant in its batch.
+    updates->fail["8690001"] = "Varyant bilgisi güncellenemedi.";
+    edit_by_hand("Elbise Uzun", "Yeni açıklama");
+    send_and_check();
+    EXPECT_EQ(text("SELECT last_publish_batch_id FROM product_marketplace_syncs"), "c-1,v-1");
+    std::string said = outcome();
+    EXPECT_TRUE(said.starts_with("partial İçerik güncellemesi alındı")) << said;
+    EXPECT_NE(said.find("varyant güncellemesi reddedildi: "), std::string::npos) << said;
+
+    // The variant update refused as a request after the content update was taken: the
+    // content's batch is still followed.
+    updates->fail.clear();
+    updates->refuse["variant-bulk-update"] = "Varyant güncelleme isteği geçersiz.";
+    edit_by_hand("Elbise Kısa", "Yeni açıklama");
+    enqueue_publish(kTrendyol);
+    const std::string sent = run();
+    EXPECT_NE(sent.find("varyant güncellemesi reddedildi: "), std::string::npos) << sent;
+    EXPECT_NE(sent.find("Varyant güncelleme isteği geçersiz."), std::string::npos) << sent;
+    EXPECT_EQ(text("SELECT last_publish_batch_id FROM product_marketplace_syncs"), "c-2,");
+    advance(30s);
+    run();
+    said = outcome();
+    EXPECT_TRUE(said.starts_with("partial İçerik güncellemesi alındı")) << said;
+    EXPECT_EQ(updates->last("content-bulk-update")["items"][0]["title"], "Elbise Kısa");
+
+    // The content refused and the variants taken: taken in part, the variant accepted.
+    updates->refuse = {{"content-bulk-update", "İçerik güncelleme isteği geçersiz."}};
+    edit_by_hand("Elbise Midi", "Yeni açıklama");
+    enqueue_publish(kTrendyol);
+    const std::string refused = run();
+    EXPECT_NE(refused.find("içerik güncellemesi reddedildi: "), std::string::npos) << refused;
+    EXPECT_EQ(text("SELECT last_publish_batch_id FROM product_marketplace_syncs"), ",v-2");
+    advance(30s);
+    run();
+    said = outcome();
+    EXPECT_TRUE(said.starts_with("partial İçerik güncellemesi reddedildi")) << said;
+    EXPECT_NE(said.find("varyant güncellemesi alındı"), std::string::npos) << said;
+    EXPECT_EQ(text("SELECT status FROM product_marketplace_sync_variants"), "success");
+    // What Trendyol holds is the content it had: the product still differs from it.
+    EXPECT_EQ(content_differs(), 1);
+
+    // Both refused: nothing taken, the send fails with both words.
+    updates->refuse["variant-bulk-update"] = "Varyant güncelleme isteği geçersiz.";
+    edit_by_hand("Elbise Maxi", "Yeni açıklama");
+    enqueue_publish(kTrendyol);
+    const std::string both = run();
+    said = outcome();
+    EXPECT_TRUE(said.starts_with("failed Trendyol onaylı ürün güncellemesini reddetti. İçerik: ")) << both;
+    EXPECT_NE(said.find(" Varyant: "), std::string::npos) << said;
+    EXPECT_EQ(updates->count("content-bulk-update"), 2u);
+}
+
 TEST_F(ContentSend, AnEditedProductIsMarkedAndUpdatedByTheServiceItsApprovalCallsFor) {
     // Nothing accepted yet: nothing to differ from.
     EXPECT_EQ(content_differs(), 0);
@@ -166,13 +225,13 @@ TEST_F(ContentSend, TrendyolsRefusalsOfAnUpdateReachTheProductsCard) {
              updates->fail.clear();
              approve(json::array({attribute(12, 555), attribute(14, 701)}));
          },
-         "failed ", "tüm özellikleri ve değerleri gönderilmelidir"},
+         "partial İçerik güncellemesi reddedildi: ", "tüm özellikleri ve değerleri gönderilmelidir"},
         {"a slicer value changed",
          [&] {
              approve(json::array({attribute(12, 555)}));
              updates->locked_attributes = {"12"};
          },
-         "failed ", "slicer veya varianter özellik değeri güncellenemez"},
+         "partial İçerik güncellemesi reddedildi: ", "slicer veya varianter özellik değeri güncellenemez"},
         // Known as slicer here too, the value goes as Trendyol holds it: taken.
         {"a slicer value kept",
          [&] { pool.execute("UPDATE marketplace_category_attributes SET is_slicer = 1"); }, "success ", ""},

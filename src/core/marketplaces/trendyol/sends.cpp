@@ -131,25 +131,48 @@ MarketplaceBatchResult TrendyolAdapter::check_batch_result(const Account& accoun
         return evaluate_batch_result(account.code, id, answer, settings->batch_result_status_path,
                                      settings->batch_result_message_path);
     };
-    // An approved product's update is two batches, "{content},{variant}": done when both are,
-    // taken only when both took it. A refused content update refuses every variant with it.
+    // An approved product's update is two batches, "{content},{variant}", each followed to
+    // its end whatever the other's outcome: done when both are, taken when both took it, in
+    // part when one did. A side left blank was refused at its send.
     const std::size_t comma = batch_request_id.find(',');
     if (comma == std::string::npos) return check(batch_request_id);
-    MarketplaceBatchResult content = check(batch_request_id.substr(0, comma));
-    MarketplaceBatchResult variants = check(batch_request_id.substr(comma + 1));
+    const auto part = [&](const std::string& id, std::string_view refused) {
+        if (!id.empty()) return check(id);
+        return MarketplaceBatchResult{.marketplace_code = account.code,
+                                      .batch_request_id = id,
+                                      .status = "FAILED",
+                                      .message = std::string(refused),
+                                      .is_completed = true,
+                                      .is_success = false};
+    };
+    const MarketplaceBatchResult content =
+        part(batch_request_id.substr(0, comma), "İçerik güncellemesi gönderildiğinde reddedildi.");
+    const MarketplaceBatchResult variants =
+        part(batch_request_id.substr(comma + 1), "Varyant güncellemesi gönderildiğinde reddedildi.");
     MarketplaceBatchResult out = variants;
     out.batch_request_id = batch_request_id;
     out.is_completed = content.is_completed && variants.is_completed;
     out.is_success = content.is_success && variants.is_success;
-    out.message = fmt::format("İçerik: {}; Varyant: {}", content.message, variants.message);
     if (!content.is_completed) out.status = content.status;
-    if (content.is_completed && !content.is_success) {
-        out.status = content.status;
-        const std::string reason = content.message;
-        for (MarketplaceBatchItemResult& item : out.items) {
-            item.failed = true;
-            if (item.reason.empty()) item.reason = reason;
-        }
+    const auto taken = [](const MarketplaceBatchResult& answer) {
+        if (answer.items.empty()) return answer.is_success;
+        return std::any_of(answer.items.begin(), answer.items.end(),
+                           [](const MarketplaceBatchItemResult& item) { return !item.failed; });
+    };
+    const auto word = [&](const MarketplaceBatchResult& answer) {
+        if (!answer.is_completed) return fmt::format("bekliyor ({})", answer.message);
+        if (answer.is_success) return fmt::format("alındı ({})", answer.message);
+        return fmt::format("{}: {}", taken(answer) ? "kısmen reddedildi" : "reddedildi", answer.message);
+    };
+    out.message =
+        fmt::format("İçerik güncellemesi {}; varyant güncellemesi {}", word(content), word(variants));
+    if (out.is_completed && !out.is_success) {
+        out.status = content.is_success ? variants.status : content.status;
+        // The content refused, the variants taken: the product is taken in part, its
+        // variants as their own items say.
+        out.taken_in_part =
+            (content.is_success && !variants.is_success) || (!content.is_success && taken(variants));
+        out.content_refused = !content.is_success;
     }
     return out;
 }

@@ -42,6 +42,24 @@ MarketplaceSubmitResult sent_or_fail(std::optional<MarketplaceSubmitResult> sent
     return std::move(*sent);
 }
 
+// One of an approved product's two updates: taken (its answer), or refused as a request
+// (the marketplace's 4xx word); any other failure ends the send.
+struct UpdatePart {
+    std::optional<MarketplaceSubmitResult> sent;
+    std::optional<std::string> refusal;
+};
+
+UpdatePart send_update_part(const MarketplaceHttpClient& client, const Account& target,
+                            const std::string& body, std::string_view path) {
+    try {
+        return {.sent = sent_or_fail(submit_product_live(client, target, body, path))};
+    } catch (const MarketplaceStatusError& error) {
+        const long status = error.status();
+        if (status < 400 || status >= 500 || status == 401 || status == 403 || status == 429) throw;
+        return {.refusal = std::string(error.what())};
+    }
+}
+
 std::string id_text(const Json& id) {
     if (id.is_string()) return id.get<std::string>();
     return id.dump();
@@ -97,22 +115,41 @@ MarketplaceSubmitResult TrendyolAdapter::update_product(const Account& account, 
     if (!listing.content_id)
         throw Error("Trendyol onaylı ürünün contentId bilgisi okunamadı; güncelleme gönderilmedi.");
 
+    // Content and variants are two services: each is sent whatever the other answered, and
+    // the batch of each that was taken is followed, "{content},{variant}" (a part refused
+    // at its send leaves its side blank).
     const Json content_id = id_text_to_json(*listing.content_id);
-    MarketplaceSubmitResult content = sent_or_fail(submit_product_live(
-        client, target, write_trendyol_content_body(content_id, items.front()), kContentPath));
-    MarketplaceSubmitResult variants =
-        sent_or_fail(submit_product_live(client, target, write_trendyol_variant_body(items), kVariantPath));
+    const UpdatePart content = send_update_part(
+        client, target, write_trendyol_content_body(content_id, items.front()), kContentPath);
+    const UpdatePart variants =
+        send_update_part(client, target, write_trendyol_variant_body(items), kVariantPath);
+    if (content.refusal && variants.refusal)
+        throw Error(fmt::format("Trendyol onaylı ürün güncellemesini reddetti. İçerik: {} Varyant: {}",
+                                *content.refusal, *variants.refusal));
 
-    MarketplaceSubmitResult out = std::move(variants);
+    MarketplaceSubmitResult out = variants.sent ? *variants.sent : *content.sent;
     out.external_product_id = *listing.content_id;
-    out.unconfirmed = out.unconfirmed || content.unconfirmed;
-    // Both batches are followed as one: "{content},{variant}".
-    if (content.batch_request_id && out.batch_request_id)
-        out.batch_request_id = *content.batch_request_id + "," + *out.batch_request_id;
-    else if (content.batch_request_id)
-        out.batch_request_id = content.batch_request_id;
-    out.message =
-        fmt::format("Onaylı ürün güncellendi (content-bulk-update, variant-bulk-update). {}", out.message);
+    out.unconfirmed =
+        (content.sent && content.sent->unconfirmed) || (variants.sent && variants.sent->unconfirmed);
+    const auto batch = [](const UpdatePart& part) {
+        return part.sent && part.sent->batch_request_id ? *part.sent->batch_request_id : std::string();
+    };
+    out.batch_request_id = std::nullopt;
+    if (!batch(content).empty() || !batch(variants).empty())
+        out.batch_request_id = batch(content) + "," + batch(variants);
+    if (content.refusal)
+        out.message = fmt::format(
+            "Onaylı ürünün içerik güncellemesi reddedildi: {} Varyant güncellemesi alındı "
+            "(variant-bulk-update). {}",
+            *content.refusal, out.message);
+    else if (variants.refusal)
+        out.message = fmt::format(
+            "Onaylı ürünün içerik güncellemesi alındı (content-bulk-update); varyant güncellemesi "
+            "reddedildi: {} {}",
+            *variants.refusal, out.message);
+    else
+        out.message = fmt::format("Onaylı ürün güncellendi (content-bulk-update, variant-bulk-update). {}",
+                                  out.message);
     const std::vector<std::string> fixed = fixed_field_changes(items.front(), listing);
     if (!fixed.empty())
         out.message += fmt::format(" Trendyol onaylı üründe değiştirilemeyen alanlar gönderilmedi: {}.",
