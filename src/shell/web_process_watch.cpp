@@ -16,9 +16,11 @@ namespace {
 // as it starts does not keep the machine busy starting new ones.
 constexpr auto kErrorPageInterval = std::chrono::seconds(5);
 
-// Adds the notice to the page, above the interface's own layers, until it is closed or
-// half a minute has passed. Styles are set through the CSS object model, which the page's
-// policy allows; the element is a sibling of the interface's root and never touches it.
+// Adds the notice to the page until it is closed or half a minute has passed: at the top
+// of the page, in its flow, so that it covers nothing (a dialog's buttons included) and the
+// interface below it moves down while it stands. Styles are set through the CSS object
+// model, which the page's policy allows; the element is a sibling of the interface's root
+// and never touches it.
 std::string notice_script(std::string_view text) {
     const std::string quoted = nlohmann::json(std::string(text)).dump();
     const std::string id = nlohmann::json(std::string(kReloadNoticeId)).dump();
@@ -29,10 +31,9 @@ std::string notice_script(std::string_view text) {
   box.id = {1};
   box.setAttribute('role', 'status');
   var s = box.style;
-  s.position = 'fixed'; s.left = '50%'; s.bottom = '24px'; s.transform = 'translateX(-50%)';
-  s.zIndex = '2147483647'; s.maxWidth = '640px'; s.padding = '12px 16px'; s.display = 'flex';
-  s.gap = '16px'; s.alignItems = 'center'; s.background = '#fff8e1'; s.color = '#3b2a00';
-  s.border = '1px solid #9a6700'; s.borderRadius = '8px'; s.boxShadow = '0 6px 24px rgba(0,0,0,.25)';
+  s.position = 'relative'; s.boxSizing = 'border-box'; s.width = '100%'; s.padding = '10px 16px';
+  s.display = 'flex'; s.gap = '16px'; s.alignItems = 'center'; s.justifyContent = 'center';
+  s.background = '#fff8e1'; s.color = '#3b2a00'; s.borderBottom = '1px solid #9a6700';
   s.font = '14px/1.45 system-ui, sans-serif';
   var text = document.createElement('span');
   text.textContent = {0};
@@ -41,7 +42,7 @@ std::string notice_script(std::string_view text) {
   close.textContent = 'Tamam';
   close.addEventListener('click', function () {{ box.remove(); }});
   box.append(text, close);
-  document.body.appendChild(box);
+  document.body.prepend(box);
   setTimeout(function () {{ box.remove(); }}, 30000);
   return text.textContent;
 }})())JS",
@@ -195,5 +196,7 @@ void watch_web_process(WebKitWebView* view, std::string start_url, ReloadBudget 
     g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), watch);
     g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), watch);
 }
+
+std::string reload_notice_script(std::string_view text) { return notice_script(text); }
 
 }  // namespace velmora::shell
