@@ -1,11 +1,13 @@
 // The page loaded again while a deletion of products runs on in the native side (as the
 // window does after its web process ended): the product pool shows the run with where it
-// stands, reads it again while it goes on, and lists what is left once it ends.
+// stands, the dashboard counts it as active work, the pool reads it again while it goes on
+// and lists what is left once it ends.
 
 import { execFileSync } from 'node:child_process';
 import path from 'node:path';
 import { expect, test } from './fixtures';
 import { AppFrame } from './pages/AppFrame';
+import { DashboardPage } from './pages/DashboardPage';
 import { ProductPoolPage } from './pages/ProductPoolPage';
 import { seedCatalogue } from './seed';
 import { sqliteFold } from './sqliteShell';
@@ -29,6 +31,10 @@ test('a reload shows the deletion that still runs with its progress, and the poo
   await pool.open();
   await expect(page.getByTestId('running-deletion')).toHaveText('Ürün silme sürüyor: 2 / 3 ürün silindi.');
   await expect(pool.rows.filter({ hasText: 'Yün Atkı' })).toHaveCount(1);
+  await frame.navEntry('Genel Bakış').click();
+  await expect(new DashboardPage(page).signal('Aktif işlem')).toContainText('İşlem sürüyor');
+  await pool.open();
+  await expect(page.getByTestId('running-deletion')).toHaveText('Ürün silme sürüyor: 2 / 3 ürün silindi.');
 
   // The run ends: the line goes and the pool is read again.
   sql(`DELETE FROM products WHERE id = 2;
