@@ -6,7 +6,7 @@ namespace velmora {
 
 namespace {
 
-constexpr std::array<std::string_view, 129> kCatalogue = {
+constexpr std::array<std::string_view, 130> kCatalogue = {
     // application core
     "health_check",
     "restart_app",
@@ -60,6 +60,7 @@ constexpr std::array<std::string_view, 129> kCatalogue = {
     "update_product",
     "delete_products",
     "delete_products_by_xml_source",
+    "get_running_product_deletion",
     "get_primary_product_image",
     "list_product_images",
     "save_primary_product_image",

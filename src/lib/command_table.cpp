@@ -77,6 +77,7 @@ constexpr std::array kTable = {
     CommandRoute{"update_product_variant", entries::update_product_variant},
     CommandRoute{"delete_products", entries::delete_products},
     CommandRoute{"delete_products_by_xml_source", entries::delete_products_by_xml_source},
+    CommandRoute{"get_running_product_deletion", entries::get_running_product_deletion},
     CommandRoute{"get_primary_product_image", entries::get_primary_product_image},
     CommandRoute{"list_product_images", entries::list_product_images},
     CommandRoute{"save_primary_product_image", entries::save_primary_product_image},

@@ -197,4 +197,6 @@ void watch_web_process(WebKitWebView* view, std::string start_url, ReloadBudget 
     g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), watch);
 }
 
+std::string reload_notice_script(std::string_view text) { return notice_script(text); }
+
 }  // namespace velmora::shell

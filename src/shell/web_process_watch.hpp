@@ -42,6 +42,10 @@ std::string reload_notice_text(WebKitWebProcessTerminationReason reason);
 //! The error page shown when the budget is spent; its button reloads `start_url`.
 std::string error_page_html(std::string_view start_url);
 
+//! The script that adds the notice with `text` to the reloaded page, at its top and in its
+//! flow, so that it covers nothing of the interface.
+std::string reload_notice_script(std::string_view text);
+
 //! The id of the notice's element in the reloaded page.
 inline constexpr std::string_view kReloadNoticeId = "velmora-shell-notice";
 

@@ -7,7 +7,7 @@ import { fileURLToPath } from 'node:url';
 const here = path.dirname(fileURLToPath(import.meta.url));
 
 /** The build folder of the server binary the tests run ($VELMORA_TEST_SERVER's, else the default). */
-const buildDir = process.env.VELMORA_TEST_SERVER
+export const buildDir = process.env.VELMORA_TEST_SERVER
   ? path.dirname(path.resolve(process.env.VELMORA_TEST_SERVER))
   : path.resolve(here, '../../build');
 

@@ -20,17 +20,24 @@ namespace velmora {
 
 namespace {
 
+ProductDeletionProgress deletion_progress(std::string_view phase, const jobs::DeletionProgress& at,
+                                          std::int64_t job_id) {
+    const double percent = at.total == 0 ? 100.0 : 100.0 * static_cast<double>(at.deleted) / at.total;
+    return ProductDeletionProgress{std::string(phase),
+                                   fmt::format("{} / {} ürün silindi.", at.deleted, at.total),
+                                   at.deleted,
+                                   at.total,
+                                   percent,
+                                   job_id};
+}
+
 // Runs a queued deletion here, batch by batch, sending its progress; a stop of the process
 // ends it between two batches and leaves it queued for the next run.
 std::uint64_t run_deletion(const db::Pool& pool, const jobs::QueuedDeletion& queued, EventSink& events) {
     if (queued.job_id == 0) return 0;
     const jobs::LiveJob live(pool.path(), queued.job_id);
     const auto send = [&](std::string_view phase, const jobs::DeletionProgress& at) {
-        const double percent = at.total == 0 ? 100.0 : 100.0 * static_cast<double>(at.deleted) / at.total;
-        emit_event(events, kProductDeletionProgress,
-                   ProductDeletionProgress{std::string(phase),
-                                           fmt::format("{} / {} ürün silindi.", at.deleted, at.total),
-                                           at.deleted, at.total, percent, queued.job_id});
+        emit_event(events, kProductDeletionProgress, deletion_progress(phase, at, queued.job_id));
     };
     send("deleting", {0, queued.total});
     jobs::DeletionRun run;
@@ -139,6 +146,13 @@ DeletedCountResult delete_products_by_xml_source(const AppState& state, EventSin
         pool, "SELECT id FROM products WHERE xml_source_id = ?1",
         [&](db::Statement& stmt) { stmt.bind_all(request.xml_source_id); }, request.xml_source_id);
     return DeletedCountResult{run_deletion(pool, queued, events)};
+}
+
+std::optional<ProductDeletionProgress> get_running_product_deletion(const AppState& state) {
+    const std::optional<jobs::RunningDeletion> running =
+        jobs::running_product_deletion(resolve_catalog_database(state));
+    if (!running) return std::nullopt;
+    return deletion_progress("deleting", running->progress, running->job_id);
 }
 
 }  // namespace velmora

@@ -49,6 +49,9 @@ DeletedCountResult delete_products(const AppState& state, EventSink& events,
                                    const DeleteProductsRequest& request);
 DeletedCountResult delete_products_by_xml_source(const AppState& state, EventSink& events,
                                                  const DeleteProductsByXmlSourceRequest& request);
+//! `get_running_product_deletion`: where a deletion that runs now stands (one this page did
+//! not start, after the window loaded the interface again); null when none runs.
+std::optional<ProductDeletionProgress> get_running_product_deletion(const AppState& state);
 
 // suppliers.cpp
 SupplierRow create_supplier(const AppState& state, const CreateSupplierRequest& request);

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <vector>
@@ -30,6 +31,18 @@ std::uint64_t job_remaining(db::Connection& connection, std::int64_t job_id) {
 }
 
 }  // namespace
+
+std::optional<RunningDeletion> running_product_deletion(const db::Pool& pool) {
+    db::Connection connection = pool.acquire();
+    const std::int64_t job_id = connection.query_int64(R"sql(
+        SELECT COALESCE(MAX(id), 0) FROM jobs WHERE job_type = ? AND status = 'running'
+    )sql",
+                                                       kDeleteProducts);
+    if (job_id == 0) return std::nullopt;
+    const std::uint64_t total = job_total(connection, job_id);
+    const std::uint64_t remaining = job_remaining(connection, job_id);
+    return RunningDeletion{job_id, {total > remaining ? total - remaining : 0, std::max(total, remaining)}};
+}
 
 QueuedDeletion queue_product_deletion(const db::Pool& pool, const std::string& selection_sql,
                                       const std::function<void(db::Statement&)>& bind,

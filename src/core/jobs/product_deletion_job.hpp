@@ -56,6 +56,15 @@ struct DeletionRun {
 DeletionRun run_product_deletion(const db::Pool& pool, std::int64_t job_id, const std::function<bool()>& stop,
                                  const std::function<void(const DeletionProgress&)>& progress);
 
+//! A deletion whose job runs now, in this process or one that left it running: the newest.
+struct RunningDeletion {
+    std::int64_t job_id = 0;
+    DeletionProgress progress;
+};
+
+//! The running deletion of the pool's products, where it stands; absent when none runs.
+std::optional<RunningDeletion> running_product_deletion(const db::Pool& pool);
+
 //! Text of a deletion that a stop ended before its last batch; it resumes as a job.
 std::string deletion_stopped_text(const DeletionProgress& progress);
 

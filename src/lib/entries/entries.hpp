@@ -68,6 +68,7 @@ std::string create_product_variant(const CommandCall& call);
 std::string update_product_variant(const CommandCall& call);
 std::string delete_products(const CommandCall& call);
 std::string delete_products_by_xml_source(const CommandCall& call);
+std::string get_running_product_deletion(const CommandCall& call);
 std::string get_primary_product_image(const CommandCall& call);
 std::string list_product_images(const CommandCall& call);
 std::string save_primary_product_image(const CommandCall& call);

@@ -37,6 +37,10 @@ std::string delete_products_by_xml_source(const CommandCall& call) {
     return write_json(velmora::delete_products_by_xml_source(call.state, call.events, request));
 }
 
+std::string get_running_product_deletion(const CommandCall& call) {
+    return write_json(velmora::get_running_product_deletion(call.state));
+}
+
 std::string get_primary_product_image(const CommandCall& call) {
     return write_json(velmora::get_primary_product_image(call.state, call.args.i64("productId")));
 }

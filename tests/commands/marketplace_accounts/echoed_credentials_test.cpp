@@ -1,7 +1,8 @@
 // A marketplace that answers every request with 400 and the request echoed back (its
 // headers, the Basic user and password it decoded, the URL-encoded header), in JSON or in
-// plain text: no command road that shows, stores or logs a peer's text lets the seller's
-// credentials through, in any encoding.
+// plain text, or recased with the key split over two fields: no command road that shows,
+// stores or logs a peer's text lets the seller's credentials through, in any encoding, case
+// or piece.
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -119,9 +120,48 @@ std::vector<std::string> forbidden_forms() {
     return forms;
 }
 
-enum class Echo { Json, Plain };
+std::string recased(std::string_view text, int (*to)(int)) {
+    std::string out(text);
+    for (char& c : out) c = static_cast<char>(to(static_cast<unsigned char>(c)));
+    return out;
+}
+
+//! A peer that folds what it echoes: the key and the secret recased, and the key cut in two
+//! and given back in two fields, in its error list and in its message.
+FakeAnswer folded_echo() {
+    const std::string key = recased(kKey, ::tolower);
+    const std::string head = key.substr(0, kSecretRunLength);
+    const std::string tail = key.substr(kSecretRunLength);
+    const Json body = {
+        {"message", "apiKey " + key + " ile istek reddedildi; secret " + recased(kSecret, ::toupper)},
+        {"errors", Json::array({{{"message", "kullanıcı " + head}}, {{"message", tail + " geçersiz"}}})},
+        {"credentials",
+         {{"user", std::string(kKey.substr(0, kSecretRunLength))},
+          {"rest", std::string(kKey.substr(kSecretRunLength))}}}};
+    return FakeAnswer(body.dump(-1, ' ', false), 400);
+}
+
+//! Every run of kSecretRunLength bytes of the key and the secret in `text`, in any ASCII
+//! letter case: what is left of them after masking.
+std::vector<std::string> traces(std::string_view text) {
+    std::vector<std::string> found;
+    const std::string lowered = recased(text, ::tolower);
+    for (std::string_view secret : {kKey, kSecret}) {
+        const std::string folded = recased(secret, ::tolower);
+        for (std::size_t at = 0; at + kSecretRunLength <= folded.size(); ++at) {
+            const std::string run = folded.substr(at, kSecretRunLength);
+            for (std::size_t where = lowered.find(run); where != std::string::npos;
+                 where = lowered.find(run, where + 1))
+                found.push_back(std::string(text.substr(text.rfind('\n', where) + 1, 120)));
+        }
+    }
+    return found;
+}
+
+enum class Echo { Json, Plain, Folded };
 
 FakeAnswer echo(const RecordedRequest& request, Echo form) {
+    if (form == Echo::Folded) return folded_echo();
     const std::string authorization = request.header("Authorization");
     if (form == Echo::Json) {
         Json headers = Json::object();
@@ -184,6 +224,7 @@ protected:
 
 TEST_P(EchoedCredentials, NoRoadShowsStoresOrLogsThem) {
     const std::vector<std::string> forms = forbidden_forms();
+    ::testing::internal::CaptureStderr();
     for (const LiveRoad& road : live_roads()) {
         const std::size_t before = fake_.count();
         const std::string answer = road.call();
@@ -191,7 +232,10 @@ TEST_P(EchoedCredentials, NoRoadShowsStoresOrLogsThem) {
         for (const std::string& form : forms)
             EXPECT_EQ(answer.find(form), std::string::npos)
                 << road.name << " shows " << form << ": " << answer;
+        EXPECT_EQ(traces(answer), std::vector<std::string>{}) << road.name << " answers a part of them";
     }
+    EXPECT_EQ(traces(::testing::internal::GetCapturedStderr()), std::vector<std::string>{})
+        << "a part of them is logged";
     // The failures were recorded: in jobs, logs, invoices and sync rows.
     const std::string stored = database_text();
     for (const char* where : {"jobs: ", "app_logs: ", "invoices: ", "product_marketplace_syncs: "})
@@ -206,6 +250,7 @@ TEST_P(EchoedCredentials, NoRoadShowsStoresOrLogsThem) {
         EXPECT_EQ(at, std::string::npos)
             << form << " stored: " << stored.substr(stored.rfind('\n', at) + 1, 300);
     }
+    EXPECT_EQ(traces(stored), std::vector<std::string>{}) << "a part of them is stored";
 }
 
 TEST_P(EchoedCredentials, AcceptedAnswersStoreNoneOfThemInRowsOrFiles) {
@@ -263,7 +308,8 @@ TEST_P(EchoedCredentials, AcceptedAnswersStoreNoneOfThemInRowsOrFiles) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(JsonAndPlainText, EchoedCredentials, ::testing::Values(Echo::Json, Echo::Plain));
+INSTANTIATE_TEST_SUITE_P(JsonPlainAndFolded, EchoedCredentials,
+                         ::testing::Values(Echo::Json, Echo::Plain, Echo::Folded));
 
 }  // namespace
 }  // namespace velmora::testing

@@ -257,6 +257,7 @@ export interface ProductCommands {
   count_product_pool: { args: Record<string, never>; answer: ProductPoolTotals };
   list_product_variants: { args: { productId: number }; answer: ProductVariantRow[] };
   delete_products: { args: { request: DeleteProductsRequest }; answer: DeletedCountResult };
+  get_running_product_deletion: { args: Record<string, never>; answer: ProductDeletionProgress | null };
   update_product: { args: { request: UpdateProductRequest }; answer: null };
   create_product_variant: { args: { request: CreateProductVariantRequest }; answer: ProductVariantRow };
   update_product_variant: { args: { request: UpdateProductVariantRequest }; answer: ProductVariantRow };

@@ -29,6 +29,7 @@ import { hasManagedDifference } from './productSummary';
 import { ProductTable } from './ProductTable';
 import { usePriceStockDiff } from './usePriceStockDiff';
 import { useProductPool } from './useProductPool';
+import { runningDeletionText } from './useRunningDeletion';
 import type { ProductsState } from './useProducts';
 import { VariantDialog } from './VariantDialog';
 import { VariantListDialog } from './VariantListDialog';
@@ -158,6 +159,12 @@ export function ProductPool(props: ProductPoolProps) {
           data-testid="pool-message"
         >
           {message.text}
+        </div>
+      )}
+
+      {state.runningDeletion && (
+        <div className="inline-message text-wrap" role="status" data-testid="running-deletion">
+          {runningDeletionText(state.runningDeletion)}
         </div>
       )}
 

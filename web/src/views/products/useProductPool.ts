@@ -9,6 +9,7 @@ import { useDeletionProgress } from '../../components/useDeletionProgress';
 import { useSingleFlight } from '../../components/useSingleFlight';
 import { READ_ONLY_POOL_NOTICE, keepListed, toggled, type DialogMessage } from './productPool';
 import { useDrawnRows } from './useDrawnRows';
+import { useRunningDeletion } from './useRunningDeletion';
 import type { ProductsState } from './useProducts';
 
 export type OpenDialog =
@@ -33,6 +34,7 @@ export function useProductPool(pool: ProductsState, readOnly: boolean) {
   const drawnRows = useDrawnRows(products);
   const selectedDrawn = drawnRows.some((row) => row.id === selectedProductId);
   const deleting = useSingleFlight();
+  const runningDeletion = useRunningDeletion(deleting.running, refreshProducts);
 
   const notice = useCallback(() => setMessage({ text: READ_ONLY_POOL_NOTICE, tone: 'danger' }), []);
 
@@ -157,6 +159,7 @@ export function useProductPool(pool: ProductsState, readOnly: boolean) {
     selectAllMatching,
     clearAllMatching: () => setAllMatching(null),
     deletionProgress: deleting.running ? deletion.progress : null,
+    runningDeletion,
     cancelDelete: () => {
       setPendingDelete([]);
       setPendingAll(null);
