@@ -23,7 +23,6 @@
 #include "core/marketplaces/published_page_reading.hpp"
 #include "core/marketplaces/verdict_words.hpp"
 #include "core/orders/order_figures.hpp"
-#include "support/answer_rewrites.hpp"
 #include "support/corpus_rewrites.hpp"
 
 namespace velmora::marketplace {
@@ -136,7 +135,7 @@ std::vector<Rewrite> rewrites() {
         all.push_back({"under " + fmt::format("{}", fmt::join(envelopes, ".")), [=](const json& a) {
                            return a.is_structured() ? dump(testing::wrapped(a, envelopes)) : std::nullopt;
                        }});
-    all.push_back({"numbers as texts", [=](const json& a) { return dump(testing::numbers_as_texts(a)); }});
+    all.push_back({"numbers as texts", [=](const json& a) { return dump(testing::integers_as_texts(a)); }});
     all.push_back(
         {"digit texts as numbers", [=](const json& a) { return dump(testing::digit_texts_as_numbers(a)); }});
     all.push_back({"booleans as 0/1", [=](const json& a) { return dump(testing::booleans_as_numbers(a)); }});
@@ -267,9 +266,12 @@ using PageRewrite = std::function<json(json page, std::optional<std::string>& li
 const std::vector<std::pair<std::string, PageRewrite>>& page_rewrites() {
     static const std::vector<std::pair<std::string, PageRewrite>> rewrites = {
         {"as written", [](json page, std::optional<std::string>&) { return page; }},
-        {"keys recased", [](json page, std::optional<std::string>&) { return testing::recased(page); }},
+        {"keys recased",
+         [](json page, std::optional<std::string>&) {
+             return testing::restyle_keys(page, testing::KeyStyle::upper, testing::KeyScope::values);
+         }},
         {"numbers as text",
-         [](json page, std::optional<std::string>&) { return testing::numbers_as_text(page); }},
+         [](json page, std::optional<std::string>&) { return testing::numbers_as_turkish_texts(page); }},
         {"paging nested",
          [](json page, std::optional<std::string>&) { return testing::paging_nested(page); }},
         {"next link in the Link header",
@@ -359,9 +361,16 @@ TEST(ListingPageCorpus, EveryListingPageThatSaysMoreIsRead) {
 const std::vector<std::pair<std::string, std::function<json(const json&)>>>& order_rewrites() {
     static const std::vector<std::pair<std::string, std::function<json(const json&)>>> rewrites = {
         {"as written", [](const json& orders) { return orders; }},
-        {"keys recased", [](const json& orders) { return testing::recased(orders); }},
-        {"numbers as text", [](const json& orders) { return testing::numbers_as_text(orders); }},
-        {"both", [](const json& orders) { return testing::recased(testing::numbers_as_text(orders)); }},
+        {"keys recased",
+         [](const json& orders) {
+             return testing::restyle_keys(orders, testing::KeyStyle::upper, testing::KeyScope::values);
+         }},
+        {"numbers as text", [](const json& orders) { return testing::numbers_as_turkish_texts(orders); }},
+        {"both",
+         [](const json& orders) {
+             return testing::restyle_keys(testing::numbers_as_turkish_texts(orders), testing::KeyStyle::upper,
+                                          testing::KeyScope::values);
+         }},
     };
     return rewrites;
 }
