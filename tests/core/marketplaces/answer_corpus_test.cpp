@@ -182,6 +182,52 @@ TEST(AnswerCorpus, EveryRewriteOfAnAnswerGetsTheSameVerdicts) {
     }
 }
 
+// The batch id a send answers is what a later batch query asks by: its key is read by its
+// words in every casing, at the top or under one envelope, and nowhere else.
+TEST(AnswerCorpus, TheBatchIdIsReadHoweverItsKeyIsWritten) {
+    using testing::KeyStyle;
+    const auto shouted = [](const json& a) {
+        return testing::rewritten(a, {.key = [](const std::string& key, const json&) {
+                                      std::string out = testing::restyle_key(key, KeyStyle::upper);
+                                      std::erase(out, '_');
+                                      return out;
+                                  }});
+    };
+    const std::vector<std::pair<std::string, std::function<json(const json&)>>> forms = {
+        {"camelCase", [](const json& a) { return testing::restyle_keys(a, KeyStyle::camel); }},
+        {"PascalCase", [](const json& a) { return testing::restyle_keys(a, KeyStyle::pascal); }},
+        {"snake_case", [](const json& a) { return testing::restyle_keys(a, KeyStyle::snake); }},
+        {"UPPER_CASE", [](const json& a) { return testing::restyle_keys(a, KeyStyle::upper); }},
+        {"UPPERCASE", shouted},
+        {"under data", [](const json& a) { return testing::wrapped(a, {"data"}); }},
+        {"under Result, PascalCase",
+         [](const json& a) {
+             return testing::restyle_keys(testing::wrapped(a, {"result"}), KeyStyle::pascal);
+         }},
+        {"under DATA, UPPERCASE", [=](const json& a) { return shouted(testing::wrapped(a, {"data"})); }},
+        {"id as a number", [](const json& a) { return testing::digit_texts_as_numbers(a); }},
+    };
+    int with_id = 0;
+    for (const auto& [name, file] : corpus("answers")) {
+        if (!file.contains("answer")) continue;
+        const json& answer = file["answer"];
+        const std::optional<std::string> id = batch_request_id_of(answer);
+        if (!id) continue;
+        ++with_id;
+        if (!answer.contains("batchRequestId")) continue;  // already under an envelope
+        for (const auto& [how, form] : forms)
+            EXPECT_EQ(batch_request_id_of(form(answer)), id) << name << " " << how;
+        // Deeper than one envelope, or under another name, is not the batch id.
+        EXPECT_EQ(batch_request_id_of(testing::wrapped(answer, {"data", "result"})), std::nullopt) << name;
+        EXPECT_EQ(batch_request_id_of(testing::wrapped(answer, {"items"})), std::nullopt) << name;
+    }
+    EXPECT_GE(with_id, 4);
+    for (const json& no_id :
+         {json{{"batchId", "b1"}}, json{{"requestId", "b1"}}, json{{"batchRequestId", ""}},
+          json{{"batchRequestId", nullptr}}, json{{"batchRequestId", json::object()}}})
+        EXPECT_EQ(batch_request_id_of(no_id), std::nullopt) << no_id.dump();
+}
+
 // Random answers made only of keys and values that say nothing of an outcome.
 json random_answer(std::mt19937& random, int depth) {
     static const std::vector<std::string> keys = {
