@@ -279,7 +279,9 @@ TEST_F(PriceStockJobs, AnUpdateTakenWithAnUnreadableAnswerIsUnconfirmedAndNotSen
     enqueue("enqueue_sync_price_stock", kTrendyol);
     const json result = run();
     EXPECT_EQ(result["job"]["status"], "success");
-    EXPECT_NE(result["message"].get<std::string>().find("Gönderildi, sonucu doğrulanamadı"),
+    // The advice names why: the answer was not read, not a missing batch id.
+    EXPECT_NE(result["message"].get<std::string>().find(
+                  "Gönderildi, sonucu doğrulanamadı: pazaryeri cevabı okunamadığı için"),
               std::string::npos)
         << result["message"];
     // The figures sent are not the marketplace's until it says it took them.

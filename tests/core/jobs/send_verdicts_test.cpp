@@ -407,6 +407,9 @@ TEST_F(SendVerdicts, AnEmpty2xxIsTakenAndOneThatSaysNothingConfirmsNothing) {
                                      fmt::format(fmt::runtime(marketplace::kUnreadAnswerText), quoted)))
             << side;
         EXPECT_NE(side.find(jobs::kUnconfirmedAdvice), std::string::npos) << side;
+        // The advice names the unread answer as the reason, whatever the answer held.
+        EXPECT_NE(side.find("sonucu doğrulanamadı: pazaryeri cevabı okunamadığı için"), std::string::npos)
+            << side;
     }
 }
 
