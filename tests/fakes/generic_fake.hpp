@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "fakes/fake_marketplace.hpp"
-#include "support/answer_rewrites.hpp"
+#include "support/corpus_rewrites.hpp"
 
 namespace velmora::testing {
 

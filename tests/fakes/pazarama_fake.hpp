@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "fakes/fake_marketplace.hpp"
-#include "support/answer_rewrites.hpp"
+#include "support/corpus_rewrites.hpp"
 
 namespace velmora::testing {
 

@@ -36,11 +36,11 @@ inline constexpr std::string_view kUnknownOutcomeAdvice =
     "Gönderimin sonucu bilinmiyor; ürün kendiliğinden yeniden gönderilmez. Pazaryerinde kontrol edin, "
     "gerekiyorsa job'u tekrar deneyerek yeniden gönderin.";
 
-//! What follows the send's own text on a send whose answer could not be read.
+//! What follows the send's own text on a send whose answer could not be read (cut off, or
+//! not understood, and naming no batch): the unread answer is why its outcome stays open.
 inline constexpr std::string_view kUnconfirmedAdvice =
-    "Gönderildi, sonucu doğrulanamadı: pazaryeri cevabından batch kimliği okunamadığı için sonuç "
-    "kontrol edilemeyecek. Gönderim kendiliğinden yinelenmez; pazaryerinde kontrol edin, gerekiyorsa "
-    "yeniden gönderin.";
+    "Gönderildi, sonucu doğrulanamadı: pazaryeri cevabı okunamadığı için sonuç kontrol edilemeyecek. "
+    "Gönderim kendiliğinden yinelenmez; pazaryerinde kontrol edin, gerekiyorsa yeniden gönderin.";
 
 //! Batch status stored with a batch id the send answered.
 inline constexpr std::string_view kBatchSubmitted = "submitted";

@@ -143,8 +143,7 @@ void collect_error_texts(const Json& answer, std::vector<Line>& lines) {
 // The distinct summary lines, first occurrence kept, at most 8.
 std::vector<Line> summary_lines(const Json& answer) {
     std::vector<Line> lines;
-    if (auto id = json_text_at_path(answer, "batchRequestId"))
-        lines.push_back({"batchRequestId=" + *id, {*id}});
+    if (auto id = batch_request_id_of(answer)) lines.push_back({"batchRequestId=" + *id, {*id}});
     if (auto status = json_text_at_path(answer, "status")) lines.push_back({"status=" + *status, {*status}});
     if (!has_role(answer, KeyRole::barcode) && !has_role(answer, KeyRole::sku)) {
         parse_batch_result_items(answer, lines, 0);
@@ -316,6 +315,22 @@ MarketplaceBatchResult evaluate_answer(std::string marketplace_code, std::string
 std::string append_api_message(std::string message, const std::optional<std::string>& api_message) {
     if (!api_message) return message;
     return message + " API mesajı: " + *api_message;
+}
+
+std::optional<std::string> batch_request_id_of(const Json& answer) {
+    const auto id_in = [](const Json& object) -> std::optional<std::string> {
+        const Json* id = FoldedMembers(object).find({"batchRequestId"});
+        if (!id) return std::nullopt;
+        auto text = json_text_value(*id);
+        if (!text || text::trim(*text).empty()) return std::nullopt;
+        return text;
+    };
+    if (auto id = id_in(answer)) return id;
+    const FoldedMembers members(answer);
+    for (const std::string_view envelope : {"data", "result"})
+        if (const Json* inner = members.find({envelope}); inner && inner->is_object())
+            if (auto id = id_in(*inner)) return id;
+    return std::nullopt;
 }
 
 }  // namespace velmora::marketplace

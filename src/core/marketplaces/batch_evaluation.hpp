@@ -41,6 +41,11 @@ MarketplaceBatchResult evaluate_answer(std::string marketplace_code, std::string
                                        const std::optional<std::string>& message_path,
                                        AnswerSignal transport);
 
+//! The batch id an answer gives, read by the words of its key (`batchRequestId`,
+//! `batch_request_id`, `BATCHREQUESTID`), at the top or under one `data` or `result`
+//! envelope; none when no such key holds a text or a whole number.
+std::optional<std::string> batch_request_id_of(const Json& answer);
+
 //! "{message} API mesajı: {api_message}", or the message alone without one.
 std::string append_api_message(std::string message, const std::optional<std::string>& api_message);
 

@@ -144,7 +144,7 @@ SendOutcome read_taken_answer(const std::string& code, const MarketplaceHttpSett
     outcome.verdict = judge_send_body(code, answer.body, answer.content_type, message_path, answer.status);
     // Not understood, and no batch to ask about later: held, and the seller reads why.
     if (!outcome.verdict.is_completed && outcome.verdict.status == "unknown" &&
-        !json_text_at_path(outcome.answer, "batchRequestId")) {
+        !batch_request_id_of(outcome.answer)) {
         outcome.unread = true;
         outcome.message = outcome.verdict.message;
         return outcome;
@@ -355,7 +355,7 @@ std::optional<MarketplaceSubmitResult> submit_product_live(const MarketplaceHttp
     if (gate.settings.submit_response_id_path)
         result.external_product_id =
             json_text_at_path(outcome.answer, *gate.settings.submit_response_id_path);
-    result.batch_request_id = json_text_at_path(outcome.answer, "batchRequestId");
+    result.batch_request_id = batch_request_id_of(outcome.answer);
     if (!outcome.unread) result.verdict = outcome.verdict;
     return result;
 }
@@ -370,7 +370,7 @@ std::optional<MarketplacePriceStockResult> submit_price_stock_live(const Marketp
     return MarketplacePriceStockResult{
         .marketplace_code = account.code,
         .message = outcome.message,
-        .batch_request_id = json_text_at_path(outcome.answer, "batchRequestId"),
+        .batch_request_id = batch_request_id_of(outcome.answer),
         .unconfirmed = outcome.unread,
         .verdict = outcome.unread ? std::nullopt : std::optional(outcome.verdict)};
 }

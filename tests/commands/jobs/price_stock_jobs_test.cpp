@@ -279,7 +279,9 @@ TEST_F(PriceStockJobs, AnUpdateTakenWithAnUnreadableAnswerIsUnconfirmedAndNotSen
     enqueue("enqueue_sync_price_stock", kTrendyol);
     const json result = run();
     EXPECT_EQ(result["job"]["status"], "success");
-    EXPECT_NE(result["message"].get<std::string>().find("Gönderildi, sonucu doğrulanamadı"),
+    // The advice names why: the answer was not read, not a missing batch id.
+    EXPECT_NE(result["message"].get<std::string>().find(
+                  "Gönderildi, sonucu doğrulanamadı: pazaryeri cevabı okunamadığı için"),
               std::string::npos)
         << result["message"];
     // The figures sent are not the marketplace's until it says it took them.
@@ -618,7 +620,8 @@ TEST_F(PriceStockJobs, ARefusedItemOfASendWithoutBatchQueriesFailsItsVariantOnly
     change(v2_, 70.0, "2026-03-01T09:00:00+00:00");
     enqueue("enqueue_sync_price_stock", kPazarama);
     EXPECT_EQ(run()["job"]["status"], "success");
-    EXPECT_EQ(price_stock_row(kPazarama), "partial|-|-|-|-|-");
+    // The batch id the answer's envelope carries is kept, never asked about.
+    EXPECT_EQ(price_stock_row(kPazarama), "partial|pz-b-1|unsupported|-|-|-");
     EXPECT_EQ(changes(), "completed,failed");
     EXPECT_EQ(text(R"sql(SELECT queued_job_message FROM product_changes WHERE id = 2)sql"),
               "Pazarama: Stok kodu eşleşmedi");

@@ -362,6 +362,24 @@ TEST_F(SendVerdicts, AVariantTheBatchLeavesOutIsUnconfirmedAndItemsMatchByStockC
     }
 }
 
+// The batch id is read by the words of its key: a recased or enveloped id is followed like
+// the usual one, never left unconfirmed.
+TEST_F(SendVerdicts, ABatchIdIsFollowedHoweverItsKeyIsWritten) {
+    add_account(kTrendyol);
+    for (const char* answer :
+         {R"({"BatchRequestId":"b-1"})", R"({"batch_request_id":"b-1"})", R"({"BATCHREQUESTID":"b-1"})",
+          R"({"data":{"batchRequestId":"b-1"}})", R"({"Result":{"BATCH_REQUEST_ID":"b-1"}})"}) {
+        pool.execute("DELETE FROM jobs");
+        pool.execute("DELETE FROM product_marketplace_syncs");
+        fake.on("POST", "/integration/product/sellers/77/v2/products", FakeAnswer(answer));
+        enqueue_publish(kTrendyol);
+        run();
+        const std::string side = publish_side();
+        EXPECT_TRUE(side.starts_with("pending|")) << answer << ": " << side;
+        EXPECT_NE(side.find("|b-1|submitted"), std::string::npos) << answer << ": " << side;
+    }
+}
+
 TEST_F(SendVerdicts, AnEmpty2xxIsTakenAndOneThatSaysNothingConfirmsNothing) {
     const auto generic = script_generic_results(fake);
     add_account(kOpencart);
@@ -389,6 +407,9 @@ TEST_F(SendVerdicts, AnEmpty2xxIsTakenAndOneThatSaysNothingConfirmsNothing) {
                                      fmt::format(fmt::runtime(marketplace::kUnreadAnswerText), quoted)))
             << side;
         EXPECT_NE(side.find(jobs::kUnconfirmedAdvice), std::string::npos) << side;
+        // The advice names the unread answer as the reason, whatever the answer held.
+        EXPECT_NE(side.find("sonucu doğrulanamadı: pazaryeri cevabı okunamadığı için"), std::string::npos)
+            << side;
     }
 }
 

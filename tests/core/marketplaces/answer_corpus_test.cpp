@@ -23,7 +23,6 @@
 #include "core/marketplaces/published_page_reading.hpp"
 #include "core/marketplaces/verdict_words.hpp"
 #include "core/orders/order_figures.hpp"
-#include "support/answer_rewrites.hpp"
 #include "support/corpus_rewrites.hpp"
 
 namespace velmora::marketplace {
@@ -136,7 +135,7 @@ std::vector<Rewrite> rewrites() {
         all.push_back({"under " + fmt::format("{}", fmt::join(envelopes, ".")), [=](const json& a) {
                            return a.is_structured() ? dump(testing::wrapped(a, envelopes)) : std::nullopt;
                        }});
-    all.push_back({"numbers as texts", [=](const json& a) { return dump(testing::numbers_as_texts(a)); }});
+    all.push_back({"numbers as texts", [=](const json& a) { return dump(testing::integers_as_texts(a)); }});
     all.push_back(
         {"digit texts as numbers", [=](const json& a) { return dump(testing::digit_texts_as_numbers(a)); }});
     all.push_back({"booleans as 0/1", [=](const json& a) { return dump(testing::booleans_as_numbers(a)); }});
@@ -181,6 +180,52 @@ TEST(AnswerCorpus, EveryRewriteOfAnAnswerGetsTheSameVerdicts) {
             EXPECT_EQ(outcome_of(file, *body), original) << name << " " << rewrite.name << ": " << *body;
         }
     }
+}
+
+// The batch id a send answers is what a later batch query asks by: its key is read by its
+// words in every casing, at the top or under one envelope, and nowhere else.
+TEST(AnswerCorpus, TheBatchIdIsReadHoweverItsKeyIsWritten) {
+    using testing::KeyStyle;
+    const auto shouted = [](const json& a) {
+        return testing::rewritten(a, {.key = [](const std::string& key, const json&) {
+                                      std::string out = testing::restyle_key(key, KeyStyle::upper);
+                                      std::erase(out, '_');
+                                      return out;
+                                  }});
+    };
+    const std::vector<std::pair<std::string, std::function<json(const json&)>>> forms = {
+        {"camelCase", [](const json& a) { return testing::restyle_keys(a, KeyStyle::camel); }},
+        {"PascalCase", [](const json& a) { return testing::restyle_keys(a, KeyStyle::pascal); }},
+        {"snake_case", [](const json& a) { return testing::restyle_keys(a, KeyStyle::snake); }},
+        {"UPPER_CASE", [](const json& a) { return testing::restyle_keys(a, KeyStyle::upper); }},
+        {"UPPERCASE", shouted},
+        {"under data", [](const json& a) { return testing::wrapped(a, {"data"}); }},
+        {"under Result, PascalCase",
+         [](const json& a) {
+             return testing::restyle_keys(testing::wrapped(a, {"result"}), KeyStyle::pascal);
+         }},
+        {"under DATA, UPPERCASE", [=](const json& a) { return shouted(testing::wrapped(a, {"data"})); }},
+        {"id as a number", [](const json& a) { return testing::digit_texts_as_numbers(a); }},
+    };
+    int with_id = 0;
+    for (const auto& [name, file] : corpus("answers")) {
+        if (!file.contains("answer")) continue;
+        const json& answer = file["answer"];
+        const std::optional<std::string> id = batch_request_id_of(answer);
+        if (!id) continue;
+        ++with_id;
+        if (!answer.contains("batchRequestId")) continue;  // already under an envelope
+        for (const auto& [how, form] : forms)
+            EXPECT_EQ(batch_request_id_of(form(answer)), id) << name << " " << how;
+        // Deeper than one envelope, or under another name, is not the batch id.
+        EXPECT_EQ(batch_request_id_of(testing::wrapped(answer, {"data", "result"})), std::nullopt) << name;
+        EXPECT_EQ(batch_request_id_of(testing::wrapped(answer, {"items"})), std::nullopt) << name;
+    }
+    EXPECT_GE(with_id, 4);
+    for (const json& no_id :
+         {json{{"batchId", "b1"}}, json{{"requestId", "b1"}}, json{{"batchRequestId", ""}},
+          json{{"batchRequestId", nullptr}}, json{{"batchRequestId", json::object()}}})
+        EXPECT_EQ(batch_request_id_of(no_id), std::nullopt) << no_id.dump();
 }
 
 // Random answers made only of keys and values that say nothing of an outcome.
@@ -267,9 +312,12 @@ using PageRewrite = std::function<json(json page, std::optional<std::string>& li
 const std::vector<std::pair<std::string, PageRewrite>>& page_rewrites() {
     static const std::vector<std::pair<std::string, PageRewrite>> rewrites = {
         {"as written", [](json page, std::optional<std::string>&) { return page; }},
-        {"keys recased", [](json page, std::optional<std::string>&) { return testing::recased(page); }},
+        {"keys recased",
+         [](json page, std::optional<std::string>&) {
+             return testing::restyle_keys(page, testing::KeyStyle::upper, testing::KeyScope::values);
+         }},
         {"numbers as text",
-         [](json page, std::optional<std::string>&) { return testing::numbers_as_text(page); }},
+         [](json page, std::optional<std::string>&) { return testing::numbers_as_turkish_texts(page); }},
         {"paging nested",
          [](json page, std::optional<std::string>&) { return testing::paging_nested(page); }},
         {"next link in the Link header",
@@ -359,9 +407,16 @@ TEST(ListingPageCorpus, EveryListingPageThatSaysMoreIsRead) {
 const std::vector<std::pair<std::string, std::function<json(const json&)>>>& order_rewrites() {
     static const std::vector<std::pair<std::string, std::function<json(const json&)>>> rewrites = {
         {"as written", [](const json& orders) { return orders; }},
-        {"keys recased", [](const json& orders) { return testing::recased(orders); }},
-        {"numbers as text", [](const json& orders) { return testing::numbers_as_text(orders); }},
-        {"both", [](const json& orders) { return testing::recased(testing::numbers_as_text(orders)); }},
+        {"keys recased",
+         [](const json& orders) {
+             return testing::restyle_keys(orders, testing::KeyStyle::upper, testing::KeyScope::values);
+         }},
+        {"numbers as text", [](const json& orders) { return testing::numbers_as_turkish_texts(orders); }},
+        {"both",
+         [](const json& orders) {
+             return testing::restyle_keys(testing::numbers_as_turkish_texts(orders), testing::KeyStyle::upper,
+                                          testing::KeyScope::values);
+         }},
     };
     return rewrites;
 }
