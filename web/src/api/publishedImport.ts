@@ -5,6 +5,10 @@ export interface PublishedProductCounts {
   total: number;
   on_sale: number;
   not_on_sale: number;
+  /** Listings Trendyol has locked; an import counts them from each listing's own fields. */
+  locked: number;
+  /** Listings the seller archived; counted as `locked`. */
+  archived: number;
 }
 
 /** One listing as the import handled it (`PublishedProductRow`). */
