@@ -26,32 +26,18 @@ interface FrameHooks {
   describeVersionCheck: (answer: AppVersionCheck) => string;
 }
 
-export function useProfileSettings({
-  profileOverview,
-  setProfileOverview,
-  setProfileMessage,
-  refreshProfiles,
-  refreshFolderFindings,
-  describeVersionCheck,
-}: FrameHooks) {
+type ProfileMessage = FrameHooks['setProfileMessage'];
+
+/** The new-profile form: its name, catalogue scope and main-catalogue choice, and creating it. */
+function useProfileCreation(
+  profileOverview: ProfilesOverview | null,
+  setProfileOverview: FrameHooks['setProfileOverview'],
+  setProfileMessage: ProfileMessage,
+) {
   const [profileName, setProfileName] = useState('');
   const [profileCatalogScope, setScope] = useState<'private' | 'main_catalog'>('private');
   const [profileMainCatalogProfileId, setProfileMainCatalogProfileId] = useState('');
-  const [activatingProfileId, setActivatingProfileId] = useState<number | null>(null);
-  const [deleteProfileCandidate, setDeleteProfileCandidate] = useState<ProfileRecord | null>(null);
-  const [deleteProfileError, setDeleteProfileError] = useState<string | null>(null);
-  const [deletingProfileId, setDeletingProfileId] = useState<number | null>(null);
-  const [updatingProfileThemeId, setUpdatingProfileThemeId] = useState<number | null>(null);
-  const [attachingFolder, setAttachingFolder] = useState<string | null>(null);
-  // Folders the user chose to leave, not offered again in this session.
-  const [leftFolders, setLeftFolders] = useState<readonly string[]>([]);
-  const [centralAppVersion, setCentralAppVersion] = useState<AppVersionCheck | null>(null);
-  // One flight per action; activating and deleting share one, as the list's buttons do.
   const creating = useSingleFlight();
-  const listAction = useSingleFlight();
-  const themeUpdate = useSingleFlight();
-  const folderAction = useSingleFlight();
-  const versionCheck = useSingleFlight();
 
   /** Choosing a scope: `private` empties the main-catalogue choice; `main_catalog` preselects the first private profile. */
   function setProfileCatalogScope(scope: 'private' | 'main_catalog') {
@@ -92,6 +78,32 @@ export function useProfileSettings({
       setProfileMessage(errorText(error), 'danger');
     }
   }
+
+  return {
+    profileName,
+    setProfileName,
+    profileCatalogScope,
+    setProfileCatalogScope,
+    profileMainCatalogProfileId,
+    setProfileMainCatalogProfileId,
+    isCreatingProfile: creating.running,
+    handleCreateProfile,
+  };
+}
+
+/** The list's row actions: activating a profile (or making its missing database) and deleting one
+ *  through its dialog. They share one flight, as the list's buttons do. */
+function useProfileListActions({
+  profileOverview,
+  setProfileOverview,
+  setProfileMessage,
+  refreshProfiles,
+}: Pick<FrameHooks, 'profileOverview' | 'setProfileOverview' | 'setProfileMessage' | 'refreshProfiles'>) {
+  const [activatingProfileId, setActivatingProfileId] = useState<number | null>(null);
+  const [deleteProfileCandidate, setDeleteProfileCandidate] = useState<ProfileRecord | null>(null);
+  const [deleteProfileError, setDeleteProfileError] = useState<string | null>(null);
+  const [deletingProfileId, setDeletingProfileId] = useState<number | null>(null);
+  const listAction = useSingleFlight();
 
   async function handleActivateProfile(profileId: number) {
     await listAction.run(() => activateProfile(profileId, false));
@@ -162,6 +174,30 @@ export function useProfileSettings({
     await refreshProfiles();
   }
 
+  return {
+    activatingProfileId,
+    deleteProfileCandidate,
+    deleteProfileError,
+    deletingProfileId,
+    handleActivateProfile,
+    handleCreateProfileDatabase,
+    handleDeleteProfile,
+    handleCancelDeleteProfile,
+    handleConfirmDeleteProfile,
+  };
+}
+
+/** Folders offered back as profiles: attaching one, or leaving it for this session. */
+function useProfileFolders(
+  setProfileOverview: FrameHooks['setProfileOverview'],
+  setProfileMessage: ProfileMessage,
+  refreshFolderFindings: FrameHooks['refreshFolderFindings'],
+) {
+  const [attachingFolder, setAttachingFolder] = useState<string | null>(null);
+  // Folders the user chose to leave, not offered again in this session.
+  const [leftFolders, setLeftFolders] = useState<readonly string[]>([]);
+  const folderAction = useSingleFlight();
+
   async function handleAttachFolder(folderName: string) {
     await folderAction.run(() => attachFolder(folderName));
   }
@@ -185,6 +221,14 @@ export function useProfileSettings({
     setLeftFolders((left) => [...left, folderName]);
   }
 
+  return { attachingFolder, leftFolders, handleAttachFolder, handleLeaveFolder };
+}
+
+/** A profile's theme choice, saved at once. */
+function useProfileTheme(setProfileOverview: FrameHooks['setProfileOverview'], setProfileMessage: ProfileMessage) {
+  const [updatingProfileThemeId, setUpdatingProfileThemeId] = useState<number | null>(null);
+  const themeUpdate = useSingleFlight();
+
   async function handleUpdateProfileTheme(profileId: number, themeKey: string) {
     await themeUpdate.run(() => updateProfileTheme(profileId, themeKey));
   }
@@ -205,6 +249,17 @@ export function useProfileSettings({
     }
   }
 
+  return { updatingProfileThemeId, handleUpdateProfileTheme };
+}
+
+/** Asking the central server for the newest version of the application. */
+function useCentralVersionCheck(
+  setProfileMessage: ProfileMessage,
+  describeVersionCheck: FrameHooks['describeVersionCheck'],
+) {
+  const [centralAppVersion, setCentralAppVersion] = useState<AppVersionCheck | null>(null);
+  const versionCheck = useSingleFlight();
+
   async function handleCheckCentralAppVersion() {
     await versionCheck.run(checkCentralAppVersion);
   }
@@ -221,32 +276,20 @@ export function useProfileSettings({
   }
 
   return {
-    profileName,
-    setProfileName,
-    profileCatalogScope,
-    setProfileCatalogScope,
-    profileMainCatalogProfileId,
-    setProfileMainCatalogProfileId,
-    isCreatingProfile: creating.running,
-    activatingProfileId,
-    deleteProfileCandidate,
-    deleteProfileError,
-    deletingProfileId,
-    updatingProfileThemeId,
-    attachingFolder,
-    leftFolders,
-    handleAttachFolder,
-    handleLeaveFolder,
     centralAppVersion,
     isCheckingCentralAppVersion: versionCheck.running,
-    handleCreateProfile,
-    handleActivateProfile,
-    handleCreateProfileDatabase,
-    handleDeleteProfile,
-    handleCancelDeleteProfile,
-    handleConfirmDeleteProfile,
-    handleUpdateProfileTheme,
     handleCheckCentralAppVersion,
+  };
+}
+
+export function useProfileSettings(hooks: FrameHooks) {
+  const { profileOverview, setProfileOverview, setProfileMessage, refreshFolderFindings, describeVersionCheck } = hooks;
+  return {
+    ...useProfileCreation(profileOverview, setProfileOverview, setProfileMessage),
+    ...useProfileListActions(hooks),
+    ...useProfileFolders(setProfileOverview, setProfileMessage, refreshFolderFindings),
+    ...useProfileTheme(setProfileOverview, setProfileMessage),
+    ...useCentralVersionCheck(setProfileMessage, describeVersionCheck),
   };
 }
 

@@ -16,22 +16,14 @@ export interface CatalogMessage {
   tone: 'success' | 'danger';
 }
 
-/** `afterTrendyolSync` reloads what else the Trendyol syncs change (the mapping sources). */
-export function useLocalCatalog(afterTrendyolSync: () => Promise<void>) {
+type SetMessage = (message: CatalogMessage | null) => void;
+
+/** The four lists of the local master data and their one load. */
+function useLocalCatalogRows() {
   const [localBrands, setLocalBrands] = useState<LocalBrandRow[]>([]);
   const [localCategories, setLocalCategories] = useState<LocalCategoryRow[]>([]);
   const [localOptions, setLocalOptions] = useState<LocalOptionRow[]>([]);
   const [localOptionValues, setLocalOptionValues] = useState<LocalOptionValueRow[]>([]);
-  const [localBrandName, setLocalBrandName] = useState('');
-  const [localCategoryName, setLocalCategoryName] = useState('');
-  const [localCategoryParentId, setLocalCategoryParentId] = useState('');
-  const [localOptionName, setLocalOptionName] = useState('');
-  const [localOptionValueName, setLocalOptionValueName] = useState('');
-  const [localOptionValueOptionId, setLocalOptionValueOptionId] = useState('');
-  const [localCatalogMessage, setLocalCatalogMessage] = useState<CatalogMessage | null>(null);
-  const saving = useSingleFlight();
-  const brandSync = useSingleFlight();
-  const categorySync = useSingleFlight();
 
   // The load not answered yet. A view's entry joins it (the pool opened while the start's
   // load is under way) instead of asking again; a reload after a change asks afresh.
@@ -62,6 +54,30 @@ export function useLocalCatalog(afterTrendyolSync: () => Promise<void>) {
     pendingLoad.current = load;
     return load;
   }, []);
+
+  return {
+    localBrands,
+    setLocalBrands,
+    localCategories,
+    setLocalCategories,
+    localOptions,
+    setLocalOptions,
+    localOptionValues,
+    setLocalOptionValues,
+    refreshLocalCatalogs,
+  };
+}
+
+/** The new-entry fields and the saves, renames and deletes of the three pages. */
+function useLocalCatalogWrites(rows: ReturnType<typeof useLocalCatalogRows>, setLocalCatalogMessage: SetMessage) {
+  const { setLocalBrands, setLocalCategories, localOptions, setLocalOptions, setLocalOptionValues } = rows;
+  const [localBrandName, setLocalBrandName] = useState('');
+  const [localCategoryName, setLocalCategoryName] = useState('');
+  const [localCategoryParentId, setLocalCategoryParentId] = useState('');
+  const [localOptionName, setLocalOptionName] = useState('');
+  const [localOptionValueName, setLocalOptionValueName] = useState('');
+  const [localOptionValueOptionId, setLocalOptionValueOptionId] = useState('');
+  const saving = useSingleFlight();
 
   // Runs one save, rename or delete: clears the message, shows the outcome.
   const write = (action: () => Promise<string>) =>
@@ -136,7 +152,40 @@ export function useLocalCatalog(afterTrendyolSync: () => Promise<void>) {
     });
   };
 
-  // The Trendyol syncs: the marketplace's catalogue into the local brands or categories.
+  return {
+    localBrandName,
+    setLocalBrandName,
+    localCategoryName,
+    setLocalCategoryName,
+    localCategoryParentId,
+    setLocalCategoryParentId,
+    localOptionName,
+    setLocalOptionName,
+    localOptionValueName,
+    setLocalOptionValueName,
+    localOptionValueOptionId,
+    setLocalOptionValueOptionId,
+    isSavingLocalCatalog: saving.running,
+    handleSaveLocalBrand,
+    handleUpdateLocalBrand,
+    handleDeleteLocalBrand,
+    handleSaveLocalCategory,
+    handleUpdateLocalCategory,
+    handleDeleteLocalCategory,
+    handleSaveLocalOption,
+    handleSaveLocalOptionValue,
+  };
+}
+
+// The Trendyol syncs: the marketplace's catalogue into the local brands or categories.
+function useTrendyolSyncs(
+  refreshLocalCatalogs: () => Promise<void>,
+  afterTrendyolSync: () => Promise<void>,
+  setLocalCatalogMessage: SetMessage,
+) {
+  const brandSync = useSingleFlight();
+  const categorySync = useSingleFlight();
+
   const syncFromTrendyol = (flight: typeof brandSync, action: () => Promise<string>) =>
     flight.run(async () => {
       setLocalCatalogMessage(null);
@@ -160,37 +209,27 @@ export function useLocalCatalog(afterTrendyolSync: () => Promise<void>) {
     });
 
   return {
-    localBrands,
-    localCategories,
-    localOptions,
-    localOptionValues,
-    localBrandName,
-    setLocalBrandName,
-    localCategoryName,
-    setLocalCategoryName,
-    localCategoryParentId,
-    setLocalCategoryParentId,
-    localOptionName,
-    setLocalOptionName,
-    localOptionValueName,
-    setLocalOptionValueName,
-    localOptionValueOptionId,
-    setLocalOptionValueOptionId,
-    localCatalogMessage,
-    isSavingLocalCatalog: saving.running,
     isSyncingTrendyolBrands: brandSync.running,
     isSyncingTrendyolCategories: categorySync.running,
     handleSyncTrendyolBrandsToLocal,
     handleSyncTrendyolCategoriesToLocal,
+  };
+}
+
+/** `afterTrendyolSync` reloads what else the Trendyol syncs change (the mapping sources). */
+export function useLocalCatalog(afterTrendyolSync: () => Promise<void>) {
+  const [localCatalogMessage, setLocalCatalogMessage] = useState<CatalogMessage | null>(null);
+  const rows = useLocalCatalogRows();
+  const { localBrands, localCategories, localOptions, localOptionValues, refreshLocalCatalogs } = rows;
+  return {
+    localBrands,
+    localCategories,
+    localOptions,
+    localOptionValues,
+    localCatalogMessage,
     refreshLocalCatalogs,
-    handleSaveLocalBrand,
-    handleUpdateLocalBrand,
-    handleDeleteLocalBrand,
-    handleSaveLocalCategory,
-    handleUpdateLocalCategory,
-    handleDeleteLocalCategory,
-    handleSaveLocalOption,
-    handleSaveLocalOptionValue,
+    ...useLocalCatalogWrites(rows, setLocalCatalogMessage),
+    ...useTrendyolSyncs(refreshLocalCatalogs, afterTrendyolSync, setLocalCatalogMessage),
   };
 }
 

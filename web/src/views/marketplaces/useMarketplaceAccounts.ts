@@ -44,21 +44,15 @@ const startForm = (marketplaces: readonly MarketplaceRow[]): AccountForm => ({
   values: START_SETTINGS_FORM,
 });
 
-
 const reason = (error: unknown) => (error instanceof Error ? error.message : errorText(error));
 
-export function useMarketplaceAccounts(marketplaces: readonly MarketplaceRow[]) {
-  const [marketplaceAccounts, setMarketplaceAccounts] = useState<MarketplaceAccountRow[]>([]);
-  const [accountMessage, setMessage] = useState<AccountMessage | null>(null);
+/** The account form; the handlers read the form of the moment, also between two renders. */
+function useAccountForm(marketplaces: readonly MarketplaceRow[]) {
   const [form, setForm] = useState<AccountForm>(() => startForm(marketplaces));
-  const [testingMarketplaceAccountId, setTestingId] = useState<number | null>(null);
-  // The handlers read the form of the moment, also between two renders.
   const formRef = useRef(form);
   formRef.current = form;
   const marketplacesRef = useRef(marketplaces);
   marketplacesRef.current = marketplaces;
-  const accountsRef = useRef(marketplaceAccounts);
-  accountsRef.current = marketplaceAccounts;
 
   const updateForm = useCallback((change: Partial<AccountForm>) => {
     formRef.current = { ...formRef.current, ...change };
@@ -69,43 +63,24 @@ export function useMarketplaceAccounts(marketplaces: readonly MarketplaceRow[]) 
     [updateForm],
   );
 
-  const refreshMarketplaceAccounts = useCallback(async () => {
-    try {
-      setMarketplaceAccounts(await call('list_marketplace_accounts', {}));
-    } catch {
-      setMarketplaceAccounts([]);
-    }
-    const first = marketplacesRef.current[0];
-    if (formRef.current.marketplaceId === '' && first) updateForm({ marketplaceId: String(first.id) });
-  }, [updateForm]);
+  return { form, formRef, marketplacesRef, updateForm, updateValues };
+}
 
-  const resetMarketplaceAccountForm = useCallback(() => {
-    updateForm(startForm(marketplacesRef.current));
-    setMessage(null);
-    setTestingId(null);
-  }, [updateForm]);
+interface AccountWriteLink {
+  formRef: { current: AccountForm };
+  marketplacesRef: { current: readonly MarketplaceRow[] };
+  accountsRef: { current: MarketplaceAccountRow[] };
+  updateForm: (change: Partial<AccountForm>) => void;
+  setMarketplaceAccounts: (rows: MarketplaceAccountRow[]) => void;
+  setMessage: (message: AccountMessage | null) => void;
+  setTestingId: (id: number | null) => void;
+  refreshMarketplaceAccounts: () => Promise<void>;
+}
 
-  const handleEditMarketplaceAccount = useCallback(
-    (row: MarketplaceAccountRow) => {
-      updateForm({
-        editingId: row.id,
-        marketplaceId: String(row.marketplace_id),
-        name: row.name,
-        credentials: '',
-        settings: row.settings ?? '{}',
-        isActive: row.is_active === 1,
-        values: settingsFormValues(row.settings),
-      });
-      setMessage({ text: `Düzenleniyor: ${row.name}`, tone: 'success' });
-    },
-    [updateForm],
-  );
-
-  const applyTrendyolMarketplaceDefaults = useCallback(() => {
-    updateForm({ credentials: EMPTY_CREDENTIALS, settings: TRENDYOL_SETTINGS_DRAFT, values: trendyolSettingsForm() });
-    setMessage({ text: 'Trendyol canlı ürün, fiyat/stok ve toplu işlem ayar taslağı uygulandı.', tone: 'success' });
-  }, [updateForm]);
-
+/** The save of the form and the verification of its keys. */
+function useAccountWrites(link: AccountWriteLink) {
+  const { formRef, marketplacesRef, accountsRef, updateForm, setMarketplaceAccounts, setMessage, setTestingId } = link;
+  const { refreshMarketplaceAccounts } = link;
   // Saves the form as one account and answers the row it stands for.
   const saveMarketplaceAccountForm = async (active: boolean | null, name: string, verify = false) => {
     const current = formRef.current;
@@ -194,6 +169,65 @@ export function useMarketplaceAccounts(marketplaces: readonly MarketplaceRow[]) 
     }
   };
 
+  return { handleVerifyMarketplaceAccount, handleSaveMarketplaceAccount };
+}
+
+export function useMarketplaceAccounts(marketplaces: readonly MarketplaceRow[]) {
+  const [marketplaceAccounts, setMarketplaceAccounts] = useState<MarketplaceAccountRow[]>([]);
+  const [accountMessage, setMessage] = useState<AccountMessage | null>(null);
+  const [testingMarketplaceAccountId, setTestingId] = useState<number | null>(null);
+  const { form, formRef, marketplacesRef, updateForm, updateValues } = useAccountForm(marketplaces);
+  const accountsRef = useRef(marketplaceAccounts);
+  accountsRef.current = marketplaceAccounts;
+
+  const refreshMarketplaceAccounts = useCallback(async () => {
+    try {
+      setMarketplaceAccounts(await call('list_marketplace_accounts', {}));
+    } catch {
+      setMarketplaceAccounts([]);
+    }
+    const first = marketplacesRef.current[0];
+    if (formRef.current.marketplaceId === '' && first) updateForm({ marketplaceId: String(first.id) });
+  }, [formRef, marketplacesRef, updateForm]);
+
+  const resetMarketplaceAccountForm = useCallback(() => {
+    updateForm(startForm(marketplacesRef.current));
+    setMessage(null);
+    setTestingId(null);
+  }, [marketplacesRef, updateForm]);
+
+  const handleEditMarketplaceAccount = useCallback(
+    (row: MarketplaceAccountRow) => {
+      updateForm({
+        editingId: row.id,
+        marketplaceId: String(row.marketplace_id),
+        name: row.name,
+        credentials: '',
+        settings: row.settings ?? '{}',
+        isActive: row.is_active === 1,
+        values: settingsFormValues(row.settings),
+      });
+      setMessage({ text: `Düzenleniyor: ${row.name}`, tone: 'success' });
+    },
+    [updateForm],
+  );
+
+  const applyTrendyolMarketplaceDefaults = useCallback(() => {
+    updateForm({ credentials: EMPTY_CREDENTIALS, settings: TRENDYOL_SETTINGS_DRAFT, values: trendyolSettingsForm() });
+    setMessage({ text: 'Trendyol canlı ürün, fiyat/stok ve toplu işlem ayar taslağı uygulandı.', tone: 'success' });
+  }, [updateForm]);
+
+  const writes = useAccountWrites({
+    formRef,
+    marketplacesRef,
+    accountsRef,
+    updateForm,
+    setMarketplaceAccounts,
+    setMessage,
+    setTestingId,
+    refreshMarketplaceAccounts,
+  });
+
   return {
     marketplaceAccounts,
     accountMessage,
@@ -205,8 +239,7 @@ export function useMarketplaceAccounts(marketplaces: readonly MarketplaceRow[]) 
     resetMarketplaceAccountForm,
     handleEditMarketplaceAccount,
     applyTrendyolMarketplaceDefaults,
-    handleVerifyMarketplaceAccount,
-    handleSaveMarketplaceAccount,
+    ...writes,
   };
 }
 

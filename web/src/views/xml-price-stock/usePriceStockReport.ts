@@ -22,23 +22,94 @@ export interface ReportMessage {
   tone: 'success' | 'danger';
 }
 
-export function usePriceStockReport() {
-  const [changes, setChanges] = useState<XmlPriceStockChangeRow[]>([]);
-  // The totals of each status under the source and type filters; null until read.
-  const [counts, setCounts] = useState<XmlPriceStockChangeCounts | null>(null);
+/** The three filters of the list and what sets them: a source card, the dashboard and the band. */
+function useReportFilters() {
   const [sourceFilter, setSourceFilter] = useState('');
   const [statusFilter, setStatusFilter] = useState<ChangeStatusFilter>('pending');
   const [typeFilter, setTypeFilter] = useState<ChangeTypeFilter>('all');
-  const [selectedChangeIds, setSelectedChangeIds] = useState<number[]>([]);
-  const [message, setMessage] = useState<ReportMessage | null>(null);
-  const [enqueueResult, setEnqueueResult] = useState<EnqueueXmlPriceStockChangesResult | null>(null);
+  // The dashboard's last request for this view; it stands until the next one replaces it.
+  const [dashboardFocus, setDashboardFocus] = useState<FocusRequest | null>(null);
+
+  const setFilters = (source: string, status: ChangeStatusFilter, type: ChangeTypeFilter) => {
+    setSourceFilter(source);
+    setStatusFilter(status);
+    setTypeFilter(type);
+  };
+
+  /** A source card's "Değişimleri Gör": all changes of that source. */
+  const showSourceChanges = (sourceId: number) => setFilters(String(sourceId), 'all', 'all');
+
+  /** A dashboard request: its filters, and the request kept for the band. */
+  const focusFromDashboard = (
+    request: FocusRequest,
+    filters: { sourceFilter: string; statusFilter: ChangeStatusFilter; typeFilter: ChangeTypeFilter },
+  ) => {
+    setFilters(filters.sourceFilter, filters.statusFilter, filters.typeFilter);
+    setDashboardFocus(request);
+  };
+
+  /** The band's "Tüm değişimleri göster": every change; the request stands. */
+  const showAllChanges = () => setFilters('', 'all', 'all');
+
+  return {
+    sourceFilter,
+    setSourceFilter,
+    statusFilter,
+    setStatusFilter,
+    typeFilter,
+    setTypeFilter,
+    showSourceChanges,
+    dashboardFocus,
+    focusFromDashboard,
+    showAllChanges,
+  };
+}
+
+/** The send history of one change, opened under its row and kept once read. */
+function useChangeHistories(setMessage: (message: ReportMessage | null) => void) {
   const [historyByChange, setHistoryByChange] = useState<Record<number, PriceStockChangeHistoryRow[]>>({});
   const [expandedHistoryId, setExpandedHistoryId] = useState<number | null>(null);
   const [loadingHistoryId, setLoadingHistoryId] = useState<number | null>(null);
+
+  const toggleHistory = async (changeId: number) => {
+    if (expandedHistoryId === changeId) {
+      setExpandedHistoryId(null);
+      return;
+    }
+    setExpandedHistoryId(changeId);
+    if (historyByChange[changeId]) return;
+    setLoadingHistoryId(changeId);
+    try {
+      const rows = await call('list_xml_price_stock_change_history', { changeId });
+      setHistoryByChange((cache) => ({ ...cache, [changeId]: rows }));
+    } catch (error) {
+      setMessage({ text: errorText(error), tone: 'danger' });
+    } finally {
+      setLoadingHistoryId((id) => (id === changeId ? null : id));
+    }
+  };
+
+  const resetHistories = () => {
+    setHistoryByChange({});
+    setExpandedHistoryId(null);
+    setLoadingHistoryId(null);
+  };
+
+  return { historyByChange, expandedHistoryId, loadingHistoryId, toggleHistory, resetHistories };
+}
+
+export function usePriceStockReport() {
+  const filters = useReportFilters();
+  const { sourceFilter, statusFilter, typeFilter } = filters;
+  const [changes, setChanges] = useState<XmlPriceStockChangeRow[]>([]);
+  // The totals of each status under the source and type filters; null until read.
+  const [counts, setCounts] = useState<XmlPriceStockChangeCounts | null>(null);
+  const [selectedChangeIds, setSelectedChangeIds] = useState<number[]>([]);
+  const [message, setMessage] = useState<ReportMessage | null>(null);
+  const [enqueueResult, setEnqueueResult] = useState<EnqueueXmlPriceStockChangesResult | null>(null);
   const [isLoading, setIsLoading] = useState(false);
-  // The dashboard's last request for this view; it stands until the next one replaces it.
-  const [dashboardFocus, setDashboardFocus] = useState<FocusRequest | null>(null);
   const enqueueing = useSingleFlight();
+  const histories = useChangeHistories(setMessage);
 
   const refreshChanges = useCallback(async () => {
     setIsLoading(true);
@@ -95,62 +166,16 @@ export function usePriceStockReport() {
     });
   };
 
-  const toggleHistory = async (changeId: number) => {
-    if (expandedHistoryId === changeId) {
-      setExpandedHistoryId(null);
-      return;
-    }
-    setExpandedHistoryId(changeId);
-    if (historyByChange[changeId]) return;
-    setLoadingHistoryId(changeId);
-    try {
-      const rows = await call('list_xml_price_stock_change_history', { changeId });
-      setHistoryByChange((cache) => ({ ...cache, [changeId]: rows }));
-    } catch (error) {
-      setMessage({ text: errorText(error), tone: 'danger' });
-    } finally {
-      setLoadingHistoryId((id) => (id === changeId ? null : id));
-    }
-  };
-
-  const setFilters = (source: string, status: ChangeStatusFilter, type: ChangeTypeFilter) => {
-    setSourceFilter(source);
-    setStatusFilter(status);
-    setTypeFilter(type);
-  };
-
-  /** A source card's "Değişimleri Gör": all changes of that source. */
-  const showSourceChanges = (sourceId: number) => setFilters(String(sourceId), 'all', 'all');
-
-  /** A dashboard request: its filters, and the request kept for the band. */
-  const focusFromDashboard = (
-    request: FocusRequest,
-    filters: { sourceFilter: string; statusFilter: ChangeStatusFilter; typeFilter: ChangeTypeFilter },
-  ) => {
-    setFilters(filters.sourceFilter, filters.statusFilter, filters.typeFilter);
-    setDashboardFocus(request);
-  };
-
-  /** The band's "Tüm değişimleri göster": every change; the request stands. */
-  const showAllChanges = () => setFilters('', 'all', 'all');
-
   /** Another profile: nothing cached or ticked for the previous one survives. */
   const resetForProfile = () => {
-    setHistoryByChange({});
-    setExpandedHistoryId(null);
-    setLoadingHistoryId(null);
+    histories.resetHistories();
     setSelectedChangeIds([]);
   };
 
   return {
     changes,
     counts,
-    sourceFilter,
-    setSourceFilter,
-    statusFilter,
-    setStatusFilter,
-    typeFilter,
-    setTypeFilter,
+    ...filters,
     selectedChangeIds,
     toggleChange,
     toggleAllChanges,
@@ -160,15 +185,11 @@ export function usePriceStockReport() {
     isLoading,
     isEnqueueing: enqueueing.running,
     handleEnqueueXmlPriceStockChanges,
-    historyByChange,
-    expandedHistoryId,
-    loadingHistoryId,
-    toggleHistory,
+    historyByChange: histories.historyByChange,
+    expandedHistoryId: histories.expandedHistoryId,
+    loadingHistoryId: histories.loadingHistoryId,
+    toggleHistory: histories.toggleHistory,
     refreshChanges,
-    showSourceChanges,
-    dashboardFocus,
-    focusFromDashboard,
-    showAllChanges,
     resetForProfile,
   };
 }

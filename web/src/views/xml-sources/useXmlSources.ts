@@ -18,31 +18,10 @@ import { RUNNING_IMPORT_POLL_MS } from './runningImports';
 const CATALOG_PRECHECK_MESSAGE =
   'XML içinde şablonda onaylanmamış yeni kategori, marka veya seçenek bulundu. Önce eşleştirmeleri onaylayın; ardından ürün aktarımı otomatik devam edecek.';
 
-export function useXmlSources(options: XmlSourcesOptions = {}) {
-  const optionsRef = useRef(options);
-  optionsRef.current = options;
-  const wizardLink = useRef<XmlWizardLink | null>(null);
-
+/** The source and supplier lists. */
+function useSourceRows() {
   const [xmlSources, setXmlSources] = useState<XmlSourceRow[]>([]);
   const [suppliers, setSuppliers] = useState<SupplierRow[]>([]);
-  const [formMessage, setFormMessageState] = useState<FormMessage | null>(null);
-  const setFormMessage = useCallback(
-    (text: string | null, tone: FormMessage['tone'] = 'success', place?: FormMessage['place']) =>
-      setFormMessageState(text === null ? null : place ? { text, tone, place } : { text, tone }),
-    [],
-  );
-  const fail = (error: unknown) => setFormMessage(errorText(error), 'danger');
-  // The last failed import or check of a source, shown on its card beside the button.
-  const [sourceError, setSourceError] = useState<SourceActionError | null>(null);
-  const failOnSource = (sourceId: number, error: unknown) => setSourceError(sourceActionError(sourceId, errorText(error)));
-
-  const [isPreparingXmlCatalog, setIsPreparingXmlCatalog] = useState(false);
-  const [isImportingSourceId, setIsImportingSourceId] = useState<number | null>(null);
-  const importing = useRef(new Set<number>());
-  const [isImportModalOpen, setIsImportModalOpen] = useState(false);
-  const [importModalSourceName, setImportModalSourceName] = useState<string | null>(null);
-  const [importProgressMessage, setImportProgressMessage] = useState<string | null>(null);
-  const [importResult, setImportResult] = useState<XmlImportResult | null>(null);
 
   const refreshXmlSources = useCallback(async () => {
     try {
@@ -58,20 +37,52 @@ export function useXmlSources(options: XmlSourcesOptions = {}) {
     }
   }, []);
 
-  // A run this page did not start (begun before the page was loaded again) is read again
-  // until it ends, so its progress shows.
+  // The import reads the source row of the moment it starts, not of its own render.
+  const xmlSourcesRef = useRef(xmlSources);
+  xmlSourcesRef.current = xmlSources;
+
+  return { xmlSources, setXmlSources, suppliers, refreshXmlSources, xmlSourcesRef };
+}
+
+/** A run this page did not start (begun before the page was loaded again) is read again
+ *  until it ends, so its progress shows. */
+function useRunningElsewhere(
+  xmlSources: XmlSourceRow[],
+  isImportingSourceId: number | null,
+  refreshXmlSources: () => Promise<void>,
+) {
   const runningElsewhere = isImportingSourceId === null && xmlSources.some((s) => s.last_import_status === 'running');
   useEffect(() => {
     if (!runningElsewhere) return undefined;
     const timer = window.setInterval(() => void refreshXmlSources(), RUNNING_IMPORT_POLL_MS);
     return () => window.clearInterval(timer);
   }, [runningElsewhere, refreshXmlSources]);
+}
 
-  // The import reads the source row of the moment it starts, not of its own render.
-  const xmlSourcesRef = useRef(xmlSources);
-  xmlSourcesRef.current = xmlSources;
+/** What the import run and the check queue use of the view's state. */
+interface SourceRunLink {
+  xmlSourcesRef: { current: XmlSourceRow[] };
+  optionsRef: { current: XmlSourcesOptions };
+  wizardLink: { current: XmlWizardLink | null };
+  setFormMessage: (text: string | null, tone?: FormMessage['tone']) => void;
+  fail: (error: unknown) => void;
+  failOnSource: (sourceId: number, error: unknown) => void;
+  setSourceError: (error: SourceActionError | null) => void;
+  refreshXmlSources: () => Promise<void>;
+  refreshProducts: () => Promise<void>;
+}
 
-  const refreshProducts = () => optionsRef.current.refreshProducts?.() ?? Promise.resolve();
+/** The import run of one source with its catalogue pre-check, its modal and its result. */
+function useSourceImport(run: SourceRunLink) {
+  const { xmlSourcesRef, wizardLink, setFormMessage, fail, failOnSource, setSourceError } = run;
+  const { refreshXmlSources, refreshProducts } = run;
+  const [isPreparingXmlCatalog, setIsPreparingXmlCatalog] = useState(false);
+  const [isImportingSourceId, setIsImportingSourceId] = useState<number | null>(null);
+  const importing = useRef(new Set<number>());
+  const [isImportModalOpen, setIsImportModalOpen] = useState(false);
+  const [importModalSourceName, setImportModalSourceName] = useState<string | null>(null);
+  const [importProgressMessage, setImportProgressMessage] = useState<string | null>(null);
+  const [importResult, setImportResult] = useState<XmlImportResult | null>(null);
 
   /** Imports one source; the catalogue pre-check runs first unless `skipPrecheck`. */
   const importXmlSource = async (sourceId: number, fallbackTitle?: string | null, skipPrecheck = false) => {
@@ -129,7 +140,23 @@ export function useXmlSources(options: XmlSourcesOptions = {}) {
   };
   const handleImportXmlSource = (sourceId: number) => importXmlSource(sourceId);
 
-  // Queueing a price/stock check: an import job of the source.
+
+  return {
+    isPreparingXmlCatalog,
+    isImportingSourceId,
+    isImportModalOpen,
+    setIsImportModalOpen,
+    importModalSourceName,
+    importProgressMessage,
+    importResult,
+    importXmlSource,
+    handleImportXmlSource,
+  };
+}
+
+/** Queueing a price/stock check: an import job of the source. */
+function usePriceStockCheckQueue(run: SourceRunLink) {
+  const { xmlSourcesRef, optionsRef, setFormMessage, failOnSource, setSourceError, refreshXmlSources } = run;
   const [isEnqueueingXmlCheckSourceId, setIsEnqueueingXmlCheckSourceId] = useState<number | null>(null);
   const enqueueingCheck = useRef(new Set<number>());
   const handleEnqueueXmlPriceStockCheck = async (sourceId: number) => {
@@ -153,6 +180,43 @@ export function useXmlSources(options: XmlSourcesOptions = {}) {
     }
   };
 
+  return { isEnqueueingXmlCheckSourceId, handleEnqueueXmlPriceStockCheck };
+}
+
+export function useXmlSources(options: XmlSourcesOptions = {}) {
+  const optionsRef = useRef(options);
+  optionsRef.current = options;
+  const wizardLink = useRef<XmlWizardLink | null>(null);
+
+  const [formMessage, setFormMessageState] = useState<FormMessage | null>(null);
+  const setFormMessage = useCallback(
+    (text: string | null, tone: FormMessage['tone'] = 'success', place?: FormMessage['place']) =>
+      setFormMessageState(text === null ? null : place ? { text, tone, place } : { text, tone }),
+    [],
+  );
+  const fail = (error: unknown) => setFormMessage(errorText(error), 'danger');
+  // The last failed import or check of a source, shown on its card beside the button.
+  const [sourceError, setSourceError] = useState<SourceActionError | null>(null);
+  const failOnSource = (sourceId: number, error: unknown) => setSourceError(sourceActionError(sourceId, errorText(error)));
+
+  const { xmlSources, setXmlSources, suppliers, refreshXmlSources, xmlSourcesRef } = useSourceRows();
+  const refreshProducts = () => optionsRef.current.refreshProducts?.() ?? Promise.resolve();
+
+  const run: SourceRunLink = {
+    xmlSourcesRef,
+    optionsRef,
+    wizardLink,
+    setFormMessage,
+    fail,
+    failOnSource,
+    setSourceError,
+    refreshXmlSources,
+    refreshProducts,
+  };
+  const sourceImport = useSourceImport(run);
+  useRunningElsewhere(xmlSources, sourceImport.isImportingSourceId, refreshXmlSources);
+  const checkQueue = usePriceStockCheckQueue(run);
+
   const link: SourceActionLink = { setFormMessage, fail, setXmlSources, refreshXmlSources, refreshProducts, optionsRef, wizardLink };
   const policy = useSourcePolicy(link);
   const deletion = useSourceDeletion(link);
@@ -168,17 +232,8 @@ export function useXmlSources(options: XmlSourcesOptions = {}) {
     sourceError,
     clearSourceError: () => setSourceError(null),
     wizardLink,
-    isPreparingXmlCatalog,
-    isImportingSourceId,
-    isImportModalOpen,
-    setIsImportModalOpen,
-    importModalSourceName,
-    importProgressMessage,
-    importResult,
-    importXmlSource,
-    handleImportXmlSource,
-    isEnqueueingXmlCheckSourceId,
-    handleEnqueueXmlPriceStockCheck,
+    ...sourceImport,
+    ...checkQueue,
   };
 }
 

@@ -2,7 +2,7 @@
 // approved and rejected values of the three steps, the brand selection of the bulk
 // binding, and the one save of every decision.
 
-import { useRef, useState } from 'react';
+import { useRef, useState, type Dispatch, type SetStateAction } from 'react';
 import type { LocalBrandRow, LocalCategoryRow } from '../../../api/catalog';
 import { call } from '../../../api/commands';
 import type { XmlCatalogMatchAnalysis } from '../../../api/xmlCatalogMatches';
@@ -113,6 +113,43 @@ export function useCatalogDecisions(deps: CatalogDecisionDeps) {
       : applied;
   };
 
+  const edits = useCatalogEdits({ setCatalog, catalogRef, depsRef, message, bulkXmlBrandTargetId });
+
+  return {
+    catalog,
+    resetCatalog,
+    prepareXmlCatalog,
+    takePreparation,
+    saveCatalogDecisions,
+    isStepDone: (step: XmlTemplateStep) => isStepComplete(step, catalog.preparation, catalog.decisions),
+    xmlCatalogPreparation: catalog.preparation,
+    xmlCatalogDecisions: catalog.decisions,
+    isPreparingXmlCatalog,
+    xmlCatalogPreparationError,
+    confirmedXmlCategorySources: catalog.decisions.categories,
+    confirmedXmlBrandSources: catalog.decisions.brands,
+    confirmedXmlOptionSources: catalog.decisions.options,
+    rejectedXmlOptionSources: catalog.decisions.rejectedOptions,
+    selectedXmlBrandSources: catalog.selectedBrands,
+    bulkXmlBrandTargetId,
+    setBulkXmlBrandTargetId,
+    localBrands: deps.localBrands,
+    localCategories: deps.localCategories,
+    ...edits,
+  };
+}
+
+interface CatalogEditLink {
+  setCatalog: Dispatch<SetStateAction<CatalogState>>;
+  catalogRef: { current: CatalogState };
+  depsRef: { current: CatalogDecisionDeps };
+  message: (text: string | null, tone?: MessageTone) => void;
+  bulkXmlBrandTargetId: string;
+}
+
+/** The edits of the three steps: a match changed or approved, approve-all, an option
+ *  rejected, and the brand selection with its bulk binding. */
+function useCatalogEdits({ setCatalog, catalogRef, depsRef, message, bulkXmlBrandTargetId }: CatalogEditLink) {
   const updateCatalog = (
     change: (
       preparation: XmlCatalogMatchAnalysis,
@@ -181,25 +218,6 @@ export function useCatalogDecisions(deps: CatalogDecisionDeps) {
   };
 
   return {
-    catalog,
-    resetCatalog,
-    prepareXmlCatalog,
-    takePreparation,
-    saveCatalogDecisions,
-    isStepDone: (step: XmlTemplateStep) => isStepComplete(step, catalog.preparation, catalog.decisions),
-    xmlCatalogPreparation: catalog.preparation,
-    xmlCatalogDecisions: catalog.decisions,
-    isPreparingXmlCatalog,
-    xmlCatalogPreparationError,
-    confirmedXmlCategorySources: catalog.decisions.categories,
-    confirmedXmlBrandSources: catalog.decisions.brands,
-    confirmedXmlOptionSources: catalog.decisions.options,
-    rejectedXmlOptionSources: catalog.decisions.rejectedOptions,
-    selectedXmlBrandSources: catalog.selectedBrands,
-    bulkXmlBrandTargetId,
-    setBulkXmlBrandTargetId,
-    localBrands: deps.localBrands,
-    localCategories: deps.localCategories,
     handleXmlCatalogMatchChange,
     handleXmlCatalogMatchApprove,
     handleApproveAllXmlCatalogMatches,
