@@ -27,6 +27,7 @@ import {
   type ReadinessFix,
 } from './readinessText';
 import { followFix } from './followFix';
+import { ReadinessIssue } from './ReadinessIssue';
 import { useReadiness } from './useReadiness';
 import './readiness.css';
 
@@ -282,22 +283,23 @@ export function ReadinessTab({
                       <span className="muted-note">Trendyol gönderimi için temel kontroller tamam.</span>
                     ) : (
                       notes.issues.slice(0, 4).map((text, index) => (
-                        <div key={index} className="readiness-issue">
-                          <span className="text-wrap">{text}</span>
-                          <button type="button" className="secondary-soft-action" onClick={() => followText(text, item)}>
-                            {issueActionLabel(text)}
-                          </button>
-                        </div>
+                        <ReadinessIssue
+                          key={index}
+                          text={text}
+                          onFollow={() => followText(text, item)}
+                          onAnswer={(answer) => state.setMessage({ text: answer, danger: false })}
+                        />
                       ))
                     )}
                     {notes.issues.length > 4 && <span className="muted-note">+{notes.issues.length - 4} eksik daha</span>}
                     {notes.warnings.slice(0, 2).map((text, index) => (
-                      <div key={`w${index}`} className="readiness-issue readiness-warning">
-                        <span className="text-wrap">{text}</span>
-                        <button type="button" className="secondary-soft-action" onClick={() => followText(text, item)}>
-                          {issueActionLabel(text)}
-                        </button>
-                      </div>
+                      <ReadinessIssue
+                        key={`w${index}`}
+                        text={text}
+                        warning
+                        onFollow={() => followText(text, item)}
+                        onAnswer={(answer) => state.setMessage({ text: answer, danger: false })}
+                      />
                     ))}
                     {notes.warnings.length > 2 && (
                       <span className="muted-note">+{notes.warnings.length - 2} uyarı daha</span>
