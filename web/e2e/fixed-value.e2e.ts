@@ -70,9 +70,10 @@ test('a colour the feed lacks is mended by the source fixed value from its readi
     const dialog = page.getByRole('dialog', { name: 'Sabit Değer Gir' });
     await expect(dialog).toContainText('Zorunlu özellik: Renk');
     await expect(dialog.getByLabel('XML kaynağı')).toHaveValue(String(source.id));
+    // The field the colour is mapped to stands chosen; the save waits for a value.
+    await expect(dialog.getByLabel('Alan')).toHaveValue('option_1_value');
     const save = dialog.getByRole('button', { name: 'Sabit Değeri Kaydet' });
     await expect(save).toBeDisabled();
-    await dialog.getByLabel('Alan').selectOption({ label: 'Seçenek 1' });
     await dialog.getByLabel('Sabit değer').fill('  Beyaz ');
     await save.click();
     await expect(dialog).toBeHidden();

@@ -10,10 +10,13 @@ import { errorText } from '../../../bridge';
 import { Dialog } from '../../../components/Dialog';
 import { useSingleFlight } from '../../../components/useSingleFlight';
 import { FIXED_VALUE_TARGETS, currentFixedValue, withFixedValue } from './fixedValue';
+import { useAttributeField, type AttributeSubject } from './useAttributeField';
 
 export interface FixedValueDialogProps {
   /** The attribute the reason names ("Renk"). */
   attribute: string;
+  /** The product's marketplace and category path, to find the field the attribute is read from. */
+  subject: AttributeSubject | null;
   onCancel: () => void;
   /** After the save, with the answer the tab shows. */
   onSaved: (message: string) => void;
@@ -48,10 +51,14 @@ function useSourceMappings() {
   return { sources, sourceId, setSourceId, rows, error, setError };
 }
 
-export function FixedValueDialog({ attribute, onCancel, onSaved }: FixedValueDialogProps) {
+export function FixedValueDialog({ attribute, subject, onCancel, onSaved }: FixedValueDialogProps) {
   const data = useSourceMappings();
-  const [target, setTarget] = useState('');
-  const [value, setValue] = useState('');
+  const mapped = useAttributeField(subject, attribute);
+  const [chosenTarget, setTarget] = useState<string | null>(null);
+  const [typed, setValue] = useState<string | null>(null);
+  // The field the attribute is mapped to stands chosen until the seller picks another.
+  const target = chosenTarget ?? mapped ?? '';
+  const value = typed ?? currentFixedValue(data.rows, target);
   const save = useSingleFlight();
   const chosen = data.sources?.find((source) => source.id === data.sourceId);
   const ready = chosen !== undefined && target !== '' && value.trim() !== '';
@@ -76,7 +83,7 @@ export function FixedValueDialog({ attribute, onCancel, onSaved }: FixedValueDia
       title="Sabit Değer Gir"
       subtitle={`Zorunlu özellik: ${attribute}`}
       onCancel={onCancel}
-      dirty={value.trim() !== ''}
+      dirty={typed !== null && typed.trim() !== ''}
       busy={save.running}
       error={data.error}
       className="confirm-modal"
@@ -114,7 +121,7 @@ export function FixedValueDialog({ attribute, onCancel, onSaved }: FixedValueDia
           value={target}
           onChange={(event) => {
             setTarget(event.target.value);
-            setValue(currentFixedValue(data.rows, event.target.value));
+            setValue(null);
           }}
         >
           <option value="">Alan seçin</option>

@@ -5,17 +5,20 @@
 import { useState } from 'react';
 import { FixedValueDialog } from './FixedValueDialog';
 import { isRequiredAttributeIssue, issueAttributeName } from './fixedValue';
+import type { AttributeSubject } from './useAttributeField';
 import { issueActionLabel } from './readinessText';
 
 export interface ReadinessIssueProps {
   text: string;
   warning?: boolean;
+  /** The product's marketplace and category path, for the fixed value's field. */
+  subject: AttributeSubject | null;
   onFollow: () => void;
   /** The answer of a mend made here, for the tab's message line. */
   onAnswer: (message: string) => void;
 }
 
-export function ReadinessIssue({ text, warning = false, onFollow, onAnswer }: ReadinessIssueProps) {
+export function ReadinessIssue({ text, warning = false, subject, onFollow, onAnswer }: ReadinessIssueProps) {
   const [fixing, setFixing] = useState(false);
   const attribute = isRequiredAttributeIssue(text) ? issueAttributeName(text) : null;
   return (
@@ -32,6 +35,7 @@ export function ReadinessIssue({ text, warning = false, onFollow, onAnswer }: Re
       {fixing && attribute !== null && (
         <FixedValueDialog
           attribute={attribute}
+          subject={subject}
           onCancel={() => setFixing(false)}
           onSaved={(message) => {
             setFixing(false);

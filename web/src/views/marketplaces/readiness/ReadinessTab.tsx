@@ -76,6 +76,9 @@ export function ReadinessTab({
       ),
     );
 
+  const attributeSubject = (item: { category_path: string | null }) =>
+    marketplaceId === null ? null : { marketplaceId, categoryPath: item.category_path };
+
   const items = summary?.items ?? [];
   const pageReady = readyIds(items);
   const tickedReady = pageReady.filter((id) => ticked.has(id)).length;
@@ -286,6 +289,7 @@ export function ReadinessTab({
                         <ReadinessIssue
                           key={index}
                           text={text}
+                          subject={attributeSubject(item)}
                           onFollow={() => followText(text, item)}
                           onAnswer={(answer) => state.setMessage({ text: answer, danger: false })}
                         />
@@ -297,6 +301,7 @@ export function ReadinessTab({
                         key={`w${index}`}
                         text={text}
                         warning
+                        subject={attributeSubject(item)}
                         onFollow={() => followText(text, item)}
                         onAnswer={(answer) => state.setMessage({ text: answer, danger: false })}
                       />
