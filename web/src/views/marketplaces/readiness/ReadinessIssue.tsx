@@ -5,22 +5,25 @@
 import { useState } from 'react';
 import { FixedValueDialog } from './FixedValueDialog';
 import { isRequiredAttributeIssue, issueAttributeName } from './fixedValue';
-import type { AttributeSubject } from './useAttributeField';
+import type { ProductReadinessRow } from '../../../api/readiness';
+import type { ReadinessState } from './useReadiness';
 import { issueActionLabel } from './readinessText';
 
 export interface ReadinessIssueProps {
   text: string;
   warning?: boolean;
-  /** The product's marketplace and category path, for the fixed value's field. */
-  subject: AttributeSubject | null;
+  /** The product, whose category path finds the field the attribute is read from. */
+  item: Pick<ProductReadinessRow, 'category_path'>;
+  /** The tab's marketplace, and its message line for the answer of a mend made here. */
+  state: Pick<ReadinessState, 'marketplaceId' | 'setMessage'>;
   onFollow: () => void;
-  /** The answer of a mend made here, for the tab's message line. */
-  onAnswer: (message: string) => void;
 }
 
-export function ReadinessIssue({ text, warning = false, subject, onFollow, onAnswer }: ReadinessIssueProps) {
+export function ReadinessIssue({ text, warning = false, item, state, onFollow }: ReadinessIssueProps) {
   const [fixing, setFixing] = useState(false);
   const attribute = isRequiredAttributeIssue(text) ? issueAttributeName(text) : null;
+  const subject =
+    state.marketplaceId === null ? null : { marketplaceId: state.marketplaceId, categoryPath: item.category_path };
   return (
     <div className={warning ? 'readiness-issue readiness-warning' : 'readiness-issue'}>
       <span className="text-wrap">{text}</span>
@@ -39,7 +42,7 @@ export function ReadinessIssue({ text, warning = false, subject, onFollow, onAns
           onCancel={() => setFixing(false)}
           onSaved={(message) => {
             setFixing(false);
-            onAnswer(message);
+            state.setMessage({ text: message, danger: false });
           }}
         />
       )}

@@ -76,9 +76,6 @@ export function ReadinessTab({
       ),
     );
 
-  const attributeSubject = (item: { category_path: string | null }) =>
-    marketplaceId === null ? null : { marketplaceId, categoryPath: item.category_path };
-
   const items = summary?.items ?? [];
   const pageReady = readyIds(items);
   const tickedReady = pageReady.filter((id) => ticked.has(id)).length;
@@ -289,9 +286,9 @@ export function ReadinessTab({
                         <ReadinessIssue
                           key={index}
                           text={text}
-                          subject={attributeSubject(item)}
+                          item={item}
+                          state={state}
                           onFollow={() => followText(text, item)}
-                          onAnswer={(answer) => state.setMessage({ text: answer, danger: false })}
                         />
                       ))
                     )}
@@ -301,9 +298,9 @@ export function ReadinessTab({
                         key={`w${index}`}
                         text={text}
                         warning
-                        subject={attributeSubject(item)}
+                        item={item}
+                        state={state}
                         onFollow={() => followText(text, item)}
-                        onAnswer={(answer) => state.setMessage({ text: answer, danger: false })}
                       />
                     ))}
                     {notes.warnings.length > 2 && (
