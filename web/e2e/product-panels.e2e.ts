@@ -2,10 +2,13 @@
 // card queues a price/stock update that shows up among the product's operations, and
 // takes the listing out of management; the detail dialog acts like the cell.
 
+import { execFileSync } from 'node:child_process';
+import path from 'node:path';
 import { expect, test } from './fixtures';
 import { AppFrame } from './pages/AppFrame';
 import { ProductPoolPage } from './pages/ProductPoolPage';
 import { seedListings } from './seed';
+import { sqliteFold } from './sqliteShell';
 
 const pageWidth = (page: import('@playwright/test').Page) => page.evaluate(() => document.documentElement.scrollWidth);
 
@@ -55,6 +58,31 @@ test('the selected product card queues a price/stock update and leaves managemen
 
   const syncs = await server.invoke<{ is_managed: number }[]>('list_product_marketplace_syncs', { productId: 1 });
   expect(syncs.map((s) => s.is_managed)).toEqual([0]);
+});
+
+test('the card of a product Trendyol rejected after its batch completed says so with the reasons', async ({
+  page,
+  server,
+}) => {
+  seedListings(server.dataDir);
+  execFileSync('sqlite3', [
+    ...sqliteFold,
+    path.join(server.dataDir, 'profiles', 'default', 'quorrin.sqlite'),
+    `UPDATE product_marketplace_syncs SET marketplace_approved_at = NULL,
+       marketplace_rejected_at = '2026-03-02T09:00:00+00:00',
+       marketplace_rejection_reasons = '["Görsel kalitesi yetersiz"]',
+       last_publish_message = 'batchRequestId=b-1; status=COMPLETED; Kalem sonucu: durum=COMPLETED'
+     WHERE product_id = 1`,
+  ]);
+  const frame = new AppFrame(page);
+  const pool = new ProductPoolPage(page);
+  await frame.open(server.url);
+  await pool.open();
+  await pool.row('Keten Gömlek').locator('td').nth(2).click();
+  const card = pool.publicationCard('Trendyol');
+  await expect(card.locator('.publish-sync-status')).toHaveText('Reddedildi');
+  await expect(card).toContainText('Trendyol gerekçesi: Görsel kalitesi yetersiz');
+  await expect(card).not.toContainText('Başarılı');
 });
 
 test('the matrix detail dialog acts like the cell and keeps the row it was opened with', async ({ page, server }, testInfo) => {

@@ -14,7 +14,9 @@ inline constexpr std::string_view kProductMarketplaceSyncSelect = R"sql(
            pms.last_publish_message, pms.last_published_at, pms.last_publish_batch_id,
            pms.last_publish_batch_status, pms.last_publish_batch_checked_at, pms.last_price_stock_status,
            pms.last_price_stock_message, pms.last_price_stock_synced_at, pms.last_price_stock_batch_id,
-           pms.last_price_stock_batch_status, pms.last_price_stock_batch_checked_at, pms.updated_at
+           pms.last_price_stock_batch_status, pms.last_price_stock_batch_checked_at, pms.updated_at,
+           CASE WHEN pms.marketplace_rejected_at IS NOT NULL
+             THEN COALESCE(pms.marketplace_rejection_reasons, '[]') END AS rejection_reasons
     FROM product_marketplace_syncs pms JOIN marketplaces m ON m.id = pms.marketplace_id
 )sql";
 

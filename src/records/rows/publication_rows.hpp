@@ -64,6 +64,8 @@ struct ProductMarketplaceSyncRow {
     std::optional<std::string> last_price_stock_batch_status;
     std::optional<std::string> last_price_stock_batch_checked_at;
     std::string updated_at;
+    //! Trendyol's rejection reasons (a JSON array of texts) while it rejects the product.
+    std::optional<std::string> rejection_reasons;
 };
 VELMORA_RECORD(ProductMarketplaceSyncRow, id, product_id, marketplace_id, marketplace_name, marketplace_code,
                external_product_id, marketplace_sale_price, marketplace_stock_quantity, marketplace_currency,
@@ -72,7 +74,7 @@ VELMORA_RECORD(ProductMarketplaceSyncRow, id, product_id, marketplace_id, market
                last_publish_batch_id, last_publish_batch_status, last_publish_batch_checked_at,
                last_price_stock_status, last_price_stock_message, last_price_stock_synced_at,
                last_price_stock_batch_id, last_price_stock_batch_status, last_price_stock_batch_checked_at,
-               updated_at)
+               updated_at, rejection_reasons)
 
 //! The part of a sync record that the publication matrix shows (internal).
 struct ProductMarketplaceSyncBriefRow {

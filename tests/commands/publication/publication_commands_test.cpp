@@ -185,14 +185,16 @@ TEST_F(PublicationCommands, ManagementSwitch) {
         EXPECT_EQ(row["updated_at"], row["management_updated_at"]);
         EXPECT_EQ(row["marketplace_name"], "Trendyol");
         EXPECT_EQ(row["last_publish_status"], "success");
-        EXPECT_EQ(testing::key_names(row),
-                  "external_product_id id is_managed last_price_stock_batch_checked_at "
-                  "last_price_stock_batch_id last_price_stock_batch_status last_price_stock_message "
-                  "last_price_stock_status last_price_stock_synced_at last_publish_batch_checked_at "
-                  "last_publish_batch_id last_publish_batch_status last_publish_message last_publish_status "
-                  "last_published_at management_note management_updated_at marketplace_code "
-                  "marketplace_currency marketplace_id marketplace_last_seen_at marketplace_listing_status "
-                  "marketplace_name marketplace_sale_price marketplace_stock_quantity product_id updated_at");
+        EXPECT_EQ(
+            testing::key_names(row),
+            "external_product_id id is_managed last_price_stock_batch_checked_at "
+            "last_price_stock_batch_id last_price_stock_batch_status last_price_stock_message "
+            "last_price_stock_status last_price_stock_synced_at last_publish_batch_checked_at "
+            "last_publish_batch_id last_publish_batch_status last_publish_message last_publish_status "
+            "last_published_at management_note management_updated_at marketplace_code "
+            "marketplace_currency marketplace_id marketplace_last_seen_at marketplace_listing_status "
+            "marketplace_name marketplace_sale_price marketplace_stock_quantity product_id rejection_reasons "
+            "updated_at");
     }
     clock::set_source(nullptr);
     EXPECT_EQ(error("update_product_marketplace_management",
@@ -308,6 +310,25 @@ TEST_F(PublicationCommands, PublishSyncLimitsAndProductSyncs) {
     rows = ok("list_product_marketplace_syncs", {{"productId", product}});
     EXPECT_EQ(rows[0]["marketplace_code"], "m53");
     EXPECT_EQ(ok("list_product_marketplace_syncs", {{"productId", 9999}}), json::array());
+}
+
+TEST_F(PublicationCommands, ProductSyncRecordCarriesItsRejection) {
+    const std::int64_t product = seed().product(source_, "Kupa");
+    const std::int64_t id = sync(product, kTrendyol, "success");
+    const auto reasons = [&] {
+        return ok("list_product_marketplace_syncs", {{"productId", product}})[0]["rejection_reasons"];
+    };
+    EXPECT_TRUE(reasons().is_null());
+    active_.execute(R"sql(
+        UPDATE product_marketplace_syncs SET marketplace_rejected_at = ?, marketplace_rejection_reasons = ? WHERE id = ?
+    )sql",
+                    kSeedTime, R"(["Görsel kalitesi yetersiz"])", id);
+    EXPECT_EQ(reasons(), R"(["Görsel kalitesi yetersiz"])");
+    // Rejected without a word: an empty list, never "not rejected".
+    active_.execute(
+        R"sql(UPDATE product_marketplace_syncs SET marketplace_rejection_reasons = NULL WHERE id = ?)sql",
+        id);
+    EXPECT_EQ(reasons(), "[]");
 }
 
 TEST_F(PublicationCommands, MatrixOfProductsAgainstAccounts) {

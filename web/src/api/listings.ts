@@ -178,6 +178,8 @@ export interface ProductMarketplaceSyncRow {
   last_price_stock_batch_status: string | null;
   last_price_stock_batch_checked_at: string | null;
   updated_at: string;
+  /** Trendyol's rejection reasons (a JSON array of texts) while it rejects the product. */
+  rejection_reasons: string | null;
 }
 
 export interface ListMarketplacePublishSyncsRequest {

@@ -42,6 +42,7 @@ const sync = (extra: Partial<ProductMarketplaceSyncRow> = {}): ProductMarketplac
   last_price_stock_batch_status: null,
   last_price_stock_batch_checked_at: null,
   updated_at: '',
+  rejection_reasons: null,
   ...extra,
 });
 
@@ -107,6 +108,22 @@ describe('publication card', () => {
   ])('a missing or other publish status %# has its text and tone', (extra, text, tone) => {
     const row = sync({ last_publish_status: null, ...extra });
     expect(syncCard(row, product).chip).toEqual({ text, tone });
+  });
+
+  it.each([
+    ['["Görsel kalitesi yetersiz","Marka yetkisi yok"]', 'Trendyol gerekçesi: Görsel kalitesi yetersiz; Marka yetkisi yok'],
+    ['[]', 'Trendyol gerekçe bildirmedi.'],
+  ])('a product Trendyol rejected after a completed batch reads as rejected with why (%s)', (reasons, message) => {
+    const card = syncCard(
+      sync({
+        last_publish_status: 'success',
+        last_publish_message: 'batchRequestId=b-9; status=COMPLETED; Kalem sonucu: durum=COMPLETED',
+        rejection_reasons: reasons,
+      }),
+      product,
+    );
+    expect(card.chip).toEqual({ text: 'Reddedildi', tone: 'danger' });
+    expect(card.message).toBe(message);
   });
 
   it('flags the differences and takes the marketplace currency, then the product one', () => {

@@ -18,6 +18,7 @@ import {
   publishStatusTone,
   shortMarketplaceCode,
 } from './productSummary';
+import { rejectionReasons, rejectionText } from '../publications/publications';
 
 type CardProduct = Pick<ProductListRow, 'min_sale_price' | 'max_sale_price' | 'total_stock' | 'currency'> &
   Partial<Pick<ProductListRow, 'unknown_stock_variants'>>;
@@ -49,14 +50,18 @@ export function syncCard(sync: ProductMarketplaceSyncRow, product: CardProduct):
   const publishStatus = sync.last_publish_status ?? '';
   const currency = sync.marketplace_currency || product.currency || 'TRY';
   const hasBatchId = Boolean(sync.last_price_stock_batch_id || sync.last_publish_batch_id);
+  // A product the marketplace rejected after its batch went through reads as rejected, with why.
+  const rejection = rejectionReasons(sync);
   return {
     code: shortMarketplaceCode(sync.marketplace_code),
     name: sync.marketplace_name,
     externalId: sync.external_product_id ? `Pazaryeri ID: ${sync.external_product_id}` : 'Pazaryeri ID yok',
     managed,
-    chip: managed
-      ? { text: publishStatusText(publishStatus), tone: publishStatusTone(publishStatus) }
-      : { text: 'Yönetim dışı', tone: 'warning' },
+    chip: !managed
+      ? { text: 'Yönetim dışı', tone: 'warning' }
+      : rejection !== null
+        ? { text: 'Reddedildi', tone: 'danger' }
+        : { text: publishStatusText(publishStatus), tone: publishStatusTone(publishStatus) },
     published: sync.last_published_at ? `Son yayın: ${formatDateTime(sync.last_published_at)}` : 'Yayın zamanı yok',
     facts: [
       ['Son yayın batch', orDash(sync.last_publish_batch_id)],
@@ -77,6 +82,7 @@ export function syncCard(sync: ProductMarketplaceSyncRow, product: CardProduct):
     stockDiff: hasStockDifference(sync.marketplace_stock_quantity, product),
     message:
       sync.management_note ||
+      (rejection !== null ? rejectionText(rejection) : '') ||
       // A price/stock send held or refused says why before the publish's older word.
       // The marketplace's words only: its batch bookkeeping stands in the facts above.
       (sync.last_price_stock_status === 'failed' ? marketplaceReason(sync.last_price_stock_message).reason : '') ||

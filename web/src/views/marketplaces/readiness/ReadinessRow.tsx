@@ -4,7 +4,8 @@
 import type { ProductReadinessRow } from '../../../api/readiness';
 import { brandAndCategory, isReady } from './readiness';
 import type { ReadinessFollow } from './readinessFollow';
-import { issueActionLabel, readinessNotes } from './readinessText';
+import { ReadinessIssue } from './ReadinessIssue';
+import { readinessNotes } from './readinessText';
 import type { ReadinessState } from './useReadiness';
 
 const SHOWN_ISSUES = 4;
@@ -51,7 +52,7 @@ export function ReadinessRow({
           {item.variant_count} varyant · {item.image_count} görsel
         </span>
       </div>
-      <ReadinessIssues item={item} ready={ready} follow={follow} />
+      <ReadinessIssues item={item} ready={ready} follow={follow} state={state} />
       <div className="readiness-actions">
         <button
           type="button"
@@ -75,15 +76,20 @@ export function ReadinessRow({
 }
 
 /** The product's first problems and warnings, each with the button to its fix. */
-function ReadinessIssues({ item, ready, follow }: { item: ProductReadinessRow; ready: boolean; follow: ReadinessFollow }) {
+function ReadinessIssues({
+  item,
+  ready,
+  follow,
+  state,
+}: {
+  item: ProductReadinessRow;
+  ready: boolean;
+  follow: ReadinessFollow;
+  state: ReadinessState;
+}) {
   const notes = readinessNotes(item.missing_fields);
   const issue = (text: string, key: string, warning: boolean) => (
-    <div key={key} className={warning ? 'readiness-issue readiness-warning' : 'readiness-issue'}>
-      <span className="text-wrap">{text}</span>
-      <button type="button" className="secondary-soft-action" onClick={() => follow.text(text, item)}>
-        {issueActionLabel(text)}
-      </button>
-    </div>
+    <ReadinessIssue key={key} text={text} warning={warning} item={item} state={state} onFollow={() => follow.text(text, item)} />
   );
   return (
     <div className="readiness-issues">

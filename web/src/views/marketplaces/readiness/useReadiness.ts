@@ -18,6 +18,8 @@ import { useReadinessItem } from './useReadinessItem';
 export type { ReadinessMessage } from './readinessMessage';
 
 export interface ReadinessState {
+  /** The marketplace checked; null while the account is not verified. */
+  marketplaceId: number | null;
   summary: ProductReadinessSummary | null;
   filter: ReadinessFilter;
   ticked: ReadonlySet<number>;
@@ -127,6 +129,7 @@ export function useReadiness(
   }, [marketplaceId, summary, ticked, bulk, refreshJobs]);
 
   return {
+    marketplaceId,
     summary,
     filter,
     ticked,
