@@ -49,34 +49,4 @@ inline std::string attribute_number_text(double value) {
     return text;
 }
 
-//! The value one product field gives an attribute (exact field names), trimmed.
-template <typename Product>
-std::optional<std::string> product_attribute_value(std::string_view field, const Product& product) {
-    if (field == "name") return catalog_match_key(std::optional<std::string>(product.name));
-    if (field == "brand") return catalog_match_key(product.brand);
-    if (field == "description") return catalog_match_key(product.description);
-    if (field == "category_path") return catalog_match_key(product.category_path);
-    return std::nullopt;
-}
-
-//! True for a field each variant holds its own value of: an attribute mapped to it takes
-//! each variant's value, whether or not the marketplace varies products by it (a colour
-//! that makes a product card of its own is still read from each variant's option).
-inline bool is_variant_attribute_field(std::string_view field) {
-    return field == "sku" || field == "barcode" || field == "option_1_value" || field == "option_2_value" ||
-           field == "option_3_value" || field == "tax_rate";
-}
-
-//! The value one variant field gives an attribute (exact field names), trimmed.
-template <typename Variant>
-std::optional<std::string> variant_attribute_value(std::string_view field, const Variant& variant) {
-    if (field == "sku") return catalog_match_key(variant.sku);
-    if (field == "barcode") return catalog_match_key(variant.barcode);
-    if (field == "option_1_value") return catalog_match_key(variant.option_1_value);
-    if (field == "option_2_value") return catalog_match_key(variant.option_2_value);
-    if (field == "option_3_value") return catalog_match_key(variant.option_3_value);
-    if (field == "tax_rate" && variant.tax_rate) return attribute_number_text(*variant.tax_rate);
-    return std::nullopt;
-}
-
 }  // namespace velmora::catalog

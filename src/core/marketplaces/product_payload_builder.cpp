@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "core/catalog/catalog_matching.hpp"
+#include "core/catalog/source_fields.hpp"
 #include "core/database/row_queries.hpp"
 #include "core/marketplaces/answer_readers.hpp"
 #include "core/marketplaces/marketplace_adapter.hpp"
@@ -34,23 +35,6 @@ struct ValueMappingTargetRow {
     std::string marketplace_value_name;
 };
 VELMORA_RECORD(ValueMappingTargetRow, marketplace_value_id, marketplace_value_name)
-
-std::optional<std::string> product_field_by_key(std::string_view key, const PayloadProductRow& product) {
-    if (key == "name") return non_empty_trimmed_text(product.name);
-    if (key == "description") return non_empty_trimmed_text(product.description);
-    if (key == "brand") return non_empty_trimmed_text(product.brand);
-    if (key == "category_path") return non_empty_trimmed_text(product.category_path);
-    return std::nullopt;
-}
-
-std::optional<std::string> variant_field_by_key(std::string_view key, const PayloadVariantRow& variant) {
-    if (key == "sku") return non_empty_trimmed_text(variant.sku);
-    if (key == "barcode") return non_empty_trimmed_text(variant.barcode);
-    if (key == "option_1_value") return non_empty_trimmed_text(variant.option_1_value);
-    if (key == "option_2_value") return non_empty_trimmed_text(variant.option_2_value);
-    if (key == "option_3_value") return non_empty_trimmed_text(variant.option_3_value);
-    return std::nullopt;
-}
 
 MarketplaceAttributePayload build_attribute_payload(const db::Pool& catalog, std::int64_t marketplace_id,
                                                     const std::string& category_id,
@@ -106,6 +90,7 @@ struct PayloadSource {
     PayloadProductRow product;
     std::vector<PayloadVariantRow> variants;
     std::vector<std::string> image_urls;
+    catalog::SourceValues values;
 };
 
 PayloadSource load_payload_source(const db::Pool& catalog, std::int64_t product_id,
@@ -115,7 +100,8 @@ PayloadSource load_payload_source(const db::Pool& catalog, std::int64_t product_
     if (!found) throw Error(std::string(db::kNoRowText));
     return {.product = std::move(*found),
             .variants = load_payload_variants(connection, product_id),
-            .image_urls = load_payload_image_urls(connection, product_id)};
+            .image_urls = load_payload_image_urls(connection, product_id),
+            .values = catalog::load_source_values(connection, product_id)};
 }
 
 std::vector<PayloadAttributeMappingRow> load_attribute_mappings(const db::Pool& catalog,
@@ -155,7 +141,7 @@ MarketplaceProductPayload product_part(const db::Pool& catalog, std::int64_t mar
     // A mapping takes its value from where its source field lives: the product, or each variant.
     for (const auto& mapping : mappings) {
         if (catalog::is_variant_attribute_field(mapping.source_field)) continue;
-        if (auto value = product_field_by_key(mapping.source_field, product)) {
+        if (auto value = source.values.product_value(mapping.source_field)) {
             payload.attributes.push_back(build_attribute_payload(
                 catalog, marketplace_id, product.marketplace_category_id, mapping, std::move(*value)));
         }
@@ -213,11 +199,12 @@ void apply_account_defaults(const ActiveCatalogLink& link, std::int64_t marketpl
 // a positive price or a known currency.
 MarketplaceVariantPayload variant_part(const db::Pool& catalog, std::int64_t marketplace_id,
                                        const std::string& category_id, const PayloadVariantRow& variant,
+                                       const catalog::SourceValues& values,
                                        const std::vector<PayloadAttributeMappingRow>& mappings) {
     std::vector<MarketplaceAttributePayload> attributes;
     for (const auto& mapping : mappings) {
         if (!catalog::is_variant_attribute_field(mapping.source_field)) continue;
-        if (auto value = variant_field_by_key(mapping.source_field, variant)) {
+        if (auto value = values.variant_value(mapping.source_field, variant.id)) {
             attributes.push_back(
                 build_attribute_payload(catalog, marketplace_id, category_id, mapping, std::move(*value)));
         }
@@ -257,7 +244,8 @@ MarketplaceProductPayload build_marketplace_product_payload(const AppState& stat
     MarketplaceProductPayload payload = product_part(catalog, marketplace_id, source, mappings);
     apply_account_defaults(link, marketplace_id, payload);
     for (const PayloadVariantRow& variant : source.variants)
-        payload.variants.push_back(variant_part(catalog, marketplace_id, category_id, variant, mappings));
+        payload.variants.push_back(
+            variant_part(catalog, marketplace_id, category_id, variant, source.values, mappings));
     return payload;
 }
 

@@ -17,6 +17,7 @@
 #include <tuple>
 #include <vector>
 
+#include "core/catalog/source_fields.hpp"
 #include "core/database/connection.hpp"
 #include "core/marketplaces/marketplace_records.hpp"
 #include "records/record.hpp"
@@ -141,9 +142,9 @@ std::vector<std::string> unlisted_value_issues(db::Connection& catalog, std::int
                                                const std::vector<const PublishVariantRow*>& active_variants);
 
 //! The distinct values one source field takes for the product, in first-seen order.
-std::vector<std::string> attribute_source_values(std::string_view field, const ReadinessProduct& product,
-                                                 const std::vector<const PublishVariantRow*>& active_variants,
-                                                 bool from_variants);
+std::vector<std::string> attribute_source_values(
+    std::string_view field, const catalog::SourceValues& values,
+    const std::vector<const PublishVariantRow*>& active_variants);
 
 //! Whether a list row passes the filter word (unknown words pass everything).
 bool readiness_filter_matches(std::string_view filter, std::string_view readiness_status,

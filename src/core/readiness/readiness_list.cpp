@@ -12,6 +12,7 @@ namespace {
 
 struct ListVariantRow {
     std::int64_t product_id = 0;
+    std::int64_t id = 0;
     std::optional<std::string> sku;
     std::optional<std::string> barcode;
     std::optional<std::string> option_1_value;
@@ -26,7 +27,7 @@ struct ListVariantRow {
     std::int64_t stock_unknown = 0;
     std::optional<std::string> tax_rate_unread;
 };
-VELMORA_RECORD(ListVariantRow, product_id, sku, barcode, option_1_value, option_2_value, option_3_value,
+VELMORA_RECORD(ListVariantRow, product_id, id, sku, barcode, option_1_value, option_2_value, option_3_value,
                tax_rate, desi, sale_price, stock_quantity, status, currency, stock_unknown, tax_rate_unread)
 
 // Every variant of the listed products in one read, by product and then variant id.
@@ -36,14 +37,14 @@ std::unordered_map<std::int64_t, std::vector<PublishVariantRow>> load_listed_var
     if (product_ids.empty()) return variants;
     const auto rows = db::query_rows<ListVariantRow>(catalog,
                                                      R"sql(
-        SELECT product_id, sku, barcode, option_1_value, option_2_value, option_3_value, tax_rate, desi,
+        SELECT product_id, id, sku, barcode, option_1_value, option_2_value, option_3_value, tax_rate, desi,
         sale_price, stock_quantity, status, currency, stock_unknown, tax_rate_unread FROM product_variants
         WHERE product_id IN (SELECT value FROM json_each(?)) ORDER BY product_id, id
     )sql",
                                                      write_json(product_ids));
     for (const ListVariantRow& row : rows) {
         variants[row.product_id].push_back(
-            PublishVariantRow{row.sku, row.barcode, row.option_1_value, row.option_2_value,
+            PublishVariantRow{row.id, row.sku, row.barcode, row.option_1_value, row.option_2_value,
                               row.option_3_value, row.tax_rate, row.desi, row.sale_price, row.stock_quantity,
                               row.status, row.currency, row.stock_unknown, row.tax_rate_unread});
     }

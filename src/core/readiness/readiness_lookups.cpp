@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "core/catalog/catalog_matching.hpp"
+#include "core/catalog/source_fields.hpp"
 #include "core/database/row_queries.hpp"
 #include "core/products/stored_images.hpp"
 #include "core/readiness/readiness.hpp"
@@ -56,7 +57,7 @@ bool is_marketplace_source_product(db::Connection& catalog, std::int64_t product
 std::vector<PublishVariantRow> load_readiness_variants(db::Connection& catalog, std::int64_t product_id) {
     return db::query_rows<PublishVariantRow>(catalog,
                                              R"sql(
-                                                       SELECT sku, barcode, option_1_value, option_2_value,
+                                                       SELECT id, sku, barcode, option_1_value, option_2_value,
                                                        option_3_value, tax_rate, desi, sale_price,
                                                        stock_quantity, status, currency, stock_unknown,
                                                        tax_rate_unread FROM product_variants
@@ -104,21 +105,20 @@ SyncedCategory synced_category_state(db::Connection& catalog, std::int64_t marke
                         : SyncedCategory::listed;
 }
 
-std::vector<std::string> attribute_source_values(std::string_view field, const ReadinessProduct& product,
-                                                 const std::vector<const PublishVariantRow*>& active_variants,
-                                                 bool from_variants) {
-    std::vector<std::string> values;
-    if (!from_variants) {
-        if (auto value = catalog::product_attribute_value(field, product)) values.push_back(*value);
-        return values;
+std::vector<std::string> attribute_source_values(
+    std::string_view field, const catalog::SourceValues& values,
+    const std::vector<const PublishVariantRow*>& active_variants) {
+    std::vector<std::string> out;
+    if (!catalog::is_variant_attribute_field(field)) {
+        if (auto value = values.product_value(field)) out.push_back(std::move(*value));
+        return out;
     }
     for (const PublishVariantRow* variant : active_variants) {
-        auto value = catalog::variant_attribute_value(field, *variant);
+        auto value = values.variant_value(field, variant->id);
         if (!value) continue;
-        if (std::find(values.begin(), values.end(), *value) == values.end())
-            values.push_back(std::move(*value));
+        if (std::find(out.begin(), out.end(), *value) == out.end()) out.push_back(std::move(*value));
     }
-    return values;
+    return out;
 }
 
 std::vector<UnlistedValueMapping> unlisted_value_mappings(db::Connection& catalog,
@@ -153,11 +153,12 @@ std::vector<std::string> unlisted_value_issues(db::Connection& catalog, std::int
                                                const ReadinessProduct& product,
                                                const std::vector<const PublishVariantRow*>& active_variants) {
     std::vector<std::string> issues;
-    for (const UnlistedValueMapping& mapping :
-         unlisted_value_mappings(catalog, marketplace_id, category_id)) {
+    const auto mappings = unlisted_value_mappings(catalog, marketplace_id, category_id);
+    if (mappings.empty()) return issues;
+    const catalog::SourceValues source = catalog::load_source_values(catalog, product.id);
+    for (const UnlistedValueMapping& mapping : mappings) {
         const std::vector<std::string> values =
-            attribute_source_values(mapping.source_field, product, active_variants,
-                                    catalog::is_variant_attribute_field(mapping.source_field));
+            attribute_source_values(mapping.source_field, source, active_variants);
         if (std::find(values.begin(), values.end(), mapping.source_value) == values.end()) continue;
         const std::string issue = fmt::format(
             "Özellik değeri eşleşmesi geçersiz: {} = {} → {} ({}); son kategori eşitlemesi bu değeri artık "
@@ -251,7 +252,7 @@ void add_unmapped_value_issues(db::Connection& catalog, std::int64_t marketplace
 // where the marketplace lists its values, a value mapping for each.
 void add_required_attribute_issues(db::Connection& catalog, std::int64_t marketplace_id,
                                    const std::string& category_id, const RequiredAttributeRow& attribute,
-                                   const ReadinessProduct& product,
+                                   const catalog::SourceValues& source,
                                    const std::vector<const PublishVariantRow*>& active_variants,
                                    ReadinessLookupCache* cache, std::vector<std::string>& issues) {
     if (!attribute.source_field) {
@@ -259,8 +260,7 @@ void add_required_attribute_issues(db::Connection& catalog, std::int64_t marketp
         return;
     }
     const std::vector<std::string> values =
-        attribute_source_values(*attribute.source_field, product, active_variants,
-                                catalog::is_variant_attribute_field(*attribute.source_field));
+        attribute_source_values(*attribute.source_field, source, active_variants);
     if (values.empty()) {
         issues.push_back(fmt::format("Zorunlu attribute kaynak değeri eksik: {}.", attribute.name));
         return;
@@ -282,8 +282,10 @@ std::vector<std::string> required_attribute_issues(
         remembered(cache ? &cache->attributes : nullptr, category_id, scratch,
                    [&] { return load_required_attributes(catalog, marketplace_id, category_id); });
     std::vector<std::string> issues;
+    if (attributes.empty()) return issues;
+    const catalog::SourceValues source = catalog::load_source_values(catalog, product.id);
     for (const RequiredAttributeRow& attribute : attributes)
-        add_required_attribute_issues(catalog, marketplace_id, category_id, attribute, product,
+        add_required_attribute_issues(catalog, marketplace_id, category_id, attribute, source,
                                       active_variants, cache, issues);
     return issues;
 }
@@ -310,6 +312,8 @@ std::vector<std::string> single_value_attribute_issues(
         while (stmt.step()) mapped.push_back({stmt.column_text(0), stmt.column_text(1), stmt.column_text(2)});
     }
     std::vector<std::string> issues;
+    if (mapped.empty()) return issues;
+    const catalog::SourceValues source = catalog::load_source_values(catalog, product.id);
     for (std::size_t first = 0; first < mapped.size();) {
         std::size_t end = first;
         while (end < mapped.size() &&
@@ -320,12 +324,11 @@ std::vector<std::string> single_value_attribute_issues(
             const auto item_values = [&](const PublishVariantRow* variant) {
                 std::vector<std::string> values;
                 for (std::size_t i = first; i < end; ++i) {
-                    const bool from_variant = catalog::is_variant_attribute_field(mapped[i].source_field);
+                    const std::string& field = mapped[i].source_field;
                     std::optional<std::string> value =
-                        from_variant
-                            ? (variant ? catalog::variant_attribute_value(mapped[i].source_field, *variant)
-                                       : std::nullopt)
-                            : catalog::product_attribute_value(mapped[i].source_field, product);
+                        catalog::is_variant_attribute_field(field)
+                            ? (variant ? source.variant_value(field, variant->id) : std::nullopt)
+                            : source.product_value(field);
                     if (value && std::find(values.begin(), values.end(), *value) == values.end())
                         values.push_back(std::move(*value));
                 }

@@ -107,6 +107,7 @@ VELMORA_RECORD(MappedCategoryAttributeRow, marketplace_attribute_id, name, is_va
 
 //! One variant as the readiness rules read it.
 struct PublishVariantRow {
+    std::int64_t id = 0;
     std::optional<std::string> sku;
     std::optional<std::string> barcode;
     std::optional<std::string> option_1_value;
@@ -123,7 +124,7 @@ struct PublishVariantRow {
     //! The feed's VAT rate text that is no rate; the variant then holds none.
     std::optional<std::string> tax_rate_unread;
 };
-VELMORA_RECORD(PublishVariantRow, sku, barcode, option_1_value, option_2_value, option_3_value, tax_rate,
+VELMORA_RECORD(PublishVariantRow, id, sku, barcode, option_1_value, option_2_value, option_3_value, tax_rate,
                desi, sale_price, stock_quantity, status, currency, stock_unknown, tax_rate_unread)
 
 //! A product with one marketplace it is synced to.

@@ -9,10 +9,12 @@ import type {
 } from '../../api/marketplaceAccounts';
 import { formatCount, formatDateTime } from '../../format';
 
-/** The product fields an attribute can be fed from, in the order offered. */
+/** The product fields an attribute can be fed from, in the order offered: a copy of the
+ *  native source field table, which a native test compares with this one entry by entry. */
 export const SOURCE_FIELDS: readonly { value: string; label: string }[] = [
   { value: 'barcode', label: 'Barkod' },
   { value: 'sku', label: 'SKU' },
+  { value: 'name', label: 'Ürün adı' },
   { value: 'brand', label: 'Marka' },
   { value: 'category_path', label: 'Kategori' },
   { value: 'description', label: 'Açıklama' },
