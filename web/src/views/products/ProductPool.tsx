@@ -2,37 +2,19 @@
 // selection, deletion and the product, variant and variant-list dialogs. A profile that
 // reads a main catalogue sees the pool read-only.
 
-import { WorkerOffNote } from '../../components/jobs/WorkerOffNote';
-import { Plus, RefreshCw, Trash2, UploadCloud } from 'lucide-react';
-import { ConfirmDialog } from '../../components/ConfirmDialog';
 import type { JobRow } from '../../api/jobs';
 import type { ViewKey } from '../../frame/navigation';
 import { formatCount } from '../../format';
-import { ProductDialog } from './ProductDialog';
 import { ProductPoolFilters } from './ProductPoolFilters';
-import {
-  PRODUCT_SAVED_TEXT,
-  allMatchingOffer,
-  allMatchingSelectedText,
-  selectAllMatchingText,
-  READ_ONLY_POOL_NOTICE,
-  VARIANT_SAVED_TEXT,
-  deleteButtonLabel,
-  deleteConfirmText,
-  listedPillText,
-  poolCutNote,
-  poolTotalsText,
-  tickedInOrder,
-} from './productPool';
+import { ProductPoolDialogs, DeleteConfirm } from './ProductPoolDialogs';
+import { ProductPoolHeader } from './ProductPoolHeader';
+import { AllMatchingNote, ProductPoolMessages } from './ProductPoolNotes';
+import { allMatchingOffer, READ_ONLY_POOL_NOTICE, listedPillText, poolCutNote } from './productPool';
 import { ProductPanels } from './ProductPanels';
-import { hasManagedDifference } from './productSummary';
 import { ProductTable } from './ProductTable';
 import { usePriceStockDiff } from './usePriceStockDiff';
 import { useProductPool } from './useProductPool';
-import { runningDeletionText } from './useRunningDeletion';
 import type { ProductsState } from './useProducts';
-import { VariantDialog } from './VariantDialog';
-import { VariantListDialog } from './VariantListDialog';
 import './products.css';
 
 export interface ProductPoolProps {
@@ -52,11 +34,10 @@ export function ProductPool(props: ProductPoolProps) {
   const { pool, isCatalogReadOnly: readOnly } = props;
   const { products, isLoadingProducts } = pool;
   const state = useProductPool(pool, readOnly);
-  const { message, pendingDelete, dialog, variantListRow } = state;
+  const { pendingDelete } = state;
   const tickedCount = state.ticked.size;
   const diff = usePriceStockDiff(pool);
   const tickedRows = products.filter((p) => state.ticked.has(p.id));
-  const canQueueDiff = tickedRows.some(hasManagedDifference) && !diff.bulkRunning;
   const totalsFailed = pool.totalsError !== null;
   const cutNote = poolCutNote(products, totalsFailed);
   const matchingOffer = readOnly ? null : allMatchingOffer(products, tickedCount);
@@ -77,57 +58,16 @@ export function ProductPool(props: ProductPoolProps) {
 
   return (
     <section className="product-pool-view">
-      <header className="topbar">
-        <div>
-          <h1>Ürün Havuzu</h1>
-          <p data-testid="pool-totals">{poolTotalsText(products, totalsFailed)}</p>
-          {pool.totalsError !== null && (
-            <p className="inline-message danger pool-totals-error text-wrap" role="alert">
-              <span>Toplamlar sayılamadı: {pool.totalsError}</span>
-              <button
-                type="button"
-                className="small-action"
-                disabled={isLoadingProducts}
-                onClick={() => void pool.refreshProducts()}
-              >
-                Tekrar dene
-              </button>
-            </p>
-          )}
-        </div>
-        <div className="topbar-actions">
-          {!readOnly && (
-            <button type="button" className="primary-action" onClick={() => props.setActiveView('manual-product')}>
-              <Plus size={16} aria-hidden="true" />
-              Ürün Ekle
-            </button>
-          )}
-          <button type="button" className="ghost-action tall" disabled={isLoadingProducts} onClick={() => void pool.refreshProducts()}>
-            <RefreshCw size={15} aria-hidden="true" />
-            Yenile
-          </button>
-          <button
-            type="button"
-            className="primary-action"
-            disabled={!canQueueDiff}
-            onClick={() => diff.queueTicked(tickedRows)}
-          >
-            <UploadCloud size={15} aria-hidden="true" className={diff.bulkRunning ? 'spin' : undefined} />
-            {diff.bulkRunning ? 'Kuyruğa alınıyor' : 'Farkları Güncelle'}
-          </button>
-          {!readOnly && (
-            <button
-              type="button"
-              className="primary-action danger"
-              disabled={tickedCount === 0 || state.isDeleting}
-              onClick={() => state.openDelete(tickedInOrder(products, state.ticked))}
-            >
-              <Trash2 size={15} aria-hidden="true" />
-              {deleteButtonLabel(deleteCount)}
-            </button>
-          )}
-        </div>
-      </header>
+      <ProductPoolHeader
+        pool={pool}
+        readOnly={readOnly}
+        state={state}
+        diff={diff}
+        tickedRows={tickedRows}
+        totalsFailed={totalsFailed}
+        deleteCount={deleteCount}
+        setActiveView={props.setActiveView}
+      />
 
       {pool.dashboardFocus?.target === 'products' && (
         <section className="dashboard-context-band warning" aria-label="Genel Bakış bağlamı" data-testid="pool-dashboard-band">
@@ -152,28 +92,7 @@ export function ProductPool(props: ProductPoolProps) {
         setProductStatus={props.setProductStatus}
       />
 
-      {message && !pendingDelete.length && (
-        <div
-          className={`inline-message text-wrap${message.tone === 'danger' ? ' danger' : ''}`}
-          role={message.tone === 'danger' ? 'alert' : 'status'}
-          data-testid="pool-message"
-        >
-          {message.text}
-        </div>
-      )}
-
-      {state.runningDeletion && (
-        <div className="inline-message text-wrap" role="status" data-testid="running-deletion">
-          {runningDeletionText(state.runningDeletion)}
-        </div>
-      )}
-
-      {diff.diffMessage && (
-        <div className="inline-message text-wrap" role="status" data-testid="pool-diff-message">
-          {diff.diffMessage}
-        </div>
-      )}
-      {diff.diffMessage && <WorkerOffNote />}
+      <ProductPoolMessages state={state} diff={diff} />
 
       <section className="panel table-panel" aria-labelledby="product-table-title">
         <div className="panel-header">
@@ -193,27 +112,7 @@ export function ProductPool(props: ProductPoolProps) {
             {cutNote}
           </p>
         )}
-        {state.allMatching ? (
-          <p className="info-message text-wrap" role="status" data-testid="pool-all-matching">
-            <span>{allMatchingSelectedText(state.allMatching.count)}</span>
-            <button type="button" className="small-action" onClick={state.clearAllMatching}>
-              Yalnız görünenler
-            </button>
-          </p>
-        ) : (
-          matchingOffer !== null && (
-            <p className="info-message text-wrap" role="note">
-              <button
-                type="button"
-                className="small-action"
-                data-testid="pool-select-all-matching"
-                onClick={() => state.selectAllMatching(matchingOffer)}
-              >
-                {selectAllMatchingText(matchingOffer)}
-              </button>
-            </p>
-          )
-        )}
+        <AllMatchingNote state={state} matchingOffer={matchingOffer} />
         <ProductTable
           products={products}
           isLoading={isLoadingProducts}
@@ -239,55 +138,8 @@ export function ProductPool(props: ProductPoolProps) {
         handleSelectProduct={pool.handleSelectProduct}
       />
 
-      {pendingDelete.length > 0 && (
-        <ConfirmDialog
-          title="Ürün Sil"
-          label="Ürün sil"
-          message={
-            <>
-              <p className="text-wrap">{deleteConfirmText(pendingCount)}</p>
-              <p className="text-wrap">
-                Bu işlem ürün havuzundaki ürün, varyant, görsel ve pazaryeri hazırlık kayıtlarını kaldırır.
-              </p>
-              {state.deletionProgress && (
-                <p className="text-wrap" role="status" data-testid="pool-deletion-progress">
-                  {state.deletionProgress.message}
-                </p>
-              )}
-            </>
-          }
-          confirmText="Sil"
-          busyText="Siliniyor"
-          tone="danger"
-          busy={state.isDeleting}
-          error={message?.text ?? null}
-          onConfirm={() => void state.confirmDelete()}
-          onCancel={state.cancelDelete}
-        />
-      )}
-      {dialog?.kind === 'product' && (
-        <ProductDialog
-          row={dialog.row}
-          onClose={state.closeDialog}
-          onSaved={(productId) => state.afterSave(productId, PRODUCT_SAVED_TEXT)}
-        />
-      )}
-      {dialog?.kind === 'variant' && (
-        <VariantDialog
-          product={dialog.row}
-          variant={dialog.variant}
-          onClose={state.closeDialog}
-          onSaved={(productId) => state.afterSave(productId, VARIANT_SAVED_TEXT)}
-        />
-      )}
-      {variantListRow && dialog === null && (
-        <VariantListDialog
-          product={variantListRow}
-          editable={!readOnly}
-          onEdit={(variant) => state.openVariantDialog(variantListRow, variant)}
-          onClose={state.closeVariantList}
-        />
-      )}
+      <DeleteConfirm state={state} pendingCount={pendingCount} />
+      <ProductPoolDialogs state={state} readOnly={readOnly} />
     </section>
   );
 }
