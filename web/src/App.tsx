@@ -14,7 +14,7 @@ import { useFocusNavigation } from './frame/useFocusNavigation';
 import { useFrameLoaders } from './frame/useFrameLoaders';
 import { useFrameLoads } from './frame/useFrameLoads';
 import { useFrameProfiles } from './frame/useFrameProfiles';
-import { ViewStores } from './frame/ViewStores';
+import { ViewStores } from './ViewStores';
 import { themeClassKey } from './themes';
 import { BUILT_VIEWS } from './views';
 import { DashboardRoute } from './views/dashboard/dashboardStore';
